@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("KestoPlen: the program window is not there yet.");
+    return 0;
+}

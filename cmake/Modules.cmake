@@ -1,0 +1,27 @@
+# kp_module(NAME DEPS <targets...>)
+# One static library per module folder, made of every .cpp in the folder
+# and its sub-folders (main.cpp excluded). Include paths are relative to the
+# repository root: #include "foundation/db.h".
+function(kp_module NAME)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${NAME} STATIC ${srcs})
+  target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+endfunction()
+
+# kp_tests(NAME DEPS <targets...>)
+# One GoogleTest executable per test folder, every .cpp in it.
+function(kp_tests NAME)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${NAME} ${srcs})
+  target_link_libraries(${NAME} PRIVATE ${T_DEPS} kp_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;KP_SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+endfunction()

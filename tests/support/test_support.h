@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers shared by every test program.
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh empty folder under the system temp folder, removed when the object ends.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str(const std::string& name = {}) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// tests/fixtures in the source tree.
+std::filesystem::path fixtures_dir();
+// ../shared/testdata beside the checkout; empty when absent (tests skip then).
+std::filesystem::path shared_testdata_dir();
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace testsupport
