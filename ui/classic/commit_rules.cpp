@@ -1,0 +1,251 @@
+#include "ui/classic/commit_rules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/classic/text_util.h"
+
+namespace classic {
+
+namespace {
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Length of the longest leading decimal number of s from position 0:
+// [sign] digits [. digits] [e [sign] digits], with at least one digit in the
+// mantissa. 0 when s does not begin with a number.
+size_t number_prefix(const std::string& s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        size_t exp_digits = 0;
+        while (j < s.size() && is_digit(s[j])) ++j, ++exp_digits;
+        if (exp_digits > 0) i = j;
+    }
+    return i;
+}
+
+// The value of the leading number of s (leading blanks skipped); 0 when none.
+double leading_value(const std::string& s) {
+    size_t b = 0;
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+    std::string rest = s.substr(b);
+    size_t n = number_prefix(rest);
+    if (n == 0) return 0.0;
+    return std::strtod(rest.substr(0, n).c_str(), nullptr);
+}
+
+// The leading digits of s as a number (like atoi, without overflow); 0 when
+// s does not begin with a digit.
+long long leading_int(const std::string& s) {
+    long long v = 0;
+    for (char c : s) {
+        if (!is_digit(c)) break;
+        if (v < 100000000) v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+void apply(double& acc, char op, const std::string& number) {
+    double v = leading_value(number);
+    switch (op) {
+        case '+': acc += v; break;
+        case '-': acc -= v; break;
+        case '*': acc *= v; break;
+        case '/':
+            if (v != 0.0) acc /= v;
+            break;
+    }
+}
+
+int days_in_month(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2) {
+        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return leap ? 29 : 28;
+    }
+    return kDays[month - 1];
+}
+
+}  // namespace
+
+bool is_expression(const std::string& text) {
+    size_t p = text.find_first_of("*/+");
+    return p != std::string::npos && p != 0;
+}
+
+double eval_left_to_right(const std::string& text) {
+    double acc = 0.0;
+    char pending = '+';
+    std::string number;
+    for (char c : text) {
+        if (c == '*' || c == '+' || c == '/' || (c == '-' && !number.empty())) {
+            apply(acc, pending, number);
+            pending = c;
+            number.clear();
+        } else if (c == ',') {
+            continue;
+        } else {
+            number += c;
+        }
+    }
+    apply(acc, pending, number);
+    return acc;
+}
+
+std::string number_text(double v) {
+    if (v == 0.0) v = 0.0;  // no "-0"
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+bool is_number_text(const std::string& text) {
+    std::string t;
+    for (char c : text)
+        if (c != ',' && c != ' ' && c != '\t') t += c;
+    if (t.rfind("(-)", 0) == 0) t = "-" + t.substr(3);
+    if (t.empty()) return false;
+    return number_prefix(t) == t.size();
+}
+
+Normalised normalise_number(const std::string& text) {
+    if (text.empty()) return {true, ""};
+    std::string t = text;
+    if (is_expression(text)) {
+        double v = eval_left_to_right(text);
+        if (!std::isfinite(v)) return {false, "Not a number: " + text};
+        t = number_text(v);
+    }
+    if (!is_number_text(t)) return {false, "Not a number: " + t};
+    return {true, t};
+}
+
+int read_date(const std::string& text, int today) {
+    int base = today != 0 ? today : 20260401;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : text) {
+        if (c == '-' || c == '.' || c == '/' || c == ' ' || c == '\t') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    if (parts.empty() || parts.size() > 3) return 0;
+
+    long long day = leading_int(parts[0]);
+    long long year = base / 10000;
+    long long month = base / 100 % 100;
+    if (parts.size() >= 2) {
+        const std::string& m = parts[1];
+        if (is_alpha(m[0])) {
+            month = 0;
+            if (m.size() >= 3) {
+                std::string head = lower(m.substr(0, 3));
+                for (int i = 0; i < 12; ++i)
+                    if (head == lower(kMonths[i])) month = i + 1;
+            }
+        } else {
+            month = leading_int(m);
+        }
+    }
+    if (parts.size() == 3) {
+        long long y = leading_int(parts[2]);
+        year = y < 100 ? 2000 + y : y;
+    }
+    if (month < 1 || month > 12 || day < 1 || year < 1 || year > 99999) return 0;
+    if (day > days_in_month(static_cast<int>(year), static_cast<int>(month))) return 0;
+    long long d = year * 10000 + month * 100 + day;
+    if (d < 19010000 || d > 29999999) return 0;
+    return static_cast<int>(d);
+}
+
+std::string stored_date_text(int date) {
+    int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    char buf[40];
+    if (year >= 2000 && year <= 2099)
+        std::snprintf(buf, sizeof buf, "%d-%s-%02d", day, kMonths[month - 1], year % 100);
+    else
+        std::snprintf(buf, sizeof buf, "%d-%s-%d", day, kMonths[month - 1], year);
+    return buf;
+}
+
+Normalised normalise_date(const std::string& text, int today) {
+    if (text.empty()) return {true, ""};
+    int d = read_date(text, today);
+    if (d == 0) return {false, "Invalid date: " + text};
+    return {true, stored_date_text(d)};
+}
+
+std::string yes_no(const std::string& text) {
+    std::string t = lower(text);
+    return (t == "yes" || t == "y") ? "Yes" : "No";
+}
+
+ListOutcome resolve_list(int kind, const std::string& text, const std::vector<Opt>& entries,
+                         int sel, bool fresh, bool sel_moved) {
+    std::string t = text;
+    const bool typed = !fresh && !t.empty();
+    const Opt* e = nullptr;
+    if (sel >= 0 && sel < static_cast<int>(entries.size()) && !entries[sel].heading)
+        e = &entries[sel];
+
+    if (e && (kind == kList || typed || fresh)) {
+        if (is_create_entry(*e)) {
+            if (sel_moved) return {ListOutcome::Create, t};
+            return {ListOutcome::Refuse,
+                    "'" + t + "' is not in the list. Press Alt+C (or choose Create) to create it."};
+        }
+        if (is_end_list_entry(*e)) {
+            t.clear();
+        } else {
+            const std::string& picked = e->value.empty() ? e->text : e->value;
+            if (kind == kList)
+                t = picked;
+            else if (fresh || starts_with_nocase(e->text, t))
+                t = picked;
+        }
+    } else if (kind == kListOrNew && !typed && !fresh) {
+        t.clear();
+    }
+
+    if (kind == kList && !t.empty()) {
+        const Opt* found = nullptr;
+        for (const Opt& o : entries) {
+            if (o.heading || is_create_entry(o) || is_end_list_entry(o)) continue;
+            if (lower(o.text) == lower(t) || (!o.value.empty() && lower(o.value) == lower(t))) {
+                found = &o;
+                break;
+            }
+        }
+        if (!found)
+            return {ListOutcome::Refuse, "'" + t + "' is not in the list. Use Alt+C to create."};
+        if (!found->value.empty() && lower(found->text) == lower(t)) t = found->value;
+    }
+    return {ListOutcome::Store, t};
+}
+
+}  // namespace classic
