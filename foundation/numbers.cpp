@@ -1,0 +1,162 @@
+#include "foundation/numbers.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// printf into a string of whatever length the value needs.
+template <class... A>
+std::string print(const char* format, A... args) {
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, format, args...);
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < sizeof buf) return std::string(buf, static_cast<std::size_t>(n));
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), format, args...);
+    s.resize(static_cast<std::size_t>(n));
+    return s;
+}
+
+// Magnitude of a signed value without overflow (the smallest int64 included).
+std::uint64_t magnitude(std::int64_t v) {
+    return v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string indian_grouping(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    std::string out;
+    std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        std::size_t rest = n - 1 - i;
+        if (rest == 3 || (rest > 3 && rest % 2 == 1)) out += ',';
+    }
+    return out;
+}
+
+std::int64_t to_paise(double rupees) {
+    if (std::isnan(rupees)) return 0;
+    double p = rupees * 100.0;
+    if (p > 9e18) return 9000000000000000000LL;
+    if (p < -9e18) return -9000000000000000000LL;
+    return static_cast<std::int64_t>(std::round(p));
+}
+
+std::string format_paise(std::int64_t paise, bool blank) {
+    if (blank && paise == 0) return {};
+    std::uint64_t m = magnitude(paise);
+    std::string s = paise < 0 ? "(-)" : "";
+    s += indian_grouping(m / 100);
+    s += print(".%02llu", static_cast<unsigned long long>(m % 100));
+    return s;
+}
+
+std::string amount_text(double rupees) {
+    if (rupees == 0 || std::isnan(rupees)) return {};
+    return format_paise(to_paise(rupees), true);
+}
+
+std::string int_text(std::int64_t value) {
+    std::string s = value < 0 ? "-" : "";
+    return s + indian_grouping(magnitude(value));
+}
+
+std::string format_qty(double qty, std::string_view unit) {
+    if (qty == 0) return {};
+    std::string s;
+    double r = std::round(qty);
+    if (std::fabs(qty - r) < 1e-9) {
+        // A whole number; beyond the int64 range it still prints whole.
+        if (std::fabs(r) < 9.2e18)
+            s = print("%lld", static_cast<long long>(r));
+        else
+            s = print("%.0f", r);
+    } else {
+        s = print("%.3f", qty);
+        if (s.find('.') != std::string::npos) {
+            while (!s.empty() && s.back() == '0') s.pop_back();
+            if (!s.empty() && s.back() == '.') s.pop_back();
+        }
+    }
+    if (!s.empty() && s[0] == '-') s.replace(0, 1, "(-)");
+    if (!unit.empty()) {
+        s += ' ';
+        s += unit;
+    }
+    return s;
+}
+
+std::int64_t parse_int64(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    const std::uint64_t limit = neg ? static_cast<std::uint64_t>(INT64_MAX) + 1 : INT64_MAX;
+    std::uint64_t v = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        unsigned d = static_cast<unsigned>(text[i] - '0');
+        if (v > (limit - d) / 10) {
+            v = limit;  // clamp; the remaining digits change nothing
+            break;
+        }
+        v = v * 10 + d;
+    }
+    if (!neg) return static_cast<std::int64_t>(v);
+    return v == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(v);
+}
+
+int parse_int(std::string_view text) {
+    std::int64_t v = parse_int64(text);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double parse_double(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    // Only plain decimal numbers: no "inf", "nan" or hexadecimal forms.
+    if (i >= text.size() || !(is_digit(text[i]) || text[i] == '.')) return 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    double v = 0;
+    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec == std::errc::invalid_argument) return 0;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: tell which from the position of
+        // the first significant digit and the exponent.
+        std::int64_t lead = 0;  // value is about 0.d * 10^(lead + exponent)
+        bool seen_point = false, seen_digit = false;
+        const char* p = first;
+        for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                seen_point = true;
+            } else if (!seen_digit && *p == '0') {
+                if (seen_point) --lead;
+            } else {
+                seen_digit = true;
+                if (!seen_point) ++lead;
+            }
+        }
+        std::int64_t exp = 0;
+        if (p < end) {
+            exp = parse_int64(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+            if (exp > INT64_MAX / 4) exp = INT64_MAX / 4;
+            if (exp < INT64_MIN / 4) exp = INT64_MIN / 4;
+        }
+        v = seen_digit && lead + exp > 0 ? DBL_MAX : 0.0;
+    }
+    return neg ? -v : v;
+}
