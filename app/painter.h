@@ -1,0 +1,74 @@
+#pragma once
+// The drawing context handed to every screen and to the drawn chrome. Screens
+// work in logical pixels (96 per inch); the Painter turns them into device
+// pixels of the canvas with the display scale.
+//
+// A logical value v becomes the device value (int)(v * scale + 0.5); a
+// rectangle (x, y, w, h) becomes the device rectangle from the converted x, y
+// to the converted x + w, y + h, so adjacent rectangles never overlap or leave
+// gaps. Colours are 0x00BBGGRR values.
+//
+// Eight standard fonts serve the whole interface (Noto Sans):
+//   0: 14 normal   1: 14 semibold   2: 12 normal   3: 12 semibold
+//   4: 15 semibold 5: 14 italic     6: 20 semibold 7: 30 bold
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/canvas.h"
+
+class Painter {
+public:
+    Painter(plat::Canvas& canvas, double scale);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    plat::Canvas& canvas;  // drawn into
+    double scale;          // device pixels per logical pixel
+
+    // Fonts made during this paint: 0..7 the standard ones (made together on
+    // first use), then the condensed variants.
+    std::vector<plat::FontSpec> fonts;
+    // (font index, width percent) -> position in fonts.
+    std::map<std::pair<int, int>, std::size_t> condensed;
+
+    // A font of size (logical px), weight and slant at this Painter's scale.
+    plat::FontSpec make_font(int size, int weight, bool italic) const;
+    // Standard font 0..7 (out-of-range indexes give font 0).
+    const plat::FontSpec& font(int index);
+    // Font `index` with its characters narrowed to percent of their width.
+    const plat::FontSpec& condensed_font(int index, int percent);
+
+    void fill(int x, int y, int w, int h, std::uint32_t colour);
+    void frame(int x, int y, int w, int h, std::uint32_t colour);
+    void hline(int x1, int x2, int y, std::uint32_t colour);
+    void vline(int x, int y1, int y2, std::uint32_t colour);
+    // border 0xFFFFFFFF (-1) means the fill colour.
+    void round_rect(int x, int y, int w, int h, int radius, std::uint32_t fill_colour,
+                    std::uint32_t border_colour = 0xFFFFFFFFu);
+    // Darkens the rectangle (left, top, right, bottom): the pop-up backdrop.
+    void shade(int left, int top, int right, int bottom);
+    // One line of UTF-8 text; align 'l', 'c' or 'r' (anything else is 'l').
+    // A text up to about 43 % too wide is narrowed in steps of 3 % (down to
+    // 70 %); what is still too wide ends in an ellipsis.
+    void text(int x, int y, int w, int h, std::string_view text, std::uint32_t colour,
+              int font_index, char align = 'l');
+    // Width of the text in logical pixels.
+    int text_width(std::string_view text, int font_index);
+    // Word-wrapped text, at most max_lines lines of line_h; blanks and line
+    // feeds both only separate words. Returns the number of lines drawn.
+    int wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view text,
+                  std::uint32_t colour, int font_index);
+    // Draws the built-in logo image `name` into (x, y, w, h); w <= 0 keeps the
+    // image's proportions for height h. Unknown or short images draw nothing.
+    void logo(int x, int y, int w, int h, std::string_view name);
+
+    // Logical -> device.
+    int dev(int v) const { return static_cast<int>(v * scale + 0.5); }
+    plat::Rect dev_rect(int x, int y, int w, int h) const {
+        return {dev(x), dev(y), dev(x + w), dev(y + h)};
+    }
+};

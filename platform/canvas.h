@@ -1,0 +1,159 @@
+#pragma once
+// The drawing surface of one window frame, in device pixels.
+//
+// A Canvas is an offscreen 32-bit image (opaque; the back buffer of the window
+// or the frame kept by the headless back end). Everything is drawn relative to
+// an origin that the caller may move (like a viewport origin) and is limited by
+// a clip rectangle given in absolute device pixels (unaffected by the origin).
+// Text is laid out with the system's font machinery; missing characters fall
+// back to other installed fonts.
+//
+// Colours are 0x00BBGGRR values (red in the low byte).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+using Color = std::uint32_t;
+
+inline constexpr Color rgb(int r, int g, int b) {
+    return static_cast<Color>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
+}
+inline constexpr int red_of(Color c) { return static_cast<int>(c & 255); }
+inline constexpr int green_of(Color c) { return static_cast<int>((c >> 8) & 255); }
+inline constexpr int blue_of(Color c) { return static_cast<int>((c >> 16) & 255); }
+
+// A rectangle from (x1, y1) inclusive to (x2, y2) exclusive.
+struct Rect {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int width() const { return x2 - x1; }
+    int height() const { return y2 - y1; }
+    bool empty() const { return x2 <= x1 || y2 <= y1; }
+    bool contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A font request. px is the character (em) height in device pixels; weight
+// 400 normal, 600 semibold, 700 bold; width_pct below 100 narrows every glyph
+// horizontally to that percentage of its natural width.
+struct FontSpec {
+    double px = 14;
+    int weight = 400;
+    bool italic = false;
+    int width_pct = 100;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+enum class Align { Left, Center, Right };
+
+// A premultiplied-alpha image ready for drawing (bytes B, G, R, A per pixel,
+// rows from the top). Immutable once made; share it freely on one thread.
+class Bitmap {
+public:
+    // Copies the pixels; stride is the byte length of one source row
+    // (0 means width x 4). Returns null when the sizes do not fit the bytes.
+    static std::shared_ptr<Bitmap> from_bgra(int width, int height,
+                                             std::span<const std::uint8_t> pixels,
+                                             int stride = 0);
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    int width() const;
+    int height() const;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    explicit Bitmap(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// One drawing operation, recorded while tracing is on (for tests of layouts):
+// the rectangle in absolute device pixels (origin applied), the colour (fill
+// colour for round_rect), the text and font for text.
+struct TraceItem {
+    enum Kind { Fill, RoundRect, Blend, Text, Image } kind = Fill;
+    Rect rect;
+    Color color = 0;
+    std::string text;
+    FontSpec font;
+    Align align = Align::Left;
+};
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int width() const;
+    int height() const;
+    // New size; the contents become undefined. Origin and clip are reset.
+    void resize(int width, int height);
+
+    // --- state ---------------------------------------------------------
+    // Drawing origin in absolute device pixels: every coordinate passed to a
+    // drawing call is offset by it.
+    void set_origin(int x, int y);
+    int origin_x() const;
+    int origin_y() const;
+    // Clip rectangle in absolute device pixels (the origin does not move it).
+    void set_clip(const Rect& absolute);
+    void reset_clip();  // the whole canvas
+    Rect clip() const;
+    // Origin and clip back to (0, 0) and the whole canvas.
+    void reset_state();
+
+    // --- drawing (coordinates relative to the origin) -----------------
+    void fill_rect(const Rect& r, Color c);
+    // A rounded rectangle filled with `fill`, outlined by a 1-pixel line of
+    // `border`, the corners being quarter ellipses ellipse_w x ellipse_h.
+    void round_rect(const Rect& r, int ellipse_w, int ellipse_h, Color fill, Color border);
+    // Blends colour c over the rectangle with constant opacity alpha (0..255).
+    void blend_rect(const Rect& r, Color c, int alpha);
+    // One line of UTF-8 text inside the box, centred vertically, aligned
+    // horizontally; a text wider than the box ends in an ellipsis. Line feeds,
+    // carriage returns and tabs are drawn as blanks.
+    void draw_text(const Rect& box, std::string_view utf8, const FontSpec& font, Color c,
+                   Align align);
+    // Scales the whole bitmap into the rectangle (smooth filtering).
+    void draw_image(const Bitmap& image, const Rect& dst);
+
+    // --- text measuring ------------------------------------------------
+    // Width of the text in device pixels (narrowed fonts included), rounded.
+    int text_width(std::string_view utf8, const FontSpec& font);
+    // Height of one line of the font in device pixels.
+    int line_height(const FontSpec& font);
+    // How many characters of the text no installed font can show (they would
+    // be drawn as missing-glyph boxes).
+    int unknown_glyphs(std::string_view utf8, const FontSpec& font);
+
+    // --- pixels --------------------------------------------------------
+    // Colour at absolute device pixel (x, y) as 0x00BBGGRR; 0 outside.
+    Color pixel(int x, int y) const;
+    // Raw pixels: rows of stride() bytes, each pixel B, G, R, x.
+    const std::uint8_t* data() const;
+    std::uint8_t* data();
+    int stride() const;
+    // Writes the canvas as a PNG file; false on failure.
+    bool write_png(const std::string& path) const;
+
+    // --- tracing (tests) ----------------------------------------------
+    void set_trace(bool on);
+    const std::vector<TraceItem>& trace() const;
+    void clear_trace();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat
