@@ -1,0 +1,242 @@
+#pragma once
+// Books: the data layer of one open company. It holds the company's database
+// connection, its settings, every master list in memory with indexes by id and
+// by name, the working date and the working place (branch and tender), and the
+// callbacks through which the shell checks rights and hears of saved masters.
+//
+// The class is declared here in sections, one per area of the company books;
+// each area implements its members in .cpp files of its own:
+//   schema.cpp          schema and migrations
+//   meta.cpp            meta store, data version, invoice extras
+//   books.cpp           lifecycle and plain look-ups
+//   load.cpp            opening a company and loading the masters
+//   seed_defaults.cpp   the built-in units and voucher types topped up on open
+//   hierarchy.cpp       group tree, posting filter and working place
+//   company_save.cpp    saving the company settings
+// A reference or pointer into a master list stays valid only until the next
+// load of the masters (every master save ends with one).
+//
+// Used on the UI thread only; a Books made for another company database
+// belongs to the one operation that made it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "books/records.h"
+#include "books/vbase.h"
+#include "foundation/db.h"
+
+// Throws std::runtime_error with the message when the condition is false. The
+// company books use it for every validation message.
+void require(bool condition, const std::string& message);
+
+// One extra line an invoice may carry beside its items.
+struct InvoiceExtra {
+    std::string key;          // discount, labour, freight, cgst, sgst, igst, cess, roundoff
+    std::string caption;      // shown to the user
+    bool enabled = false;     // meta "inv_" + key is exactly "1"
+    std::int64_t ledger = 0;  // the ledger the line posts to; 0 when none matches
+    bool worked_out = false;  // the program works the amount out (else typed)
+};
+
+// What voucher numbering remembers per voucher type: the highest number in
+// use, and the connection's total-change count and the type's highest voucher
+// id when that was worked out.
+struct VoucherNumberCache {
+    std::int64_t highest = 0;
+    std::int64_t total_changes = 0;
+    std::int64_t max_id = 0;
+};
+
+// Name index: lower-case key -> position in a master list.
+using NameIndex = std::map<std::string, std::size_t, std::less<>>;
+// Id index: row id -> position in a master list.
+using IdIndex = std::unordered_map<std::int64_t, std::size_t>;
+
+class Books {
+public:
+    Books() = default;
+    ~Books() = default;  // the database closes with its member
+    Books(const Books&) = delete;
+    Books& operator=(const Books&) = delete;
+
+    // ===================================================================
+    // State of the open company
+    // ===================================================================
+    db::Database db;                 // the company's connection; closed in a new Books
+    std::string db_path;             // path of the open books.db
+    CompanyInfo company;             // the open company's settings
+    int working_date = 0;            // post-dated vouchers count up to this date
+
+    // Master lists, in load order.
+    std::vector<Group> groups;       // by sortkey, then name
+    std::vector<Ledger> ledgers;     // by name
+    std::vector<VoucherType> vtypes; // by name
+    std::vector<Unit> units;         // by symbol
+    std::vector<StockGroup> stock_groups;
+    std::vector<Godown> godowns;
+    std::vector<StockItem> items;
+    std::vector<CostCentre> cost_centres;  // cost centres and employees
+    std::vector<StockCategory> stock_cats;
+    std::vector<Dim> dims;           // branches and tenders, by kind, then name
+    // Each ledger's opening given to a branch or tender: (ledger id, dim id) -> paise.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> dim_openings;
+
+    // Working place. Branch: 0 all, negative head office, positive a Dim id.
+    // Tender: 0 all, negative no tender, positive a Dim id.
+    std::int64_t working_branch = 0;
+    std::int64_t working_tender = 0;
+
+    // Name indexes (name lower-cased; groups, ledgers and items also by alias,
+    // a name always winning over an alias). Units are keyed by symbol.
+    NameIndex group_names, ledger_names, vtype_names, item_names, unit_symbols, godown_names, stock_group_names,
+        cost_centre_names;
+    // Id indexes.
+    IdIndex group_ids, ledger_ids, item_ids, godown_ids, cost_centre_ids, vtype_ids;
+
+    bool importing = false;          // a Tally XML import is writing
+    bool no_history = false;         // a batch is being saved: no history rows
+
+    // Asked with a right's name before every change; refuses by throwing.
+    // Empty: everything allowed.
+    std::function<void(const std::string& right)> rights_check;
+    // Called after a ledger / stock item save with its id and its name before
+    // the change, unless hooks_off is set.
+    std::function<void(std::int64_t id, const std::string& old_name)> party_saved;
+    std::function<void(std::int64_t id, const std::string& old_name)> item_saved;
+    bool hooks_off = false;
+
+    // Voucher numbering: voucher type id -> what was worked out last.
+    std::map<std::int64_t, VoucherNumberCache> vno_cache;
+    // The user name written into the change history.
+    std::string history_user;
+
+    // ===================================================================
+    // Schema and migrations (schema.cpp)
+    // ===================================================================
+    // Base tables, every migration step, then the change-log schema.
+    void migrate_schema();
+    // Whether the table has the column (exact, case-sensitive name).
+    bool has_column(const std::string& table, const std::string& column);
+    // The extra indexes of the current layout, ANALYZE, then the data version.
+    void add_extra_indexes();
+
+    // ===================================================================
+    // Meta store and data version (meta.cpp)
+    // ===================================================================
+    // The stored value (NULL reads as empty); the default when the key is absent.
+    std::string get_meta(const std::string& key, const std::string& def = {});
+    // Inserts or replaces; joins the caller's savepoint when there is one.
+    void set_meta(const std::string& key, const std::string& value);
+    // "cfg.data_ver" read as a number (2 when absent).
+    int data_version();
+    // Records the current data version.
+    void mark_data_version();
+    // The eight invoice extra lines, in their fixed order.
+    std::vector<InvoiceExtra> invoice_extras();
+
+    // ===================================================================
+    // Opening a company and loading the masters (load.cpp, seed_defaults.cpp)
+    // ===================================================================
+    // Opens books.db at path (it must be a company database), brings the schema
+    // up to date, reads the settings, tops up the built-in masters, chooses the
+    // working date and loads the masters.
+    void open_company(const std::string& path);
+    // Empties and refills every master list, the dim openings and the indexes.
+    void load_masters();
+    // Adds the built-in units and voucher types that the company lacks.
+    void seed_defaults();
+
+    // ===================================================================
+    // Plain look-ups (books.cpp). Null when absent; never throw.
+    // ===================================================================
+    const Group* group_by_id(std::int64_t id) const;
+    const Ledger* ledger_by_id(std::int64_t id) const;
+    const VoucherType* vtype_by_id(std::int64_t id) const;
+    const StockItem* item_by_id(std::int64_t id) const;
+    const Godown* godown_by_id(std::int64_t id) const;
+    const CostCentre* cost_centre_by_id(std::int64_t id) const;
+    const Unit* unit_by_id(std::int64_t id) const;
+    const StockGroup* stock_group_by_id(std::int64_t id) const;
+    const StockCategory* stock_category_by_id(std::int64_t id) const;
+    const Dim* dim_by_id(std::int64_t id) const;
+
+    // Name look-ups trim spaces, tabs, CR and LF and compare in ASCII lower case.
+    const Group* group_by_name(std::string_view name) const;       // also by alias
+    const Ledger* ledger_by_name(std::string_view name) const;     // also by alias
+    const VoucherType* vtype_by_name(std::string_view name) const;
+    const StockItem* item_by_name(std::string_view name) const;    // also by alias
+    const Unit* unit_by_symbol(std::string_view symbol) const;
+    const Godown* godown_by_name(std::string_view name) const;
+    const StockGroup* stock_group_by_name(std::string_view name) const;
+    const CostCentre* cost_centre_by_name(std::string_view name) const;
+    const StockCategory* stock_category_by_name(std::string_view name) const;
+    // kind "Branch" or "Tender"; an empty kind matches both.
+    const Dim* dim_by_name(std::string_view kind, std::string_view name) const;
+
+    std::int64_t group_id_by_name(std::string_view name) const;
+    std::string ledger_name(std::int64_t id) const;
+    // mode 1: alias else name; mode 2: name (alias); other: name.
+    std::string ledger_display_name(std::int64_t id, int mode) const;
+    std::string item_unit(std::int64_t item_id) const;
+    // Another group (when ledger_id < 0, skipping group_id) or another ledger
+    // (when group_id < 0, skipping ledger_id) already bears the name.
+    bool name_in_use(std::string_view name, std::int64_t ledger_id, std::int64_t group_id) const;
+
+    // ===================================================================
+    // Group hierarchy, posting and place filters (hierarchy.cpp)
+    // Every walk over the group tree is bounded: a cycle in stored data ends
+    // the walk instead of looping.
+    // ===================================================================
+    std::int64_t primary_group(std::int64_t group_id) const;
+    char ledger_nature(std::int64_t ledger_id) const;
+    bool group_is_under(std::int64_t group_id, std::string_view group_name) const;
+    bool ledger_is_under(std::int64_t ledger_id, std::string_view group_name) const;
+    bool is_party(std::int64_t ledger_id) const;
+    std::vector<std::int64_t> child_groups(std::int64_t group_id) const;
+    std::vector<std::int64_t> group_ledgers(std::int64_t group_id) const;
+    std::vector<std::int64_t> ledgers_under(std::int64_t group_id) const;
+    LedgerTotals group_totals(std::int64_t group_id, const std::map<std::int64_t, LedgerTotals>& totals) const;
+
+    // SQL conditions over vouchers joined by the alias (letters, digits and
+    // underscores only); built from the alias and integers alone.
+    std::string posting_filter(std::string_view alias) const;
+    std::string place_condition(std::string_view alias) const;
+    std::string place_caption() const;
+    bool godown_in_place(std::int64_t godown_id) const;
+    std::int64_t place_godown(std::int64_t branch, std::int64_t tender) const;
+    std::int64_t ledger_opening(const Ledger& ledger) const;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ledger_dim_openings(std::int64_t ledger_id,
+                                                                           std::string_view kind) const;
+    std::vector<Dim> dims_of_kind(std::string_view kind) const;
+
+    // ===================================================================
+    // Company settings save (company_save.cpp)
+    // ===================================================================
+    // Needs the right "alter_company"; writes the settings keys in one savepoint
+    // and then takes the settings as the held CompanyInfo.
+    void save_company(const CompanyInfo& info);
+
+    // ===================================================================
+    // Areas added on top of these (vouchers, balances, stock, GST, master
+    // saves, deletes, depreciation, branches and tenders) declare their members
+    // below, each in a section of its own.
+    // ===================================================================
+};
+
+// Company feature switch "f_" + key is exactly "1"; an absent key counts as on,
+// except "discount", which counts as off.
+bool feature_on(Books& books, const std::string& key);
+// feature_on for "party_bal".
+bool party_bal_on(Books& books);
+
+// Checks, without changing it, that the file at path is a company database:
+// an SQLite file holding the company tables. Throws std::runtime_error
+// "cannot open " + path when there is no such file, and
+// path + " is not a company database" when it is something else.
+void check_company_file(const std::string& path);

@@ -1,0 +1,217 @@
+// Company schema: the base script, the migrations that bring an older layout up
+// to the current one, and the extra indexes.
+#include "books/schema.h"
+
+#include <string_view>
+
+#include "books/books.h"
+#include "books/sync_log.h"
+#include "books/text_util.h"
+#include "foundation/db.h"
+
+namespace {
+
+const char* const kBaseSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
+CREATE TABLE IF NOT EXISTS groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, alias TEXT,
+  parent INTEGER NOT NULL DEFAULT 0, nature TEXT NOT NULL, gross INTEGER NOT NULL DEFAULT 0,
+  reserved INTEGER NOT NULL DEFAULT 0, subledger INTEGER NOT NULL DEFAULT 0, sortkey INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS ledgers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, alias TEXT,
+  grp INTEGER NOT NULL, opening INTEGER NOT NULL DEFAULT 0, billwise INTEGER DEFAULT 0, credit_days INTEGER DEFAULT 0,
+  cost_centres INTEGER DEFAULT 0, interest INTEGER DEFAULT 0, int_rate REAL DEFAULT 0, inventory INTEGER DEFAULT 0,
+  roundoff INTEGER DEFAULT 0, reserved INTEGER DEFAULT 0, address TEXT, state TEXT, gstin TEXT, pan TEXT,
+  reg_type TEXT, hsn TEXT, tax_type TEXT, duty_head TEXT, payhead_type TEXT, payhead_calc TEXT, bank_acno TEXT,
+  ifsc TEXT, phone TEXT, email TEXT, gst_applicable INTEGER DEFAULT 0, gst_rate REAL DEFAULT 0,
+  duty_rate REAL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS vtypes(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, base TEXT NOT NULL,
+  abbr TEXT, numbering TEXT, prefix TEXT, suffix TEXT, width INTEGER DEFAULT 0, start INTEGER DEFAULT 1,
+  prevent_dup INTEGER DEFAULT 1, active INTEGER DEFAULT 1, effective_date INTEGER DEFAULT 0,
+  common_narr INTEGER DEFAULT 1, narr_each INTEGER DEFAULT 0, print_after INTEGER DEFAULT 0,
+  single_entry INTEGER DEFAULT 1, inv_mode TEXT);
+CREATE TABLE IF NOT EXISTS units(id INTEGER PRIMARY KEY, symbol TEXT NOT NULL UNIQUE COLLATE NOCASE, formal TEXT,
+  decimals INTEGER DEFAULT 0, uqc TEXT);
+CREATE TABLE IF NOT EXISTS stock_cats(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS stock_groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0, addable INTEGER DEFAULT 1);
+CREATE TABLE IF NOT EXISTS godowns(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0, address TEXT);
+CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, alias TEXT,
+  grp INTEGER DEFAULT 0, unit INTEGER DEFAULT 0, hsn TEXT, valuation TEXT, part_no TEXT, gst_rate REAL DEFAULT 0,
+  std_rate REAL DEFAULT 0, reorder REAL DEFAULT 0, batches INTEGER DEFAULT 0, expiry INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS item_openings(id INTEGER PRIMARY KEY,
+  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE, godown INTEGER, batch TEXT, qty REAL, rate REAL,
+  amount INTEGER);
+CREATE TABLE IF NOT EXISTS cost_centres(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0, employee INTEGER DEFAULT 0, joining INTEGER DEFAULT 0, dob INTEGER DEFAULT 0,
+  designation TEXT, emp_no TEXT, gender TEXT, pan TEXT, aadhaar TEXT, uan TEXT, pf TEXT, esi TEXT, bank TEXT,
+  phone TEXT, email TEXT, address TEXT);
+CREATE TABLE IF NOT EXISTS vouchers(id INTEGER PRIMARY KEY, vtype INTEGER NOT NULL REFERENCES vtypes(id),
+  number TEXT, date INTEGER NOT NULL, ref_no TEXT, ref_date INTEGER DEFAULT 0, party INTEGER DEFAULT 0,
+  narration TEXT, posting INTEGER NOT NULL DEFAULT 1, optional INTEGER DEFAULT 0, postdated INTEGER DEFAULT 0,
+  cancelled INTEGER DEFAULT 0, addl_pct REAL DEFAULT 0, created TEXT DEFAULT (datetime('now','localtime')),
+  altered TEXT);
+CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY,
+  voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE, seq INTEGER,
+  ledger INTEGER NOT NULL REFERENCES ledgers(id), amount INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS bills(id INTEGER PRIMARY KEY, ledger INTEGER NOT NULL,
+  voucher INTEGER REFERENCES vouchers(id) ON DELETE CASCADE, entry INTEGER REFERENCES entries(id) ON DELETE CASCADE,
+  kind TEXT, name TEXT, date INTEGER, due INTEGER, amount INTEGER);
+CREATE TABLE IF NOT EXISTS cc_allocs(id INTEGER PRIMARY KEY,
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE, cc INTEGER NOT NULL, amount INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS inv(id INTEGER PRIMARY KEY, voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE,
+  entry INTEGER REFERENCES entries(id) ON DELETE CASCADE, seq INTEGER, item INTEGER NOT NULL REFERENCES items(id),
+  godown INTEGER DEFAULT 0, batch TEXT, qty REAL, rate REAL, disc REAL, amount INTEGER, role INTEGER DEFAULT 0,
+  order_no TEXT, tracking_no TEXT, due INTEGER DEFAULT 0, mfg INTEGER DEFAULT 0, expiry INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS budgets(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, from_d INTEGER,
+  to_d INTEGER);
+CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,
+  budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER, cc INTEGER DEFAULT 0,
+  btype TEXT, amount INTEGER);
+CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
+CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
+CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);
+CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);
+CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
+CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
+CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
+CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
+)SQL";
+
+const char* const kExtraIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher, seq);
+CREATE INDEX IF NOT EXISTS ix_e_vl ON entries(voucher, ledger);
+CREATE INDEX IF NOT EXISTS ix_e_lv ON entries(ledger, voucher);
+CREATE INDEX IF NOT EXISTS ix_i_vs ON inv(voucher, seq);
+CREATE INDEX IF NOT EXISTS ix_i_iv ON inv(item, voucher);
+CREATE INDEX IF NOT EXISTS ix_v_tn ON vouchers(vtype, number);
+CREATE INDEX IF NOT EXISTS ix_v_td ON vouchers(vtype, date);
+CREATE INDEX IF NOT EXISTS ix_v_pd ON vouchers(party, date);
+CREATE INDEX IF NOT EXISTS ix_b_v ON bills(voucher);
+CREATE INDEX IF NOT EXISTS ix_b_ln ON bills(ledger, name);
+CREATE INDEX IF NOT EXISTS ix_i_e ON inv(entry);
+CREATE INDEX IF NOT EXISTS ix_b_e ON bills(entry);
+CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);
+CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
+)SQL";
+
+// One column that a migration adds when the table lacks it.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* declaration;
+};
+
+// One migration step: columns to add (each tested on its own), then statements
+// that always run (all of them idempotent). A step runs inside one savepoint,
+// so it is either applied whole or not at all.
+struct MigrationStep {
+    std::vector<AddedColumn> columns;
+    std::vector<const char*> always;
+};
+
+const std::vector<MigrationStep>& migration_steps() {
+    static const std::vector<MigrationStep> steps = {
+        {{{"units", "uqc", "TEXT"}}, {}},
+        {{{"vtypes", "inv_mode", "TEXT"}}, {}},
+        {{{"vtypes", "tax_igst", "TEXT"},
+          {"vtypes", "tax_cgst", "TEXT"},
+          {"vtypes", "tax_sgst", "TEXT"},
+          {"vtypes", "tax_round", "TEXT"}},
+         {}},
+        {{{"ledgers", "dep_on", "INTEGER DEFAULT 0"},
+          {"ledgers", "dep_rate", "REAL DEFAULT 0"},
+          {"ledgers", "dep_method", "TEXT"},
+          {"ledgers", "dep_half", "INTEGER DEFAULT 1"}},
+         {}},
+        {{{"ledgers", "gst_hist", "TEXT"}}, {}},
+        {{{"ledgers", "eco_gstin", "TEXT"}}, {}},
+        {{{"ledgers", "cess_type", "TEXT"}, {"ledgers", "cess_unit", "REAL DEFAULT 0"}}, {}},
+        {{{"ledgers", "upi", "TEXT"}}, {}},
+        {{{"items", "kind", "TEXT"},
+          {"items", "category", "TEXT"},
+          {"items", "cess_rate", "REAL DEFAULT 0"},
+          {"items", "cess_qty", "REAL DEFAULT 0"}},
+         {}},
+        {{{"items", "gst_hist", "TEXT"}}, {}},
+        {{{"items", "gst_app", "INTEGER DEFAULT 1"}}, {}},
+        {{{"inv", "descr", "TEXT"}}, {}},
+        {{{"vouchers", "ship_name", "TEXT"},
+          {"vouchers", "ship_addr", "TEXT"},
+          {"vouchers", "ship_state", "TEXT"},
+          {"vouchers", "ship_gstin", "TEXT"}},
+         {}},
+        {{{"vouchers", "rcm", "INTEGER DEFAULT 0"}}, {}},
+        {{{"vouchers", "eco", "TEXT"}}, {}},
+        {{},
+         {"CREATE TABLE IF NOT EXISTS dims(id INTEGER PRIMARY KEY, dkind TEXT NOT NULL, name TEXT NOT NULL UNIQUE "
+          "COLLATE NOCASE, code TEXT, address TEXT, state TEXT, phone TEXT, tender_no TEXT, client TEXT, site TEXT, "
+          "status TEXT, notes TEXT, branch INTEGER DEFAULT 0, value INTEGER DEFAULT 0, deposit INTEGER DEFAULT 0, "
+          "start INTEGER DEFAULT 0, end_d INTEGER DEFAULT 0)"}},
+        {{},
+         {"CREATE TABLE IF NOT EXISTS dim_openings(id INTEGER PRIMARY KEY, ledger INTEGER NOT NULL REFERENCES "
+          "ledgers(id) ON DELETE CASCADE, dim INTEGER NOT NULL, amount INTEGER NOT NULL)"}},
+        {{{"vouchers", "branch", "INTEGER DEFAULT 0"}, {"vouchers", "tender", "INTEGER DEFAULT 0"}},
+         {"CREATE INDEX IF NOT EXISTS ix_v_branch ON vouchers(branch)",
+          "CREATE INDEX IF NOT EXISTS ix_v_tender ON vouchers(tender)"}},
+        {{{"godowns", "branch", "INTEGER DEFAULT 0"}, {"godowns", "tender", "INTEGER DEFAULT 0"}}, {}},
+        {{},
+         {"CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT (datetime('now','localtime')), "
+          "kind TEXT, action TEXT, name TEXT, info TEXT)"}},
+        {{{"history", "user", "TEXT"}}, {}},
+    };
+    return steps;
+}
+
+}  // namespace
+
+const std::string& base_schema_script() {
+    static const std::string script = kBaseSchema;
+    return script;
+}
+
+std::vector<std::string> index_statements() {
+    std::vector<std::string> out;
+    std::string_view script = kExtraIndexes;
+    while (!script.empty()) {
+        auto cut = script.find(';');
+        std::string_view piece = script.substr(0, cut);
+        script = cut == std::string_view::npos ? std::string_view{} : script.substr(cut + 1);
+        piece = bk::trim_ws(piece);
+        if (!piece.empty()) out.emplace_back(piece);
+    }
+    out.emplace_back("ANALYZE");
+    return out;
+}
+
+bool Books::has_column(const std::string& table, const std::string& column) {
+    // The table name is bound, never pasted into the SQL text.
+    db::Statement st(db, "SELECT name FROM pragma_table_info(?)");
+    st.bind_text(table);
+    while (st.step())
+        if (db::column_text(st, 0) == column) return true;
+    return false;
+}
+
+void Books::migrate_schema() {
+    exec_sql(db, base_schema_script());
+    for (const MigrationStep& step : migration_steps()) {
+        // Every column is tested on its own, and the whole step is one savepoint:
+        // an interrupted step leaves nothing behind and runs again on the next open.
+        std::vector<const AddedColumn*> missing;
+        for (const AddedColumn& c : step.columns)
+            if (!has_column(c.table, c.column)) missing.push_back(&c);
+        if (missing.empty() && step.always.empty()) continue;
+        db::Transaction tx(db);
+        for (const AddedColumn* c : missing)
+            exec_sql(db, std::string("ALTER TABLE ") + c->table + " ADD COLUMN " + c->column + " " + c->declaration);
+        for (const char* sql : step.always) exec_sql(db, sql);
+        tx.commit();
+    }
+    ensure_sync_schema(*this);
+}
+
+void Books::add_extra_indexes() {
+    for (const std::string& sql : index_statements()) exec_sql(db, sql);
+    mark_data_version();
+}
