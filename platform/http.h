@@ -1,0 +1,53 @@
+#pragma once
+// The program's one HTTP(S) client: a thin synchronous layer over libcurl.
+// One call sends one request and returns the status, the raw body and a short
+// English error text; it never throws for network failures. Safe to call from
+// any thread (each call has its own handles and buffers).
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HttpResult {
+    int status = 0;       // HTTP status of the answer; 0 when none was received
+    std::string body;     // the answer's body bytes exactly as received
+    std::string error;    // short text of a network failure; empty when the exchange completed
+};
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// User agent sent with every request.
+inline constexpr const char* kHttpUserAgent = "KestoERP/1.0";
+
+// Sends one request. method is sent unchanged ("GET", "POST", ...); url must be
+// http or https; headers go out in the given order; an empty body sends none.
+// receive_timeout_ms bounds every wait for answer bytes (not the whole transfer).
+// Redirects are followed (at most 10), never from https to http: such a redirect
+// answer is returned as it is.
+HttpResult net_request(const std::string& method, const std::string& url,
+                       const HttpHeaders& headers, const std::string& body,
+                       int receive_timeout_ms);
+
+// Short text for a transfer error code of the client library (CURLcode).
+std::string net_error_text(int code);
+
+// UTF-16 text as little-endian bytes, two per unit, no byte-order mark, no terminator.
+std::string utf16le_bytes(const std::u16string& text);
+
+// Posts an XML envelope (UTF-16) to a running TallyPrime and returns the answer's
+// body bytes. A URL naming "localhost" is sent to 127.0.0.1 at the same port.
+// Throws std::runtime_error with a message for the user when Tally does not answer
+// or answers with a status other than 200.
+std::string tally_request(const std::string& url, const std::u16string& xml);
+
+namespace http_detail {
+// Rules shared by the client and its tests.
+// True when a redirect from `from` to `to` may be followed: both http or https,
+// and never from https to http.
+bool redirect_allowed(const std::string& from_url, const std::string& to_url);
+// The URL with "://localhost" turned into "://127.0.0.1" (first occurrence only).
+std::string tally_loopback_url(const std::string& url);
+// Trust this PEM bundle of certificate authorities instead of the system's
+// (tests run a local https server with their own authority). Empty restores
+// the system's bundle. Certificate and host checks stay on either way.
+void set_ca_file(const std::string& path);
+}  // namespace http_detail
