@@ -1,0 +1,58 @@
+#pragma once
+// Records of the read queries over stored vouchers: open bills and items,
+// pending order and note lines, the voucher list of a period and a stock
+// item's opening rows. Ledger totals use LedgerTotals (books/records.h).
+#include <cstdint>
+#include <string>
+
+// One outstanding bill or voucher amount of a ledger.
+struct OpenItem {
+    std::int64_t ledger = 0;
+    std::string name;             // bill name, "Opening Balance", or type name + " " + number
+    int date = 0;
+    int due = 0;
+    std::int64_t amount = 0;      // ledger sign: positive = debit
+    std::int64_t voucher = 0;     // 0 for openings
+};
+
+// One order or note line not yet fully followed.
+struct PendingOrder {
+    std::string number;           // order number or tracking number of the line
+    std::int64_t voucher = 0;
+    int date = 0;
+    std::int64_t party = 0;
+    std::int64_t item = 0;
+    std::int64_t godown = 0;
+    double qty = 0;               // ordered or sent
+    double done = 0;              // already delivered, received or invoiced
+    double rate = 0;
+    int due = 0;
+    std::string base;             // the base type asked for
+    std::string order_no;         // note lines: the order the line carries
+};
+
+// One line of the voucher list of a period.
+struct VoucherRow {
+    std::int64_t id = 0;
+    int date = 0;
+    std::string type_name;
+    std::string base;
+    std::string number;
+    std::string party_text;
+    std::int64_t debit = 0;       // the voucher's amount in one column, the other 0
+    std::int64_t credit = 0;
+    bool optional = false;
+    bool postdated = false;
+    bool cancelled = false;
+};
+
+// One opening stock row of an item (table item_openings).
+struct ItemOpening {
+    std::int64_t id = 0;
+    std::int64_t item = 0;
+    std::int64_t godown = 0;
+    std::string batch;
+    double qty = 0;
+    double rate = 0;
+    std::int64_t amount = 0;      // paise
+};
