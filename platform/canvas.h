@@ -137,9 +137,9 @@ public:
     // --- pixels --------------------------------------------------------
     // Colour at absolute device pixel (x, y) as 0x00BBGGRR; 0 outside.
     Color pixel(int x, int y) const;
-    // Raw pixels: rows of stride() bytes, each pixel B, G, R, x.
+    // Raw pixels: rows of stride() bytes, each 32-bit pixel 0x00RRGGBB in
+    // machine byte order (B, G, R, x in memory on little-endian machines).
     const std::uint8_t* data() const;
-    std::uint8_t* data();
     int stride() const;
     // Writes the canvas as a PNG file; false on failure.
     bool write_png(const std::string& path) const;

@@ -1,0 +1,182 @@
+#include "app/painter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/resources.h"
+
+namespace {
+
+struct StdFont {
+    int size;
+    int weight;
+    bool italic;
+};
+
+constexpr StdFont kStandardFonts[8] = {
+    {14, 400, false}, {14, 600, false}, {12, 400, false}, {12, 600, false},
+    {15, 600, false}, {14, 400, true},  {20, 600, false}, {30, 700, false},
+};
+
+constexpr plat::Color kShadeColour = plat::rgb(11, 18, 32);
+constexpr int kShadeAlpha = 110;
+
+// Logo images decoded once per process. A failed decode is retried on the
+// next request.
+struct LogoCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<plat::Bitmap>> images;
+
+    std::shared_ptr<plat::Bitmap> get(std::string_view name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& slot = images[std::string(name)];
+        if (!slot) slot = decode(plat::find_resource(name));
+        return slot;
+    }
+
+    static std::uint32_t le32(const std::uint8_t* p) {
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+
+    static std::shared_ptr<plat::Bitmap> decode(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() < 8) return nullptr;
+        std::uint64_t w = le32(bytes.data()), h = le32(bytes.data() + 4);
+        if (w == 0 || h == 0 || w > 32767 || h > 32767) return nullptr;
+        if (bytes.size() - 8 < w * h * 4) return nullptr;
+        return plat::Bitmap::from_bgra(static_cast<int>(w), static_cast<int>(h),
+                                       bytes.subspan(8, w * h * 4));
+    }
+};
+
+LogoCache& logo_cache() {
+    static LogoCache cache;
+    return cache;
+}
+
+}  // namespace
+
+Painter::Painter(plat::Canvas& c, double s) : canvas(c), scale(s > 0 ? s : 1.0) {}
+
+Painter::~Painter() = default;
+
+plat::FontSpec Painter::make_font(int size, int weight, bool italic) const {
+    plat::FontSpec f;
+    f.px = static_cast<int>(size * scale + 0.5);
+    f.weight = weight;
+    f.italic = italic;
+    return f;
+}
+
+const plat::FontSpec& Painter::font(int index) {
+    if (fonts.empty())
+        for (const StdFont& s : kStandardFonts) fonts.push_back(make_font(s.size, s.weight, s.italic));
+    if (index < 0 || index > 7) index = 0;
+    return fonts[static_cast<std::size_t>(index)];
+}
+
+const plat::FontSpec& Painter::condensed_font(int index, int percent) {
+    if (index < 0 || index > 7) index = 0;
+    percent = std::clamp(percent, 1, 100);
+    auto key = std::make_pair(index, percent);
+    auto it = condensed.find(key);
+    if (it != condensed.end()) return fonts[it->second];
+    plat::FontSpec f = font(index);
+    f.width_pct = percent;
+    fonts.push_back(f);
+    condensed.emplace(key, fonts.size() - 1);
+    return fonts.back();
+}
+
+void Painter::fill(int x, int y, int w, int h, std::uint32_t colour) {
+    canvas.fill_rect(dev_rect(x, y, w, h), colour);
+}
+
+void Painter::frame(int x, int y, int w, int h, std::uint32_t colour) {
+    fill(x, y, w, 1, colour);
+    fill(x, y + h - 1, w, 1, colour);
+    fill(x, y, 1, h, colour);
+    fill(x + w - 1, y, 1, h, colour);
+}
+
+void Painter::hline(int x1, int x2, int y, std::uint32_t colour) { fill(x1, y, x2 - x1, 1, colour); }
+
+void Painter::vline(int x, int y1, int y2, std::uint32_t colour) { fill(x, y1, 1, y2 - y1, colour); }
+
+void Painter::round_rect(int x, int y, int w, int h, int radius, std::uint32_t fill_colour,
+                         std::uint32_t border_colour) {
+    if (border_colour == 0xFFFFFFFFu) border_colour = fill_colour;
+    int e = static_cast<int>(radius * 2 * scale + 0.5);
+    canvas.round_rect(dev_rect(x, y, w, h), e, e, fill_colour, border_colour);
+}
+
+void Painter::shade(int left, int top, int right, int bottom) {
+    canvas.blend_rect(plat::Rect{dev(left), dev(top), dev(right), dev(bottom)}, kShadeColour,
+                      kShadeAlpha);
+}
+
+void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t colour,
+                   int index, char align) {
+    if (s.empty() || w <= 0) return;
+    plat::Rect box = dev_rect(x, y, w, h);
+    const plat::FontSpec* f = &font(index);
+    int avail = box.width();
+    int tw = canvas.text_width(s, *f);
+    if (avail < tw && avail > 0 && static_cast<long long>(avail) * 100 >= static_cast<long long>(tw) * 70) {
+        int percent = std::max(70, static_cast<int>(static_cast<long long>(avail) * 100 / tw) / 3 * 3);
+        f = &condensed_font(index, percent);
+        tw = canvas.text_width(s, *f);
+        while (tw > avail && percent > 70) {
+            percent = std::max(70, percent - 3);
+            f = &condensed_font(index, percent);
+            tw = canvas.text_width(s, *f);
+        }
+    }
+    plat::Align a = align == 'c' ? plat::Align::Center : align == 'r' ? plat::Align::Right
+                                                                      : plat::Align::Left;
+    canvas.draw_text(box, s, *f, colour, a);
+}
+
+int Painter::text_width(std::string_view s, int index) {
+    int w = canvas.text_width(s, font(index));
+    return static_cast<int>(w / scale + 0.5);
+}
+
+int Painter::wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view s,
+                       std::uint32_t colour, int index) {
+    if (max_lines <= 0) return 0;
+    int lines = 0;
+    std::string line;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\n')) ++i;
+        std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\n') ++i;
+        if (i == start) break;
+        std::string_view word = s.substr(start, i - start);
+        std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && text_width(candidate, index) > w && lines + 1 != max_lines) {
+            text(x, y + line_h * lines, w, line_h, line, colour, index, 'l');
+            ++lines;
+            line.assign(word);
+        } else {
+            line = std::move(candidate);
+        }
+    }
+    if (!line.empty() && lines < max_lines) {
+        text(x, y + line_h * lines, w, line_h, line, colour, index, 'l');
+        ++lines;
+    }
+    return lines;
+}
+
+void Painter::logo(int x, int y, int w, int h, std::string_view name) {
+    std::shared_ptr<plat::Bitmap> img = logo_cache().get(name);
+    if (!img) return;
+    if (w <= 0) w = h * img->width() / std::max(1, img->height());
+    canvas.draw_image(*img, dev_rect(x, y, w, h));
+}
