@@ -8,6 +8,7 @@
 // Reader failures throw std::runtime_error with a message starting "JSON: ".
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,12 @@ struct JsonReader {
     const char* end;
     int depth = 0;  // arrays and objects currently open
 
-    JsonReader(const char* begin, const char* end_) : pos(begin), end(end_) {}
+    JsonReader(const char* begin, const char* finish) : pos(begin), end(finish) {}
     explicit JsonReader(std::string_view text) : pos(text.data()), end(text.data() + text.size()) {}
+    // The text must outlive the reader: reading a temporary string is refused.
+    template <class S>
+        requires std::is_same_v<S, std::string>
+    JsonReader(S&&) = delete;
 
     // Moves past spaces, tabs, line feeds and carriage returns; returns the new position.
     const char* skip_ws();

@@ -259,7 +259,8 @@ TEST(JsonRead, NestingIsBounded) {
     for (int i = 0; i < 2000; ++i) wide += arrays(10) + ",";
     wide += "0]";
     EXPECT_EQ(parse_error(wide), "ok");
-    JsonReader r(arrays(limit + 1));
+    const std::string too_deep = arrays(limit + 1);
+    JsonReader r(too_deep);
     EXPECT_THROW(r.value(), std::runtime_error);
     EXPECT_EQ(r.depth, 0);
 
