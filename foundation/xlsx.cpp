@@ -12,12 +12,6 @@ namespace {
 constexpr std::string_view kNone = {};
 constexpr std::size_t npos = std::string_view::npos;
 
-// Cell text copied into one grid, in all (a shared string may be used by many
-// cells, so the sheet's own size does not bound this).
-constexpr std::size_t kMaxTextBytes = std::size_t{256} << 20;
-// Items of the shared-strings part.
-constexpr std::size_t kMaxSharedStrings = kMaxCells;
-
 [[noreturn]] void too_large(const std::string& what) {
     throw std::runtime_error("The sheet is too large to read (more than " + what + ")");
 }
@@ -186,14 +180,14 @@ std::vector<std::string> cell_format_suffixes(std::string_view styles) {
     return suffixes;
 }
 
-std::vector<std::string> shared_strings(std::string_view sst) {
+std::vector<std::string> shared_strings(std::string_view sst, std::size_t most) {
     std::vector<std::string> items;
     for (std::size_t i = 0;;) {
         const std::size_t at = sst.find("<si", i);
         if (at == npos) break;
         const std::size_t end = sst.find("</si>", at + 3);
         if (end == npos) break;
-        if (items.size() >= kMaxSharedStrings) throw std::runtime_error("The workbook is too large to read");
+        if (items.size() >= most) throw std::runtime_error("The workbook is too large to read");
         items.push_back(xml_text_runs(sst.substr(at + 3, end - at - 3)));
         i = end + 5;
     }
@@ -203,8 +197,9 @@ std::vector<std::string> shared_strings(std::string_view sst) {
 // Fills the grid from a worksheet part.
 class SheetReader {
 public:
-    SheetReader(const std::vector<std::string>& shared, const std::vector<std::string>& suffixes)
-        : shared_(shared), suffixes_(suffixes) {}
+    SheetReader(const std::vector<std::string>& shared, const std::vector<std::string>& suffixes,
+                const Limits& limits)
+        : shared_(shared), suffixes_(suffixes), limits_(limits) {}
 
     Grid read(std::string_view x) {
         for (std::size_t i = 0;;) {
@@ -229,7 +224,7 @@ public:
             }
             const long long number = leading_int(xml_attr(tag, "r"));
             const std::size_t index = number < 1 ? grid_.size() : static_cast<std::size_t>(number - 1);
-            if (index >= kMaxRows) too_large(std::to_string(kMaxRows) + " rows");
+            if (index >= limits_.rows) too_large(std::to_string(limits_.rows) + " rows");
             if (index >= grid_.size()) grid_.resize(index + 1);
             read_cells(content, index);
         }
@@ -267,7 +262,7 @@ private:
         std::size_t col = 0, k = 0;
         for (; k < ref.size() && ref[k] >= 'A' && ref[k] <= 'Z'; ++k) {
             col = col * 26 + static_cast<std::size_t>(ref[k] - 'A' + 1);
-            if (col > kMaxColumns) too_large(std::to_string(kMaxColumns) + " columns");
+            if (col > limits_.columns) too_large(std::to_string(limits_.columns) + " columns");
         }
         return k == 0 ? grid_[row].size() : col - 1;
     }
@@ -300,20 +295,21 @@ private:
     }
 
     void put(std::size_t row, std::size_t col, std::string text) {
-        if (col >= kMaxColumns) too_large(std::to_string(kMaxColumns) + " columns");
+        if (col >= limits_.columns) too_large(std::to_string(limits_.columns) + " columns");
         std::vector<std::string>& cells = grid_[row];
         if (col >= cells.size()) {
             cell_count_ += col + 1 - cells.size();
-            if (cell_count_ > kMaxCells) too_large(std::to_string(kMaxCells) + " cells");
+            if (cell_count_ > limits_.cells) too_large(std::to_string(limits_.cells) + " cells");
             cells.resize(col + 1);
         }
         text_bytes_ += text.size();
-        if (text_bytes_ > kMaxTextBytes) too_large(std::to_string(kMaxTextBytes) + " bytes of text");
+        if (text_bytes_ > limits_.text_bytes) too_large(std::to_string(limits_.text_bytes) + " bytes of text");
         cells[col] = std::move(text);
     }
 
     const std::vector<std::string>& shared_;
     const std::vector<std::string>& suffixes_;
+    const Limits& limits_;
     Grid grid_;
     std::size_t cell_count_ = 0;
     std::size_t text_bytes_ = 0;
@@ -425,16 +421,16 @@ std::vector<SheetRef> workbook_sheets(const zip::Members& members) {
     return sheets;
 }
 
-Grid read_xlsx_sheet(std::string_view file, int sheet) {
-    const zip::Members members = zip::open_zip(file);
+Grid read_xlsx_sheet(std::string_view file, int sheet, const Limits& limits) {
+    const zip::Members members = zip::open_zip(file, limits.zip);
     const std::vector<std::string> suffixes = cell_format_suffixes(member(members, "xl/styles.xml"));
     const std::vector<SheetRef> sheets = workbook_sheets(members);
     if (sheet < 0 || static_cast<std::size_t>(sheet) >= sheets.size())
         throw std::runtime_error("The workbook has no sheet " + std::to_string(static_cast<long long>(sheet) + 1));
-    const std::vector<std::string> shared = shared_strings(member(members, "xl/sharedStrings.xml"));
+    const std::vector<std::string> shared = shared_strings(member(members, "xl/sharedStrings.xml"), limits.shared_strings);
     const auto part = members.find(sheets[static_cast<std::size_t>(sheet)].path);
     if (part == members.end()) throw std::runtime_error("The sheet could not be read");
-    return SheetReader(shared, suffixes).read(part->second);
+    return SheetReader(shared, suffixes, limits).read(part->second);
 }
 
 }  // namespace xlsx

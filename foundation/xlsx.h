@@ -14,10 +14,15 @@
 
 namespace xlsx {
 
-// Bounds on one sheet: Excel's own grid, and the cells held in all.
-inline constexpr std::size_t kMaxRows = 1048576;
-inline constexpr std::size_t kMaxColumns = 16384;
-inline constexpr std::size_t kMaxCells = 5000000;
+// Bounds on what one sheet may make, whatever the file says.
+struct Limits {
+    std::size_t rows = 1048576;                       // Excel's own grid
+    std::size_t columns = 16384;                      //   (A to XFD)
+    std::size_t cells = 5000000;                      // cells held, empty ones included
+    std::size_t text_bytes = std::size_t{256} << 20;  // cell text in all (shared strings repeat)
+    std::size_t shared_strings = 5000000;             // items of the shared-strings part
+    zip::Limits zip;                                  // the archive's members
+};
 
 struct SheetRef {
     std::string name;  // as the workbook shows it
@@ -32,9 +37,10 @@ using Grid = std::vector<std::vector<std::string>>;
 // Reads sheet number `sheet` (from 0) of a workbook given as the bytes of the
 // whole file. Throws std::runtime_error with the messages of zip::open_zip and
 // "Not an Excel workbook", "The workbook has no sheet <n>" (n counted from 1),
-// "The sheet could not be read", or "The sheet is too large to read (...)"
-// when it passes kMaxRows, kMaxColumns or kMaxCells.
-Grid read_xlsx_sheet(std::string_view file, int sheet);
+// "The sheet could not be read", "The sheet is too large to read (more than
+// ...)" when the sheet passes one of `limits`, or "The workbook is too large
+// to read" when its shared strings do.
+Grid read_xlsx_sheet(std::string_view file, int sheet, const Limits& limits = Limits());
 
 // The workbook's sheets in order. Throws "Not an Excel workbook" when the
 // archive has no xl/workbook.xml.

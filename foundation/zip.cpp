@@ -27,7 +27,7 @@ constexpr uint32_t kZip64Marker = 0xffffffffu;
 
 }  // namespace
 
-Members open_zip(std::string_view f) {
+Members open_zip(std::string_view f, const Limits& limits) {
     const uint64_t size = f.size();
     if (size < 22) throw std::runtime_error("Not an Excel (.xlsx) file");
 
@@ -72,7 +72,7 @@ Members open_zip(std::string_view f) {
         const bool zip64 = local_csize == kZip64Marker && local_usize == kZip64Marker;
         if (!deferred && !zip64 && (local_csize != csize || local_usize != usize)) damaged();
 
-        if (usize > kMaxMemberSize || expanded + usize > kMaxTotalSize) too_large();
+        if (usize > limits.member || expanded + usize > limits.total) too_large();
         std::string_view raw = f.substr(data, csize);
         std::string bytes;
         if (method == 0) {

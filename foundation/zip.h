@@ -8,8 +8,10 @@
 namespace zip {
 
 // Bounds on what one archive may expand to, whatever its directory claims.
-inline constexpr std::size_t kMaxMemberSize = std::size_t{256} << 20;  // one member
-inline constexpr std::size_t kMaxTotalSize = std::size_t{512} << 20;   // all members together
+struct Limits {
+    std::size_t member = std::size_t{256} << 20;  // one member: 256 MiB
+    std::size_t total = std::size_t{512} << 20;   // all members together: 512 MiB
+};
 
 // Member name (bytes as stored in the central directory) -> expanded bytes.
 using Members = std::map<std::string, std::string>;
@@ -23,8 +25,8 @@ using Members = std::map<std::string, std::string>;
 //   "Not an Excel (.xlsx) file (save it as Excel Workbook)" no end-of-central-directory record
 //   "damaged Excel file"        a directory entry is cut off or unsigned, or a member's
 //                               sizes disagree (directory, local header, expanded data)
-//   "The workbook is too large to read"  a member or the whole passes the bounds above
+//   "The workbook is too large to read"  a member or the whole passes `limits`
 //   "damaged file ..."          a deflated member is broken
-Members open_zip(std::string_view file);
+Members open_zip(std::string_view file, const Limits& limits = Limits());
 
 }  // namespace zip
