@@ -1,0 +1,329 @@
+// Read queries over stored vouchers: ledger totals, bills and open items,
+// pending orders and notes, the voucher register, opening rows.
+#include <sqlite3.h>
+
+#include <cmath>
+#include <deque>
+#include <stdexcept>
+
+#include "books/books.h"
+#include "foundation/util.h"
+
+namespace {
+
+// The first day of the financial year (by the company's year start) that
+// holds the date.
+int fy_start_of(int fy_from, int date) {
+    int s = fy_from % 10000 + date / 10000 * 10000;
+    if (date < s) s -= 10000;
+    return s;
+}
+
+bool is_pl_nature(char nature) { return nature == 'I' || nature == 'E'; }
+
+std::int64_t col64(sqlite3_stmt* st, int i) { return sqlite3_column_int64(st, i); }
+
+// Appends an item first-in first-out: it first settles the oldest items of
+// the opposite sign, and what is left of it joins the end of the list.
+void set_off(std::deque<OpenItem>& list, OpenItem item) {
+    while (item.amount != 0 && !list.empty() && ((list.front().amount > 0) != (item.amount > 0)) &&
+           list.front().amount != 0) {
+        OpenItem& first = list.front();
+        const std::int64_t a = first.amount < 0 ? -first.amount : first.amount;
+        const std::int64_t b = item.amount < 0 ? -item.amount : item.amount;
+        const std::int64_t c = a < b ? a : b;
+        first.amount += first.amount > 0 ? -c : c;
+        item.amount += item.amount > 0 ? -c : c;
+        if (first.amount == 0) list.pop_front();
+    }
+    if (item.amount != 0) list.push_back(std::move(item));
+}
+
+}  // namespace
+
+LedgerTotals Books::ledger_totals(std::int64_t ledger_id, int from, int to) {
+    LedgerTotals out;
+    const bool pl = is_pl_nature(ledger_nature(ledger_id));
+    const int s = fy_start_of(company.fy_from, from);
+    if (const Ledger* led = ledger_by_id(ledger_id)) {
+        if (!pl || company.books_from >= s) out.opening = ledger_opening(*led);
+    }
+    db::Statement st(db,
+                     "SELECT SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), SUM(CASE WHEN "
+                     "v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount<0 "
+                     "THEN -e.amount ELSE 0 END) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? "
+                     "AND v.date<=? AND " +
+                         posting_filter("v"));
+    st.bind_int(from).bind_int(pl ? s : 0).bind_int(from).bind_int(from).bind_int(ledger_id).bind_int(to);
+    if (st.step()) {
+        out.opening += col64(st, 0);
+        out.debit = col64(st, 1);
+        out.credit = col64(st, 2);
+    }
+    return out;
+}
+
+std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) {
+    std::map<std::int64_t, LedgerTotals> out;
+    const int s = fy_start_of(company.fy_from, from);
+    std::unordered_map<std::int64_t, bool> pl;
+    pl.reserve(ledgers.size());
+    for (const Ledger& l : ledgers) {
+        const bool is_pl = is_pl_nature(ledger_nature(l.id));
+        pl[l.id] = is_pl;
+        LedgerTotals t;
+        if (!is_pl || company.books_from >= s) t.opening = ledger_opening(l);
+        out.emplace_hint(out.end(), l.id, t);
+    }
+    db::Statement st(db,
+                     "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date<? AND "
+                     "v.date>=? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount "
+                     "ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) FROM entries e "
+                     "JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
+                         posting_filter("v") + " GROUP BY e.ledger");
+    st.bind_int(from).bind_int(from).bind_int(s).bind_int(from).bind_int(from).bind_int(to);
+    while (st.step()) {
+        const std::int64_t id = col64(st, 0);
+        LedgerTotals& t = out[id];
+        auto it = pl.find(id);
+        const bool is_pl = it != pl.end() && it->second;
+        t.opening += is_pl ? col64(st, 2) : col64(st, 1);
+        t.debit += col64(st, 3);
+        t.credit += col64(st, 4);
+    }
+    return out;
+}
+
+std::vector<OpenItem> Books::pending_bills(std::int64_t ledger_id, int date) {
+    std::string sql =
+        "SELECT b.ledger, COALESCE(b.name,''), MIN(COALESCE(v.date,b.date)), MAX(b.due), SUM(b.amount), "
+        "MIN(COALESCE(b.voucher,0)) FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE (b.voucher IS NULL OR "
+        "(v.date<=? AND " +
+        posting_filter("v") + "))";
+    if (ledger_id != 0) sql += " AND b.ledger=?";
+    sql += " GROUP BY b.ledger, CASE WHEN b.kind='On Account' THEN '' ELSE b.name END HAVING SUM(b.amount)<>0 ORDER BY 3";
+    db::Statement st(db, sql);
+    st.bind_int(date);
+    if (ledger_id != 0) st.bind_int(ledger_id);
+    std::vector<OpenItem> out;
+    while (st.step()) {
+        OpenItem it;
+        it.ledger = col64(st, 0);
+        it.name = db::column_text(st, 1);
+        it.date = sqlite3_column_int(st, 2);
+        it.due = sqlite3_column_int(st, 3);
+        it.amount = col64(st, 4);
+        it.voucher = col64(st, 5);
+        out.push_back(std::move(it));
+    }
+    return out;
+}
+
+std::vector<OpenItem> Books::open_items(std::int64_t ledger_id, int date) {
+    const Ledger* found = ledger_by_id(ledger_id);
+    if (!found) return {};
+    const Ledger led = *found;
+    std::deque<OpenItem> list;
+    if (led.billwise && db::query_int(db, "SELECT COUNT(*) FROM bills WHERE ledger=?", ledger_id, true) > 0) {
+        std::vector<OpenItem> bills = pending_bills(ledger_id, date);
+        for (const OpenItem& b : bills)
+            if (!b.name.empty()) set_off(list, b);
+        for (const OpenItem& b : bills)
+            if (b.name.empty()) set_off(list, b);
+    } else {
+        const int days = led.credit_days;
+        if (led.opening != 0)
+            set_off(list, OpenItem{ledger_id, "Opening Balance", company.books_from,
+                                   add_days(company.books_from, days), led.opening, 0});
+        db::Statement st(db,
+                         "SELECT v.id, v.date, t.name || ' ' || COALESCE(v.number,''), SUM(e.amount) FROM entries e "
+                         "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND "
+                         "v.date<=? AND " +
+                             posting_filter("v") + " GROUP BY v.id ORDER BY v.date, v.id");
+        st.bind_int(ledger_id).bind_int(date);
+        while (st.step()) {
+            const std::int64_t sum = col64(st, 3);
+            if (sum == 0) continue;
+            const int d = sqlite3_column_int(st, 1);
+            set_off(list, OpenItem{ledger_id, trim(db::column_text(st, 2)), d, add_days(d, days), sum, col64(st, 0)});
+        }
+    }
+    return {list.begin(), list.end()};
+}
+
+namespace {
+
+constexpr double kQtyDone = 0.000000001;
+
+}  // namespace
+
+std::vector<PendingOrder> Books::pending_orders(const std::string& base, std::int64_t party, int date) {
+    std::vector<PendingOrder> lines;
+    {
+        db::Statement st(db,
+                         "SELECT i.order_no, v.id, v.date, v.party, i.item, i.godown, i.qty, i.rate, i.due FROM inv i "
+                         "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base=? AND "
+                         "v.date<=? AND v.cancelled=0 AND v.optional=0 AND (?=0 OR v.party=?) ORDER BY v.date, v.id, "
+                         "i.seq");
+        st.bind_text(base).bind_int(date).bind_int(party).bind_int(party);
+        while (st.step()) {
+            PendingOrder p;
+            p.number = db::column_text(st, 0);
+            p.voucher = col64(st, 1);
+            p.date = sqlite3_column_int(st, 2);
+            p.party = col64(st, 3);
+            p.item = col64(st, 4);
+            p.godown = col64(st, 5);
+            p.qty = sqlite3_column_double(st, 6);
+            p.rate = sqlite3_column_double(st, 7);
+            p.due = sqlite3_column_int(st, 8);
+            p.base = base;
+            lines.push_back(std::move(p));
+        }
+    }
+    std::vector<PendingOrder> out;
+    db::Statement done(db,
+                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+                       "t.id=v.vtype WHERE i.order_no=? AND i.item=? AND t.base NOT IN ('Sales Order','Purchase Order') "
+                       "AND v.cancelled=0 AND v.optional=0 AND v.date<=? AND NOT (t.base IN ('Sales','Purchase') AND "
+                       "COALESCE(i.tracking_no,'')<>'')");
+    for (PendingOrder& p : lines) {
+        done.bind_text(p.number).bind_int(p.item).bind_int(date);
+        p.done = done.step() ? sqlite3_column_double(done, 0) : 0;
+        done.run();
+        if (p.qty - p.done > kQtyDone) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<PendingOrder> Books::pending_tracking(const std::string& base, std::int64_t party, int date) {
+    std::vector<PendingOrder> lines;
+    {
+        db::Statement st(db,
+                         "SELECT i.tracking_no, v.id, v.date, v.party, i.item, i.godown, i.qty, i.rate, i.due, "
+                         "COALESCE(i.order_no,'') FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+                         "t.id=v.vtype WHERE t.base=? AND v.date<=? AND v.cancelled=0 AND v.optional=0 AND (?=0 OR "
+                         "v.party=?) ORDER BY v.date, v.id, i.seq");
+        st.bind_text(base).bind_int(date).bind_int(party).bind_int(party);
+        while (st.step()) {
+            PendingOrder p;
+            p.number = db::column_text(st, 0);
+            p.voucher = col64(st, 1);
+            p.date = sqlite3_column_int(st, 2);
+            p.party = col64(st, 3);
+            p.item = col64(st, 4);
+            p.godown = col64(st, 5);
+            p.qty = sqlite3_column_double(st, 6);
+            p.rate = sqlite3_column_double(st, 7);
+            p.due = sqlite3_column_int(st, 8);
+            p.base = base;
+            p.order_no = db::column_text(st, 9);
+            lines.push_back(std::move(p));
+        }
+    }
+    std::vector<PendingOrder> out;
+    db::Statement done(db,
+                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+                       "t.id=v.vtype WHERE i.tracking_no=? AND i.item=? AND t.base IN ('Sales','Purchase','Credit "
+                       "Note','Debit Note') AND v.cancelled=0 AND v.optional=0 AND v.date<=?");
+    for (PendingOrder& p : lines) {
+        done.bind_text(p.number).bind_int(p.item).bind_int(date);
+        p.done = done.step() ? sqlite3_column_double(done, 0) : 0;
+        done.run();
+        if (p.qty - p.done > kQtyDone) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<BillAlloc> Books::opening_bills(std::int64_t ledger_id) {
+    db::Statement st(db, "SELECT id,kind,name,due,amount FROM bills WHERE ledger=? AND voucher IS NULL ORDER BY id");
+    st.bind_int(ledger_id);
+    std::vector<BillAlloc> out;
+    while (st.step()) {
+        BillAlloc b;
+        b.id = col64(st, 0);
+        b.kind = db::column_text(st, 1);
+        b.name = db::column_text(st, 2);
+        b.due = sqlite3_column_int(st, 3);
+        b.amount = col64(st, 4);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<ItemOpening> Books::item_openings(std::int64_t item_id) {
+    db::Statement st(db,
+                     "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE item=? ORDER "
+                     "BY id");
+    st.bind_int(item_id);
+    std::vector<ItemOpening> out;
+    while (st.step()) {
+        ItemOpening o;
+        o.id = col64(st, 0);
+        o.item = col64(st, 1);
+        o.godown = col64(st, 2);
+        o.batch = db::column_text(st, 3);
+        o.qty = sqlite3_column_double(st, 4);
+        o.rate = sqlite3_column_double(st, 5);
+        o.amount = col64(st, 6);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<VoucherRow> Books::voucher_register(int from, int to, const std::string& base, std::int64_t ledger_id,
+                                                std::int64_t vtype_id) {
+    std::string sql =
+        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, (SELECT "
+        "ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), (SELECT amount FROM entries WHERE "
+        "voucher=v.id ORDER BY seq LIMIT 1), (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry "
+        "IS NULL), (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) FROM vouchers v JOIN "
+        "vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" +
+        place_condition("v");
+    if (!base.empty()) sql += " AND t.base=?";
+    if (vtype_id != 0) sql += " AND v.vtype=?";
+    if (ledger_id != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
+    sql += " ORDER BY v.date, v.id";
+    db::Statement st(db, sql);
+    st.bind_int(from).bind_int(to);
+    if (!base.empty()) st.bind_text(base);
+    if (vtype_id != 0) st.bind_int(vtype_id);
+    if (ledger_id != 0) st.bind_int(ledger_id).bind_int(ledger_id);
+    std::vector<VoucherRow> out;
+    while (st.step()) {
+        VoucherRow r;
+        r.id = col64(st, 0);
+        r.date = sqlite3_column_int(st, 1);
+        r.type_name = db::column_text(st, 2);
+        r.base = db::column_text(st, 3);
+        r.number = db::column_text(st, 4);
+        const std::int64_t party = col64(st, 5);
+        r.optional = col64(st, 6) != 0;
+        r.postdated = col64(st, 7) != 0;
+        r.cancelled = col64(st, 8) != 0;
+        r.party_text = ledger_name(party != 0 ? party : col64(st, 9));
+        if (r.cancelled) r.party_text += " (cancelled)";
+        if (is_inventory_base(r.base)) {
+            const std::int64_t total = col64(st, 11);
+            bool debit = stock_direction(r.base) == 1;
+            if (r.base == "Sales Order") debit = false;
+            if (r.base == "Purchase Order") debit = true;
+            (debit ? r.debit : r.credit) = total;
+        } else {
+            std::int64_t amount = col64(st, 10);
+            if (party != 0 && sqlite3_column_type(st, 12) != SQLITE_NULL) amount = col64(st, 12);
+            if (amount < 0)
+                r.credit = -amount;
+            else
+                r.debit = amount;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool Books::has_rows(std::int64_t id, const std::string& sql) {
+    db::Statement st(db, sql);
+    st.bind_int(id);
+    return st.step() && sqlite3_column_int64(st, 0) > 0;
+}

@@ -1,0 +1,66 @@
+// The stepwise saver of a list of planned vouchers.
+#include "books/sales_saver.h"
+
+#include <sqlite3.h>
+
+#include "books/books.h"
+#include "foundation/util.h"
+
+namespace {
+
+// Sets Books::no_history for the life of the guard and puts the earlier value
+// back afterwards, also when a save throws.
+class NoHistory {
+public:
+    explicit NoHistory(Books& b) : books_(b), before_(b.no_history) { books_.no_history = true; }
+    ~NoHistory() { books_.no_history = before_; }
+    NoHistory(const NoHistory&) = delete;
+    NoHistory& operator=(const NoHistory&) = delete;
+
+private:
+    Books& books_;
+    bool before_;
+};
+
+}  // namespace
+
+SalesSaver::SalesSaver(Books& b, const std::vector<PlannedSale>* list) : books(b), sales(list) {
+    tx = std::make_unique<db::Transaction>(books.db);
+}
+
+bool SalesSaver::step(int n) {
+    const std::size_t total = sales ? sales->size() : 0;
+    {
+        NoHistory quiet(books);
+        for (int i = 0; i < n && saved < total; ++i) {
+            const PlannedSale& record = (*sales)[saved];
+            Voucher copy = record.voucher;
+            const std::int64_t id = books.save_voucher(copy);
+            if (record.receipt != 0) {
+                exec_sql(books.db, "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER, receipt INTEGER)");
+                db::Statement st(books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
+                st.bind_int(id).bind_int(record.receipt);
+                st.run();
+            }
+            ++saved;
+        }
+    }
+    if (saved < total) return true;
+    if (tx) {
+        if (total > 0) {
+            const PlannedSale& first = sales->front();
+            const PlannedSale& last = sales->back();
+            std::string noun = "entries";
+            if (title == "Generate Sales") {
+                const VoucherType* t = books.vtype_by_id(first.voucher.vtype);
+                noun = (t ? t->name : std::string("Sales")) + " vouchers";
+            }
+            books.log_history("Voucher", "Generated", std::to_string(total) + " " + noun,
+                              date_text(first.voucher.date) + " to " + date_text(last.voucher.date) + "  (" +
+                                  title + ")");
+        }
+        tx->commit();
+        tx.reset();
+    }
+    return false;
+}

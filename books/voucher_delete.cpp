@@ -1,0 +1,196 @@
+// Removing and rewriting stored vouchers, the batch delete job, and the
+// change history every write of the company books leaves.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "books/books.h"
+#include "books/bulk_delete.h"
+#include "foundation/util.h"
+
+void Books::log_history(const std::string& kind, const std::string& action, const std::string& name,
+                        const std::string& info) noexcept {
+    if (importing || no_history) return;
+    try {
+        db::Statement st(db, "INSERT INTO history(kind,action,name,info,user) VALUES(?,?,?,?,?)");
+        st.bind_text(kind).bind_text(action).bind_text(name).bind_text(info).bind_text(history_user);
+        st.run();
+    } catch (...) {
+        // A history failure never stops the change it describes.
+    }
+}
+
+std::string Books::voucher_caption(std::int64_t id) {
+    db::Statement st(db,
+                     "SELECT v.vtype, COALESCE(t.name,''), COALESCE(v.number,''), v.date, v.party FROM vouchers v "
+                     "LEFT JOIN vtypes t ON t.id=v.vtype WHERE v.id=?");
+    st.bind_int(id);
+    if (!st.step()) return {};
+    std::string out = db::column_text(st, 1) + " No. " + db::column_text(st, 2) + "  " +
+                      date_text(sqlite3_column_int(st, 3));
+    if (const std::int64_t party = sqlite3_column_int64(st, 4); party != 0) out += "  " + ledger_name(party);
+    return out;
+}
+
+// The history row of a delete or cancel is written inside the change's own
+// savepoint and only when a voucher was there: a failed change leaves no row
+// claiming it happened, and an unknown id leaves no row at all.
+void Books::delete_voucher(std::int64_t id) {
+    if (rights_check) rights_check("delete_vouchers");
+    db::Transaction tx(db);
+    const std::string caption = voucher_caption(id);
+    db::Statement st(db, "DELETE FROM vouchers WHERE id=?");
+    st.bind_int(id);
+    st.run();
+    if (sqlite3_changes(db.handle()) > 0) log_history("Voucher", "Deleted", caption, "");
+    tx.commit();
+}
+
+void Books::cancel_voucher(std::int64_t id) {
+    if (rights_check) rights_check("delete_vouchers");
+    db::Transaction tx(db);
+    const std::string caption = voucher_caption(id);
+    db::Statement st(db, "UPDATE vouchers SET cancelled=1, altered=datetime('now','localtime') WHERE id=?");
+    st.bind_int(id);
+    st.run();
+    if (sqlite3_changes(db.handle()) > 0) log_history("Voucher", "Cancelled", caption, "");
+    tx.commit();
+}
+
+std::int64_t Books::ledger_use_count(std::int64_t ledger_id) {
+    db::Statement st(db,
+                     "SELECT COUNT(DISTINCT v.id) FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE "
+                     "v.party=? OR e.ledger=?");
+    st.bind_int(ledger_id).bind_int(ledger_id);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
+std::int64_t Books::renumber_vouchers(std::int64_t vtype_id, const std::string& old_prefix,
+                                      const std::string& old_suffix) {
+    if (rights_check) rights_check("alter_vouchers");
+    const VoucherType* type = vtype_by_id(vtype_id);
+    if (!type) return 0;
+    const VoucherType t = *type;
+    const int width = std::clamp(t.width, 0, 9);
+
+    struct Change {
+        std::int64_t id;
+        std::int64_t party;
+        std::string old_number;
+        std::string new_number;
+    };
+    std::vector<Change> changes;
+    // Every number the type's vouchers will carry afterwards -> the number it
+    // was before. Two different old numbers meeting in one new number (12 and
+    // 0012 both becoming 0012) would make a duplicate: refused before any write.
+    std::map<std::string, std::string> final_numbers;
+    {
+        db::Statement st(db, "SELECT id, COALESCE(number,''), party FROM vouchers WHERE vtype=? ORDER BY date, id");
+        st.bind_int(vtype_id);
+        while (st.step()) {
+            const std::int64_t id = sqlite3_column_int64(st, 0);
+            const std::string number = db::column_text(st, 1);
+            std::string next = number;
+            if (const std::int64_t m = number_part(number, old_prefix, old_suffix); m >= 0) {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(m));
+                next = t.prefix + buf + t.suffix;
+                if (next != number) changes.push_back({id, sqlite3_column_int64(st, 2), number, next});
+            }
+            auto [it, fresh] = final_numbers.emplace(next, number);
+            if (!fresh && it->second != number)
+                throw std::runtime_error("Cannot renumber: '" + it->second + "' and '" + number +
+                                         "' would both become '" + next + "'");
+        }
+    }
+
+    const bool order = is_order_base(t.base);
+    const bool note = t.base == "Delivery Note" || t.base == "Receipt Note";
+    db::Transaction tx(db);
+    for (const Change& c : changes) {
+        {
+            db::Statement st(db, "UPDATE vouchers SET number=? WHERE id=?");
+            st.bind_text(c.new_number).bind_int(c.id);
+            st.run();
+        }
+        // Bills: the settlements made against this voucher's bill (Agst Ref
+        // rows of other vouchers on a ledger where it raised that bill), then
+        // its own rows. Other bills that merely share the name stay as they are.
+        {
+            db::Statement st(db,
+                             "UPDATE bills SET name=? WHERE name=? AND kind='Agst Ref' AND voucher<>? AND ledger IN "
+                             "(SELECT ledger FROM bills WHERE voucher=? AND name=?)");
+            st.bind_text(c.new_number).bind_text(c.old_number).bind_int(c.id).bind_int(c.id).bind_text(c.old_number);
+            st.run();
+        }
+        {
+            db::Statement st(db, "UPDATE bills SET name=? WHERE voucher=? AND name=?");
+            st.bind_text(c.new_number).bind_int(c.id).bind_text(c.old_number);
+            st.run();
+        }
+        {
+            db::Statement st(db, "UPDATE inv SET order_no=? WHERE order_no=? AND voucher=?");
+            st.bind_text(c.new_number).bind_text(c.old_number).bind_int(c.id);
+            st.run();
+        }
+        {
+            db::Statement st(db, "UPDATE inv SET tracking_no=? WHERE tracking_no=? AND voucher=?");
+            st.bind_text(c.new_number).bind_text(c.old_number).bind_int(c.id);
+            st.run();
+        }
+        // Lines of the same party's vouchers that fill this order or follow
+        // this note carry its number too.
+        if (order) {
+            db::Statement st(db,
+                             "UPDATE inv SET order_no=? WHERE order_no=? AND voucher IN (SELECT v.id FROM vouchers v "
+                             "JOIN vtypes t ON t.id=v.vtype WHERE v.party=? AND v.id<>? AND t.base NOT IN "
+                             "('Sales Order','Purchase Order'))");
+            st.bind_text(c.new_number).bind_text(c.old_number).bind_int(c.party).bind_int(c.id);
+            st.run();
+        } else if (note) {
+            db::Statement st(db,
+                             "UPDATE inv SET tracking_no=? WHERE tracking_no=? AND voucher IN (SELECT v.id FROM "
+                             "vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.party=? AND v.id<>? AND t.base IN "
+                             "('Sales','Purchase','Credit Note','Debit Note'))");
+            st.bind_text(c.new_number).bind_text(c.old_number).bind_int(c.party).bind_int(c.id);
+            st.run();
+        }
+    }
+    const auto count = static_cast<std::int64_t>(changes.size());
+    log_history("Voucher Type", "Renumbered", t.name,
+                std::to_string(count) + " voucher(s) to prefix '" + t.prefix + "' suffix '" + t.suffix + "'");
+    tx.commit();
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// BulkDelete
+
+BulkDelete::BulkDelete(Books& b, std::vector<std::int64_t> list) : books(b), ids(std::move(list)) {
+    if (books.rights_check) books.rights_check("delete_vouchers");
+    tx = std::make_unique<db::Transaction>(books.db);
+}
+
+bool BulkDelete::step(int n) {
+    if (saved < ids.size() && n > 0) {
+        db::Statement st(books.db, "DELETE FROM vouchers WHERE id=?");
+        for (int i = 0; i < n && saved < ids.size(); ++i) {
+            const std::int64_t id = ids[saved++];
+            st.bind_int(id);
+            st.run();
+        }
+        if (saved < ids.size()) return true;
+    }
+    if (saved < ids.size()) return true;
+    if (tx) {
+        books.log_history("Voucher", "Deleted", std::to_string(ids.size()) + " vouchers", "selected in a register");
+        tx->commit();
+        tx.reset();
+    }
+    return false;
+}
+
+void BulkDelete::cancel() { tx.reset(); }

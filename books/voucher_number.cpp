@@ -1,0 +1,62 @@
+// Voucher numbering: the numeric part of a number and the next number of a
+// voucher type, with the per-type cache that spares a scan per voucher.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "books/books.h"
+
+std::int64_t number_part(std::string_view number, std::string_view prefix, std::string_view suffix) {
+    std::string_view s = number;
+    if (!prefix.empty() && s.substr(0, prefix.size()) == prefix) s.remove_prefix(prefix.size());
+    if (!suffix.empty() && s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix)
+        s.remove_suffix(suffix.size());
+    if (s.empty()) return -1;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        // Digits beyond the 64-bit range cannot be a number we hand out.
+        if (v > (INT64_MAX - (c - '0')) / 10) return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+namespace {
+
+std::string format_number(const VoucherType& t, std::int64_t n) {
+    const int width = std::clamp(t.width, 0, 9);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(n));
+    return t.prefix + buf + t.suffix;
+}
+
+}  // namespace
+
+std::string Books::next_voucher_number(std::int64_t vtype_id) {
+    const VoucherType* t = vtype_by_id(vtype_id);
+    if (!t || t->numbering == "None") return {};
+    std::int64_t highest = static_cast<std::int64_t>(t->start) - 1;
+
+    const std::int64_t changes = sqlite3_total_changes64(db.handle());
+    const std::int64_t max_id = db::query_int(db, "SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id, true);
+
+    auto it = vno_cache.find(vtype_id);
+    if (it != vno_cache.end() && it->second.total_changes == changes && it->second.max_id == max_id) {
+        highest = std::max(highest, it->second.highest);
+    } else {
+        db::Statement st(db, "SELECT number FROM vouchers WHERE vtype=?");
+        st.bind_int(vtype_id);
+        while (st.step()) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const int n = sqlite3_column_bytes(st, 0);
+            const std::int64_t part = number_part(p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view{},
+                                                  t->prefix, t->suffix);
+            highest = std::max(highest, part);
+        }
+        vno_cache[vtype_id] = VoucherNumberCache{highest, changes, max_id};
+    }
+    // A stored number at the very top of the range cannot be followed.
+    return format_number(*t, highest < INT64_MAX ? highest + 1 : highest);
+}

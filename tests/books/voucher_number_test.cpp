@@ -1,0 +1,131 @@
+// Voucher numbers: the numeric part of a number and the next number a type
+// hands out, with its cache.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "voucher_fixture.h"
+
+namespace {
+
+TEST(NumberPart, ReadsTheDigitsBetweenPrefixAndSuffix) {
+    struct Case {
+        const char* number;
+        const char* prefix;
+        const char* suffix;
+        std::int64_t want;
+    } cases[] = {
+        {"INV/0007/26", "INV/", "/26", 7},
+        {"INV/12/26", "INV/", "/26", 12},
+        {"X-3", "INV/", "/26", -1},
+        {"0005", "", "", 5},
+        {"INV/", "INV/", "/26", -1},          // the prefix alone
+        {"INV//26", "INV/", "/26", -1},       // prefix + suffix, nothing between
+        {"12/26", "INV/", "/26", 12},         // another prefix: counts when all digits remain
+        {"INV/12", "INV/", "/26", 12},        // suffix missing
+        {"/26", "", "/26", -1},
+        {"26", "", "/26", 26},                // shorter than the suffix: kept whole
+        {"-5", "", "", -1},
+        {" 5", "", "", -1},
+        {"1,000", "", "", -1},
+        {"", "", "", -1},
+        {"99999999999999999999", "", "", -1},  // beyond 64 bits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number_part(c.number, c.prefix, c.suffix), c.want) << c.number << " " << c.prefix << " " << c.suffix;
+}
+
+class Numbering : public vt::Company {
+protected:
+    std::int64_t t = 0;
+    int scans = 0;
+
+    void SetUp() override {
+        vt::Company::SetUp();
+        exec_sql(b.db, "INSERT INTO vtypes(name,base,numbering,prefix,suffix,width,start) "
+                       "VALUES('Tax Invoice','Sales','Automatic','INV/','/26',4,1)");
+        b.load_masters();
+        t = type_id("Tax Invoice");
+        sqlite3_trace_v2(
+            b.db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) -> int {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+                if (sql && std::string(sql) == "SELECT number FROM vouchers WHERE vtype=?") ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &scans);
+    }
+    void TearDown() override { sqlite3_trace_v2(b.db.handle(), 0, nullptr, nullptr); }
+
+    void set_type(const std::string& sets) {
+        exec_sql(b.db, "UPDATE vtypes SET " + sets + " WHERE name='Tax Invoice'");
+        b.load_masters();
+    }
+    void stored(const std::string& number) {
+        db::Statement st(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,?,20260501)");
+        st.bind_int(t).bind_text(number);
+        st.run();
+    }
+};
+
+TEST_F(Numbering, FirstNumberAndHighestAmongStored) {
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0001/26");
+    stored("INV/0007/26");
+    stored("INV/12/26");
+    stored("X-3");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0013/26");
+}
+
+TEST_F(Numbering, StartWidthAndLongNumbers) {
+    set_type("prefix='',suffix='',start=100,width=5");
+    stored("42");
+    EXPECT_EQ(b.next_voucher_number(t), "00100");
+
+    set_type("start=1,width=0");
+    EXPECT_EQ(b.next_voucher_number(t), "43");
+    set_type("width=12");  // counts as 9
+    EXPECT_EQ(b.next_voucher_number(t), "000000043");
+    set_type("width=-3");  // counts as 0
+    EXPECT_EQ(b.next_voucher_number(t), "43");
+    set_type("width=2");
+    stored("12345");  // longer than the width: printed in full
+    EXPECT_EQ(b.next_voucher_number(t), "12346");
+    stored("0005");
+    EXPECT_EQ(b.next_voucher_number(t), "12346");
+}
+
+TEST_F(Numbering, NoneAndUnknownTypeGiveEmptyText) {
+    set_type("numbering='None'");
+    EXPECT_EQ(b.next_voucher_number(t), "");
+    EXPECT_EQ(b.next_voucher_number(987654), "");
+}
+
+TEST_F(Numbering, RepeatedCallsScanOnceAndSavesAdvanceTheCache) {
+    stored("INV/0003/26");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0004/26");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0004/26");
+    EXPECT_EQ(scans, 1);
+
+    // A run of saves of the type costs no further scan.
+    for (int i = 0; i < 5; ++i) {
+        Voucher v = invoice("Tax Invoice", 20260601, debtor, 0, 0, 0);
+        v.entries[1].inv.clear();
+        v.entries[0].amount = 1000;
+        v.entries[1].amount = -1000;
+        save(v);
+    }
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0009/26");
+    EXPECT_EQ(scans, 1);
+
+    // Any other write makes the cache stale: the next call scans again.
+    stored("INV/0100/26");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0101/26");
+    EXPECT_EQ(scans, 2);
+}
+
+TEST_F(Numbering, NullNumbersCountAsEmpty) {
+    exec_sql(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(t) + ",NULL,20260501)");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0001/26");
+}
+
+}  // namespace
