@@ -1,6 +1,47 @@
+// The kestoplen program: prepares the process, builds the App, opens the
+// window and runs the event loop.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("KestoPlen: the program window is not there yet.");
-    return 0;
+#include "app/app.h"
+#include "app/crashlog.h"
+#include "app/paths.h"
+
+// TEMPORARY until the SDL back end is in the tree: a weak reference, so the
+// program links without it.
+namespace plat {
+std::unique_ptr<Platform> make_sdl_platform() __attribute__((weak));
+}
+
+int main(int argc, char** argv) {
+    // Crash handlers first, so that everything after them is covered.
+    std::string home = kestoplen_home();
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    crash::set_log_path(join_path(home, "crash.log"));
+    crash::set_ui_thread();
+    crash::install_handlers();
+
+    static App app;
+
+    std::unique_ptr<plat::Platform> platform;
+    try {
+        if (!&plat::make_sdl_platform) throw std::runtime_error("the SDL back end is not built yet");
+        platform = plat::make_sdl_platform();
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "KestoPlen cannot open its window: %s\n", ex.what());
+        return 1;
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        app.start(*platform, args);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "KestoPlen cannot start: %s\n", ex.what());
+        return 1;
+    }
+    int rc = app.run();
+    app.shutdown();
+    return rc;
 }

@@ -1,0 +1,219 @@
+#include "app/app.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include "app/crashlog.h"
+#include "app/keyscript.h"
+#include "app/popups.h"
+#include "app/sound.h"
+#include "app/utf16.h"
+
+namespace {
+
+int local_date_today() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+App::App() { today = local_date_today(); }
+
+App::~App() {
+    // Screens first (they may still look at the App), the company last.
+    retired.clear();
+    while (!screens.empty()) screens.pop_back();
+}
+
+// ---- small services -------------------------------------------------------------
+
+void App::invalidate() {
+    if (window) window->invalidate();
+}
+
+std::uint32_t App::tick_count() { return window ? window->tick_count() : 0; }
+
+std::string App::last_action() { return crash::last_action(); }
+
+// ---- screen stack ------------------------------------------------------------------
+
+void App::push(std::unique_ptr<Screen> s) {
+    if (!s) return;
+    s->app = this;
+    screens.push_back(std::move(s));
+    invalidate();
+}
+
+void App::pop() {
+    if (!screens.empty()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+        if (!screens.empty()) screens.back()->refresh();
+    }
+    invalidate();
+}
+
+void App::pop_to_home() {
+    while (screens.size() > 1 && !screens.back()->is_home()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+    }
+    if (!screens.empty()) screens.back()->refresh();
+    invalidate();
+}
+
+bool App::remove_screen(Screen* s) {
+    auto it = std::find_if(screens.begin(), screens.end(), [s](const auto& p) { return p.get() == s; });
+    if (it == screens.end()) return false;
+    retired.push_back(std::move(*it));
+    screens.erase(it);
+    if (!screens.empty()) screens.back()->refresh();
+    invalidate();
+    return true;
+}
+
+void App::retire_all() {
+    while (!screens.empty()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+    }
+}
+
+void App::destroy_retired() {
+    // A destructor may retire further screens; keep going until none is left.
+    while (!retired.empty()) {
+        auto batch = std::move(retired);
+        retired.clear();
+        batch.clear();
+    }
+}
+
+bool App::is_editing() {
+    for (auto& s : screens)
+        if (s->is_editing()) return true;
+    return false;
+}
+
+bool App::at_home() {
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (!(*it)->is_popup()) return (*it)->title() == "Home";
+    return false;
+}
+
+void App::confirm(const std::string& question, std::function<void()> yes, std::function<void()> no) {
+    if (sounds && window)
+        window->beep(ascii_lower(question).find("delete") != std::string::npos ? plat::Beep::Information
+                                                                               : plat::Beep::Plain);
+    push(std::make_unique<ConfirmBox>(question, std::move(yes), std::move(no), false));
+}
+
+void App::confirm_leave(const std::string& question, std::function<void()> yes) {
+    if (sounds && window) window->beep(plat::Beep::Plain);
+    push(std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, true));
+}
+
+// ---- status, sounds, timers ------------------------------------------------------
+
+void App::show_message(const std::string& text, bool error) {
+    status_text = text;
+    status_error = error;
+    std::uint32_t now = tick_count();
+    if (error) {
+        status_until = now + 6000;
+        if (sounds && window) window->beep(plat::Beep::Warning);
+        if (window) window->set_timer(kTimerStatus, 6000);
+    } else {
+        status_until = now + 3500;
+        if (window) window->set_timer(kTimerStatus, 3500);
+    }
+    invalidate();
+}
+
+bool App::status_showing() {
+    // Compared as a signed difference so that the tick count may wrap.
+    return static_cast<std::int32_t>(status_until - tick_count()) > 0;
+}
+
+void App::play_sound(int kind) {
+    if (!sounds || !window) return;
+    switch (kind) {
+    case kSoundChime: window->play_wav(chime_wav()); break;
+    case kSoundWarning: window->beep(plat::Beep::Warning); break;
+    case kSoundInformation: window->beep(plat::Beep::Information); break;
+    default: window->beep(plat::Beep::Plain); break;
+    }
+}
+
+void App::on_timer(int id) {
+    switch (id) {
+    case kTimerStatus:
+        window->kill_timer(kTimerStatus);
+        invalidate();
+        break;
+    case kTimerSyncSoon:
+        window->kill_timer(kTimerSyncSoon);
+        sync_now();
+        break;
+    case kTimerSyncPeriodic: sync_now(); break;
+    case kTimerSpinner: {
+        bool waiting = std::any_of(screens.begin(), screens.end(),
+                                   [](const auto& s) { return s->title() == "Please wait"; });
+        if (waiting) invalidate();
+        else window->kill_timer(kTimerSpinner);
+        break;
+    }
+    case kTimerKeyScript: play_script_tick(); break;
+    case kTimerSteps: progress_tick(); break;
+    default: break;  // unknown ids are ignored
+    }
+}
+
+// ---- key script ---------------------------------------------------------------------
+
+void App::load_key_script(const std::string& path) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::string bytes;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+        parse_key_script(to_wide(bytes), script);
+    }
+    script_done_path = path + ".done";
+    std::remove(script_done_path.c_str());
+}
+
+void App::play_script_tick() {
+    int played = 0;
+    while (script_next < script.size()) {
+        Key k = script[script_next++];
+        if (k.vk == kScriptWait) break;  // the next key follows on the next tick
+        on_key(k);
+        if (++played == 40) break;
+    }
+    if (script_next >= script.size()) {
+        if (window) window->kill_timer(kTimerKeyScript);
+        char line[64];
+        std::snprintf(line, sizeof line, "done %zu keys\n", script.size());
+        if (!script_done_path.empty()) replace_file_atomically(script_done_path, line);
+        script_done_path.clear();  // written once
+    }
+}
+
+// ---- settings --------------------------------------------------------------------------
+
+void App::save_settings() {
+    if (!replace_file_atomically(settings_path, settings_file_text(*this)))
+        throw std::runtime_error("Cannot write " + settings_path);
+}

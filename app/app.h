@@ -1,0 +1,272 @@
+#pragma once
+// The application object: the window, the open company, the folders and
+// settings, the screen stack, the status message, the display scale, the
+// drawn chrome's click areas and the key script. There is one App in the
+// program (main keeps it as a function-local static); tests build their own on
+// the headless back end.
+//
+// The App is built before the window exists; start() derives the folders,
+// reads the settings, makes the window and pushes the first screen. The event
+// loop hands every platform event to handle_event() (the window procedure).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/calculator.h"
+#include "app/jobs.h"
+#include "app/screen.h"
+#include "app/settings.h"
+#include "books/books.h"
+#include "platform/platform.h"
+
+// A click area recorded by the window frame while painting: a window button
+// (action -1 minimise, -2 quit, -3 maximise/restore, -4 mode switch, -5 working
+// place) or a key button (action = the virtual key it types, with ctrl/alt).
+// Rectangle in logical pixels of the frame, right and bottom exclusive.
+struct ClickArea {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string key;      // key text of a key button
+    std::string caption;  // its caption
+    int action = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool active = true;
+    bool contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
+};
+
+// A click area of the Modern side bar and the section key it opens.
+struct SideTarget {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string section;
+    bool contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
+};
+
+// The window timers.
+enum AppTimer {
+    kTimerStatus = 1,        // clears the status message
+    kTimerSyncSoon = 2,      // online sync shortly after a change
+    kTimerSyncPeriodic = 3,  // online sync every 20 s
+    kTimerSpinner = 4,       // repaints the "Please wait" box
+    kTimerKeyScript = 6,     // plays the key script
+    kTimerSteps = 7,         // runs the slices of a progress screen
+};
+
+// Window frame sizes the shell relies on.
+inline constexpr int kCaptionHeight = 32;        // drag band of the restored window
+inline constexpr int kCaptionButtonsWidth = 150; // right end of the band kept for the buttons
+inline constexpr int kSidebarWidth = 232;
+
+// The key script's pause marker (never reaches on_key).
+inline constexpr int kScriptWait = -5;
+
+class App : public AppSettings {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // ---- window and company ------------------------------------------------
+    plat::Platform* window = nullptr;  // null until start()
+    plat::Platform*& hwnd = window;
+    Books books;                       // the open company; empty while none is open
+    bool company_open = false;
+
+    // ---- folders and files (derived by start()) -----------------------------
+    std::string home_dir;       // where Data, Exports, Backups and the files live
+    std::string exports_dir;
+    std::string program_dir;    // folder of the program file
+    std::string settings_path;  // home_dir/KestoPlen.ini
+    std::string crash_log_path; // home_dir/crash.log
+    std::string session_path;   // home_dir/session.dat
+    std::string& data_path = data_dir;
+    bool& groups_on = groups_enabled;
+
+    // ---- period and screens --------------------------------------------------
+    int period_from = 0, period_to = 0;
+    int today = 0;  // the working date
+    std::vector<std::unique_ptr<Screen>> screens;  // bottom first
+    std::vector<std::unique_ptr<Screen>> retired;  // popped, not yet destroyed
+    int content_w = 1084, content_h = 690;         // area left to the screens at the last paint
+    int& view_width = content_w;
+    int& view_height = content_h;
+    int list_right = 0;  // the window's logical width minus 2 (0 before the first paint)
+
+    // ---- window state and company scope -----------------------------------
+    bool maximized = true;
+    bool scope_locked = false;
+    std::string group_name;
+    std::string pending_group;
+
+    // ---- status, scale, mode ---------------------------------------------------
+    std::string status_text;
+    std::uint32_t status_until = 0;
+    bool status_error = false;
+    double scale = 1.0;
+    int last_entry_date = 0;
+
+    // ---- drawn chrome and pointer ------------------------------------------------
+    std::vector<SideTarget> sidebar_targets;
+    int mouse_x = -1, mouse_y = -1;
+    std::string section = "home";
+    int clip_w = 0;
+    int content_x = 0;
+    int sidebar_w = 0;
+    std::vector<ClickArea> titlebar_targets;
+    bool hover_flag = false;  // pointer was over the side bar or a frame target
+
+    // ---- online state, user, calculator -----------------------------------------
+    std::mutex lock;        // held by background jobs that ask for it
+    bool offline = false;   // set at start; cleared by an online sign-in
+    bool signed_in = false;
+    std::string user;       // logged-in company user and role
+    std::string role;
+    std::set<std::string> rights;  // permission keys of the current role
+    bool calc_open = false;
+    Calculator calc;        // the calculator panel's state (calculator.cpp)
+
+    // ---- key script ------------------------------------------------------------
+    std::vector<Key> script;
+    std::size_t script_next = 0;
+    std::string script_done_path;
+
+    // ---- start-up and shutdown ---------------------------------------------------
+    // Everything start-up does between building the App and running the loop:
+    // folders, settings, theme, window, first screen, timers, key script, show.
+    // args are the command-line arguments after the program name.
+    void start(plat::Platform& platform, const std::vector<std::string>& args, bool show_minimized = false);
+    // After the loop: the on-close backup when a company is open, then the
+    // company database is closed.
+    void shutdown();
+    // Runs the event loop until Quit (the real window).
+    int run();
+
+    // ---- window procedure and dispatch -----------------------------------------
+    // One platform event, as the window procedure of a desktop window.
+    void handle_event(const plat::Event& e);
+    // One frame into the canvas (client rectangle in device pixels).
+    void paint(plat::Canvas& canvas, const plat::Rect& client);
+    // The single entry of every key: typed, clicked, wheeled or scripted.
+    void on_key(const Key& k);
+    // A left click at (x, y) in logical pixels of the window.
+    void click(int x, int y);
+    // Fits the window to the work area (true) or the centred 85 % window.
+    void set_maximized(bool m);
+    // The point lies in one of the frame's click areas.
+    bool titlebar_hit(int x, int y) const;
+    // What a point of the client area (device pixels) is for the desktop.
+    plat::HitArea hit_test(int x, int y) const;
+
+    // ---- screen stack --------------------------------------------------------------
+    void push(std::unique_ptr<Screen> s);
+    template <class T, class... A>
+    T& push_new(A&&... a) {
+        auto s = std::make_unique<T>(std::forward<A>(a)...);
+        T& ref = *s;
+        push(std::move(s));
+        return ref;
+    }
+    void pop();
+    void pop_to_home();
+    // Takes a screen out of the stack wherever it stands (into retired);
+    // refreshes the new top when the stack is not empty. False when absent.
+    bool remove_screen(Screen* s);
+    // Every screen of the stack into retired, top first; no refresh, no repaint.
+    void retire_all();
+    void clear_stack() { retire_all(); }
+    void destroy_retired();
+    Screen* top_screen() const { return screens.empty() ? nullptr : screens.back().get(); }
+    bool is_editing();
+    bool at_home();
+    bool on_home() { return at_home(); }
+    // Yes/No question over the current screen; Esc answers No.
+    void confirm(const std::string& question, std::function<void()> yes, std::function<void()> no = {});
+    // A question whose safe answer is to leave; Esc answers Yes.
+    void confirm_leave(const std::string& question, std::function<void()> yes);
+
+    // ---- status, sounds, timers -----------------------------------------------------
+    void show_message(const std::string& text, bool error = false);
+    // 1 warning beep, 2 information beep, 3 chime, other: default beep.
+    void play_sound(int kind);
+    void on_timer(int id);
+    // Plays up to 40 keys of the key script (timer 6).
+    void play_script_tick();
+    // Loads a key script file, appending its keys, and prepares its ".done" file.
+    void load_key_script(const std::string& path);
+    // The status message is showing now.
+    bool status_showing();
+
+    // ---- settings --------------------------------------------------------------------
+    // Writes the settings file (through a temporary file and a rename);
+    // throws "Cannot write " + settings_path.
+    void save_settings();
+
+    // ---- small services ---------------------------------------------------------------
+    void invalidate();
+    std::uint32_t tick_count();
+    // The text of the last user action, written into crash-log entries.
+    static std::string last_action();
+
+    // ---- background jobs and step runs (jobs.cpp) ---------------------------------------
+    // Runs work on a thread of its own (holding `lock` when asked), then done
+    // on the UI thread.
+    void start_job(std::function<void()> work, std::function<void()> done, bool lock);
+    // A job behind a "Please wait" box; fail receives the work's error text.
+    void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
+              std::function<void(const std::string&)> fail = {});
+    // A step run behind a progress screen (timer 7).
+    void run_steps(const std::string& title, StepFn step, std::function<void()> on_done,
+                   std::function<void()> on_stop, const std::string& stop_question);
+    void progress_tick();
+    void on_job_done(std::uint64_t token);
+    // Copies the online account's values for drawing when the lock is free.
+    void copy_sync_status();
+    std::function<void()> copy_online_status;  // set by the online part
+
+    // ---- operations of other parts of the shell (see joins.cpp) ------------------------
+    bool global_key(const Key& k);
+    void after_key();
+    void toggle_mode();
+    void pick_view();
+    void sync_now();
+
+    // ---- calculator (calculator.cpp) ------------------------------------------------------
+    void calc_key(const Key& k);
+    void open_calculator(Screen* target, const std::string& field_key, const std::string& start_text);
+    // The open panel, Calculator::kPanelHeight high, at y = top across width.
+    void draw_calculator(Painter& p, int top, int width);
+
+    // ---- working period, options and rights (app_period.cpp) ----------------------------
+    // Sets period_from and period_to to the financial year of the working date.
+    void financial_year_window();
+    void recompute_period();
+    // The screen option "cfg." + scope + "." + name of the open company is "Yes".
+    bool cfg_yes(const std::string& scope, const std::string& name, bool def);
+    // No role restriction is in force, or the role holds the permission key.
+    bool has_right(const std::string& key) const;
+
+    // ---- more operations of other parts of the shell (see joins.cpp) ---------------------
+    std::string place_label();
+    bool place_set();
+    void backup_on_close();
+
+private:
+    void key_down(const plat::Event& e);
+    void char_typed(const plat::Event& e);
+    void mouse_move(const plat::Event& e);
+    void double_click(const plat::Event& e);
+    void mouse_wheel(const plat::Event& e);
+    void paint_window();
+    void record_key_action(const Key& k);
+
+public:
+    std::string sync_error;  // last failure of the post-key sync check
+
+    // Job threads; declared last so that it ends first, joining its threads
+    // while everything a job may touch still exists.
+    JobRunner jobs;
+};

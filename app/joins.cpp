@@ -1,0 +1,185 @@
+// Join points of the shell. Each function below stands in for a part of the
+// program that is built elsewhere; its comment names what will replace it.
+// They do the nearest honest thing: nothing is pretended to work that does not.
+#include "app/joins.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "foundation/db.h"
+
+namespace {
+
+// Stands in for the company list screen until the company-management screens
+// arrive: shows which companies the data folder holds, lets the user move
+// through them and quit. Opening a company is not offered yet.
+class CompanyListStub : public Screen {
+public:
+    struct Entry {
+        int number;
+        std::string name;
+    };
+
+    explicit CompanyListStub(App& a) { scan(a.data_dir); }
+
+    std::string title() override { return "Select Company"; }
+
+    void refresh() override { scan(app->data_dir); }
+
+    std::vector<KeyButton> side_keys() override {
+        KeyButton open{"Enter", "Open", plat::VK_RETURN, false, false, !entries.empty()};
+        KeyButton quit{"Esc", "Quit", plat::VK_ESCAPE, false, false, true};
+        return {open, quit};
+    }
+
+    bool key(const Key& k) override {
+        if (k.ch || k.ctrl || k.alt) return false;
+        switch (k.vk) {
+        case plat::VK_UP:
+            if (selected > 0) --selected;
+            return true;
+        case plat::VK_DOWN:
+            if (selected + 1 < static_cast<int>(entries.size())) ++selected;
+            return true;
+        case plat::VK_HOME: selected = 0; return true;
+        case plat::VK_END: selected = std::max(0, static_cast<int>(entries.size()) - 1); return true;
+        case plat::VK_RETURN:
+            if (entries.empty()) app->show_message("No company to open in " + app->data_dir);
+            else app->show_message("Opening a company is not available in this build yet");
+            return true;
+        case plat::VK_ESCAPE:
+            app->confirm("Quit Kesto ERP?", [a = app] {
+                if (a->window) a->window->post_quit();
+            });
+            return true;
+        default: return false;
+        }
+    }
+
+    void paint(Painter& p, const plat::Rect& rc) override {
+        int x = rc.x1 + 24, w = std::max(0, rc.width() - 48);
+        int y = rc.y1 + 20;
+        p.text(x, y, w, 28, "Companies", theme_accent_dark, 6, 'l');
+        y += 32;
+        p.text(x, y, w, 20, "Data folder: " + app->data_dir, theme_muted, 2, 'l');
+        y += 34;
+        if (entries.empty()) {
+            p.text(x, y, w, 24, "No companies yet", theme_text, 4, 'l');
+            return;
+        }
+        rows.clear();
+        for (size_t i = 0; i < entries.size() && y + 30 <= rc.y2; ++i) {
+            bool sel = static_cast<int>(i) == selected;
+            if (sel) p.fill(x - 8, y, w + 16, 30, theme_select);
+            std::uint32_t c = sel ? theme_on_select : theme_text;
+            p.text(x, y, 80, 30, std::to_string(entries[i].number), sel ? theme_on_select_muted : theme_muted, 2,
+                   'l');
+            p.text(x + 90, y, w - 90, 30, entries[i].name, c, 0, 'l');
+            rows.push_back({x - 8, y, x + w + 8, y + 30});
+            y += 30;
+        }
+    }
+
+    bool click(int x, int y) override {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].contains(x, y)) {
+                selected = static_cast<int>(i);
+                return true;
+            }
+        return false;
+    }
+
+    std::vector<Entry> entries;
+    int selected = 0;
+
+private:
+    void scan(const std::string& dir) {
+        entries.clear();
+        std::error_code ec;
+        for (const auto& d : std::filesystem::directory_iterator(dir, ec)) {
+            std::string folder = d.path().filename().string();
+            if (folder.empty() || folder.size() > 9 ||
+                !std::all_of(folder.begin(), folder.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            auto db_file = d.path() / "books.db";
+            if (!std::filesystem::is_regular_file(db_file, ec)) continue;  // a folder without books.db is no company
+            entries.push_back({std::stoi(folder), company_name(db_file.string())});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
+        selected = std::clamp(selected, 0, std::max(0, static_cast<int>(entries.size()) - 1));
+    }
+
+    static std::string company_name(const std::string& path) {
+        try {
+            db::Database d;
+            d.open(path);
+            db::Statement st(d, "SELECT value FROM meta WHERE key='name'");
+            if (st.step()) return db::column_text(st, 0);
+            return "(no name)";
+        } catch (const std::exception&) {
+            return "(cannot be read)";
+        }
+    }
+
+    std::vector<plat::Rect> rows;
+};
+
+}  // namespace
+
+// Replaced by make_company_select of the company-management screens.
+std::unique_ptr<Screen> make_company_select(App& app) { return std::make_unique<CompanyListStub>(app); }
+
+// Replaced by the Modern-mode side bar and its sections: draws the empty bar.
+void draw_sidebar(App& app, Painter& p, int height) {
+    (void)app;
+    p.fill(0, 0, kSidebarWidth, height, theme_card);
+    p.vline(kSidebarWidth - 1, 0, height, theme_border);
+}
+
+// Replaced by the side bar's section handling (open_section).
+void open_section(App& app, const std::string& section) { (void)app, (void)section; }
+
+// Replaced by the HSN/SAC code list loader of the GST part: the text is dropped.
+void load_hsn_list(const std::string& text) { (void)text; }
+
+// ---- App operations built with other parts of the shell ----------------------------
+
+// Replaced by the global keys (help, go to, company and data menus, F12, ...):
+// no key is taken yet.
+bool App::global_key(const Key& k) {
+    (void)k;
+    return false;
+}
+
+// Replaced by the online sync trigger: nothing to check while offline.
+void App::after_key() {}
+
+// Replaced by the mode switch with its questions and home screens: for now
+// the frame changes and the choice is kept in the settings file.
+void App::toggle_mode() {
+    classic_mode = !classic_mode;
+    try {
+        save_settings();
+    } catch (const std::exception& ex) {
+        show_message(ex.what(), true);
+    }
+    invalidate();
+}
+
+// Replaced by the branch and tender view picker (there is no place chip yet).
+void App::pick_view() {}
+
+// Replaced by the online sync round: the program runs offline.
+void App::sync_now() {}
+
+// Replaced by the working-place label of the branch and tender view.
+std::string App::place_label() { return {}; }
+
+// Whether a working branch or tender (head office included) is set.
+bool App::place_set() { return company_open && (books.working_branch != 0 || books.working_tender != 0); }
+
+// Replaced by the automatic backup on close.
+void App::backup_on_close() {}

@@ -1,0 +1,24 @@
+#pragma once
+// Join points: the places where the shell calls into parts of the program
+// that are built separately (the company list, the Modern side bar and its
+// sections, the HSN/SAC code list). Each is one function in joins.cpp that
+// does the nearest honest thing until its real part replaces it.
+#include <memory>
+#include <string>
+
+class App;
+class Painter;
+class Screen;
+
+// The first screen: the company list of the data folder ("Select Company").
+std::unique_ptr<Screen> make_company_select(App& app);
+
+// The Modern-mode side bar, 232 logical pixels wide; appends its click
+// targets to app.sidebar_targets.
+void draw_sidebar(App& app, Painter& p, int height);
+
+// Acts on a side-bar section key.
+void open_section(App& app, const std::string& section);
+
+// Hands the text of the built-in HSN/SAC list to the code list.
+void load_hsn_list(const std::string& text);

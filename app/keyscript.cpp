@@ -1,0 +1,89 @@
+#include "app/keyscript.h"
+
+#include <cstdint>
+
+namespace {
+
+struct Named {
+    const char16_t* name;
+    int vk;
+};
+
+const Named kNames[] = {
+    {u"ENTER", 13}, {u"ESC", 27},  {u"TAB", 9},   {u"UP", 38},    {u"DOWN", 40},  {u"BS", 8},
+    {u"DEL", 46},   {u"END", 35},  {u"HOME", 36}, {u"PGUP", 33},  {u"PGDN", 34},  {u"LEFT", 37},
+    {u"RIGHT", 39}, {u"F1", 112},  {u"F2", 113},  {u"F3", 114},   {u"F4", 115},   {u"F5", 116},
+    {u"F6", 117},   {u"F7", 118},  {u"F8", 119},  {u"F9", 120},   {u"F10", 121},  {u"F11", 122},
+    {u"F12", 123},  {u"WAIT", -5},
+};
+
+int named_vk(std::u16string_view name) {
+    for (const auto& n : kNames)
+        if (name == n.name) return n.vk;
+    return 0;
+}
+
+char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+Key typed(char16_t c) {
+    Key k;
+    k.ch = c;
+    return k;
+}
+
+}  // namespace
+
+void parse_key_script(std::u16string_view all, std::vector<Key>& out) {
+    // Line breaks are skipped everywhere.
+    std::u16string text;
+    for (char16_t c : all)
+        if (c != u'\r' && c != u'\n') text += c;
+
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        char16_t c = text[i];
+        bool ctrl = false, alt = false, shift = false;
+        if ((c == u'^' || c == u'%') && i + 1 < n) {
+            ctrl = c == u'^';
+            alt = c == u'%';
+            ++i;
+            c = text[i];
+            if (c != u'{') {
+                Key k;
+                k.vk = upper(c);
+                k.ctrl = ctrl;
+                k.alt = alt;
+                out.push_back(k);
+                ++i;
+                continue;
+            }
+        } else if (c == u'+' && i + 1 < n && text[i + 1] == u'{') {
+            shift = true;
+            ++i;
+            c = text[i];
+        }
+        if (c == u'{') {
+            // The name runs to the first "}" from the second character after
+            // the "{", so "{}}" names "}".
+            size_t close = i + 2 <= n ? text.find(u'}', i + 2) : std::u16string::npos;
+            if (close == std::u16string::npos) return;
+            std::u16string_view name(text.data() + i + 1, close - i - 1);
+            i = close + 1;
+            if (name.size() == 1 && !ctrl && !alt) {
+                out.push_back(typed(name[0]));  // literal, Shift not added
+                continue;
+            }
+            int vk = named_vk(name);
+            if (vk == 0) continue;  // unknown name: skipped
+            Key k;
+            k.vk = vk;
+            k.ctrl = ctrl;
+            k.alt = alt;
+            k.shift = shift;
+            out.push_back(k);
+            continue;
+        }
+        out.push_back(typed(c));
+        ++i;
+    }
+}

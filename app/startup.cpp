@@ -1,0 +1,110 @@
+// Start-up and shutdown of the App, and the event loop of the real window.
+#include <cstring>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/crashlog.h"
+#include "app/joins.h"
+#include "app/paths.h"
+#include "app/theme.h"
+#include "foundation/inflate.h"
+#include "platform/resources.h"
+
+namespace {
+
+// The built-in HSN/SAC list: a 4-byte little-endian length of the text, then
+// the text as one raw DEFLATE stream. Any failure leaves the list empty.
+void load_builtin_hsn_list() {
+    try {
+        auto res = plat::find_resource("HSNSAC");
+        if (res.size() <= 4) return;
+        std::uint32_t len = res[0] | (res[1] << 8) | (res[2] << 16) | (std::uint32_t(res[3]) << 24);
+        std::string_view body(reinterpret_cast<const char*>(res.data()) + 4, res.size() - 4);
+        load_hsn_list(flate::inflate_raw(body, len, false, len));
+    } catch (...) {
+        // The program runs without the list.
+    }
+}
+
+// The window icon from the built-in image "APPICON" (null when missing).
+std::shared_ptr<plat::Bitmap> app_icon() {
+    auto res = plat::find_resource("APPICON");
+    if (res.size() < 8) return nullptr;
+    std::uint32_t w = res[0] | (res[1] << 8) | (res[2] << 16) | (std::uint32_t(res[3]) << 24);
+    std::uint32_t h = res[4] | (res[5] << 8) | (res[6] << 16) | (std::uint32_t(res[7]) << 24);
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || res.size() < 8 + std::size_t(w) * h * 4) return nullptr;
+    return plat::Bitmap::from_bgra(static_cast<int>(w), static_cast<int>(h), res.subspan(8, std::size_t(w) * h * 4));
+}
+
+}  // namespace
+
+void App::start(plat::Platform& platform, const std::vector<std::string>& args, bool show_minimized) {
+    window = &platform;
+
+    // The HSN/SAC list (before the window, as it costs nothing visible).
+    load_builtin_hsn_list();
+
+    // Folders and files. Only the home folder itself is made here, so that the
+    // settings file and the crash log can be written; Data, Exports and Backups
+    // are made by whoever first writes into them.
+    home_dir = kestoplen_home();
+    std::error_code ec;
+    std::filesystem::create_directories(home_dir, ec);
+    program_dir = program_file_dir();
+    data_dir = join_path(home_dir, "Data");
+    exports_dir = join_path(home_dir, "Exports");
+    backups_dir = join_path(home_dir, "Backups");
+    settings_path = join_path(home_dir, "KestoPlen.ini");
+    crash_log_path = join_path(home_dir, "crash.log");
+    if (crash::log_path().empty()) crash::set_log_path(crash_log_path);
+
+    read_settings_file(settings_path, *this);
+    apply_theme(theme, dark);
+    session_path = join_path(home_dir, "session.dat");
+
+    scale = platform.display_scale();
+    if (!(scale > 0)) scale = 1.0;
+
+    // The window: borderless, over the whole work area.
+    platform.set_hit_test([this](int x, int y) { return hit_test(x, y); });
+    plat::WindowSpec spec;
+    spec.title = "Kesto ERP Plenar";
+    spec.rect = platform.work_area();
+    if (spec.rect.empty()) spec.rect = {0, 0, 1280, 800};
+    spec.min_width = 900;
+    spec.min_height = 600;
+    auto icon = app_icon();
+    spec.icon = icon.get();
+    platform.create_window(spec);
+    maximized = true;
+    offline = true;
+
+    push(make_company_select(*this));
+    platform.set_timer(kTimerSyncPeriodic, 20000);
+
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--play") {
+            load_key_script(args[i + 1]);
+            ++i;
+        }
+    }
+    if (!script.empty()) platform.set_timer(kTimerKeyScript, 30);
+
+    platform.show_window(show_minimized);
+    invalidate();
+}
+
+int App::run() {
+    plat::Event e;
+    while (window && window->wait_event(e)) {
+        if (e.type == plat::EventType::Quit) break;
+        handle_event(e);
+    }
+    return 0;
+}
+
+void App::shutdown() {
+    if (company_open) backup_on_close();
+    books.db.close();
+    window = nullptr;
+}
