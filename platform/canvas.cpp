@@ -220,6 +220,8 @@ std::shared_ptr<Bitmap> Bitmap::from_bgra(int width, int height,
 
 int Bitmap::width() const { return cairo_image_surface_get_width(impl_->surface); }
 int Bitmap::height() const { return cairo_image_surface_get_height(impl_->surface); }
+const std::uint8_t* Bitmap::data() const { return cairo_image_surface_get_data(impl_->surface); }
+int Bitmap::stride() const { return cairo_image_surface_get_stride(impl_->surface); }
 
 // ---------------------------------------------------------------- Canvas
 

@@ -64,6 +64,10 @@ public:
     Bitmap& operator=(const Bitmap&) = delete;
     int width() const;
     int height() const;
+    // The pixels as 32-bit premultiplied ARGB words in machine byte order,
+    // rows of stride() bytes.
+    const std::uint8_t* data() const;
+    int stride() const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }

@@ -27,12 +27,15 @@ int vk_from_sdl(std::int32_t sym, int scancode, unsigned mod);
 // Turns one key press and the text it typed into events.
 class KeyTranslator {
 public:
-    // A key went down. text_follows tells whether the key typed text (the
-    // text event queued right behind it). Returns a KeyDown event, or None for
-    // keys without a number.
-    Event key_down(std::int32_t sym, int scancode, unsigned mod, bool text_follows);
-    // Text typed by the last key (UTF-8): appended to out as Char events, one
-    // per UTF-16 unit, unless Ctrl or Alt (not AltGr) was held.
+    // A key went down. following_text is the text the key typed (the text
+    // event queued behind it), empty when none. Right Alt counts as AltGr
+    // (Ctrl+Alt, as the program expects it) when the key typed a character
+    // other than its own; otherwise it is a plain Alt. Returns a KeyDown
+    // event, or an event of type None for keys without a number.
+    Event key_down(std::int32_t sym, int scancode, unsigned mod, std::string_view following_text);
+    // Text typed (UTF-8): appended to out as Char events, one per UTF-16 unit
+    // (surrogate pairs high first), unless Ctrl or Alt was held; text typed
+    // with AltGr is kept and carries ctrl and alt.
     void text(std::string_view utf8, unsigned mod, std::vector<Event>& out);
 
     // Modifier flags as the program sees them: AltGr counts as Ctrl+Alt.

@@ -1,0 +1,539 @@
+// The SDL window back end.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_input.h"
+#include "platform/timer_queue.h"
+
+namespace plat {
+
+namespace {
+
+constexpr Uint32 kDoubleClickMs = 500;
+constexpr Uint64 kWorkAreaPollMs = 2000;
+constexpr int kAudioRate = 22050;
+
+// A short tone of the given frequencies, one after the other, 16-bit mono.
+std::vector<Sint16> tones(std::initializer_list<std::pair<double, double>> parts) {
+    std::vector<Sint16> out;
+    for (auto [hz, seconds] : parts) {
+        int n = static_cast<int>(seconds * kAudioRate);
+        for (int i = 0; i < n; ++i) {
+            double ramp = std::min({1.0, i / 110.0, (n - i) / 440.0});
+            double v = std::sin(2 * M_PI * hz * i / kAudioRate) * 7000 * ramp;
+            out.push_back(static_cast<Sint16>(v));
+        }
+        for (int i = 0; i < kAudioRate / 50; ++i) out.push_back(0);  // 20 ms pause
+    }
+    return out;
+}
+
+SDL_HitTestResult to_sdl(HitArea a) {
+    switch (a) {
+        case HitArea::Caption: return SDL_HITTEST_DRAGGABLE;
+        case HitArea::ResizeLeft: return SDL_HITTEST_RESIZE_LEFT;
+        case HitArea::ResizeRight: return SDL_HITTEST_RESIZE_RIGHT;
+        case HitArea::ResizeTop: return SDL_HITTEST_RESIZE_TOP;
+        case HitArea::ResizeBottom: return SDL_HITTEST_RESIZE_BOTTOM;
+        case HitArea::ResizeTopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+        case HitArea::ResizeTopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case HitArea::ResizeBottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case HitArea::ResizeBottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        case HitArea::Client: break;
+    }
+    return SDL_HITTEST_NORMAL;
+}
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform() {
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw Error(std::string("cannot start the display: ") + SDL_GetError());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        dummy_ = driver && std::strcmp(driver, "dummy") == 0;
+        job_event_ = SDL_RegisterEvents(1);
+        SDL_StartTextInput();
+        work_ = query_work_area();
+        next_work_poll_ = SDL_GetTicks64() + kWorkAreaPollMs;
+    }
+
+    ~SdlPlatform() override {
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    // ---- events ---------------------------------------------------------
+    bool wait_event(Event& out) override {
+        for (;;) {
+            if (poll_event(out)) return true;
+            int timeout = static_cast<int>(kWorkAreaPollMs);
+            if (auto due = timers_.next_due()) {
+                Uint64 now = SDL_GetTicks64();
+                timeout = *due <= now ? 0 : static_cast<int>(std::min<Uint64>(*due - now, timeout));
+            }
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, timeout)) translate(ev);
+        }
+    }
+
+    bool poll_event(Event& out) override {
+        SDL_Event ev;
+        while (pending_.empty() && SDL_PollEvent(&ev)) translate(ev);
+        if (!pending_.empty()) {
+            out = pending_.front();
+            pending_.pop_front();
+            return true;
+        }
+        if (quit_) {
+            out = Event{};
+            out.type = EventType::Quit;
+            return true;
+        }
+        if (invalid_) {
+            invalid_ = false;
+            out = Event{};
+            out.type = EventType::Paint;
+            return true;
+        }
+        Uint64 now = SDL_GetTicks64();
+        if (auto id = timers_.take_due(now)) {
+            out = Event{};
+            out.type = EventType::Timer;
+            out.timer_id = *id;
+            return true;
+        }
+        if (now >= next_work_poll_) {
+            next_work_poll_ = now + kWorkAreaPollMs;
+            if (check_work_area()) return poll_event(out);
+        }
+        return false;
+    }
+
+    void post_quit() override { quit_ = true; }
+
+    void post_job_done(std::uint64_t token) override {
+        SDL_Event ev;
+        SDL_zero(ev);
+        ev.type = job_event_;
+        ev.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(token));
+        ev.user.code = static_cast<Sint32>(token >> 32);  // high half on 32-bit pointers
+        SDL_PushEvent(&ev);
+    }
+
+    Mods key_state() override { return sdlmap::KeyTranslator::mods_of(SDL_GetModState(), false); }
+
+    // ---- timers -----------------------------------------------------------
+    void set_timer(int id, unsigned ms) override { timers_.set(id, ms, SDL_GetTicks64()); }
+    void kill_timer(int id) override { timers_.kill(id); }
+    std::uint32_t tick_count() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
+
+    // ---- window -------------------------------------------------------------
+    double display_scale() override {
+        if (const char* env = std::getenv("KP_SCALE")) {
+            double s = std::atof(env);
+            if (s >= 0.5 && s <= 4.0) return s;
+        }
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+        if (dummy_ || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0) return 1.0;
+        if (!(vdpi >= 48 && vdpi <= 480)) return 1.0;
+        // Desktop DPI figures computed from the monitor's physical size are
+        // rarely exact; snap to quarter steps (96, 120, 144 ... DPI).
+        return std::round(vdpi / 96.0 * 4.0) / 4.0;
+    }
+
+    Rect work_area() override { return query_work_area(); }
+
+    void create_window(const WindowSpec& spec) override {
+        if (window_) return;
+        Rect r = spec.rect;
+        if (r.empty()) r = Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800};
+        window_ = SDL_CreateWindow(spec.title.c_str(), r.x1, r.y1, std::max(1, r.width()),
+                                   std::max(1, r.height()),
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!window_) throw Error(std::string("cannot create the window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(window_, std::max(1, spec.min_width), std::max(1, spec.min_height));
+        if (spec.icon) set_icon(*spec.icon);
+        if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
+        back_.resize(client_width(), client_height());
+        work_ = query_work_area();
+        invalid_ = true;
+    }
+
+    void show_window(bool minimized) override {
+        if (!window_) return;
+        SDL_ShowWindow(window_);
+        if (minimized) SDL_MinimizeWindow(window_);
+        invalid_ = true;
+    }
+
+    void set_title(const std::string& title) override {
+        if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    void set_icon(const Bitmap& icon) override {
+        if (!window_) return;
+        // The icon surface wants straight (not premultiplied) alpha.
+        int w = icon.width(), h = icon.height();
+        std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Uint32 v;
+                std::memcpy(&v, icon.data() + y * icon.stride() + x * 4, 4);
+                Uint32 a = v >> 24;
+                auto un = [&](Uint32 c) { return a ? std::min<Uint32>(255, (c * 255 + a / 2) / a) : 0; };
+                px[static_cast<std::size_t>(y) * w + x] =
+                    a << 24 | un((v >> 16) & 255) << 16 | un((v >> 8) & 255) << 8 | un(v & 255);
+            }
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+    }
+
+    void set_window_rect(const Rect& r) override {
+        if (!window_ || r.empty()) return;
+        SDL_SetWindowPosition(window_, r.x1, r.y1);
+        SDL_SetWindowSize(window_, r.width(), r.height());
+        invalid_ = true;
+    }
+
+    Rect window_rect() override {
+        if (!window_) return {};
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        return Rect{x, y, x + w, y + h};
+    }
+
+    int client_width() override {
+        int w = 0, h = 0;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        return w;
+    }
+
+    int client_height() override {
+        int w = 0, h = 0;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        return h;
+    }
+
+    void minimize() override {
+        if (window_) SDL_MinimizeWindow(window_);
+    }
+
+    void set_hit_test(std::function<HitArea(int x, int y)> hit) override {
+        hit_ = std::move(hit);
+        if (window_)
+            SDL_SetWindowHitTest(window_, hit_ ? &SdlPlatform::hit_callback : nullptr,
+                                 hit_ ? this : nullptr);
+    }
+
+    void invalidate() override { invalid_ = true; }
+
+    Canvas& begin_paint() override {
+        invalid_ = false;
+        int w = std::max(1, client_width()), h = std::max(1, client_height());
+        if (w != back_.width() || h != back_.height())
+            back_.resize(w, h);
+        else
+            back_.reset_state();
+        return back_;
+    }
+
+    void end_paint() override {
+        back_.reset_state();
+        if (!window_) return;
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s) return;
+        int w = std::min(s->w, back_.width()), h = std::min(s->h, back_.height());
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, back_.data(), back_.stride(),
+                          s->format->format, s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    // ---- clipboard ----------------------------------------------------------
+    void set_clipboard_text(std::string_view utf8) override {
+        SDL_SetClipboardText(std::string(utf8).c_str());
+    }
+
+    std::string clipboard_text() override {
+        char* t = SDL_GetClipboardText();
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
+
+    // ---- sound --------------------------------------------------------------
+    void beep(Beep kind) override {
+        std::vector<Sint16> pcm;
+        switch (kind) {
+            case Beep::Warning: pcm = tones({{440, 0.14}, {440, 0.14}}); break;
+            case Beep::Information: pcm = tones({{880, 0.09}, {1175, 0.12}}); break;
+            case Beep::Plain: pcm = tones({{660, 0.12}}); break;
+        }
+        queue_audio(reinterpret_cast<const Uint8*>(pcm.data()),
+                    static_cast<Uint32>(pcm.size() * sizeof(Sint16)));
+    }
+
+    void play_wav(std::span<const std::uint8_t> wav) override {
+        if (!open_audio() || wav.empty()) return;
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        if (!rw) return;
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return;
+        SDL_AudioCVT cvt;
+        int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audio_spec_.format,
+                                   audio_spec_.channels, audio_spec_.freq);
+        if (rc == 0) {
+            queue_audio(buf, len);
+        } else if (rc > 0) {
+            std::vector<Uint8> data(static_cast<std::size_t>(len) * cvt.len_mult);
+            std::memcpy(data.data(), buf, len);
+            cvt.buf = data.data();
+            cvt.len = static_cast<int>(len);
+            if (SDL_ConvertAudio(&cvt) == 0) queue_audio(data.data(), static_cast<Uint32>(cvt.len_cvt));
+        }
+        SDL_FreeWAV(buf);
+    }
+
+    // ---- desktop ------------------------------------------------------------
+    bool open_external(const std::string& target) override { return run_xdg_open(target); }
+    std::string foreground_window_title() override { return {}; }
+    bool send_paste_keys() override { return false; }
+
+private:
+    static SDL_HitTestResult SDLCALL hit_callback(SDL_Window*, const SDL_Point* pt, void* data) {
+        auto* self = static_cast<SdlPlatform*>(data);
+        if (!self->hit_) return SDL_HITTEST_NORMAL;
+        HitArea a = self->hit_(pt->x, pt->y);
+        self->last_hit_ = a;
+        self->last_hit_x_ = pt->x;
+        self->last_hit_y_ = pt->y;
+        return to_sdl(a);
+    }
+
+    Rect query_work_area() {
+        int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+        SDL_Rect r;
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+        return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+
+    // Queues WorkAreaChanged when the work area moved; true when it did.
+    bool check_work_area() {
+        Rect r = query_work_area();
+        if (r.empty() || r == work_) return false;
+        work_ = r;
+        Event e;
+        e.type = EventType::WorkAreaChanged;
+        pending_.push_back(e);
+        return true;
+    }
+
+    void push_mouse(EventType type, int x, int y) {
+        Event e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        Mods m = key_state();
+        e.ctrl = m.ctrl;
+        e.alt = m.alt;
+        e.shift = m.shift;
+        if (type == EventType::MouseMove && !pending_.empty() &&
+            pending_.back().type == EventType::MouseMove) {
+            pending_.back() = e;  // only the latest position matters
+            return;
+        }
+        pending_.push_back(e);
+    }
+
+    void translate(const SDL_Event& ev) {
+        if (ev.type == job_event_) {
+            Event e;
+            e.type = EventType::JobDone;
+            auto low = reinterpret_cast<std::uintptr_t>(ev.user.data1);
+            e.token = sizeof(std::uintptr_t) >= 8
+                          ? static_cast<std::uint64_t>(low)
+                          : (static_cast<std::uint64_t>(static_cast<Uint32>(ev.user.code)) << 32) | low;
+            pending_.push_back(e);
+            return;
+        }
+        switch (ev.type) {
+            case SDL_QUIT: {
+                Event e;
+                e.type = EventType::Close;
+                pending_.push_back(e);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                window_event(ev.window);
+                break;
+            case SDL_DISPLAYEVENT:
+                check_work_area();
+                break;
+            case SDL_KEYDOWN: {
+                std::string following;
+                SDL_Event next;
+                if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+                    following = next.text.text;
+                Event e = keys_.key_down(ev.key.keysym.sym, ev.key.keysym.scancode, ev.key.keysym.mod,
+                                         following);
+                if (e.type != EventType::None) pending_.push_back(e);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                std::vector<Event> chars;
+                keys_.text(ev.text.text, SDL_GetModState(), chars);
+                pending_.insert(pending_.end(), chars.begin(), chars.end());
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    push_mouse(ev.button.clicks >= 2 && ev.button.clicks % 2 == 0
+                                   ? EventType::DoubleClick
+                                   : EventType::MouseDown,
+                               ev.button.x, ev.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                push_mouse(EventType::MouseMove, ev.motion.x, ev.motion.y);
+                break;
+            case SDL_MOUSEWHEEL: {
+                Event e;
+                e.type = EventType::Wheel;
+                double y = ev.wheel.preciseY != 0 ? ev.wheel.preciseY : ev.wheel.y;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                e.wheel = static_cast<int>(std::lround(y * 120));
+                Mods m = key_state();
+                e.ctrl = m.ctrl;
+                e.alt = m.alt;
+                e.shift = m.shift;
+                if (e.wheel != 0) pending_.push_back(e);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void window_event(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_CLOSE: {
+                Event e;
+                e.type = EventType::Close;
+                pending_.push_back(e);
+                break;
+            }
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                Event e;
+                e.type = EventType::Resize;
+                e.width = w.data1;
+                e.height = w.data2;
+                pending_.push_back(e);
+                invalid_ = true;
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                invalid_ = true;
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                check_work_area();
+                break;
+            case SDL_WINDOWEVENT_HIT_TEST: {
+                // A press the desktop took for moving the window: a second one
+                // on the caption soon after is a double click there.
+                if (last_hit_ != HitArea::Caption) break;
+                Uint64 now = SDL_GetTicks64();
+                if (caption_press_ != 0 && now - caption_press_ <= kDoubleClickMs &&
+                    std::abs(last_hit_x_ - caption_x_) <= 4 && std::abs(last_hit_y_ - caption_y_) <= 4) {
+                    caption_press_ = 0;
+                    Event e;
+                    e.type = EventType::CaptionDoubleClick;
+                    e.x = last_hit_x_;
+                    e.y = last_hit_y_;
+                    pending_.push_back(e);
+                } else {
+                    caption_press_ = now;
+                    caption_x_ = last_hit_x_;
+                    caption_y_ = last_hit_y_;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    bool open_audio() {
+        if (audio_) return true;
+        if (audio_tried_) return false;
+        audio_tried_ = true;
+        if (dummy_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want;
+        SDL_zero(want);
+        want.freq = kAudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audio_spec_, 0);
+        if (!audio_) return false;
+        SDL_PauseAudioDevice(audio_, 0);
+        return true;
+    }
+
+    // A new sound replaces whatever is still playing.
+    void queue_audio(const Uint8* data, Uint32 len) {
+        if (!open_audio()) return;
+        SDL_ClearQueuedAudio(audio_);
+        SDL_QueueAudio(audio_, data, len);
+    }
+
+    SDL_Window* window_ = nullptr;
+    bool dummy_ = false;
+    Canvas back_{1, 1};
+    TimerQueue timers_;
+    Uint32 job_event_ = 0;
+    std::deque<Event> pending_;
+    bool invalid_ = false;
+    bool quit_ = false;
+    sdlmap::KeyTranslator keys_;
+    std::function<HitArea(int, int)> hit_;
+    HitArea last_hit_ = HitArea::Client;
+    int last_hit_x_ = 0, last_hit_y_ = 0;
+    Uint64 caption_press_ = 0;
+    int caption_x_ = 0, caption_y_ = 0;
+    Rect work_;
+    Uint64 next_work_poll_ = 0;
+    SDL_AudioDeviceID audio_ = 0;
+    SDL_AudioSpec audio_spec_{};
+    bool audio_tried_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_sdl_platform() { return std::make_unique<SdlPlatform>(); }
+
+}  // namespace plat

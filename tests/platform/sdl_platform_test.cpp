@@ -1,0 +1,84 @@
+// Smoke test of the SDL back end on SDL's dummy video driver (no display).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+
+using plat::Event;
+using plat::EventType;
+
+std::unique_ptr<plat::Platform> dummy_platform() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+        return plat::make_sdl_platform();
+    } catch (const plat::Error&) {
+        return nullptr;
+    }
+}
+
+// Waits for the first event of the given type, giving up after 5 seconds of
+// other events.
+bool wait_for(plat::Platform& p, EventType type, Event& out) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!p.wait_event(out)) return false;
+        if (out.type == type) return true;
+        if (out.type == EventType::Paint) {
+            p.begin_paint();
+            p.end_paint();
+        }
+    }
+    return false;
+}
+
+TEST(SdlDummy, WindowPaintTimersJobsClipboardAndQuit) {
+    auto p = dummy_platform();
+    if (!p) GTEST_SKIP() << "SDL dummy video driver not available";
+    EXPECT_DOUBLE_EQ(p->display_scale(), 1.0);
+    plat::Rect work = p->work_area();
+    EXPECT_FALSE(work.empty());
+
+    plat::WindowSpec spec;
+    spec.title = "KestoPlen";
+    spec.rect = {0, 0, 960, 640};
+    p->create_window(spec);
+    p->show_window(false);
+    EXPECT_EQ(p->client_width(), 960);
+    EXPECT_EQ(p->client_height(), 640);
+    p->set_hit_test([](int, int y) { return y < 32 ? plat::HitArea::Caption : plat::HitArea::Client; });
+
+    Event e;
+    ASSERT_TRUE(wait_for(*p, EventType::Paint, e));
+    plat::Canvas& c = p->begin_paint();
+    EXPECT_EQ(c.width(), 960);
+    c.fill_rect({0, 0, 960, 640}, plat::rgb(1, 2, 3));
+    p->end_paint();
+
+    auto start = p->tick_count();
+    p->set_timer(6, 30);
+    ASSERT_TRUE(wait_for(*p, EventType::Timer, e));
+    EXPECT_EQ(e.timer_id, 6);
+    EXPECT_GE(p->tick_count() - start, 25u);
+    p->kill_timer(6);
+
+    std::thread job([&] { p->post_job_done(0x123456789ULL); });
+    job.join();
+    ASSERT_TRUE(wait_for(*p, EventType::JobDone, e));
+    EXPECT_EQ(e.token, 0x123456789ULL);
+
+    p->set_clipboard_text("\xE2\x82\xB9 42");
+    EXPECT_EQ(p->clipboard_text(), "\xE2\x82\xB9 42");
+
+    p->beep(plat::Beep::Warning);  // the dummy audio driver swallows it
+
+    p->post_quit();
+    ASSERT_TRUE(wait_for(*p, EventType::Quit, e));
+}
+
+}  // namespace
