@@ -218,6 +218,7 @@ public:
     // A job behind a "Please wait" box; fail receives the work's error text.
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> fail = {});
+    using StepState = ::StepState;
     // A step run behind a progress screen (timer 7).
     void run_steps(const std::string& title, StepFn step, std::function<void()> on_done,
                    std::function<void()> on_stop, const std::string& stop_question);

@@ -106,5 +106,9 @@ int App::run() {
 void App::shutdown() {
     if (company_open) backup_on_close();
     books.db.close();
+    // No job may post to the window once it is gone, nor run on while the
+    // process ends.
+    jobs.detach_window();
+    jobs.join_all();
     window = nullptr;
 }

@@ -24,13 +24,14 @@ bool library_ready() {
     return ok;
 }
 
+// Never destroyed: a job thread may still be in a request while the process ends.
 std::mutex& ca_mutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::string& ca_file() {
-    static std::string path;
-    return path;
+    static auto* path = new std::string;
+    return *path;
 }
 
 std::string lower_ascii(std::string s) {

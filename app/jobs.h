@@ -1,0 +1,84 @@
+#pragma once
+// Background jobs and step runs.
+//
+// A background job runs a work function on a thread of its own and then a
+// completion function back on the UI thread: the job thread posts the
+// platform's job-done event, and the App's event handler runs the completion
+// (App::on_job_done). A job that asks for it holds the App's lock while its
+// work runs; the UI thread only ever tries that lock.
+//
+// A step run cuts long company work into small steps that the UI thread runs
+// in time slices behind a progress screen (ProgressScreen), driven by timer 7.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace plat {
+class Platform;
+}
+class App;
+
+// The progress of a step run, written by its step function.
+struct StepState {
+    int done = 0;      // steps finished
+    int total = 0;     // steps in all (0 while not yet known)
+    std::string text;  // what the current step does
+};
+
+// Does one small piece of work, updates the state and returns true while more
+// remains; false when finished. Reports failure by throwing std::runtime_error.
+using StepFn = std::function<bool(StepState&)>;
+
+struct BackgroundJob {
+    App* app = nullptr;
+    std::function<void()> work;  // on the job thread; may be empty
+    std::function<void()> done;  // on the UI thread afterwards; may be empty
+    bool lock = false;           // hold the App's lock while `work` runs
+};
+
+// The job threads of one App. Every thread is joined: when its end event is
+// handled, or at the latest when the runner is destroyed (the App declares it
+// last, so it goes first, while everything a job may touch still exists).
+class JobRunner {
+public:
+    JobRunner() = default;
+    ~JobRunner();
+    JobRunner(const JobRunner&) = delete;
+    JobRunner& operator=(const JobRunner&) = delete;
+
+    // Starts the job's thread. It takes `lock` when the job asks, runs the work
+    // (dropping whatever it throws), releases the lock and posts the job-done
+    // event with the job's token to `window`. False (and the job destroyed
+    // without running anything) when no thread can be started.
+    bool start(std::unique_ptr<BackgroundJob> job, plat::Platform* window, std::mutex& lock);
+
+    // The job whose end event carried `token`, its thread joined; null for an
+    // unknown token.
+    std::unique_ptr<BackgroundJob> finish(std::uint64_t token);
+
+    // No more end events are posted (the window is going away); running jobs
+    // still finish their work.
+    void detach_window();
+    // Waits for every job thread; their completions are dropped.
+    void join_all();
+    // Jobs started and not yet finished.
+    std::size_t pending();
+
+    // For tests: a thread that cannot start.
+    bool fail_next_start = false;
+
+private:
+    struct Entry {
+        std::unique_ptr<BackgroundJob> job;
+        std::thread thread;
+    };
+    std::mutex mutex_;
+    plat::Platform* window_ = nullptr;
+    bool detached_ = false;
+    std::uint64_t next_token_ = 1;
+    std::map<std::uint64_t, Entry> entries_;
+};

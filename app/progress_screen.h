@@ -1,0 +1,52 @@
+#pragma once
+// The pop-up that drives a step run: it calls the step function in slices of
+// at most 120 ms (timer 7 re-arms between slices so input and painting get
+// through), shows a bar with counts, an estimate of the time left and the
+// step's own text, and lets the user stop the work with Esc after a question.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/jobs.h"
+#include "app/screen.h"
+
+class ProgressScreen : public Screen {
+public:
+    ProgressScreen(std::string title, StepFn step, std::function<void()> on_done,
+                   std::function<void()> on_stop, std::string stop_question, std::uint32_t start_tick);
+    ~ProgressScreen() override;
+
+    std::string heading;        // the box heading and the screen's title
+    std::string stop_question;  // asked on Esc
+    StepState state;
+    StepFn step;
+    std::function<void()> on_done;  // after the work completed; may be empty
+    std::function<void()> on_stop;  // after the work was stopped or failed; may be empty
+    std::uint32_t start_tick;
+    bool paused = false;    // the stop question is showing
+    bool finished = false;  // ended (once)
+
+    // Longest slice of work between two turns of the event loop.
+    static constexpr int kSliceMs = 120;
+
+    std::string title() override { return heading; }
+    void paint(Painter& p, const plat::Rect& rc) override;
+    bool key(const Key& k) override;
+    bool is_popup() override { return true; }
+    bool is_editing() override { return true; }
+
+    // One slice of steps (timer 7).
+    void run_slice();
+    // Ends the run once: off the stack, then the completion (ok) or the stop
+    // callback; a non-empty message is shown as an error.
+    void finish(bool ok, const std::string& message);
+
+    // The texts the box shows.
+    std::string count_text() const;
+    std::string time_text(std::uint32_t now) const;
+    std::string hint_text() const;
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
