@@ -335,7 +335,8 @@ TEST(JsonValue, CopyAndMove) {
     EXPECT_EQ(write(tree), "[1,[2,3]]");
     tree = std::move(tree.items[1]);
     EXPECT_EQ(write(tree), "[2,3]");
-    tree = tree;
+    const Json& alias = tree;
+    tree = alias;
     EXPECT_EQ(write(tree), "[2,3]");
 }
 
