@@ -56,7 +56,7 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
     backups_dir = join_path(home_dir, "Backups");
     settings_path = join_path(home_dir, "KestoPlen.ini");
     crash_log_path = join_path(home_dir, "crash.log");
-    if (crash::log_path().empty()) crash::set_log_path(crash_log_path);
+    crash::set_log_path(crash_log_path);
 
     read_settings_file(settings_path, *this);
     apply_theme(theme, dark);
