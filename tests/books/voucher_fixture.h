@@ -17,7 +17,7 @@
 namespace vt {
 
 class Company : public ::testing::Test {
-protected:
+public:
     testsupport::TempDir dir;
     std::string path;
     Books b;
@@ -112,7 +112,9 @@ protected:
         return v;
     }
 
-    std::int64_t save(Voucher v) { return b.save_voucher(v); }
+    // Saves through the one save path; the caller's voucher is completed in place.
+    std::int64_t save(Voucher& v) { return b.save_voucher(v); }
+    std::int64_t save(Voucher&& v) { return b.save_voucher(v); }
 
     static InvLine line(std::int64_t item_id, double qty, std::int64_t amount, std::int64_t godown_id = 0,
                         const std::string& batch = "") {

@@ -35,7 +35,7 @@ TEST(NumberPart, ReadsTheDigitsBetweenPrefixAndSuffix) {
 }
 
 class Numbering : public vt::Company {
-protected:
+public:
     std::int64_t t = 0;
     int scans = 0;
 
