@@ -196,6 +196,7 @@ TEST_F(Check, NumbersRequiredAndDuplicates) {
     v.vtype = type_id("Manual Journal");
     v.number = "J-1";
     const std::int64_t id = save(v);
+    v.id = 0;  // a second, new voucher with the same number
     EXPECT_EQ(b.check_voucher(v), "Duplicate voucher number 'J-1' for Manual Journal");
     // The voucher's own number does not count against it when it is altered.
     Voucher again = b.load_voucher(id);
