@@ -194,7 +194,11 @@ bool Books::has_column(const std::string& table, const std::string& column) {
 }
 
 void Books::migrate_schema() {
-    exec_sql(db, base_schema_script());
+    {
+        db::Transaction tx(db);
+        exec_sql(db, base_schema_script());
+        tx.commit();
+    }
     for (const MigrationStep& step : migration_steps()) {
         // Every column is tested on its own, and the whole step is one savepoint:
         // an interrupted step leaves nothing behind and runs again on the next open.
