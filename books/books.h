@@ -230,40 +230,90 @@ public:
     void save_company(const CompanyInfo& info);
 
     // ===================================================================
-    // Areas built on top of the ones above. Each declares its members in its
-    // own section below (keep the order) and implements them in .cpp files of
-    // its own; records of its own go in a header of its own included above
-    // (the voucher records, for instance, in books/voucher.h).
+    // Areas added on top of these (vouchers, balances, stock, GST, master
+    // saves, deletes, depreciation, branches and tenders) declare their members
+    // below, each in a section of its own.
     // ===================================================================
 
-    // --- Company list, creation and seed data (company_list.cpp) ---------
-    // (seed_defaults, which every open needs, is declared and built above.)
+    // ===================================================================
+    // Vouchers: numbering (voucher_number.cpp), checks (voucher_check.cpp),
+    // save and load (voucher_save.cpp), delete, cancel, renumber and the
+    // change history (voucher_delete.cpp). The batch jobs BulkDelete and
+    // SalesSaver live in books/bulk_delete.h and books/sales_saver.h.
+    // ===================================================================
+    // The number a new voucher of the type would get now; empty when the type
+    // does not exist or numbers with "None". Reads only (and refreshes vno_cache).
+    std::string next_voucher_number(std::int64_t vtype_id);
+    // The first rule the voucher breaks, word for word; empty when it passes.
+    std::string check_voucher(const Voucher& v);
+    // Completes, checks and writes the voucher (insert when id is 0, else
+    // alteration) inside one savepoint; returns its id. On failure throws with
+    // the user's message and nothing of the save remains.
+    std::int64_t save_voucher(Voucher& v);
+    // The stored voucher with all its children; throws "Voucher not found".
+    Voucher load_voucher(std::int64_t id);
+    // One inv row of the voucher being saved; entry_id 0 writes NULL.
+    void insert_inv_line(std::int64_t voucher_id, const InvLine& line, std::int64_t entry_id, int seq);
+    // Moves a line onto the godown of the voucher's place, or refuses a godown
+    // of another place with the Goods Transfer message.
+    void fit_line_godown(InvLine& line, std::int64_t branch, std::int64_t tender, std::int64_t place_godown_id);
+    // One row of the change history; nothing while importing or no_history is
+    // set. Never throws.
+    void log_history(const std::string& kind, const std::string& action, const std::string& name,
+                     const std::string& info) noexcept;
+    // Type name + " No. " + number + "  " + date [+ "  " + party]; empty when
+    // no voucher has the id.
+    std::string voucher_caption(std::int64_t id);
+    void delete_voucher(std::int64_t id);
+    void cancel_voucher(std::int64_t id);
+    // Rewrites the numbers of the type's vouchers from the old prefix and
+    // suffix into the type's current prefix, width and suffix; returns how
+    // many changed. Refuses (changing nothing) when two vouchers would end
+    // with the same new number.
+    std::int64_t renumber_vouchers(std::int64_t vtype_id, const std::string& old_prefix,
+                                   const std::string& old_suffix);
+    // Vouchers of every state that use the ledger as party or in an entry.
+    std::int64_t ledger_use_count(std::int64_t ledger_id);
 
-    // --- Voucher record and numbering --------------------------------------
+    // ===================================================================
+    // Balances, bills, pending orders and registers (balances.cpp). Read only.
+    // ===================================================================
+    LedgerTotals ledger_totals(std::int64_t ledger_id, int from, int to);
+    std::map<std::int64_t, LedgerTotals> all_ledger_totals(int from, int to);
+    // ledger_id 0: every ledger.
+    std::vector<OpenItem> pending_bills(std::int64_t ledger_id, int date);
+    std::vector<OpenItem> open_items(std::int64_t ledger_id, int date);
+    // base "Sales Order" / "Purchase Order"; party 0: every party.
+    std::vector<PendingOrder> pending_orders(const std::string& base, std::int64_t party, int date);
+    // base "Delivery Note" / "Receipt Note"; party 0: every party.
+    std::vector<PendingOrder> pending_tracking(const std::string& base, std::int64_t party, int date);
+    std::vector<BillAlloc> opening_bills(std::int64_t ledger_id);
+    std::vector<ItemOpening> item_openings(std::int64_t item_id);
+    // base empty, ledger 0, vtype 0: no filter of that kind.
+    std::vector<VoucherRow> voucher_register(int from, int to, const std::string& base, std::int64_t ledger_id,
+                                             std::int64_t vtype_id);
+    // Runs an internal one-parameter COUNT query with id bound: true when
+    // its first column is above 0.
+    bool has_rows(std::int64_t id, const std::string& sql);
 
-    // --- Voucher validation ------------------------------------------------
+    // ===================================================================
+    // Stock ledger and valuation (stock.cpp). Read only; figures are for the
+    // working place.
+    // ===================================================================
+    std::vector<StockMove> stock_moves(std::int64_t item_id, int to);
+    // godown 0: every godown of the place; batch empty: every batch.
+    double stock_qty(std::int64_t item_id, std::int64_t godown_id, const std::string& batch, int date);
+    StockValue stock_value(std::int64_t item_id, int from, int to);
+    std::int64_t closing_stock(int date);
+    std::map<std::string, double> batch_balances(std::int64_t item_id, std::int64_t godown_id, int date);
 
-    // --- Voucher save and load ---------------------------------------------
-
-    // --- Voucher delete, cancel, renumber, bulk delete, change history -----
-
-    // --- Stepwise saving of many vouchers ----------------------------------
-
-    // --- Balances, bills, pending orders and registers ---------------------
-
-    // --- Stock ledger and valuation ----------------------------------------
-
-    // --- GST rate history and tax split ------------------------------------
-
-    // --- Group and ledger create and alter ---------------------------------
-
-    // --- Master create and alter -------------------------------------------
-
-    // --- Depreciation ------------------------------------------------------
-
-    // --- Branch and tender save, ledger openings by place ------------------
-
-    // --- Deleting a master -------------------------------------------------
+    // ===================================================================
+    // Depreciation (depreciation.cpp)
+    // ===================================================================
+    std::vector<DepreciationRow> depreciation_schedule(int from, int to);
+    // Replaces the period's automatic depreciation voucher; 0 when nothing
+    // to post.
+    std::int64_t post_depreciation(int from, int to, int voucher_date);
 };
 
 // Company feature switch "f_" + key is exactly "1"; an absent key counts as on,
