@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +18,8 @@ struct Art {
     const char* name;
     std::uint32_t w, h;
 };
+
+void PrintTo(const Art& a, std::ostream* os) { *os << a.name; }
 
 class Logos : public ::testing::TestWithParam<Art> {};
 

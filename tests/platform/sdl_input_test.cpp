@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -21,6 +22,8 @@ struct KeyCase {
     unsigned mod;
     int vk;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
 class SdlKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
