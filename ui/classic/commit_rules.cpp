@@ -200,6 +200,21 @@ Normalised normalise_date(const std::string& text, int today) {
     return {true, stored_date_text(d)};
 }
 
+long long read_amount(const std::string& text, bool* ok) {
+    std::string t;
+    for (char c : text)
+        if (c != ',' && c != ' ') t += c;
+    if (t.rfind("(-)", 0) == 0) t = "-" + t.substr(3);
+    if (ok) *ok = false;
+    if (t.empty() || number_prefix(t) != t.size()) return 0;
+    if (ok) *ok = true;
+    double x = std::strtod(t.c_str(), nullptr) * 100.0;
+    if (std::isnan(x)) return 0;
+    if (x > 9e18) return 9000000000000000000LL;
+    if (x < -9e18) return -9000000000000000000LL;
+    return std::llround(x);
+}
+
 std::string yes_no(const std::string& text) {
     std::string t = lower(text);
     return (t == "yes" || t == "y") ? "Yes" : "No";

@@ -60,6 +60,12 @@ int read_date(const std::string& text, int today);
 // The stored form of a valid date: d-Mon-yy, or d-Mon-yyyy outside 2000-2099.
 std::string stored_date_text(int date);
 
+// An amount typed by the user in paise: digit-group commas and spaces are
+// ignored, a leading "(-)" reads as a minus sign, the rest must be one whole
+// number; rounded to the nearest paisa (halves away from zero) and clamped
+// to plus or minus 9e18 paise. Not a number: 0, and *ok (when given) false.
+long long read_amount(const std::string& text, bool* ok = nullptr);
+
 // Yes/No fields: "yes" or "y" in any case give "Yes"; anything else "No".
 std::string yes_no(const std::string& text);
 

@@ -1,0 +1,156 @@
+#pragma once
+// The base of every keyboard form and keyboard grid of the classic mode.
+//
+// A derived screen describes its fields as Cell records in layout(), whenever
+// the Editor asks (after every committed value, after F12 options changed, on
+// the first paint). The Editor owns the cells, the current cell (remembered by
+// key, never by position), its edit text and the pick list of a list cell; it
+// commits typed values by the cell's kind, handles the keys and draws cells,
+// list pane and message line.
+//
+// Cells are rebuilt from scratch at every rebuild(): never keep a pointer or a
+// reference to a cell across a call that can rebuild (rebuild, commit,
+// focus_first, move_focus, and any callback).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/calculator.h"
+#include "app/screen.h"
+#include "ui/classic/commit_rules.h"
+#include "ui/classic/opt.h"
+
+namespace plat {
+class Platform;
+}
+
+// One laid-out field of an Editor.
+struct Cell {
+    std::string key;         // identity inside one layout
+    int kind = 0;            // classic::CellKind: 0 text ... 7 read-only
+    std::string label;       // drawn left of the value; empty: none
+    int label_x = 0;         // x of the label
+    int x = 0;               // x of the value
+    int y = 0;               // y of the row before scrolling (22 px high)
+    int width = 200;         // width of the value
+    char align = 'l';        // 'l', 'r' or 'c'
+    std::function<std::string()> text;                   // stored value (UTF-8); empty reads ""
+    std::function<void(const std::string&)> store;       // takes a committed value; throws to refuse
+    std::function<std::vector<Opt>()> list;              // pick list of a list cell
+    std::string list_title;  // heading of the list pane; empty shows "List"
+    std::string master;      // master kind for Alt+C, Create and Ctrl+Enter
+    std::uint8_t font = 0;   // Painter font index of the value
+    bool editable = true;    // can take the focus
+    bool masked = false;     // drawn as bullets; never copied
+    bool pinned = false;     // stands in the footer band, not scrolled
+    std::string group;       // row group of a grid line
+    bool end_list = false;   // offers "End of List"; an empty commit leaves the group
+    std::function<void()> then;  // run after each successful commit
+    bool upper = false;      // typed characters turned to upper case
+
+    bool focusable() const { return editable && kind != classic::kReadOnly; }
+};
+
+class Editor : public Screen, public CalcTarget {
+public:
+    Editor() = default;
+    ~Editor() override = default;
+
+    // ---- state read and set by derived screens --------------------------
+    std::string cur_key;        // key of the current cell; "" or unknown: none
+    std::u16string edit;        // edit text of the current cell
+    bool fresh = true;          // edit text still holds the loaded value
+    int cursor = -1;            // insertion point in UTF-16 units; -1: at the end
+    int sel = 0;                // selected entry of the list pane
+    int list_top = 0;           // first entry shown in the list pane
+    std::vector<std::string> heads;  // column heads of the current list
+    std::vector<int> head_widths;    // their widths
+    bool sel_moved = false;     // the list keys moved the selection (arms Create)
+    int scroll = 0;             // vertical scroll offset of the cells
+    bool dirty = false;         // some stored value changed since opening
+    bool ctrl_accept = false;   // accept() runs for Ctrl+A
+    std::string error;          // the message line
+    std::vector<Cell> cells;    // the laid-out cells
+    plat::Rect area;            // rectangle of the last paint
+    int footer_height = 0;      // height of the footer band; 0: none
+    bool advance_pending = false;  // move on when this screen is the top again
+
+    // ---- Screen ----------------------------------------------------------
+    void paint(Painter& p, const plat::Rect& r) override;
+    bool key(const Key& k) override;
+    void refresh() override;
+    void config_changed() override;
+    bool is_editing() override { return true; }
+    // The current cell hides its text: typed characters stay out of the crash log.
+    bool is_masked_input() override;
+
+    // ---- CalcTarget ------------------------------------------------------
+    // The calculator's result: the field becomes current, takes the text as
+    // typed and is committed as Enter would. False without such a field.
+    bool take_calc_result(const std::string& field_key, const std::string& text) override;
+
+    // ---- operations of derived screens -----------------------------------
+    virtual void layout(std::vector<Cell>& out) = 0;
+    virtual void paint_back(Painter& p, const plat::Rect& r);
+    virtual void accept() = 0;
+    virtual void escape();
+    virtual bool extra_key(const Key& k);
+    virtual void paint_footer(Painter& p, const plat::Rect& r);
+
+    // ---- cells and focus ----------------------------------------------------
+    void rebuild();
+    int find_cell(const std::string& key) const;
+    Cell* current();
+    bool showing_list();
+    void focus(const std::string& key);
+    void focus_first();
+    void move_focus(int step);
+    bool commit(bool advance);
+    std::vector<Opt> list_entries();
+    void create_master(const std::string& kind, std::function<void(const std::string&)> done);
+
+    // ---- drawing -------------------------------------------------------------
+    void paint_cell(Painter& p, const Cell& c, int y);
+    void paint_list(Painter& p, const plat::Rect& r);
+
+protected:
+    // Takes this screen off the stack: pops it when it is the top, otherwise
+    // removes it from wherever it stands.
+    void close_self();
+
+private:
+    bool type_char(char16_t c);
+    void move_list(int step);
+    void copy();
+    void paste();
+    // The callbacks that receive the name of a master created for a list cell.
+    std::function<void(const std::string&)> created_from_list(const std::string& key);
+    std::function<void(const std::string&)> created_by_alt_c(const std::string& key);
+    int insertion_point() const;
+};
+
+namespace classic {
+
+// The master forms live above this toolkit; they install these hooks at
+// start-up so that list fields can create and open masters.
+struct MasterHooks {
+    // The creation form of a master kind (id 0) with the name filled in, or
+    // the alteration form of record `id`; `done` receives the saved name.
+    std::function<std::unique_ptr<Screen>(App& app, const std::string& kind, std::int64_t id,
+                                          std::function<void(const std::string&)> done,
+                                          const std::string& name)>
+        make_form;
+    // Opens the master of a kind by name (alteration, or display without the right).
+    std::function<void(App& app, const std::string& kind, const std::string& name)> open_by_name;
+};
+MasterHooks& master_hooks();
+
+// A character turned to upper case (ASCII, Latin-1, Greek and Cyrillic).
+char16_t upper_char(char16_t c);
+
+}  // namespace classic
+
+// Puts UTF-8 text on the clipboard of the window (nothing without a window).
+void copy_to_clipboard(plat::Platform* window, const std::string& text);

@@ -1,0 +1,107 @@
+#pragma once
+// The generic keyboard form of the classic mode: field definitions plus a map
+// of values, laid out in one or two columns (and full-width rows under them),
+// on a full page or as a centred pop-up card, with accept, change and delete
+// callbacks.
+//
+// A builder makes the form with std::make_unique<FormEditor>(), sets title_text,
+// fields, initial values, callbacks, keys and notes, and pushes it with
+// App::push. The values live only in `values`; the cells read and write them.
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/classic/editor.h"
+
+// One field of a form.
+struct FormField {
+    FormField() = default;
+    FormField(std::string key_, std::string label_, int kind_ = 0, int column_ = 0)
+        : key(std::move(key_)), label(std::move(label_)), kind(kind_), column(column_) {}
+
+    std::string key;     // key of the value in FormEditor::values and of its cell
+    std::string label;
+    int kind = 0;        // cell kind (classic::CellKind)
+    std::function<std::vector<Opt>()> list;  // pick list of a list field
+    std::function<bool()> show_if;           // laid out only while true; empty: always
+    int column = 0;      // 0 left, 1 right, 2 or more: full width under both
+    std::string heading; // group heading in a band above the field (adds 30 px)
+    std::string master;  // master kind Ctrl+Enter / Alt+C work with
+    std::string list_title;
+    int width = 260;
+    std::function<void()> then;  // run after the value was committed
+    bool masked = false;         // drawn as bullets (passwords)
+    std::function<std::string(const std::string&)> check;  // non-empty result: the error
+    bool upper = false;          // stored in upper case ("gstin", "pan", "ifsc" always are)
+};
+
+// An extra key of a form: a key button plus what it does.
+struct FormKey : KeyButton {
+    std::function<void()> action;
+};
+
+class FormEditor : public Editor {
+public:
+    FormEditor() = default;
+
+    // The caption (what title() returns; a data member cannot share that name).
+    std::string title_text;
+    std::vector<FormField> fields;
+    std::map<std::string, std::string> values;
+    std::function<void(FormEditor&)> on_accept;  // empty: accepting only closes
+    std::function<void(FormEditor&, const std::string& key)> on_change;
+    bool popup = false;
+    int popup_width = 0;          // 0 means 640
+    int label_width = 226;        // left column: label x to value x
+    int right_x = 560;            // x of the right column's labels
+    int right_label_width = 200;  // right column: label x to value x
+    std::vector<std::string> notes;
+    bool show_notes = false;
+    std::string prompt = "Accept?";  // empty: no question
+    std::vector<FormKey> keys;
+    int extra_height = 0;         // room under the fields for a derived form's drawing
+    bool warning = false;         // red card border, title and notes
+    bool display_only = false;    // read-only display of a record
+    // Scope and list of the F12 options (returned by config_scope() and
+    // config_options(); named apart from those operations).
+    std::string cfg_scope;
+    std::vector<ConfigOption> cfg_options;
+    std::function<void()> on_delete;  // set: Alt+D asks "Delete?"
+
+    // ---- Screen ----------------------------------------------------------
+    std::string title() override { return title_text; }
+    std::vector<KeyButton> side_keys() override;
+    std::vector<KeyButton> bottom_keys() override;
+    bool is_popup() override { return popup; }
+    std::string config_scope() override { return cfg_scope; }
+    std::vector<ConfigOption> config_options() override { return cfg_options; }
+    bool is_full_page() override { return true; }
+
+    // ---- Editor ----------------------------------------------------------
+    void layout(std::vector<Cell>& out) override;
+    void paint_back(Painter& p, const plat::Rect& r) override;
+    void accept() override;
+    bool extra_key(const Key& k) override;
+
+    // ---- helpers for callbacks and derived forms ---------------------------
+    // The value of a Yes/No field is exactly "Yes".
+    bool is_yes(const std::string& key);
+    // Height of a pop-up form's content.
+    int content_height();
+    // Row y of every visible field; *bottom receives the y under the last row.
+    std::vector<std::pair<const FormField*, int>> rows(int* bottom = nullptr);
+    // Left edge of the content (0 on a full page).
+    int origin_x();
+    // Content width of a pop-up form.
+    int content_width() const { return popup_width == 0 ? 640 : popup_width; }
+    // Top of a pop-up form's card area (before the 36 px title room).
+    int popup_top();
+
+private:
+    bool visible(const FormField& f) const { return !f.show_if || f.show_if(); }
+    bool display_key(const Key& k);
+    void run_accept();
+    void run_delete();
+};
