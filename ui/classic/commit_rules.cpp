@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/classic/text_util.h"
+#include "foundation/dates.h"
+#include "foundation/text.h"
 
 namespace classic {
 
@@ -70,15 +71,6 @@ void apply(double& acc, char op, const std::string& number) {
             if (v != 0.0) acc /= v;
             break;
     }
-}
-
-int days_in_month(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2) {
-        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        return leap ? 29 : 28;
-    }
-    return kDays[month - 1];
 }
 
 }  // namespace
@@ -176,20 +168,17 @@ int read_date(const std::string& text, int today) {
         long long y = leading_int(parts[2]);
         year = y < 100 ? 2000 + y : y;
     }
-    if (month < 1 || month > 12 || day < 1 || year < 1 || year > 99999) return 0;
-    if (day > days_in_month(static_cast<int>(year), static_cast<int>(month))) return 0;
-    long long d = year * 10000 + month * 100 + day;
-    if (d < 19010000 || d > 29999999) return 0;
-    return static_cast<int>(d);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1 || year > 9999) return 0;
+    const int d = static_cast<int>(year * 10000 + month * 100 + day);
+    return valid_date(d) ? d : 0;
 }
 
 std::string stored_date_text(int date) {
-    int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    if (year >= 2000 && year <= 2099) return date_text(date);
+    // A two-digit year reads back as 20yy: any other century keeps all four digits.
     char buf[40];
-    if (year >= 2000 && year <= 2099)
-        std::snprintf(buf, sizeof buf, "%d-%s-%02d", day, kMonths[month - 1], year % 100);
-    else
-        std::snprintf(buf, sizeof buf, "%d-%s-%d", day, kMonths[month - 1], year);
+    std::snprintf(buf, sizeof buf, "%d-%s-%d", day, kMonths[month - 1], year);
     return buf;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ui/classic/text_util.h"
+#include "foundation/text.h"
 
 const std::string kCreateMarker = std::string("\x1C") + "reate";
 const std::string kEndListMarker = std::string("\x1E") + "nd";
