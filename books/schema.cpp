@@ -194,6 +194,9 @@ bool Books::has_column(const std::string& table, const std::string& column) {
 }
 
 void Books::migrate_schema() {
+    // Every company database passes through here, also one that is being
+    // created: its triggers and views never get to call unsafe functions.
+    exec_sql(db, "PRAGMA trusted_schema=OFF");
     {
         db::Transaction tx(db);
         exec_sql(db, base_schema_script());

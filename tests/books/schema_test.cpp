@@ -631,6 +631,15 @@ TEST(Schema, AStepThatFailsHalfWayLeavesNothingAndTheNextOpenCompletesIt) {
     expect_current_layout(b.db);
 }
 
+TEST(Schema, TheSchemaStepSwitchesOffTrustInTheSchema) {
+    TempDir tmp;
+    Books b;
+    b.db.open(tmp.str("books.db"));
+    EXPECT_EQ(db::query_int(b.db, "PRAGMA trusted_schema"), 1);
+    b.migrate_schema();
+    EXPECT_EQ(db::query_int(b.db, "PRAGMA trusted_schema"), 0);
+}
+
 TEST(Schema, HasColumnComparesExactNames) {
     TempDir tmp;
     Books b;
