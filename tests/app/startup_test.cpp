@@ -1,0 +1,171 @@
+// Start-up: folders, settings, theme, the window and the first screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/paths.h"
+#include "app/theme.h"
+#include "foundation/db.h"
+#include "tests/support/app_harness.h"
+
+using testsupport::AppHarness;
+using testsupport::HarnessOptions;
+
+TEST(StartUp, DefaultsWithoutSettingsFile) {
+    AppHarness h;
+    App& a = h.app();
+    EXPECT_FALSE(a.classic_mode);
+    EXPECT_TRUE(a.sounds);
+    EXPECT_TRUE(a.groups_enabled);
+    EXPECT_EQ(a.auto_backup_keep, 30);
+    EXPECT_EQ(a.theme, "Kesto");
+    EXPECT_FALSE(a.dark);
+    EXPECT_EQ(palette.text, theme_palette("Kesto", false).text);
+    EXPECT_TRUE(a.offline);
+    EXPECT_FALSE(a.company_open);
+    EXPECT_DOUBLE_EQ(a.scale, 1.0);
+}
+
+TEST(StartUp, FoldersLiveInTheHomeFolder) {
+    AppHarness h;
+    App& a = h.app();
+    std::string home = h.home().string();
+    EXPECT_EQ(a.home_dir, home);
+    EXPECT_EQ(a.data_dir, home + "/Data");
+    EXPECT_EQ(a.data_path, a.data_dir);
+    EXPECT_EQ(a.exports_dir, home + "/Exports");
+    EXPECT_EQ(a.backups_dir, home + "/Backups");
+    EXPECT_EQ(a.settings_path, home + "/KestoPlen.ini");
+    EXPECT_EQ(a.session_path, home + "/session.dat");
+    EXPECT_FALSE(std::filesystem::exists(a.data_dir)) << "not made at start-up";
+}
+
+TEST(StartUp, HomeFolderFromTheEnvironment) {
+    const char* saved_home = std::getenv("KESTOPLEN_HOME");
+    std::string keep = saved_home ? saved_home : "";
+    ::setenv("KESTOPLEN_HOME", "/srv/kp", 1);
+    EXPECT_EQ(kestoplen_home(), "/srv/kp");
+    ::unsetenv("KESTOPLEN_HOME");
+    ::setenv("XDG_DATA_HOME", "/home/u/.data", 1);
+    EXPECT_EQ(kestoplen_home(), "/home/u/.data/KestoPlen");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(kestoplen_home(), "/home/u/.local/share/KestoPlen");
+    if (saved_home) ::setenv("KESTOPLEN_HOME", keep.c_str(), 1);
+}
+
+TEST(StartUp, SettingsFileIsReadAndThemeApplied) {
+    HarnessOptions o;
+    o.settings = "; settings\r\nMode=Tally\r\nTheme=Tally\r\nDark=Yes\r\nSounds=No\r\nData=/srv/data\r\n";
+    AppHarness h(o);
+    EXPECT_TRUE(h.app().classic_mode);
+    EXPECT_FALSE(h.app().sounds);
+    EXPECT_EQ(h.app().data_dir, "/srv/data");
+    EXPECT_EQ(palette.text, theme_palette("Tally", true).text);
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Tally mode")) << "the keyboard-mode frame";
+    apply_theme("Kesto", false);
+}
+
+TEST(StartUp, WindowAndFirstScreen) {
+    AppHarness h;
+    EXPECT_TRUE(h.platform().window_created());
+    EXPECT_TRUE(h.platform().window_shown());
+    EXPECT_FALSE(h.platform().minimized());
+    EXPECT_EQ(h.platform().title(), "Kesto ERP Plenar");
+    EXPECT_EQ(h.platform().window_rect(), (plat::Rect{0, 0, 1280, 800})) << "over the work area";
+    EXPECT_TRUE(h.app().maximized);
+    EXPECT_EQ(h.titles(), std::vector<std::string>{"Select Company"});
+    EXPECT_GE(h.paints(), 1);
+    EXPECT_TRUE(h.drawn_text_contains("No companies yet"));
+    EXPECT_TRUE(h.drawn_text_contains("Kesto ERP Plenar"));
+    EXPECT_TRUE(h.drawn_text_contains("Ctrl+Alt+T: Tally mode"));
+}
+
+TEST(StartUp, DisplayScaleComesFromThePlatform) {
+    for (double s : {1.0, 1.25, 1.5}) {
+        HarnessOptions o;
+        o.scale = s;
+        AppHarness h(o);
+        EXPECT_DOUBLE_EQ(h.app().scale, s);
+    }
+}
+
+TEST(StartUp, FirstScreenListsTheCompanyFolders) {
+    HarnessOptions o;
+    o.start = false;
+    AppHarness h(o);
+    auto make = [&](const char* folder, const char* name) {
+        auto dir = h.home() / "Data" / folder;
+        std::filesystem::create_directories(dir);
+        db::Database d;
+        d.open((dir / "books.db").string());
+        db::exec_sql(d, "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)");
+        db::Statement st(d, "INSERT INTO meta VALUES('name', ?)");
+        st.bind_text(name);
+        st.run();
+    };
+    make("10001", "Sharma Traders");
+    make("10000", "Acme Hardware");
+    std::filesystem::create_directories(h.home() / "Data" / "10002");  // no books.db: no company
+    std::filesystem::create_directories(h.home() / "Data" / "notes");
+    h.start();
+    EXPECT_TRUE(h.drawn_text_contains("Acme Hardware"));
+    EXPECT_TRUE(h.drawn_text_contains("Sharma Traders"));
+    EXPECT_FALSE(h.drawn_text_contains("10002"));
+    EXPECT_FALSE(h.drawn_text_contains("No companies yet"));
+    h.press(plat::VK_RETURN);
+    EXPECT_EQ(h.status(), "Opening a company is not available in this build yet");
+}
+
+TEST(StartUp, EscOnTheFirstScreenAsksToQuit) {
+    AppHarness h;
+    h.press(plat::VK_ESCAPE);
+    EXPECT_EQ(h.top_title(), "Confirm");
+    EXPECT_TRUE(h.drawn_text_contains("Quit Kesto ERP?"));
+    h.type("n");
+    EXPECT_FALSE(h.quit_posted());
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    EXPECT_TRUE(h.quit_posted());
+}
+
+TEST(Settings, SaveSettingsWritesTheFileAndReportsFailure) {
+    AppHarness h;
+    h.app().classic_mode = true;
+    h.app().auto_backup_keep = 5;
+    h.app().save_settings();
+    std::string text = testsupport::read_file(h.app().settings_path);
+    EXPECT_NE(text.find("Mode=Tally\r\n"), std::string::npos);
+    EXPECT_NE(text.find("AutoBackupKeep=5\r\n"), std::string::npos);
+    AppSettings back;
+    read_settings_file(h.app().settings_path, back);
+    EXPECT_TRUE(back.classic_mode);
+    EXPECT_EQ(back.data_dir, h.app().data_dir);
+
+    h.app().settings_path = (h.home() / "no-such-folder" / "KestoPlen.ini").string();
+    try {
+        h.app().save_settings();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + h.app().settings_path);
+    }
+}
+
+TEST(Settings, ModeSwitchIsKept) {
+    AppHarness h;
+    h.platform().inject_key('T', true, true);
+    h.pump();
+    EXPECT_TRUE(h.app().classic_mode);
+    AppSettings back;
+    read_settings_file(h.app().settings_path, back);
+    EXPECT_TRUE(back.classic_mode);
+}
+
+TEST(Shutdown, ClosesTheCompanyDatabase) {
+    AppHarness h;
+    h.app().books.db.open((h.home() / "x.db").string());
+    h.app().shutdown();
+    EXPECT_FALSE(h.app().books.db.is_open());
+    EXPECT_EQ(h.app().window, nullptr);
+}
