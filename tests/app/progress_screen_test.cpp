@@ -1,0 +1,234 @@
+// Step runs behind the progress screen: slices, counts, time left, the stop
+// question and finishing once.
+#include <stdexcept>
+
+#include "app/progress_screen.h"
+#include "tests/app/services_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgressTest : public ServicesTest {
+protected:
+    ProgressScreen* progress() {
+        for (auto it = app->screens.rbegin(); it != app->screens.rend(); ++it) {
+            if (auto* p = dynamic_cast<ProgressScreen*>(it->get())) return p;
+        }
+        return nullptr;
+    }
+    std::size_t chimes() {
+        std::size_t n = 0;
+        for (const auto& s : win.sounds()) n += s.is_wav;
+        return n;
+    }
+    int done_calls = 0, stop_calls = 0;
+    std::function<void()> on_done = [this] { ++done_calls; };
+    std::function<void()> on_stop = [this] { ++stop_calls; };
+};
+
+TEST_F(ProgressTest, FirstStepFinishesWithinTheFirstSlice) {
+    app->run_steps("Upgrading", [](StepState&) { return false; }, on_done, on_stop, "Stop?");
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(top_title(), "Upgrading");
+    EXPECT_TRUE(app->is_editing());
+    EXPECT_EQ(win.timers().at(kTimerSteps), 30u);
+    win.advance(30);
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(stop_calls, 0);
+    EXPECT_EQ(chimes(), 1u);
+    EXPECT_EQ(top_title(), "Select Company");
+    EXPECT_EQ(win.timers().count(kTimerSteps), 0u);
+}
+
+TEST_F(ProgressTest, NoChimeWithSoundsOff) {
+    app->sounds = false;
+    app->run_steps("Upgrading", [](StepState&) { return false; }, on_done, on_stop, "Stop?");
+    win.advance(30);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(chimes(), 0u);
+}
+
+TEST_F(ProgressTest, CountsAndTimeLeft) {
+    ProgressScreen ps("t", {}, {}, {}, "q", 100000);
+    EXPECT_EQ(ps.count_text(), "Starting...");
+    EXPECT_EQ(ps.time_text(200000), "");
+    EXPECT_EQ(ps.hint_text(), "Esc: stop");
+
+    ps.state = {25, 100, "Voucher 25"};
+    EXPECT_EQ(ps.count_text(), "25 of 100  (25%)");
+    EXPECT_EQ(ps.hint_text(), "Voucher 25      Esc: stop");
+    EXPECT_EQ(ps.time_text(100000 + 10000), "30 sec left   (10 sec so far)");
+    EXPECT_EQ(ps.time_text(100000 + 300), "");  // too early for an estimate
+    EXPECT_EQ(ps.time_text(100000 + 40000), "2 min 0 sec left   (40 sec so far)");
+
+    ps.state = {99999, 100000, ""};
+    EXPECT_EQ(ps.count_text(), "99,999 of 1,00,000  (99%)");
+    EXPECT_EQ(ps.time_text(100000 + 1000), "1 sec left   (1 sec so far)");  // never below 1
+
+    ps.state = {12, 10, ""};  // more done than in all: a full bar
+    EXPECT_EQ(ps.count_text(), "12 of 10  (100%)");
+    EXPECT_EQ(ps.time_text(100000 + 5000), "");
+
+    ps.state = {0, 10, ""};
+    EXPECT_EQ(ps.count_text(), "0 of 10  (0%)");
+    EXPECT_EQ(ps.time_text(100000 + 5000), "");
+}
+
+TEST_F(ProgressTest, SlicesLastAbout120MsWithRepaintsBetween) {
+    int steps = 0;
+    std::vector<int> slice_sizes;
+    app->run_steps(
+        "Saving",
+        [&](StepState& s) {
+            std::this_thread::sleep_for(2ms);
+            s.total = 240;
+            s.done = ++steps;
+            return steps < 240;
+        },
+        on_done, on_stop, "Stop?");
+    win.advance(30);
+    int before = 0;
+    std::vector<std::chrono::steady_clock::duration> times;
+    while (progress()) {
+        slice_sizes.push_back(steps - before);
+        before = steps;
+        ASSERT_EQ(win.timers().at(kTimerSteps), 1u);  // re-armed at 1 ms
+        const int paints = win.paints();
+        const auto t0 = std::chrono::steady_clock::now();
+        win.advance(1);
+        times.push_back(std::chrono::steady_clock::now() - t0);
+        if (progress()) {
+            EXPECT_GT(win.paints(), paints);  // the window was repainted between slices
+        }
+    }
+    EXPECT_EQ(done_calls, 1);
+    ASSERT_GE(slice_sizes.size(), 3u);
+    for (std::size_t i = 0; i + 1 < slice_sizes.size(); ++i) {
+        EXPECT_GE(slice_sizes[i], 10) << i;  // about 120 ms of 2 ms steps
+        EXPECT_LE(slice_sizes[i], 61) << i;
+    }
+    for (auto t : times) EXPECT_LT(t, 400ms);
+}
+
+TEST_F(ProgressTest, EscNoResumesEscYesStops) {
+    int steps = 0;
+    app->run_steps(
+        "Deleting",
+        [&](StepState& s) {
+            ++steps;
+            s.total = 1000000;
+            s.done = steps;
+            return true;
+        },
+        on_done, on_stop, "All are deleted together: stopping deletes none");
+    win.advance(30);
+    ASSERT_GT(steps, 0);
+    key(plat::VK_ESCAPE);
+    EXPECT_EQ(top_title(), "Confirm");
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_TRUE(progress()->paused);
+    const int at_pause = steps;
+    win.advance(50);
+    EXPECT_EQ(steps, at_pause);  // no slices while the question shows
+
+    type("n");
+    win.pump();
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_FALSE(progress()->paused);
+    win.advance(1);
+    EXPECT_GT(steps, at_pause);  // resumed where it stopped
+
+    key(plat::VK_ESCAPE);
+    type("y");
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(stop_calls, 1);
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(chimes(), 0u);
+    EXPECT_FALSE(app->status_showing() && app->status_error);
+}
+
+TEST_F(ProgressTest, OtherKeysAreTakenAndEscWhilePausedDoesNothing) {
+    app->run_steps("Saving", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
+    ProgressScreen* ps = progress();
+    EXPECT_TRUE(ps->key(Key{plat::VK_F5}));
+    EXPECT_TRUE(ps->key(Key{0, u'q'}));
+    EXPECT_TRUE(ps->key(Key{plat::VK_ESCAPE, 0, true}));  // Ctrl+Esc
+    EXPECT_FALSE(ps->paused);
+    key(plat::VK_ESCAPE);
+    EXPECT_TRUE(ps->paused);
+    EXPECT_TRUE(ps->key(Key{plat::VK_ESCAPE}));  // straight to the screen: nothing more
+    EXPECT_EQ(count_titled("Confirm"), 1);
+}
+
+TEST_F(ProgressTest, SlicesGoOnUnderAnotherScreen) {
+    int steps = 0;
+    app->run_steps("Saving", [&](StepState&) { return ++steps < 5; }, on_done, on_stop, "Stop?");
+    app->push_new<PlainScreen>("Above");
+    win.advance(30);
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(top_title(), "Above");
+}
+
+TEST_F(ProgressTest, StepFailureStopsWithTheMessage) {
+    app->run_steps("Importing", [](StepState&) -> bool { throw std::runtime_error("Ledger 'Cash' not found"); },
+                   on_done, on_stop, "Stop?");
+    win.advance(30);
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(stop_calls, 1);
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(app->status_text, "Ledger 'Cash' not found");
+    EXPECT_TRUE(app->status_error);
+}
+
+TEST_F(ProgressTest, CallbackFailureIsShown) {
+    app->run_steps("Saving", [](StepState&) { return false; },
+                   [] { throw std::runtime_error("Could not post"); }, on_stop, "Stop?");
+    win.advance(30);
+    EXPECT_EQ(app->status_text, "Could not post");
+    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(chimes(), 0u);
+}
+
+TEST_F(ProgressTest, FinishesOnce) {
+    app->run_steps("Saving", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
+    ProgressScreen* ps = progress();
+    ps->finish(true, "");
+    ps->finish(false, "again");
+    ps->run_slice();
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(stop_calls, 0);
+    EXPECT_NE(app->status_text, "again");
+    // A completion that opens another step run is not disturbed by the first.
+    app->run_steps("Second", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
+    win.advance(30);
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(progress()->heading, "Second");
+}
+
+TEST_F(ProgressTest, StopQuestionAfterTheScreenWentAway) {
+    app->run_steps("Saving", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
+    key(plat::VK_ESCAPE);
+    // Something else takes the progress screen away while the question shows.
+    app->remove_screen(progress());
+    type("a");  // destroys the retired screens (the box swallows the key)
+    type("y");
+    EXPECT_EQ(stop_calls, 0);
+    EXPECT_EQ(done_calls, 0);
+}
+
+TEST_F(ProgressTest, PaintsTheBox) {
+    app->run_steps("Saving vouchers", [](StepState& s) {
+        s.total = 10;
+        s.done = 4;
+        return true;
+    }, on_done, on_stop, "Stop?");
+    win.advance(30);
+    win.pump();
+    EXPECT_GT(win.paints(), 0);
+    EXPECT_EQ(progress()->count_text(), "4 of 10  (40%)");
+}
+
+}  // namespace
