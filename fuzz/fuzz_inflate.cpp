@@ -29,13 +29,16 @@ constexpr std::size_t kLimit = std::size_t{1} << 22;
 bool zlib_inflate(std::string_view in, std::string& out) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
-    out.assign(kLimit + 1, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    unsigned char chunk[16384];
+    int rc;
+    do {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<char*>(chunk), sizeof chunk - z.avail_out);
+    } while (rc == Z_OK && out.size() <= kLimit);
     inflateEnd(&z);
     return rc == Z_STREAM_END && out.size() <= kLimit;
 }
