@@ -176,9 +176,18 @@ TEST_F(CalcTest, PanelPaints) {
         type(e);
         enter();
     }
-    type(std::string(300, '9'));  // longer than the line
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Calc:"));
+    EXPECT_TRUE(h.drawn_text_contains("6+6"));
+    EXPECT_TRUE(h.drawn_text_contains("= 12.00"));
+    EXPECT_FALSE(h.drawn_text_contains("1+1"));  // the newest five only
+    type("+18%");
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("= 14.16"));  // the preview of the line
+    key(plat::VK_DELETE);
+    type(std::string(300, '9'));  // longer than the line: cut at the front
     key(plat::VK_UP);
-    win.pump();
+    h.repaint();
     EXPECT_GT(win.paints(), 0);
 }
 

@@ -44,31 +44,35 @@ TEST(HelpTable, FitAndPosition) {
 
 TEST_F(HelpTest, KeysScrollAndClose) {
     win.resize(1280, 480);
-    auto& h = app->push_new<Help>();
+    auto& help = app->push_new<Help>();
     win.pump();  // paints, which works out the page
-    ASSERT_LT(h.rows_per_page, 40);
-    const int page = h.rows_per_page;
+    ASSERT_LT(help.rows_per_page, 40);
+    const int page = help.rows_per_page;
+    EXPECT_TRUE(h.drawn_text_contains("Keyboard shortcuts"));
+    EXPECT_TRUE(h.drawn_text_contains("Kesto ERP 1.4.0  -  Orvane"));
+    EXPECT_TRUE(h.drawn_text_contains("Enter / Tab"));
+    EXPECT_TRUE(h.drawn_text_contains("1-" + std::to_string(page) + " of 40   (Up / Down to scroll)"));
     EXPECT_EQ(top_title(), "Help - Keyboard");
 
     key(plat::VK_DOWN);
-    EXPECT_EQ(h.top, 1);
+    EXPECT_EQ(help.top, 1);
     key(plat::VK_UP);
     key(plat::VK_UP);
-    EXPECT_EQ(h.top, 0);
+    EXPECT_EQ(help.top, 0);
     key(plat::VK_END);
-    EXPECT_EQ(h.top, 40 - page);
+    EXPECT_EQ(help.top, 40 - page);
     key(plat::VK_PRIOR);
-    EXPECT_EQ(h.top, std::max(0, 40 - 2 * page));  // the page before the last page
-    EXPECT_GT(h.top, 0);
+    EXPECT_EQ(help.top, std::max(0, 40 - 2 * page));  // the page before the last page
+    EXPECT_GT(help.top, 0);
     key(plat::VK_NEXT);
     key(plat::VK_NEXT);
-    EXPECT_EQ(h.top, 40 - page);
+    EXPECT_EQ(help.top, 40 - page);
     key(plat::VK_HOME);
-    EXPECT_EQ(h.top, 0);
+    EXPECT_EQ(help.top, 0);
 
     // Every key is taken: nothing reaches the global keys.
-    EXPECT_TRUE(h.key(Key{plat::VK_F5}));
-    EXPECT_TRUE(h.key(Key{0, u'x'}));
+    EXPECT_TRUE(help.key(Key{plat::VK_F5}));
+    EXPECT_TRUE(help.key(Key{0, u'x'}));
     key(plat::VK_ESCAPE, false, true);  // Alt+Esc
     EXPECT_EQ(top_title(), "Help - Keyboard");
     key(plat::VK_ESCAPE, true);  // Ctrl+Esc
@@ -88,13 +92,13 @@ TEST_F(HelpTest, KeysScrollAndClose) {
 
 TEST_F(HelpTest, TallWindowShowsEverything) {
     win.resize(1280, 1400);
-    auto& h = app->push_new<Help>();
+    auto& help = app->push_new<Help>();
     win.pump();
-    EXPECT_EQ(h.rows_per_page >= 40, true);
-    EXPECT_EQ(h.position_text(), "");
+    EXPECT_EQ(help.rows_per_page >= 40, true);
+    EXPECT_EQ(help.position_text(), "");
     key(plat::VK_NEXT);
     key(plat::VK_DOWN);
-    EXPECT_EQ(h.top, 0);
+    EXPECT_EQ(help.top, 0);
 }
 
 TEST_F(HelpTest, BackButton) {

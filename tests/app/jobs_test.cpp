@@ -216,9 +216,9 @@ TEST_F(JobsTest, EndingTheAppWaitsForRunningJobs) {
     while (!started) std::this_thread::sleep_for(1ms);
     app->shutdown();  // detaches the window and joins
     EXPECT_TRUE(*flag);
-    app.reset();
     win.pump();  // no end event was posted after the window was let go
     EXPECT_FALSE(done);
+    EXPECT_EQ(app->jobs.pending(), 0u);
 }
 
 }  // namespace

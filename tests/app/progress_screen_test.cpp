@@ -226,9 +226,10 @@ TEST_F(ProgressTest, PaintsTheBox) {
         return true;
     }, on_done, on_stop, "Stop?");
     win.advance(30);
-    win.pump();
-    EXPECT_GT(win.paints(), 0);
-    EXPECT_EQ(progress()->count_text(), "4 of 10  (40%)");
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Saving vouchers"));
+    EXPECT_TRUE(h.drawn_text_contains("4 of 10  (40%)"));
+    EXPECT_TRUE(h.drawn_text_contains("Esc: stop"));
 }
 
 }  // namespace
