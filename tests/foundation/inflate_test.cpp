@@ -276,13 +276,8 @@ const Corpus& zlib_corpus() {
     return corpus;
 }
 
-#define NEED_CORPUS(c)                                          \
-    if (!(c).problem.empty()) GTEST_SKIP() << (c).problem;      \
-    ASSERT_GT((c).streams.size(), 800u)
-
-TEST(InflateZlib, EveryLevelStrategyAndSizeComesBackExactly) {
-    const Corpus& c = zlib_corpus();
-    NEED_CORPUS(c);
+// Every level, strategy and size comes back exactly.
+void check_round_trips(const Corpus& c) {
     for (const auto& s : c.streams) {
         const auto& [name, data] = c.data[s.data];
         SCOPED_TRACE(name + " " + s.label);
@@ -295,9 +290,7 @@ TEST(InflateZlib, EveryLevelStrategyAndSizeComesBackExactly) {
     }
 }
 
-TEST(InflateZlib, BytesAfterTheFinalBlockAreIgnored) {
-    const Corpus& c = zlib_corpus();
-    NEED_CORPUS(c);
+void check_trailing_bytes_are_ignored(const Corpus& c) {
     for (const auto& s : c.streams) {
         if (s.bytes.size() > 5000) continue;
         const auto& data = c.data[s.data].second;
@@ -305,9 +298,8 @@ TEST(InflateZlib, BytesAfterTheFinalBlockAreIgnored) {
     }
 }
 
-TEST(InflateZlib, TruncatedStreamsFailStrictAndGiveAPrefixLenient) {
-    const Corpus& c = zlib_corpus();
-    NEED_CORPUS(c);
+// Truncated streams fail in strict mode and give a prefix in lenient mode.
+void check_truncations(const Corpus& c) {
     int checked = 0;
     for (const auto& s : c.streams) {
         const auto& [name, data] = c.data[s.data];
@@ -335,9 +327,7 @@ TEST(InflateZlib, TruncatedStreamsFailStrictAndGiveAPrefixLenient) {
     EXPECT_GT(checked, 600);
 }
 
-TEST(InflateZlib, OutputStopsAtTheCallersLimit) {
-    const Corpus& c = zlib_corpus();
-    NEED_CORPUS(c);
+void check_output_limit(const Corpus& c) {
     for (const auto& s : c.streams) {
         const auto& data = c.data[s.data].second;
         if (data.size() != 70000 || s.label != "level 6 default") continue;
@@ -353,15 +343,38 @@ TEST(InflateZlib, OutputStopsAtTheCallersLimit) {
     }
 }
 
+// The zlib corpus takes python3 a couple of seconds to make: one test uses it all.
+TEST(InflateZlib, StreamsMadeByZlib) {
+    const Corpus& c = zlib_corpus();
+    if (!c.problem.empty()) GTEST_SKIP() << c.problem;
+    ASSERT_GT(c.streams.size(), 800u);
+    {
+        SCOPED_TRACE("round trips");
+        check_round_trips(c);
+    }
+    {
+        SCOPED_TRACE("trailing bytes");
+        check_trailing_bytes_are_ignored(c);
+    }
+    {
+        SCOPED_TRACE("truncations");
+        check_truncations(c);
+    }
+    {
+        SCOPED_TRACE("output limit");
+        check_output_limit(c);
+    }
+}
+
 // Damaged streams: the table-driven decoder must say and give exactly what
 // the plain one says and gives, including for code sets that are incomplete
-// or over-subscribed (both accepted when built).
+// or over-subscribed (both accepted when built). The streams damaged are the
+// fuzzing seeds, made by zlib (tests/fixtures/deflate/make_seeds.py).
 TEST(InflateDamaged, AgreesWithThePlainDecoder) {
-    const Corpus& c = zlib_corpus();
-    NEED_CORPUS(c);
     std::vector<std::string> seeds;
-    for (const auto& s : c.streams)
-        if (s.bytes.size() > 2 && s.bytes.size() < 3000) seeds.push_back(s.bytes);
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::fixtures_dir() / "deflate"))
+        if (e.path().extension() == ".deflate" && e.file_size() > 2) seeds.push_back(testsupport::read_file(e.path()));
+    ASSERT_GE(seeds.size(), 8u);
     std::mt19937 rng(12345);
     int errors = 0;
     for (int round = 0; round < 20000; ++round) {
