@@ -8,6 +8,7 @@
 #include "foundation/inflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,9 @@
 
 namespace flate {
 namespace {
+
+// The bit reader loads eight input bytes at once as one number.
+static_assert(std::endian::native == std::endian::little, "the bit reader assumes a little-endian host");
 
 constexpr unsigned kMaxBits = 15;
 constexpr unsigned kLitRootBits = 10;
@@ -155,10 +159,11 @@ public:
 private:
     // --- bit reader: bits are taken from the low end of a 64-bit buffer.
     // Bits of bb_ above nb_ are either zero or the bits of the bytes at p_.
+    // Called only with fewer than 16 bits held.
     void refill() {
         if (end_ - p_ >= 8) {
             uint64_t v;
-            std::memcpy(&v, p_, 8);  // little-endian hosts only
+            std::memcpy(&v, p_, 8);
             bb_ |= v << nb_;
             p_ += (63 - nb_) >> 3;
             nb_ |= 56;
