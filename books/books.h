@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,7 @@
 #include "books/records.h"
 #include "books/balances.h"      // vouchers, balances, stock, depreciation
 #include "books/depreciation.h"
+#include "books/gst_rates.h"     // GST history, GSTIN check, tax split
 #include "books/stock.h"
 #include "books/voucher.h"
 #include "books/vbase.h"
@@ -314,6 +316,78 @@ public:
     // Replaces the period's automatic depreciation voucher; 0 when nothing
     // to post.
     std::int64_t post_depreciation(int from, int to, int voucher_date);
+
+    // ===================================================================
+    // GST rate history and tax split (gst_rates.cpp). Read only; never throw.
+    // ===================================================================
+    // 0 when the item is not GST-applicable; else the rate of its history on
+    // the date, its gst_rate when it has none.
+    double item_gst_rate(const StockItem& item, int date) const;
+    std::string item_hsn(const StockItem& item, int date) const;
+    double ledger_gst_rate(const Ledger& ledger, int date) const;
+    std::string ledger_hsn(const Ledger& ledger, int date) const;
+    std::string party_reg_type(const Ledger& ledger, int date) const;
+    std::string party_gstin(const Ledger& ledger, int date) const;
+    // The company's registration type on the date ("Regular" when unknown).
+    std::string company_reg_type(int date) const;
+    // The parts of from..to during which the registration type is the given
+    // one, adjacent parts joined.
+    std::vector<std::pair<int, int>> reg_type_periods(int from, int to, const std::string& type) const;
+    // Supply to or from the party crosses a state border.
+    bool is_interstate(std::int64_t party_ledger_id) const;
+    // The tax the duty ledger should carry in the voucher, in paise, worked out
+    // once over the whole voucher.
+    std::int64_t tax_amount(const Voucher& v, std::int64_t duty_ledger_id) const;
+    // IGST, CGST and SGST of the voucher, reverse charge included.
+    GstSplit gst_split(const Voucher& v) const;
+
+    // ===================================================================
+    // Master create and alter (group_ledger_save.cpp, master_save.cpp).
+    // Every save checks the right "manage_masters", trims the name and stores
+    // it back, refuses a name already used by another master of its kind
+    // (ignoring ASCII case), runs its own checks, writes, records the new id,
+    // writes its history row, reloads the masters and calls its hook. Checks
+    // throw std::runtime_error with the user's message before anything is
+    // written.
+    // ===================================================================
+    std::int64_t save_group(Group& g);
+    // Without a list the opening bills stay; with one (also empty) they are
+    // replaced.
+    std::int64_t save_ledger(Ledger& l, const std::optional<std::vector<BillAlloc>>& opening_bills = std::nullopt);
+    // Fills the party's GSTIN and registration type into its GST history rows.
+    void fix_party_gst_history(std::int64_t ledger_id);
+    std::int64_t save_vtype(VoucherType& t);
+    std::int64_t save_unit(Unit& u);
+    std::int64_t save_stock_category(StockCategory& c);
+    std::int64_t save_stock_group(StockGroup& g);
+    std::int64_t save_godown(Godown& g);
+    // Without a list the opening stock rows stay; with one they are replaced.
+    std::int64_t save_item(StockItem& item, const std::optional<std::vector<ItemOpening>>& openings = std::nullopt);
+    std::int64_t save_cost_centre(CostCentre& c);
+    // Creates the standard sales, purchase, tax and invoice extra ledgers that
+    // the company lacks.
+    void ensure_tax_ledgers();
+
+    // ===================================================================
+    // New company seed data (company_create.cpp; see books/company_create.h)
+    // ===================================================================
+    // The default groups, ledgers, voucher types, godown and feature switches
+    // of a freshly made database, not queued for online sync.
+    void seed_company();
+
+    // ===================================================================
+    // Branches and tenders (dims_save.cpp) and deleting masters
+    // (master_delete.cpp)
+    // ===================================================================
+    // Saves a branch or tender and gives it a godown of its own.
+    std::int64_t save_dim(Dim& d);
+    // Replaces the ledger's opening split over the dims of one kind ("Branch"
+    // or "Tender"); rows are (dim id, paise).
+    void save_dim_openings(std::int64_t ledger_id, const std::string& kind,
+                           const std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
+    // kind: "ledger", "group", "item", "vtype", "unit", "sgroup", "category",
+    // "godown", "cc", "dim" or "budget". Refuses a master still in use.
+    void delete_master(const std::string& kind, std::int64_t id);
 };
 
 // Company feature switch "f_" + key is exactly "1"; an absent key counts as on,
