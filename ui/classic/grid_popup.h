@@ -16,14 +16,15 @@
 
 // One column of a grid.
 struct GridCol {
-    std::string key;    // key of the column's text in each row map
-    std::string title;  // column heading
+    std::string key{};    // key of the column's text in each row map
+    std::string title{};  // column heading
     int kind = 0;       // cell kind (classic::CellKind)
     int width = 100;
     char align = 'l';   // 'l' or 'r'
-    std::function<std::vector<Opt>(int row)> list;  // pick list of a list column
-    std::string master;      // master kind for Ctrl+Enter / Alt+C
-    std::string list_title;  // heading of the list pane
+    // Builders write the first five members in braces; the rest start empty.
+    std::function<std::vector<Opt>(int row)> list{};  // pick list of a list column
+    std::string master{};      // master kind for Ctrl+Enter / Alt+C
+    std::string list_title{};  // heading of the list pane
 };
 
 class GridPopup : public Editor {

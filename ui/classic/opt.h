@@ -7,14 +7,14 @@
 
 // One entry of a pick list.
 struct Opt {
-    std::string text;     // drawn as the name, matched by typing, stored when value is empty
-    std::string detail;   // short secondary text at the right; the marker of a special entry
-    std::string extra;    // kept for the list's owner; never drawn or matched
+    std::string text{};     // drawn as the name, matched by typing, stored when value is empty
+    std::string detail{};   // short secondary text at the right; the marker of a special entry
+    std::string extra{};    // kept for the list's owner; never drawn or matched
     bool heading = false; // a heading row: never selected, hidden while a filter is typed
-    std::string value;    // stored instead of text when not empty
-    std::vector<std::string> columns;  // texts of the extra columns
-    std::string alias;    // drawn in parentheses after the name; matched like text
-    std::string search;   // further text found by a contains-match; not drawn
+    std::string value{};    // stored instead of text when not empty
+    std::vector<std::string> columns{};  // texts of the extra columns
+    std::string alias{};    // drawn in parentheses after the name; matched like text
+    std::string search{};   // further text found by a contains-match; not drawn
 };
 
 // Markers held in Opt::detail of the special entries. Each begins with a
