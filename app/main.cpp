@@ -9,12 +9,6 @@
 #include "app/crashlog.h"
 #include "app/paths.h"
 
-// TEMPORARY until the SDL back end is in the tree: a weak reference, so the
-// program links without it.
-namespace plat {
-std::unique_ptr<Platform> make_sdl_platform() __attribute__((weak));
-}
-
 int main(int argc, char** argv) {
     // Crash handlers first, so that everything after them is covered.
     std::string home = kestoplen_home();
@@ -28,7 +22,6 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<plat::Platform> platform;
     try {
-        if (!&plat::make_sdl_platform) throw std::runtime_error("the SDL back end is not built yet");
         platform = plat::make_sdl_platform();
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "KestoPlen cannot open its window: %s\n", ex.what());
