@@ -1,0 +1,262 @@
+// The company list of a data folder, new companies and their seed data.
+#include "books/company_create.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "books/books.h"
+#include "books/seed_data.h"
+#include "books/sync_log.h"
+#include "books/text_util.h"
+#include "foundation/numbers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One standard account group.
+struct SeedGroup {
+    const char* name;
+    const char* parent;  // empty: a primary group
+    const char* nature;
+    int gross;
+    int subledger;
+    int sortkey;
+};
+
+// The standard account groups, each after its parent.
+constexpr SeedGroup kSeedGroups[] = {
+    {"Capital Account", "", "L", 0, 0, 10},
+    {"Loans (Liability)", "", "L", 0, 0, 20},
+    {"Current Liabilities", "", "L", 0, 0, 30},
+    {"Branch / Divisions", "", "L", 0, 0, 40},
+    {"Suspense A/c", "", "L", 0, 0, 50},
+    {"Fixed Assets", "", "A", 0, 0, 110},
+    {"Investments", "", "A", 0, 0, 120},
+    {"Current Assets", "", "A", 0, 0, 130},
+    {"Misc. Expenses (ASSET)", "", "A", 0, 0, 140},
+    {"Sales Accounts", "", "I", 1, 0, 210},
+    {"Direct Incomes", "", "I", 1, 0, 220},
+    {"Indirect Incomes", "", "I", 0, 0, 230},
+    {"Purchase Accounts", "", "E", 1, 0, 310},
+    {"Direct Expenses", "", "E", 1, 0, 320},
+    {"Indirect Expenses", "", "E", 0, 0, 330},
+    {"Reserves & Surplus", "Capital Account", "L", 0, 0, 11},
+    {"Bank OD A/c", "Loans (Liability)", "L", 0, 0, 21},
+    {"Secured Loans", "Loans (Liability)", "L", 0, 0, 22},
+    {"Unsecured Loans", "Loans (Liability)", "L", 0, 0, 23},
+    {"Duties & Taxes", "Current Liabilities", "L", 0, 0, 31},
+    {"Provisions", "Current Liabilities", "L", 0, 0, 32},
+    {"Sundry Creditors", "Current Liabilities", "L", 0, 1, 33},
+    {"Bank Accounts", "Current Assets", "A", 0, 0, 131},
+    {"Cash-in-Hand", "Current Assets", "A", 0, 0, 132},
+    {"Deposits (Asset)", "Current Assets", "A", 0, 0, 133},
+    {"Loans & Advances (Asset)", "Current Assets", "A", 0, 0, 134},
+    {"Stock-in-Hand", "Current Assets", "A", 0, 0, 135},
+    {"Sundry Debtors", "Current Assets", "A", 0, 1, 136},
+};
+
+// The settings a company list shows, read from one company database.
+CompanyInfo read_company(const fs::path& db_file, const std::string& folder_name) {
+    const std::string path = db_file.string();
+    // Only a company database is opened: any other file is left untouched.
+    check_company_file(path);
+    db::Database d;
+    d.open(path);
+    CompanyInfo c;
+    c.db_path = path;
+    int data_version = 2;
+    {
+        db::Statement st(d, "SELECT k,v FROM meta");
+        while (st.step()) {
+            const std::string k = db::column_text(st, 0);
+            std::string v = db::column_text(st, 1);
+            if (k == "name") c.name = std::move(v);
+            else if (k == "sync_company") c.sync_company = std::move(v);
+            else if (k == "gstin") c.gstin = std::move(v);
+            else if (k == "proprietor") c.proprietor = std::move(v);
+            else if (k == "city") c.city = std::move(v);
+            else if (k == "branch") c.branch = std::move(v);
+            else if (k == "business_id") c.business_id = std::move(v);
+            else if (k == "state") c.state = std::move(v);
+            else if (k == "fy_from") c.fy_from = parse_int(v);
+            else if (k == "books_from") c.books_from = parse_int(v);
+            else if (k == "cfg.data_ver") data_version = parse_int(v);
+            else if (k == "mb_group") c.mb_group = std::string(bk::trim_ws(v));
+            else if (k == "mb_common_parties") c.mb_common_parties = v != "0";
+        }
+    }
+    c.old_data = data_version < 4;
+    c.number = parse_int(folder_name);
+    try {
+        c.last_voucher_date = static_cast<int>(db::query_int(d, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    } catch (const std::exception&) {
+        c.last_voucher_date = 0;
+    }
+    return c;
+}
+
+// Removes what a failed creation made. A folder made by it goes whole; in a
+// folder that was there (empty) before, only the database files go.
+void remove_partial(const fs::path& folder, bool made_folder, const fs::path& temp_db) noexcept {
+    std::error_code ec;
+    if (made_folder) {
+        fs::remove_all(folder, ec);
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(temp_db.string() + suffix, ec);
+}
+
+[[noreturn]] void in_use(int number) {
+    throw std::runtime_error("Data folder " + std::to_string(number) + " is already in use");
+}
+
+}  // namespace
+
+std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
+    std::vector<CompanyInfo> out;
+    std::error_code ec;
+    const fs::path root(data_folder);
+    if (!fs::is_directory(root, ec) || ec) return out;
+    fs::directory_iterator it(root, ec);
+    if (ec) return out;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path db_file = it->path() / "books.db";
+        std::error_code exists_ec;
+        if (!fs::exists(db_file, exists_ec)) continue;
+        try {
+            out.push_back(read_company(db_file, it->path().filename().string()));
+        } catch (const std::exception&) {
+            // An unreadable company is left out.
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CompanyInfo& a, const CompanyInfo& b) {
+        return bk::ascii_lower(a.name) < bk::ascii_lower(b.name);
+    });
+    return out;
+}
+
+std::string new_company(const std::string& data_folder, const CompanyInfo& entered, int number) {
+    require(!bk::trim_ws(entered.name).empty(), "Company name cannot be blank");
+    const fs::path root(data_folder);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec || !fs::is_directory(root)) throw std::runtime_error("cannot create the data folder " + data_folder);
+
+    // Claim the company folder. A folder is claimed by creating it, so two
+    // creations never share one; a folder that holds anything is never reused.
+    fs::path folder;
+    bool made_folder = false;
+    if (number != 0) {
+        folder = root / std::to_string(number);
+        if (fs::exists(folder / "books.db", ec)) in_use(number);
+        if (fs::exists(folder, ec)) {
+            if (!fs::is_directory(folder, ec) || !fs::is_empty(folder, ec) || ec) in_use(number);
+        } else {
+            made_folder = fs::create_directory(folder, ec);
+            if (!made_folder) in_use(number);
+        }
+    } else {
+        for (number = 10000;; ++number) {
+            folder = root / std::to_string(number);
+            if (fs::exists(folder, ec)) continue;
+            if (fs::create_directory(folder, ec)) break;
+            if (ec) throw std::runtime_error("cannot create the folder " + folder.string());
+        }
+        made_folder = true;
+    }
+
+    // The database is built under another name and renamed into place at the
+    // end, so a folder is never left with a half-made books.db in it.
+    const fs::path final_db = folder / "books.db";
+    const fs::path temp_db = folder / "books.db.new";
+    try {
+        {
+            Books b;
+            b.db.open(temp_db.string());
+            b.migrate_schema();
+            b.seed_company();
+            b.add_extra_indexes();
+
+            CompanyInfo info = entered;
+            info.db_path = final_db.string();
+            info.number = number;
+            b.save_company(info);
+            b.load_masters();
+
+            {
+                db::Transaction tx(b.db);
+                set_sync_applying(b, true);
+                b.no_history = true;
+                b.ensure_tax_ledgers();
+                b.no_history = false;
+                exec_sql(b.db,
+                         "UPDATE ledgers SET uid='sys-l-'||lower(name) WHERE name IN "
+                         "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
+                set_sync_applying(b, false);
+                tx.commit();
+            }
+            // Leave one self-contained file (no write-ahead log beside it) to rename.
+            exec_sql(b.db, "PRAGMA journal_mode=DELETE");
+            b.db.close();
+        }
+        fs::rename(temp_db, final_db);
+    } catch (const fs::filesystem_error&) {
+        remove_partial(folder, made_folder, temp_db);
+        throw std::runtime_error("cannot create the company in " + folder.string());
+    } catch (...) {
+        remove_partial(folder, made_folder, temp_db);
+        throw;
+    }
+    return final_db.string();
+}
+
+void Books::seed_company() {
+    db::Transaction tx(db);
+    set_sync_applying(*this, true);
+
+    std::map<std::string, std::int64_t, std::less<>> group_ids_by_name;
+    {
+        db::Statement st(db,
+                         "INSERT INTO groups(name,parent,nature,gross,reserved,subledger,sortkey) "
+                         "VALUES(?,?,?,?,1,?,?)");
+        for (const SeedGroup& g : kSeedGroups) {
+            const auto parent = group_ids_by_name.find(std::string_view(g.parent));
+            st.bind_text(g.name).bind_int(parent == group_ids_by_name.end() ? 0 : parent->second);
+            st.bind_text(g.nature).bind_int(g.gross).bind_int(g.subledger).bind_int(g.sortkey);
+            st.run();
+            group_ids_by_name[g.name] = sqlite3_last_insert_rowid(db.handle());
+        }
+    }
+    {
+        db::Statement st(db, "INSERT INTO ledgers(name,grp,reserved) VALUES(?,?,?)");
+        st.bind_text("Cash").bind_int(group_ids_by_name["Cash-in-Hand"]).bind_int(0);
+        st.run();
+        st.bind_text("Profit & Loss A/c").bind_int(0).bind_int(1);
+        st.run();
+    }
+    {
+        db::Statement st(db, "INSERT INTO vtypes(name,base,abbr,numbering,single_entry) VALUES(?,?,?,?,?)");
+        for (const std::string& base : voucher_base_types()) {
+            st.bind_text(base).bind_text(base).bind_text(base_type_abbr(base)).bind_text("Automatic");
+            st.bind_int(base_single_entry(base) ? 1 : 0);
+            st.run();
+        }
+    }
+    exec_sql(db, "INSERT INTO godowns(name) VALUES('Main Location')");
+    exec_sql(db,
+             "INSERT OR REPLACE INTO meta(k,v) VALUES('f_billwise','1'),('f_costcentre','0'),('f_interest','0'),"
+             "('f_payroll','0'),('f_cdnotes','1'),('f_optional','1'),('f_godowns','0'),('f_batches','0'),"
+             "('f_orders','0'),('f_tracking','0'),('f_rejections','0'),('f_discount','0'),('f_gst','1'),"
+             "('f_tds','0'),('f_tcs','0')");
+    set_system_uids(*this);
+
+    set_sync_applying(*this, false);
+    tx.commit();
+    seed_defaults();
+}
