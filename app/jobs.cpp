@@ -34,10 +34,11 @@ bool JobRunner::start(std::unique_ptr<BackgroundJob> job, plat::Platform* window
         entry.thread = std::thread([this, raw, token, &lock] {
             if (raw->lock) lock.lock();
             try {
-                if (!raw->work) throw std::bad_function_call();
-                raw->work();
+                if (raw->work) raw->work();
+            } catch (const std::exception& e) {
+                raw->error = *e.what() ? e.what() : "Background work failed";
             } catch (...) {
-                // A plain job's failure is its own business (App::busy keeps the text).
+                raw->error = "Background work failed";
             }
             if (raw->lock) lock.unlock();
             std::lock_guard<std::mutex> post(mutex_);
@@ -109,6 +110,9 @@ void App::on_job_done(std::uint64_t token) {
             show_message(e.what(), true);
         }
     }
+    // A failure of the work is not passed over in silence: it is shown after
+    // the completion has run.
+    if (!job->error.empty()) show_message(job->error, true);
     job.reset();
     invalidate();
 }

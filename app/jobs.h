@@ -38,6 +38,7 @@ struct BackgroundJob {
     std::function<void()> work;  // on the job thread; may be empty
     std::function<void()> done;  // on the UI thread afterwards; may be empty
     bool lock = false;           // hold the App's lock while `work` runs
+    std::string error;           // what the work threw (set on the job thread)
 };
 
 // The job threads of one App. Every thread is joined: when its end event is
@@ -51,7 +52,7 @@ public:
     JobRunner& operator=(const JobRunner&) = delete;
 
     // Starts the job's thread. It takes `lock` when the job asks, runs the work
-    // (dropping whatever it throws), releases the lock and posts the job-done
+    // (keeping the text of what it throws), releases the lock and posts the job-done
     // event with the job's token to `window`. False (and the job destroyed
     // without running anything) when no thread can be started.
     bool start(std::unique_ptr<BackgroundJob> job, plat::Platform* window, std::mutex& lock);

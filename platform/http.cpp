@@ -134,11 +134,14 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         if (!ca_file().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca_file().c_str());
     }
 
+    // A body goes out as it is; POST, PUT and PATCH without one say Content-Length: 0.
+    const bool sends_body = method != "HEAD" &&
+                            (!body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (!body.empty()) {
+    } else if (sends_body) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
         if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method != "GET") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -155,7 +158,7 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
     }
     if (!has_header(headers, "Accept")) list.add("Accept:");
     if (!has_header(headers, "Expect")) list.add("Expect:");
-    if (!body.empty() && !has_header(headers, "Content-Type")) list.add("Content-Type:");
+    if (sends_body && !has_header(headers, "Content-Type")) list.add("Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.list);
 
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {

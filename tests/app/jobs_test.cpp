@@ -39,15 +39,21 @@ TEST_F(JobsTest, WorkOnItsThreadCompletionOnTheUiThread) {
     EXPECT_EQ(app->jobs.pending(), 0u);
 }
 
-TEST_F(JobsTest, PlainJobFailureIsDroppedAndCompletionStillRuns) {
+TEST_F(JobsTest, PlainJobFailureIsShownAfterTheCompletion) {
     bool done = false;
-    app->start_job([] { throw std::runtime_error("lost"); }, [&] { done = true; }, false);
+    app->start_job([] { throw std::runtime_error("Server not reachable"); }, [&] {
+        done = true;
+        app->show_message("Synced");
+    }, false);
     ASSERT_TRUE(pump_until([&] { return done; }));
-    EXPECT_NE(app->status_text, "lost");
+    EXPECT_EQ(app->status_text, "Server not reachable");
+    EXPECT_TRUE(app->status_error);
 
     done = false;
-    app->start_job({}, [&] { done = true; }, true);  // an empty work counts as failing
+    app->show_message("before");
+    app->start_job({}, [&] { done = true; }, true);  // an empty work: nothing to do, nothing to report
     ASSERT_TRUE(pump_until([&] { return done; }));
+    EXPECT_EQ(app->status_text, "before");
 }
 
 TEST_F(JobsTest, CompletionErrorBecomesAStatusMessage) {

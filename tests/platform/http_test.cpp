@@ -243,6 +243,19 @@ TEST_F(HttpTest, OtherMethodsAndEmptyHeaderValues) {
 
     r = net_request("DELETE", url("/echo"), {}, "", 5000);
     EXPECT_EQ(lines_with(r.body, "method "), std::vector<std::string>{"DELETE"});
+    EXPECT_FALSE(has_header(r.body, "Content-Length"));
+
+    // A POST without a body still says how long it is, and adds no type.
+    r = net_request("POST", url("/echo"), {}, "", 5000);
+    EXPECT_EQ(lines_with(r.body, "method "), std::vector<std::string>{"POST"});
+    const auto h2 = lines_with(r.body, "h ");
+    EXPECT_NE(std::find(h2.begin(), h2.end(), "Content-Length: 0"), h2.end());
+    EXPECT_FALSE(has_header(r.body, "Content-Type"));
+
+    r = net_request("HEAD", url("/status/204"), {}, "", 5000);
+    EXPECT_EQ(r.status, 204);
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.error, "");
 }
 
 TEST_F(HttpTest, HttpErrorStatusIsNotANetworkFailure) {
