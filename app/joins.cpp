@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/help_screen.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "foundation/db.h"
@@ -147,11 +148,34 @@ void load_hsn_list(const std::string& text) { (void)text; }
 
 // ---- App operations built with other parts of the shell ----------------------------
 
-// Replaced by the global keys (help, go to, company and data menus, F12, ...):
-// no key is taken yet.
+// Replaced by the global keys (go to, company and data menus, period, view,
+// Modern sections and entry keys, ...). Until then it takes the keys that need
+// no company: F1 help, F5 refresh and F12 screen options.
 bool App::global_key(const Key& k) {
-    (void)k;
-    return false;
+    if (k.ch || k.ctrl || k.alt) return false;
+    Screen* top = top_screen();
+    switch (k.vk) {
+    case plat::VK_F1: push(std::make_unique<Help>()); return true;
+    case plat::VK_F5:
+        if (company_open) return false;
+        if (top) top->refresh();
+        show_message("Refreshed");
+        return true;
+    case plat::VK_F12:
+        if (!top || top->config_options().empty()) {
+            show_message("Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
+            return true;
+        }
+        open_config_form(*this, *top);
+        return true;
+    default: return false;
+    }
+}
+
+// Replaced by the configuration form of screen options (make_config).
+void open_config_form(App& app, Screen& screen) {
+    (void)screen;
+    app.show_message("Screen options cannot be changed in this build yet");
 }
 
 // Replaced by the online sync trigger: nothing to check while offline.

@@ -20,5 +20,8 @@ void draw_sidebar(App& app, Painter& p, int height);
 // Acts on a side-bar section key.
 void open_section(App& app, const std::string& section);
 
+// Pushes the F12 form of the screen's options (Screen::config_options).
+void open_config_form(App& app, Screen& screen);
+
 // Hands the text of the built-in HSN/SAC list to the code list.
 void load_hsn_list(const std::string& text);

@@ -169,3 +169,21 @@ TEST(Shutdown, ClosesTheCompanyDatabase) {
     EXPECT_FALSE(h.app().books.db.is_open());
     EXPECT_EQ(h.app().window, nullptr);
 }
+
+TEST(GlobalKeys, F12WithoutOptionsShowsTheHint) {
+    AppHarness h;
+    h.press(plat::VK_F12);
+    EXPECT_EQ(h.status(), "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
+    EXPECT_EQ(h.depth(), 1u) << "pushes nothing";
+}
+
+TEST(GlobalKeys, F5RefreshesAndF1OpensHelp) {
+    AppHarness h;
+    h.press(plat::VK_F5);
+    EXPECT_EQ(h.status(), "Refreshed");
+    h.press(plat::VK_F1);
+    EXPECT_EQ(h.top_title(), "Help - Keyboard");
+    // The frame's Help button types F1 too.
+    h.press(plat::VK_ESCAPE);
+    EXPECT_EQ(h.top_title(), "Select Company");
+}
