@@ -41,17 +41,29 @@ TEST(StartUp, FoldersLiveInTheHomeFolder) {
 }
 
 TEST(StartUp, HomeFolderFromTheEnvironment) {
-    const char* saved_home = std::getenv("KESTOPLEN_HOME");
-    std::string keep = saved_home ? saved_home : "";
+    // Restores the variables it changes.
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* n : {"KESTOPLEN_HOME", "XDG_DATA_HOME", "HOME"}) {
+        const char* v = std::getenv(n);
+        saved.push_back({n, v != nullptr, v ? v : ""});
+    }
     ::setenv("KESTOPLEN_HOME", "/srv/kp", 1);
+    ::setenv("XDG_DATA_HOME", "/home/u/.data", 1);
     EXPECT_EQ(kestoplen_home(), "/srv/kp");
     ::unsetenv("KESTOPLEN_HOME");
-    ::setenv("XDG_DATA_HOME", "/home/u/.data", 1);
     EXPECT_EQ(kestoplen_home(), "/home/u/.data/KestoPlen");
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", "/home/u", 1);
     EXPECT_EQ(kestoplen_home(), "/home/u/.local/share/KestoPlen");
-    if (saved_home) ::setenv("KESTOPLEN_HOME", keep.c_str(), 1);
+    for (const auto& s : saved) {
+        if (s.had) ::setenv(s.name, s.value.c_str(), 1);
+        else ::unsetenv(s.name);
+    }
 }
 
 TEST(StartUp, SettingsFileIsReadAndThemeApplied) {

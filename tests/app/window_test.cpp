@@ -167,6 +167,15 @@ TEST_F(WindowTest, CaptionDragsOnlyTheRestoredWindow) {
     EXPECT_EQ(h.platform().hit_test(300, 32), H::Client);
     EXPECT_EQ(h.platform().hit_test(w - 150, 10), H::Client) << "the window buttons stay clickable";
     EXPECT_EQ(h.platform().hit_test(w - 151, 10), H::Caption);
+    // The header chips in the band stay clickable too.
+    screen->side = {apptest::button("F2", "Date", vk::VK_F2)};
+    h.repaint();
+    const ClickArea* chip = nullptr;
+    for (const auto& t : h.app().titlebar_targets)
+        if (t.key == "F2") chip = &t;
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(h.platform().hit_test(chip->x1 + 5, 20), H::Client);
+    EXPECT_EQ(h.platform().hit_test(chip->x1 - 5, 20), H::Caption);
     EXPECT_EQ(h.platform().hit_test(1, 300), H::ResizeLeft);
     EXPECT_EQ(h.platform().hit_test(w - 1, 300), H::ResizeRight);
 }
