@@ -78,6 +78,26 @@ TEST_F(CommitTest, ListOrNewTakesTheEntryOnlyWhenItFitsTheTypedText) {
     EXPECT_EQ(form.values["f"], "12");
 }
 
+TEST_F(CommitTest, ListWithValuesKeepsTheStoredValueOnEnter) {
+    // Entries that store a key rather than their text (a role: text "Data
+    // Entry", value "data_entry"). Enter on the untouched field keeps the
+    // stored key instead of taking the first entry of the list.
+    FormField role("role", "Role in this company", classic::kList);
+    role.list = [] {
+        std::vector<Opt> v = opts({"Administrator", "Accountant", "Data Entry", "Viewer (reports only)"});
+        const char* keys[] = {"admin", "accountant", "data_entry", "viewer"};
+        for (size_t i = 0; i < v.size(); ++i) v[i].value = keys[i];
+        return v;
+    };
+    FormEditor& form = open_form({role, FormField("next", "Next")}, {{"role", "data_entry"}});
+    EXPECT_EQ(form.sel, 2);
+    h.script("{ENTER}");
+    EXPECT_EQ(form.values["role"], "data_entry");
+    EXPECT_FALSE(form.dirty);
+    h.script("{UP}acc{ENTER}");  // typing the text stores the value
+    EXPECT_EQ(form.values["role"], "accountant");
+}
+
 TEST_F(CommitTest, StoredDateReadsBackUnchanged) {
     // The stored form of a date goes through the field again when the user
     // passes over it: it must stay the same date (1985 must not become 2085).

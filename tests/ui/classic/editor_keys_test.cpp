@@ -51,6 +51,21 @@ TEST_F(KeysTest, EditingKeys) {
     }
 }
 
+TEST_F(KeysTest, WindowKeysTabAndShiftTab) {
+    // Through the window's own key rules: Tab arrives without a character.
+    FormEditor& form = open_form({FormField("a", "A"), FormField("b", "B"), FormField("c", "C")});
+    for (char16_t ch : std::u16string(u"Om")) h.window_char(ch);
+    h.window_key(plat::VK_TAB);
+    EXPECT_EQ(form.values["a"], "Om");
+    EXPECT_EQ(form.cur_key, "b");
+    h.window_key(plat::VK_TAB);
+    EXPECT_EQ(form.cur_key, "c");
+    h.window_key(plat::VK_TAB, false, false, true);  // Shift+Tab goes back
+    EXPECT_EQ(form.cur_key, "b");
+    h.window_key(plat::VK_TAB, true, false, true);  // Ctrl+Shift+Tab too
+    EXPECT_EQ(form.cur_key, "a");
+}
+
 TEST_F(KeysTest, DownCommitsFirstAndStaysWhenRefused) {
     FormEditor& form = open_form({FormField("n", "N", classic::kNumber), FormField("m", "M")});
     h.script("abc{DOWN}");
