@@ -42,6 +42,10 @@ void App::invalidate() {
     if (window) window->invalidate();
 }
 
+void App::quit() {
+    if (window) window->post_quit();
+}
+
 std::uint32_t App::tick_count() { return window ? window->tick_count() : 0; }
 
 std::string App::last_action() { return crash::last_action(); }

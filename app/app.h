@@ -207,6 +207,8 @@ public:
 
     // ---- small services ---------------------------------------------------------------
     void invalidate();
+    // Ends the event loop (the program then shuts down).
+    void quit();
     std::uint32_t tick_count();
     // The text of the last user action, written into crash-log entries.
     static std::string last_action();

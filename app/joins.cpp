@@ -52,9 +52,7 @@ public:
             else app->show_message("Opening a company is not available in this build yet");
             return true;
         case plat::VK_ESCAPE:
-            app->confirm("Quit Kesto ERP?", [a = app] {
-                if (a->window) a->window->post_quit();
-            });
+            app->confirm("Quit Kesto ERP?", [a = app] { a->quit(); });
             return true;
         default: return false;
         }

@@ -189,9 +189,7 @@ void App::click(int x, int y) {
                 if (window) window->minimize();
                 return;
             case -2:
-                confirm("Quit Kesto ERP?", [this] {
-                    if (window) window->post_quit();
-                });
+                confirm("Quit Kesto ERP?", [this] { quit(); });
                 break;
             case -3: set_maximized(!maximized); return;
             case -4: toggle_mode(); break;
