@@ -1,5 +1,7 @@
 // The keyboard of classic forms: editing, moving, lists, leaving, copy and
 // paste, the calculator and masters from list fields.
+#include <algorithm>
+
 #include "app/calculator.h"
 #include "tests/ui/classic/toolkit_fixture.h"
 
@@ -144,6 +146,31 @@ TEST_F(KeysTest, ListMovement) {
         EXPECT_EQ(form.cur_key, "f");
         h.ctrl('Q');
     }
+}
+
+TEST_F(KeysTest, TypingOrdersTheListPane) {
+    FormField f("f", "Item", classic::kList);
+    f.master = "item";
+    f.list = [] {
+        std::vector<Opt> v = opts({"Pineapple", "Apple", "Grapes", "Apricot"});
+        v[2].search = "green apple variety";
+        return v;
+    };
+    FormEditor& form = open_form({f});
+    h.script("ap");
+    // Drawn from the top: Create, then prefix matches in list order, then
+    // the entries that only contain the text (also through `search`).
+    std::vector<std::pair<int, std::string>> rows;
+    for (const auto& t : h.drawn_text_items())
+        for (const char* name : {"Create  (Alt+C)", "Pineapple", "Apple", "Grapes", "Apricot"})
+            if (t.text == name) rows.emplace_back(t.rect.y1, t.text);
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> order;
+    for (const auto& r : rows) order.push_back(r.second);
+    EXPECT_EQ(order, (std::vector<std::string>{"Create  (Alt+C)", "Apple", "Apricot", "Pineapple", "Grapes"}));
+    EXPECT_EQ(form.sel, 1);  // the first entry after Create
+    h.script("ple{ENTER}");
+    EXPECT_EQ(form.values["f"], "Apple");
 }
 
 TEST_F(KeysTest, PickingWithDownAndEnter) {
