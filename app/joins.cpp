@@ -141,6 +141,11 @@ void draw_sidebar(App& app, Painter& p, int height) {
 // Replaced by the side bar's section handling (open_section).
 void open_section(App& app, const std::string& section) { (void)app, (void)section; }
 
+// Replaced by the online client's set-up: its server and key texts empty, its
+// HTTP hook net_request with a receive time-out of 120000 ms, its clock hook
+// the current time in seconds. There is no online client yet.
+void prepare_online_client(App& app) { (void)app; }
+
 // Replaced by the HSN/SAC code list loader of the GST part: the text is dropped.
 void load_hsn_list(const std::string& text) { (void)text; }
 

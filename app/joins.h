@@ -23,5 +23,8 @@ void open_section(App& app, const std::string& section);
 // Pushes the F12 form of the screen's options (Screen::config_options).
 void open_config_form(App& app, Screen& screen);
 
+// Prepares the online client at start-up (server texts, HTTP and clock hooks).
+void prepare_online_client(App& app);
+
 // Hands the text of the built-in HSN/SAC list to the code list.
 void load_hsn_list(const std::string& text);

@@ -61,6 +61,7 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
     read_settings_file(settings_path, *this);
     apply_theme(theme, dark);
     session_path = join_path(home_dir, "session.dat");
+    prepare_online_client(*this);
 
     scale = platform.display_scale();
     if (!(scale > 0)) scale = 1.0;
