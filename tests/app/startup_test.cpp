@@ -199,3 +199,25 @@ TEST(GlobalKeys, F5RefreshesAndF1OpensHelp) {
     h.press(plat::VK_ESCAPE);
     EXPECT_EQ(h.top_title(), "Select Company");
 }
+
+TEST(Harness, SavesTheFrameAsPng) {
+    AppHarness h;
+    std::string path = (h.home() / "frame.png").string();
+    ASSERT_TRUE(h.save_png(path));
+    std::string png = testsupport::read_file(path);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 1280u);
+    EXPECT_EQ(be32(20), 800u);
+}
+
+TEST(Harness, CtrlNOpensTheCalculatorOverTheFirstScreen) {
+    AppHarness h;
+    h.ctrl('N');
+    EXPECT_TRUE(h.app().calc_open);
+    EXPECT_EQ(h.top_title(), "Select Company");
+}
