@@ -1,10 +1,13 @@
 #include "foundation/xlsx.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <system_error>
+
+#include "foundation/numbers.h"
 
 namespace xlsx {
 namespace {
@@ -98,7 +101,15 @@ std::string number_text(std::string value) {
     while (i < value.size() && is_space(value[i])) ++i;
     if (i < value.size() && value[i] == '+') ++i;
     double d = 0;
-    if (std::from_chars(value.data() + i, value.data() + value.size(), d).ec != std::errc{}) d = 0;
+    const std::errc ec = std::from_chars(value.data() + i, value.data() + value.size(), d).ec;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: infinity when too large, zero when too
+        // small, as the C library's conversion gives them.
+        const double clamped = parse_double(value);
+        d = clamped == 0 ? 0.0 : std::copysign(HUGE_VAL, clamped);
+    } else if (ec != std::errc{}) {
+        d = 0;
+    }
     char buf[64];
     if (d > -1e15 && d < 1e15 && d == static_cast<double>(static_cast<long long>(d))) {
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));

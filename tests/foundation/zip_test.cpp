@@ -373,6 +373,9 @@ TEST(XlsxSheet, CellTypes) {
         {"<c r=\"A1\"><v>45383</v></c>", "45383"},  // a date's serial number
         {"<c r=\"A1\"><v>00123</v></c>", "00123"},  // whole numbers keep their digits
         {"<c r=\"A1\"><v>1.5E-7</v></c>", "1.5e-07"},
+        {"<c r=\"A1\"><v>1e500</v></c>", "inf"},  // beyond a double: not a quiet 0
+        {"<c r=\"A1\"><v>-1E500</v></c>", "-inf"},
+        {"<c r=\"A1\"><v>1e-500</v></c>", "0"},
         {"<c r=\"A1\"></c>", ""},
     };
     for (const auto& c : cases) {
