@@ -304,10 +304,11 @@ bool Editor::commit(bool advance) {
 // ---- creating masters from list cells ---------------------------------------------------
 
 void Editor::create_master(const std::string& kind, std::function<void(const std::string&)> done) {
+    if (!app) return;
     std::string name = fresh ? std::string() : to_utf8(edit);
     classic::MasterHooks& hooks = classic::master_hooks();
     if (!hooks.make_form) {
-        if (app) app->show_message("Masters cannot be created from here", true);
+        app->show_message("Masters cannot be created from here", true);
         return;
     }
     std::unique_ptr<Screen> form = hooks.make_form(*app, kind, 0, std::move(done), name);
