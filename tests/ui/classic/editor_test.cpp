@@ -11,11 +11,11 @@ namespace {
 
 // An Editor whose cells are plain records kept by the test.
 struct Sheet : Editor {
-    std::vector<Cell> spec;
+    std::vector<Cell> defs;
     std::map<std::string, std::string> values;
     int accepts = 0;
     void layout(std::vector<Cell>& out) override {
-        for (Cell c : spec) {
+        for (Cell c : defs) {
             const std::string k = c.key;
             if (!c.text) c.text = [this, k] { return values[k]; };
             if (!c.store && c.kind != classic::kReadOnly) c.store = [this, k](const std::string& v) { values[k] = v; };
@@ -37,9 +37,9 @@ Cell cell(const std::string& key, int y, int kind = classic::kText) {
 
 class EditorTest : public ToolkitTest {
 protected:
-    Sheet& open_sheet(std::vector<Cell> spec) {
+    Sheet& open_sheet(std::vector<Cell> defs) {
         auto s = std::make_unique<Sheet>();
-        s->spec = std::move(spec);
+        s->defs = std::move(defs);
         Sheet& ref = *s;
         h.app().push(std::move(s));
         h.repaint();
@@ -66,7 +66,7 @@ TEST_F(EditorTest, LayoutThatDropsTheCurrentCell) {
     Sheet& s = open_sheet({cell("a", 20), cell("b", 40), cell("c", 60)});
     h.script("{TAB}");
     ASSERT_EQ(s.cur_key, "b");
-    s.spec.erase(s.spec.begin() + 1);  // b becomes invisible
+    s.defs.erase(s.defs.begin() + 1);  // b becomes invisible
     s.rebuild();
     EXPECT_EQ(s.current(), nullptr);
     h.script("x");  // the next key focuses the first field and is typed there
@@ -88,25 +88,25 @@ TEST_F(EditorTest, ScrollsTheFocusedCellIntoView) {
 }
 
 TEST_F(EditorTest, EmptyCommitInAGroupLeavesTheGroup) {
-    std::vector<Cell> spec;
+    std::vector<Cell> defs;
     for (int row = 0; row < 2; ++row) {
         Cell item = cell("item" + std::to_string(row), 20 + 22 * row);
         item.group = "lines";
         item.end_list = true;
         Cell qty = cell("qty" + std::to_string(row), 20 + 22 * row, classic::kNumber);
         qty.group = "lines";
-        spec.push_back(item);
-        spec.push_back(qty);
+        defs.push_back(item);
+        defs.push_back(qty);
     }
-    spec.push_back(cell("narration", 100));
-    Sheet& s = open_sheet(spec);
+    defs.push_back(cell("narration", 100));
+    Sheet& s = open_sheet(defs);
     h.script("Pen{ENTER}");
     EXPECT_EQ(s.cur_key, "qty0");
     h.script("{ENTER}{ENTER}");  // qty0 empty: on to item1, which is empty too: leaves the lines
     EXPECT_EQ(s.cur_key, "narration");
     EXPECT_EQ(s.accepts, 0);
     // With no cell after the group, the empty commit accepts.
-    s.spec.pop_back();
+    s.defs.pop_back();
     s.rebuild();
     h.script("{TAB}{TAB}{ENTER}");  // from the first field on to the empty item1
     EXPECT_EQ(s.accepts, 1);
@@ -152,7 +152,7 @@ TEST_F(EditorTest, ConfigChangeRefocusesTheSameCell) {
     s.config_changed();
     EXPECT_EQ(s.cur_key, "b");
     EXPECT_EQ(to_utf8(s.edit), "reloaded");
-    s.spec.pop_back();
+    s.defs.pop_back();
     s.config_changed();
     EXPECT_EQ(s.cur_key, "a");
 }
