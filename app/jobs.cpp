@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/crashlog.h"
 #include "app/joins.h"
 #include "app/popups.h"
 #include "app/progress_screen.h"
@@ -32,6 +33,7 @@ bool JobRunner::start(std::unique_ptr<BackgroundJob> job, plat::Platform* window
         // The thread touches only its job, the lock and this runner; the end
         // event waits for mutex_ until the entry is complete.
         entry.thread = std::thread([this, raw, token, &lock] {
+            crash::prepare_thread();  // a stack overflow here is logged too
             if (raw->lock) lock.lock();
             try {
                 if (raw->work) raw->work();
