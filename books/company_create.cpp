@@ -183,10 +183,18 @@ std::string new_company(const std::string& data_folder, const CompanyInfo& enter
             b.seed_company();
             b.add_extra_indexes();
 
+            // The settings as entered are part of the new company's starting
+            // state, like its seed data: nothing of it waits in the outbox.
             CompanyInfo info = entered;
             info.db_path = final_db.string();
             info.number = number;
-            b.save_company(info);
+            {
+                db::Transaction tx(b.db);
+                set_sync_applying(b, true);
+                b.save_company(info);
+                set_sync_applying(b, false);
+                tx.commit();
+            }
             b.load_masters();
 
             {
