@@ -48,24 +48,26 @@ std::int64_t Books::save_dim(Dim& d) {
     log_history(d.dkind, creating ? "Created" : "Altered", d.name, "");
     load_masters();
 
-    // The dim's own godown.
+    // The dim's own godown. A tender's godowns follow the tender into its
+    // branch (one per save); the godown is made only when the place still
+    // has none, so moving a tender to another branch moves its site instead
+    // of making a second one.
     const bool tender = d.dkind == "Tender";
     const std::int64_t place_branch = tender ? std::max<std::int64_t>(d.branch, 0) : d.id;
     const std::int64_t place_tender = tender ? d.id : 0;
+    if (tender) {
+        for (const Godown& g : godowns)
+            if (g.tender == d.id && g.branch != place_branch) {
+                Godown moved = g;
+                moved.branch = place_branch;
+                save_godown(moved);
+                break;
+            }
+    }
     const bool has_godown = std::any_of(godowns.begin(), godowns.end(), [&](const Godown& g) {
         return g.branch == place_branch && g.tender == place_tender;
     });
-    if (has_godown) {
-        if (tender) {
-            for (const Godown& g : godowns)
-                if (g.tender == d.id && g.branch != place_branch) {
-                    Godown moved = g;
-                    moved.branch = place_branch;
-                    save_godown(moved);
-                    break;
-                }
-        }
-    } else {
+    if (!has_godown) {
         const std::string word = tender ? " Site" : " Godown";
         std::string name = d.name + word;
         for (int n = 2; godown_by_name(name); ++n) name = d.name + word + " " + std::to_string(n);
