@@ -169,6 +169,12 @@ TEST_F(MasterSave, AliasesNeverNameTwoMasters) {
     clash.name = "owners";
     clash.parent = group("Capital Account");
     EXPECT_EQ(error_of([&] { b.save_group(clash); }), "Name 'owners' is already the alias of group 'Equity'");
+    // ... unless its alias is its own name: then no alias check runs, and the
+    // look-up gives the name precedence over the other group's alias.
+    clash.alias = "OWNERS";
+    EXPECT_EQ(error_of([&] { b.save_group(clash); }), "");
+    EXPECT_EQ(b.group_by_name("Owners")->id, clash.id);
+    clash.id = 0;
     clash.name = "Drawings";
     clash.alias = " Equity ";
     EXPECT_EQ(error_of([&] { b.save_group(clash); }), "Alias 'Equity' is already used by group 'Equity'");
