@@ -216,6 +216,11 @@ ListOutcome resolve_list(int kind, const std::string& text, const std::vector<Op
     const Opt* e = nullptr;
     if (sel >= 0 && sel < static_cast<int>(entries.size()) && !entries[sel].heading)
         e = &entries[sel];
+    // An untouched list-or-new field whose stored value is not an entry of the
+    // list keeps that value: the entry selected on focus only stands in for it.
+    if (e && kind == kListOrNew && fresh && !sel_moved && !t.empty() &&
+        lower(e->text) != lower(t) && (e->value.empty() || lower(e->value) != lower(t)))
+        e = nullptr;
 
     if (e && (kind == kList || typed || fresh)) {
         if (is_create_entry(*e)) {

@@ -182,6 +182,10 @@ TEST(ListRule, ListOrNewValue) {
     EXPECT_EQ(resolve_list(kListOrNew, "", all, 0, false, false).text, "");
     // Untouched: the selected entry.
     EXPECT_EQ(resolve_list(kListOrNew, "12", all, 1, true, false).text, "12");
+    // Untouched with a stored value that is no entry: the value stays, unless
+    // the user moved the selection onto an entry.
+    EXPECT_EQ(resolve_list(kListOrNew, "7", all, 0, true, false).text, "7");
+    EXPECT_EQ(resolve_list(kListOrNew, "7", all, 0, true, true).text, "5");
 }
 
 struct EmptiedCase {

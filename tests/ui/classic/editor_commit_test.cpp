@@ -50,6 +50,9 @@ TEST_F(CommitTest, EveryKindOfField) {
         {"list or new: new value", classic::kListOrNew, "", "zz{ENTER}", "zz", "", true},
         {"list or new: picked", classic::kListOrNew, "", "ba{ENTER}", "Bank", "", true},
         {"list or new: emptied", classic::kListOrNew, "Cash", "{DEL}{ENTER}", "", "", true},
+        {"list or new: untouched new value stays", classic::kListOrNew, "Card", "{ENTER}", "Card", "", true},
+        {"list or new: untouched empty takes the first", classic::kListOrNew, "", "{ENTER}", "Cash", "", true},
+        {"list or new: moved onto an entry", classic::kListOrNew, "Card", "{DOWN}{ENTER}", "Bank", "", true},
     };
     for (const CommitCase& c : cases) {
         SCOPED_TRACE(c.name);
