@@ -238,7 +238,7 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     const int w = content_width();
     int bottom = 0;
     const auto placed = rows(&bottom);
-    const int dy = r.y1 - scroll;  // rows scroll; the pop-up card does not
+    const int dy = r.y1 - scroll;  // rows and title scroll; the pop-up card does not
     if (popup) {
         p.shade(r.x1, r.y1, r.x2, r.y2);
         const int top = r.y1 + popup_top();
@@ -246,7 +246,7 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
         p.round_rect(x0 - 22, top, w + 16, h, 12, rgb(5, 10, 20));
         p.round_rect(x0 - 24, top - 4, w + 16, h, 12, theme_card, warning ? theme_error : theme_border);
         const int tw = popup_width == 0 ? 600 : std::min(popup_width - 40, 700);
-        p.text(x0 + 24, top + 6, tw, 28, title_text, warning ? theme_error : theme_text, 6, 'l');
+        p.text(x0 + 24, top + 6 - scroll, tw, 28, title_text, warning ? theme_error : theme_text, 6, 'l');
     } else {
         p.fill(r.x1, r.y1, r.width(), r.height(), theme_page);
         p.round_rect(12, dy + 4, r.width() - 24, std::max(bottom + 40, 200), 12, theme_card, theme_border);

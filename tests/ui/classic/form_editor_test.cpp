@@ -2,6 +2,8 @@
 // checks, extra keys, display-only forms and the placement of fields.
 #include <stdexcept>
 
+#include "app/theme.h"
+
 #include "tests/ui/classic/toolkit_fixture.h"
 
 namespace toolkit_test {
@@ -272,6 +274,33 @@ TEST_F(FormTest, PopupPlacement) {
     EXPECT_EQ(c0.y, top + 36);
     EXPECT_TRUE(h.drawn_text_contains("Test Form"));
     EXPECT_TRUE(h.drawn_text_contains("Bank details"));
+}
+
+TEST_F(FormTest, PopupTitleScrollsWithTheFieldsButTheCardStays) {
+    FormEditor& form = open_form({FormField("a", "A"), FormField("b", "B")}, {}, true);
+    auto title_y = [&]() -> int {
+        for (const auto& t : h.drawn_text_items())
+            if (t.text == "Test Form") return t.rect.y1;
+        return -1;
+    };
+    auto card = [&]() -> plat::Rect {
+        for (const auto& t : h.platform().frame().trace())
+            if (t.kind == plat::TraceItem::RoundRect && t.color == theme_card) return t.rect;
+        return {};
+    };
+    auto label_y = [&]() -> int {
+        for (const auto& t : h.drawn_text_items())
+            if (t.text == "A") return t.rect.y1;
+        return -1;
+    };
+    h.repaint();
+    const int title0 = title_y(), label0 = label_y();
+    const plat::Rect card0 = card();
+    form.scroll = 40;
+    h.repaint();
+    EXPECT_EQ(label_y() - label0, title_y() - title0);  // the title moves with the fields
+    EXPECT_LT(title_y(), title0);
+    EXPECT_EQ(card(), card0);
 }
 
 TEST_F(FormTest, FullPageFullWidthFieldsStandAtTheFoot) {
