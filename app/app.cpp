@@ -31,7 +31,10 @@ std::string ascii_lower(std::string s) {
 App::App() { today = local_date_today(); }
 
 App::~App() {
-    // Screens first (they may still look at the App), the company last.
+    // Job threads first: a job's work may still be writing into a screen.
+    jobs.detach_window();
+    jobs.join_all();
+    // Screens next (they may still look at the App), the company last.
     retired.clear();
     while (!screens.empty()) screens.pop_back();
 }
@@ -99,6 +102,14 @@ void App::destroy_retired() {
     while (!retired.empty()) {
         auto batch = std::move(retired);
         retired.clear();
+        // The calculator must not keep pointing at a form that goes away (a
+        // later screen could be made at the same address).
+        for (const auto& s : batch) {
+            if (s.get() == calc.target) {
+                calc.target = nullptr;
+                calc.target_key.clear();
+            }
+        }
         batch.clear();
     }
 }
@@ -132,6 +143,7 @@ void App::confirm_leave(const std::string& question, std::function<void()> yes) 
 void App::show_message(const std::string& text, bool error) {
     status_text = text;
     status_error = error;
+    status_expired_ = false;
     std::uint32_t now = tick_count();
     if (error) {
         status_until = now + 6000;
@@ -145,8 +157,11 @@ void App::show_message(const std::string& text, bool error) {
 }
 
 bool App::status_showing() {
+    if (status_expired_) return false;
     // Compared as a signed difference so that the tick count may wrap.
-    return static_cast<std::int32_t>(status_until - tick_count()) > 0;
+    if (static_cast<std::int32_t>(status_until - tick_count()) > 0) return true;
+    status_expired_ = true;
+    return false;
 }
 
 void App::play_sound(int kind) {
@@ -163,6 +178,7 @@ void App::on_timer(int id) {
     switch (id) {
     case kTimerStatus:
         window->kill_timer(kTimerStatus);
+        status_showing();  // notes the expiry
         invalidate();
         break;
     case kTimerSyncSoon:

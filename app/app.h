@@ -215,8 +215,9 @@ public:
 
     // ---- background jobs and step runs (jobs.cpp) ---------------------------------------
     // Runs work on a thread of its own (holding `lock` when asked), then done
-    // on the UI thread.
-    void start_job(std::function<void()> work, std::function<void()> done, bool lock);
+    // on the UI thread. False (after the error message) when no thread could
+    // be started; neither function then runs.
+    bool start_job(std::function<void()> work, std::function<void()> done, bool lock);
     // A job behind a "Please wait" box; fail receives the work's error text.
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> fail = {});
@@ -265,6 +266,10 @@ private:
     void mouse_wheel(const plat::Event& e);
     void paint_window();
     void record_key_action(const Key& k);
+
+    // The status message was seen expired: it stays hidden even when the tick
+    // count has moved so far on that the end time looks ahead again.
+    bool status_expired_ = false;
 
 public:
     std::string sync_error;  // last failure of the post-key sync check

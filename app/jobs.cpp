@@ -90,7 +90,7 @@ std::size_t JobRunner::pending() {
 
 // ---- App: background jobs -------------------------------------------------------
 
-void App::start_job(std::function<void()> work, std::function<void()> done, bool lock_it) {
+bool App::start_job(std::function<void()> work, std::function<void()> done, bool lock_it) {
     auto job = std::make_unique<BackgroundJob>();
     job->app = this;
     job->work = std::move(work);
@@ -98,7 +98,9 @@ void App::start_job(std::function<void()> work, std::function<void()> done, bool
     job->lock = lock_it;
     if (!window || !jobs.start(std::move(job), window, lock)) {
         show_message("Could not start background work", true);
+        return false;
     }
+    return true;
 }
 
 void App::on_job_done(std::uint64_t token) {
@@ -187,7 +189,18 @@ void App::busy(const std::string& title, std::function<void()> work, std::functi
             }
         }
     };
-    start_job(std::move(job_work), std::move(job_done), true);
+    if (!start_job(std::move(job_work), std::move(job_done), true)) {
+        // No completion will come to take the wait box away, and the box
+        // swallows every key: take it off here.
+        for (const auto& s : screens) {
+            auto* ws = dynamic_cast<BusyWaitScreen*>(s.get());
+            if (ws && ws->id == id) {
+                remove_screen(ws);
+                break;
+            }
+        }
+        if (screens.empty()) push(make_company_select(*this));
+    }
 }
 
 // ---- App: step runs -------------------------------------------------------------

@@ -80,6 +80,22 @@ TEST_F(JobsTest, NoThreadNoWork) {
     EXPECT_EQ(app->jobs.pending(), 0u);
 }
 
+TEST_F(JobsTest, BusyWithoutAThreadTakesItsWaitBoxAway) {
+    auto& under = app->push_new<PlainScreen>("Under");
+    app->jobs.fail_next_start = true;
+    bool touched = false;
+    app->busy("Signing in", [&] { touched = true; }, [&] { touched = true; },
+              [&](const std::string&) { touched = true; });
+    EXPECT_EQ(count_titled("Please wait"), 0) << "no completion would ever remove it";
+    EXPECT_EQ(top_title(), "Under");
+    EXPECT_GT(under.refreshes, 0);
+    EXPECT_EQ(app->status_text, "Could not start background work");
+    key(plat::VK_F5);  // keys reach the screens again
+    EXPECT_EQ(app->status_text, "Refreshed");
+    win.pump();
+    EXPECT_FALSE(touched);
+}
+
 TEST_F(JobsTest, UiThreadOnlyTriesTheLock) {
     int copies = 0;
     app->copy_online_status = [&] { ++copies; };
@@ -225,6 +241,37 @@ TEST_F(JobsTest, EndingTheAppWaitsForRunningJobs) {
     win.pump();  // no end event was posted after the window was let go
     EXPECT_FALSE(done);
     EXPECT_EQ(app->jobs.pending(), 0u);
+}
+
+// A screen whose background work reports into the screen itself.
+class LookupScreen : public PlainScreen {
+public:
+    explicit LookupScreen(std::shared_ptr<std::atomic<bool>> alive) : PlainScreen("GSTIN lookup"), alive_(alive) {}
+    ~LookupScreen() override { *alive_ = false; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+TEST(JobsEnd, DestroyingTheAppWaitsForJobsBeforeItsScreensGo) {
+    plat::Headless win;
+    auto app = std::make_unique<App>();
+    app->window = &win;
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    app->push_new<LookupScreen>(alive);
+    std::atomic<bool> started{false};
+    auto seen_alive = std::make_shared<std::atomic<bool>>(false);
+    app->start_job(
+        [alive, seen_alive, &started] {
+            started = true;
+            std::this_thread::sleep_for(50ms);
+            *seen_alive = alive->load();  // the screen must still exist here
+        },
+        {}, false);
+    while (!started) std::this_thread::sleep_for(1ms);
+    app.reset();  // without shutdown(): the destructor alone must wait
+    EXPECT_TRUE(*seen_alive);
+    EXPECT_FALSE(*alive);
 }
 
 }  // namespace
