@@ -27,19 +27,26 @@ void ProgressScreen::run_slice() {
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
     const auto budget = std::chrono::milliseconds(kSliceMs);
+    // The outcome is taken inside the handler and acted on outside it, so
+    // that nothing finish() runs can be mistaken for a failing step.
+    bool more = true;
+    std::string failure;
     try {
         do {
             if (!step) throw std::bad_function_call();
-            if (!step(state)) {
-                finish(true, "");
-                return;
-            }
-        } while (Clock::now() - begin < budget);
+            more = step(state);
+        } while (more && Clock::now() - begin < budget);
     } catch (const std::exception& e) {
-        finish(false, *e.what() ? e.what() : "Stopped: unknown error");
-        return;
+        failure = *e.what() ? e.what() : "Stopped: unknown error";
     } catch (...) {
-        finish(false, "Stopped: unknown error");
+        failure = "Stopped: unknown error";
+    }
+    if (!failure.empty()) {
+        finish(false, failure);
+        return;
+    }
+    if (!more) {
+        finish(true, "");
         return;
     }
     App* a = app;
@@ -56,7 +63,12 @@ void ProgressScreen::finish(bool ok, const std::string& message) {
     auto done = on_done;
     auto stop = on_stop;
     const std::string msg = message;
-    a->remove_screen(this);
+    try {
+        a->remove_screen(this);
+    } catch (const std::exception& e) {
+        // The screen under it failed to reload; the run still ends properly.
+        a->show_message(e.what(), true);
+    }
     try {
         if (ok) {
             if (done) done();

@@ -192,6 +192,33 @@ TEST_F(ProgressTest, CallbackFailureIsShown) {
     EXPECT_EQ(chimes(), 0u);
 }
 
+// A screen that cannot reload itself.
+class FailingRefresh : public PlainScreen {
+public:
+    FailingRefresh() : PlainScreen("Day Book") {}
+    void refresh() override { throw std::runtime_error("Day Book could not be reloaded"); }
+};
+
+TEST_F(ProgressTest, ScreenUnderThatFailsToReloadDoesNotLoseTheCompletion) {
+    app->push_new<FailingRefresh>();
+    app->run_steps("Saving", [](StepState&) { return false; }, on_done, on_stop, "Stop?");
+    win.advance(30);
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(stop_calls, 0);
+    EXPECT_EQ(chimes(), 1u);
+    EXPECT_EQ(app->status_text, "Day Book could not be reloaded");
+    EXPECT_TRUE(app->status_error);
+
+    // The same when the step fails: the stop callback runs and the step's
+    // message is the one left showing.
+    app->run_steps("Saving", [](StepState&) -> bool { throw std::runtime_error("Disk full"); }, on_done, on_stop,
+                   "Stop?");
+    win.advance(30);
+    EXPECT_EQ(stop_calls, 1);
+    EXPECT_EQ(app->status_text, "Disk full");
+}
+
 TEST_F(ProgressTest, FinishesOnce) {
     app->run_steps("Saving", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
     ProgressScreen* ps = progress();
