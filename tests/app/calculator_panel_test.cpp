@@ -9,13 +9,16 @@ namespace {
 // A form that takes the calculator's result.
 class FakeForm : public PlainScreen, public CalcTarget {
 public:
-    FakeForm() : PlainScreen("Ledger Creation") {}
+    // sink, when given, also receives the result (it outlives the form).
+    explicit FakeForm(std::string* sink = nullptr) : PlainScreen("Ledger Creation"), sink(sink) {}
     bool take_calc_result(const std::string& field, const std::string& text) override {
         if (field != "amount") return false;
         amount = text;
+        if (sink) *sink = text;
         return true;
     }
     std::string amount;
+    std::string* sink;
 };
 
 class CalcTest : public ServicesTest {
@@ -161,13 +164,26 @@ TEST_F(CalcTest, ResultGoesIntoTheFormField) {
 }
 
 TEST_F(CalcTest, ATargetThatWentAwayReceivesNothing) {
+    std::string received;
+    auto& form = app->push_new<FakeForm>(&received);
+    app->open_calculator(&form, "amount", "2+2");
+    app->remove_screen(&form);
+    enter();  // the form is destroyed at the start of this key
+    EXPECT_TRUE(app->calc_open);
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(input(), "4");
+}
+
+TEST_F(CalcTest, ADestroyedTargetIsForgotten) {
     auto& form = app->push_new<FakeForm>();
     app->open_calculator(&form, "amount", "2+2");
     app->remove_screen(&form);
-    enter();
+    type("1");  // the next key destroys the retired form
+    EXPECT_EQ(app->calc.target, nullptr) << "a new screen could take the old address";
+    EXPECT_EQ(app->calc.target_key, "");
     EXPECT_TRUE(app->calc_open);
-    EXPECT_EQ(form.amount, "");
-    EXPECT_EQ(input(), "4");
+    h.repaint();
+    EXPECT_FALSE(h.drawn_text_contains("Enter puts the result in the field"));
 }
 
 TEST_F(CalcTest, PanelPaints) {

@@ -55,6 +55,20 @@ TEST(StatusMessage, NewMessageReplacesAndRestartsTheTime) {
     EXPECT_EQ(h.app().status_text, "Second") << "the text stays, undrawn";
 }
 
+TEST(StatusMessage, ExpiredMessageStaysAwayWhenTheTickCountComesRound) {
+    AppHarness h;
+    h.platform().kill_timer(kTimerSyncPeriodic);
+    h.app().show_message("Saved");
+    h.advance(3500);
+    EXPECT_EQ(h.status(), "");
+    h.advance(0x80000001u);  // about 25 days without another message
+    EXPECT_EQ(h.status(), "");
+    h.repaint();
+    EXPECT_FALSE(h.drawn_text_contains("Saved"));
+    h.app().show_message("Again");
+    EXPECT_EQ(h.status(), "Again");
+}
+
 TEST(StatusMessage, DrawnAsANavyBoxNearTheBottom) {
     AppHarness h;
     h.app().show_message("Refreshed");
