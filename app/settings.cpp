@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,14 @@ bool take(std::string_view line, std::string_view key, std::string_view& value) 
     return true;
 }
 
-// Leading decimal digits (with an optional sign) as atoi reads them.
+// Leading decimal digits (with an optional sign) as atoi reads them; a number
+// too large for an int is held at the int's limit instead of wrapping round.
 int leading_int(std::string_view v) {
     std::string s(v);
-    return std::atoi(s.c_str());
+    const long n = std::strtol(s.c_str(), nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
 }
 
 bool write_all(int fd, const char* p, size_t n) {

@@ -55,6 +55,10 @@ TEST(Settings, ValueRules) {
         {"AutoBackupKeep=-5", [](const AppSettings& s) { return s.auto_backup_keep == 1; }},
         {"AutoBackupKeep=12abc", [](const AppSettings& s) { return s.auto_backup_keep == 12; }},
         {"AutoBackupKeep=abc", [](const AppSettings& s) { return s.auto_backup_keep == 1; }},
+        // Too large for an int: held at the limit, never wrapped round to a small count.
+        {"AutoBackupKeep=4294967297", [](const AppSettings& s) { return s.auto_backup_keep == 2147483647; }},
+        {"AutoBackupKeep=2147483648", [](const AppSettings& s) { return s.auto_backup_keep == 2147483647; }},
+        {"AutoBackupKeep=-99999999999", [](const AppSettings& s) { return s.auto_backup_keep == 1; }},
         {"AutoBackup=daily /mnt/usb", [](const AppSettings& s) { return s.auto_backup == "daily /mnt/usb"; }},
         {"Mode=Tally", [](const AppSettings& s) { return s.classic_mode; }},
         {"Mode=tally", [](const AppSettings& s) { return !s.classic_mode; }},
