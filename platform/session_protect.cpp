@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,7 +148,11 @@ std::string session_home_dir() {
     if (std::string home = env("KESTOPLEN_HOME"); !home.empty()) return home;
     if (std::string data = env("XDG_DATA_HOME"); !data.empty()) return (fs::path(data) / "KestoPlen").string();
     std::string home = env("HOME");
-    if (home.empty()) home = ".";
+    // Never a folder relative to wherever the program was started from.
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    if (home.empty()) home = fs::temp_directory_path().string();
     return (fs::path(home) / ".local" / "share" / "KestoPlen").string();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,13 @@ TEST(SessionHome, FolderFollowsTheEnvironment) {
     EXPECT_EQ(session_home_dir(), "/x/data/KestoPlen");
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(session_home_dir(), "/h/.local/share/KestoPlen");
+    // Without HOME the user's home comes from the user database, never from
+    // the current folder.
+    ::unsetenv("HOME");
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        EXPECT_EQ(session_home_dir(), std::string(pw->pw_dir) + "/.local/share/KestoPlen");
+    }
+    EXPECT_EQ(session_home_dir().front(), '/');
     for (auto [name, v] : {std::pair{"KESTOPLEN_HOME", kh}, std::pair{"XDG_DATA_HOME", xd}, std::pair{"HOME", hm}}) {
         if (v.first) {
             ::setenv(name, v.second.c_str(), 1);
