@@ -303,6 +303,35 @@ TEST_F(FormTest, PopupTitleScrollsWithTheFieldsButTheCardStays) {
     EXPECT_EQ(card(), card0);
 }
 
+TEST_F(FormTest, PopupWidthZeroIsDrawnAs640) {
+    // Card 640 + 16 wide, title 600 wide, notes 640 - 48 wide; a set width
+    // gives a card of width + 16, a title of width - 40 and notes of width - 48.
+    struct WidthCase {
+        int popup_width;
+        int card, title, note;
+    };
+    const WidthCase cases[] = {{0, 656, 600, 592}, {500, 516, 460, 452}, {900, 916, 700, 852}};
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.popup_width);
+        FormEditor& form = open_form({FormField("a", "A")}, {}, true);
+        form.popup_width = c.popup_width;
+        form.notes = {"A note."};
+        form.show_notes = true;
+        form.rebuild();
+        h.repaint();
+        int card = -1, title = -1, note = -1;
+        for (const auto& t : h.platform().frame().trace()) {
+            if (t.kind == plat::TraceItem::RoundRect && t.color == theme_card) card = std::max(card, t.rect.width());
+            if (t.kind == plat::TraceItem::Text && t.text == "Test Form") title = t.rect.width();
+            if (t.kind == plat::TraceItem::Text && t.text == "A note.") note = t.rect.width();
+        }
+        EXPECT_EQ(card, c.card);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(note, c.note);
+        h.ctrl('Q');
+    }
+}
+
 TEST_F(FormTest, FullPageFullWidthFieldsStandAtTheFoot) {
     FormEditor& form = open_form({FormField("a", "A"), FormField("n1", "Narration", classic::kText, 2),
                                   FormField("n2", "More", classic::kText, 2)});
