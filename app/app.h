@@ -259,6 +259,7 @@ public:
     void backup_on_close();
 
 private:
+    void dispatch_event(const plat::Event& e);
     void key_down(const plat::Event& e);
     void char_typed(const plat::Event& e);
     void mouse_move(const plat::Event& e);

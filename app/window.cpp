@@ -21,6 +21,17 @@ bool types_a_character(int vk) {
 }  // namespace
 
 void App::handle_event(const plat::Event& e) {
+    // Nothing a screen or a completion throws may end the event loop: what
+    // the handlers below do not catch themselves becomes an error message.
+    try {
+        dispatch_event(e);
+    } catch (const std::exception& ex) {
+        crash_log_line(std::string("ERROR ") + ex.what(), 0, nullptr);
+        show_message(ex.what(), true);
+    }
+}
+
+void App::dispatch_event(const plat::Event& e) {
     using T = plat::EventType;
     switch (e.type) {
     case T::KeyDown: key_down(e); break;

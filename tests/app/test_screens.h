@@ -32,6 +32,8 @@ public:
     std::function<void(const Key&)> on_key;     // runs before the key is recorded
     std::function<void()> on_click;
     std::function<void()> on_paint;
+    std::function<void()> on_hover;  // runs when the pointer moves
+    std::function<void()> on_wheel;  // runs when the wheel turns
 
     std::string title() override { return name; }
     void paint(Painter&, const plat::Rect& rc) override {
@@ -57,10 +59,12 @@ public:
     bool is_modern() override { return modern; }
     bool hover(int x, int y) override {
         hovers.emplace_back(x, y);
+        if (on_hover) on_hover();
         return false;
     }
     bool wheel(int delta) override {
         wheels.push_back(delta);
+        if (on_wheel) on_wheel();
         return takes_wheel;
     }
     void double_click(int x, int y) override { double_clicks.emplace_back(x, y); }

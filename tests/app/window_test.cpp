@@ -2,6 +2,9 @@
 // keys, pointer events, the drawn caption, maximising and failures in handlers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/crashlog.h"
 #include "tests/app/test_screens.h"
 #include "tests/support/app_harness.h"
@@ -195,6 +198,40 @@ TEST_F(WindowTest, ClickHandlerExceptionShowsTheBareText) {
     h.click(300, 300);
     EXPECT_EQ(h.status(), "No such row");
     EXPECT_TRUE(h.status_error());
+}
+
+// Whatever a screen throws from the pointer, the wheel or the mode switch
+// key ends as an error message; the program goes on.
+TEST_F(WindowTest, ExceptionsFromOtherHandlersNeverEndTheLoop) {
+    screen->on_hover = [] { throw std::runtime_error("hover failed"); };
+    h.move(300, 300);
+    EXPECT_EQ(h.status(), "hover failed");
+    EXPECT_TRUE(h.status_error());
+    screen->on_hover = nullptr;
+
+    screen->on_wheel = [] { throw std::runtime_error("wheel failed"); };
+    h.wheel(120);
+    EXPECT_EQ(h.status(), "wheel failed");
+    screen->on_wheel = nullptr;
+
+    int copies = 0;
+    h.app().copy_online_status = [&] {
+        ++copies;
+        throw std::runtime_error("copy failed");
+    };
+    h.app().start_job([] {}, {}, false);
+    for (int i = 0; i < 2000 && copies == 0; ++i) {
+        h.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(h.status(), "copy failed");
+    h.app().copy_online_status = nullptr;
+
+    std::string log = testsupport::read_file(h.home() / "crash.log");
+    EXPECT_NE(log.find("] ERROR hover failed code=0x00000000 "), std::string::npos) << log;
+    h.press(vk::VK_F2);
+    EXPECT_EQ(screen->keys.back().vk, vk::VK_F2);
 }
 
 TEST_F(WindowTest, PaintFailureIsLoggedAndTheProgramGoesOn) {
