@@ -95,6 +95,7 @@ struct Rates {
     long rss_start = 0, rss_10k = 0, rss_end = 0;
     double totals_ms = 0, raw_totals_ms = 0;
     double fifo_ms = 0;
+    double mapped_totals_ms = 0, mapped_fifo_ms = 0;
     std::int64_t fifo_value = 0;
 } rates;
 
@@ -370,11 +371,30 @@ void BM_ClosingStockFifo5000Items(benchmark::State& state) {
     rates.fifo_ms = total_ms / runs;
 }
 
+// The same two reads with the file mapped into memory (PRAGMA mmap_size), to
+// show how much of their time goes to reading pages through the small
+// default page cache of the connection.
+void BM_MappedReads(benchmark::State& state) {
+    Books& b = big_books();
+    exec_sql(b.db, "PRAGMA mmap_size=1073741824");
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto totals = b.all_ledger_totals(20270401, 20280331);
+        benchmark::DoNotOptimize(totals);
+        rates.mapped_totals_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(b.closing_stock(20280331));
+        rates.mapped_fifo_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    exec_sql(b.db, "PRAGMA mmap_size=0");
+}
+
 BENCHMARK(BM_SaveSalesThroughSalesSaver)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveSalesRawInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AllLedgerTotalsOfAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawGroupByOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClosingStockFifo5000Items)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MappedReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -396,5 +416,8 @@ int main(int argc, char** argv) {
     if (rates.fifo_ms > 0)
         std::printf("  closing stock of %d items by FIFO: %.0f ms (value %lld paise)\n", kItems, rates.fifo_ms,
                     static_cast<long long>(rates.fifo_value));
+    if (rates.mapped_totals_ms > 0)
+        std::printf("  with the file memory-mapped: all ledger totals %.0f ms, closing stock %.0f ms\n",
+                    rates.mapped_totals_ms, rates.mapped_fifo_ms);
     return 0;
 }

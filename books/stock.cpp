@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 
 #include "books/books.h"
 #include "books/seed_data.h"
@@ -60,6 +61,146 @@ struct Layer {
     double rate;  // rupees per unit
 };
 
+// The signed quantity a stored line moves, by the base of its voucher: false
+// when the line moves nothing and is left out of the ledger. A Physical
+// Stock line is kept with quantity 0 and marked; its quantity is settled
+// against the running balance afterwards.
+bool line_quantity(std::string_view base, double stored, int role, bool tracked, double& qty, bool& physical) {
+    qty = 0;
+    physical = false;
+    if (base == "Physical Stock") {
+        physical = true;
+        return true;
+    }
+    if (base == "Stock Journal" || base == "Manufacturing Journal") {
+        qty = role == 1 ? -stored : role == 2 ? stored : 0;
+        return true;
+    }
+    const int dir = stock_direction(base);
+    if (dir == 0) return false;
+    // An invoice line that follows a delivery or receipt note moved its goods
+    // with the note.
+    if (tracked && (base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note"))
+        return false;
+    qty = dir * stored;
+    return true;
+}
+
+// One walk over an item's ledger in order: FIFO layers, the average pool
+// re-based at every financial year end, the last purchase rate and the
+// period's totals.
+class Valuation {
+public:
+    Valuation(const CompanyInfo& company, int from, bool by_place)
+        : from_(from), keep_places_(by_place), fy_(company.fy_from, company.books_from) {
+        year_end_ = fy_.last_day();
+    }
+
+    void feed(int d, double q, std::int64_t a, bool physical, bool purchase_return, std::int64_t godown,
+              const std::string& batch) {
+        while (year_end_ < d) close_year();
+        q_run_ += q;
+        double n = 0;
+        if (q > 0) {
+            if (!physical) {
+                pool_qty_ += q;
+                pool_value_ += a;
+                const double r = (static_cast<double>(a) / 100) / q;
+                layers_.push_back({q, r});
+                if (a != 0) last_rate_ = r;
+            }
+        } else {
+            n = -q;
+            if (purchase_return) {
+                pool_qty_ -= n;
+                pool_value_ -= a;
+            }
+            double remain = n;
+            while (remain > kTiny && !layers_.empty()) {
+                Layer& l = purchase_return ? layers_.back() : layers_.front();
+                const double take = std::min(l.qty, remain);
+                l.qty -= take;
+                remain -= take;
+                if (l.qty <= kTiny) {
+                    if (purchase_return)
+                        layers_.pop_back();
+                    else
+                        layers_.pop_front();
+                }
+            }
+        }
+        if (d < from_) {
+            out_.opening_qty += q;
+        } else if (q > 0) {
+            out_.inward_qty += q;
+            out_.inward_value += a;
+        } else {
+            out_.outward_qty += n;
+            out_.outward_value += a;
+        }
+        if (keep_places_) out_.by_place[{godown, batch}] += q;
+    }
+
+    // The period's figures with the closing value by the item's method (an
+    // item not found is valued at the average). The opening value is left to
+    // the caller.
+    StockValue finish(const StockItem* item, int to) {
+        out_.closing_qty = out_.opening_qty + out_.inward_qty - out_.outward_qty;
+        const std::string& method = item ? item->valuation : kAverage;
+        if (method == "FIFO") {
+            double sum_q = 0, sum_v = 0;
+            for (const Layer& l : layers_) {
+                sum_q += l.qty;
+                sum_v += l.qty * l.rate;
+            }
+            double rate = 0;
+            if (!layers_.empty() && sum_q > 0)
+                rate = sum_v / sum_q;
+            else if (pool_qty_ != 0)
+                rate = (static_cast<double>(pool_value_) / 100) / pool_qty_;
+            out_.closing_value = to_paise(rate * out_.closing_qty);
+            if (out_.closing_qty > 0) out_.closing_value = layers_.empty() ? 0 : to_paise(sum_v);
+        } else if (method == "Last Purchase Cost") {
+            out_.closing_value = to_paise(last_rate_ * out_.closing_qty);
+        } else if (method == "Std. Cost") {
+            out_.closing_value = to_paise(item->std_rate * out_.closing_qty);
+        } else {
+            while (year_end_ < to) close_year();
+            const double rate = pool_qty_ > 0 ? (static_cast<double>(pool_value_) / 100) / pool_qty_ : avg_rate_;
+            out_.closing_value = to_paise(rate * out_.closing_qty);
+        }
+        return std::move(out_);
+    }
+
+private:
+    inline static const std::string kAverage = "Avg. Cost";
+
+    void close_year() {
+        if (pool_qty_ > 0) avg_rate_ = (static_cast<double>(pool_value_) / 100) / pool_qty_;
+        if (q_run_ > 0) {
+            pool_value_ = to_paise(q_run_ * avg_rate_);
+            pool_qty_ = q_run_;
+        } else {
+            pool_qty_ = 0;
+            pool_value_ = 0;
+        }
+        fy_.next();
+        year_end_ = fy_.last_day();
+    }
+
+    int from_;
+    bool keep_places_;
+    FinancialYears fy_;
+    int year_end_;
+    StockValue out_;
+    double q_run_ = 0;            // running quantity
+    std::deque<Layer> layers_;    // oldest first
+    double pool_qty_ = 0;         // average pool
+    std::int64_t pool_value_ = 0;
+    double last_rate_ = 0;
+    double avg_rate_ = 0;
+};
+
 }  // namespace
 
 const std::vector<UqcChoice>& uqc_choices() {
@@ -106,21 +247,8 @@ std::vector<StockMove> Books::stock_moves(std::int64_t item_id, int to) {
         const double stored = sqlite3_column_double(st, 7);
         double qty = 0;
         bool physical = false;
-        if (base == "Physical Stock") {
-            physical = true;
-        } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
-            const int role = sqlite3_column_int(st, 9);
-            qty = role == 1 ? -stored : role == 2 ? stored : 0;
-        } else {
-            const int dir = stock_direction(base);
-            if (dir == 0) continue;
-            // An invoice line that follows a delivery or receipt note moved
-            // its goods with the note.
-            if ((base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note") &&
-                sqlite3_column_bytes(st, 10) > 0)
-                continue;
-            qty = dir * stored;
-        }
+        if (!line_quantity(base, stored, sqlite3_column_int(st, 9), sqlite3_column_bytes(st, 10) > 0, qty, physical))
+            continue;
         const std::int64_t godown = sqlite3_column_int64(st, 5);
         if (!godown_in_place(godown)) continue;
         StockMove m;
@@ -179,105 +307,10 @@ std::map<std::string, double> Books::batch_balances(std::int64_t item_id, std::i
 }
 
 StockValue Books::stock_value(std::int64_t item_id, int from, int to) {
-    StockValue out;
-    const std::vector<StockMove> moves = stock_moves(item_id, to);
-
-    double q_run = 0;          // running quantity
-    std::deque<Layer> layers;  // oldest first
-    double pool_qty = 0;       // average pool
-    std::int64_t pool_value = 0;
-    double last_rate = 0;
-    double avg_rate = 0;
-    FinancialYears fy(company.fy_from, company.books_from);
-    int year_end = fy.last_day();
-
-    auto close_year = [&] {
-        if (pool_qty > 0) avg_rate = (static_cast<double>(pool_value) / 100) / pool_qty;
-        if (q_run > 0) {
-            pool_value = to_paise(q_run * avg_rate);
-            pool_qty = q_run;
-        } else {
-            pool_qty = 0;
-            pool_value = 0;
-        }
-        fy.next();
-        year_end = fy.last_day();
-    };
-
-    for (const StockMove& m : moves) {
-        const int d = m.date;
-        const double q = m.qty;
-        const std::int64_t a = m.amount;
-        while (year_end < d) close_year();
-        q_run += q;
-        double n = 0;
-        if (q > 0) {
-            if (!m.physical) {
-                pool_qty += q;
-                pool_value += a;
-                const double r = (static_cast<double>(a) / 100) / q;
-                layers.push_back({q, r});
-                if (a != 0) last_rate = r;
-            }
-        } else {
-            n = -q;
-            const bool purchase_return = m.base == "Debit Note";
-            if (purchase_return) {
-                pool_qty -= n;
-                pool_value -= a;
-            }
-            double remain = n;
-            while (remain > kTiny && !layers.empty()) {
-                Layer& l = purchase_return ? layers.back() : layers.front();
-                const double take = std::min(l.qty, remain);
-                l.qty -= take;
-                remain -= take;
-                if (l.qty <= kTiny) {
-                    if (purchase_return)
-                        layers.pop_back();
-                    else
-                        layers.pop_front();
-                }
-            }
-        }
-        if (d < from) {
-            out.opening_qty += q;
-        } else if (q > 0) {
-            out.inward_qty += q;
-            out.inward_value += a;
-        } else {
-            out.outward_qty += n;
-            out.outward_value += a;
-        }
-        out.by_place[{m.godown, m.batch}] += q;
-    }
-
-    out.closing_qty = out.opening_qty + out.inward_qty - out.outward_qty;
-    const StockItem* item = item_by_id(item_id);
-    const std::string method = item ? item->valuation : std::string("Avg. Cost");
-    if (method == "FIFO") {
-        double sum_q = 0, sum_v = 0;
-        for (const Layer& l : layers) {
-            sum_q += l.qty;
-            sum_v += l.qty * l.rate;
-        }
-        double rate = 0;
-        if (!layers.empty() && sum_q > 0)
-            rate = sum_v / sum_q;
-        else if (pool_qty != 0)
-            rate = (static_cast<double>(pool_value) / 100) / pool_qty;
-        out.closing_value = to_paise(rate * out.closing_qty);
-        if (out.closing_qty > 0) out.closing_value = layers.empty() ? 0 : to_paise(sum_v);
-    } else if (method == "Last Purchase Cost") {
-        out.closing_value = to_paise(last_rate * out.closing_qty);
-    } else if (method == "Std. Cost") {
-        out.closing_value = to_paise(item->std_rate * out.closing_qty);
-    } else {
-        while (year_end < to) close_year();
-        const double rate = pool_qty > 0 ? (static_cast<double>(pool_value) / 100) / pool_qty : avg_rate;
-        out.closing_value = to_paise(rate * out.closing_qty);
-    }
-
+    Valuation pass(company, from, true);
+    for (const StockMove& m : stock_moves(item_id, to))
+        pass.feed(m.date, m.qty, m.amount, m.physical, m.base == "Debit Note", m.godown, m.batch);
+    StockValue out = pass.finish(item_by_id(item_id), to);
     if (company.books_from < from) {
         out.opening_value = stock_value(item_id, company.books_from, add_days(from, -1)).closing_value;
     } else {
@@ -287,11 +320,70 @@ StockValue Books::stock_value(std::int64_t item_id, int from, int to) {
     return out;
 }
 
+// The same figure as adding up stock_value(item, books_from, date) over the
+// items, read in one pass: the lines of every item come in ledger order from
+// one query, each item keeping its own valuation state. Items with physical
+// counts need the running balances of their godowns and batches, and go
+// through stock_value one by one.
 std::int64_t Books::closing_stock(int date) {
+    std::unordered_map<std::int64_t, std::size_t> at;
+    at.reserve(items.size());
+    std::vector<Valuation> passes;
+    passes.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        at.emplace(items[i].id, i);
+        passes.emplace_back(company, company.books_from, false);
+    }
+    std::vector<char> counted(items.size(), 0);
+    {
+        db::Statement st(db,
+                         "SELECT DISTINCT i.item FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+                         "t.id=v.vtype WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND v.cancelled=0");
+        st.bind_int(date);
+        while (st.step())
+            if (auto it = at.find(sqlite3_column_int64(st, 0)); it != at.end()) counted[it->second] = 1;
+    }
+    const std::string no_batch;
+    {
+        db::Statement st(db, "SELECT item, godown, qty, amount FROM item_openings ORDER BY item, id");
+        while (st.step()) {
+            auto it = at.find(sqlite3_column_int64(st, 0));
+            if (it == at.end() || counted[it->second]) continue;
+            const std::int64_t godown = sqlite3_column_int64(st, 1);
+            if (!godown_in_place(godown)) continue;
+            passes[it->second].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false, godown,
+                                    no_batch);
+        }
+    }
+    {
+        db::Statement st(db,
+                         "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,'') "
+                         "FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON t.id=v.vtype WHERE v.date<=? "
+                         "AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+        st.bind_int(date);
+        while (st.step()) {
+            auto it = at.find(sqlite3_column_int64(st, 0));
+            if (it == at.end() || counted[it->second]) continue;
+            const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            const std::string_view base =
+                b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+            double qty = 0;
+            bool physical = false;
+            if (!line_quantity(base, sqlite3_column_double(st, 4), sqlite3_column_int(st, 6),
+                               sqlite3_column_bytes(st, 7) > 0, qty, physical))
+                continue;
+            const std::int64_t godown = sqlite3_column_int64(st, 3);
+            if (!godown_in_place(godown)) continue;
+            passes[it->second].feed(sqlite3_column_int(st, 1), qty, sqlite3_column_int64(st, 5), false,
+                                    base == "Debit Note", godown, no_batch);
+        }
+    }
     std::int64_t total = 0;
-    std::vector<std::int64_t> ids;
-    ids.reserve(items.size());
-    for (const StockItem& it : items) ids.push_back(it.id);
-    for (std::int64_t id : ids) total += stock_value(id, company.books_from, date).closing_value;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (counted[i])
+            total += stock_value(items[i].id, company.books_from, date).closing_value;
+        else
+            total += passes[i].finish(&items[i], date).closing_value;
+    }
     return total;
 }

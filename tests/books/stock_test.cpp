@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "books/stock.h"
+#include "foundation/util.h"
 #include "voucher_fixture.h"
 
 namespace {
@@ -225,6 +226,45 @@ TEST_F(Stock, PlacesOfGodowns) {
     b.working_branch = 0;
     EXPECT_DOUBLE_EQ(b.stock_qty(k, 0, "", 20270331), 7);
     EXPECT_EQ(b.stock_value(k, 20260401, 20270331).opening_value, 2000);
+}
+
+// The company's closing stock reads every item's lines in one pass; it must
+// come to the same paisa as valuing the items one by one.
+TEST_F(Stock, ClosingStockEqualsTheItemsValuedOneByOne) {
+    const std::int64_t jaipur = dim("Branch", "Jaipur");
+    const std::int64_t js = godown("Jaipur Store", jaipur);
+    const std::int64_t main = b.godown_by_name("Main Location")->id;
+    const char* methods[] = {"FIFO", "Avg. Cost", "Last Purchase Cost", "Std. Cost"};
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(item("Part " + std::to_string(i), methods[i % 4], false, 7.5 + i));
+    for (int i = 0; i < 8; ++i) opening_stock(ids[static_cast<std::size_t>(i)], 3 + i, 3000 + 777 * i, i % 2 ? js : main);
+    int date = 20260405;
+    for (int n = 0; n < 120; ++n) {
+        const std::int64_t it = ids[static_cast<std::size_t>(n * 5 % 8)];
+        const double q = 1 + n % 4 + (n % 7) * 0.25;
+        if (n % 3 == 0) {
+            Voucher v = invoice("Purchase", date, creditor, it, q * 2, 1000 + n * 131, "", n % 2 ? js : main);
+            if (n % 2) v.branch = jaipur;
+            save(v);
+        } else if (n % 11 == 0) {
+            purchase_return(it, date, q / 2, 500 + n);
+        } else if (n % 13 == 0) {
+            sell(it, date, q, 2000 + n, "DN-" + std::to_string(n));
+        } else {
+            sell(it, date, q, 1500 + n * 17);
+        }
+        date = add_days(date, 6);  // well into the next financial year
+    }
+    save(stock_doc("Physical Stock", 20260901, 0, {line(ids[3], 2, 0, main)}));
+    for (std::int64_t branch : {0L, static_cast<long>(jaipur), -1L}) {
+        b.working_branch = branch;
+        for (int to : {20260930, 20270331, 20271231}) {
+            std::int64_t one_by_one = 0;
+            for (std::int64_t id : ids) one_by_one += b.stock_value(id, b.company.books_from, to).closing_value;
+            EXPECT_NE(one_by_one, 0);
+            EXPECT_EQ(b.closing_stock(to), one_by_one) << "branch " << branch << " to " << to;
+        }
+    }
 }
 
 TEST(Uqc, ListOfCodes) {
