@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         app.start(*platform, args);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "KestoPlen cannot start: %s\n", ex.what());
+        app.shutdown();  // lets go of the window before it is destroyed
         return 1;
     }
     int rc = app.run();
