@@ -21,22 +21,6 @@ std::int64_t whole_rupees(std::int64_t paise) {
     return p < 50 ? q * 100 : (q + 1) * 100;
 }
 
-// Makes the Depreciation ledger under Indirect Expenses. Stands in for the
-// general ledger save until that exists: same right, one INSERT in a
-// savepoint, a history row and the reload of the masters.
-void create_depreciation_ledger(Books& books) {
-    const std::int64_t group = books.group_id_by_name("Indirect Expenses");
-    if (group == 0) return;  // the caller reports the missing ledger
-    if (books.rights_check) books.rights_check("manage_masters");
-    db::Transaction tx(books.db);
-    db::Statement st(books.db, "INSERT INTO ledgers(name,grp) VALUES(?,?)");
-    st.bind_text("Depreciation").bind_int(group);
-    st.run();
-    books.log_history("Ledger", "Created", "Depreciation", "Indirect Expenses");
-    tx.commit();
-    books.load_masters();
-}
-
 }  // namespace
 
 std::vector<DepreciationRow> Books::depreciation_schedule(int from, int to) {
@@ -96,7 +80,12 @@ std::vector<DepreciationRow> Books::depreciation_schedule(int from, int to) {
 std::int64_t Books::post_depreciation(int from, int to, int voucher_date) {
     if (depreciation_schedule(from, to).empty()) return 0;
 
-    if (!ledger_by_name("Depreciation")) create_depreciation_ledger(*this);
+    if (!ledger_by_name("Depreciation")) {
+        Ledger l;
+        l.name = "Depreciation";
+        l.grp = group_id_by_name("Indirect Expenses");
+        save_ledger(l);
+    }
     const Ledger* dep_ledger = ledger_by_name("Depreciation");
     if (!dep_ledger) throw std::runtime_error("Could not create the Depreciation ledger");
     const std::int64_t dep_id = dep_ledger->id;

@@ -162,12 +162,14 @@ TEST_F(Depreciation, MissingJournalTypeOrGroup) {
     exec_sql(b.db, "DELETE FROM ledgers WHERE name='Depreciation'; UPDATE groups SET name='Overheads' WHERE "
                    "name='Indirect Expenses'");
     b.load_masters();
+    // Without the group the ledger save refuses the ledger with its own message.
     try {
         b.post_depreciation(20260401, 20270331, 20270331);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Could not create the Depreciation ledger");
+        EXPECT_STREQ(e.what(), "Select a group (Under)");
     }
+    EXPECT_FALSE(b.ledger_by_name("Depreciation"));
 }
 
 }  // namespace
