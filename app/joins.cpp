@@ -10,7 +10,8 @@
 #include "app/help_screen.h"
 #include "app/painter.h"
 #include "app/theme.h"
-#include "foundation/db.h"
+#include "books/company_create.h"
+#include "foundation/numbers.h"
 
 namespace {
 
@@ -97,30 +98,12 @@ public:
 private:
     void scan(const std::string& dir) {
         entries.clear();
-        std::error_code ec;
-        for (const auto& d : std::filesystem::directory_iterator(dir, ec)) {
-            std::string folder = d.path().filename().string();
-            if (folder.empty() || folder.size() > 9 ||
-                !std::all_of(folder.begin(), folder.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                continue;
-            auto db_file = d.path() / "books.db";
-            if (!std::filesystem::is_regular_file(db_file, ec)) continue;  // a folder without books.db is no company
-            entries.push_back({std::stoi(folder), company_name(db_file.string())});
+        for (const CompanyInfo& c : list_companies(dir)) {
+            std::string folder = std::filesystem::path(c.db_path).parent_path().filename().string();
+            entries.push_back({parse_int(folder), c.name.empty() ? "(no name)" : c.name});
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
         selected = std::clamp(selected, 0, std::max(0, static_cast<int>(entries.size()) - 1));
-    }
-
-    static std::string company_name(const std::string& path) {
-        try {
-            db::Database d;
-            d.open(path);
-            db::Statement st(d, "SELECT value FROM meta WHERE key='name'");
-            if (st.step()) return db::column_text(st, 0);
-            return "(no name)";
-        } catch (const std::exception&) {
-            return "(cannot be read)";
-        }
     }
 
     std::vector<plat::Rect> rows;
@@ -128,7 +111,8 @@ private:
 
 }  // namespace
 
-// Replaced by make_company_select of the company-management screens.
+// Replaced by make_company_select of the company-management screens. Until then
+// the companies of the data folder are listed by the books layer, read-only.
 std::unique_ptr<Screen> make_company_select(App& app) { return std::make_unique<CompanyListStub>(app); }
 
 // Replaced by the Modern-mode side bar and its sections: draws the empty bar.

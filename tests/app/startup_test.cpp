@@ -1,6 +1,9 @@
 // Start-up: folders, settings, theme, the window and the first screen.
 #include <gtest/gtest.h>
 
+#include "books/company_create.h"
+#include "tests/support/test_support.h"
+
 #include <filesystem>
 
 #include "app/paths.h"
@@ -108,23 +111,26 @@ TEST(StartUp, FirstScreenListsTheCompanyFolders) {
     o.start = false;
     AppHarness h(o);
     auto make = [&](const char* folder, const char* name) {
-        auto dir = h.home() / "Data" / folder;
-        std::filesystem::create_directories(dir);
-        db::Database d;
-        d.open((dir / "books.db").string());
-        db::exec_sql(d, "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)");
-        db::Statement st(d, "INSERT INTO meta VALUES('name', ?)");
-        st.bind_text(name);
-        st.run();
+        CompanyInfo info;
+        info.name = name;
+        new_company((h.home() / "Data").string(), info, std::atoi(folder));
     };
     make("10001", "Sharma Traders");
     make("10000", "Acme Hardware");
+    {
+        // A damaged company folder is left out, and nothing is written into it.
+        auto bad = h.home() / "Data" / "10003";
+        std::filesystem::create_directories(bad);
+        testsupport::write_file(bad / "books.db", "not a database at all");
+    }
     std::filesystem::create_directories(h.home() / "Data" / "10002");  // no books.db: no company
     std::filesystem::create_directories(h.home() / "Data" / "notes");
     h.start();
     EXPECT_TRUE(h.drawn_text_contains("Acme Hardware"));
     EXPECT_TRUE(h.drawn_text_contains("Sharma Traders"));
     EXPECT_FALSE(h.drawn_text_contains("10002"));
+    EXPECT_FALSE(h.drawn_text_contains("10003"));
+    EXPECT_EQ(testsupport::read_file(h.home() / "Data" / "10003" / "books.db"), "not a database at all");
     EXPECT_FALSE(h.drawn_text_contains("No companies yet"));
     h.press(plat::VK_RETURN);
     EXPECT_EQ(h.status(), "Opening a company is not available in this build yet");
