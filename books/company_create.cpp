@@ -12,7 +12,6 @@
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
-#include "foundation/numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -83,15 +82,17 @@ CompanyInfo read_company(const fs::path& db_file, const std::string& folder_name
             else if (k == "branch") c.branch = std::move(v);
             else if (k == "business_id") c.business_id = std::move(v);
             else if (k == "state") c.state = std::move(v);
-            else if (k == "fy_from") c.fy_from = parse_int(v);
-            else if (k == "books_from") c.books_from = parse_int(v);
-            else if (k == "cfg.data_ver") data_version = parse_int(v);
+            // Numbers are read as opening the company reads them, so the list
+            // and the open company agree (the data version too).
+            else if (k == "fy_from") c.fy_from = bk::leading_int(v);
+            else if (k == "books_from") c.books_from = bk::leading_int(v);
+            else if (k == "cfg.data_ver") data_version = bk::leading_int(v);
             else if (k == "mb_group") c.mb_group = std::string(bk::trim_ws(v));
             else if (k == "mb_common_parties") c.mb_common_parties = v != "0";
         }
     }
     c.old_data = data_version < 4;
-    c.number = parse_int(folder_name);
+    c.number = bk::folder_number(folder_name);
     try {
         c.last_voucher_date = static_cast<int>(db::query_int(d, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     } catch (const std::exception&) {

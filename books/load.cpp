@@ -105,11 +105,7 @@ void Books::open_company(const std::string& path) {
 
     // The company number is the name of the folder that holds books.db.
     const std::string folder = std::filesystem::path(path).parent_path().filename().string();
-    if (!folder.empty()) {
-        bool digits = folder.size() <= 9;
-        for (char ch : folder) digits = digits && ch >= '0' && ch <= '9';
-        c.number = digits ? bk::leading_int(folder) : 0;
-    }
+    if (!folder.empty()) c.number = bk::folder_number(folder);
 
     seed_defaults();
 

@@ -44,4 +44,13 @@ inline int leading_int(std::string_view s) {
     return v > INT32_MAX ? 0 : static_cast<int>(v);
 }
 
+// The number of a company folder: its name read as a decimal number when the
+// name is nothing but digits (at most nine of them); 0 for any other name.
+inline int folder_number(std::string_view name) {
+    if (name.empty() || name.size() > 9) return 0;
+    for (char c : name)
+        if (c < '0' || c > '9') return 0;
+    return leading_int(name);
+}
+
 }  // namespace bk

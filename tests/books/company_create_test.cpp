@@ -154,6 +154,53 @@ TEST_F(CompanyList, ReadsTheListedSettings) {
     EXPECT_TRUE(list[0].mb_group.size() > 0);
 }
 
+// The list reads a company the way opening it does: the folder number, the
+// data version and the dates agree; only an absent state differs (the list
+// keeps the record default, opening reads it as empty).
+TEST_F(CompanyList, ListAndOpenReadACompanyAlike) {
+    const fs::path keep = dir.path() / "template.db";
+    fs::copy_file(new_company(data.string(), named("Kesar Foods"), 0), keep);
+    struct Case {
+        const char* folder;
+        const char* data_ver;
+        int number;
+        bool old_data;
+    } cases[] = {
+        {"10007", "4", 10007, false},
+        {"0010008", "4junk", 10008, false},
+        {"10009 copy", " 4", 0, true},
+        {"-10010", "+4", 0, true},
+        {"1234567890", "3", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::remove_all(data);
+        fs::create_directories(data / c.folder);
+        const fs::path path = data / c.folder / "books.db";
+        fs::copy_file(keep, path);
+        {
+            db::Database d;
+            d.open(path.string());
+            exec_sql(d, "DELETE FROM meta WHERE k='state'");
+            db::Statement st(d, "UPDATE meta SET v=? WHERE k='cfg.data_ver'");
+            st.bind_text(c.data_ver);
+            st.run();
+        }
+        const std::vector<CompanyInfo> list = list_companies(data.string());
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].number, c.number);
+        EXPECT_EQ(list[0].old_data, c.old_data);
+        EXPECT_EQ(list[0].state, "Rajasthan");
+        Books b;
+        b.open_company(path.string());
+        EXPECT_EQ(b.company.number, c.number);
+        EXPECT_EQ(b.data_version() < 4, c.old_data);
+        EXPECT_EQ(b.company.fy_from, list[0].fy_from);
+        EXPECT_EQ(b.company.books_from, list[0].books_from);
+        EXPECT_EQ(b.company.state, "");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Choosing the folder.
 
