@@ -190,6 +190,9 @@ void Books::fix_party_gst_history(std::int64_t ledger_id) {
     if (!copy.gst_hist.empty()) {
         std::vector<std::string> rows = split(copy.gst_hist, ';');
         for (std::string& row : rows) {
+            // An empty row means nothing to the history; filling it would make
+            // a new row in force from the beginning with no rate.
+            if (row.empty()) continue;
             std::vector<std::string> fields = split(row, '|');
             if (fields.size() < 5) fields.resize(5);
             if (bk::trim_ws(fields[4]).empty()) fields[4] = gstin;

@@ -482,6 +482,17 @@ TEST_F(MasterSave, FixPartyGstHistoryFillsGstinAndType) {
     EXPECT_EQ(b.ledger_by_id(p.id)->gst_hist,
               std::string("20260401|18||Regular|") + mt::kGstinRajasthan + ";20270101|18||Composition|" +
                   mt::kGstinKarnataka + ";0|5||Regular|" + mt::kGstinRajasthan);
+    // Empty rows stay empty: the rate before the first dated row is unchanged.
+    Ledger r;
+    r.name = "Gupta Brothers";
+    r.grp = group("Sundry Creditors");
+    r.gstin = mt::kGstinRajasthan;
+    r.gst_hist = "20260401|18||Unregistered|;;";
+    b.save_ledger(r);
+    b.fix_party_gst_history(r.id);
+    const Ledger& fixed = *b.ledger_by_id(r.id);
+    EXPECT_EQ(fixed.gst_hist, std::string("20260401|18||Regular|") + mt::kGstinRajasthan + ";;");
+    EXPECT_EQ(b.ledger_gst_rate(fixed, 20250401), 18);
     // No GSTIN: nothing happens.
     Ledger q;
     q.name = "Walk-in";
