@@ -71,7 +71,10 @@ void Books::delete_master(const std::string& kind, std::int64_t id) {
                   "Godowns belong to this " + bk::ascii_lower(d->dkind) + "; move them first");
         refuse_if(used(*this, "SELECT COUNT(*) FROM dims WHERE branch=?", id),
                   "Tenders belong to this branch; move them first");
-        deletes = {"DELETE FROM dim_openings WHERE dim=?", "DELETE FROM dims WHERE id=?"};
+        // The opening shares belong to their ledgers' documents: touch those
+        // ledgers so the change log records them.
+        deletes = {"UPDATE ledgers SET opening=opening WHERE id IN (SELECT ledger FROM dim_openings WHERE dim=?)",
+                   "DELETE FROM dim_openings WHERE dim=?", "DELETE FROM dims WHERE id=?"};
     } else if (kind == "unit") {
         refuse_if(used(*this, "SELECT COUNT(*) FROM items WHERE unit=?", id), "Unit is used by stock items");
         deletes = {"DELETE FROM units WHERE id=?"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "books/sync_log.h"
 #include "tests/books/master_fixture.h"
 
 namespace {
@@ -104,8 +105,11 @@ TEST_F(MasterDelete, FailedDimDeleteKeepsItsOpenings) {
     EXPECT_NE(del("dim", north.id).find("locked"), std::string::npos);
     exec_sql(b.db, "DROP TRIGGER temp.boom");
     EXPECT_EQ(count("SELECT COUNT(*) FROM dim_openings"), 1);
+    clear_outbox(b);
     b.delete_master("dim", north.id);
     EXPECT_EQ(count("SELECT COUNT(*) FROM dim_openings"), 0);
+    // The ledger whose opening share went is queued for the online copy too.
+    EXPECT_EQ(rows("SELECT kind, deleted FROM sync_outbox ORDER BY id"), "ledger|0\ndim|1\n");
     EXPECT_EQ(history(), "godown|Deleted|\nBranch|Deleted|North\n");
 }
 
