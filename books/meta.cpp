@@ -72,12 +72,13 @@ bool matches(const Books& books, const std::string& key, const Ledger& l) {
     if (key == "igst") return l.duty_head == "IGST";
     if (key == "cess") return l.duty_head == "Cess";
     if (key == "roundoff") return l.roundoff;
-    if (!under_charge_group(books, l)) return false;
+    // The word first: it rules out most ledgers without walking the group tree.
     const std::string folded = name_key(l.name);
-    if (key == "discount") return folded_has_any(folded, {"discount"});
-    if (key == "labour") return folded_has_any(folded, {"labour", "labor", "wages"});
-    if (key == "freight") return folded_has_any(folded, {"freight", "transport", "cartage"});
-    return false;
+    bool word = false;
+    if (key == "discount") word = folded_has_any(folded, {"discount"});
+    if (key == "labour") word = folded_has_any(folded, {"labour", "labor", "wages"});
+    if (key == "freight") word = folded_has_any(folded, {"freight", "transport", "cartage"});
+    return word && under_charge_group(books, l);
 }
 
 }  // namespace
