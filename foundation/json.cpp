@@ -1,4 +1,5 @@
 #include "foundation/json.h"
+#include "foundation/text.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -86,24 +87,6 @@ inline int hex4(const char* p) {
         v = v * 16 + d;
     }
     return v;
-}
-
-void put_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Counts one level of nesting for as long as it lives.
@@ -279,7 +262,7 @@ void JsonReader::read_string(std::string& out) {
                         pos += 6;
                     }
                 }
-                put_utf8(out, cp);
+                append_utf8(out, cp);
                 break;
             }
             default:

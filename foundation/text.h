@@ -1,8 +1,12 @@
 #pragma once
 // Text helpers on UTF-8 byte strings. Case folding is ASCII only: bytes from
 // 0x80 up are never changed.
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// Appends one code point as UTF-8 (1 to 4 bytes; the caller keeps it below 0x110000).
+void append_utf8(std::string& out, uint32_t cp);
 
 // Without leading and trailing spaces, tabs, carriage returns and line feeds.
 std::string trim(std::string_view text);

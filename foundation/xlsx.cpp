@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "foundation/numbers.h"
+#include "foundation/text.h"
 
 namespace xlsx {
 namespace {
@@ -40,24 +41,6 @@ long long leading_int(std::string_view s, bool* found = nullptr) {
 // The tag starting at `at` (its "<" included) up to, not including, the next ">".
 // Returns npos for the end when there is no ">".
 std::size_t tag_end(std::string_view x, std::size_t at) { return x.find('>', at); }
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Appends the replacement of the reference named `name` (the text between
 // "&" and ";"); false when the name is no reference known here.
