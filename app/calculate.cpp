@@ -174,14 +174,4 @@ bool calculate(const std::string& text, double& value, std::string& error) {
     return error.empty();
 }
 
-std::string calc_result_text(double value) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string calc_result_text(double value) { return trimmed_decimal(value, 2); }

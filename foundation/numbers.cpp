@@ -160,3 +160,15 @@ double parse_double(std::string_view text) {
     }
     return neg ? -v : v;
 }
+
+std::string trimmed_decimal(double value, int places) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", places, value);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}

@@ -25,6 +25,9 @@ std::string format_qty(double qty, std::string_view unit = {});
 
 // Digits in Indian grouping: the last three together, then pairs.
 std::string indian_grouping(std::uint64_t value);
+// The value with the given number of decimals, trailing zeros and a bare
+// point dropped, and never "-0" (2.50 -> "2.5", 3.00 -> "3", -0.001 -> "0").
+std::string trimmed_decimal(double value, int places);
 
 // A decimal integer read from the leading part of a text: white space, an
 // optional sign, then digits; reading stops at the first other byte. A text

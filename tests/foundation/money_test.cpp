@@ -153,4 +153,17 @@ TEST(Numbers, ParseDoubleIsFiniteAndLocaleFree) {
     EXPECT_EQ(parse_double("0." + std::string(400, '0') + "1"), 0);
 }
 
+TEST(Numbers, TrimmedDecimal) {
+    struct Case {
+        double value;
+        int places;
+        const char* text;
+    } cases[] = {
+        {2.5, 2, "2.5"},    {3.0, 2, "3"},       {-0.001, 2, "0"},      {-0.0, 4, "0"},
+        {1234.5678, 2, "1234.57"}, {0.12345, 4, "0.1235"}, {100, 0, "100"}, {-12.10, 4, "-12.1"},
+        {1e15, 2, "1000000000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trimmed_decimal(c.value, c.places), c.text) << c.value;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/dates.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 
 namespace classic {
@@ -99,18 +100,7 @@ double eval_left_to_right(const std::string& text) {
     return acc;
 }
 
-std::string number_text(double v) {
-    if (v == 0.0) v = 0.0;  // no "-0"
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string number_text(double v) { return trimmed_decimal(v, 4); }
 
 bool is_number_text(const std::string& text) {
     std::string t;
