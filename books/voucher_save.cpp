@@ -26,6 +26,23 @@ std::string place_name(const Books& b, std::int64_t branch, std::int64_t tender)
 
 void bind_bool(db::Statement& st, bool v) { st.bind_int(v ? 1 : 0); }
 
+// A new voucher whose rows are rolled back gets id 0 again, so that the
+// caller can put it right and save it once more as a new voucher.
+class NewIdReset {
+public:
+    NewIdReset(std::int64_t& id, bool armed) : id_(id), armed_(armed) {}
+    ~NewIdReset() {
+        if (armed_) id_ = 0;
+    }
+    NewIdReset(const NewIdReset&) = delete;
+    NewIdReset& operator=(const NewIdReset&) = delete;
+    void release() { armed_ = false; }
+
+private:
+    std::int64_t& id_;
+    bool armed_;
+};
+
 }  // namespace
 
 void Books::fit_line_godown(InvLine& line, std::int64_t branch, std::int64_t tender, std::int64_t place_godown_id) {
@@ -135,6 +152,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
 
     // 10. One savepoint for every row of the voucher.
     db::Transaction tx(db);
+    NewIdReset id_reset(v.id, is_new);
     const int posting = is_posting_base(base) ? 1 : 0;
 
     // 11. The vouchers row.
@@ -226,6 +244,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
 
     // 16. Commit.
     tx.commit();
+    id_reset.release();
 
     // 17. A run of new vouchers of one type costs one scan, not one per voucher.
     if (is_new) {

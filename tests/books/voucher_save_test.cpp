@@ -337,12 +337,22 @@ TEST_F(Save, AFailureHalfWayLeavesNothing) {
     exec_sql(b.db, "CREATE TRIGGER fail_inv BEFORE INSERT ON inv BEGIN SELECT RAISE(ABORT,'disk trouble'); END");
     const std::string with_trigger = bt::dump(b.db);
     Voucher v = invoice("Sales", 20260502, debtor, widget, 1, 1000);
-    EXPECT_NE(message_of(v).find("disk trouble"), std::string::npos);
+    try {
+        b.save_voucher(v);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("disk trouble"), std::string::npos);
+    }
     EXPECT_EQ(bt::dump(b.db), with_trigger);
     exec_sql(b.db, "DROP TRIGGER fail_inv");
     EXPECT_EQ(bt::dump(b.db), before);
     // The number cache did not move on either.
     EXPECT_EQ(b.next_voucher_number(type_id("Sales")), "2");
+    // The caller's voucher is still a new one: saving it again stores it.
+    EXPECT_EQ(v.id, 0);
+    const std::int64_t id = save(v);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
+    EXPECT_EQ(b.load_voucher(id).entries.size(), 2u);
 }
 
 TEST_F(Save, ASaveInsideACallersSavepointGoesWithIt) {
