@@ -20,13 +20,15 @@ public:
     BulkDelete(Books& books, std::vector<std::int64_t> ids);
     BulkDelete(const BulkDelete&) = delete;
     BulkDelete& operator=(const BulkDelete&) = delete;
-    ~BulkDelete() = default;  // an open savepoint rolls back with tx
+    ~BulkDelete();  // an open savepoint rolls back, as with cancel
 
     // Deletes up to n more vouchers; true while some remain, false once all
-    // are deleted and committed (and on every later call). A failed delete
-    // throws "step: " + SQLite's message and leaves the savepoint open.
+    // are deleted and committed (and on every later call, also after cancel).
+    // A failed delete throws "step: " + SQLite's message and leaves the
+    // savepoint open.
     bool step(int n);
-    // Undoes everything deleted so far.
+    // Undoes everything deleted so far; the numbers voucher numbering
+    // remembers are worked out afresh.
     void cancel();
 
     Books& books;

@@ -174,7 +174,12 @@ BulkDelete::BulkDelete(Books& b, std::vector<std::int64_t> list) : books(b), ids
     tx = std::make_unique<db::Transaction>(books.db);
 }
 
+BulkDelete::~BulkDelete() { cancel(); }
+
 bool BulkDelete::step(int n) {
+    // Stopped (or already done): nothing more is deleted outside the job's
+    // savepoint.
+    if (!tx) return false;
     if (saved < ids.size() && n > 0) {
         db::Statement st(books.db, "DELETE FROM vouchers WHERE id=?");
         for (int i = 0; i < n && saved < ids.size(); ++i) {
@@ -193,4 +198,10 @@ bool BulkDelete::step(int n) {
     return false;
 }
 
-void BulkDelete::cancel() { tx.reset(); }
+void BulkDelete::cancel() {
+    if (!tx) return;
+    tx.reset();
+    // The deleted vouchers are back: a number worked out while they were gone
+    // may be one of theirs.
+    books.vno_cache.clear();
+}

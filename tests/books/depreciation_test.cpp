@@ -133,18 +133,26 @@ TEST_F(Depreciation, PostingCreatesTheLedgerAndReplacesTheEarlierVoucher) {
     EXPECT_EQ(dep_of(furniture, 20270401, 20280331), 450000);
 }
 
-// When the new voucher cannot be saved the earlier automatic voucher stays.
+// When the new voucher cannot be saved the earlier automatic voucher stays,
+// and so does its number: the next journal does not get it again.
 TEST_F(Depreciation, AFailedPostingKeepsTheEarlierVoucher) {
     asset("Plant", 10000000, 15);
     const std::int64_t first = b.post_depreciation(20260401, 20270331, 20270331);
+    // A later journal with a number of its own: the automatic voucher keeps
+    // the highest number while this one has the highest id.
+    Voucher typed = voucher("Journal", 20270331, {{expense, 100}, {cash, -100}});
+    typed.number = "J-A";
+    save(typed);
     b.rights_check = [](const std::string& r) {
         if (r == "enter_vouchers") throw std::runtime_error("Your role (Clerk) cannot enter vouchers");
     };
     EXPECT_THROW(b.post_depreciation(20260401, 20270331, 20270331), std::runtime_error);
     b.rights_check = nullptr;
-    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
     EXPECT_NO_THROW(b.load_voucher(first));
-    EXPECT_EQ(rows("SELECT action FROM history WHERE kind='Voucher' ORDER BY id"), "Created\n");
+    EXPECT_EQ(rows("SELECT action FROM history WHERE kind='Voucher' ORDER BY id"), "Created\nCreated\n");
+    EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "2");
+    EXPECT_NO_THROW(save(voucher("Journal", 20270331, {{expense, 100}, {cash, -100}})));
 }
 
 TEST_F(Depreciation, MissingJournalTypeOrGroup) {

@@ -2,6 +2,7 @@
 // count of a ledger, and the history rows these leave.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "books/bulk_delete.h"
@@ -100,6 +101,10 @@ TEST_F(Remove, BulkDeleteInStepsAndStopping) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 250);
         job.cancel();
         EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 450);
+        // A stopped job deletes nothing more, now outside any savepoint.
+        EXPECT_FALSE(job.step(200));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 450);
+        EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
     }
     {
         BulkDelete job(b, ids);
@@ -118,6 +123,26 @@ TEST_F(Remove, BulkDeleteInStepsAndStopping) {
     EXPECT_EQ(rows("SELECT kind, action, name, info FROM history"),
               "Voucher|Deleted|450 vouchers|selected in a register\n");
     EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
+}
+
+// Numbers worked out while the job had vouchers deleted are forgotten when
+// the job is stopped: the voucher holding the highest number is back.
+TEST_F(Remove, StoppingABulkDeleteGivesBackTheNumbers) {
+    const std::int64_t one = journal();
+    const std::int64_t two = journal();
+    Voucher typed = voucher("Journal", 20260501, {{expense, 100}, {cash, -100}});
+    typed.number = "J-A";
+    save(typed);  // the highest id, but not a number that counts
+    for (bool drop : {false, true}) {
+        auto job = std::make_unique<BulkDelete>(b, std::vector<std::int64_t>{two, one});
+        EXPECT_TRUE(job->step(1));
+        EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "2");
+        if (drop)
+            job.reset();
+        else
+            job->cancel();
+        EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "3") << (drop ? "dropped" : "cancelled");
+    }
 }
 
 TEST_F(Remove, BulkDeleteOfAnEmptyListCommitsAtOnce) {
