@@ -121,6 +121,37 @@ TEST_F(Check, AccountingRules) {
          "Contra can only use Cash/Bank ledgers (Ravi Stores is not)"},
         {"contra cash and bank", [](Check& c) { return c.voucher("Contra", 20260501, {{c.bank, 500}, {c.cash, -500}}); },
          ""},
+        // Several rules broken at once: the first in order is reported.
+        {"books beginning before reference date",
+         [](Check& c) {
+             Voucher v = c.journal(1, 2);
+             v.date = 20260331;
+             v.ref_date = 20260402;
+             return v;
+         },
+         "Date is before books beginning (1-Apr-26)"},
+        {"an entry's own rules before the totals",
+         [](Check& c) {
+             Voucher v = c.voucher("Sales", 20260501, {{c.debtor, 100000}, {c.sales, -90000}}, c.debtor);
+             v.entries[0].bills.push_back({0, "New Ref", "S1", 0, 60000});
+             return v;
+         },
+         "Bill-wise allocation of Ravi Stores (600.00) must equal 1,000.00"},
+        {"item total before bill-wise",
+         [](Check& c) {
+             Voucher v = c.voucher("Sales", 20260501, {{c.debtor, 1000}, {c.sales, -1000}}, c.debtor);
+             v.entries[0].inv.push_back(line(c.widget, 1, 999));
+             v.entries[0].bills.push_back({0, "New Ref", "", 0, 5});
+             return v;
+         },
+         "Item total does not match ledger amount for Ravi Stores"},
+        {"entries in order, then the contra rule",
+         [](Check& c) {
+             Voucher v = c.voucher("Contra", 20260501, {{c.debtor, 500}, {c.cash, -400}, {c.bank, -100}});
+             v.entries[2].cc.push_back({c.cc, -50});
+             return v;
+         },
+         "Cost centre allocation of State Bank must equal the ledger amount"},
     };
     for (const Case& c : cases) EXPECT_EQ(b.check_voucher(c.make(*this)), c.want) << c.what;
 }
@@ -136,6 +167,9 @@ TEST_F(Check, EdgeDatesAreAccepted) {
 }
 
 TEST_F(Check, InventoryRules) {
+    Voucher first = stock_doc("Delivery Note", 20260501, debtor, {line(widget, 1, 0)});
+    first.number = "DN-1";
+    save(first);
     struct Case {
         const char* what;
         std::function<Voucher(Check&)> make;
@@ -179,6 +213,29 @@ TEST_F(Check, InventoryRules) {
          "Party A/c name is required"},
         {"physical stock without party", [](Check& c) { return c.stock_doc("Physical Stock", 20260501, 0, {line(c.widget, 3, 0)}); },
          ""},
+        {"journal lines of another role",
+         [](Check& c) {
+             InvLine l = line(c.widget, 1, 0);
+             l.role = 3;
+             return c.stock_doc("Stock Journal", 20260501, 0, {l});
+         },
+         "Enter source or destination items"},
+        {"lines in order, each line's rules in order",
+         [](Check& c) {
+             InvLine bad_qty = line(c.batched, -1, 0, 555);
+             return c.stock_doc("Delivery Note", 20260501, 0, {line(c.batched, 1, 0), bad_qty, line(99, 1, 0)});
+         },
+         "Batch is required for Syrup"},
+        {"godown before quantity and batch",
+         [](Check& c) { return c.stock_doc("Delivery Note", 20260501, 0, {line(c.batched, -1, 0, 555)}); },
+         "Godown not found"},
+        {"duplicate number before the lines",
+         [](Check& c) {
+             Voucher v = c.stock_doc("Delivery Note", 20260501, 0, {});
+             v.number = "DN-1";
+             return v;
+         },
+         "Duplicate voucher number 'DN-1' for Delivery Note"},
     };
     for (const Case& c : cases) EXPECT_EQ(b.check_voucher(c.make(*this)), c.want) << c.what;
 }
