@@ -1,24 +1,36 @@
 // Voucher validation: the first rule a voucher breaks, as the user reads it.
 #include <sqlite3.h>
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "books/books.h"
 #include "foundation/util.h"
 
 namespace {
 
-std::int64_t entries_sum(const Voucher& v) {
-    std::int64_t sum = 0;
+// Sums of amounts are taken wider than paise, so that amounts near the
+// limit of a 64-bit count cannot wrap round into a sum that looks balanced.
+using Sum = __int128;
+
+// A sum as written in a message; beyond the range of paise it is shown at
+// the limit.
+std::string paise_text(Sum sum) {
+    if (sum > INT64_MAX) return format_paise(INT64_MAX);
+    if (sum < -INT64_MAX) return format_paise(-INT64_MAX);
+    return format_paise(static_cast<std::int64_t>(sum));
+}
+
+Sum entries_sum(const Voucher& v) {
+    Sum sum = 0;
     for (const Entry& e : v.entries) sum += e.amount;
     return sum;
 }
 
-std::string totals_mismatch(std::int64_t sum) {
-    return "Debit and Credit totals do not match (difference " + format_paise(sum) + ")";
+std::string totals_mismatch(Sum sum) {
+    return "Debit and Credit totals do not match (difference " + paise_text(sum) + ")";
 }
 
-std::int64_t abs64(std::int64_t x) { return x < 0 ? -x : x; }
+Sum abs_sum(Sum x) { return x < 0 ? -x : x; }
 
 }  // namespace
 
@@ -37,7 +49,7 @@ std::string Books::check_voucher(const Voucher& v) {
         }
         for (const Entry& e : v.entries)
             if (!ledger_by_id(e.ledger)) return "Ledger not found";
-        if (std::int64_t sum = entries_sum(v); sum != 0) return totals_mismatch(sum);
+        if (const Sum sum = entries_sum(v); sum != 0) return totals_mismatch(sum);
         return {};
     }
 
@@ -88,7 +100,7 @@ std::string Books::check_voucher(const Voucher& v) {
         const Ledger* led = ledger_by_id(e.ledger);
         if (!led) return "Ledger not found";
         if (!e.inv.empty()) {
-            std::int64_t lines = 0;
+            Sum lines = 0;
             for (const InvLine& l : e.inv) {
                 const StockItem* item = item_by_id(l.item);
                 if (!item) return "Stock item not found";
@@ -96,19 +108,19 @@ std::string Books::check_voucher(const Voucher& v) {
                 if (item->batches && trim(l.batch).empty()) return "Batch is required for " + item->name;
                 lines += l.amount;
             }
-            if (abs64(e.amount) != abs64(lines)) return "Item total does not match ledger amount for " + led->name;
+            if (abs_sum(e.amount) != abs_sum(lines)) return "Item total does not match ledger amount for " + led->name;
         }
         if (led->billwise && !e.bills.empty()) {
-            std::int64_t sum = 0;
+            Sum sum = 0;
             for (const BillAlloc& b : e.bills) sum += b.amount;
             if (sum != e.amount)
-                return "Bill-wise allocation of " + led->name + " (" + format_paise(sum) + ") must equal " +
+                return "Bill-wise allocation of " + led->name + " (" + paise_text(sum) + ") must equal " +
                        format_paise(e.amount);
             for (const BillAlloc& b : e.bills)
                 if (b.kind != "On Account" && trim(b.name).empty()) return "Bill name is required for " + led->name;
         }
         if (!e.cc.empty()) {
-            std::int64_t sum = 0;
+            Sum sum = 0;
             for (const CcAlloc& c : e.cc) {
                 if (!cost_centre_by_id(c.cc)) return "Cost centre not found";
                 sum += c.amount;
@@ -116,7 +128,7 @@ std::string Books::check_voucher(const Voucher& v) {
             if (sum != e.amount) return "Cost centre allocation of " + led->name + " must equal the ledger amount";
         }
     }
-    if (std::int64_t sum = entries_sum(v); sum != 0) return totals_mismatch(sum);
+    if (const Sum sum = entries_sum(v); sum != 0) return totals_mismatch(sum);
     if (base == "Contra") {
         for (const Entry& e : v.entries)
             if (!ledger_is_under(e.ledger, "Cash-in-Hand") && !ledger_is_under(e.ledger, "Bank Accounts") &&

@@ -121,6 +121,23 @@ TEST_F(Check, AccountingRules) {
          "Contra can only use Cash/Bank ledgers (Ravi Stores is not)"},
         {"contra cash and bank", [](Check& c) { return c.voucher("Contra", 20260501, {{c.bank, 500}, {c.cash, -500}}); },
          ""},
+        // Amounts near the limit of paise must not wrap round into a balance.
+        {"entries that would wrap round to zero",
+         [](Check& c) {
+             return c.voucher("Journal", 20260501,
+                              {{c.expense, 9000000000000000000}, {c.expense, 9000000000000000000},
+                               {c.cash, 446744073709551616}});
+         },
+         "Debit and Credit totals do not match (difference 92,23,37,20,36,85,47,758.07)"},
+        {"bills that would wrap round to the entry amount",
+         [](Check& c) {
+             Voucher v = c.voucher("Sales", 20260501, {{c.debtor, 100}, {c.sales, -100}}, c.debtor);
+             v.entries[0].bills = {{0, "New Ref", "A", 0, 9000000000000000000},
+                                   {0, "New Ref", "B", 0, 9000000000000000000},
+                                   {0, "New Ref", "C", 0, 446744073709551716}};
+             return v;
+         },
+         "Bill-wise allocation of Ravi Stores (92,23,37,20,36,85,47,758.07) must equal 1.00"},
         // Several rules broken at once: the first in order is reported.
         {"books beginning before reference date",
          [](Check& c) {
