@@ -60,6 +60,7 @@ struct VoucherNumberCache {
     std::int64_t highest = 0;
     std::int64_t total_changes = 0;
     std::int64_t max_id = 0;
+    std::uint64_t rollbacks = 0;  // db::Database::rollbacks() when cached
 };
 
 // Name index: lower-case key -> position in a master list.

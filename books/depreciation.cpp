@@ -120,15 +120,9 @@ std::int64_t Books::post_depreciation(int from, int to, int voucher_date) {
     }
     v.entries.push_back(Entry{0, dep_id, total, {}, {}, {}});
     for (const DepreciationRow& r : rows) v.entries.push_back(Entry{0, r.ledger, -r.depreciation, {}, {}, {}});
-    std::int64_t id = 0;
-    try {
-        id = save_voucher(v);
-    } catch (...) {
-        // The deleted vouchers come back with the rollback: the number worked
-        // out for the new voucher while they were gone may be one of theirs.
-        vno_cache.clear();
-        throw;
-    }
+    // A failed save rolls the deletes back too; the number cache notices the
+    // rollback by itself.
+    const std::int64_t id = save_voucher(v);
     tx.commit();
     return id;
 }

@@ -201,7 +201,4 @@ bool BulkDelete::step(int n) {
 void BulkDelete::cancel() {
     if (!tx) return;
     tx.reset();
-    // The deleted vouchers are back: a number worked out while they were gone
-    // may be one of theirs.
-    books.vno_cache.clear();
 }

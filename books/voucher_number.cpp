@@ -43,7 +43,8 @@ std::string Books::next_voucher_number(std::int64_t vtype_id) {
     const std::int64_t max_id = db::query_int(db, "SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id, true);
 
     auto it = vno_cache.find(vtype_id);
-    if (it != vno_cache.end() && it->second.total_changes == changes && it->second.max_id == max_id) {
+    if (it != vno_cache.end() && it->second.total_changes == changes && it->second.max_id == max_id &&
+        it->second.rollbacks == db.rollbacks()) {
         highest = std::max(highest, it->second.highest);
     } else {
         db::Statement st(db, "SELECT number FROM vouchers WHERE vtype=?");
@@ -55,7 +56,7 @@ std::string Books::next_voucher_number(std::int64_t vtype_id) {
                                                   t->prefix, t->suffix);
             highest = std::max(highest, part);
         }
-        vno_cache[vtype_id] = VoucherNumberCache{highest, changes, max_id};
+        vno_cache[vtype_id] = VoucherNumberCache{highest, changes, max_id, db.rollbacks()};
     }
     // A stored number at the very top of the range cannot be followed.
     return format_number(*t, highest < INT64_MAX ? highest + 1 : highest);

@@ -249,7 +249,8 @@ std::int64_t Books::save_voucher(Voucher& v) {
     // 17. A run of new vouchers of one type costs one scan, not one per voucher.
     if (is_new) {
         auto it = vno_cache.find(t.id);
-        if (it != vno_cache.end() && it->second.total_changes == changes_before) {
+        if (it != vno_cache.end() && it->second.total_changes == changes_before &&
+            it->second.rollbacks == db.rollbacks()) {
             it->second.highest = std::max(it->second.highest, number_part(v.number, t.prefix, t.suffix));
             it->second.total_changes = sqlite3_total_changes64(db.handle());
             it->second.max_id = v.id;

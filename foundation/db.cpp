@@ -194,6 +194,7 @@ Transaction::~Transaction() {
     // Only on the connection the savepoint was opened on: a later connection
     // may hold savepoints of its own under the same name.
     if (!db_.is_open() || db_.generation() != generation_) return;
+    ++db_.rollbacks_;
     try {
         exec_sql(db_.handle(), "ROLLBACK TO tx; RELEASE tx");
     } catch (...) {

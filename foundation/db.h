@@ -61,15 +61,22 @@ public:
     // a later connection alone.
     std::uint64_t generation() const { return generation_; }
 
+    // Counts the savepoints rolled back on this object. SQLite's change count
+    // does not go back on a rollback, so caches of what the tables held check
+    // this too.
+    std::uint64_t rollbacks() const { return rollbacks_; }
+
     // At most this many idle statements stay cached per SQL text.
     static constexpr std::size_t max_idle_per_text = 4;
 
 private:
     friend class Statement;
+    friend class Transaction;
     void give_back(sqlite3_stmt* stmt);
 
     sqlite3* handle_ = nullptr;
     std::uint64_t generation_ = 0;
+    std::uint64_t rollbacks_ = 0;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 

@@ -145,6 +145,23 @@ TEST_F(Remove, StoppingABulkDeleteGivesBackTheNumbers) {
     }
 }
 
+TEST_F(Remove, AnyRolledBackDeleteGivesBackTheNumbers) {
+    // Any caller's own savepoint, not only the batch jobs: a number worked out
+    // while the top voucher was gone must not be reused once it is back.
+    const std::int64_t one = journal();
+    const std::int64_t two = journal();
+    Voucher typed = voucher("Journal", 20260501, {{expense, 100}, {cash, -100}});
+    typed.number = "J-A";
+    save(typed);  // the highest id, but not a number that counts
+    (void)one;
+    {
+        db::Transaction outer(b.db);
+        b.delete_voucher(two);
+        EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "2");
+    }  // rolled back
+    EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "3");
+}
+
 TEST_F(Remove, BulkDeleteOfAnEmptyListCommitsAtOnce) {
     BulkDelete job(b, {});
     EXPECT_FALSE(job.step(200));
