@@ -68,15 +68,15 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
 
     // The window: borderless, over the whole work area.
     platform.set_hit_test([this](int x, int y) { return hit_test(x, y); });
-    plat::WindowSpec spec;
-    spec.title = "Kesto ERP Plenar";
-    spec.rect = platform.work_area();
-    if (spec.rect.empty()) spec.rect = {0, 0, 1280, 800};
-    spec.min_width = 900;
-    spec.min_height = 600;
+    plat::WindowSpec ws;
+    ws.title = "Kesto ERP Plenar";
+    ws.rect = platform.work_area();
+    if (ws.rect.empty()) ws.rect = {0, 0, 1280, 800};
+    ws.min_width = 900;
+    ws.min_height = 600;
     auto icon = app_icon();
-    spec.icon = icon.get();
-    platform.create_window(spec);
+    ws.icon = icon.get();
+    platform.create_window(ws);
     maximized = true;
     offline = true;
 

@@ -194,10 +194,10 @@ void Headless::post_job_done(std::uint64_t token) {
 void Headless::set_timer(int id, unsigned ms) { timers_.set(id, ms, now_); }
 void Headless::kill_timer(int id) { timers_.kill(id); }
 
-void Headless::create_window(const WindowSpec& spec) {
+void Headless::create_window(const WindowSpec& ws) {
     created_ = true;
-    title_ = spec.title;
-    set_window_rect(spec.rect);
+    title_ = ws.title;
+    set_window_rect(ws.rect);
 }
 
 void Headless::show_window(bool minimized) {

@@ -96,7 +96,7 @@ public:
     std::uint32_t tick_count() override { return static_cast<std::uint32_t>(now_); }
     double display_scale() override { return scale_; }
     Rect work_area() override { return work_; }
-    void create_window(const WindowSpec& spec) override;
+    void create_window(const WindowSpec& ws) override;
     void show_window(bool minimized) override;
     void set_title(const std::string& title) override { title_ = title; }
     void set_icon(const Bitmap&) override {}

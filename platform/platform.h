@@ -141,7 +141,7 @@ public:
     // of the primary monitor before the window exists. Empty when unknown.
     virtual Rect work_area() = 0;
     // Makes the (hidden, borderless, resizable) window. Throws plat::Error.
-    virtual void create_window(const WindowSpec& spec) = 0;
+    virtual void create_window(const WindowSpec& ws) = 0;
     virtual void show_window(bool minimized) = 0;
     virtual void set_title(const std::string& title) = 0;
     virtual void set_icon(const Bitmap& icon) = 0;

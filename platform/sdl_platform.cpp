@@ -156,16 +156,16 @@ public:
 
     Rect work_area() override { return query_work_area(); }
 
-    void create_window(const WindowSpec& spec) override {
+    void create_window(const WindowSpec& ws) override {
         if (window_) return;
-        Rect r = spec.rect;
+        Rect r = ws.rect;
         if (r.empty()) r = Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800};
-        window_ = SDL_CreateWindow(spec.title.c_str(), r.x1, r.y1, std::max(1, r.width()),
+        window_ = SDL_CreateWindow(ws.title.c_str(), r.x1, r.y1, std::max(1, r.width()),
                                    std::max(1, r.height()),
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) throw Error(std::string("cannot create the window: ") + SDL_GetError());
-        SDL_SetWindowMinimumSize(window_, std::max(1, spec.min_width), std::max(1, spec.min_height));
-        if (spec.icon) set_icon(*spec.icon);
+        SDL_SetWindowMinimumSize(window_, std::max(1, ws.min_width), std::max(1, ws.min_height));
+        if (ws.icon) set_icon(*ws.icon);
         if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
         back_.resize(client_width(), client_height());
         work_ = query_work_area();
@@ -296,12 +296,12 @@ public:
         if (!open_audio() || wav.empty()) return;
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
         if (!rw) return;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec fmt;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return;
+        if (!SDL_LoadWAV_RW(rw, 1, &fmt, &buf, &len)) return;
         SDL_AudioCVT cvt;
-        int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audio_spec_.format,
+        int rc = SDL_BuildAudioCVT(&cvt, fmt.format, fmt.channels, fmt.freq, audio_spec_.format,
                                    audio_spec_.channels, audio_spec_.freq);
         if (rc == 0) {
             queue_audio(buf, len);

@@ -44,10 +44,10 @@ TEST(SdlDummy, WindowPaintTimersJobsClipboardAndQuit) {
     plat::Rect work = p->work_area();
     EXPECT_FALSE(work.empty());
 
-    plat::WindowSpec spec;
-    spec.title = "KestoPlen";
-    spec.rect = {0, 0, 960, 640};
-    p->create_window(spec);
+    plat::WindowSpec ws;
+    ws.title = "KestoPlen";
+    ws.rect = {0, 0, 960, 640};
+    p->create_window(ws);
     p->show_window(false);
     EXPECT_EQ(p->client_width(), 960);
     EXPECT_EQ(p->client_height(), 640);

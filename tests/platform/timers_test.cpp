@@ -167,10 +167,10 @@ TEST(Headless, WithoutHandlerEventsWaitForPolling) {
 
 TEST(Headless, RecordsWhatTheProgramAskedOfTheDesktop) {
     Headless p(300, 200);
-    plat::WindowSpec spec;
-    spec.title = "KestoPlen";
-    spec.rect = {10, 20, 910, 620};
-    p.create_window(spec);
+    plat::WindowSpec ws;
+    ws.title = "KestoPlen";
+    ws.rect = {10, 20, 910, 620};
+    p.create_window(ws);
     EXPECT_EQ(p.client_width(), 900);
     EXPECT_EQ(p.client_height(), 600);
     plat::Event e;
