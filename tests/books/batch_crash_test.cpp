@@ -148,10 +148,10 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     };
-    const long long save_us = timed(true);
+    long long save_us = timed(true);
     const State saved_all = read_state(run);
     ASSERT_EQ(saved_all.vouchers, kBase + kBatch);
-    const long long delete_us = timed(false);
+    long long delete_us = timed(false);
     const State deleted_all = read_state(run);
     ASSERT_EQ(deleted_all.vouchers, kBase - kBatch);
 
@@ -160,7 +160,7 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 60; ++i) {
         const bool saving = i % 2 == 0;
-        const long long span = saving ? save_us : delete_us;
+        long long& span = saving ? save_us : delete_us;
         const long long delay = std::uniform_int_distribution<long long>(0, span + span / 10)(rng);
         fresh_copy();
         const pid_t pid = fork();
@@ -170,7 +170,13 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) ++killed;
+        if (WIFSIGNALED(status)) {
+            ++killed;
+        } else {
+            // The batch ran faster than when it was timed (a busy machine
+            // calmed down): aim the next kills earlier.
+            span = span * 4 / 5 + 1;
+        }
         ++runs;
 
         const State s = read_state(run);
@@ -184,7 +190,7 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
                                          << ": " << s.vouchers << " vouchers";
         none += is_none;
         whole += is_whole;
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(50)) break;
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(150)) break;  // a stalled machine
     }
     EXPECT_GE(runs, 50);
     EXPECT_GT(killed, runs / 2);  // most runs were cut short
