@@ -155,6 +155,23 @@ namespace {
 
 constexpr double kQtyDone = 0.000000001;
 
+// An order or tracking line of the pending queries: number, voucher, date,
+// party, item, godown, quantity, rate and due date in columns 0 to 8.
+PendingOrder pending_line(db::Statement& st, const std::string& base) {
+    PendingOrder p;
+    p.number = db::column_text(st, 0);
+    p.voucher = col64(st, 1);
+    p.date = sqlite3_column_int(st, 2);
+    p.party = col64(st, 3);
+    p.item = col64(st, 4);
+    p.godown = col64(st, 5);
+    p.qty = sqlite3_column_double(st, 6);
+    p.rate = sqlite3_column_double(st, 7);
+    p.due = sqlite3_column_int(st, 8);
+    p.base = base;
+    return p;
+}
+
 }  // namespace
 
 std::vector<PendingOrder> Books::pending_orders(const std::string& base, std::int64_t party, int date) {
@@ -167,17 +184,7 @@ std::vector<PendingOrder> Books::pending_orders(const std::string& base, std::in
                          "i.seq");
         st.bind_text(base).bind_int(date).bind_int(party).bind_int(party);
         while (st.step()) {
-            PendingOrder p;
-            p.number = db::column_text(st, 0);
-            p.voucher = col64(st, 1);
-            p.date = sqlite3_column_int(st, 2);
-            p.party = col64(st, 3);
-            p.item = col64(st, 4);
-            p.godown = col64(st, 5);
-            p.qty = sqlite3_column_double(st, 6);
-            p.rate = sqlite3_column_double(st, 7);
-            p.due = sqlite3_column_int(st, 8);
-            p.base = base;
+            PendingOrder p = pending_line(st, base);
             lines.push_back(std::move(p));
         }
     }
@@ -206,17 +213,7 @@ std::vector<PendingOrder> Books::pending_tracking(const std::string& base, std::
                          "v.party=?) ORDER BY v.date, v.id, i.seq");
         st.bind_text(base).bind_int(date).bind_int(party).bind_int(party);
         while (st.step()) {
-            PendingOrder p;
-            p.number = db::column_text(st, 0);
-            p.voucher = col64(st, 1);
-            p.date = sqlite3_column_int(st, 2);
-            p.party = col64(st, 3);
-            p.item = col64(st, 4);
-            p.godown = col64(st, 5);
-            p.qty = sqlite3_column_double(st, 6);
-            p.rate = sqlite3_column_double(st, 7);
-            p.due = sqlite3_column_int(st, 8);
-            p.base = base;
+            PendingOrder p = pending_line(st, base);
             p.order_no = db::column_text(st, 9);
             lines.push_back(std::move(p));
         }
