@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "app/theme.h"
 #include "foundation/inflate.h"
+#include "platform/http.h"
 #include "platform/resources.h"
 
 namespace {
@@ -110,6 +111,10 @@ void App::shutdown() {
     // No job may post to the window once it is gone, nor run on while the
     // process ends.
     jobs.detach_window();
+    // A job waiting on a slow server ends at once instead of holding the
+    // program open until its time-out; what it was sending stays queued.
+    set_net_stopping(true);
     jobs.join_all();
+    set_net_stopping(false);
     window = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kConnectTimeoutMs = 30000;  // name resolution and connection together
+std::atomic<bool> g_stopping{false};
 constexpr long kSendTimeoutMs = 120000;    // each wait while the request body goes out
 constexpr int kMaxRedirects = 10;
 constexpr int kPollMs = 25;
@@ -108,6 +110,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 struct Hop {
     CURLcode code = CURLE_OK;
     bool stalled = false;
+    bool stopped = false;  // the program is closing
     long status = 0;
     std::string redirect;  // absolute target of a redirect answer, else empty
 };
@@ -179,6 +182,10 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         }
         if (!running) break;
         curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        if (g_stopping.load()) {
+            hop.stopped = true;
+            break;
+        }
 
         curl_off_t pre = 0, up = 0, down = 0;
         long header = 0;
@@ -202,14 +209,14 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
             break;
         }
     }
-    if (!hop.stalled && hop.code == CURLE_OK) {
+    if (!hop.stalled && !hop.stopped && hop.code == CURLE_OK) {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) hop.code = msg->data.result;
         }
     }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
-    if (hop.code == CURLE_OK && !hop.stalled) {
+    if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) hop.redirect = target;
     }
@@ -245,6 +252,8 @@ void set_ca_file(const std::string& path) {
 }
 
 }  // namespace http_detail
+
+void set_net_stopping(bool stopping) { g_stopping.store(stopping); }
 
 std::string net_error_text(int code) {
     switch (code) {
@@ -291,6 +300,10 @@ HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
                        int receive_timeout_ms) {
     HttpResult r;
+    if (g_stopping.load()) {
+        r.error = "stopped";
+        return r;
+    }
     if (!library_ready()) {
         r.error = "network unavailable";
         return r;
@@ -327,6 +340,11 @@ HttpResult net_request(const std::string& method, const std::string& url,
         const Hop hop = run_hop(easy.get(), multi.get(), cur_method, cur_url, cur_headers, cur_body,
                                 receive_timeout_ms, r.body);
         r.status = static_cast<int>(hop.status);
+        if (hop.stopped) {
+            r.status = 0;
+            r.error = "stopped";
+            return r;
+        }
         if (hop.stalled) {
             r.error = net_error_text(CURLE_OPERATION_TIMEDOUT);
             return r;

@@ -27,6 +27,11 @@ HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
                        int receive_timeout_ms);
 
+// While on, every request in progress ends at its next wait (within a fraction
+// of a second) and new ones are refused, both with the error "stopped". The
+// program turns it on when it closes, so it never waits out a slow server.
+void set_net_stopping(bool stopping);
+
 // Short text for a transfer error code of the client library (CURLcode).
 std::string net_error_text(int code);
 

@@ -318,6 +318,22 @@ TEST_F(HttpTest, ReceiveTimeOutBoundsEachWait) {
     EXPECT_GT(Clock::now() - t0, 1200ms);
 }
 
+TEST_F(HttpTest, StoppingEndsWaitingRequestsAtOnce) {
+    HttpResult r;
+    const auto t0 = Clock::now();
+    std::thread job([&] { r = net_request("GET", url("/slow?ms=4000"), {}, "", 60000); });
+    std::this_thread::sleep_for(300ms);
+    set_net_stopping(true);
+    job.join();
+    EXPECT_LT(Clock::now() - t0, 1500ms);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.error, "stopped");
+    // New requests are refused while stopping, and go again afterwards.
+    EXPECT_EQ(net_request("GET", url("/"), {}, "", 2000).error, "stopped");
+    set_net_stopping(false);
+    EXPECT_EQ(net_request("GET", url("/slow?ms=10"), {}, "", 2000).error, "");
+}
+
 TEST_F(HttpTest, RedirectsAreFollowed) {
     // Relative and absolute targets.
     HttpResult r = net_request("GET", url("/redirect?code=302&to=/status/201"), {}, "", 5000);
