@@ -172,6 +172,19 @@ PendingOrder pending_line(db::Statement& st, const std::string& base) {
     return p;
 }
 
+// The lines whose quantity is not yet met; done sums what met one line
+// (parameters: number, item, date).
+std::vector<PendingOrder> still_open(std::vector<PendingOrder> lines, db::Statement& done, int date) {
+    std::vector<PendingOrder> out;
+    for (PendingOrder& p : lines) {
+        done.bind_text(p.number).bind_int(p.item).bind_int(date);
+        p.done = done.step() ? sqlite3_column_double(done, 0) : 0;
+        done.run();
+        if (p.qty - p.done > kQtyDone) out.push_back(std::move(p));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<PendingOrder> Books::pending_orders(const std::string& base, std::int64_t party, int date) {
@@ -184,23 +197,15 @@ std::vector<PendingOrder> Books::pending_orders(const std::string& base, std::in
                          "i.seq");
         st.bind_text(base).bind_int(date).bind_int(party).bind_int(party);
         while (st.step()) {
-            PendingOrder p = pending_line(st, base);
-            lines.push_back(std::move(p));
+            lines.push_back(pending_line(st, base));
         }
     }
-    std::vector<PendingOrder> out;
     db::Statement done(db,
                        "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
                        "t.id=v.vtype WHERE i.order_no=? AND i.item=? AND t.base NOT IN ('Sales Order','Purchase Order') "
                        "AND v.cancelled=0 AND v.optional=0 AND v.date<=? AND NOT (t.base IN ('Sales','Purchase') AND "
                        "COALESCE(i.tracking_no,'')<>'')");
-    for (PendingOrder& p : lines) {
-        done.bind_text(p.number).bind_int(p.item).bind_int(date);
-        p.done = done.step() ? sqlite3_column_double(done, 0) : 0;
-        done.run();
-        if (p.qty - p.done > kQtyDone) out.push_back(std::move(p));
-    }
-    return out;
+    return still_open(std::move(lines), done, date);
 }
 
 std::vector<PendingOrder> Books::pending_tracking(const std::string& base, std::int64_t party, int date) {
@@ -218,18 +223,11 @@ std::vector<PendingOrder> Books::pending_tracking(const std::string& base, std::
             lines.push_back(std::move(p));
         }
     }
-    std::vector<PendingOrder> out;
     db::Statement done(db,
                        "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
                        "t.id=v.vtype WHERE i.tracking_no=? AND i.item=? AND t.base IN ('Sales','Purchase','Credit "
                        "Note','Debit Note') AND v.cancelled=0 AND v.optional=0 AND v.date<=?");
-    for (PendingOrder& p : lines) {
-        done.bind_text(p.number).bind_int(p.item).bind_int(date);
-        p.done = done.step() ? sqlite3_column_double(done, 0) : 0;
-        done.run();
-        if (p.qty - p.done > kQtyDone) out.push_back(std::move(p));
-    }
-    return out;
+    return still_open(std::move(lines), done, date);
 }
 
 std::vector<BillAlloc> Books::opening_bills(std::int64_t ledger_id) {
