@@ -111,9 +111,17 @@ private:
 
 }  // namespace
 
+Joins& joins() {
+    static Joins j;
+    return j;
+}
+
 // Replaced by make_company_select of the company-management screens. Until then
 // the companies of the data folder are listed by the books layer, read-only.
-std::unique_ptr<Screen> make_company_select(App& app) { return std::make_unique<CompanyListStub>(app); }
+std::unique_ptr<Screen> make_company_select(App& app) {
+    if (joins().company_select) return joins().company_select(app);
+    return std::make_unique<CompanyListStub>(app);
+}
 
 // Replaced by the Modern-mode side bar and its sections: draws the empty bar.
 void draw_sidebar(App& app, Painter& p, int height) {
@@ -131,7 +139,9 @@ void open_section(App& app, const std::string& section) { (void)app, (void)secti
 void prepare_online_client(App& app) { (void)app; }
 
 // Replaced by the HSN/SAC code list loader of the GST part: the text is dropped.
-void load_hsn_list(const std::string& text) { (void)text; }
+void load_hsn_list(const std::string& text) {
+    if (joins().hsn_list) joins().hsn_list(text);
+}
 
 // ---- App operations built with other parts of the shell ----------------------------
 
@@ -161,7 +171,7 @@ bool App::global_key(const Key& k) {
 
 // Replaced by the configuration form of screen options (make_config).
 void open_config_form(App& app, Screen& screen) {
-    (void)screen;
+    if (joins().config_form) return joins().config_form(app, screen);
     app.show_message("Screen options cannot be changed in this build yet");
 }
 

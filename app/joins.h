@@ -3,12 +3,24 @@
 // that are built separately (the company list, the Modern side bar and its
 // sections, the HSN/SAC code list). Each is one function in joins.cpp that
 // does the nearest honest thing until its real part replaces it.
+#include <functional>
 #include <memory>
 #include <string>
 
 class App;
 class Painter;
 class Screen;
+
+// Modules above the shell take over a join point by setting its hook here in
+// their install function (see app/modules.h); an empty hook keeps the
+// stand-in of joins.cpp. The shell calls the free functions below, never the
+// hooks directly.
+struct Joins {
+    std::function<std::unique_ptr<Screen>(App&)> company_select;  // make_company_select
+    std::function<void(App&, Screen&)> config_form;               // open_config_form
+    std::function<void(const std::string&)> hsn_list;             // load_hsn_list
+};
+Joins& joins();
 
 // The first screen: the company list of the data folder ("Select Company").
 std::unique_ptr<Screen> make_company_select(App& app);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/crashlog.h"
+#include "app/modules.h"
 #include "app/paths.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     crash::set_ui_thread();
     crash::install_handlers();
 
+    install_modules();
     static App app;
 
     std::unique_ptr<plat::Platform> platform;

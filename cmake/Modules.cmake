@@ -1,12 +1,12 @@
 # kp_module(NAME DEPS <targets...>)
 # One static library per module folder, made of every .cpp in the folder
-# and its sub-folders (main.cpp excluded). Include paths are relative to the
+# and its sub-folders (main.cpp and modules.cpp excluded). Include paths are relative to the
 # repository root: #include "foundation/db.h".
 function(kp_module NAME)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/(main|modules)\\.cpp$")
   if(NOT srcs)
     # A module with headers only (or none yet).
     add_library(${NAME} INTERFACE)
@@ -20,10 +20,18 @@ function(kp_module NAME)
 endfunction()
 
 # kp_tests(NAME DEPS <targets...>)
-# One GoogleTest executable per test folder, every .cpp in it.
+# One GoogleTest executable per test folder, every .cpp directly in it. A
+# sub-folder with a CMakeLists.txt of its own is a test program of its own
+# (one per area of a large module) and is added here.
 function(kp_tests NAME)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${subdirs})
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()

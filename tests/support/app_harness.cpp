@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/keyscript.h"
+#include "app/modules.h"
 #include "app/utf16.h"
 
 namespace testsupport {
@@ -15,6 +16,7 @@ AppHarness::AppHarness(HarnessOptions options) : options_(std::move(options)) {
     ::setenv("KESTOPLEN_HOME", home_.path().c_str(), 1);
     if (!options_.settings.empty()) write_file(home_.path() / "KestoPlen.ini", options_.settings);
 
+    install_modules();
     platform_ = std::make_unique<plat::Headless>(options_.width, options_.height);
     platform_->set_work_area({0, 0, options_.width, options_.height});
     platform_->set_display_scale(options_.scale);

@@ -1,0 +1,6 @@
+// Calls the install function of every module above the shell, lowest first.
+// A module adds its line here when it lands; each install function only sets
+// hooks, so calling it again (as every test harness does) changes nothing.
+#include "app/modules.h"
+
+void install_modules() {}
