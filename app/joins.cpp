@@ -116,6 +116,76 @@ Joins& joins() {
     return j;
 }
 
+namespace {
+
+// The answer of a join whose module has not landed: says so and gives nothing.
+std::unique_ptr<Screen> missing(App& app, const std::string& what) {
+    app.show_message(what + " is not available in this build yet", true);
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> make_gateway(App& app) {
+    return joins().gateway ? joins().gateway(app) : missing(app, "The home menu");
+}
+
+std::unique_ptr<Screen> make_group_gate(App& app) {
+    return joins().group_gate ? joins().group_gate(app) : missing(app, "The business-group home");
+}
+
+std::unique_ptr<Screen> make_menu(App& app, const std::string& title, MenuRows rows, bool popup) {
+    if (joins().menu) return joins().menu(app, title, std::move(rows), popup);
+    return missing(app, "The menu \"" + title + "\"");
+}
+
+std::unique_ptr<Screen> make_help(App& app) {
+    if (joins().help) return joins().help(app);
+    return std::make_unique<Help>();
+}
+
+std::unique_ptr<Screen> make_goto(App& app, const std::string& mode) {
+    return joins().go_to ? joins().go_to(app, mode) : missing(app, "Go To");
+}
+
+std::unique_ptr<Screen> make_period(App& app, int* from, int* to, std::function<void()> done) {
+    if (joins().period) return joins().period(app, from, to, std::move(done));
+    return missing(app, "Changing the period");
+}
+
+std::unique_ptr<Screen> make_company_form(App& app, bool alter) {
+    if (joins().company_form) return joins().company_form(app, alter);
+    return missing(app, alter ? "Company alteration" : "Company creation");
+}
+
+std::unique_ptr<Screen> make_features(App& app) {
+    return joins().features ? joins().features(app) : missing(app, "Company features");
+}
+
+void switch_company(App& app) {
+    if (joins().switch_company) return joins().switch_company(app);
+    missing(app, "Switching company");
+}
+
+void open_company_users(App& app) {
+    if (joins().company_users) return joins().company_users(app);
+    missing(app, "Users and passwords");
+}
+
+std::unique_ptr<Screen> login_form(App& app) {
+    return joins().login ? joins().login(app) : missing(app, "Company login");
+}
+
+std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, std::int64_t id) {
+    if (joins().voucher_screen) return joins().voucher_screen(app, vtype, id);
+    return missing(app, "Voucher entry");
+}
+
+void print_settings_menu(App& app) {
+    if (joins().print_settings) return joins().print_settings(app);
+    missing(app, "Print settings");
+}
+
 // Replaced by make_company_select of the company-management screens. Until then
 // the companies of the data folder are listed by the books layer, read-only.
 std::unique_ptr<Screen> make_company_select(App& app) {
@@ -152,7 +222,9 @@ bool App::global_key(const Key& k) {
     if (k.ch || k.ctrl || k.alt) return false;
     Screen* top = top_screen();
     switch (k.vk) {
-    case plat::VK_F1: push(std::make_unique<Help>()); return true;
+    case plat::VK_F1:
+        if (auto h = make_help(*this)) push(std::move(h));
+        return true;
     case plat::VK_F5:
         if (company_open) return false;
         if (top) top->refresh();

@@ -3,21 +3,45 @@
 // that are built separately (the company list, the Modern side bar and its
 // sections, the HSN/SAC code list). Each is one function in joins.cpp that
 // does the nearest honest thing until its real part replaces it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class App;
 class Painter;
 class Screen;
 
+// One row of a menu made by make_menu: its label (a label beginning with "#"
+// is a heading) and what choosing it does.
+using MenuRows = std::vector<std::pair<std::string, std::function<void()>>>;
+
 // Modules above the shell take over a join point by setting its hook here in
 // their install function (see app/modules.h); an empty hook keeps the
 // stand-in of joins.cpp. The shell calls the free functions below, never the
-// hooks directly.
+// hooks directly. A screen factory whose hook is empty says "... is not
+// available in this build yet" and returns null: callers push only a screen.
 struct Joins {
+    // Company management and classic navigation.
     std::function<std::unique_ptr<Screen>(App&)> company_select;  // make_company_select
-    std::function<void(App&, Screen&)> config_form;               // open_config_form
+    std::function<std::unique_ptr<Screen>(App&)> gateway;         // make_gateway
+    std::function<std::unique_ptr<Screen>(App&)> group_gate;      // make_group_gate
+    std::function<std::unique_ptr<Screen>(App&, const std::string&, MenuRows, bool)> menu;  // make_menu
+    std::function<std::unique_ptr<Screen>(App&)> help;            // make_help
+    std::function<std::unique_ptr<Screen>(App&, const std::string&)> go_to;  // make_goto
+    std::function<std::unique_ptr<Screen>(App&, int*, int*, std::function<void()>)> period;  // make_period
+    std::function<std::unique_ptr<Screen>(App&, bool)> company_form;  // make_company_form
+    std::function<std::unique_ptr<Screen>(App&)> features;        // make_features
+    std::function<void(App&)> switch_company;                     // switch_company
+    std::function<void(App&)> company_users;                      // open_company_users
+    std::function<std::unique_ptr<Screen>(App&)> login;           // login_form
+    // Master forms, voucher entry, printing, configuration form.
+    std::function<void(App&, Screen&)> config_form;               // open_config_form (make_config)
+    std::function<std::unique_ptr<Screen>(App&, const std::string&, std::int64_t)> voucher_screen;  // make_voucher_screen
+    std::function<void(App&)> print_settings;                     // print_settings_menu
+    // GST compliance.
     std::function<void(const std::string&)> hsn_list;             // load_hsn_list
 };
 Joins& joins();
@@ -40,3 +64,20 @@ void prepare_online_client(App& app);
 
 // Hands the text of the built-in HSN/SAC list to the code list.
 void load_hsn_list(const std::string& text);
+
+// ---- Screens and actions of the modules above the shell ----------------------
+// Each calls its hook; without one it says what is missing and returns null
+// (or does nothing).
+std::unique_ptr<Screen> make_gateway(App& app);
+std::unique_ptr<Screen> make_group_gate(App& app);
+std::unique_ptr<Screen> make_menu(App& app, const std::string& title, MenuRows rows, bool popup);
+std::unique_ptr<Screen> make_help(App& app);
+std::unique_ptr<Screen> make_goto(App& app, const std::string& mode);
+std::unique_ptr<Screen> make_period(App& app, int* from, int* to, std::function<void()> done);
+std::unique_ptr<Screen> make_company_form(App& app, bool alter);
+std::unique_ptr<Screen> make_features(App& app);
+void switch_company(App& app);
+void open_company_users(App& app);
+std::unique_ptr<Screen> login_form(App& app);
+std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, std::int64_t id);
+void print_settings_menu(App& app);
