@@ -181,6 +181,20 @@ std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, 
     return missing(app, "Voucher entry");
 }
 
+std::unique_ptr<Screen> classic_report_screen(App& app, const ReportOpen& q) {
+    return joins().report_screen ? joins().report_screen(app, q) : missing(app, "Reports");
+}
+
+void open_register(App& app, const std::string& vtype_or_base) {
+    if (joins().open_register) return joins().open_register(app, vtype_or_base);
+    missing(app, "Voucher registers");
+}
+
+const std::vector<ReportEntry>& report_menu() {
+    static const std::vector<ReportEntry> none;
+    return joins().report_menu ? joins().report_menu() : none;
+}
+
 void print_settings_menu(App& app) {
     if (joins().print_settings) return joins().print_settings(app);
     missing(app, "Print settings");

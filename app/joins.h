@@ -18,6 +18,19 @@ class Screen;
 // is a heading) and what choosing it does.
 using MenuRows = std::vector<std::pair<std::string, std::function<void()>>>;
 
+// What the shell and the menus ask of the reports: which report to open.
+// A zero from or to means the working period.
+struct ReportOpen {
+    std::string key;      // report key ("bs", "tb", "ledger", ...)
+    std::int64_t id = 0;  // the master the report is about; 0 = none
+    int from = 0, to = 0; // yyyymmdd
+    std::string sub;      // sub-key ("Branch", "Tender", ...)
+};
+// One entry of the report menu: title, key, sub-key and section heading.
+struct ReportEntry {
+    std::string title, key, sub, section;
+};
+
 // Modules above the shell take over a join point by setting its hook here in
 // their install function (see app/modules.h); an empty hook keeps the
 // stand-in of joins.cpp. The shell calls the free functions below, never the
@@ -41,6 +54,10 @@ struct Joins {
     std::function<void(App&, Screen&)> config_form;               // open_config_form (make_config)
     std::function<std::unique_ptr<Screen>(App&, const std::string&, std::int64_t)> voucher_screen;  // make_voucher_screen
     std::function<void(App&)> print_settings;                     // print_settings_menu
+    // Reports.
+    std::function<std::unique_ptr<Screen>(App&, const ReportOpen&)> report_screen;  // classic_report_screen
+    std::function<void(App&, const std::string&)> open_register;  // open_register
+    std::function<const std::vector<ReportEntry>&()> report_menu; // report_menu
     // GST compliance.
     std::function<void(const std::string&)> hsn_list;             // load_hsn_list
 };
@@ -81,3 +98,7 @@ void open_company_users(App& app);
 std::unique_ptr<Screen> login_form(App& app);
 std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, std::int64_t id);
 void print_settings_menu(App& app);
+std::unique_ptr<Screen> classic_report_screen(App& app, const ReportOpen& q);
+void open_register(App& app, const std::string& vtype_or_base);
+// The report menu's 60 entries in display order (empty until the reports land).
+const std::vector<ReportEntry>& report_menu();
