@@ -18,6 +18,7 @@
 
 #include "app/calculator.h"
 #include "app/jobs.h"
+#include "app/online_company.h"
 #include "app/screen.h"
 #include "app/settings.h"
 #include "books/books.h"
@@ -125,7 +126,11 @@ public:
     bool signed_in = false;
     std::string user;       // logged-in company user and role
     std::string role;
-    std::set<std::string> rights;  // permission keys of the current role
+    std::set<std::string> rights;  // permission keys of the current role (a copy of online_company.rights)
+    cloud::Company online_company;  // the online record of the open company; empty for a local one
+    // A company with active login users is open and nobody has logged in yet:
+    // every right is refused until App::welcome_user.
+    bool login_pending = false;
     bool calc_open = false;
     Calculator calc;        // the calculator panel's state (calculator.cpp)
 
@@ -253,7 +258,41 @@ public:
     // No role restriction is in force, or the role holds the permission key.
     bool has_right(const std::string& key) const;
 
-    // ---- more operations of other parts of the shell (see joins.cpp) ---------------------
+    // ---- company open, enter and close (company_life.cpp) ---------------------------------
+    // Opens the company database at path; enters it when it has no active
+    // login users, else shows Select Company with the login form on top.
+    // Never throws: failures become an error status message.
+    void load_company(const std::string& path);
+    // Enters the company that `books` holds (callbacks, masters, working
+    // place, home screen, daily automatic backup, data-version question).
+    void enter_company();
+    // Called by the login form once the password was accepted.
+    void welcome_user(const std::string& name, const std::string& role);
+    // Puts a logged-in user and the role's rights into the App.
+    void set_user(const std::string& name, const std::string& role);
+    // Opens the combined view of a business group through its first business.
+    void open_group(const std::string& name);
+    // Closes the open company (on-close backup first) and shows Select Company.
+    void close_company();
+    // Returns when the right is granted, else throws the refusal text.
+    void require_right(const std::string& right) const;
+    // After entering: offers the upgrade when the data version is below 4.
+    void check_data_version();
+    // Starts the step job that upgrades the company data (upgrade.cpp).
+    void offer_upgrade();
+    // The automatic backup of the open company (backup.cpp); never throws.
+    void auto_backup(bool on_close);
+
+    // ---- sections, home and working place (sections.cpp, places.cpp) -----------------------
+    // Opens a Modern-mode section after checking group data and the role's right.
+    void show_section(const std::string& key);
+    // Back to the home of the mode in use.
+    void go_home();
+    // A pop-up menu of places; pick gets (branch id, tender id) of the chosen row.
+    void pick_place(const std::string& title, bool whole_business,
+                    std::function<void(std::int64_t, std::int64_t)> pick);
+
+    // ---- more operations of other parts of the shell ------------------------------------
     std::string place_label();
     bool place_set();
     void backup_on_close();

@@ -1,0 +1,71 @@
+#pragma once
+// Company-wide operations of the shell that menus, keys and screens call:
+// the company, data and import menus, backup and restore, the data folder,
+// the voucher type a function key stands for and the title of a role.
+//
+//   app_menus.cpp   company_menu, data_menu, import_menu, voucher_type_for_key, role_title
+//   backup.cpp      backup_company, auto_backup_settings, backup_company_part, backup_file_name
+//   restore.cpp     restore_company, restore_file
+//   data_folder.cpp change_data_path
+//   sidebar.cpp     section_visible, in_section_family (and draw_sidebar, open_section of joins.h)
+#include <string>
+#include <vector>
+
+#include "app/joins.h"
+
+class App;
+struct Key;
+
+// ---- menus --------------------------------------------------------------------
+// The rows of each menu for the App's present state (built afresh each time).
+MenuRows company_menu_rows(App& app);
+MenuRows data_menu_rows(App& app);
+// Builds and pushes the menu.
+void company_menu(App& app);
+void data_menu(App& app);
+// Checks the import right and pushes the import menu; nothing without a company.
+void import_menu(App& app);
+// The voucher type a function key opens, given the type in use; empty: none.
+std::string voucher_type_for_key(App& app, const Key& k, const std::string& current);
+// The display title of a role key ("owner" -> "Office Administrator", ...).
+std::string role_title(const std::string& role);
+
+// ---- backup and restore ---------------------------------------------------------
+// The company part of a backup name: the name with every byte that is not an
+// ASCII letter or digit turned into "_", "-", the company's folder name.
+std::string backup_company_part(const std::string& name, const std::string& db_path);
+// company part + "-" + stamp ("%Y%m%d-%H%M%S") + ".db".
+std::string backup_file_name(const std::string& name, const std::string& db_path, const std::string& stamp);
+// Copies the database at `source` (open on `db` when given) to `target` with
+// VACUUM INTO, the target bound as a parameter. Throws SQLite's message.
+void vacuum_into(const std::string& source, const std::string& target);
+// The Backup form.
+void backup_company(App& app);
+// The manual backup of the company whose label is `choice` into folder `dest`;
+// returns the file written. Throws "Select a company", a refused right, ...
+std::string backup_to(App& app, const std::string& choice, const std::string& dest);
+// The Automatic Backup form.
+void auto_backup_settings(App& app);
+// The Restore form.
+void restore_company(App& app);
+// Restores one backup file as a new company; never throws. Returns the new
+// company's number, 0 when the restore failed.
+int restore_file(App& app, const std::string& path);
+
+// ---- data folder ------------------------------------------------------------------
+// The Specify Path form.
+void change_data_path(App& app);
+// The form's accept action: makes `folder` the data folder (for good when save).
+void use_data_path(App& app, const std::string& folder, bool save);
+
+// ---- side bar ------------------------------------------------------------------------
+struct SectionEntry {
+    const char* key;
+    const char* caption;
+    char32_t icon;      // 0: a sub-entry without icon
+    const char* group;  // heading the sub-entry belongs to; "" for a top-level row
+};
+// The side bar's section table, in drawing order.
+const std::vector<SectionEntry>& section_table();
+bool section_visible(App& app, const SectionEntry& e);
+bool in_section_family(const std::string& current, const std::string& family);
