@@ -13,6 +13,16 @@ namespace {
 
 const char* const kMarker = "[Auto depreciation]";
 
+// The one rule telling the automatic depreciation vouchers from the user's
+// own: a Journal whose narration begins with the marker and " for ", compared
+// byte for byte. A user's journal that merely mentions the words, in any case
+// or anywhere else in its narration, is neither skipped by the schedule nor
+// deleted by a new posting. Needs the voucher as "v" and its type as "t"; binds
+// the prefix twice.
+const std::string kAutoPrefix = std::string(kMarker) + " for ";
+const char* const kIsAutomatic =
+    "(t.base='Journal' AND substr(COALESCE(v.narration,''),1,length(?))=? COLLATE BINARY)";
+
 std::int64_t round_paise(double paise) { return static_cast<std::int64_t>(std::llround(paise)); }
 
 // Whole rupees, fifty paise and more rounding up.
@@ -35,14 +45,15 @@ std::vector<DepreciationRow> Books::depreciation_schedule(int from, int to) {
         const std::int64_t value = start.opening + start.debit - start.credit;
         std::int64_t cost = l.opening, full = 0, half = 0, disposals = 0;
         db::Statement st(db,
-                         "SELECT v.date, e.amount, COALESCE(v.narration,'') FROM entries e JOIN vouchers v ON "
-                         "v.id=e.voucher WHERE e.ledger=? AND v.date<=? AND " +
+                         std::string("SELECT v.date, e.amount, ") + kIsAutomatic +
+                             " FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
+                             "WHERE e.ledger=? AND v.date<=? AND " +
                              posting_filter("v"));
-        st.bind_int(l.id).bind_int(to);
+        st.bind_text(kAutoPrefix).bind_text(kAutoPrefix).bind_int(l.id).bind_int(to);
         while (st.step()) {
             const int date = sqlite3_column_int(st, 0);
             const std::int64_t amount = sqlite3_column_int64(st, 1);
-            const bool automatic = db::column_text(st, 2).find(kMarker) != std::string::npos;
+            const bool automatic = sqlite3_column_int(st, 2) != 0;
             if (automatic) continue;
             if (date < from) {
                 cost += amount;
@@ -96,10 +107,10 @@ std::int64_t Books::post_depreciation(int from, int to, int voucher_date) {
     std::vector<std::int64_t> old;
     {
         db::Statement st(db,
-                         std::string("SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Journal' "
-                                     "AND v.date BETWEEN ? AND ? AND v.narration LIKE '%") +
-                             kMarker + "%'");
-        st.bind_int(from).bind_int(to);
+                         std::string("SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? "
+                                     "AND ? AND ") +
+                             kIsAutomatic);
+        st.bind_int(from).bind_int(to).bind_text(kAutoPrefix).bind_text(kAutoPrefix);
         while (st.step()) old.push_back(sqlite3_column_int64(st, 0));
     }
     for (std::int64_t id : old) delete_voucher(id);

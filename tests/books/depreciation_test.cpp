@@ -133,6 +133,35 @@ TEST_F(Depreciation, PostingCreatesTheLedgerAndReplacesTheEarlierVoucher) {
     EXPECT_EQ(dep_of(furniture, 20270401, 20280331), 450000);
 }
 
+// Only the vouchers the posting itself made are replaced: the user's own
+// journals that mention the marker (in another case, or not at the start)
+// are additions like any other, and posting keeps them.
+TEST_F(Depreciation, PostingKeepsTheUsersOwnJournalsThatMentionTheMarker) {
+    const std::int64_t plant = asset("Plant", 10000000, 10);
+    const char* const narrations[] = {
+        "[auto depreciation] for 1-Apr-26 to 31-Mar-27",
+        "[AUTO DEPRECIATION] for the new lathe",
+        "Lathe bought; see [Auto depreciation] for 1-Apr-26 to 31-Mar-27",
+        "[Auto depreciation]",
+    };
+    for (const char* n : narrations) add(plant, 20260410, 1000000, n);
+    // Four full-rate additions of 10,000.00 beside the opening 1,00,000.00.
+    EXPECT_EQ(dep_of(plant), 1400000);
+    const std::int64_t id = b.post_depreciation(20260401, 20270331, 20270331);
+    EXPECT_EQ(b.load_voucher(id).entries[0].amount, 1400000);
+    for (const char* n : narrations) {
+        SCOPED_TRACE(n);
+        db::Statement st(b.db, "SELECT COUNT(*) FROM vouchers WHERE narration=?");
+        st.bind_text(n);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    }
+    // Posting again replaces only its own voucher, with the same figures.
+    const std::int64_t again = b.post_depreciation(20260401, 20270331, 20270331);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 5);
+    EXPECT_EQ(b.load_voucher(again).entries[0].amount, 1400000);
+}
+
 // When the new voucher cannot be saved the earlier automatic voucher stays,
 // and so does its number: the next journal does not get it again.
 TEST_F(Depreciation, AFailedPostingKeepsTheEarlierVoucher) {
