@@ -3,4 +3,8 @@
 // hooks, so calling it again (as every test harness does) changes nothing.
 #include "app/modules.h"
 
-void install_modules() {}
+#include "ui/classic/install.h"
+
+void install_modules() {
+    classic::install();
+}

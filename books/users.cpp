@@ -377,7 +377,8 @@ std::string login_user(db::Database& db, const std::string& name, const std::str
     db::Transaction tx(db);
     db::Statement(db, "UPDATE app_users SET last_login=datetime('now','localtime') WHERE name=?")
         .bind_text(stored_name).run();
-    if (users::is_legacy_hash(stored) && modern)
+    const bool weak = users::is_legacy_hash(stored) || (h.needs_rehash && h.needs_rehash(stored));
+    if (weak && modern)
         db::Statement(db, "UPDATE app_users SET salt='', hash=? WHERE name=?")
             .bind_text(h.hash(password)).bind_text(stored_name).run();
     tx.commit();

@@ -106,10 +106,13 @@ bool count_active_users(db::Database& db);
 // ---- password hashing ------------------------------------------------------------
 // The modern hasher the program hands in: hash makes a self-describing string
 // of a password; verify checks a password against such a string (false for a
-// string it does not know). Both must take constant time in the password.
+// string it does not know), in constant time in the password; needs_rehash
+// (optional) tells a string made with less work than hash makes today, which
+// a successful login then replaces.
 struct PasswordHasher {
     std::function<std::string(std::string_view password)> hash;
     std::function<bool(std::string_view stored, std::string_view password)> verify;
+    std::function<bool(std::string_view stored)> needs_rehash;
 };
 void set_password_hasher(PasswordHasher hasher);
 // True once a hasher has been handed in.

@@ -1,0 +1,13 @@
+// Sets every join hook the classic screens take over; each area adds one line.
+// Only sets hooks, so calling it again changes nothing.
+#include "ui/classic/install.h"
+
+#include "ui/classic/users_screens.h"
+
+namespace classic {
+
+void install() {
+    install_users();
+}
+
+}  // namespace classic
