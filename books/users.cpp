@@ -365,13 +365,19 @@ std::string login_user(db::Database& db, const std::string& name, const std::str
         ok = same_text(hash_password(password, salt), stored);
     } else if (found && modern) {
         ok = h.verify(stored, password);  // false for a form it does not know
-    } else if (modern) {
-        // No such active user: one full check all the same, so the time taken
-        // does not tell whether the name exists.
-        static const std::string dummy = h.hash("no such user");
-        (void)h.verify(dummy, password);
     } else {
-        (void)hash_password(password, "0");
+        // No such active user: one full check all the same, against a stored
+        // hash of the same cost as the users' own (its outcome is dropped), so
+        // the time taken does not tell whether the name exists.
+        std::string other;
+        {
+            db::Statement st(db, "SELECT hash FROM app_users ORDER BY substr(hash,1,10)='$argon2id$' DESC LIMIT 1");
+            if (st.step()) other = db::column_text(st, 0);
+        }
+        if (modern && !users::is_legacy_hash(other) && !other.empty())
+            (void)h.verify(other, password);
+        else
+            (void)hash_password(password, "0");
     }
     if (!ok) return "";
     db::Transaction tx(db);
