@@ -139,6 +139,12 @@ std::int64_t Books::save_stock_group(StockGroup& g) {
 std::int64_t Books::save_godown(Godown& g) {
     bk::check_right_and_name(*this, g.name);
     require(!bk::name_taken(godowns, g.id, g.name), already_exists("Godown '", g.name));
+    require(!bk::would_cycle(g.id, g.parent,
+                             [this](std::int64_t id) {
+                                 const Godown* x = godown_by_id(id);
+                                 return x ? x->parent : 0;
+                             }),
+            "A godown cannot be under itself");
     const bool creating = g.id == 0;
     {
         db::Statement st(db, creating ? "INSERT INTO godowns(name,parent,address,branch,tender) VALUES(?,?,?,?,?)"

@@ -144,6 +144,8 @@ struct MasterHooks {
         make_form;
     // Opens the master of a kind by name (alteration, or display without the right).
     std::function<void(App& app, const std::string& kind, const std::string& name)> open_by_name;
+    // The masters of one kind (or list kind such as "group+primary") as pick-list entries.
+    std::function<std::vector<Opt>(App& app, const std::string& kind)> master_list;
 };
 MasterHooks& master_hooks();
 
