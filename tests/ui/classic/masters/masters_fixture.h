@@ -83,6 +83,16 @@ protected:
         return {};
     }
 
+    // The refusal of the form's delete action ("" when it deleted).
+    static std::string delete_error(FormEditor* f) {
+        try {
+            f->on_delete();
+        } catch (const std::exception& ex) {
+            return ex.what();
+        }
+        return {};
+    }
+
     std::int64_t group_id(const std::string& name) {
         const Group* g = books().group_by_name(name);
         return g ? g->id : 0;
