@@ -2,12 +2,14 @@
 // Only sets hooks, so calling it again changes nothing.
 #include "ui/classic/install.h"
 
+#include "ui/classic/masters/masters.h"
 #include "ui/classic/users_screens.h"
 
 namespace classic {
 
 void install() {
     install_users();
+    masters::install_masters();
 }
 
 }  // namespace classic
