@@ -255,10 +255,9 @@ bool App::global_key(const Key& k) {
     }
 }
 
-// Replaced by the configuration form of screen options (make_config).
+// The configuration form of screen options (make_config), set by the classic mode.
 void open_config_form(App& app, Screen& screen) {
-    if (joins().config_form) return joins().config_form(app, screen);
-    app.show_message("Screen options cannot be changed in this build yet");
+    if (joins().config_form) joins().config_form(app, screen);
 }
 
 // Replaced by the online sync trigger: nothing to check while offline.
