@@ -45,6 +45,7 @@ void LoginForm::escape() {
     App& a = *app;
     wipe(values["pw"]);
     if (a.books.db.is_open()) a.books.db.close();
+    a.login_pending = false;  // no company is open any more
     a.pop();
     a.show_message("Company not opened");
 }
