@@ -1,0 +1,176 @@
+// Vouchers typed key by key on the voucher screen, saved, reopened, altered,
+// duplicated, cancelled and deleted; the saved vouchers are compared with
+// what the keys should have made, to the paisa.
+#include <map>
+
+#include "tests/ui/classic/voucher/voucher_fixture.h"
+
+namespace vt {
+namespace {
+
+struct EntryCase {
+    const char* name;
+    const char* type;
+    const char* keys;                              // key script; ends with Ctrl+A
+    std::map<std::string, std::int64_t> expected;  // ledger -> amount (paise, debit +)
+    std::int64_t party_amount = 0;                 // the voucher's party entry, when it has one
+};
+
+class Entry : public VoucherTest {};
+
+TEST_F(Entry, TypedVouchersAreSavedAsTyped) {
+    const EntryCase cases[] = {
+        {"single-entry payment to two ledgers",
+         "Payment",
+         "{ENTER}{ENTER}Rent{ENTER}1000{ENTER}Wages{ENTER}500{ENTER}^a",
+         {{"Rent", 100000}, {"Wages", 50000}, {"Cash", -150000}}},
+        {"single-entry contra deposits cash in the bank",
+         "Contra",
+         "{ENTER}HDFC Bank{ENTER}Cash{ENTER}5,000{ENTER}^a",
+         {{"HDFC Bank", 500000}, {"Cash", -500000}}},
+        {"journal in Dr/Cr lines, second amount filled in",
+         "Journal",
+         "{ENTER}{ENTER}Rent{ENTER}700{ENTER}{ENTER}HDFC Bank{ENTER}^a",
+         {{"Rent", 70000}, {"HDFC Bank", -70000}}},
+        {"sales invoice of two items with CGST and SGST",
+         "Sales",
+         "{ENTER}{ENTER}{ENTER}Ravi Traders{ENTER}{ENTER}Sales{ENTER}"
+         "Widget{ENTER}2{ENTER}{ENTER}1000{ENTER}{ENTER}{ENTER}"
+         "Gadget{ENTER}3{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}^a",
+         {{"Sales", -350000}, {"CGST", -27000}, {"SGST", -27000}, {"Ravi Traders", 404000}},
+         404000},
+        {"purchase invoice from a supplier",
+         "Purchase",
+         "{ENTER}{ENTER}{ENTER}Supplier Co{ENTER}Purchase{ENTER}"
+         "Widget{ENTER}10{ENTER}{ENTER}100{ENTER}{ENTER}{ENTER}^a",
+         {{"Purchase", 100000}, {"CGST", 9000}, {"SGST", 9000}, {"Supplier Co", -118000}},
+         -118000},
+        {"sales to another state takes IGST",
+         "Sales",
+         "{ENTER}{ENTER}{ENTER}Delhi Stores{ENTER}{ENTER}Sales{ENTER}"
+         "Widget{ENTER}1{ENTER}{ENTER}999.99{ENTER}{ENTER}{ENTER}^a",
+         // 999.99 at 18 % is 179.9982, 180.00; the total 1,179.99 rounds up by 0.01.
+         {{"Sales", -99999}, {"IGST", -18000}, {"Round Off", -1}, {"Delhi Stores", 118000}},
+         118000},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = vouchers();
+        open(c.type);
+        h.script(c.keys);
+        // A bill-wise pop-up on the way is answered with its proposal.
+        for (int i = 0; i < 3 && h.top<GridPopup>(); ++i) h.ctrl('A');
+        ASSERT_EQ(vouchers(), before + 1) << h.status() << " / " << h.top<VoucherScreen>()->error;
+        const Voucher v = last();
+        std::int64_t sum = 0;
+        for (const ::Entry& e : v.entries) sum += e.amount;
+        EXPECT_EQ(sum, 0);
+        EXPECT_EQ(b().check_voucher(v), "");
+        std::map<std::string, std::int64_t> got;
+        for (const ::Entry& e : v.entries) got[b().ledger_name(e.ledger)] += e.amount;
+        EXPECT_EQ(got, c.expected);
+        if (c.party_amount) EXPECT_EQ(on(v, b().ledger_name(v.party)), c.party_amount);
+        EXPECT_NE(h.status().find("Saved " + std::string(c.type) + " No. "), std::string::npos) << h.status();
+        // The screen waits with a fresh voucher of the same type.
+        auto* s = h.top<VoucherScreen>();
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->altering);
+        EXPECT_EQ(s->voucher.id, 0);
+        app().pop();
+    }
+}
+
+TEST_F(Entry, EnterPastTheLastFieldAsksAcceptFirst) {
+    open("Payment");
+    h.script("{ENTER}{ENTER}Rent{ENTER}250{ENTER}{ENTER}{ENTER}");
+    ASSERT_NE(h.top<ConfirmBox>(), nullptr);
+    EXPECT_EQ(h.top<ConfirmBox>()->question, "Accept?");
+    EXPECT_EQ(vouchers(), 0);
+    h.type("n");
+    auto* s = h.top<VoucherScreen>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->lines[0].amount, "250.00");  // declining keeps what was typed
+    h.press(plat::VK_END);
+    h.ctrl('A');
+    EXPECT_EQ(vouchers(), 1);
+}
+
+TEST_F(Entry, SavedVoucherIsAlteredDuplicatedCancelledAndDeleted) {
+    open("Sales");
+    h.script("{ENTER}{ENTER}{ENTER}Ravi Traders{ENTER}{ENTER}Sales{ENTER}Widget{ENTER}2{ENTER}{ENTER}100{ENTER}^a");
+    ASSERT_EQ(vouchers(), 1) << h.top<VoucherScreen>()->error;
+    const std::int64_t id = last_id();
+    app().pop();
+
+    // Alteration: the quantity goes from 2 to 5; the voucher keeps its id.
+    VoucherScreen& s = open("", id);
+    EXPECT_EQ(s.title(), "Voucher Alteration");
+    ASSERT_EQ(s.items.size(), 2u);  // the row and a blank one
+    EXPECT_EQ(s.items[0].item, "Widget");
+    s.focus("i0:qty");
+    h.script("5{ENTER}");
+    EXPECT_EQ(s.items[0].amount, "500.00");
+    // The party's saved bill (New Ref 236.00) no longer covers the invoice:
+    // accepting says so and opens the party's bill-wise details again.
+    h.ctrl('A');
+    EXPECT_EQ(s.error, "The party's bill-wise allocations (236.00) do not match the invoice amount (590.00) - allocate again");
+    auto* grid = h.top<GridPopup>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->footer(), "Allocated 236.00 Dr  of  590.00 Dr");
+    h.script("{ENTER}{ENTER}{ENTER}590{ENTER}^a");
+    ASSERT_EQ(h.top<VoucherScreen>(), &s);
+    h.ctrl('A');
+    EXPECT_EQ(vouchers(), 1);
+    EXPECT_NE(h.status().find("Altered Sales No. 1"), std::string::npos) << h.status();
+    EXPECT_EQ(h.top<VoucherScreen>(), nullptr);  // the alteration screen closed
+    Voucher v = b().load_voucher(id);
+    EXPECT_EQ(on(v, "Sales"), -50000);
+    EXPECT_EQ(on(v, "Ravi Traders"), 59000);
+
+    // Duplicate: a new voucher with the next number.
+    open("", id);
+    h.alt('2');
+    auto* dup = h.top<VoucherScreen>();
+    ASSERT_NE(dup, nullptr);
+    EXPECT_FALSE(dup->altering);
+    EXPECT_EQ(dup->number, "2");
+    h.ctrl('A');
+    EXPECT_EQ(vouchers(), 2);
+    app().pop();
+
+    // Cancel keeps the number; delete removes the voucher.
+    open("", id);
+    h.alt('X');
+    h.type("y");
+    EXPECT_EQ(h.status(), "Voucher cancelled (number kept)");
+    EXPECT_TRUE(b().load_voucher(id).cancelled);
+    open("", last_id());
+    h.alt('D');
+    h.type("y");
+    EXPECT_EQ(h.status(), "Voucher deleted");
+    EXPECT_EQ(vouchers(), 1);
+}
+
+TEST_F(Entry, PageUpAndPageDownWalkTheTypesVouchers) {
+    open("Payment");
+    for (const char* amount : {"100", "200"}) h.script(std::string("{ENTER}{ENTER}Rent{ENTER}") + amount + "{ENTER}^a");
+    ASSERT_EQ(vouchers(), 2);
+    const std::int64_t second = last_id();
+    h.press(plat::VK_NEXT);
+    EXPECT_EQ(h.status(), "This is a new voucher - Page Up opens the earlier ones");
+    h.press(plat::VK_PRIOR);
+    auto* s = h.top<VoucherScreen>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->voucher.id, second);
+    h.press(plat::VK_PRIOR);
+    EXPECT_EQ(h.top<VoucherScreen>()->voucher.id, second - 1);
+    h.press(plat::VK_PRIOR);
+    EXPECT_EQ(h.status(), "No earlier Payment voucher");
+    h.press(plat::VK_NEXT);
+    h.press(plat::VK_NEXT);
+    EXPECT_EQ(h.status(), "Last voucher passed - new voucher");
+    EXPECT_FALSE(h.top<VoucherScreen>()->altering);
+}
+
+}  // namespace
+}  // namespace vt
