@@ -1,0 +1,327 @@
+// The ledger form and its save: visibility by group, the under list, the
+// order of checks with their exact texts, cleaned values, bill-wise
+// openings, parties grouped by balance, the duty head rule and GST changes.
+#include "tests/ui/classic/masters/masters_fixture.h"
+
+#include "books/gst_rates.h"
+#include "ui/classic/masters/gst_history.h"
+
+namespace masters_test {
+namespace {
+
+// A GSTIN with the right check character after the 14 given characters.
+std::string valid_gstin(const std::string& first14) {
+    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        if (gstin_check_ok(first14 + c)) return first14 + c;
+    return {};
+}
+
+class LedgerTest : public MastersTest {
+protected:
+    // A new ledger form under the group with the values given.
+    FormEditor* ledger(const std::string& name, const std::string& under,
+                       const std::vector<std::pair<std::string, std::string>>& values = {}) {
+        FormEditor* f = open("ledger");
+        f->values["name"] = name;
+        f->values["under"] = under;
+        f->on_change(*f, "under");
+        for (const auto& [k, v] : values) f->values[k] = v;
+        return f;
+    }
+};
+
+TEST_F(LedgerTest, FieldsFollowTheGroup) {
+    books().set_meta("f_costcentre", "1");
+    FormEditor* f = open("ledger");
+    EXPECT_EQ(f->values["under"], "");
+    for (const char* key : {"billwise", "inventory", "roundoff", "interest", "taxtype", "gstapp", "address", "dep",
+                            "acno", "side"})
+        EXPECT_FALSE(shown(f, key)) << key;
+    EXPECT_TRUE(shown(f, "cc"));
+    EXPECT_TRUE(shown(f, "open"));
+    f->values["open"] = "100";
+    EXPECT_TRUE(shown(f, "side"));
+
+    f->values["under"] = "Duties & Taxes";
+    f->values["taxtype"] = "Others";
+    EXPECT_TRUE(shown(f, "dutyrate"));
+    EXPECT_FALSE(shown(f, "duty"));
+    f->values["taxtype"] = "GST";
+    f->values["duty"] = "Cess";
+    f->values["cesstype"] = "On Quantity";
+    EXPECT_TRUE(shown(f, "cessunit"));
+    EXPECT_FALSE(shown(f, "dutyrate"));
+
+    f->values["under"] = "Sundry Debtors";
+    f->values["regtype"] = "Consumer";
+    EXPECT_FALSE(shown(f, "gstin"));
+    f->values["regtype"] = "Regular";
+    EXPECT_TRUE(shown(f, "gstin"));
+    EXPECT_TRUE(shown(f, "billwise"));
+    books().set_meta("f_billwise", "0");
+    h.app().pop();
+    f = open("ledger");
+    f->values["under"] = "Sundry Debtors";
+    EXPECT_FALSE(shown(f, "billwise"));
+}
+
+TEST_F(LedgerTest, UnderListJoinsDebtorsAndCreditors) {
+    auto list = classic::masters::master_list(h.app(), "group");
+    EXPECT_EQ(list.front().text, "Bank Accounts");
+    FormEditor* f = open("ledger");
+    std::vector<Opt> entries;
+    for (const FormField& field : f->fields)
+        if (field.key == "under") entries = field.list();
+    int debtors = 0, creditors = 0;
+    for (const Opt& o : entries) {
+        if (o.text == "Sundry Creditors") ++creditors;
+        if (o.text == "Sundry Debtors / Creditors") {
+            ++debtors;
+            EXPECT_EQ(o.value, "Sundry Debtors");
+            EXPECT_EQ(o.detail, "Party");
+            EXPECT_NE(o.search.find("supplier"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(debtors, 1);
+    EXPECT_EQ(creditors, 0);
+}
+
+TEST_F(LedgerTest, ChecksInOrder) {
+    const std::string mh = valid_gstin("27AAPFU0939F1Z");
+    const struct {
+        const char* name;
+        const char* under;
+        std::vector<std::pair<std::string, std::string>> values;
+        std::string refusal;
+    } cases[] = {
+        {"A", "", {}, "Select Under (group)"},
+        {"B", "No Such Group", {}, "Select Under (group)"},
+        {"C", "Sundry Debtors", {{"state", "Gujarat"}, {"gstin", mh}},
+         "GSTIN 27... is of Maharashtra, but the state is Gujarat - correct the GSTIN or the state"},
+        {"D", "Sundry Debtors", {{"state", "Gujarat"}, {"gstin", mh}, {"regtype", "Consumer"}, {"pan", "ABCD1234EF"}},
+         "PAN should be like ABCDE1234F (5 letters, 4 digits, 1 letter)"},
+        {"E", "Sundry Debtors", {{"phone", "98765x"}}, "Phone / mobile can have only digits"},
+        {"F", "Sales Accounts", {{"eco", "27AAPFU0939F1ZX"}}, "E-commerce operator GSTIN is invalid (check digit mismatch)"},
+        {"G", "Fixed Assets", {{"dep", "Yes"}, {"depr", ""}},
+         "Enter the depreciation rate % (or set Activate depreciation = No)"},
+        {"H", "Sundry Debtors", {{"open", "1e3"}},
+         "Not an amount: 1e3 (digits with at most two decimals, up to 10,00,00,00,00,00,000.00)"},
+        {"", "Sundry Debtors", {}, "Name cannot be blank"},
+        {"Cash", "Sundry Debtors", {}, "Name 'Cash' already exists"},
+        {"I", "Sundry Debtors", {{"gstin", "27AAPFU0939F1ZX"}, {"state", ""}},
+         "GSTIN '27AAPFU0939F1ZX' is invalid (check digit mismatch)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormEditor* f = ledger(c.name, c.under, c.values);
+        EXPECT_EQ(accept(f), c.refusal);
+        EXPECT_FALSE(books().ledger_by_name("I"));
+        h.app().pop();
+    }
+    // The form's own GSTIN check against the state.
+    FormEditor* f = ledger("J", "Sundry Debtors", {{"state", "Karnataka"}});
+    EXPECT_EQ(check(f, "gstin", mh),
+              "GSTIN 27... is of Maharashtra, but the state is Karnataka - check the GSTIN or change the state first");
+    f->values["state"] = "maharashtra";
+    EXPECT_EQ(check(f, "gstin", mh), "");
+}
+
+TEST_F(LedgerTest, ValuesAreCleanedWhenSaved) {
+    const std::string mh = valid_gstin("27AAPFU0939F1Z");
+    FormEditor* f = ledger("Mehta Traders", "Sundry Creditors",
+                           {{"pan", "abcde 1234 f"},
+                            {"email", "Accounts@Mehta.IN; sales@mehta.in"},
+                            {"upi", "Mehta @ OKbank, m2@ybl"},
+                            {"phone", "+91 98200 12345 / 022-2345678"},
+                            {"state", ""},
+                            {"gstin", mh}});
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["state"], "Maharashtra");
+    ASSERT_EQ(accept(f), "");
+    const Ledger* l = books().ledger_by_name("Mehta Traders");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->pan, "ABCDE1234F");
+    EXPECT_EQ(l->email, "accounts@mehta.in, sales@mehta.in");
+    EXPECT_EQ(l->upi, "mehta@okbank,m2@ybl");
+    EXPECT_EQ(l->gstin, mh);
+    EXPECT_EQ(l->state, "Maharashtra");
+}
+
+TEST_F(LedgerTest, BillWiseOpeningGetsOneBill) {
+    books().set_meta("f_party_bal", "0");
+    FormEditor* f = ledger("Asha Stores", "Sundry Debtors", {{"billwise", "Yes"}, {"open", "5,000.00"}, {"side", "Dr"}});
+    ASSERT_EQ(accept(f), "");
+    const Ledger* l = books().ledger_by_name("Asha Stores");
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->billwise);
+    EXPECT_EQ(l->opening, 500000);
+    const auto bills = books().opening_bills(l->id);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].name, "Opening");
+    EXPECT_EQ(bills[0].kind, "New Ref");
+    EXPECT_EQ(bills[0].amount, 500000);
+
+    // Moved to Sales Accounts: stored without bill-wise.
+    h.app().pop();
+    f = open("ledger", l->id);
+    f->values["under"] = "Sales Accounts";
+    ASSERT_EQ(accept(f), "");
+    EXPECT_FALSE(books().ledger_by_name("Asha Stores")->billwise);
+}
+
+TEST_F(LedgerTest, PartiesFollowTheSignOfTheirBalance) {
+    FormEditor* f = ledger("Gupta & Sons", "Sundry Debtors", {{"open", "1,000"}, {"side", "Cr"}});
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().ledger_by_name("Gupta & Sons")->grp, group_id("Sundry Creditors"));
+    EXPECT_EQ(books().ledger_by_name("Gupta & Sons")->opening, -100000);
+    h.app().pop();
+    f = ledger("Zero Party", "Sundry Creditors");
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().ledger_by_name("Zero Party")->grp, group_id("Sundry Creditors"));
+}
+
+TEST_F(LedgerTest, SideDefaultsByNatureAndLastParentIsRemembered) {
+    FormEditor* f = ledger("Capital X", "Capital Account");
+    EXPECT_EQ(f->values["side"], "Cr");
+    f->values["under"] = "Fixed Assets";
+    f->on_change(*f, "under");
+    EXPECT_EQ(f->values["side"], "Dr");
+    f->values["under"] = "Capital Account";
+    ASSERT_EQ(accept(f), "");
+    // The blank creation form that follows starts under the same group.
+    auto* next = h.top<FormEditor>();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->values["under"], "Capital Account");
+    EXPECT_EQ(next->values["side"], "Cr");
+    h.app().pop();
+    FormEditor* p = open("payhead");
+    EXPECT_EQ(p->values["under"], "Indirect Expenses");
+    EXPECT_EQ(p->values["ptype"], "Earnings for Employees");
+    EXPECT_EQ(p->values["calc"], "As User Defined Value");
+}
+
+TEST_F(LedgerTest, DutyHeadFromTheName) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* duty;
+    } cases[] = {
+        {"Output sgst", "", "SGST/UTGST"},
+        {"Output SGST", "Output CGST", "SGST/UTGST"},  // an entered head stays
+        {"cgst igst", "", "CGST"},
+        {"Krishi Cess", "", "Cess"},
+        {"TDS Payable", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        FormEditor* f = open("ledger");
+        f->values["under"] = "Duties & Taxes";
+        f->values["name"] = c.first;
+        f->on_change(*f, "name");
+        if (*c.second) {
+            f->values["name"] = c.second;
+            f->on_change(*f, "name");
+        }
+        EXPECT_EQ(f->values["duty"], c.duty);
+        h.app().pop();
+    }
+}
+
+TEST_F(LedgerTest, GstRateChangeAsksFromWhen) {
+    Ledger l;
+    l.name = "Freight Outward";
+    l.grp = group_id("Indirect Expenses");
+    l.gst_applicable = true;
+    l.gst_rate = 18;
+    books().save_ledger(l);
+    const std::int64_t id = books().ledger_by_name("Freight Outward")->id;
+    FormEditor* f = open("ledger", id);
+    EXPECT_EQ(f->values["gstrate"], "18");
+    f->values["gstrate"] = "12";
+    EXPECT_EQ(accept(f), "");
+    auto* dates = h.top<FormEditor>();
+    ASSERT_NE(dates, f);
+    EXPECT_EQ(dates->title_text, "Applicable");
+    EXPECT_EQ(dates->fields[0].label, "New GST rate applies from");
+    dates->values["d"] = "1-7-26";
+    dates->values["t"] = "30-6-26";
+    EXPECT_EQ(accept(dates), "Up to must be on or after the From date");
+    dates->values["t"] = "";
+    dates->values["d"] = "";
+    EXPECT_EQ(accept(dates), "Enter a valid date");
+    dates->values["d"] = "1-7-26";
+    EXPECT_EQ(accept(dates), "");
+    // Saved in the same accept: the rate in force on the working date (1 June) is still 18.
+    const Ledger* saved = books().ledger_by_id(id);
+    // The form writes its registration type ("Regular" by default) into the new part.
+    EXPECT_EQ(saved->gst_hist, "0|18|||;20260701|12||Regular|");
+    EXPECT_EQ(saved->gst_rate, 18);
+    EXPECT_EQ(h.status(), "Altered: Freight Outward");
+}
+
+TEST(GstHistoryText, ApplyAndInForce) {
+    using classic::masters::gst_hist_apply;
+    using classic::masters::gst_hist_at;
+    const struct {
+        const char* name;
+        const char* text;
+        int from, upto;
+        const char* result;
+    } cases[] = {
+        {"onwards on empty", "", 20240701, 0, "0|18|9983;20240701|12|9983"},
+        {"closed period on empty", "", 20240701, 20240731, "0|18|9983;20240701|12|9983;20240801|18|9983"},
+        {"ends on 29 February", "", 20240201, 20240229, "0|18|9983;20240201|12|9983;20240301|18|9983"},
+        {"ends on 31 December", "", 20241201, 20241231, "0|18|9983;20241201|12|9983;20250101|18|9983"},
+        {"earlier change onwards drops a later row", "0|18|9983;20240901|5|9983", 20240701, 0,
+         "0|18|9983;20240701|12|9983"},
+        {"row starting the day after stays", "0|18|9983;20240901|5|9983", 20240701, 20240831,
+         "0|18|9983;20240701|12|9983;20240901|5|9983"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gst_hist_apply(c.text, c.from, c.upto, "18|9983", "12|9983"), c.result);
+    }
+    EXPECT_EQ(gst_hist_at("0|18;20240701|12", 20240630), (std::vector<std::string>{"18"}));
+    EXPECT_EQ(gst_hist_at("0|18;20240701|12", 20240701), (std::vector<std::string>{"12"}));
+    EXPECT_EQ(gst_hist_at("20240701|12;20250101|5", 20240101), (std::vector<std::string>{"12"}));
+    EXPECT_TRUE(gst_hist_at("", 20240101).empty());
+}
+
+TEST_F(LedgerTest, HistoryGrid) {
+    Ledger l;
+    l.name = "Packing Charges";
+    l.grp = group_id("Indirect Expenses");
+    l.gst_hist = "0|18|9985|Regular|;20260701|12|9985|Regular|";
+    books().save_ledger(l);
+    FormEditor* f = open("ledger", books().ledger_by_name("Packing Charges")->id);
+    h.press('W', false, true);  // Alt+W
+    auto* g = h.top<GridPopup>();
+    ASSERT_TRUE(g);
+    ASSERT_GE(g->rows.size(), 2u);
+    EXPECT_EQ(g->cell_text(0, "from"), "(beginning)");
+    EXPECT_EQ(g->cell_text(1, "from"), "1-Jul-26");
+    EXPECT_EQ(g->cell_text(1, "rate"), "12");
+    g->rows[1]["from"] = "abc";
+    g->error.clear();
+    g->accept();
+    EXPECT_EQ(g->error, "Not a date: abc");
+    EXPECT_TRUE(f->values["__hist"].empty());
+    g->rows[1]["from"] = "15-8-26";
+    g->error.clear();
+    g->accept();
+    EXPECT_EQ(f->values["__hist"], "0|18|9985|Regular|;20260815|12|9985|Regular|");
+    EXPECT_EQ(h.status(), "History changed - saved with the master (Ctrl+A)");
+
+    // Every row removed: "-", an empty history once saved.
+    h.press('W', false, true);
+    g = h.top<GridPopup>();
+    ASSERT_TRUE(g);
+    g->rows.clear();
+    g->accept();
+    EXPECT_EQ(f->values["__hist"], "-");
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().ledger_by_name("Packing Charges")->gst_hist, "");
+}
+
+}  // namespace
+}  // namespace masters_test
