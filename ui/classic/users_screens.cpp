@@ -171,7 +171,9 @@ void save_user(App& app, FormEditor& form, const std::string& old_name, bool fir
     app.pop();
     app.show_message(first_user ? "Company login is on: " + company + " asks for a password from now on"
                                 : "User saved");
-    classic::open_company_users(app);
+    // An Administrator who just gave himself a smaller role sees his message,
+    // not the list's refusal.
+    if (app.has_right(users::kManageUsers)) classic::open_company_users(app);
 }
 
 void delete_user(App& app, const std::string& name) {
