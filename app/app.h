@@ -281,7 +281,8 @@ public:
     // Starts the step job that upgrades the company data (upgrade.cpp).
     void offer_upgrade();
     // The automatic backup of the open company (backup.cpp); never throws.
-    void auto_backup(bool on_close);
+    // (Named apart from the settings field auto_backup, the folder.)
+    void auto_backup_now(bool on_close);
 
     // ---- sections, home and working place (sections.cpp, places.cpp) -----------------------
     // Opens a Modern-mode section after checking group data and the role's right.

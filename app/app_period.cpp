@@ -1,5 +1,5 @@
-// Small App operations: the working period, screen options that are Yes or No
-// and the rights test of the logged-in user.
+// Small App operations: the working period and screen options that are Yes
+// or No. (The rights test lives with the company life in company_life.cpp.)
 #include "app/app.h"
 #include "app/period.h"
 
@@ -15,9 +15,4 @@ bool App::cfg_yes(const std::string& scope, const std::string& name, bool def) {
     const std::string def_text = def ? "Yes" : "No";
     const std::string value = company_open ? books.get_meta("cfg." + scope + "." + name, def_text) : def_text;
     return value == "Yes";
-}
-
-bool App::has_right(const std::string& key) const {
-    if (user.empty() && role.empty()) return true;  // no login and no online role: nothing is restricted
-    return rights.count(key) > 0;
 }

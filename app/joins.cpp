@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "app/help_screen.h"
@@ -17,12 +18,13 @@ namespace {
 
 // Stands in for the company list screen until the company-management screens
 // arrive: shows which companies the data folder holds, lets the user move
-// through them and quit. Opening a company is not offered yet.
+// through them, open one with Enter and quit.
 class CompanyListStub : public Screen {
 public:
     struct Entry {
         int number;
         std::string name;
+        std::string db_path;
     };
 
     explicit CompanyListStub(App& a) { scan(a.data_dir); }
@@ -50,7 +52,7 @@ public:
         case plat::VK_END: selected = std::max(0, static_cast<int>(entries.size()) - 1); return true;
         case plat::VK_RETURN:
             if (entries.empty()) app->show_message("No company to open in " + app->data_dir);
-            else app->show_message("Opening a company is not available in this build yet");
+            else app->load_company(entries[selected].db_path);
             return true;
         case plat::VK_ESCAPE:
             app->confirm("Quit Kesto ERP?", [a = app] { a->quit(); });
@@ -100,7 +102,7 @@ private:
         entries.clear();
         for (const CompanyInfo& c : list_companies(dir)) {
             std::string folder = std::filesystem::path(c.db_path).parent_path().filename().string();
-            entries.push_back({parse_int(folder), c.name.empty() ? "(no name)" : c.name});
+            entries.push_back({parse_int(folder), c.name.empty() ? "(no name)" : c.name, c.db_path});
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
         selected = std::clamp(selected, 0, std::max(0, static_cast<int>(entries.size()) - 1));
@@ -200,22 +202,49 @@ void print_settings_menu(App& app) {
     missing(app, "Print settings");
 }
 
+std::unique_ptr<Screen> make_shell_form(App& app, ShellForm form) {
+    if (joins().form) return joins().form(app, std::move(form));
+    return missing(app, "The form \"" + form.title + "\"");
+}
+
+std::unique_ptr<Screen> modern_screen(App& app, const std::string& section) {
+    if (joins().modern_screen) return joins().modern_screen(app, section);
+    return missing(app, "The Modern screens");
+}
+
+bool modern_vkey(App& app, const Key& k) { return joins().modern_vkey && joins().modern_vkey(app, k); }
+
+// ---- Parts no module builds yet ---------------------------------------------------
+
+void bgroup_set_data_path(const std::string& data_dir) { (void)data_dir; }
+
+std::string bgroup_first_business(App& app, const std::string& group) {
+    (void)app, (void)group;
+    throw std::runtime_error("Business groups are not available in this build yet");
+}
+
+void bgroup_share(App& app, bool item, std::int64_t id, const std::string& old_name) {
+    (void)id, (void)old_name;
+    app.show_message(std::string(item ? "Common item: " : "Common party: ") +
+                         "business groups are not available in this build yet",
+                     true);
+}
+
+void upload_company(App& app) { missing(app, "Moving a company online"); }
+void export_tally_files(App& app) { missing(app, "The Tally files export"); }
+void tally_live_import(App& app, bool new_company) {
+    (void)new_company;
+    missing(app, "The import from running Tally");
+}
+void tally_xml_import(App& app) { missing(app, "The Tally XML import"); }
+void new_company_from_xml(App& app) { missing(app, "A new company from Tally XML files"); }
+
 // Replaced by make_company_select of the company-management screens. Until then
 // the companies of the data folder are listed by the books layer, read-only.
 std::unique_ptr<Screen> make_company_select(App& app) {
     if (joins().company_select) return joins().company_select(app);
     return std::make_unique<CompanyListStub>(app);
 }
-
-// Replaced by the Modern-mode side bar and its sections: draws the empty bar.
-void draw_sidebar(App& app, Painter& p, int height) {
-    (void)app;
-    p.fill(0, 0, kSidebarWidth, height, theme_card);
-    p.vline(kSidebarWidth - 1, 0, height, theme_border);
-}
-
-// Replaced by the side bar's section handling (open_section).
-void open_section(App& app, const std::string& section) { (void)app, (void)section; }
 
 // Replaced by the online client's set-up: its server and key texts empty, its
 // HTTP hook net_request with a receive time-out of 120000 ms, its clock hook
@@ -229,32 +258,6 @@ void load_hsn_list(const std::string& text) {
 
 // ---- App operations built with other parts of the shell ----------------------------
 
-// Replaced by the global keys (go to, company and data menus, period, view,
-// Modern sections and entry keys, ...). Until then it takes the keys that need
-// no company: F1 help, F5 refresh and F12 screen options.
-bool App::global_key(const Key& k) {
-    if (k.ch || k.ctrl || k.alt) return false;
-    Screen* top = top_screen();
-    switch (k.vk) {
-    case plat::VK_F1:
-        if (auto h = make_help(*this)) push(std::move(h));
-        return true;
-    case plat::VK_F5:
-        if (company_open) return false;
-        if (top) top->refresh();
-        show_message("Refreshed");
-        return true;
-    case plat::VK_F12:
-        if (!top || top->config_options().empty()) {
-            show_message("Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
-            return true;
-        }
-        open_config_form(*this, *top);
-        return true;
-    default: return false;
-    }
-}
-
 // The configuration form of screen options (make_config), set by the classic mode.
 void open_config_form(App& app, Screen& screen) {
     if (joins().config_form) joins().config_form(app, screen);
@@ -263,29 +266,5 @@ void open_config_form(App& app, Screen& screen) {
 // Replaced by the online sync trigger: nothing to check while offline.
 void App::after_key() {}
 
-// Replaced by the mode switch with its questions and home screens: for now
-// the frame changes and the choice is kept in the settings file.
-void App::toggle_mode() {
-    classic_mode = !classic_mode;
-    try {
-        save_settings();
-    } catch (const std::exception& ex) {
-        show_message(ex.what(), true);
-    }
-    invalidate();
-}
-
-// Replaced by the branch and tender view picker (there is no place chip yet).
-void App::pick_view() {}
-
 // Replaced by the online sync round: the program runs offline.
 void App::sync_now() {}
-
-// Replaced by the working-place label of the branch and tender view.
-std::string App::place_label() { return {}; }
-
-// Whether a working branch or tender (head office included) is set.
-bool App::place_set() { return company_open && (books.working_branch != 0 || books.working_tender != 0); }
-
-// Replaced by the automatic backup on close.
-void App::backup_on_close() {}

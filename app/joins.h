@@ -5,14 +5,17 @@
 // does the nearest honest thing until its real part replaces it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class App;
+class Books;
 class Painter;
 class Screen;
+struct Key;
 
 // One row of a menu made by make_menu: its label (a label beginning with "#"
 // is a heading) and what choosing it does.
@@ -29,6 +32,28 @@ struct ReportOpen {
 // One entry of the report menu: title, key, sub-key and section heading.
 struct ReportEntry {
     std::string title, key, sub, section;
+};
+
+// A small keyboard form the shell asks of the form toolkit (Backup, Restore,
+// Specify Path, Automatic Backup). Field kinds are the toolkit's cell kinds.
+struct ShellField {
+    std::string key, label;
+    int kind = 0;   // 0 text, 1 number, 4 Yes/No, 5 list, 7 read-only
+    int width = 260;
+    std::vector<std::string> list;  // entries of a list field
+    std::string list_title;
+};
+struct ShellForm {
+    std::string title;
+    int width = 640;
+    std::vector<ShellField> fields;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> notes;
+    bool show_notes = false;
+    std::string prompt = "Accept?";  // empty: accepting asks nothing
+    // Runs on accept with the values; throwing keeps the form open with the
+    // text as its error line. The action pops the form itself.
+    std::function<void(const std::map<std::string, std::string>&)> accept;
 };
 
 // Modules above the shell take over a join point by setting its hook here in
@@ -60,6 +85,11 @@ struct Joins {
     std::function<const std::vector<ReportEntry>&()> report_menu; // report_menu
     // GST compliance.
     std::function<void(const std::string&)> hsn_list;             // load_hsn_list
+    // Form toolkit: the shell's own small forms.
+    std::function<std::unique_ptr<Screen>(App&, ShellForm)> form;  // make_shell_form
+    // Modern mode.
+    std::function<std::unique_ptr<Screen>(App&, const std::string&)> modern_screen;  // modern_screen
+    std::function<bool(App&, const Key&)> modern_vkey;            // modern_vkey
 };
 Joins& joins();
 
@@ -102,3 +132,24 @@ std::unique_ptr<Screen> classic_report_screen(App& app, const ReportOpen& q);
 void open_register(App& app, const std::string& vtype_or_base);
 // The report menu's 60 entries in display order (empty until the reports land).
 const std::vector<ReportEntry>& report_menu();
+// A form of the toolkit built from the description (null until the toolkit installs it).
+std::unique_ptr<Screen> make_shell_form(App& app, ShellForm form);
+// The Modern screen of a section key, and the Modern entry keys.
+std::unique_ptr<Screen> modern_screen(App& app, const std::string& section);
+bool modern_vkey(App& app, const Key& k);
+
+// ---- Parts of the program that no module builds yet --------------------------
+// Each says plainly that it is not available in this build and does nothing.
+// Business groups: the data folder handed over, opening a group's first
+// business (its books.db path; throws while groups are not built), sharing a
+// saved party or item.
+void bgroup_set_data_path(const std::string& data_dir);
+std::string bgroup_first_business(App& app, const std::string& group);
+void bgroup_share(App& app, bool item, std::int64_t id, const std::string& old_name);
+// Online companies: moving the open company online; the Tally files export;
+// the Tally imports (live, into a new or the open company; XML files).
+void upload_company(App& app);
+void export_tally_files(App& app);
+void tally_live_import(App& app, bool new_company);
+void tally_xml_import(App& app);
+void new_company_from_xml(App& app);

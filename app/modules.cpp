@@ -4,7 +4,9 @@
 #include "app/modules.h"
 
 #include "ui/classic/install.h"
+#include "ui/classic/shell_forms.h"
 
 void install_modules() {
     classic::install();
+    classic::install_shell_forms();
 }

@@ -15,6 +15,9 @@
 
 class App;
 struct Key;
+namespace db {
+class Database;
+}
 
 // ---- menus --------------------------------------------------------------------
 // The rows of each menu for the App's present state (built afresh each time).
@@ -30,15 +33,24 @@ std::string voucher_type_for_key(App& app, const Key& k, const std::string& curr
 // The display title of a role key ("owner" -> "Office Administrator", ...).
 std::string role_title(const std::string& role);
 
+// Ends every step run on the stack as if its user had stopped it, so that a
+// job holding a savepoint rolls it back before the company database closes.
+void stop_step_runs(App& app);
+
+// The local time as strftime text ("%Y%m%d", "%Y%m%d-%H%M%S").
+std::string local_time_text(const char* format);
+
 // ---- backup and restore ---------------------------------------------------------
 // The company part of a backup name: the name with every byte that is not an
 // ASCII letter or digit turned into "_", "-", the company's folder name.
 std::string backup_company_part(const std::string& name, const std::string& db_path);
 // company part + "-" + stamp ("%Y%m%d-%H%M%S") + ".db".
 std::string backup_file_name(const std::string& name, const std::string& db_path, const std::string& stamp);
-// Copies the database at `source` (open on `db` when given) to `target` with
-// VACUUM INTO, the target bound as a parameter. Throws SQLite's message.
-void vacuum_into(const std::string& source, const std::string& target);
+// Copies the database open on `database` to `target` with VACUUM INTO, the
+// target bound as a parameter, written under target + ".part" and linked into
+// place once on the disk. Throws SQLite's message ("output file already
+// exists" when the target is there).
+void vacuum_into(db::Database& database, const std::string& target);
 // The Backup form.
 void backup_company(App& app);
 // The manual backup of the company whose label is `choice` into folder `dest`;

@@ -1,0 +1,247 @@
+// Backups: a complete, consistent copy of one company database made by SQLite
+// itself (VACUUM INTO), on demand from the Backup form or automatically once
+// a day and on every close into the folder of the Automatic Backup form, with
+// the oldest automatic copies pruned.
+//
+// A copy is written under a ".part" name, flushed to the disk and then linked
+// into its final name, so a backup folder never holds a half-written ".db".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/shell_ops.h"
+#include "books/company_create.h"
+#include "foundation/db.h"
+#include "foundation/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder name of a company: the folder that holds its books.db.
+std::string folder_of(const std::string& db_path) { return fs::path(db_path).parent_path().filename().string(); }
+
+// The text a Backup form shows for a company.
+std::string choice_label(const std::string& name, const std::string& db_path) {
+    return name + " (" + folder_of(db_path) + ")";
+}
+
+// Two paths name the same file, compared component by component.
+bool same_path(const std::string& a, const std::string& b) {
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// Flushes a file (or a folder's entries) to the disk; false when it cannot.
+bool sync_path(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::string local_time_text(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+    return std::string(buf, n);
+}
+
+std::string backup_company_part(const std::string& name, const std::string& db_path) {
+    std::string part = name;
+    for (char& c : part) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool alnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        if (!alnum) c = '_';
+    }
+    return part + "-" + folder_of(db_path);
+}
+
+std::string backup_file_name(const std::string& name, const std::string& db_path, const std::string& stamp) {
+    return backup_company_part(name, db_path) + "-" + stamp + ".db";
+}
+
+// VACUUM INTO with the target bound as a parameter: a path with quotes,
+// spaces or any script is a value, never SQL.
+void vacuum_into(db::Database& database, const std::string& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
+    const std::string part = target + ".part";
+    fs::remove(part, ec);
+    try {
+        db::Statement st(database, "VACUUM INTO ?");
+        st.bind_text(part);
+        st.run();
+    } catch (...) {
+        fs::remove(part, ec);
+        throw;
+    }
+    if (!sync_path(part, false)) {
+        fs::remove(part, ec);
+        throw std::runtime_error("cannot write " + target);
+    }
+    // link() never replaces an existing file; folders whose file system has no
+    // hard links (cloud drives, FAT) get a rename after the check above.
+    if (::link(part.c_str(), target.c_str()) == 0) {
+        fs::remove(part, ec);
+    } else if (errno == EEXIST) {
+        fs::remove(part, ec);
+        throw std::runtime_error("output file already exists");
+    } else {
+        fs::rename(part, target, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            throw std::runtime_error("cannot write " + target);
+        }
+    }
+    sync_path(fs::path(target).parent_path().string(), true);
+}
+
+std::string backup_to(App& app, const std::string& choice, const std::string& dest_text) {
+    const std::vector<CompanyInfo> list = list_companies(app.data_dir);
+    const CompanyInfo* chosen = nullptr;
+    for (const CompanyInfo& c : list)
+        if (choice_label(c.name, c.db_path) == choice) chosen = &c;
+    std::string db_path, name;
+    if (chosen) {
+        db_path = chosen->db_path;
+        name = chosen->name;
+    } else if (app.company_open && choice == choice_label(app.books.company.name, app.books.db_path)) {
+        db_path = app.books.db_path;
+        name = app.books.company.name;
+    } else {
+        throw std::runtime_error("Select a company");
+    }
+    // Every backup is a copy of a company's whole books: while a company is
+    // open, it needs the backup right of the user in force, whichever
+    // company is copied.
+    if (app.company_open || app.login_pending) app.require_right("backup_data");
+
+    const std::string dest = trim(dest_text);
+    std::error_code ec;
+    fs::create_directories(dest, ec);
+    const std::string target = (fs::path(dest) / backup_file_name(name, db_path, local_time_text("%Y%m%d-%H%M%S"))).string();
+    if (app.company_open && same_path(db_path, app.books.db_path)) {
+        vacuum_into(app.books.db, target);
+    } else {
+        db::Database other;
+        other.open(db_path);
+        exec_sql(other, "PRAGMA trusted_schema=OFF");
+        vacuum_into(other, target);  // the connection closes with `other`, also on failure
+    }
+    app.backups_dir = dest;
+    return target;
+}
+
+void backup_company(App& app) {
+    const std::vector<CompanyInfo> list = list_companies(app.data_dir);
+    if (list.empty()) {
+        app.show_message("No company in " + app.data_dir, true);
+        return;
+    }
+    ShellForm f;
+    f.title = "Backup";
+    f.width = 760;
+    f.values["src"] = app.data_dir;
+    f.values["dst"] = app.backups_dir;
+    std::string co = choice_label(list.front().name, list.front().db_path);
+    if (app.company_open) {
+        co = choice_label(app.books.company.name, app.books.db_path);
+        for (const CompanyInfo& c : list)
+            if (same_path(c.db_path, app.books.db_path)) co = choice_label(c.name, c.db_path);
+    }
+    f.values["co"] = co;
+    ShellField src{"src", "Source (data path)", 7, 260, {}, {}};
+    ShellField dst{"dst", "Destination folder", 0, 440, {}, {}};
+    ShellField company{"co", "Company", 5, 440, {}, "List of Companies"};
+    for (const CompanyInfo& c : list) company.list.push_back(choice_label(c.name, c.db_path));
+    f.fields = {src, dst, company};
+    f.accept = [&app](const std::map<std::string, std::string>& v) {
+        const std::string target = backup_to(app, v.at("co"), v.at("dst"));
+        app.pop();
+        app.show_message("Backup saved: " + target);
+    };
+    if (auto s = make_shell_form(app, std::move(f))) app.push(std::move(s));
+}
+
+void App::auto_backup_now(bool on_close) {
+    if (!company_open || trim(auto_backup).empty() || !group_name.empty()) return;
+    const std::string day = local_time_text("%Y%m%d");
+    if (!on_close && books.get_meta("cfg.autobackup_day") == day) return;
+    try {
+        const fs::path folder = fs::path(auto_backup) / backup_company_part(books.company.name, books.db_path);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const std::string file = backup_file_name(books.company.name, books.db_path, local_time_text("%Y%m%d-%H%M%S"));
+        const fs::path target = folder / file;
+        vacuum_into(books.db, target.string());
+        books.set_meta("cfg.autobackup_day", day);
+
+        // Keep the newest copies. The copy just made always stays; the others
+        // go oldest first (the time stamp in the name orders them).
+        std::vector<fs::path> older;
+        fs::directory_iterator it(folder, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".db" && it->path().filename() != file) older.push_back(it->path());
+        std::sort(older.begin(), older.end());
+        const std::size_t keep = static_cast<std::size_t>(std::max(1, auto_backup_keep));
+        std::size_t remaining = older.size() + 1;
+        for (const fs::path& p : older) {
+            if (remaining <= keep) break;
+            fs::remove(p, ec);
+            --remaining;
+        }
+    } catch (const std::exception& ex) {
+        show_message(std::string("Auto backup: ") + ex.what(), true);
+    }
+}
+
+void App::backup_on_close() { auto_backup_now(true); }
+
+void auto_backup_settings(App& app) {
+    ShellForm f;
+    f.title = "Automatic Backup (Google Drive / OneDrive)";
+    f.width = 800;
+    f.values["dir"] = app.auto_backup;
+    f.values["keep"] = std::to_string(app.auto_backup_keep);
+    f.fields = {ShellField{"dir", "Backup folder (blank: off)", 0, 480, {}, {}},
+                ShellField{"keep", "Copies kept per company", 1, 260, {}, {}}};
+    f.notes = {"Give a folder that Google Drive for desktop (e.g. G:\\My Drive\\Kesto Backup) or OneDrive keeps online:",
+               "every company is copied there when it is closed and once a day while open - so the data is safe online too."};
+    f.show_notes = true;
+    f.accept = [&app](const std::map<std::string, std::string>& v) {
+        const std::string folder = trim(v.at("dir"));
+        if (!folder.empty()) {
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (!fs::is_directory(folder, ec)) throw std::runtime_error("Cannot use the folder " + folder);
+        }
+        app.auto_backup = folder;
+        long keep = 1;
+        try {
+            keep = std::stol(trim(v.at("keep")));
+        } catch (const std::exception&) {
+            keep = 1;
+        }
+        app.auto_backup_keep = static_cast<int>(std::clamp<long>(keep, 1, 1000000));
+        try {
+            app.save_settings();
+        } catch (const std::exception&) {
+            // The folder is in force for this run even when the file cannot be written.
+        }
+        app.pop();
+        app.show_message(folder.empty() ? "Automatic backup off" : "Automatic backup to " + folder);
+        if (!folder.empty()) app.auto_backup_now(true);
+    };
+    if (auto s = make_shell_form(app, std::move(f))) app.push(std::move(s));
+}

@@ -1,0 +1,75 @@
+// The upgrade of a company made before the extra indexes existed (data
+// version below 4): a consistent copy of the old database is kept beside it,
+// then the indexes are added and the statistics refreshed as a step job.
+//
+// The copy is made by SQLite (VACUUM INTO), so it is whole even while the
+// database runs in write-ahead mode. The indexes, the statistics and the new
+// data version are written inside one savepoint held across the steps:
+// stopping the job, a failing step or closing the company rolls it all back,
+// so a failed upgrade leaves the company exactly as it was.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/shell_ops.h"
+#include "books/schema.h"
+#include "foundation/db.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct UpgradeState {
+    explicit UpgradeState(App& a) : app(a) {}
+    App& app;
+    std::vector<std::string> statements;  // the extra indexes, then ANALYZE
+    int next = -1;                        // -1: the old file is not copied yet
+    std::unique_ptr<db::Transaction> tx;  // open from the first index to the end
+};
+
+// One step of the upgrade; true while statements remain.
+bool upgrade_company_data(UpgradeState& s, StepState& st) {
+    const int count = static_cast<int>(s.statements.size());
+    st.total = count + 1;
+    Books& books = s.app.books;
+    if (s.next == -1) {
+        const fs::path copy = fs::path(books.db_path).parent_path() / "books-before-upgrade.db";
+        std::error_code ec;
+        fs::remove(copy, ec);
+        vacuum_into(books.db, copy.string());
+        st.text = "Old file copied (books-before-upgrade.db)";
+        s.tx = std::make_unique<db::Transaction>(books.db);
+    } else {
+        const std::string& sql = s.statements[s.next];
+        exec_sql(books.db, sql);
+        st.text = sql == "ANALYZE" ? "Refreshing statistics"
+                                   : "Index " + std::to_string(s.next + 1) + " of " + std::to_string(count - 1);
+    }
+    ++s.next;
+    st.done = s.next + 1;
+    return s.next < count;
+}
+
+}  // namespace
+
+void App::offer_upgrade() {
+    auto state = std::make_shared<UpgradeState>(*this);
+    state->statements = index_statements();  // the 14 indexes and ANALYZE
+    auto done = [this, state] {
+        books.mark_data_version();
+        state->tx->commit();
+        state->tx.reset();
+        show_message("Company data upgraded");
+        if (!online_company.id.empty()) sync_now();
+    };
+    auto stop = [this, state] {
+        state->tx.reset();  // rolls back every index made so far
+        show_message("Not upgraded - it will be asked again next time", true);
+        if (!online_company.id.empty()) sync_now();
+    };
+    run_steps("Upgrading the company data",
+              [state](StepState& st) { return upgrade_company_data(*state, st); }, done, stop,
+              "Stop the upgrade? It will be asked again next time");
+}

@@ -1,0 +1,239 @@
+// Backup, automatic backup with pruning, restore as a new company, the rights
+// they need, and the data folder change.
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/popups.h"
+#include "books/sync_log.h"
+#include "foundation/db.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> files_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string label_of(const std::string& name, const std::string& path) {
+    return name + " (" + fs::path(path).parent_path().filename().string() + ")";
+}
+
+}  // namespace
+
+TEST_F(ShellTest, BackupNames) {
+    EXPECT_EQ(backup_company_part("Shree Ganesh & Co.", "/d/10002/books.db"), "Shree_Ganesh___Co_-10002");
+    EXPECT_EQ(backup_company_part("गणेश", "/d/10003/books.db"), std::string(12, '_') + "-10003");
+    EXPECT_EQ(backup_file_name("A1", "/d/10004/books.db", "20261214-101500"), "A1-10004-20261214-101500.db");
+}
+
+// A destination with an apostrophe, spaces and Devanagari is a value, never
+// SQL; the copy is a whole company.
+TEST_F(ShellTest, BackupToAnAwkwardFolderOpensAsACompany) {
+    const std::string path = make_company("Omicron's Goods");
+    const fs::path dest = h.home() / "it's my बैकअप folder";
+    app().load_company(path);
+    const std::string file = backup_to(app(), label_of("Omicron's Goods", path), dest.string());
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::path(file).parent_path(), dest);
+    EXPECT_EQ(files_in(dest).size(), 1u);  // no ".part" left behind
+    Books copy;
+    copy.open_company(file);
+    EXPECT_EQ(copy.company.name, "Omicron's Goods");
+    EXPECT_EQ(app().backups_dir, dest.string());
+
+    // The same second again: SQLite's refusal, the first copy untouched.
+    EXPECT_THROW(backup_to(app(), label_of("Omicron's Goods", path), dest.string()), std::runtime_error);
+    EXPECT_THROW(backup_to(app(), "Nobody (1)", dest.string()), std::runtime_error);
+}
+
+TEST_F(ShellTest, BackupAndRestoreNeedTheirRights) {
+    const std::string mine = make_company("Pi Open");
+    const std::string other = make_company("Rho Other");
+    const fs::path dest = h.home() / "Backups";
+    app().load_company(mine);
+    app().set_user("v", "viewer");
+    for (const auto& [name, path] : {std::pair{"Pi Open", mine}, std::pair{"Rho Other", other}}) {
+        SCOPED_TRACE(name);
+        try {
+            backup_to(app(), label_of(name, path), dest.string());
+            FAIL() << "not refused";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_STREQ(ex.what(), "Your role (Viewer (reports only)) cannot take backups in this company");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dest) && !files_in(dest).empty());
+
+    app().set_user("a", "accountant");  // may back up, may not restore
+    const std::string file = backup_to(app(), label_of("Rho Other", other), dest.string());
+    EXPECT_EQ(restore_file(app(), file), 0);
+    EXPECT_EQ(h.status(), "Your role (Accountant) cannot restore data in this company");
+    EXPECT_FALSE(fs::exists(fs::path(data()) / "500000"));
+}
+
+TEST_F(ShellTest, RestoreMakesANewCompanyCutLooseFromTheOnlineOne) {
+    const std::string path = make_company("Sigma Online");
+    {
+        Books b;
+        b.open_company(path);
+        b.set_meta("sync_company", "co-9");
+        b.set_meta("sync_rev", "12");
+        b.set_meta("note", "kept");
+        db::exec_sql(b.db, "INSERT INTO sync_outbox(kind,uid) VALUES('ledger','u1')");
+    }
+    fs::create_directories(fs::path(data()) / "500000");
+    testsupport::write_file(fs::path(data()) / "500001", "a file takes the number too");
+    app().load_company(path);
+    const std::string file = backup_to(app(), label_of("Sigma Online", path), (h.home() / "Backups").string());
+    testsupport::write_file(h.home() / "Backups" / "upper.DB", "not listed");
+    testsupport::write_file(h.home() / "Backups" / "notes.txt", "not listed");
+
+    h.alt('Y');
+    ASSERT_TRUE(menu());
+    menu()->choose("Restore (as a new company)");
+    // The Restore form lists the .db files of the folder as menu rows.
+    ASSERT_TRUE(joins().form);
+    ASSERT_EQ(h.top_title(), "Restore");
+    h.press('A', true);                     // Ctrl+A accepts the form
+    ASSERT_TRUE(menu()) << h.top_title();
+    EXPECT_EQ(menu()->heading, "Select backup to restore");
+    EXPECT_FALSE(menu()->popup);
+    EXPECT_EQ(menu()->labels(), std::vector<std::string>{fs::path(file).filename().string()});
+    menu()->choose(fs::path(file).filename().string());
+    auto* ask = h.top<ConfirmBox>();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->question, "Restore this backup as a new company?");
+    h.type("y");
+
+    EXPECT_EQ(h.status(), "Restored as a new company (500002). Nothing existing was overwritten.");
+    EXPECT_FALSE(app().company_open);  // the open company was closed
+    EXPECT_EQ(h.top_title(), "Select Company");
+    const fs::path restored = fs::path(data()) / "500002" / "books.db";
+    ASSERT_TRUE(fs::exists(restored));
+    EXPECT_EQ(files_in(restored.parent_path()), std::vector<std::string>{"books.db"});
+    Books b;
+    b.open_company(restored.string());
+    EXPECT_EQ(b.company.name, "Sigma Online");
+    EXPECT_EQ(b.get_meta("note"), "kept");
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM meta WHERE substr(k,1,5)='sync_'"), 0);
+    EXPECT_EQ(outbox_count(b), 0);
+}
+
+TEST_F(ShellTest, RestoreRefusesAFileThatIsNoWholeCompany) {
+    const std::string path = make_company("Tau Source");
+    const std::string file = backup_to(app(), label_of("Tau Source", path), (h.home() / "Backups").string());
+    const std::string bytes = testsupport::read_file(file);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"text", "hello"},
+        {"cut short", bytes.substr(0, bytes.size() / 2)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = h.home() / (std::string(c.name) + ".db");
+        testsupport::write_file(bad, c.content);
+        EXPECT_EQ(restore_file(app(), bad.string()), 0);
+        EXPECT_TRUE(h.status_error());
+        EXPECT_TRUE(list_companies(data()).size() == 1);
+        EXPECT_FALSE(fs::exists(fs::path(data()) / "500000"));
+    }
+    EXPECT_EQ(restore_file(app(), file), 500000);
+}
+
+TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
+    const std::string path = make_company("Upsilon Daily");
+    const fs::path dir = h.home() / "Auto";
+    const fs::path folder = dir / backup_company_part("Upsilon Daily", path);
+
+    app().auto_backup = "   ";  // blanks: off
+    app().load_company(path);
+    app().close_company();
+    EXPECT_FALSE(fs::exists(folder));
+    {
+        Books b;
+        b.open_company(path);
+        EXPECT_EQ(b.get_meta("cfg.autobackup_day", "<none>"), "<none>");
+    }
+
+    app().auto_backup = dir.string();
+    app().auto_backup_keep = 3;
+    fs::create_directories(folder);
+    for (const char* old : {"a-20200101-000000.db", "a-20200102-000000.db", "a-20200103-000000.db",
+                            "a-20200104-000000.db", "a-20200105-000000.db", "keep.txt", "b.db.part"})
+        testsupport::write_file(folder / old, "old");
+    app().load_company(path);  // the daily copy
+    std::vector<std::string> after = files_in(folder);
+    ASSERT_EQ(after.size(), 5u) << ::testing::PrintToString(after);
+    const std::string daily = after[0];  // upper case sorts first
+    EXPECT_EQ(daily.rfind(backup_company_part("Upsilon Daily", path) + "-" + local_time_text("%Y%m%d"), 0), 0u);
+    EXPECT_EQ(after[1], "a-20200104-000000.db");
+    EXPECT_EQ(after[2], "a-20200105-000000.db");
+    EXPECT_EQ(after[3], "b.db.part");
+    EXPECT_EQ(after[4], "keep.txt");
+    EXPECT_EQ(app().books.get_meta("cfg.autobackup_day"), local_time_text("%Y%m%d"));
+
+    app().close_company();    // the close copy (a second later at least)
+    app().load_company(path); // same day: no second daily copy
+    int dbs = 0;
+    for (const auto& f : files_in(folder)) dbs += fs::path(f).extension() == ".db";
+    EXPECT_EQ(dbs, 3);
+
+    // A copy that fails prunes nothing.
+    app().auto_backup_keep = 1;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {
+        app().close_company();
+        EXPECT_EQ(h.status().rfind("Auto backup: ", 0), 0u) << h.status();
+        dbs = 0;
+        for (const auto& f : files_in(folder)) dbs += fs::path(f).extension() == ".db";
+        EXPECT_EQ(dbs, 3);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST_F(ShellTest, DataFolderChange) {
+    const std::string path = make_company("Phi Here");
+    const fs::path file = h.home() / "a file";
+    testsupport::write_file(file, "x");
+    EXPECT_THROW(use_data_path(app(), "  ", true), std::runtime_error);
+    try {
+        use_data_path(app(), file.string(), true);
+        FAIL();
+    } catch (const std::runtime_error& ex) {
+        EXPECT_EQ(ex.what(), "Cannot use this folder: " + file.string());
+    }
+
+    app().auto_backup = (h.home() / "Auto").string();
+    app().load_company(path);  // makes the daily copy
+    const auto auto_files = files_in(h.home() / "Auto" / backup_company_part("Phi Here", path));
+    app().set_user("v", "viewer");
+    EXPECT_THROW(use_data_path(app(), (h.home() / "Other").string(), true), std::runtime_error);
+    app().set_user("a", "admin");
+
+    const fs::path other = h.home() / "Other" / "Data";
+    const std::string ini = testsupport::read_file(h.home() / "KestoPlen.ini");
+    use_data_path(app(), other.string(), false);
+    EXPECT_TRUE(fs::is_directory(other));
+    EXPECT_FALSE(app().company_open);
+    EXPECT_EQ(app().data_dir, other.string());
+    EXPECT_EQ(h.status(), "Showing companies in: " + other.string());
+    EXPECT_EQ(h.top_title(), "Select Company");
+    // No automatic backup on this close.
+    EXPECT_EQ(files_in(h.home() / "Auto" / backup_company_part("Phi Here", path)), auto_files);
+    EXPECT_EQ(testsupport::read_file(h.home() / "KestoPlen.ini"), ini);
+
+    use_data_path(app(), other.string(), true);
+    EXPECT_EQ(h.status(), "Default data path set: " + other.string());
+    EXPECT_NE(testsupport::read_file(h.home() / "KestoPlen.ini").find("Data=" + other.string()), std::string::npos);
+}

@@ -1,0 +1,242 @@
+// Opening, entering and closing a company: the login hand-over and the rights
+// that fail closed, the working place read back, the online link kept, a step
+// run rolled back by the close, and the upgrade of an older company.
+#include <filesystem>
+#include <memory>
+
+#include "app/popups.h"
+#include "app/progress_screen.h"
+#include "books/schema.h"
+#include "foundation/db.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string meta_of(const std::string& path, const std::string& key) {
+    Books b;
+    b.open_company(path);
+    return b.get_meta(key, "<none>");
+}
+
+void set_meta_of(const std::string& path, const std::string& key, const std::string& value) {
+    Books b;
+    b.open_company(path);
+    b.set_meta(key, value);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, CompanyWithoutUsersIsEnteredAndClosed) {
+    const std::string path = make_company("Alpha Traders");
+    app().load_company(path);
+    ASSERT_TRUE(app().company_open) << h.status();
+    EXPECT_EQ(app().section, "home");
+    EXPECT_EQ(app().books.company.name, "Alpha Traders");
+    EXPECT_NE(app().period_from, 0);
+    EXPECT_TRUE(app().at_home());
+    EXPECT_TRUE(app().has_right("backup_data"));
+    EXPECT_NO_THROW(app().require_right("alter_company"));
+    ASSERT_TRUE(app().books.rights_check);
+
+    app().close_company();
+    EXPECT_FALSE(app().company_open);
+    EXPECT_FALSE(app().books.db.is_open());
+    ASSERT_EQ(h.depth(), 1u);
+    EXPECT_EQ(h.top_title(), "Select Company");
+}
+
+TEST_F(ShellTest, LoginUsersKeepTheCompanyClosedAndEveryRightRefused) {
+    const std::string path = make_company("Beta Stores");
+    add_user(path, "clerk", "viewer");
+    app().load_company(path);
+    EXPECT_FALSE(app().company_open);
+    EXPECT_TRUE(app().books.db.is_open());
+    for (const char* right : {"view_reports", "backup_data", "restore_data", "alter_company", "import_data"}) {
+        SCOPED_TRACE(right);
+        EXPECT_FALSE(app().has_right(right));
+        EXPECT_THROW(app().require_right(right), std::runtime_error);
+    }
+    // The global keys that reach the company do nothing while the login waits.
+    h.press(plat::VK_F11);
+    h.alt('G');
+    EXPECT_FALSE(app().company_open);
+
+    app().welcome_user("clerk", "viewer");
+    ASSERT_TRUE(app().company_open);
+    EXPECT_EQ(h.status(), "Welcome, clerk (Viewer (reports only))");
+    EXPECT_TRUE(app().has_right("view_reports"));
+    EXPECT_FALSE(app().has_right("backup_data"));
+    EXPECT_EQ(app().books.history_user, "clerk");
+    try {
+        app().books.rights_check("enter_vouchers");
+        FAIL() << "not refused";
+    } catch (const std::runtime_error& ex) {
+        EXPECT_STREQ(ex.what(), "Your role (Viewer (reports only)) cannot enter vouchers in this company");
+    }
+    app().close_company();
+    EXPECT_TRUE(app().user.empty());
+    EXPECT_TRUE(app().has_right("backup_data"));  // no company: nothing restricted
+}
+
+TEST_F(ShellTest, WorkingPlaceIsReadBackOnEntering) {
+    // Places are given as "b<n>" or "t<n>": the n-th branch or tender made below.
+    struct Case {
+        const char* name;
+        const char* mbview;  // with b0/b1/t0 standing for the ids
+        const char* uscope;  // of user "ravi"
+        const char* role;
+        int branch, tender;  // -1 head office, 0 none, 1 the first branch, 2 the second, 3 the tender
+        bool locked;
+    };
+    const Case cases[] = {
+        {"branch alone", "b1", nullptr, nullptr, 1, 0, false},
+        {"head office", "-1|0", nullptr, nullptr, -1, 0, false},
+        {"branch and tender", "b2|t", nullptr, nullptr, 2, 3, false},
+        {"nothing stored", nullptr, nullptr, nullptr, 0, 0, false},
+        {"login fixed to a branch", "b1|0", "Bb2", "accountant", 2, 0, true},
+        {"login fixed to a tender", "b1|0", "Tt", "accountant", 0, 3, true},
+        {"admin keeps the stored view", "b1|t", "Bb2", "admin", 1, 3, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = make_company("Place " + std::to_string(++n));
+        std::int64_t ids[4] = {0, 0, 0, 0};
+        {
+            Books b;
+            b.open_company(path);
+            for (int i = 1; i <= 3; ++i) {
+                Dim d;
+                d.dkind = i == 3 ? "Tender" : "Branch";
+                d.name = "Place " + std::to_string(i);
+                ids[i] = b.save_dim(d);
+            }
+        }
+        auto expand = [&](std::string text) {
+            for (const auto& [mark, id] : {std::pair{"b1", ids[1]}, std::pair{"b2", ids[2]}, std::pair{"t", ids[3]}}) {
+                const auto at = text.find(mark);
+                if (at != std::string::npos) text.replace(at, std::string(mark).size(), std::to_string(id));
+            }
+            return text;
+        };
+        auto id_of = [&](int k) -> std::int64_t { return k <= 0 ? k : ids[k]; };
+        if (c.mbview) set_meta_of(path, "cfg.mbview", expand(c.mbview));
+        if (c.uscope) set_meta_of(path, "uscope.ravi", expand(c.uscope));
+        if (c.role) add_user(path, "Ravi", c.role);
+        app().load_company(path);
+        if (c.role) app().welcome_user("Ravi", c.role);
+        ASSERT_TRUE(app().company_open) << h.status();
+        EXPECT_EQ(app().books.working_branch, id_of(c.branch));
+        EXPECT_EQ(app().books.working_tender, id_of(c.tender));
+        EXPECT_EQ(app().scope_locked, c.locked);
+        app().close_company();
+    }
+}
+
+TEST_F(ShellTest, OpeningByPathKeepsTheOnlineLink) {
+    const std::string path = make_company("Gamma Online");
+    set_meta_of(path, "sync_company", "co-123");
+    app().load_company(path);
+    ASSERT_TRUE(app().company_open);
+    EXPECT_EQ(app().books.get_meta("sync_company"), "co-123");
+    EXPECT_TRUE(app().online_company.id.empty());
+}
+
+TEST_F(ShellTest, OpeningAFileThatIsNoCompanyShowsTheListAgain) {
+    const fs::path bad = fs::path(data()) / "10500" / "books.db";
+    fs::create_directories(bad.parent_path());
+    testsupport::write_file(bad, "not a database at all");
+    app().load_company(bad.string());
+    EXPECT_FALSE(app().company_open);
+    EXPECT_FALSE(app().books.db.is_open());
+    EXPECT_TRUE(h.status_error());
+    EXPECT_NE(h.status().find("is not a company database"), std::string::npos) << h.status();
+    EXPECT_EQ(h.top_title(), "Select Company");
+}
+
+// A batch that holds a savepoint across steps is stopped and rolled back
+// before the company closes; nothing of it stays in the file.
+TEST_F(ShellTest, ClosingStopsAStepRunAndRollsItBack) {
+    const std::string path = make_company("Delta Batch");
+    app().load_company(path);
+    ASSERT_TRUE(app().company_open);
+    struct Batch {
+        std::unique_ptr<db::Transaction> tx;
+        int n = 0;
+    };
+    auto batch = std::make_shared<Batch>();
+    bool stopped = false;
+    app().run_steps(
+        "Saving",
+        [this, batch](StepState& st) {
+            if (!batch->tx) batch->tx = std::make_unique<db::Transaction>(app().books.db);
+            app().books.set_meta("batch." + std::to_string(batch->n++), "x");
+            st.total = 1000000;
+            st.done = batch->n;
+            return true;
+        },
+        [] {}, [batch, &stopped] { batch->tx.reset(), stopped = true; }, "Stop?");
+    h.advance(40);
+    ASSERT_GT(batch->n, 0);
+    app().close_company();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(meta_of(path, "batch.0"), "<none>");
+}
+
+TEST_F(ShellTest, OlderCompanyIsOfferedTheUpgradeAndStoppingLeavesItAsItWas) {
+    const std::string path = make_company("Epsilon Old");
+    std::vector<std::string> names;
+    {
+        Books b;
+        b.open_company(path);
+        for (const std::string& sql : index_statements()) {
+            const auto at = sql.find("EXISTS ");
+            if (at == std::string::npos) continue;
+            const std::string name = sql.substr(at + 7, sql.find(' ', at + 7) - at - 7);
+            names.push_back(name);
+            db::exec_sql(b.db, "DROP INDEX " + name);
+        }
+        db::exec_sql(b.db, "UPDATE meta SET v='3' WHERE k='cfg.data_ver'");
+    }
+    ASSERT_EQ(names.size(), 14u);
+    auto index_count = [&] {
+        Books b;
+        b.open_company(path);
+        std::int64_t n = 0;
+        for (const auto& name : names)
+            n += db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='" + name + "'");
+        return n;
+    };
+
+    const std::int64_t before = index_count();  // what opening itself makes
+    app().load_company(path);
+    auto* ask = h.top<ConfirmBox>();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->question,
+              "This company is in the older data structure (0 vouchers): big books open slowly. Upgrade now? A copy "
+              "of the old file is kept");
+    h.type("y");
+    ASSERT_TRUE(h.top<ProgressScreen>());
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    EXPECT_EQ(h.status(), "Not upgraded - it will be asked again next time");
+    EXPECT_EQ(app().books.data_version(), 3);
+    app().close_company();
+    EXPECT_EQ(index_count(), before);  // the indexes made before the stop went with it
+
+    app().load_company(path);
+    ASSERT_TRUE(h.top<ConfirmBox>());
+    h.type("y");
+    for (int i = 0; i < 200 && h.top<ProgressScreen>(); ++i) h.advance(150);
+    EXPECT_EQ(h.status(), "Company data upgraded");
+    EXPECT_EQ(app().books.data_version(), current_data_version);
+    app().close_company();
+    EXPECT_EQ(index_count(), 14);
+    const fs::path copy = fs::path(path).parent_path() / "books-before-upgrade.db";
+    ASSERT_TRUE(fs::exists(copy));
+    Books old;
+    old.open_company(copy.string());
+    EXPECT_EQ(old.data_version(), 3);
+}
