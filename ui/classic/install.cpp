@@ -2,14 +2,18 @@
 // Only sets hooks, so calling it again changes nothing.
 #include "ui/classic/install.h"
 
+#include "ui/classic/company_install.h"
 #include "ui/classic/masters/masters.h"
 #include "ui/classic/users_screens.h"
+#include "ui/classic/voucher/voucher_screen.h"
 
 namespace classic {
 
 void install() {
     install_users();
     masters::install_masters();
+    install_vouchers();
+    install_company();
 }
 
 }  // namespace classic

@@ -1,0 +1,35 @@
+#pragma once
+// Company creation and alteration: the "Company Creation" / "Company
+// Alteration" form, its change and save callbacks, the business-group choices
+// of its group field and the settings of a company's business group.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/classic/company_gst.h"
+#include "ui/classic/form_editor.h"
+
+class App;
+class Books;
+
+namespace classic {
+
+// The form; alter = false creates a company, true alters the open one. The
+// caller pushes it.
+std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
+// on_change: a name fills an empty mailing name, a GSTIN an empty State, the
+// financial year the books beginning.
+void company_form_changed(FormEditor& form, const std::string& key);
+// Details fetched with Alt+L put into the form.
+void apply_gstin_details(FormEditor& form, const GstinDetails& d);
+
+// "Not in a group", the business groups the companies of the data folder
+// form (with their number of businesses), then "New group...".
+std::vector<Opt> group_choices(const std::string& data_folder);
+
+// Writes the business-group settings of a company (meta mb_group,
+// mb_common_parties, mb_common_items) in one savepoint. A group text of the
+// single byte 0x01 leaves them untouched.
+void apply_group_settings(App& app, Books& books, const std::string& group, bool common_parties, bool common_items);
+
+}  // namespace classic
