@@ -914,6 +914,12 @@ void VoucherScreen::carry_over(const CarryOver& c) {
     Books& b = books();
     if (!c.vdate_text.empty()) vdate_text = c.vdate_text;
     bool changed = false;
+    // Blank lines the first layout added make room for the carried ones.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const AcctRow& r) { return trim(r.ledger).empty() && !r.auto_line; }),
+                lines.end());
+    items.erase(std::remove_if(items.begin(), items.end(), [](const ItemRow& r) { return trim(r.item).empty(); }),
+                items.end());
     if (!c.narration.empty()) {
         narration = c.narration;
         changed = true;
