@@ -14,10 +14,15 @@
 
 namespace classic {
 
+namespace {
+
+const char kOnlineRefusal[] = "This is an online company: it is kept on the server, so it cannot be deleted from this PC";
+
+}  // namespace
+
 void delete_company(App& app) {
     if (!app.online_company.id.empty()) {
-        app.show_message("This is an online company: it is kept on the server, so it cannot be deleted from this PC",
-                         true);
+        app.show_message(kOnlineRefusal, true);
         return;
     }
     try {
@@ -64,6 +69,7 @@ void delete_company(App& app) {
 void remove_company_files(App& app, const std::string& name) {
     std::string folder;
     try {
+        if (!app.online_company.id.empty()) throw std::runtime_error(kOnlineRefusal);
         app.require_right("alter_company");
         if (!app.company_open || !app.books.db.is_open()) throw std::runtime_error("no company is open");
         folder = company_folder_for_removal(app.data_path, app.books.db_path);
