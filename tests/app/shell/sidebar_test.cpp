@@ -1,0 +1,103 @@
+// The Modern side bar: which rows show, the selected row and family, the
+// rows that fit the height, and what a click on each key does.
+#include "tests/app/shell/shell_fixture.h"
+
+namespace {
+
+class SidebarTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        joins().modern_screen = [](App&, const std::string& key) -> std::unique_ptr<Screen> {
+            return std::make_unique<SectionScreen>(key);
+        };
+        app().classic_mode = false;
+        path = make_company("Chi Retail");
+        app().load_company(path);
+    }
+    // Keys of the click areas recorded by the last paint, in order.
+    std::vector<std::string> targets() {
+        h.repaint();
+        std::vector<std::string> out;
+        for (const auto& t : app().sidebar_targets) out.push_back(t.section);
+        return out;
+    }
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(SidebarTest, RowsFollowTheSectionAndTheCompany) {
+    using Keys = std::vector<std::string>;
+    const Keys base = {"switch", "home", "parties", "items", "sale", "purchase", "expenses", "assets", "service",
+                       "salary", "dims", "cashbank", "reports", "backup", "settings"};
+    EXPECT_EQ(targets(), base);
+    EXPECT_TRUE(h.drawn_text_contains("Chi Retail"));
+    EXPECT_TRUE(h.drawn_text_contains("Ctrl+Alt+T: Tally mode"));
+
+    // 800 pixels high: 38-pixel rows and three 30-pixel sub-rows leave no
+    // room for the last row above the foot.
+    app().show_section("payin");
+    EXPECT_EQ(targets(), (Keys{"switch", "home", "parties", "items", "sale", "sale", "payin", "salert", "purchase",
+                               "expenses", "assets", "service", "salary", "dims", "cashbank", "reports", "backup"}));
+    EXPECT_TRUE(h.drawn_text_contains("Payment-In"));
+    EXPECT_TRUE(h.drawn_text_contains("Sale Return / Cr. Note"));
+
+    app().books.set_meta("qsec.salary", "No");
+    app().books.set_meta("f_branches", "0");
+    app().books.set_meta("f_tenders", "0");
+    app().show_section("home");
+    Keys fewer = base;
+    fewer.erase(std::find(fewer.begin(), fewer.end(), "salary"));
+    fewer.erase(std::find(fewer.begin(), fewer.end(), "dims"));
+    EXPECT_EQ(targets(), fewer);
+    // The rows grow to fill the height, within 28..38 pixels.
+    const auto& t = app().sidebar_targets;
+    EXPECT_EQ(t[1].y1, 122);
+    EXPECT_GE(t[1].y2 - t[1].y1, 28);
+    EXPECT_LE(t[1].y2 - t[1].y1, 38);
+
+    app().set_user("meera", "admin");
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("User: meera  |  Ctrl+Alt+T: Tally"));
+}
+
+TEST_F(SidebarTest, ALowWindowDrawsOnlyTheRowsThatFit) {
+    h.platform().resize(1280, 420);
+    h.pump();
+    const auto keys = targets();
+    ASSERT_LT(keys.size(), 15u);
+    for (const auto& t : app().sidebar_targets) EXPECT_LT(t.y2, 420 - 59 + 38);
+    // A click below the last row does nothing.
+    h.click(100, 420 - 70);
+    EXPECT_EQ(app().section, "home");
+}
+
+TEST_F(SidebarTest, ClicksOpenSectionsAndTheDataMenu) {
+    auto click_key = [&](const std::string& key) {
+        targets();
+        for (const auto& t : app().sidebar_targets)
+            if (t.section == key) {
+                h.click((t.x1 + t.x2) / 2, (t.y1 + t.y2) / 2);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(click_key("parties"));
+    EXPECT_EQ(app().section, "parties");
+    EXPECT_EQ(h.top_title(), "Section parties");
+    ASSERT_TRUE(click_key("backup"));
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(menu()->heading, "Data");
+    h.press(plat::VK_ESCAPE);
+    open_section(app(), "gclose");
+    EXPECT_FALSE(app().company_open);
+}
+
+TEST(SectionFamily, Members) {
+    EXPECT_TRUE(in_section_family("payin", "sale"));
+    EXPECT_TRUE(in_section_family("salert", "sale"));
+    EXPECT_FALSE(in_section_family("purrt", "sale"));
+    EXPECT_TRUE(in_section_family("purrt", "purchase"));
+    EXPECT_FALSE(in_section_family("home", "purchase"));
+}
