@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/shell_ops.h"
 #include "books/books.h"
 #include "foundation/util.h"
 #include "platform/keys.h"
@@ -30,43 +31,6 @@ KeyButton button(const char* key, const std::string& caption, int vk, bool ctrl 
 }
 
 KeyButton spacer() { return KeyButton{}; }
-
-// The voucher type a function key stands for; empty for other keys.
-std::string type_for_key(const Key& k, const std::string& current) {
-    if (k.ch != 0 || (k.ctrl && k.alt)) return {};
-    const bool plain = !k.ctrl && !k.alt;
-    switch (k.vk) {
-    case plat::VK_F4:
-        if (plain) return "Contra";
-        if (k.ctrl) return "Payroll";
-        return {};
-    case plat::VK_F5:
-        if (plain) return "Payment";
-        if (k.alt) return "Debit Note";
-        return {};
-    case plat::VK_F6:
-        if (plain) return "Receipt";
-        if (k.alt) return "Credit Note";
-        return (current == "Purchase" || current == "Receipt Note") ? "Rejections Out" : "Rejections In";
-    case plat::VK_F7:
-        if (plain) return "Journal";
-        return k.alt ? "Stock Journal" : "Physical Stock";
-    case plat::VK_F8:
-        if (plain) return "Sales";
-        if (k.alt) return "Credit Note";
-        return (current == "Purchase" || current == "Purchase Order" || current == "Receipt Note") ? "Purchase Order"
-                                                                                                   : "Sales Order";
-    case plat::VK_F9:
-        if (plain) return "Purchase";
-        if (k.alt) return "Debit Note";
-        return "Purchase Order";
-    case plat::VK_F10:
-        if (k.ctrl) return "Memorandum";
-        return {};
-    default:
-        return {};
-    }
-}
 
 }  // namespace
 
@@ -282,7 +246,7 @@ bool VoucherScreen::extra_key(const Key& k) {
         if (auto g = make_goto(app_, "voucher")) app_.push(std::move(g));
         return true;
     }
-    const std::string t = type_for_key(k, base);
+    const std::string t = voucher_type_for_key(app_, k, base);
     if (t.empty()) return false;
     switch_type(t);
     return true;

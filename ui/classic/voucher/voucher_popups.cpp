@@ -6,8 +6,8 @@
 
 #include "app/app.h"
 #include "books/books.h"
-#include "books/states.h"
 #include "foundation/util.h"
+#include "ui/classic/company_gst.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/grid_popup.h"
 #include "ui/classic/masters/amounts.h"
@@ -263,15 +263,7 @@ void VoucherScreen::ship_popup() {
     FormField addr("addr", "Address", kText);
     addr.width = 420;
     FormField state("state", "State", kList);
-    state.list = [] {
-        std::vector<Opt> out;
-        for (const std::string& s : state_names()) {
-            Opt o;
-            o.text = s;
-            out.push_back(o);
-        }
-        return out;
-    };
+    state.list = state_list;
     state.list_title = "List of States";
     FormField gstin("gstin", "GSTIN/UIN", kText);
     f->fields = {addr, state, gstin};
