@@ -14,6 +14,7 @@
 #include "ui/classic/editor.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/grid_popup.h"
+#include "ui/classic/masters/ledger_form.h"
 #include "ui/classic/masters/masters.h"
 
 namespace masters_test {
@@ -29,6 +30,7 @@ protected:
         saved_joins = joins();
         saved_hooks = classic::master_hooks();
         classic::masters::install_masters();
+        classic::masters::last_parent().clear();
         CompanyInfo info;
         info.name = "Master Test Traders";
         info.state = "Maharashtra";
@@ -66,6 +68,7 @@ protected:
         f->error.clear();
         f->ctrl_accept = true;
         f->accept();
+        f->ctrl_accept = false;  // a popped form stays alive until the next key
         return f->error;
     }
 
