@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
 #include "foundation/util.h"
 
 namespace {
@@ -41,6 +42,9 @@ void set_off(std::deque<OpenItem>& list, OpenItem item) {
 
 }  // namespace
 
+// Both totals read whole months from the ledger_month summary and only the
+// edge months and the post-dated vouchers from the entries (ledger_month.cpp);
+// the figures are those of the plain query over the entries.
 LedgerTotals Books::ledger_totals(std::int64_t ledger_id, int from, int to) {
     LedgerTotals out;
     const bool pl = is_pl_nature(ledger_nature(ledger_id));
@@ -48,17 +52,15 @@ LedgerTotals Books::ledger_totals(std::int64_t ledger_id, int from, int to) {
     if (const Ledger* led = ledger_by_id(ledger_id)) {
         if (!pl || company.books_from >= s) out.opening = ledger_opening(*led);
     }
-    db::Statement st(db,
-                     "SELECT SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), SUM(CASE WHEN "
-                     "v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount<0 "
-                     "THEN -e.amount ELSE 0 END) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? "
-                     "AND v.date<=? AND " +
-                         posting_filter("v"));
-    st.bind_int(from).bind_int(pl ? s : 0).bind_int(from).bind_int(from).bind_int(ledger_id).bind_int(to);
-    if (st.step()) {
-        out.opening += col64(st, 0);
-        out.debit = col64(st, 1);
-        out.credit = col64(st, 2);
+    if (ledger_id == 0) return out;
+    auto add_net = [&](int a, int b) {
+        for (const auto& [id, x] : ledger_range_sums(*this, ledger_id, a, b)) out.opening += x.dr - x.cr;
+    };
+    if (!pl) add_net(0, add_days(s, -1));
+    add_net(s, add_days(from, -1));
+    for (const auto& [id, x] : ledger_range_sums(*this, ledger_id, from, to)) {
+        out.debit += x.dr;
+        out.credit += x.cr;
     }
     return out;
 }
@@ -75,21 +77,19 @@ std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) 
         if (!is_pl || company.books_from >= s) t.opening = ledger_opening(l);
         out.emplace_hint(out.end(), l.id, t);
     }
-    db::Statement st(db,
-                     "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date<? AND "
-                     "v.date>=? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount "
-                     "ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) FROM entries e "
-                     "JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
-                         posting_filter("v") + " GROUP BY e.ledger");
-    st.bind_int(from).bind_int(from).bind_int(s).bind_int(from).bind_int(from).bind_int(to);
-    while (st.step()) {
-        const std::int64_t id = col64(st, 0);
-        LedgerTotals& t = out[id];
+    auto is_pl = [&](std::int64_t id) {
         auto it = pl.find(id);
-        const bool is_pl = it != pl.end() && it->second;
-        t.opening += is_pl ? col64(st, 2) : col64(st, 1);
-        t.debit += col64(st, 3);
-        t.credit += col64(st, 4);
+        return it != pl.end() && it->second;
+    };
+    for (const auto& [id, x] : ledger_range_sums(*this, 0, 0, add_days(s, -1))) {
+        LedgerTotals& t = out[id];
+        if (!is_pl(id)) t.opening += x.dr - x.cr;
+    }
+    for (const auto& [id, x] : ledger_range_sums(*this, 0, s, add_days(from, -1))) out[id].opening += x.dr - x.cr;
+    for (const auto& [id, x] : ledger_range_sums(*this, 0, from, to)) {
+        LedgerTotals& t = out[id];
+        t.debit += x.dr;
+        t.credit += x.cr;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
 #include "foundation/db.h"
@@ -213,6 +214,14 @@ void Books::migrate_schema() {
         for (const AddedColumn* c : missing)
             exec_sql(db, std::string("ALTER TABLE ") + c->table + " ADD COLUMN " + c->column + " " + c->declaration);
         for (const char* sql : step.always) exec_sql(db, sql);
+        tx.commit();
+    }
+    {
+        // Data version 5: the per-ledger monthly summary, filled once from
+        // the entries and then kept by its triggers.
+        db::Transaction tx(db);
+        ensure_ledger_month(*this);
+        if (data_version() == 4) set_meta("cfg.data_ver", "5");
         tx.commit();
     }
     ensure_sync_schema(*this);

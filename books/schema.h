@@ -12,4 +12,4 @@ const std::string& base_schema_script();
 std::vector<std::string> index_statements();
 
 // The data version of a company database in the current layout.
-constexpr int current_data_version = 4;
+constexpr int current_data_version = 5;

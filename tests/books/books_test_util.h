@@ -75,7 +75,9 @@ inline std::string dump(db::Database& d) {
     }
     for (const std::string& t : tables) {
         if (t == "sqlite_stat1" || t == "sqlite_stat4") continue;
-        out += "== " + t + "\n" + rows(d, "SELECT * FROM \"" + t + "\" ORDER BY rowid");
+        // ledger_month has no rowid; its key orders it.
+        const char* order = t == "ledger_month" ? "ledger, ym, branch, tender" : "rowid";
+        out += "== " + t + "\n" + rows(d, "SELECT * FROM \"" + t + "\" ORDER BY " + order);
     }
     return out;
 }

@@ -369,7 +369,7 @@ TEST_F(SeededCompany, FeatureSwitchesSettingsAndDataVersion) {
               "f_interest=0\nf_inventory=1\nf_optional=1\nf_orders=0\nf_payroll=0\nf_rejections=0\nf_tcs=0\n"
               "f_tds=0\nf_tracking=0\n");
     EXPECT_EQ(rows("SELECT v FROM meta WHERE k IN ('seed_units','seed_types2','cfg.data_ver','name') ORDER BY k"),
-              "4\nSeed Check\n1\n1\n");
+              "5\nSeed Check\n1\n1\n");
 }
 
 TEST_F(SeededCompany, NothingWaitsInTheOutboxAndTheFileIsSound) {

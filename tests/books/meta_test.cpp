@@ -63,8 +63,8 @@ TEST_F(Meta, SetJoinsTheCallersSavepoint) {
 TEST_F(Meta, DataVersion) {
     EXPECT_EQ(b.data_version(), 2);
     b.mark_data_version();
-    EXPECT_EQ(b.data_version(), 4);
-    EXPECT_EQ(b.get_meta("cfg.data_ver"), "4");
+    EXPECT_EQ(b.data_version(), 5);
+    EXPECT_EQ(b.get_meta("cfg.data_ver"), "5");
     b.set_meta("cfg.data_ver", "damaged");
     EXPECT_EQ(b.data_version(), 0);
     b.set_meta("cfg.data_ver", "4x");

@@ -160,6 +160,13 @@ items cess_qty|REAL|0|0|0
 items gst_hist|TEXT|0||0
 items gst_app|INTEGER|0|1|0
 items uid|TEXT|0||0
+ledger_month ledger|INTEGER|1||1
+ledger_month ym|INTEGER|1||2
+ledger_month branch|INTEGER|1||3
+ledger_month tender|INTEGER|1||4
+ledger_month dr|INTEGER|1||0
+ledger_month cr|INTEGER|1||0
+ledger_month n|INTEGER|1||0
 ledgers id|INTEGER|0||1
 ledgers name|TEXT|1||0
 ledgers alias|TEXT|0||0
@@ -280,6 +287,7 @@ ix_i_item|inv|0|item
 ix_i_v|inv|0|voucher
 ix_v_branch|vouchers|0|branch
 ix_v_date|vouchers|0|date
+ix_v_postdated|vouchers|0|date
 ix_v_tender|vouchers|0|tender
 ix_v_type|vouchers|0|vtype
 ux_budgets_uid|budgets|1|uid
@@ -353,6 +361,9 @@ std::string expected_triggers() {
     out += "sz2_meta_ai|meta\nsz2_meta_au|meta\n";
     for (const char* t : {"stock_groups", "units", "vouchers", "vtypes"})
         for (const char* s : {"_ad", "_ai", "_au"}) out += std::string("sz2_") + t + s + "|" + t + "\n";
+    // The ledger_month summary's own triggers.
+    out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
+          "lm_voucher_update|vouchers\n" + out;
     return out;
 }
 
@@ -675,7 +686,7 @@ TEST(Schema, ExtraIndexesCompleteTheLayoutAndMarkTheDataVersion) {
     b.migrate_schema();
     EXPECT_EQ(b.data_version(), 2);
     b.add_extra_indexes();
-    EXPECT_EQ(b.data_version(), 4);
+    EXPECT_EQ(b.data_version(), 5);
     EXPECT_EQ(sorted_lines(bt::schema_indexes(b.db), ""),
               sorted_lines(expected(kOpenedIndexes), expected(kExtraIndexes)));
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);

@@ -1,0 +1,197 @@
+// The per-ledger, per-month summary of posted entries: its table, triggers
+// and migration, and the range and month sums read through it.
+#include "books/ledger_month.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+#include "books/books.h"
+#include "foundation/util.h"
+
+namespace {
+
+// A voucher counts in the summary: posted, not optional, not cancelled, not
+// post-dated. `a` is the alias or trigger row ("v", "old", "new").
+std::string counts(const std::string& a) {
+    return a + ".posting=1 AND " + a + ".optional=0 AND " + a + ".cancelled=0 AND " + a + ".postdated IS 0";
+}
+
+std::string place_of(const std::string& a) {
+    return a + ".date/100, COALESCE(" + a + ".branch,0), COALESCE(" + a + ".tender,0)";
+}
+
+const char* const kUpsert =
+    " ON CONFLICT(ledger,ym,branch,tender) DO UPDATE SET dr=dr+excluded.dr, cr=cr+excluded.cr, n=n+excluded.n";
+
+// Adds (sign +1) or takes away (sign -1) every entry of voucher row `a`.
+std::string move_voucher(const std::string& a, int sign) {
+    const std::string s = sign > 0 ? "" : "-";
+    return "INSERT INTO ledger_month(ledger,ym,branch,tender,dr,cr,n) SELECT e.ledger, " + place_of(a) + ", " + s +
+           "SUM(MAX(e.amount,0)), " + s + "SUM(MAX(-e.amount,0)), " + s + "COUNT(*) FROM entries e WHERE e.voucher=" +
+           a + ".id AND " + counts(a) + " GROUP BY e.ledger" + kUpsert + ";";
+}
+
+// Adds or takes away one entry row `r` ("new" / "old") of its voucher.
+std::string move_entry(const std::string& r, int sign) {
+    const std::string s = sign > 0 ? "" : "-";
+    return "INSERT INTO ledger_month(ledger,ym,branch,tender,dr,cr,n) SELECT " + r + ".ledger, " + place_of("v") +
+           ", " + s + "MAX(" + r + ".amount,0), " + s + "MAX(-" + r + ".amount,0), " + s +
+           "1 FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counts("v") + kUpsert + ";";
+}
+
+const char* const kDropEmpty = "DELETE FROM ledger_month WHERE n=0 AND dr=0 AND cr=0;";
+
+std::vector<std::string> schema_statements() {
+    return {
+        "CREATE TABLE IF NOT EXISTS ledger_month(ledger INTEGER NOT NULL, ym INTEGER NOT NULL, branch INTEGER NOT "
+        "NULL, tender INTEGER NOT NULL, dr INTEGER NOT NULL, cr INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY "
+        "KEY(ledger, ym, branch, tender)) WITHOUT ROWID",
+        "CREATE INDEX IF NOT EXISTS ix_v_postdated ON vouchers(date) WHERE postdated IS NOT 0",
+        "CREATE TRIGGER IF NOT EXISTS lm_entry_insert AFTER INSERT ON entries BEGIN " + move_entry("new", 1) + " END",
+        "CREATE TRIGGER IF NOT EXISTS lm_entry_delete AFTER DELETE ON entries BEGIN " + move_entry("old", -1) +
+            std::string(" DELETE FROM ledger_month WHERE ledger=old.ledger AND n=0 AND dr=0 AND cr=0; END"),
+        "CREATE TRIGGER IF NOT EXISTS lm_entry_update AFTER UPDATE OF amount, ledger, voucher ON entries BEGIN " +
+            move_entry("old", -1) + move_entry("new", 1) +
+            " DELETE FROM ledger_month WHERE ledger=old.ledger AND n=0 AND dr=0 AND cr=0; END",
+        // Deleting a voucher removes its entries by cascade after the voucher
+        // row is gone, when the entry trigger can no longer see it: the
+        // voucher takes its entries away first.
+        "CREATE TRIGGER IF NOT EXISTS lm_voucher_delete BEFORE DELETE ON vouchers WHEN " + counts("old") + " BEGIN " +
+            move_voucher("old", -1) + " " + kDropEmpty + " END",
+        "CREATE TRIGGER IF NOT EXISTS lm_voucher_update AFTER UPDATE OF date, posting, optional, cancelled, "
+        "postdated, branch, tender ON vouchers WHEN old.date/100 IS NOT new.date/100 OR old.posting IS NOT "
+        "new.posting OR old.optional IS NOT new.optional OR old.cancelled IS NOT new.cancelled OR old.postdated IS "
+        "NOT new.postdated OR COALESCE(old.branch,0) IS NOT COALESCE(new.branch,0) OR COALESCE(old.tender,0) IS NOT "
+        "COALESCE(new.tender,0) BEGIN " +
+            move_voucher("old", -1) + " " + move_voucher("new", 1) + " " + kDropEmpty + " END",
+    };
+}
+
+// Full months inside [a, b] as yyyymm bounds; lo > hi when there are none.
+// An a of 0 or below means "from the beginning" (ym 0 upwards).
+void full_months(int a, int b, int& lo, int& hi) {
+    if (a <= 0)
+        lo = 0;
+    else
+        lo = a % 100 == 1 ? a / 100 : add_days(month_end(a), 1) / 100;
+    hi = b == month_end(b) ? b / 100 : add_days(b / 100 * 100 + 1, -1) / 100;
+}
+
+std::string table_place(const Books& b) {
+    std::string out;
+    if (b.working_branch != 0) out += " AND branch=" + std::to_string(std::max<std::int64_t>(b.working_branch, 0));
+    if (b.working_tender != 0) out += " AND tender=" + std::to_string(std::max<std::int64_t>(b.working_tender, 0));
+    return out;
+}
+
+// Live sums of [a, b] (every posted entry; only_postdated: only post-dated
+// vouchers), by ledger or by ledger and month.
+template <class Add>
+void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, bool by_month, Add add) {
+    if (a > b) return;
+    std::string sql = "SELECT e.ledger, " + std::string(by_month ? "v.date/100" : "0") +
+                      ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)) FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                      "WHERE v.date BETWEEN ? AND ? AND ";
+    if (only_postdated) sql += "v.postdated IS NOT 0 AND ";
+    sql += books.posting_filter("v");
+    if (ledger != 0) sql += " AND e.ledger=?";
+    sql += " GROUP BY 1, 2";
+    db::Statement st(books.db, sql);
+    st.bind_int(a).bind_int(b);
+    if (ledger != 0) st.bind_int(ledger);
+    while (st.step())
+        add(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2),
+            sqlite3_column_int64(st, 3));
+}
+
+template <class Add>
+void summed(Books& books, std::int64_t ledger, int a, int b, bool by_month, Add add) {
+    if (a > b) return;
+    if ((a > 0 && !valid_date(a)) || !valid_date(b)) {
+        live(books, ledger, a, b, false, by_month, add);
+        return;
+    }
+    int lo, hi;
+    full_months(a, b, lo, hi);
+    if (lo > hi) {
+        live(books, ledger, a, b, false, by_month, add);
+        return;
+    }
+    // Edge months read live, whole months from the summary, and the
+    // post-dated vouchers of the whole months live.
+    const int first_full = lo == 0 ? a : lo * 100 + 1;
+    const int last_full = month_end(hi * 100 + 1);
+    if (a < first_full) live(books, ledger, a, add_days(first_full, -1), false, by_month, add);
+    if (last_full < b) live(books, ledger, add_days(last_full, 1), b, false, by_month, add);
+    live(books, ledger, first_full, last_full, true, by_month, add);
+    std::string sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
+                      ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + table_place(books);
+    if (ledger != 0) sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
+                           ", SUM(dr), SUM(cr) FROM ledger_month WHERE ledger=? AND ym BETWEEN ? AND ?" +
+                           table_place(books);
+    sql += " GROUP BY 1, 2";
+    db::Statement st(books.db, sql);
+    if (ledger != 0) st.bind_int(ledger);
+    st.bind_int(lo).bind_int(hi);
+    while (st.step())
+        add(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2),
+            sqlite3_column_int64(st, 3));
+}
+
+}  // namespace
+
+void ensure_ledger_month(Books& books) {
+    const bool fresh =
+        db::query_int(books.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ledger_month'") == 0;
+    for (const std::string& sql : schema_statements()) exec_sql(books.db, sql);
+    if (fresh)
+        exec_sql(books.db, "INSERT INTO ledger_month(ledger,ym,branch,tender,dr,cr,n) SELECT e.ledger, " +
+                               place_of("v") +
+                               ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)), COUNT(*) FROM entries e JOIN vouchers v "
+                               "ON v.id=e.voucher WHERE " +
+                               counts("v") + " GROUP BY 1, 2, 3, 4");
+}
+
+std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b) {
+    std::unordered_map<std::int64_t, DrCr> out;
+    summed(books, ledger, a, b, false, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+        DrCr& x = out[l];
+        x.dr += dr;
+        x.cr += cr;
+    });
+    return out;
+}
+
+std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,
+                                                                       int to) {
+    std::map<int, std::pair<std::int64_t, std::int64_t>> out;
+    summed(books, ledger, from, to, true, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
+        auto& x = out[ym];
+        x.first += dr;
+        x.second += cr;
+    });
+    return out;
+}
+
+std::unordered_map<std::int64_t, DrCr> ledger_range_sums_live(Books& books, std::int64_t ledger, int a, int b) {
+    std::unordered_map<std::int64_t, DrCr> out;
+    live(books, ledger, a, b, false, false, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+        DrCr& x = out[l];
+        x.dr += dr;
+        x.cr += cr;
+    });
+    return out;
+}
+
+std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums_live(Books& books, std::int64_t ledger,
+                                                                            int from, int to) {
+    std::map<int, std::pair<std::int64_t, std::int64_t>> out;
+    live(books, ledger, from, to, false, true, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
+        auto& x = out[ym];
+        x.first += dr;
+        x.second += cr;
+    });
+    return out;
+}

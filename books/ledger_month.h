@@ -1,0 +1,40 @@
+#pragma once
+// The per-ledger, per-month summary of posted entries (table ledger_month):
+// made once from the entries by a migration step and kept exact by triggers
+// on entries and vouchers. It holds the entries of vouchers that count in the
+// books and are not post-dated; post-dated vouchers count only up to the
+// working date, so they are always read live (a partial index finds them).
+// A period's sums add whole months from the summary and read only the edge
+// months and the post-dated vouchers live.
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+class Books;
+
+// Debits and credits (both positive) of posted entries.
+struct DrCr {
+    std::int64_t dr = 0;
+    std::int64_t cr = 0;
+};
+
+// Makes the table, its triggers and the partial index of post-dated vouchers,
+// filling the table from the entries when it is new. Runs inside the caller's
+// savepoint; does nothing more when everything exists.
+void ensure_ledger_month(Books& books);
+
+// Posted entries of one ledger (0: every ledger) dated from a to b, for the
+// working place, by ledger.
+std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b);
+
+// Debit and credit sums of one ledger's posted entries in the period, by
+// month (yyyymm), for the working place.
+std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,
+                                                                       int to);
+
+// The same figures read from the entries alone (no summary); the yardstick
+// the summary is tested against.
+std::unordered_map<std::int64_t, DrCr> ledger_range_sums_live(Books& books, std::int64_t ledger, int a, int b);
+std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums_live(Books& books, std::int64_t ledger,
+                                                                            int from, int to);

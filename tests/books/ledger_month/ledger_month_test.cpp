@@ -1,0 +1,207 @@
+// The ledger_month summary against the plain queries over the entries: the
+// period totals, one ledger's totals and its monthly sums must be identical
+// for random periods and places, before and after random edits (alter,
+// cancel, delete, move across months, optional, post-dated), and the table
+// must always equal a fresh build from the entries.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <random>
+
+#include "books/ledger_month.h"
+#include "foundation/util.h"
+#include "tests/books/voucher_fixture.h"
+
+namespace {
+
+bool is_pl(char n) { return n == 'I' || n == 'E'; }
+
+int fy_start(const Books& b, int date) {
+    int s = b.company.fy_from % 10000 + date / 10000 * 10000;
+    if (date < s) s -= 10000;
+    return s;
+}
+
+// The period totals of every ledger read straight from the entries, as the
+// plain query over entries and vouchers gives them.
+std::map<std::int64_t, LedgerTotals> plain_all_totals(Books& b, int from, int to) {
+    std::map<std::int64_t, LedgerTotals> out;
+    const int s = fy_start(b, from);
+    for (const Ledger& l : b.ledgers) {
+        LedgerTotals t;
+        if (!is_pl(b.ledger_nature(l.id)) || b.company.books_from >= s) t.opening = b.ledger_opening(l);
+        out[l.id] = t;
+    }
+    db::Statement st(b.db,
+                     "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date<? AND "
+                     "v.date>=? THEN e.amount ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount "
+                     "ELSE 0 END), SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) FROM entries e "
+                     "JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
+                         b.posting_filter("v") + " GROUP BY e.ledger");
+    st.bind_int(from).bind_int(from).bind_int(s).bind_int(from).bind_int(from).bind_int(to);
+    while (st.step()) {
+        const std::int64_t id = sqlite3_column_int64(st, 0);
+        LedgerTotals& t = out[id];
+        t.opening += is_pl(b.ledger_nature(id)) ? sqlite3_column_int64(st, 2) : sqlite3_column_int64(st, 1);
+        t.debit += sqlite3_column_int64(st, 3);
+        t.credit += sqlite3_column_int64(st, 4);
+    }
+    return out;
+}
+
+std::string text(const std::map<std::int64_t, LedgerTotals>& m) {
+    std::string out;
+    for (const auto& [id, t] : m)
+        out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" +
+               std::to_string(t.credit) + "\n";
+    return out;
+}
+
+std::string month_text(const std::map<int, std::pair<std::int64_t, std::int64_t>>& m) {
+    std::string out;
+    for (const auto& [ym, x] : m)
+        out += std::to_string(ym) + ":" + std::to_string(x.first) + "/" + std::to_string(x.second) + "\n";
+    return out;
+}
+
+class LedgerMonth : public vt::Company {
+public:
+    std::mt19937 rng{20261215};
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> places{0};
+
+    int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    int random_date() { return add_days(20260401, rnd(0, 760)); }
+
+    std::int64_t random_voucher() {
+        const std::int64_t ls[] = {cash, bank, debtor, creditor, sales, purchase, expense, tax};
+        const std::int64_t a = ls[rnd(0, 7)], c = ls[rnd(0, 7)];
+        const std::int64_t amount = rnd(1, 5000000);
+        Voucher v = voucher("Journal", random_date(), {{a, amount}, {c == a ? expense : c, -amount}});
+        if (a == expense && c == a) v.entries[1].ledger = cash;
+        v.optional = rnd(0, 9) == 0;
+        v.postdated = rnd(0, 6) == 0;
+        v.branch = places[static_cast<std::size_t>(rnd(0, static_cast<int>(places.size()) - 1))];
+        v.tender = 0;
+        return save(v);
+    }
+
+    // The summary equals a fresh build from the entries.
+    void expect_table_exact() {
+        const std::string want = rows(
+            "SELECT e.ledger, v.date/100, COALESCE(v.branch,0), COALESCE(v.tender,0), SUM(MAX(e.amount,0)), "
+            "SUM(MAX(-e.amount,0)), COUNT(*) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE v.posting=1 AND "
+            "v.optional=0 AND v.cancelled=0 AND v.postdated IS 0 GROUP BY 1,2,3,4 ORDER BY 1,2,3,4");
+        EXPECT_EQ(rows("SELECT * FROM ledger_month ORDER BY 1,2,3,4"), want);
+    }
+
+    void expect_identical(int rounds) {
+        expect_table_exact();
+        for (int i = 0; i < rounds; ++i) {
+            int from = random_date(), to = random_date();
+            if (from > to) std::swap(from, to);
+            if (rnd(0, 3) == 0) from = from / 100 * 100 + 1;     // whole months too
+            if (rnd(0, 3) == 0) to = month_end(to);
+            b.working_branch = rnd(0, 2) == 0 ? 0 : (rnd(0, 1) ? -1 : places.back());
+            b.working_date = rnd(0, 1) ? 20271231 : 20280331;
+            SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to) + " branch " +
+                         std::to_string(b.working_branch) + " working " + std::to_string(b.working_date));
+            EXPECT_EQ(text(b.all_ledger_totals(from, to)), text(plain_all_totals(b, from, to)));
+            const std::int64_t l = b.ledgers[static_cast<std::size_t>(rnd(0, static_cast<int>(b.ledgers.size()) - 1))].id;
+            const auto all = plain_all_totals(b, from, to);
+            const LedgerTotals got = b.ledger_totals(l, from, to);
+            const LedgerTotals want = all.count(l) ? all.at(l) : LedgerTotals{};
+            EXPECT_EQ(got.opening, want.opening) << l;
+            EXPECT_EQ(got.debit, want.debit) << l;
+            EXPECT_EQ(got.credit, want.credit) << l;
+            EXPECT_EQ(month_text(ledger_month_sums(b, l, from, to)), month_text(ledger_month_sums_live(b, l, from, to)));
+        }
+        b.working_branch = 0;
+        b.working_date = 20280331;
+    }
+};
+
+TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
+    places.push_back(dim("Branch", "Jaipur"));
+    exec_sql(b.db, "UPDATE ledgers SET opening=123456 WHERE id=" + std::to_string(bank));
+    b.load_masters();
+    for (int i = 0; i < 300; ++i) ids.push_back(random_voucher());
+    expect_identical(60);
+
+    struct Edit {
+        const char* name;
+        std::function<void(std::int64_t)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"alter amount and ledger",
+         [&](std::int64_t id) {
+             Voucher v = b.load_voucher(id);
+             for (Entry& x : v.entries) x.bills.clear();
+             v.entries[0].amount += 700;
+             v.entries[1].amount -= 700;
+             v.entries[1].ledger = rnd(0, 1) ? sales : purchase;
+             save(v);
+         }},
+        {"move across months",
+         [&](std::int64_t id) {
+             Voucher v = b.load_voucher(id);
+             v.date = random_date();
+             save(v);
+         }},
+        {"make optional or post-dated or move branch",
+         [&](std::int64_t id) {
+             Voucher v = b.load_voucher(id);
+             v.optional = !v.optional && rnd(0, 1);
+             v.postdated = !v.postdated;
+             v.branch = places[static_cast<std::size_t>(rnd(0, 1))];
+             save(v);
+         }},
+        {"cancel", [&](std::int64_t id) { b.cancel_voucher(id); }},
+        {"delete", [&](std::int64_t id) { b.delete_voucher(id); }},
+        {"direct entry update", [&](std::int64_t id) {
+             exec_sql(b.db, "UPDATE entries SET amount=amount+5 WHERE voucher=" + std::to_string(id) +
+                                " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
+             exec_sql(b.db, "UPDATE entries SET amount=amount-5 WHERE voucher=" + std::to_string(id) +
+                                " AND seq=(SELECT MAX(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        for (int i = 0; i < 25; ++i) {
+            const std::size_t k = static_cast<std::size_t>(rnd(0, static_cast<int>(ids.size()) - 1));
+            e.apply(ids[k]);
+            if (std::string(e.name) == "delete") ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        expect_identical(25);
+    }
+}
+
+TEST_F(LedgerMonth, AnOldCompanyGetsTheSummaryBuiltOnceWhenOpened) {
+    for (int i = 0; i < 40; ++i) random_voucher();
+    // As a company of data version 4 had it: no summary, no triggers.
+    exec_sql(b.db,
+             "DROP TABLE ledger_month; DROP TRIGGER lm_entry_insert; DROP TRIGGER lm_entry_delete; DROP TRIGGER "
+             "lm_entry_update; DROP TRIGGER lm_voucher_delete; DROP TRIGGER lm_voucher_update; INSERT OR REPLACE INTO "
+             "meta(k,v) VALUES('cfg.data_ver','4')");
+    b.db.close();
+    Books again;
+    again.open_company(path);
+    EXPECT_EQ(again.data_version(), 5);
+    b.open_company(path);
+    b.working_date = 20280331;
+    expect_table_exact();
+    // Opening again builds nothing twice.
+    Books third;
+    third.open_company(path);
+    expect_table_exact();
+}
+
+TEST_F(LedgerMonth, ARolledBackSaveLeavesTheSummaryAsItWas) {
+    for (int i = 0; i < 20; ++i) random_voucher();
+    const std::string before = rows("SELECT * FROM ledger_month ORDER BY 1,2,3,4");
+    Voucher v = voucher("Journal", 20260510, {{cash, 100}, {sales, -99}});  // unbalanced: refused
+    EXPECT_THROW(save(v), std::runtime_error);
+    EXPECT_EQ(rows("SELECT * FROM ledger_month ORDER BY 1,2,3,4"), before);
+}
+
+}  // namespace
