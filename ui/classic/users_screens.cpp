@@ -100,6 +100,11 @@ void open_company_users(App& app) {
                         }});
         rows.push_back({"#A forgotten password is not read back: an Administrator sets a new one.", nullptr});
     }
+    if (!app.online_company.id.empty())
+        rows.push_back({"Online members (roles and access)", [a] {
+                            a->pop();
+                            open_online_members(*a);
+                        }});
     if (auto menu = make_menu(app, "Users and Passwords", std::move(rows), true)) app.push(std::move(menu));
 }
 
@@ -183,6 +188,12 @@ void delete_user(App& app, const std::string& name) {
         throw std::runtime_error("You cannot delete the user you are logged in as - another Administrator can");
     users::delete_user(app.books.db, name);
     if (self) app.set_user("", "");
+}
+
+// ---- online members ---------------------------------------------------------------------
+
+void open_online_members(App& app) {
+    app.show_message("Online members' roles and access are not available in this build yet", true);
 }
 
 // ---- roles ----------------------------------------------------------------------------

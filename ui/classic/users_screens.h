@@ -32,6 +32,11 @@ void delete_user(App& app, const std::string& name);
 void open_roles(App& app);
 void role_form(App& app, const std::string& name);
 
+// The members of an online company: changing a member's role, removing a
+// member and giving an office login access run against the online server,
+// which this build does not talk to yet; says so and changes nothing.
+void open_online_members(App& app);
+
 // Throws "Only an Administrator can manage users" unless a company is entered
 // and nobody is logged in or the logged-in role holds manage_users.
 void require_manage_users(App& app);

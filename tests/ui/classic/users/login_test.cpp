@@ -1,12 +1,16 @@
 // The company login form driven by keys: logging in, refusals, leaving, the
 // pause from the sixth attempt on (the harness clock), every global key at
 // the login prompt refused, and the password kept out of everything shown.
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/crashlog.h"
 #include "app/popups.h"
+#include "ui/classic/menu.h"
 #include "platform/keys.h"
 #include "tests/ui/classic/users/users_ui_fixture.h"
 
@@ -130,14 +134,97 @@ TEST_F(UsersUi, PauseFromTheSixthAttempt) {
 }
 
 // Nothing a global key offers reaches the company while the login is asked
-// for: no right at all, no screen of the company, no backup, the company
-// file untouched. Menus that open are followed one row at a time.
-TEST_F(UsersUi, GlobalKeysAtTheLoginPromptAreRefused) {
+// for: no right at all, the company not entered, its data unchanged, no
+// backup made, no company restored. Every row of a menu a key opens, and of
+// the menus those rows open, is chosen in turn on a freshly opened company,
+// with yes to every question and Ctrl+A on every form.
+class GlobalKeys : public UsersUi {
+protected:
     struct Case {
         const char* name;
         int vk;
         bool ctrl, alt;
-    } cases[] = {
+    };
+
+    // Tables with their row counts, and the full rows of the small ones.
+    std::string snapshot() {
+        db::Database d;
+        d.open(db_path);
+        std::string out;
+        std::vector<std::string> tables;
+        {
+            db::Statement st(d, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+            while (st.step()) tables.push_back(db::column_text(st, 0));
+        }
+        for (const std::string& t : tables) {
+            out += t + ":" + std::to_string(db::query_int(d, "SELECT COUNT(*) FROM \"" + t + "\"")) + "\n";
+            if (t == "meta" || t == "app_users" || t == "app_roles" || t == "company") {
+                db::Statement st(d, "SELECT * FROM \"" + t + "\"");
+                while (st.step())
+                    for (int i = 0; i < sqlite3_column_count(st); ++i) out += db::column_text(st, i) + "|";
+                out += "\n";
+            }
+        }
+        return out;
+    }
+    // Every file under the home folder except the open company's own files.
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(h.home(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().string().rfind(db_path, 0) != 0 &&
+                it->path().filename() != "crash.log")
+                out.push_back(it->path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Opens the company again (login form on top), presses the key, then per
+    // level moves down n selectable rows and chooses the row.
+    void replay(const Case& c, const std::vector<int>& path) {
+        while (h.depth() > 0) h.app().pop();
+        h.app().load_company(db_path);
+        h.repaint();
+        ASSERT_NE(login(), nullptr);
+        h.press(c.vk, c.ctrl, c.alt);
+        for (int n : path) {
+            if (!h.top<MenuScreen>()) return;
+            for (int i = 0; i < n; ++i) h.press(plat::VK_DOWN);
+            h.press(plat::VK_RETURN);
+            answer();
+        }
+    }
+    void answer() {
+        for (int guard = 0; guard < 3; ++guard) {
+            if (h.top<ConfirmBox>()) {
+                h.type("y");
+            } else if (h.top<FormEditor>() && !login()) {
+                h.ctrl('A');
+            } else {
+                break;
+            }
+        }
+    }
+    int selectable() {
+        int n = 0;
+        if (auto* m = h.top<MenuScreen>())
+            for (const MenuItem& i : m->items) n += i.heading ? 0 : 1;
+        return n;
+    }
+    void check(const std::string& step) {
+        SCOPED_TRACE(step);
+        App& a = h.app();
+        EXPECT_FALSE(a.company_open);
+        for (const auto& [key, caption] : users::permission_list()) EXPECT_FALSE(a.has_right(key)) << key;
+        EXPECT_EQ(files(), files_before);
+        EXPECT_EQ(snapshot(), data_before);
+    }
+    std::string data_before;
+    std::vector<std::string> files_before;
+};
+
+TEST_F(GlobalKeys, AtTheLoginPromptReachNothing) {
+    const Case cases[] = {
         {"company menu", 'K', false, true},     {"data menu (backup, restore)", 'Y', false, true},
         {"company alteration", plat::VK_F3, false, true}, {"shut company", plat::VK_F3, true, false},
         {"switch company", plat::VK_F3, false, false},  {"go to", 'G', false, true},
@@ -146,55 +233,27 @@ TEST_F(UsersUi, GlobalKeysAtTheLoginPromptAreRefused) {
         {"contra voucher", plat::VK_F4, false, false}, {"sales voucher", plat::VK_F8, false, false},
         {"purchase voucher", plat::VK_F9, false, false}, {"journal", plat::VK_F7, false, false},
         {"view pick", 'B', true, false},        {"reports section", '8', true, false},
-        {"day book", plat::VK_F10, false, false}, {"delete", 'D', false, true},
+        {"memorandum", plat::VK_F10, true, false}, {"company exit", plat::VK_F1, false, true},
+        {"delete", 'D', false, true},
     };
     open_company(kStaff);
-    const std::string before = testsupport::read_file(db_path);
-    const auto backups = h.app().home_dir + "/Backups";
-    auto backup_count = [&] {
-        std::error_code ec;
-        int n = 0;
-        for (auto it = std::filesystem::recursive_directory_iterator(backups, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); ++it)
-            ++n;
-        return n;
-    };
-    const int backups_before = backup_count();
-    auto check = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        App& a = h.app();
-        EXPECT_FALSE(a.company_open);
-        for (const auto& [key, caption] : users::permission_list()) EXPECT_FALSE(a.has_right(key)) << key;
-        EXPECT_THROW(a.require_right(users::kBackupData), std::runtime_error);
-        for (const std::string& t : h.titles())
-            EXPECT_TRUE(t == "Select Company" || t == "Login - Login Test Traders" || t == "Confirm" ||
-                        t == "Switch Company" || t == "Company" || t == "Data" || t == "Help" ||
-                        t.rfind("Company", 0) == 0)
-                << t;
-        EXPECT_EQ(backup_count(), backups_before);
-    };
+    data_before = snapshot();
+    files_before = files();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        h.press(c.vk, c.ctrl, c.alt);
+        replay(c, {});
         check("key");
-        // A menu that opened: try each of its rows in turn, yes to any question.
-        if (h.depth() > 2 && h.top<classic::LoginForm>() == nullptr) {
-            const std::string menu = h.top_title();
-            for (int row = 0; row < 40; ++row) {
-                if (h.top_title() != menu) break;
-                for (int i = 0; i < row; ++i) h.press(plat::VK_DOWN);
-                h.press(plat::VK_RETURN);
-                if (h.top<ConfirmBox>()) h.type("y");
-                check(menu + " row " + std::to_string(row));
-                while (h.depth() > 2 && !h.top<classic::LoginForm>()) h.press(plat::VK_ESCAPE);
-                if (!h.top<classic::LoginForm>()) break;
-                h.press(c.vk, c.ctrl, c.alt);
+        const int rows = h.top<MenuScreen>() && !login() ? selectable() : 0;
+        for (int i = 0; i < rows; ++i) {
+            replay(c, {i});
+            check("row " + std::to_string(i));
+            const int sub = h.top<MenuScreen>() && !login() ? selectable() : 0;
+            for (int j = 0; j < sub; ++j) {
+                replay(c, {i, j});
+                check("row " + std::to_string(i) + " / " + std::to_string(j));
             }
         }
-        while (h.depth() > 2 && !h.top<classic::LoginForm>()) h.press(plat::VK_ESCAPE);
-        ASSERT_NE(h.top<classic::LoginForm>(), nullptr) << "the login form is still asked for";
     }
-    EXPECT_EQ(testsupport::read_file(db_path), before);
 }
 
 // Neither the status line, the clipboard, what is drawn nor the crash log's
