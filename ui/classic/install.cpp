@@ -4,6 +4,7 @@
 
 #include "ui/classic/company_install.h"
 #include "ui/classic/masters/masters.h"
+#include "ui/classic/navigation.h"
 #include "ui/classic/users_screens.h"
 #include "ui/classic/voucher/voucher_screen.h"
 
@@ -14,6 +15,7 @@ void install() {
     masters::install_masters();
     install_vouchers();
     install_company();
+    install_menus();
 }
 
 }  // namespace classic
