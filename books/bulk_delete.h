@@ -25,7 +25,8 @@ public:
     // Deletes up to n more vouchers; true while some remain, false once all
     // are deleted and committed (and on every later call, also after cancel).
     // A failed delete throws "step: " + SQLite's message and leaves the
-    // savepoint open.
+    // savepoint open. Once SQLite has undone the job by itself (a full disk,
+    // an I/O error) every call throws Database::lost_transaction_message.
     bool step(int n);
     // Undoes everything deleted so far; the numbers voucher numbering
     // remembers are worked out afresh.
@@ -34,5 +35,6 @@ public:
     Books& books;
     std::vector<std::int64_t> ids;          // in the order given
     std::size_t saved = 0;                  // how many ids have been processed
+    std::size_t deleted = 0;                // vouchers those ids really removed
     std::unique_ptr<db::Transaction> tx;    // absent once committed or cancelled
 };

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+
 #include "books/books.h"
 #include "foundation/util.h"
 
@@ -30,6 +32,9 @@ SalesSaver::SalesSaver(Books& b, const std::vector<PlannedSale>* list) : books(b
 
 bool SalesSaver::step(int n) {
     const std::size_t total = sales ? sales->size() : 0;
+    // A write error that made SQLite undo the whole batch stops it for good:
+    // going on would save the rest one voucher at a time.
+    if (tx && !tx->active()) throw std::runtime_error(db::Database::lost_transaction_message);
     {
         NoHistory quiet(books);
         for (int i = 0; i < n && saved < total; ++i) {

@@ -37,6 +37,8 @@ public:
     // Saves up to n more records; true while records remain, false once the
     // list is saved and committed (and on every later call). A failed save
     // throws its message; the savepoint stays open for the owner to drop.
+    // Once SQLite has undone the batch by itself (a full disk, an I/O error)
+    // every call throws Database::lost_transaction_message and saves nothing.
     bool step(int n);
 
     // "Generate Sales"; other users put their own title here. It decides the

@@ -178,20 +178,26 @@ BulkDelete::~BulkDelete() { cancel(); }
 
 bool BulkDelete::step(int n) {
     // Stopped (or already done): nothing more is deleted outside the job's
-    // savepoint.
+    // savepoint. A job whose savepoint SQLite undid by itself after a write
+    // error refuses to go on.
     if (!tx) return false;
+    if (!tx->active()) throw std::runtime_error(db::Database::lost_transaction_message);
     if (saved < ids.size() && n > 0) {
         db::Statement st(books.db, "DELETE FROM vouchers WHERE id=?");
         for (int i = 0; i < n && saved < ids.size(); ++i) {
-            const std::int64_t id = ids[saved++];
-            st.bind_int(id);
+            st.bind_int(ids[saved]);
             st.run();
+            // Counted only once the delete ran: a failed one is tried again
+            // (or the job dropped), never skipped.
+            deleted += static_cast<std::size_t>(sqlite3_changes(books.db.handle()));
+            ++saved;
         }
         if (saved < ids.size()) return true;
     }
     if (saved < ids.size()) return true;
     if (tx) {
-        books.log_history("Voucher", "Deleted", std::to_string(ids.size()) + " vouchers", "selected in a register");
+        // The vouchers really deleted, not the ids given (some may be gone already).
+        books.log_history("Voucher", "Deleted", std::to_string(deleted) + " vouchers", "selected in a register");
         tx->commit();
         tx.reset();
     }

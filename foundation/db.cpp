@@ -57,7 +57,16 @@ void Database::close() {
     // leaving it open for good.
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
+    open_guards_ = 0;
     ++generation_;
+}
+
+bool Database::transaction_lost() const {
+    return handle_ && open_guards_ > 0 && sqlite3_get_autocommit(handle_) != 0;
+}
+
+void Database::check_transaction() const {
+    if (transaction_lost()) throw std::runtime_error(lost_transaction_message);
 }
 
 sqlite3_stmt* Database::prepare(const std::string& sql) {
@@ -132,6 +141,7 @@ bool Statement::belongs_to_open_db() const {
 bool Statement::step() {
     if (!stmt_) return false;
     if (!belongs_to_open_db()) throw std::runtime_error("step: the database was closed");
+    db_.check_transaction();
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -186,7 +196,11 @@ Statement& Statement::bind_null() {
 // ---- Transaction ----
 
 Transaction::Transaction(Database& db) : db_(db), generation_(db.generation()) {
+    // Inside a lost transaction a new savepoint would quietly begin a fresh
+    // transaction that the outer guards then commit.
+    db_.check_transaction();
     exec_sql(db_.handle(), "SAVEPOINT tx");
+    ++db_.open_guards_;
 }
 
 Transaction::~Transaction() {
@@ -195,22 +209,36 @@ Transaction::~Transaction() {
     // may hold savepoints of its own under the same name.
     if (!db_.is_open() || db_.generation() != generation_) return;
     ++db_.rollbacks_;
+    const bool lost = sqlite3_get_autocommit(db_.handle()) != 0;
+    --db_.open_guards_;
+    if (lost) return;  // SQLite already rolled everything back
     try {
         exec_sql(db_.handle(), "ROLLBACK TO tx; RELEASE tx");
     } catch (...) {
     }
 }
 
+bool Transaction::active() const {
+    return !committed_ && db_.is_open() && db_.generation() == generation_ &&
+           sqlite3_get_autocommit(db_.handle()) == 0;
+}
+
 void Transaction::commit() {
     if (!db_.is_open() || db_.generation() != generation_)
         throw std::runtime_error("the database was closed before the changes were saved");
+    if (committed_) return;
+    db_.check_transaction();
     exec_sql(db_.handle(), "RELEASE tx");
     committed_ = true;
+    --db_.open_guards_;
 }
 
 // ---- free functions ----
 
-int exec_sql(Database& db, const std::string& sql) { return ::exec_sql(db.handle(), sql); }
+int exec_sql(Database& db, const std::string& sql) {
+    db.check_transaction();
+    return ::exec_sql(db.handle(), sql);
+}
 
 std::int64_t query_int(Database& db, const std::string& sql, std::int64_t value, bool bind) {
     Statement st(db, db.prepare(sql));

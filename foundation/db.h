@@ -66,6 +66,15 @@ public:
     // this too.
     std::uint64_t rollbacks() const { return rollbacks_; }
 
+    // True when a savepoint guard is open but SQLite has already rolled its
+    // whole transaction back by itself (a full disk, an I/O error): what the
+    // guards began is gone, and anything run now would commit on its own.
+    bool transaction_lost() const;
+    // Throws lost_transaction_message when transaction_lost().
+    void check_transaction() const;
+    static constexpr const char* lost_transaction_message =
+        "The changes were undone after a write error; nothing more is saved until the work is started again";
+
     // At most this many idle statements stay cached per SQL text.
     static constexpr std::size_t max_idle_per_text = 4;
 
@@ -77,6 +86,7 @@ private:
     sqlite3* handle_ = nullptr;
     std::uint64_t generation_ = 0;
     std::uint64_t rollbacks_ = 0;
+    int open_guards_ = 0;  // savepoint guards open on this connection
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 
@@ -122,6 +132,13 @@ private:
 
 // Savepoint guard: "SAVEPOINT tx" when made, "RELEASE tx" on commit, and
 // "ROLLBACK TO tx; RELEASE tx" when it ends uncommitted. Guards nest.
+//
+// After some write errors SQLite rolls the whole transaction back at once and
+// goes on in autocommit. While any guard is open the database then refuses
+// every further statement, new guard and commit with
+// Database::lost_transaction_message, so nothing after the error is saved
+// piecemeal outside the unit it belonged to; the guards' owners stop and drop
+// them, and the connection works normally again.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -129,8 +146,13 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
 
+    // Throws lost_transaction_message (nothing saved) when the transaction
+    // was already rolled back.
     void commit();
     bool committed() const { return committed_; }
+    // False once committed, after the database was closed, or when SQLite
+    // rolled the transaction back by itself.
+    bool active() const;
 
 private:
     Database& db_;

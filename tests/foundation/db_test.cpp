@@ -233,6 +233,58 @@ TEST_F(DbTest, OuterRollbackUndoesCommittedInnerWork) {
     EXPECT_EQ(rows(), 0);
 }
 
+// SQLite may roll a whole transaction back by itself (a full disk, an I/O
+// error; here a plain ROLLBACK behind the guards' back does the same). While
+// any guard is still open nothing may then run in autocommit: statements, new
+// guards and commits are refused until the guards are dropped.
+TEST_F(DbTest, WorkAfterSqliteRolledTheTransactionBackIsRefused) {
+    const std::string lost = db::Database::lost_transaction_message;
+    {
+        auto outer = std::make_unique<db::Transaction>(db);
+        auto inner = std::make_unique<db::Transaction>(db);
+        insert("a");
+        EXPECT_TRUE(inner->active());
+        EXPECT_FALSE(db.transaction_lost());
+        exec_sql(db.handle(), "ROLLBACK");
+        EXPECT_TRUE(db.transaction_lost());
+        EXPECT_FALSE(outer->active());
+        struct Case {
+            const char* name;
+            std::function<void()> work;
+        };
+        const Case cases[] = {
+            {"insert", [&] { insert("b"); }},
+            {"read", [&] { rows(); }},
+            {"exec", [&] { exec_sql(db, "INSERT INTO t(name) VALUES('c')"); }},
+            {"new guard", [&] { db::Transaction again(db); }},
+            {"inner commit", [&] { inner->commit(); }},
+            {"outer commit", [&] { outer->commit(); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(error_of(c.work), lost);
+        }
+        inner.reset();
+        EXPECT_EQ(error_of([&] { insert("d"); }), lost);  // the outer guard is still open
+        const std::uint64_t before = db.rollbacks();
+        outer.reset();
+        EXPECT_GT(db.rollbacks(), before);
+    }
+    EXPECT_FALSE(db.transaction_lost());
+    EXPECT_EQ(rows(), 0);
+    insert("after");
+    EXPECT_EQ(rows(), 1);
+    // A committed guard no longer counts as open.
+    {
+        db::Transaction tx(db);
+        insert("x");
+        tx.commit();
+        EXPECT_FALSE(tx.active());
+    }
+    insert("y");
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_F(DbTest, OpenSetsWalAndFileIsReadableBySqliteTool) {
     insert("seen");
     db.close();
