@@ -70,19 +70,21 @@ std::int64_t Books::save_group(Group& g) {
 
     const std::string nature = g.nature ? std::string(1, g.nature) : std::string();
     const bool creating = g.id == 0;
-    {
-        db::Statement st(db, creating ? "INSERT INTO groups(name,alias,parent,nature,gross,subledger,sortkey) "
-                                        "VALUES(?,?,?,?,?,?,1000)"
-                                      : "UPDATE groups SET name=?,alias=?,parent=?,nature=?,gross=?,subledger=? "
-                                        "WHERE id=?");
-        st.bind_text(g.name).bind_text(g.alias).bind_int(g.parent).bind_text(nature);
-        st.bind_int(g.gross ? 1 : 0).bind_int(g.subledger ? 1 : 0);
-        if (!creating) st.bind_int(g.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Group not found");
-    }
-    if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
-    log_history("Group", "Saved", g.name, "");
+    bk::save_as_one(*this, g.id, [&] {
+        {
+            db::Statement st(db, creating ? "INSERT INTO groups(name,alias,parent,nature,gross,subledger,sortkey) "
+                                            "VALUES(?,?,?,?,?,?,1000)"
+                                          : "UPDATE groups SET name=?,alias=?,parent=?,nature=?,gross=?,subledger=? "
+                                            "WHERE id=?");
+            st.bind_text(g.name).bind_text(g.alias).bind_int(g.parent).bind_text(nature);
+            st.bind_int(g.gross ? 1 : 0).bind_int(g.subledger ? 1 : 0);
+            if (!creating) st.bind_int(g.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Group not found");
+        }
+        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
+        log_history("Group", "Saved", g.name, "");
+    });
     load_masters();
     return g.id;
 }
@@ -105,17 +107,18 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
         require(gstin_check_ok(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
 
     if (opening_bills && l.billwise) {
-        std::int64_t sum = 0;
-        for (const BillAlloc& b : *opening_bills) sum += b.amount;
-        require(sum == l.opening, "Opening bill-wise allocations (" + format_paise(sum) +
+        // Added wider than paise, so huge amounts cannot wrap round to the balance.
+        __int128 wide = 0;
+        for (const BillAlloc& b : *opening_bills) wide += b.amount;
+        const std::int64_t sum = wide > INT64_MAX ? INT64_MAX : wide < -INT64_MAX ? -INT64_MAX : static_cast<std::int64_t>(wide);
+        require(wide == l.opening, "Opening bill-wise allocations (" + format_paise(sum) +
                                       ") must equal opening balance (" + format_paise(l.opening) + ")");
     }
 
     const bool creating = l.id == 0;
     const std::string old_name = held ? held->name : std::string();
     std::string info;
-    {
-        db::Transaction tx(db);
+    bk::save_as_one(*this, l.id, [&] {
         {
             static const char* const kColumns =
                 "name,alias,grp,opening,billwise,credit_days,cost_centres,interest,int_rate,inventory,roundoff,"
@@ -173,8 +176,7 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
                 st.run();
             }
         }
-        tx.commit();
-    }
+    });
     load_masters();
     if (party_saved && !hooks_off) party_saved(l.id, old_name);
     return l.id;

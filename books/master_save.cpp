@@ -30,26 +30,28 @@ std::int64_t Books::save_vtype(VoucherType& t) {
         const VoucherType* held = vtype_by_id(t.id);
         require(held && held->base == t.base, "Type of voucher cannot be changed after creation");
     }
-    {
-        db::Statement st(db, creating
-                                 ? "INSERT INTO vtypes(name,base,abbr,numbering,prefix,suffix,width,start,prevent_dup,"
-                                   "active,effective_date,common_narr,narr_each,print_after,single_entry,inv_mode,"
-                                   "tax_igst,tax_cgst,tax_sgst,tax_round) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-                                 : "UPDATE vtypes SET name=?,base=?,abbr=?,numbering=?,prefix=?,suffix=?,width=?,"
-                                   "start=?,prevent_dup=?,active=?,effective_date=?,common_narr=?,narr_each=?,"
-                                   "print_after=?,single_entry=?,inv_mode=?,tax_igst=?,tax_cgst=?,tax_sgst=?,"
-                                   "tax_round=? WHERE id=?");
-        st.bind_text(t.name).bind_text(t.base).bind_text(t.abbr).bind_text(t.numbering).bind_text(t.prefix);
-        st.bind_text(t.suffix).bind_int(t.width).bind_int(t.start).bind_int(t.prevent_dup).bind_int(t.active);
-        st.bind_int(t.effective_date).bind_int(t.common_narr).bind_int(t.narr_each).bind_int(t.print_after);
-        st.bind_int(t.single_entry).bind_text(t.inv_mode).bind_text(t.tax_igst).bind_text(t.tax_cgst);
-        st.bind_text(t.tax_sgst).bind_text(t.tax_round);
-        if (!creating) st.bind_int(t.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Voucher type not found");
-    }
-    if (creating) t.id = sqlite3_last_insert_rowid(db.handle());
-    log_history("Voucher Type", creating ? "Created" : "Altered", t.name, "");
+    bk::save_as_one(*this, t.id, [&] {
+        {
+            db::Statement st(db, creating
+                                     ? "INSERT INTO vtypes(name,base,abbr,numbering,prefix,suffix,width,start,prevent_dup,"
+                                       "active,effective_date,common_narr,narr_each,print_after,single_entry,inv_mode,"
+                                       "tax_igst,tax_cgst,tax_sgst,tax_round) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+                                     : "UPDATE vtypes SET name=?,base=?,abbr=?,numbering=?,prefix=?,suffix=?,width=?,"
+                                       "start=?,prevent_dup=?,active=?,effective_date=?,common_narr=?,narr_each=?,"
+                                       "print_after=?,single_entry=?,inv_mode=?,tax_igst=?,tax_cgst=?,tax_sgst=?,"
+                                       "tax_round=? WHERE id=?");
+            st.bind_text(t.name).bind_text(t.base).bind_text(t.abbr).bind_text(t.numbering).bind_text(t.prefix);
+            st.bind_text(t.suffix).bind_int(t.width).bind_int(t.start).bind_int(t.prevent_dup).bind_int(t.active);
+            st.bind_int(t.effective_date).bind_int(t.common_narr).bind_int(t.narr_each).bind_int(t.print_after);
+            st.bind_int(t.single_entry).bind_text(t.inv_mode).bind_text(t.tax_igst).bind_text(t.tax_cgst);
+            st.bind_text(t.tax_sgst).bind_text(t.tax_round);
+            if (!creating) st.bind_int(t.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Voucher type not found");
+        }
+        if (creating) t.id = sqlite3_last_insert_rowid(db.handle());
+        log_history("Voucher Type", creating ? "Created" : "Altered", t.name, "");
+    });
     load_masters();
     return t.id;
 }
@@ -61,15 +63,17 @@ std::int64_t Books::save_unit(Unit& u) {
     require(u.decimals >= 0 && u.decimals <= 4, "Decimal places must be 0 to 4");
     if (u.uqc == "Not Applicable") u.uqc.clear();
     const bool creating = u.id == 0;
-    {
-        db::Statement st(db, creating ? "INSERT INTO units(symbol,formal,decimals,uqc) VALUES(?,?,?,?)"
-                                      : "UPDATE units SET symbol=?,formal=?,decimals=?,uqc=? WHERE id=?");
-        st.bind_text(u.symbol).bind_text(u.formal).bind_int(u.decimals).bind_text(u.uqc);
-        if (!creating) st.bind_int(u.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Unit not found");
-    }
-    if (creating) u.id = sqlite3_last_insert_rowid(db.handle());
+    bk::save_as_one(*this, u.id, [&] {
+        {
+            db::Statement st(db, creating ? "INSERT INTO units(symbol,formal,decimals,uqc) VALUES(?,?,?,?)"
+                                          : "UPDATE units SET symbol=?,formal=?,decimals=?,uqc=? WHERE id=?");
+            st.bind_text(u.symbol).bind_text(u.formal).bind_int(u.decimals).bind_text(u.uqc);
+            if (!creating) st.bind_int(u.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Unit not found");
+        }
+        if (creating) u.id = sqlite3_last_insert_rowid(db.handle());
+    });
     load_masters();
     return u.id;
 }
@@ -89,8 +93,7 @@ std::int64_t Books::save_stock_category(StockCategory& c) {
     const StockCategory* held = c.id != 0 ? stock_category_by_id(c.id) : nullptr;
     const std::string old_name = held ? held->name : std::string();
     const bool creating = c.id == 0;
-    {
-        db::Transaction tx(db);
+    bk::save_as_one(*this, c.id, [&] {
         {
             db::Statement st(db, creating ? "INSERT INTO stock_cats(name,parent) VALUES(?,?)"
                                           : "UPDATE stock_cats SET name=?,parent=? WHERE id=?");
@@ -107,8 +110,7 @@ std::int64_t Books::save_stock_category(StockCategory& c) {
             st.run();
         }
         log_history("Stock Category", old_name.empty() ? "Created" : "Altered", c.name, "");
-        tx.commit();
-    }
+    });
     load_masters();
     return c.id;
 }
@@ -123,15 +125,17 @@ std::int64_t Books::save_stock_group(StockGroup& g) {
                              }),
             "A group cannot be under itself");
     const bool creating = g.id == 0;
-    {
-        db::Statement st(db, creating ? "INSERT INTO stock_groups(name,parent,addable) VALUES(?,?,?)"
-                                      : "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
-        st.bind_text(g.name).bind_int(g.parent).bind_int(g.addable);
-        if (!creating) st.bind_int(g.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Stock group not found");
-    }
-    if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
+    bk::save_as_one(*this, g.id, [&] {
+        {
+            db::Statement st(db, creating ? "INSERT INTO stock_groups(name,parent,addable) VALUES(?,?,?)"
+                                          : "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
+            st.bind_text(g.name).bind_int(g.parent).bind_int(g.addable);
+            if (!creating) st.bind_int(g.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Stock group not found");
+        }
+        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
+    });
     load_masters();
     return g.id;
 }
@@ -146,16 +150,18 @@ std::int64_t Books::save_godown(Godown& g) {
                              }),
             "A godown cannot be under itself");
     const bool creating = g.id == 0;
-    {
-        db::Statement st(db, creating ? "INSERT INTO godowns(name,parent,address,branch,tender) VALUES(?,?,?,?,?)"
-                                      : "UPDATE godowns SET name=?,parent=?,address=?,branch=?,tender=? WHERE id=?");
-        st.bind_text(g.name).bind_int(g.parent).bind_text(g.address);
-        st.bind_int(std::max<std::int64_t>(g.branch, 0)).bind_int(std::max<std::int64_t>(g.tender, 0));
-        if (!creating) st.bind_int(g.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Godown not found");
-    }
-    if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
+    bk::save_as_one(*this, g.id, [&] {
+        {
+            db::Statement st(db, creating ? "INSERT INTO godowns(name,parent,address,branch,tender) VALUES(?,?,?,?,?)"
+                                          : "UPDATE godowns SET name=?,parent=?,address=?,branch=?,tender=? WHERE id=?");
+            st.bind_text(g.name).bind_int(g.parent).bind_text(g.address);
+            st.bind_int(std::max<std::int64_t>(g.branch, 0)).bind_int(std::max<std::int64_t>(g.tender, 0));
+            if (!creating) st.bind_int(g.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Godown not found");
+        }
+        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
+    });
     load_masters();
     return g.id;
 }
@@ -170,8 +176,7 @@ std::int64_t Books::save_item(StockItem& item, const std::optional<std::vector<I
     const StockItem* held = item.id != 0 ? item_by_id(item.id) : nullptr;
     const std::string old_name = held ? held->name : std::string();
     const bool creating = item.id == 0;
-    {
-        db::Transaction tx(db);
+    bk::save_as_one(*this, item.id, [&] {
         {
             db::Statement st(db, creating ? "INSERT INTO items(name,alias,grp,unit,hsn,valuation,part_no,gst_rate,"
                                             "std_rate,reorder,batches,expiry,gst_hist,kind,category,cess_rate,"
@@ -206,8 +211,7 @@ std::int64_t Books::save_item(StockItem& item, const std::optional<std::vector<I
                 st.run();
             }
         }
-        tx.commit();
-    }
+    });
     load_masters();
     if (item_saved && !hooks_off) item_saved(item.id, old_name);
     return item.id;
@@ -218,22 +222,24 @@ std::int64_t Books::save_cost_centre(CostCentre& c) {
     // Cost centres and employees share one name space.
     require(!bk::name_taken(cost_centres, c.id, c.name), already_exists("'", c.name));
     const bool creating = c.id == 0;
-    {
-        db::Statement st(db, creating ? "INSERT INTO cost_centres(name,parent,employee,joining,dob,designation,emp_no,"
-                                        "gender,pan,aadhaar,uan,pf,esi,bank,phone,email,address) "
-                                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-                                      : "UPDATE cost_centres SET name=?,parent=?,employee=?,joining=?,dob=?,"
-                                        "designation=?,emp_no=?,gender=?,pan=?,aadhaar=?,uan=?,pf=?,esi=?,bank=?,"
-                                        "phone=?,email=?,address=? WHERE id=?");
-        st.bind_text(c.name).bind_int(c.parent).bind_int(c.employee).bind_int(c.joining).bind_int(c.dob);
-        st.bind_text(c.designation).bind_text(c.emp_no).bind_text(c.gender).bind_text(c.pan).bind_text(c.aadhaar);
-        st.bind_text(c.uan).bind_text(c.pf).bind_text(c.esi).bind_text(c.bank).bind_text(c.phone);
-        st.bind_text(c.email).bind_text(c.address);
-        if (!creating) st.bind_int(c.id);
-        st.run();
-        if (!creating) bk::require_row_changed(*this, "Cost centre not found");
-    }
-    if (creating) c.id = sqlite3_last_insert_rowid(db.handle());
+    bk::save_as_one(*this, c.id, [&] {
+        {
+            db::Statement st(db, creating ? "INSERT INTO cost_centres(name,parent,employee,joining,dob,designation,emp_no,"
+                                            "gender,pan,aadhaar,uan,pf,esi,bank,phone,email,address) "
+                                            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+                                          : "UPDATE cost_centres SET name=?,parent=?,employee=?,joining=?,dob=?,"
+                                            "designation=?,emp_no=?,gender=?,pan=?,aadhaar=?,uan=?,pf=?,esi=?,bank=?,"
+                                            "phone=?,email=?,address=? WHERE id=?");
+            st.bind_text(c.name).bind_int(c.parent).bind_int(c.employee).bind_int(c.joining).bind_int(c.dob);
+            st.bind_text(c.designation).bind_text(c.emp_no).bind_text(c.gender).bind_text(c.pan).bind_text(c.aadhaar);
+            st.bind_text(c.uan).bind_text(c.pf).bind_text(c.esi).bind_text(c.bank).bind_text(c.phone);
+            st.bind_text(c.email).bind_text(c.address);
+            if (!creating) st.bind_int(c.id);
+            st.run();
+            if (!creating) bk::require_row_changed(*this, "Cost centre not found");
+        }
+        if (creating) c.id = sqlite3_last_insert_rowid(db.handle());
+    });
     load_masters();
     return c.id;
 }

@@ -10,6 +10,7 @@
 //   7 the new row id into the record;
 //   8 the history row, for the kinds that keep one;
 //   9 the reload of the masters, then the kind's hook; the id is returned.
+// Steps 6 to 8 and the kind's follow-ups run in one savepoint (save_as_one).
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -85,6 +86,30 @@ bool would_cycle(std::int64_t own_id, std::int64_t parent, ParentOf parent_of) {
         if (!seen.insert(id).second) return false;
     }
     return false;
+}
+
+// Steps 6 to 8 and whatever a kind's save writes besides (a branch's godown,
+// a renamed ledger's voucher types, opening rows) as one unit: work runs in
+// one savepoint, so the row, its history row and its follow-ups are saved
+// together or not at all. When work fails, a new record's id goes back to 0
+// (saving it again creates it) and the masters are read again from the file,
+// so the lists never hold a record that was rolled back.
+template <class Work>
+void save_as_one(Books& books, std::int64_t& id, Work&& work) {
+    const bool creating = id == 0;
+    try {
+        db::Transaction tx(books.db);
+        work();
+        tx.commit();
+    } catch (...) {
+        if (creating) id = 0;
+        try {
+            books.load_masters();
+        } catch (...) {
+            // the first error is the one to report
+        }
+        throw;
+    }
 }
 
 }  // namespace bk

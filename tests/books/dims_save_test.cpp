@@ -2,6 +2,8 @@
 // over them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/books/master_fixture.h"
 
 namespace {
@@ -140,6 +142,42 @@ TEST_F(DimOpenings, SplitMayNotExceedTheOpeningOrTakeTheOtherSide) {
     EXPECT_EQ(error_of([&] { b.save_dim_openings(zero.id, "Tender", {{bridge.id, 10000}}); }),
               "The tender openings (100.00) are more than the ledger's opening balance ()");
     EXPECT_EQ(error_of([&] { b.save_dim_openings(zero.id, "Tender", {{bridge.id, 0}}); }), "");
+}
+
+// Shares near the 64-bit limit are added without wrapping: two of INT64_MAX
+// do not fit any opening, nor do shares that wrap round to the opening.
+TEST_F(DimOpenings, HugeSharesDoNotWrapRound) {
+    constexpr std::int64_t kMax = INT64_MAX;
+    struct Case {
+        const char* name;
+        std::int64_t opening;
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+    };
+    const Case cases[] = {
+        {"twice the limit", kMax, {{0, kMax}, {1, kMax}}},
+        {"wraps to the opening", 1000000, {{0, kMax}, {1, kMax}, {2, 1000002}}},
+        {"negative limit", -kMax, {{0, -kMax}, {1, -kMax}}},
+        {"lowest opening", INT64_MIN, {{0, kMax}}},
+    };
+    const Dim east = branch("East");
+    const std::int64_t ids[] = {north.id, south.id, east.id};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec_sql(b.db, "UPDATE ledgers SET opening=" + std::to_string(c.opening) + " WHERE id=" +
+                           std::to_string(party));
+        b.load_masters();
+        std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+        for (const auto& [i, amount] : c.rows) rows.push_back({ids[i], amount});
+        EXPECT_NE(error_of([&] { b.save_dim_openings(party, "Branch", rows); }), "");
+        EXPECT_EQ(stored(), "");
+    }
+    // At the limit itself a share that fits is stored.
+    exec_sql(b.db, "UPDATE ledgers SET opening=" + std::to_string(kMax) + " WHERE id=" + std::to_string(party));
+    b.load_masters();
+    EXPECT_EQ(error_of([&] { b.save_dim_openings(party, "Branch", {{north.id, kMax - 1}, {south.id, 1}}); }), "");
+    EXPECT_EQ(error_of([&] { b.save_dim_openings(party, "Branch", {{north.id, kMax}, {south.id, 1}}); }),
+              "The branch openings (92,23,37,20,36,85,47,758.07) are more than the ledger's opening balance "
+              "(92,23,37,20,36,85,47,758.07)");
 }
 
 TEST_F(DimOpenings, RowsAreCheckedBeforeAnythingIsWritten) {

@@ -322,6 +322,16 @@ TEST_F(MasterSave, OpeningBillsMustMatchTheOpeningBalance) {
     EXPECT_EQ(error_of([&] { b.save_ledger(l, bills); }),
               "Opening bill-wise allocations (900.00) must equal opening balance (1,000.00)");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Ravi Stores'"), 0);
+    // Bills near the 64-bit limit must not wrap round to the balance.
+    BillAlloc huge = b1;
+    huge.amount = INT64_MAX;
+    BillAlloc rest = b1;
+    rest.amount = INT64_MAX;
+    BillAlloc tail = b1;
+    tail.amount = 100000 + 2;
+    EXPECT_NE(error_of([&] { b.save_ledger(l, std::vector<BillAlloc>{huge, rest, tail}); }), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Ravi Stores'"), 0);
+    EXPECT_EQ(l.id, 0);
 
     // Bill-wise off: stored without the check.
     l.billwise = false;
