@@ -129,12 +129,18 @@ const Huffman& fixed_dist() {
 
 class Inflater {
 public:
+    static constexpr std::size_t kFirstChunk = 64 * 1024;
+
     Inflater(std::string_view in, std::size_t reserve, std::size_t limit)
         : p_(reinterpret_cast<const uint8_t*>(in.data())), end_(p_ + in.size()), reserve_(std::min(reserve, limit)),
           limit_(limit) {}
 
     void run() {
-        out_.resize(reserve_);
+        // The hint is only reserved: a hint larger than the data (a lying
+        // archive entry) must not cost memory filled with zeros. The buffer
+        // grows inside the reservation by what is really decoded.
+        out_.reserve(reserve_);
+        out_.resize(std::min<std::size_t>(reserve_, kFirstChunk));
         buf_ = reinterpret_cast<uint8_t*>(out_.data());
         cap_ = out_.size();
         for (;;) {
@@ -153,6 +159,8 @@ public:
 
     std::string finish() {
         out_.resize(pos_);
+        // A reservation far beyond the data is handed back.
+        if (out_.capacity() / 2 > out_.size() + kFirstChunk) out_.shrink_to_fit();
         return std::move(out_);
     }
 
@@ -227,7 +235,7 @@ private:
     // Makes room for n more bytes when the limit allows; returns the room.
     std::size_t room(std::size_t n) {
         if (cap_ - pos_ < n && cap_ < limit_) {
-            std::size_t want = std::max<std::size_t>({cap_ * 2, pos_ + n, 4096});
+            std::size_t want = std::max<std::size_t>({cap_ * 2, pos_ + n, kFirstChunk});
             want = std::min(want, limit_);
             out_.resize(want);
             buf_ = reinterpret_cast<uint8_t*>(out_.data());

@@ -2,10 +2,14 @@
 // byte for byte; hand-made streams cover each error; a plain bit-by-bit
 // decoder checks the table-driven one on damaged and odd streams.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -616,6 +620,47 @@ TEST(InflateEdges, HugeClaimedSizeIsNotReserved) {
     // A claimed expansion of 2^40 bytes for a five-byte stream must not be
     // allocated up front.
     EXPECT_EQ(inflate_raw(std::string("\x01\x00\x00\xff\xff", 5), std::size_t{1} << 40, false, std::size_t{1} << 40), "");
+}
+
+// Peak resident memory of this process in KiB (VmHWM), 0 when unknown.
+long peak_kib() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// A size hint larger than the data (a lying archive entry) is only reserved:
+// no memory is filled up to it, and what is handed back holds the data, not
+// the reservation. Measured in a child process, whose peak starts afresh.
+TEST(InflateEdges, LyingSizeHintCostsNoMemory) {
+    std::string empty_blocks;
+    for (int i = 0; i < 60000; ++i) empty_blocks += std::string("\x00\x00\x00\xff\xff", 5);
+    empty_blocks += std::string("\x01\x00\x00\xff\xff", 5);
+    const std::size_t hint = std::size_t{256} << 20;
+    const std::string out = inflate_raw(empty_blocks, hint, false, hint);
+    EXPECT_EQ(out, "");
+    EXPECT_LT(out.capacity(), std::size_t{1} << 20);
+
+    std::string stored;  // one stored block of 60,000 bytes, under the same hint
+    stored += std::string("\x01\x60\xea\x9f\x15", 5);
+    stored += std::string(60000, 'k');
+    const std::string data = inflate_raw(stored, hint, false, hint);
+    EXPECT_EQ(data, std::string(60000, 'k'));
+    EXPECT_LT(data.capacity(), std::size_t{1} << 20);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = peak_kib();
+        const std::string again = inflate_raw(empty_blocks, hint, false, hint);
+        const long grown = peak_kib() - before;
+        _exit(before > 0 && again.empty() && grown < 32 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the hint was filled with zeros";
 }
 
 }  // namespace
