@@ -304,3 +304,33 @@ TEST_F(UsersUi, OlderHashLogsInAndIsUpgraded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The company menu leads to the Users and Passwords list once logged in.
+TEST_F(UsersUi, CompanyMenuOpensTheUsersList) {
+    open_company(kStaff);
+    log_in("Asha", "secret1");
+    ASSERT_TRUE(h.app().company_open);
+    h.alt('K');
+    auto* m = h.top<MenuScreen>();
+    ASSERT_NE(m, nullptr);
+    int n = 0;
+    bool found = false;
+    for (const MenuItem& i : m->items) {
+        if (i.heading) continue;
+        if (i.label == "Users and Passwords (company login)") {
+            found = true;
+            break;
+        }
+        ++n;
+    }
+    ASSERT_TRUE(found);
+    for (int i = 0; i < n; ++i) h.press(plat::VK_DOWN);
+    h.press(plat::VK_RETURN);
+    EXPECT_EQ(h.top_title(), "Users and Passwords");
+    EXPECT_TRUE(h.drawn_text_contains("Users of Login Test Traders"));
+    EXPECT_TRUE(h.drawn_text_contains("Old   -   Viewer (reports only)   (switched off)"));
+}
+
+}  // namespace
