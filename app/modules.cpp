@@ -5,8 +5,10 @@
 
 #include "ui/classic/install.h"
 #include "ui/classic/shell_forms.h"
+#include "reports/install.h"
 
 void install_modules() {
     classic::install();
     classic::install_shell_forms();
+    reports::install();
 }

@@ -1,0 +1,417 @@
+// The account-book views: ledger vouchers and the ledger's monthly summary,
+// the day book and voucher registers, and the bills receivable and payable.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "books/ledger_month.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+
+namespace reports {
+
+namespace {
+
+// Month loops need real dates: a zero or broken date would walk from year 0.
+void require_period(int from, int to) {
+    if (!valid_date(from) || !valid_date(to)) throw std::runtime_error("Choose a period with valid dates first");
+}
+
+void side_split(std::vector<std::string>& cells, std::int64_t a) {
+    cells.push_back(a > 0 ? format_paise(a) : std::string());
+    cells.push_back(a < 0 ? format_paise(-a) : std::string());
+}
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::string rate_text(double rate) { return rate == 0 ? std::string() : format_paise(to_paise(rate)); }
+
+std::string item_text(Books& books, const RQuery& q, int date, std::int64_t item, double qty, double rate,
+                      std::int64_t amount) {
+    const StockItem* it = books.item_by_id(item);
+    return "    " + (it ? it->name : std::string()) + "   " + format_qty(qty, books.item_unit(item)) + " @ " +
+           rate_text(rate) + "  = " + format_paise(amount, true) + hsn_note(q, books, date, item);
+}
+
+}  // namespace
+
+RTable ledger_vouchers(Books& books, const RQuery& q) {
+    RTable t;
+    const Ledger* led = books.ledger_by_id(q.id);
+    t.title = "Ledger Vouchers";
+    t.subtitle = "Ledger: " + (led ? led->name : std::string()) + "   " + date_text(q.from) + " to " + date_text(q.to);
+    RSection s = q.running ? RSection({"Date", "Particulars", "Vch Type", "Vch No.", "Debit", "Credit", "Balance"},
+                                      {2, 6, 2, 2, 2, 2, 3}, "lllrrrr")
+                           : RSection({"Date", "Particulars", "Vch Type", "Vch No.", "Debit", "Credit"},
+                                      {2, 6, 2, 2, 2, 2}, "lllrrr");
+    const LedgerTotals tot = books.ledger_totals(q.id, q.from, q.to);
+    std::int64_t run = tot.opening;
+    {
+        std::vector<std::string> c{"", "Opening Balance", "", ""};
+        side_split(c, tot.opening);
+        if (q.running) c.push_back(drcr_cell(tot.opening));
+        s.head.emplace_back(std::move(c), 0, true);
+    }
+    struct Line {
+        std::int64_t voucher;
+        int date;
+        std::string type, number, narration;
+        std::int64_t amount;
+    };
+    std::vector<Line> lines;
+    {
+        db::Statement st(books.db,
+                         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, v.postdated, v.optional, "
+                         "COALESCE(v.narration,'') FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON "
+                         "t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+                             books.posting_filter("v") + " ORDER BY v.date, v.id, e.id");
+        st.bind_int(q.id).bind_int(q.from).bind_int(q.to);
+        while (st.step())
+            lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), db::column_text(st, 2),
+                             db::column_text(st, 3), db::column_text(st, 7), sqlite3_column_int64(st, 4)});
+    }
+    for (const Line& ln : lines) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> others;
+        {
+            db::Statement st(books.db, "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq");
+            st.bind_int(ln.voucher).bind_int(q.id);
+            while (st.step()) others.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+        }
+        std::string part;
+        if (others.size() == 1) {
+            part = books.ledger_name(others[0].first);
+        } else if (others.empty()) {
+            part = "(as per details)";
+        } else {
+            const std::pair<std::int64_t, std::int64_t>* best = nullptr;
+            for (const auto& o : others) {
+                if ((o.second > 0) == (ln.amount > 0)) continue;
+                if (!best || std::llabs(o.second) > std::llabs(best->second)) best = &o;
+            }
+            part = best ? books.ledger_name(best->first) + " (+" + std::to_string(others.size() - 1) + ")"
+                        : std::string("(as per details)");
+        }
+        run += ln.amount;
+        if (!q.filter.empty() && !contains_nocase(part, q.filter)) continue;
+        std::vector<std::string> c{date_text(ln.date), part, ln.type, ln.number};
+        side_split(c, ln.amount);
+        if (q.running) c.push_back(drcr_cell(run));
+        s.rows.emplace_back(std::move(c), 0, false, link_key("voucher", ln.voucher));
+        if (q.detailed && q.det != 2)
+            for (const auto& o : others)
+                s.rows.emplace_back(
+                    std::vector<std::string>{"", "    " + books.ledger_name(o.first) + "  " + drcr_cell(o.second)}, 1);
+        if (q.invdet || (q.detailed && q.det != 1)) {
+            db::Statement st(books.db, "SELECT item, qty, rate, amount FROM inv WHERE voucher=? ORDER BY seq, id");
+            st.bind_int(ln.voucher);
+            while (st.step()) {
+                RRow r({"", item_text(books, q, ln.date, sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
+                                      sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3))},
+                       1);
+                r.italic = true;
+                s.rows.push_back(std::move(r));
+            }
+        }
+        if (q.narr && !ln.narration.empty()) {
+            RRow r({"", "    " + ln.narration}, 1);
+            r.italic = true;
+            s.rows.push_back(std::move(r));
+        }
+    }
+    std::vector<std::string> total{"", "Current Total", "", "", format_paise(tot.debit, true),
+                                   format_paise(tot.credit, true)};
+    if (q.running) total.push_back("");
+    s.set_total(std::move(total));
+    const std::int64_t b = tot.opening + tot.debit - tot.credit;
+    std::vector<std::string> c{"", "Closing Balance", "", ""};
+    side_split(c, b);
+    if (q.running) c.push_back(drcr_cell(b));
+    s.tail.emplace_back(std::move(c), 0, true);
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+RTable ledger_monthly(Books& books, const RQuery& q) {
+    require_period(q.from, q.to);
+    RTable t;
+    const Ledger* led = books.ledger_by_id(q.id);
+    t.title = "Ledger Monthly Summary";
+    t.subtitle = "Ledger: " + (led ? led->name : std::string()) + "   " + date_text(q.from) + " to " + date_text(q.to);
+    t.key = "lmonth";
+    t.id = q.id;
+    t.from = q.from;
+    t.to = q.to;
+    RSection s({"Particulars", "Debit", "Credit", "Closing Balance"}, {4, 2, 2, 3}, "lrrr");
+    const LedgerTotals tot = books.ledger_totals(q.id, q.from, q.to);
+    std::int64_t run = tot.opening;
+    const auto sums = ledger_month_sums(books, q.id, q.from, q.to);
+    s.head.emplace_back(std::vector<std::string>{"Opening Balance", "", "", drcr_cell(tot.opening)}, 0, true);
+    std::int64_t all_d = 0, all_c = 0;
+    for (int start = q.from; start <= q.to;) {
+        const int end = std::min(q.to, month_end(start));
+        std::int64_t d = 0, c = 0;
+        if (auto it = sums.find(start / 100); it != sums.end()) {
+            d = it->second.first;
+            c = it->second.second;
+        }
+        run += d - c;
+        all_d += d;
+        all_c += c;
+        char link[96];
+        std::snprintf(link, sizeof link, "ledgerv:%lld:%d:%d", static_cast<long long>(q.id), start, end);
+        s.rows.emplace_back(std::vector<std::string>{std::string(kMonthNames[(start / 100) % 100 - 1]) + " " +
+                                                         std::to_string(start / 10000),
+                                                     format_paise(d, true), format_paise(c, true), drcr_cell(run)},
+                            0, false, link);
+        const int next = add_days(month_end(end), 1);
+        if (next <= start) break;
+        start = next;
+    }
+    s.set_total({"Total", format_paise(all_d, true), format_paise(all_c, true), ""});
+    s.tail.emplace_back(std::vector<std::string>{"Closing Balance", "", "", drcr_cell(run)}, 0, true);
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+namespace {
+
+// The register selection of a type name: (base, type id).
+std::pair<std::string, std::int64_t> type_selection(Books& books, const std::string& name) {
+    if (name.empty()) return {"", 0};
+    const VoucherType* vt = books.vtype_by_name(name);
+    if (vt && vt->name != vt->base) return {"", vt->id};
+    return {name, 0};
+}
+
+bool counted(const VoucherRow& r) { return !r.optional && !r.cancelled; }
+
+// Removes column k from the section, every row and the total.
+void drop_column(RSection& s, std::size_t k) {
+    auto erase_cell = [k](RRow& r) {
+        if (r.cells.size() > k) r.cells.erase(r.cells.begin() + static_cast<std::ptrdiff_t>(k));
+        if (r.colours.size() > k) r.colours.erase(k, 1);
+    };
+    if (s.headers.size() > k) s.headers.erase(s.headers.begin() + static_cast<std::ptrdiff_t>(k));
+    if (s.widths.size() > k) s.widths.erase(s.widths.begin() + static_cast<std::ptrdiff_t>(k));
+    if (s.align.size() > k) s.align.erase(k, 1);
+    for (RRow& r : s.rows) erase_cell(r);
+    for (RRow& r : s.head) erase_cell(r);
+    for (RRow& r : s.tail) erase_cell(r);
+    if (s.has_total) erase_cell(s.total);
+}
+
+}  // namespace
+
+RTable day_book(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = q.sub.empty() ? std::string("Day Book") : q.sub + " Register";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
+               "lllrrr");
+    const auto [base, vtype] = type_selection(books, q.sub);
+    const std::vector<VoucherRow> rows = books.voucher_register(q.from, q.to, base, q.id, vtype);
+    std::int64_t dt = 0, ct = 0;
+    std::vector<std::pair<std::size_t, std::int64_t>> runs;
+    for (const VoucherRow& v : rows) {
+        if (!q.filter.empty() && !contains_nocase(v.party_text + " " + v.type_name + " " + v.number, q.filter))
+            continue;
+        std::string part = v.party_text;
+        if (v.optional) part += "  [Optional]";
+        if (v.postdated) part += "  [Post-dated]";
+        RRow r({date_text(v.date), part, v.type_name, v.number, format_paise(v.debit, true),
+                format_paise(v.credit, true)},
+               0, false, link_key("voucher", v.id));
+        r.italic = v.optional || v.postdated || v.cancelled;
+        s.rows.push_back(std::move(r));
+        if (counted(v)) {
+            dt += v.debit;
+            ct += v.credit;
+        }
+        runs.emplace_back(s.rows.size() - 1, dt - ct);
+        if (!(q.detailed || q.narr || q.invdet)) continue;
+        const Voucher full = books.load_voucher(v.id);
+        if (q.detailed && q.det != 2)
+            for (const Entry& e : full.entries)
+                s.rows.emplace_back(std::vector<std::string>{"", "    " + books.ledger_name(e.ledger), "", "",
+                                                             e.amount > 0 ? format_paise(e.amount) : std::string(),
+                                                             e.amount < 0 ? format_paise(-e.amount) : std::string()},
+                                    1);
+        const bool own_shown = q.detailed && q.det == 0;
+        if (own_shown)
+            for (const InvLine& l : full.inv) {
+                const StockItem* it = books.item_by_id(l.item);
+                s.rows.emplace_back(
+                    std::vector<std::string>{"",
+                                             "    " + (it ? it->name : std::string()) + "  " +
+                                                 format_qty(l.qty, books.item_unit(l.item)) +
+                                                 hsn_note(q, books, v.date, l.item),
+                                             "", "", "", format_paise(l.amount, true)},
+                    1);
+            }
+        if (q.invdet || (q.detailed && q.det != 1)) {
+            auto detail = [&](const InvLine& l) {
+                RRow r({"", item_text(books, q, v.date, l.item, l.qty, l.rate, l.amount), "", "", "", ""}, 1);
+                r.italic = true;
+                s.rows.push_back(std::move(r));
+            };
+            for (const Entry& e : full.entries)
+                for (const InvLine& l : e.inv) detail(l);
+            if (!own_shown)
+                for (const InvLine& l : full.inv) detail(l);
+        }
+        if (q.narr && !full.narration.empty()) {
+            RRow r({"", "    " + full.narration, "", "", "", ""}, 1);
+            r.italic = true;
+            s.rows.push_back(std::move(r));
+        }
+    }
+    s.set_total({"", "Total", "", "", format_paise(dt, true), format_paise(ct, true)});
+    if (!q.sub.empty()) {
+        bool dr_used = false, cr_used = false;
+        for (const RRow& r : s.rows) {
+            if (r.level != 0 || r.cells.size() != 6) continue;
+            dr_used = dr_used || !trim(r.cells[4]).empty();
+            cr_used = cr_used || !trim(r.cells[5]).empty();
+        }
+        int amount_cols = 2;
+        if (dr_used && !cr_used) {
+            drop_column(s, 5);
+            s.headers[4] = "Amount";
+            amount_cols = 1;
+        } else if (cr_used && !dr_used) {
+            drop_column(s, 4);
+            s.headers[4] = "Amount";
+            amount_cols = 1;
+        }
+        if (q.running) {
+            s.headers.push_back("Running Total");
+            s.widths.push_back(2);
+            s.align += 'r';
+            const std::size_t n = s.headers.size();
+            for (RRow& r : s.rows) r.cells.resize(std::max(r.cells.size(), n - 1)), r.cells.push_back("");
+            s.total.cells.resize(n - 1);
+            s.total.cells.push_back("");
+            for (const auto& [i, value] : runs) {
+                std::string& cell = s.rows[i].cells.back();
+                cell = amount_cols == 2 ? drcr_cell(value) : format_paise(value < 0 ? -value : value);
+            }
+        }
+    }
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+RTable register_by_month(Books& books, const RQuery& q) {
+    require_period(q.from, q.to);
+    static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    RTable t;
+    t.title = q.sub + " Register";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    RSection s({"Month", "Debit", "Credit", "Vouchers", "Running Total"}, {4, 2, 2, 1, 2}, "lrrrr");
+    std::int64_t rd = 0, rc = 0, count = 0;
+    for (int start = q.from; start <= q.to;) {
+        const int end = std::min(q.to, month_end(start));
+        const auto [base, vtype] = type_selection(books, q.sub);
+        std::int64_t d = 0, c = 0, n = 0;
+        for (const VoucherRow& v : books.voucher_register(start, end, base, 0, vtype)) {
+            if (!counted(v)) continue;
+            d += v.debit;
+            c += v.credit;
+            ++n;
+        }
+        rd += d;
+        rc += c;
+        count += n;
+        char link[256];
+        std::snprintf(link, sizeof link, "daybook:0:%d:%d:%s", start, end, q.sub.c_str());
+        s.rows.emplace_back(std::vector<std::string>{std::string(kShort[(start / 100) % 100 - 1]) + "-" +
+                                                         std::to_string(start / 10000 % 100),
+                                                     format_paise(d, true), format_paise(c, true),
+                                                     n ? std::to_string(n) : std::string(), drcr_cell(rd - rc)},
+                            0, false, link);
+        const int next = add_days(month_end(end), 1);
+        if (next <= start) break;
+        start = next;
+    }
+    s.set_total({"Grand Total", format_paise(rd, true), format_paise(rc, true), std::to_string(count), ""});
+    auto strip_marks = [&]() {
+        for (RRow& r : s.rows) {
+            std::string& last = r.cells.back();
+            if (last.size() >= 3 && (last.ends_with(" Dr") || last.ends_with(" Cr"))) last.resize(last.size() - 3);
+        }
+    };
+    if (rd != 0 && rc == 0) {
+        drop_column(s, 2);
+        s.headers[1] = "Amount";
+        strip_marks();
+    } else if (rd == 0 && rc != 0) {
+        drop_column(s, 1);
+        s.headers[1] = "Amount";
+        strip_marks();
+    }
+    if (!q.running) drop_column(s, s.headers.size() - 1);
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
+    RTable t;
+    t.title = receivable ? "Bills Receivable" : "Bills Payable";
+    t.subtitle = books.company.name + "  as at " + date_text(q.to) + (q.detailed ? "   (Ageing)" : "");
+    RSection s = q.detailed ? RSection({"Party", "Ref No.", "Pending", "0-30", "31-60", "61-90", ">90"},
+                                       {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
+                            : RSection({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on",
+                                        "Overdue by days"},
+                                       {2, 2, 5, 2, 2, 2}, "lllrlr");
+    const char* side_group = receivable ? "Sundry Debtors" : "Sundry Creditors";
+    std::vector<OpenItem> items;
+    for (const Ledger& l : books.ledgers) {
+        if (!books.ledger_is_under(l.id, side_group)) continue;
+        if (q.id != 0 && l.id != q.id) continue;
+        for (OpenItem& it : books.open_items(l.id, q.to)) items.push_back(std::move(it));
+    }
+    // Equal dates keep one fixed order, by party and then by voucher.
+    std::stable_sort(items.begin(), items.end(), [](const OpenItem& a, const OpenItem& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.ledger != b.ledger) return a.ledger < b.ledger;
+        return a.voucher < b.voucher;
+    });
+    std::int64_t total = 0, buckets[4] = {0, 0, 0, 0};
+    const int to_days = days_from_date(q.to);
+    for (const OpenItem& it : items) {
+        if (receivable ? it.amount < 0 : it.amount > 0) continue;
+        const std::string party = books.ledger_name(it.ledger);
+        if (!q.filter.empty() && !contains_nocase(party, q.filter)) continue;
+        const std::int64_t u = it.amount < 0 ? -it.amount : it.amount;
+        const std::string ref = it.name.empty() ? std::string("On Account") : it.name;
+        if (q.detailed) {
+            const int days = to_days - days_from_date(it.date);
+            const int b = days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : 3;
+            std::vector<std::string> c{party, ref, format_paise(u, true), "", "", "", ""};
+            c[3 + b] = format_paise(u, true);
+            buckets[b] += u;
+            s.rows.emplace_back(std::move(c), 0, false, link_key("ledger", it.ledger));
+        } else {
+            const int over = to_days - days_from_date(it.due ? it.due : it.date);
+            s.rows.emplace_back(std::vector<std::string>{date_text(it.date), ref, party, drcr_cell(it.amount),
+                                                         it.due ? date_text(it.due) : std::string(),
+                                                         over >= 1 ? std::to_string(over) : std::string()},
+                                0, false,
+                                it.voucher ? link_key("voucher", it.voucher) : link_key("ledger", it.ledger));
+        }
+        total += u;
+    }
+    if (q.detailed)
+        s.set_total({"Total", "", format_paise(total, true), format_paise(buckets[0], true),
+                     format_paise(buckets[1], true), format_paise(buckets[2], true), format_paise(buckets[3], true)});
+    else
+        s.set_total({"", "", "Total", format_paise(total, true), "", ""});
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+}  // namespace reports

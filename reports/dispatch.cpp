@@ -1,0 +1,437 @@
+// One road for every report: run_report applies the query's place and the
+// party regrouping, chart picks the builder of the key, and the table comes
+// back completed. Also the drill-down link reader, the report menu and its
+// titles, and the small reports the dispatcher builds itself.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "foundation/util.h"
+#include "reports/report.h"
+
+namespace reports {
+
+// ---- party regrouping ---------------------------------------------------------
+
+PartyRegroup::PartyRegroup(Books& books, int from, int to) : books_(books) {
+    if (books.get_meta("f_party_bal", "1") != "1") return;
+    const Group* dr = books.group_by_name("Sundry Debtors");
+    const Group* cr = books.group_by_name("Sundry Creditors");
+    if (!dr || !cr) return;
+    const std::int64_t dr_id = dr->id, cr_id = cr->id;
+    const TotalsMap& totals = period_totals(books, from, to);
+    for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
+        Ledger& l = books.ledgers[i];
+        if (l.grp != dr_id && l.grp != cr_id) continue;
+        std::int64_t bal;
+        if (auto it = totals.find(l.id); it != totals.end())
+            bal = it->second.opening + it->second.debit - it->second.credit;
+        else
+            bal = books.ledger_opening(l);
+        if (bal == 0) continue;
+        const std::int64_t want = bal > 0 ? dr_id : cr_id;
+        if (l.grp != want) {
+            moved_.emplace_back(i, l.grp);
+            l.grp = want;
+        }
+    }
+}
+
+PartyRegroup::~PartyRegroup() {
+    for (const auto& [pos, grp] : moved_)
+        if (pos < books_.ledgers.size()) books_.ledgers[pos].grp = grp;
+}
+
+// ---- the built-in small reports -------------------------------------------------
+
+namespace {
+
+struct DimFigures {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t income = 0, expenses = 0, nett_profit = 0, assets = 0, liabilities = 0, cash_bank = 0, stock = 0,
+                 receivable = 0, payable = 0;
+};
+
+// Restores the working place however the scope ends.
+struct PlaceGuard {
+    Books& b;
+    std::int64_t branch, tender;
+    explicit PlaceGuard(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
+    ~PlaceGuard() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
+    std::vector<DimFigures> out;
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
+    rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
+    rows.emplace_back(0, "Total");
+    PlaceGuard guard(books);
+    for (const auto& [id, name] : rows) {
+        books.working_branch = guard.branch;
+        books.working_tender = guard.tender;
+        (kind == "Branch" ? books.working_branch : books.working_tender) = id;
+        DimFigures f;
+        f.id = id;
+        f.name = name;
+        const TradingFigures tf = trading_figures(books, from, to);
+        f.income = tf.sales + tf.direct_incomes + tf.indirect_incomes;
+        f.expenses = f.income - tf.nett_profit;
+        f.nett_profit = tf.nett_profit;
+        f.stock = tf.closing_stock;
+        const TotalsMap& totals = period_totals(books, from, to);
+        std::int64_t assets = 0, liab = 0;
+        for (const Group& g : books.groups) {
+            if (g.parent != 0 || g.nature == 'E' || g.nature == 'I') continue;
+            const LedgerTotals t = books.group_totals(g.id, totals);
+            const std::int64_t raw = t.opening + t.debit - t.credit;
+            if (g.nature == 'L')
+                liab -= raw;
+            else
+                assets += raw;
+        }
+        if (const Ledger* pl = books.ledger_by_name("Profit & Loss A/c")) {
+            if (auto it = totals.find(pl->id); it != totals.end())
+                liab += it->second.opening + it->second.debit - it->second.credit;
+        }
+        f.liabilities = liab;
+        f.assets = assets + tf.closing_stock;
+        for (const Ledger& l : books.ledgers) {
+            auto it = totals.find(l.id);
+            const std::int64_t u = it != totals.end() ? it->second.opening + it->second.debit - it->second.credit
+                                                      : books.ledger_opening(l);
+            if (books.ledger_is_under(l.id, "Cash-in-Hand") || books.ledger_is_under(l.id, "Bank Accounts"))
+                f.cash_bank += u;
+            else if (books.ledger_is_under(l.id, "Sundry Debtors"))
+                f.receivable += u;
+            else if (books.ledger_is_under(l.id, "Sundry Creditors"))
+                f.payable -= u;
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+RTable dim_summary_table(Books& books, const RQuery& q) {
+    const std::string kind = q.sub == "Tender" ? "Tender" : "Branch";
+    RTable t;
+    t.title = kind == "Branch" ? "Branch-wise Summary" : "Tender-wise Summary";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    RSection s({kind, "Income", "Expenses", "Net Profit", "Assets", "Liabilities", "Cash & Bank", "Stock", "Receivable",
+                "Payable"},
+               {5, 2, 2, 2, 2, 2, 2, 2, 2, 2}, "lrrrrrrrrr");
+    for (const DimFigures& f : dim_summary(books, kind, q.from, q.to)) {
+        std::vector<std::string> c{f.name};
+        for (std::int64_t v : {f.income, f.expenses, f.nett_profit, f.assets, f.liabilities, f.cash_bank, f.stock,
+                               f.receivable, f.payable})
+            c.push_back(format_paise(v, true));
+        if (f.id == 0) {
+            s.set_total(std::move(c));
+            continue;
+        }
+        RRow r(std::move(c), 0, false, std::string("dimpl:") + (kind == "Branch" ? "B:" : "T:") + std::to_string(f.id));
+        r.colours = std::string("   ") + (f.nett_profit < 0 ? 'r' : 'g');
+        s.rows.push_back(std::move(r));
+    }
+    t.sections.push_back(std::move(s));
+    t.notes.push_back(
+        "Enter on a line: its Profit & Loss; from there its Balance Sheet and every ledger. Head Office = entries "
+        "without a branch.");
+    return t;
+}
+
+RTable audit_trail(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Audit Trail";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    RSection s({"When", "User", "What", "Done", "Name", "Details"}, {3, 2, 2, 2, 4, 5}, "llllll");
+    char lo[32], hi[32];
+    std::snprintf(lo, sizeof lo, "%04d-%02d-%02d", q.from / 10000, q.from / 100 % 100, q.from % 100);
+    std::snprintf(hi, sizeof hi, "%04d-%02d-%02d 99", q.to / 10000, q.to / 100 % 100, q.to % 100);
+    db::Statement st(books.db,
+                     "SELECT ts, COALESCE(user,''), COALESCE(kind,''), COALESCE(action,''), COALESCE(name,''), "
+                     "COALESCE(info,'') FROM history WHERE ts>=? AND ts<=? ORDER BY id DESC LIMIT 5000");
+    st.bind_text(lo).bind_text(hi);
+    while (st.step()) {
+        std::string user = db::column_text(st, 1);
+        if (user.empty()) user = "(no login)";
+        s.rows.emplace_back(std::vector<std::string>{db::column_text(st, 0), user, db::column_text(st, 2),
+                                                     db::column_text(st, 3), db::column_text(st, 4),
+                                                     db::column_text(st, 5)});
+    }
+    t.sections.push_back(std::move(s));
+    t.notes.push_back("Kept in the company's data on this PC. With company login on, every line shows the user who did it.");
+    return t;
+}
+
+RTable chart_of_accounts(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Chart of Accounts";
+    t.subtitle = books.company.name;
+    RSection s({"Name", "Under", "Opening Balance"}, {6, 4, 2}, "llr");
+    coa_rows(books, s, q, 0, 0);
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+RTable depreciation_table(Books& books, const RQuery& q) {
+    int start = q.to / 10000 * 10000 + books.company.fy_from % 10000;
+    if (q.to < start) start -= 10000;
+    const int end = add_days(start + 10000, -1);
+    RTable t;
+    t.title = "Depreciation Schedule";
+    t.subtitle = books.company.name + "   " + date_text(start) + " to " + date_text(end);
+    RSection s({"Asset", "Method", "Rate %", "Opening WDV", "Additions (180+ days)", "Additions (<180 days)",
+                "Deletions", "Depreciation", "Closing WDV"},
+               {4, 1, 1, 2, 2, 2, 2, 2, 2}, "lccrrrrrr");
+    std::int64_t total = 0;
+    const auto lines = books.depreciation_schedule(start, end);
+    for (const DepreciationRow& d : lines) {
+        const Ledger* l = books.ledger_by_id(d.ledger);
+        s.rows.emplace_back(
+            std::vector<std::string>{l ? l->name : "", l ? l->dep_method : "", l ? format_qty(l->dep_rate) : "",
+                                     format_paise(d.opening_value, true), format_paise(d.additions_full, true),
+                                     format_paise(d.additions_half, true), format_paise(d.disposals, true),
+                                     format_paise(d.depreciation, true),
+                                     format_paise(d.opening_value + d.additions_full + d.additions_half - d.disposals -
+                                                      d.depreciation,
+                                                  true)},
+            0, false, link_key("ledger", d.ledger));
+        total += d.depreciation;
+    }
+    if (lines.empty())
+        s.rows.emplace_back(std::vector<std::string>{
+            "No asset has depreciation on (Fixed Assets ledger > Activate depreciation = Yes)", "", "", "", "", "", "",
+            "", ""});
+    s.set_total({"Total", "", "", "", "", "", "", format_paise(total, true), ""});
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+// Reports of subsystems this build does not hold, by key.
+const char* missing_subsystem(const std::string& key) {
+    static const std::map<std::string, const char*> names = {
+        {"grpbs", "Business groups"},      {"grppl", "Business groups"},   {"partyall", "Business groups"},
+        {"grpsum", "Business groups"},     {"grpparty", "Business groups"}, {"grpitem", "Business groups"},
+        {"grpbuy", "Business groups"},     {"grpdim", "Business groups"},   {"tpstmt", "Tenders"},
+        {"tenderreg", "Tenders"},          {"stattrack", "GST compliance"}, {"itcreg", "GST compliance"},
+        {"gstr1", "GST compliance"},       {"gstr3b", "GST compliance"},    {"gstr1sec", "GST compliance"},
+        {"cmp08", "GST compliance"},       {"salreg", "Payroll"},           {"stock", "Stock reports"},
+        {"item", "Stock reports"},         {"godown", "Stock reports"},     {"so_os", "Order reports"},
+        {"po_os", "Order reports"},        {"dn_os", "Order reports"},      {"rn_os", "Order reports"},
+        {"cashflow", "Cash and funds flow"}, {"cfproj", "Cash and funds flow"}, {"fundsflow", "Cash and funds flow"},
+        {"ratio", "Ratio analysis"},       {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
+        {"paysheet", "Payroll"},           {"payslip", "Payroll"},           {"budget", "Budgets"},
+        {"budgets", "Budgets"},            {"interest", "Interest calculation"}, {"interestlist", "Interest calculation"},
+        {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"}, {"stats", "Statistics"},
+        {"dashboard", "Dashboard"},        {"gstsetup", "GST compliance"},  {"exceptions", "Exception reports"},
+        {"items", "Master lists"},         {"vtypes", "Master lists"},      {"ledgers", "Master lists"},
+        {"history", "History"},            {"profit", "Stock reports"},
+    };
+    auto it = names.find(key);
+    return it == names.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+RTable not_available(const std::string& name) {
+    RTable t;
+    t.title = name;
+    t.notes.push_back(name + " is not available in this build yet");
+    return t;
+}
+
+RTable chart(Books& books, const RQuery& q) {
+    const std::string& k = q.key;
+    if (k == "bs") return balance_sheet(books, q);
+    if (k == "pl") return profit_loss(books, q);
+    if (k == "dimsum") return dim_summary_table(books, q);
+    if (k == "audit") return audit_trail(books, q);
+    if (k == "tb") return trial_balance(books, q);
+    if (k == "group") return group_summary(books, q);
+    if (k == "ledger") return ledger_vouchers(books, q);
+    if (k == "daybook") return day_book(books, q);
+    if (k == "register") return register_by_month(books, q);
+    if (k == "lmonth") return ledger_monthly(books, q);
+    if (k == "cashbank") return cash_bank_summary(books, q);
+    if (k == "receivable") return bills_outstanding(books, q, true);
+    if (k == "payable") return bills_outstanding(books, q, false);
+    if (k == "coa") return chart_of_accounts(books, q);
+    if (k == "dep") return depreciation_table(books, q);
+    if (const char* missing = missing_subsystem(k)) {
+        RTable t = not_available(std::string(missing) + " (" + report_title(k) + ")");
+        t.title = report_title(k);
+        return t;
+    }
+    RTable t;
+    t.title = "Unknown report";
+    return t;
+}
+
+RTable run_report(Books& books, const RQuery& q) {
+    static const std::set<std::string> regroup = {"tb",  "bs", "receivable", "group",   "ratio",
+                                                  "payable", "pl", "fundsflow", "cashflow"};
+    static const std::set<std::string> no_caption = {"grpbs",   "dimsum",  "partyall", "grppl",     "grpdim",
+                                                     "grpsum",  "grpitem", "grpparty", "stattrack", "grpbuy"};
+    ReportRun run;
+    PlaceGuard place(books);
+    if (q.branch != 0) books.working_branch = q.branch;
+    if (q.tender != 0) books.working_tender = q.tender;
+    RTable t;
+    {
+        std::unique_ptr<PartyRegroup> rg;
+        if (regroup.count(q.key)) rg = std::make_unique<PartyRegroup>(books, q.from, q.to);
+        t = chart(books, q);
+    }
+    t.key = q.key;
+    t.id = q.id;
+    t.from = q.from;
+    t.to = q.to;
+    if ((books.working_branch != 0 || books.working_tender != 0) && !no_caption.count(q.key))
+        t.subtitle += "   |   " + books.place_caption();
+    return t;
+}
+
+// ---- drill-down links -------------------------------------------------------------
+
+namespace {
+
+// A decimal number at the start (blanks and a sign allowed); 0 when none.
+std::int64_t leading_number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+
+}  // namespace
+
+RQuery parse_drill(const RQuery& cur, const std::string& link) {
+    RQuery q;
+    q.from = cur.from;
+    q.to = cur.to;
+    q.branch = cur.branch;
+    q.tender = cur.tender;
+    q.c_open = cur.c_open;
+    q.c_trans = cur.c_trans;
+    q.c_net = cur.c_net;
+    q.c_close = cur.c_close;
+    q.names = cur.names;
+    if (auto tilde = link.find('~'); tilde != std::string::npos) {
+        q.key = link.substr(0, tilde);
+        q.sub = link.substr(tilde + 1);
+        return q;
+    }
+    const auto colon = link.find(':');
+    const std::string kind = link.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? std::string() : link.substr(colon + 1);
+    q.key = kind;
+    if (kind == "daybook") {
+        long long id = 0;
+        int f = 0, t = 0;
+        char text[128] = "";
+        std::sscanf(rest.c_str(), "%lld:%d:%d:%127[^\n]", &id, &f, &t, text);
+        q.id = id;
+        if (f) q.from = f;
+        if (t) q.to = t;
+        q.sub = text;
+    } else if (kind == "dimpl") {
+        if (rest.size() < 2) {
+            q.tender = 0;
+        } else {
+            const std::int64_t n = rest.size() > 2 ? leading_number(rest.substr(2)) : 0;
+            (rest[0] == 'B' ? q.branch : q.tender) = n;
+        }
+        q.key = "pl";
+    } else if (kind == "ledgerv") {
+        long long id = 0;
+        int f = 0, t = 0;
+        std::sscanf(rest.c_str(), "%lld:%d:%d", &id, &f, &t);
+        q.id = id;
+        if (f) q.from = f;
+        if (t) q.to = t;
+        q.key = "ledger";
+    } else {
+        q.id = leading_number(rest);
+        if (kind == "ledger") q.key = "lmonth";
+    }
+    return q;
+}
+
+// ---- report menu and titles ----------------------------------------------------------
+
+const std::vector<MenuEntry>& report_menu() {
+    static const std::vector<MenuEntry> list = {
+        {"Balance Sheet", "bs", "", "Reports"},
+        {"Profit & Loss A/c", "pl", "", "Reports"},
+        {"Branch-wise Summary", "dimsum", "Branch", "Reports"},
+        {"Tender-wise Summary", "dimsum", "Tender", "Reports"},
+        {"Group Balance Sheet", "grpbs", "", "Reports"},
+        {"Group Profit & Loss", "grppl", "", "Reports"},
+        {"Party in all Businesses", "partyall", "", "Reports"},
+        {"Salary Register", "salreg", "", "Reports"},
+        {"Audit Trail", "audit", "", "Reports"},
+        {"Statutory Tracker (GST, TDS, TCS, PF, ESI)", "stattrack", "", "Reports"},
+        {"Tender Register", "tenderreg", "", "Reports"},
+        {"ITC Register (GSTR-2B)", "itcreg", "", "Reports"},
+        {"Business-wise Summary", "grpsum", "", "Reports"},
+        {"Branch-wise (all businesses)", "grpdim", "Branch", "Reports"},
+        {"Tender-wise (all businesses)", "grpdim", "Tender", "Reports"},
+        {"All Parties (all businesses)", "grpparty", "", "Reports"},
+        {"All Items (all businesses)", "grpitem", "", "Reports"},
+        {"Who Bought What (all businesses)", "grpbuy", "", "Reports"},
+        {"Stock Summary", "stock", "", "Reports"},
+        {"Ratio Analysis", "ratio", "", "Reports"},
+        {"Trial Balance", "tb", "", "Display"},
+        {"Day Book", "daybook", "", "Display"},
+        {"Cash/Bank Books", "cashbank", "", "Account Books"},
+        {"Sales Register", "register", "Sales", "Account Books"},
+        {"Purchase Register", "register", "Purchase", "Account Books"},
+        {"Journal Register", "register", "Journal", "Account Books"},
+        {"Payment Register", "register", "Payment", "Account Books"},
+        {"Receipt Register", "register", "Receipt", "Account Books"},
+        {"Contra Register", "register", "Contra", "Account Books"},
+        {"Credit Note Register", "register", "Credit Note", "Account Books"},
+        {"Debit Note Register", "register", "Debit Note", "Account Books"},
+        {"Bills Receivable", "receivable", "", "Statements of Accounts"},
+        {"Bills Payable", "payable", "", "Statements of Accounts"},
+        {"Cost Centre Summary", "ccsum", "", "Statements of Accounts"},
+        {"Interest Calculation", "interestlist", "", "Statements of Accounts"},
+        {"Godown Summary", "godown", "", "Statements of Inventory"},
+        {"Sales Order Outstanding", "so_os", "", "Statements of Inventory"},
+        {"Purchase Order Outstanding", "po_os", "", "Statements of Inventory"},
+        {"Sales Bills Pending (Delivery Notes)", "dn_os", "", "Statements of Inventory"},
+        {"Purchase Bills Pending (Receipt Notes)", "rn_os", "", "Statements of Inventory"},
+        {"Cash Flow", "cashflow", "", "Cash/Funds Flow"},
+        {"Cash Flow Projection", "cfproj", "", "Cash/Funds Flow"},
+        {"Funds Flow", "fundsflow", "", "Cash/Funds Flow"},
+        {"Pay Sheet", "paysheet", "", "Payroll Reports"},
+        {"Budgets", "budgets", "", "Statements of Accounts"},
+        {"GSTR-1", "gstr1", "", "Statutory Reports"},
+        {"GSTR-3B", "gstr3b", "", "Statutory Reports"},
+        {"GST Correction Needed", "gstfix", "", "Statutory Reports"},
+        {"GST Rate Setup", "gstsetup", "", "Statutory Reports"},
+        {"Statistics", "stats", "", "Statements of Accounts"},
+        {"Exception Reports", "exceptions", "", "Exception Reports"},
+        {"Chart of Accounts", "coa", "", "List of Accounts"},
+        {"List of Stock Items", "items", "", "List of Accounts"},
+        {"List of Voucher Types", "vtypes", "", "List of Accounts"},
+        {"List of Ledgers", "ledgers", "", "List of Accounts"},
+        {"CMP-08 (Composition)", "cmp08", "", "Statutory Reports"},
+        {"History", "history", "", "Tools"},
+        {"Depreciation Schedule", "dep", "", "Tools"},
+        {"Item-wise Gross Profit", "profit", "", "Tools"},
+        {"Dashboard", "dashboard", "", "Tools"},
+    };
+    return list;
+}
+
+std::string report_title(const std::string& key) {
+    for (const MenuEntry& e : report_menu())
+        if (e.key == key) return e.title;
+    return key;
+}
+
+}  // namespace reports

@@ -1,0 +1,134 @@
+// Report records, the shared cell texts, the balance-column choice and the
+// CSV text of a finished report.
+#include <cmath>
+
+#include "foundation/util.h"
+#include "reports/report.h"
+
+namespace reports {
+
+std::string drcr_cell(std::int64_t v) {
+    if (v == 0) return {};
+    // The magnitude of INT64_MIN does not fit; it is one paisa off at worst.
+    const std::int64_t m = v > 0 ? v : (v == INT64_MIN ? INT64_MAX : -v);
+    return format_paise(m) + (v > 0 ? " Dr" : " Cr");
+}
+
+std::string rupees_cell(double x) {
+    if (x == 0.0) return {};
+    return format_paise(to_paise(x), true);
+}
+
+std::string link_key(const std::string& kind, std::int64_t id) { return kind + ":" + std::to_string(id); }
+
+std::string hsn_note(const RQuery& q, Books& books, int date, std::int64_t item) {
+    if (!q.det_hsn) return {};
+    const StockItem* it = books.item_by_id(item);
+    if (!it) return {};
+    return "   HSN " + books.item_hsn(*it, date) + " @ " + format_qty(books.item_gst_rate(*it, date)) + "%";
+}
+
+BalCols BalCols::from_query(const RQuery& q) {
+    BalCols c;
+    c.opening = q.c_open;
+    c.debit_credit = q.c_trans;
+    c.net = q.c_net;
+    const bool others = q.c_open || q.c_trans || q.c_net;
+    c.closing = q.c_close || !others;
+    c.split_closing = c.closing && !others;
+    return c;
+}
+
+void BalCols::add_headers(RSection& s) const {
+    s.headers.push_back("Particulars");
+    s.widths = {6};
+    s.align = "l";
+    auto add = [&](const char* h) {
+        s.headers.push_back(h);
+        s.widths.push_back(2);
+        s.align += 'r';
+    };
+    if (split_closing) {
+        add("Debit");
+        add("Credit");
+        return;
+    }
+    if (opening) add("Opening Balance");
+    if (debit_credit) {
+        add("Debit");
+        add("Credit");
+    }
+    if (net) add("Net Transactions");
+    if (closing) add("Closing Balance");
+}
+
+std::vector<std::string> BalCols::cells(const std::string& name, const LedgerTotals& t) const {
+    std::vector<std::string> out{name};
+    const std::int64_t closing_bal = t.opening + t.debit - t.credit;
+    if (split_closing) {
+        out.push_back(closing_bal > 0 ? format_paise(closing_bal, true) : std::string());
+        out.push_back(closing_bal < 0 ? format_paise(-closing_bal, true) : std::string());
+        return out;
+    }
+    if (opening) out.push_back(drcr_cell(t.opening));
+    if (debit_credit) {
+        out.push_back(format_paise(t.debit, true));
+        out.push_back(format_paise(t.credit, true));
+    }
+    if (net) out.push_back(drcr_cell(t.debit - t.credit));
+    if (closing) out.push_back(drcr_cell(closing_bal));
+    return out;
+}
+
+// ---- CSV text -----------------------------------------------------------------
+
+namespace {
+
+// A spreadsheet runs a cell that begins with one of these as a formula; a
+// leading apostrophe makes it plain text. Amounts such as "(-)5.00" never
+// begin with them, so figures stay numbers.
+bool formula_start(const std::string& text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                             text[0] == '\t' || text[0] == '\r');
+}
+
+}  // namespace
+
+std::string csv_quote(const std::string& text) {
+    std::string out = "\"";
+    if (formula_start(text)) out += '\'';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void csv_row(std::string& out, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) out += ',';
+        out += csv_quote(trim(cells[i]));
+    }
+    out += '\n';
+}
+
+std::string table_csv(const RTable& t) {
+    std::string out = csv_quote(t.title) + "\n" + csv_quote(t.subtitle) + "\n";
+    for (const RSection& s : t.sections) {
+        out += '\n';
+        for (std::size_t i = 0; i < s.headers.size(); ++i) {
+            if (i) out += ',';
+            out += csv_quote(s.headers[i]);
+        }
+        out += '\n';
+        for (const RRow& r : s.head) csv_row(out, r.cells);
+        for (const RRow& r : s.rows) csv_row(out, r.cells);
+        if (s.has_total) csv_row(out, s.total.cells);
+        for (const RRow& r : s.tail) csv_row(out, r.cells);
+    }
+    for (const std::string& n : t.notes) out += csv_quote(n) + "\n";
+    return out;
+}
+
+}  // namespace reports

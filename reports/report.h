@@ -1,0 +1,247 @@
+#pragma once
+// Reports: every report of the program is a request (RQuery) turned into a
+// finished, display-independent table (RTable) of grids (RSection) of text
+// rows (RRow). Builders are pure: books and a query in, a table out; the
+// report screen, printing and export only show or write tables.
+//
+// Index of the files that implement the sections below:
+//   model.cpp       records, cell texts, balance columns, CSV text
+//   dispatch.cpp    run_report, chart, party regrouping, drill-down links,
+//                   report menu and titles, the small built-in reports
+//   figures.cpp     period figures (trading figures, stock, profit brought
+//                   forward) and the per-run cache of totals and stock
+//   tree.cpp        account tree walkers and balance totals
+//   statements.cpp  trial balance, group summary, balance sheet, profit and
+//                   loss, cash and bank summary
+//   books_views.cpp ledger vouchers and monthly summary, day book, registers,
+//                   bills receivable and payable
+//   screen.cpp      the classic report screen (screen.h)
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+
+namespace reports {
+
+// ===================================================================
+// Records (model.cpp)
+// ===================================================================
+
+// What a report is asked for.
+struct RQuery {
+    std::string key;          // report key ("tb", "ledger", ...)
+    std::int64_t id = 0;      // subject record; 0 = none
+    int from = 0;             // period start (yyyymmdd); 0 = the working period
+    int to = 0;               // period end or as-at date
+    bool detailed = false;    // group trees open, day books show entry lines
+    std::string filter;       // rows whose name contains it (no case); empty = all
+    std::string sub;          // sub-key: voucher type, "Branch"/"Tender", ...
+    bool c_open = false;      // Opening Balance column
+    bool c_trans = false;     // Debit and Credit columns
+    bool c_net = false;       // Net Transactions column
+    bool c_close = true;      // Closing Balance column
+    int names = 0;            // 0 name, 1 alias, 2 name (alias)
+    bool running = false;     // running balance column
+    bool narr = false;        // narrations
+    bool invdet = false;      // inventory lines
+    int det = 0;              // details: 0 ledgers and inventory, 1 ledgers, 2 inventory
+    bool det_hsn = false;     // HSN/SAC and GST rate of inventory lines
+    std::int64_t branch = 0;  // 0 all, negative head office, positive a branch
+    std::int64_t tender = 0;  // 0 all, negative no tender, positive a tender
+};
+
+// One line of a grid.
+struct RRow {
+    std::vector<std::string> cells;
+    int level = 0;            // depth in the report's tree
+    bool bold = false;
+    bool italic = false;
+    std::string link;         // drill-down link key; empty = none
+    std::string colours;      // one letter per cell: 'g' green, 'r' red
+    bool band = false;        // subtotal band row
+
+    RRow() = default;
+    RRow(std::vector<std::string> c, int lvl = 0, bool b = false, std::string lnk = {})
+        : cells(std::move(c)), level(lvl), bold(b), link(std::move(lnk)) {}
+};
+
+// One grid.
+struct RSection {
+    std::string caption;
+    std::vector<std::string> headers;
+    std::vector<int> widths;  // relative column widths
+    std::string align;        // one letter per column: l, r, c
+    std::vector<RRow> rows;   // body rows
+    RRow total;
+    bool has_total = false;
+    std::vector<RRow> head;   // above the body, never hidden
+    std::vector<RRow> tail;   // after the total row
+
+    RSection() = default;
+    RSection(std::vector<std::string> h, std::vector<int> w, std::string a)
+        : headers(std::move(h)), widths(std::move(w)), align(std::move(a)) {}
+    void set_total(std::vector<std::string> cells) {
+        total = RRow(std::move(cells), 0, true);
+        has_total = true;
+    }
+};
+
+// A finished report.
+struct RTable {
+    std::string title;
+    std::string subtitle;
+    std::string key;
+    std::int64_t id = 0;
+    int from = 0, to = 0;
+    std::vector<RSection> sections;
+    std::vector<std::string> notes;
+    std::string problems;
+    int problem_count = -1;   // -1: the report makes no check
+};
+
+// "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
+std::string drcr_cell(std::int64_t paise);
+// Rupees as a blank-zero amount cell (NaN gives "").
+std::string rupees_cell(double rupees);
+// kind + ":" + id.
+std::string link_key(const std::string& kind, std::int64_t id);
+// "   HSN <code> @ <rate>%" when the query asks for it and the item exists.
+std::string hsn_note(const RQuery& q, Books& books, int date, std::int64_t item);
+
+// The balance columns of the balance reports.
+struct BalCols {
+    bool opening = false;
+    bool debit_credit = false;
+    bool net = false;
+    bool closing = true;
+    bool split_closing = true;
+
+    // From the query's c_open, c_trans, c_net, c_close.
+    static BalCols from_query(const RQuery& q);
+    void add_headers(RSection& s) const;
+    std::vector<std::string> cells(const std::string& name, const LedgerTotals& t) const;
+};
+
+// ===================================================================
+// CSV text (model.cpp)
+// ===================================================================
+std::string csv_quote(const std::string& text);
+void csv_row(std::string& out, const std::vector<std::string>& cells);
+std::string table_csv(const RTable& table);
+
+// ===================================================================
+// Dispatch, links, menu (dispatch.cpp)
+// ===================================================================
+RTable run_report(Books& books, const RQuery& query);
+RTable chart(Books& books, const RQuery& query);
+
+// Moves the party ledgers directly under Sundry Debtors / Sundry Creditors by
+// the sign of their balance for the period, in memory, while it lives.
+class PartyRegroup {
+public:
+    PartyRegroup(Books& books, int from, int to);
+    ~PartyRegroup();
+    PartyRegroup(const PartyRegroup&) = delete;
+    PartyRegroup& operator=(const PartyRegroup&) = delete;
+
+private:
+    Books& books_;
+    std::vector<std::pair<std::size_t, std::int64_t>> moved_;  // (position, old group)
+};
+
+RQuery parse_drill(const RQuery& current, const std::string& link);
+
+struct MenuEntry {
+    std::string title, key, sub, section;
+};
+const std::vector<MenuEntry>& report_menu();
+std::string report_title(const std::string& key);
+
+// The table of a report whose subsystem this build lacks.
+RTable not_available(const std::string& name);
+
+// ===================================================================
+// Period figures (figures.cpp)
+// ===================================================================
+struct TradingFigures {
+    std::int64_t opening_stock = 0;
+    std::int64_t closing_stock = 0;
+    std::int64_t purchases = 0;
+    std::int64_t direct_expenses = 0;
+    std::int64_t sales = 0;
+    std::int64_t direct_incomes = 0;
+    std::int64_t indirect_expenses = 0;
+    std::int64_t indirect_incomes = 0;
+    std::int64_t gross_profit = 0;
+    std::int64_t nett_profit = 0;
+};
+
+using TotalsMap = std::map<std::int64_t, LedgerTotals>;
+
+// The period totals of every ledger for the working place; one report asks
+// the books once per period (the figures of a run are remembered while a
+// ReportRun lives).
+const TotalsMap& period_totals(Books& books, int from, int to);
+// The closing stock value on the date for the working place; remembered until
+// the books change.
+std::int64_t closing_stock_value(Books& books, int date);
+
+// While one lives, period totals are kept per (period, place) and reused.
+class ReportRun {
+public:
+    ReportRun();
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+private:
+    bool outer_;
+};
+
+// Forgets every remembered figure (tests and callers that change the books
+// behind the connection's back).
+void forget_figures();
+
+TradingFigures trading_figures(Books& books, int from, int to);
+std::int64_t primary_group_sums(Books& books, char nature, bool gross, const TotalsMap& totals, int from,
+                                std::vector<std::pair<std::int64_t, std::int64_t>>* out);
+std::int64_t named_group_total(Books& books, const std::string& name, const TotalsMap& totals, int from);
+std::int64_t opening_stock(Books& books, int date);
+std::int64_t profit_brought_forward(Books& books, int date);
+bool is_cash_or_bank(Books& books, const Ledger& ledger);
+// The first day of the financial year holding the date.
+int fy_start(const Books& books, int date);
+
+// ===================================================================
+// Account tree rows (tree.cpp)
+// ===================================================================
+struct BalTotals {
+    std::int64_t opening = 0, debit = 0, credit = 0, closing_dr = 0, closing_cr = 0;
+    void add(const LedgerTotals& t);
+};
+std::string group_display_name(Books& books, std::int64_t group_id, int mode);
+std::vector<std::string> balance_total_row(const BalCols& cols, const std::string& caption, const BalTotals& acc);
+void tb_group_tree(Books& books, RSection& s, const BalCols& cols, const RQuery& q, std::int64_t group,
+                   const TotalsMap& totals, bool show_all, int depth, BalTotals& acc, bool accumulate);
+void coa_rows(Books& books, RSection& s, const RQuery& q, std::int64_t group, int depth);
+
+// ===================================================================
+// Builders (statements.cpp, books_views.cpp)
+// ===================================================================
+RTable trial_balance(Books& books, const RQuery& q);
+RTable group_summary(Books& books, const RQuery& q);
+RTable balance_sheet(Books& books, const RQuery& q);
+RTable profit_loss(Books& books, const RQuery& q);
+RTable cash_bank_summary(Books& books, const RQuery& q);
+RTable ledger_vouchers(Books& books, const RQuery& q);
+RTable ledger_monthly(Books& books, const RQuery& q);
+RTable day_book(Books& books, const RQuery& q);
+RTable register_by_month(Books& books, const RQuery& q);
+RTable bills_outstanding(Books& books, const RQuery& q, bool receivable);
+
+// Company name + "  " + from + " to " + to.
+std::string period_subtitle(Books& books, int from, int to);
+
+}  // namespace reports

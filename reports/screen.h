@@ -1,0 +1,92 @@
+#pragma once
+// The classic report screen: shows one finished report, pages it by period,
+// applies its F12 options, follows a row's link into the next report, a
+// voucher or a master form, hides and selects lines, copies them, and deletes
+// the vouchers of selected lines. Selected and hidden lines are kept by what
+// the row is (its link, or its text when it has none), so a rebuild never
+// shifts them onto other rows.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/joins.h"
+#include "app/screen.h"
+#include "reports/report.h"
+
+namespace reports {
+
+class ReportScreen : public Screen {
+public:
+    ReportScreen(App& app, RQuery q);
+
+    RQuery query;
+    RTable table;
+    int active_section = 0;
+    std::vector<int> section_cursor{0};
+    std::vector<int> section_scroll{0};
+    bool built = false;
+    std::string error_text;
+    std::set<std::string> selected;          // row identities
+    std::vector<std::string> hidden;         // row identities, in the order hidden
+    std::vector<std::int64_t> hide_groups;   // rows each Ctrl+R hid
+    int flat_cursor = 0;
+    int range_anchor = -1;
+    std::set<std::string> range_base;
+    // Identity of every body row of `table`, section by section.
+    std::vector<std::vector<std::string>> row_ids;
+
+    std::string title() override;
+    void paint(Painter& p, const plat::Rect& rc) override;
+    bool key(const Key& k) override;
+    std::vector<KeyButton> side_keys() override;
+    std::vector<KeyButton> bottom_keys() override;
+    void refresh() override { rebuild(); }
+    std::string config_scope() override;
+    std::vector<ConfigOption> config_options() override;
+    void config_changed() override { rebuild(); }
+    bool is_full_page() override { return true; }
+
+    void rebuild();
+    bool side_by_side();
+    int cursor_index();
+    void move_cursor(int delta);
+    const RRow* current_row();
+    std::vector<std::pair<int, int>> all_lines();
+    std::vector<std::pair<int, int>> marked_lines();
+    std::vector<std::int64_t> marked_voucher_ids();
+    RTable output_table();
+    std::size_t selected_count() const { return selected.size(); }
+
+private:
+    std::string option(const std::string& key, const std::string& def);
+    bool option_on(const std::string& key, bool def);
+    bool cursor_pair(int& s, int& r);
+    void shift_period(int d);
+    void drill();
+    void alter_master();
+    void copy_lines();
+    void hide_lines();
+    void renumber();
+    void delete_vouchers();
+    void select_all();
+    void range_select(int delta);
+    void draw_section(Painter& p, int si, int x, int y, int w, int h, int cursor, int first, bool focused);
+    bool allowed();
+};
+
+// classic_report_screen: the screen for a query; a zero from or to becomes the
+// App's working period.
+std::unique_ptr<Screen> make_report_screen(App& app, RQuery q);
+// Follows a row link from a report: a voucher, a master form or a new report.
+void open_report_link(App& app, const RQuery& current, const std::string& link);
+// The day book of one voucher type at the month of its last voucher.
+void open_register(App& app, const std::string& name);
+// Reads "1,23,456.50" or "(-)1,000" as paise; ok is false (result 0) for other text.
+std::int64_t parse_amount_text(const std::string& text, bool* ok = nullptr);
+// The message shown for printing and file export until they are built.
+inline constexpr const char* kPrintingMissing = "Printing and export are not available in this build yet";
+// The message for a role without the right to see reports.
+inline constexpr const char* kNoReportRight = "Your role does not allow viewing reports";
+
+}  // namespace reports
