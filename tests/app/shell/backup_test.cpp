@@ -183,11 +183,17 @@ TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
     EXPECT_EQ(after[4], "keep.txt");
     EXPECT_EQ(app().books.get_meta("cfg.autobackup_day"), local_time_text("%Y%m%d"));
 
-    app().close_company();    // the close copy (a second later at least)
-    app().load_company(path); // same day: no second daily copy
+    app().close_company();     // the close copy, even within the same second
+    app().load_company(path);  // same day: no second daily copy
+    std::vector<std::string> dbs_now;
+    for (const auto& f : files_in(folder))
+        if (fs::path(f).extension() == ".db") dbs_now.push_back(f);
+    ASSERT_EQ(dbs_now.size(), 3u);
+    EXPECT_TRUE(dbs_now[0] == daily || dbs_now[1] == daily);
+    EXPECT_NE(dbs_now[0], dbs_now[1]);
+    EXPECT_EQ(dbs_now[1].rfind("Upsilon_Daily-", 0), 0u);  // the closing copy beside it
+    EXPECT_EQ(dbs_now[2], "a-20200105-000000.db");
     int dbs = 0;
-    for (const auto& f : files_in(folder)) dbs += fs::path(f).extension() == ".db";
-    EXPECT_EQ(dbs, 3);
 
     // A copy that fails prunes nothing.
     app().auto_backup_keep = 1;
