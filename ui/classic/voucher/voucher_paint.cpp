@@ -150,7 +150,22 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
     } catch (const std::exception&) {
         preview = Voucher{};
     }
+    overlay_.clear();
     Editor::paint(p, r);
+    // Notes that stand inside the cells' boxes go over the cells; never over
+    // the list pane or the message line.
+    int right = r.x2;
+    if (showing_list()) {
+        int C = 0;
+        for (int w : head_widths) C += w;
+        right = ((app_.list_right != 0) ? app_.list_right : r.x2) - (C + 316) - 2;
+    }
+    const int bottom = error.empty() ? r.y2 : r.y2 - 28;
+    for (const Overlay& o : overlay_) {
+        const int w = std::min(o.w, right - o.x);
+        if (w <= 0 || o.y + o.h > bottom) continue;
+        p.text(o.x, o.y, w, o.h, o.text, o.colour, o.font, o.align);
+    }
 }
 
 void VoucherScreen::paint_heads(Painter& p, int y, const std::vector<LineHead>& heads) {
@@ -290,7 +305,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
                 const double g = b.item_gst_rate(*it, d);
                 p.text(c->x, ry, c->width, 22, g == 0 ? std::string("0%") : format_qty(g) + "%", c_label(), 0, 'c');
             }
-            if (const ItemColumn* c = column("qty")) p.text(c->x + c->width - 32, ry, 32, 22, unit, c_label(), 2, 'l');
+            if (const ItemColumn* c = column("qty")) overlay_.push_back({c->x + c->width - 32, ry, 32, 22, unit, c_label(), 2, 'l'});
             std::string note;
             if (!row.tracking_no.empty()) note = "Tracking " + row.tracking_no;
             if (!row.order_no.empty()) note += (note.empty() ? "" : "  ") + std::string("Order ") + row.order_no;
@@ -310,13 +325,15 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
                 } else if ((mode == kModeStockJnl || stock_direction(base) < 0) && negwarn && !altering) {
                     const double q = stock(0, "");
                     if (q < std::atof(row.qty.c_str()))
-                        note += (note.empty() ? "" : "  ") + std::string("Stock ") + format_qty(q, unit) + " - will go negative";
+                        note += (note.empty() ? "" : "  ") + std::string("Stock ") +
+                                (q == 0 ? "0" + (unit.empty() ? "" : " " + unit) : format_qty(q, unit)) +
+                                " - will go negative";
                 }
             }
             if (!note.empty()) {
                 const int x = cell.x + 16 + p.text_width(row.item, 0);
                 const int room = cell.x + cell.width - 6 - x;
-                if (room > 60) p.text(x, ry, room, 22, note, c_note(), 2, 'l');
+                if (room > 60) overlay_.push_back({x, ry, room, 22, note, c_note(), 2, 'l'});
             }
         }
     }
@@ -399,7 +416,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
         std::string text = balance_text(l->id) + (note.empty() ? "" : "    " + note);
         const int x = c.x + std::min(p.text_width(row.ledger, 0) + 14, c.width);
         const int room = c.x + c.width + (mode == kModeSingle ? 160 : 0) - x;
-        if (room > 80) p.text(x, ry, room, 22, text, l->duty_head.empty() ? c_label() : c_note(), 2, 'l');
+        if (room > 80) overlay_.push_back({x, ry, room, 22, text, l->duty_head.empty() ? c_label() : c_note(), 2, 'l'});
     }
 }
 

@@ -274,6 +274,15 @@ public:
     std::map<std::tuple<std::int64_t, std::int64_t, std::string>, double> stock_cache;
 
 private:
+    // A text the drawing puts over the cells after they are drawn.
+    struct Overlay {
+        int x, y, w, h;
+        std::string text;
+        std::uint32_t colour;
+        int font;
+        char align;
+    };
+    std::vector<Overlay> overlay_;
     App& app_;
     plat::Rect rect_{};  // the rectangle of the last paint
 };

@@ -1,0 +1,72 @@
+// The drawing of a sales invoice (two items, CGST and SGST lines, HSN-wise
+// notes, balances and the totals band) at 1280 x 800, compared with a
+// reference image so that any change in how the voucher screen looks is seen.
+//
+// On a mismatch the drawn image is written to the build folder as
+// sales_invoice.actual.png. After an intended change of the drawing, run the
+// test with KP_UPDATE_FIXTURES=1 to write a new reference into
+// tests/fixtures/ui, look at it, and commit it.
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/painter.h"
+#include "tests/ui/classic/png_image.h"
+#include "tests/ui/classic/voucher/voucher_fixture.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Golden : public VoucherTest {};
+
+TEST_F(Golden, SalesInvoiceAt1280x800) {
+    VoucherScreen& s = open("Sales");
+    h.script("{ENTER}INV-77{ENTER}12-4{ENTER}Ravi Traders{ENTER}{ENTER}Sales{ENTER}"
+             "Widget{ENTER}2{ENTER}{ENTER}1000{ENTER}{ENTER}{ENTER}"
+             "Gadget{ENTER}3{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}");
+    s.narration = "Goods as per order 12 of 10-Apr";
+    s.rebuild();
+    s.focus("narr");
+
+    const int W = 1280, H = 800;
+    app().view_width = W;
+    app().view_height = H;
+    app().list_right = W - 2;
+    plat::Canvas canvas(W, H);
+    {
+        Painter p(canvas, 1.0);
+        s.paint(p, plat::Rect{0, 0, W, H});
+    }
+    ASSERT_EQ(s.error, "");
+    const fs::path reference = testsupport::fixtures_dir() / "ui" / "sales_invoice.png";
+    const fs::path actual = fs::current_path() / "sales_invoice.actual.png";
+    if (const char* update = std::getenv("KP_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+        fs::create_directories(reference.parent_path());
+        ASSERT_TRUE(canvas.write_png(reference.string()));
+    }
+    ASSERT_TRUE(fs::exists(reference)) << "no reference image " << reference;
+    ASSERT_TRUE(canvas.write_png(actual.string()));
+    const toolkit_test::PngImage want = toolkit_test::read_png(reference.string());
+    const toolkit_test::PngImage got = toolkit_test::read_png(actual.string());
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    // Hinting and anti-aliasing may differ a little between machines.
+    long differing = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x) {
+            const std::uint8_t* a = got.at(x, y);
+            const std::uint8_t* b = want.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > 64) {
+                    ++differing;
+                    break;
+                }
+        }
+    const long allowed = static_cast<long>(got.width) * got.height / 1000;  // 0.1 %
+    EXPECT_LE(differing, allowed) << differing << " pixels differ; the drawn image is " << actual;
+    if (differing <= allowed) fs::remove(actual);
+}
+
+}  // namespace
+}  // namespace vt
