@@ -15,6 +15,7 @@
 
 namespace users {
 
+// The hasher handed in by set_password_hasher (also read by login_user below).
 PasswordHasher& hasher() {
     static PasswordHasher h;
     return h;
@@ -380,13 +381,20 @@ std::string login_user(db::Database& db, const std::string& name, const std::str
             (void)hash_password(password, "0");
     }
     if (!ok) return "";
-    db::Transaction tx(db);
     db::Statement(db, "UPDATE app_users SET last_login=datetime('now','localtime') WHERE name=?")
         .bind_text(stored_name).run();
+    // An older or cheaper hash is stored anew now that the password is known.
+    // When that fails (no memory for the work) the old hash stays and the
+    // login stands.
     const bool weak = users::is_legacy_hash(stored) || (h.needs_rehash && h.needs_rehash(stored));
-    if (weak && modern)
-        db::Statement(db, "UPDATE app_users SET salt='', hash=? WHERE name=?")
-            .bind_text(h.hash(password)).bind_text(stored_name).run();
-    tx.commit();
+    if (weak && modern) {
+        std::string fresh;
+        try {
+            fresh = h.hash(password);
+        } catch (const std::exception&) {
+            return role;
+        }
+        db::Statement(db, "UPDATE app_users SET salt='', hash=? WHERE name=?").bind_text(fresh).bind_text(stored_name).run();
+    }
     return role;
 }
