@@ -30,17 +30,6 @@ const char* const kUserTable =
 const char* const kRoleTable =
     "CREATE TABLE IF NOT EXISTS app_roles(name TEXT PRIMARY KEY COLLATE NOCASE, perms TEXT NOT NULL DEFAULT '')";
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 long long count_of(db::Database& db, const std::string& sql, const std::string& name) {
     db::Statement st(db, sql);
     st.bind_text(name);
@@ -81,6 +70,17 @@ const std::vector<std::pair<std::string, std::string>>& permission_list() {
 const std::vector<std::string>& builtin_roles() {
     static const std::vector<std::string> keys = {kAdmin, kAccountant, kDataEntry, kViewer};
     return keys;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
 }
 
 std::string role_title(std::string_view key) {
@@ -143,7 +143,7 @@ std::set<std::string> role_permissions(db::Database& db, const std::string& role
     std::set<std::string> fixed = builtin_permissions(role);
     if (!fixed.empty()) return fixed;
     for (const Role& r : list_roles(db))
-        if (!r.builtin && equal_nocase(r.name, role)) return r.perms;
+        if (!r.builtin && same_name(r.name, role)) return r.perms;
     return {};
 }
 
@@ -162,7 +162,7 @@ void save_role(db::Database& db, const std::string& old_name, const Role& role) 
     db::Transaction tx(db);
     if (!old_name.empty()) db::Statement(db, "DELETE FROM app_roles WHERE name=?").bind_text(old_name).run();
     db::Statement(db, "INSERT OR REPLACE INTO app_roles(name, perms) VALUES(?,?)").bind_text(name).bind_text(joined).run();
-    if (!old_name.empty() && !equal_nocase(old_name, name)) {
+    if (!old_name.empty() && !same_name(old_name, name)) {
         ensure_user_table(db);
         db::Statement(db, "UPDATE app_users SET role=? WHERE role=? COLLATE NOCASE").bind_text(name).bind_text(old_name).run();
     }
@@ -209,7 +209,7 @@ void store_user(db::Database& db, const std::string& old_name, const User& user,
         !old_name.empty() && count_of(db, "SELECT COUNT(*) FROM app_users WHERE name=?", old_name) > 0;
     if (db::query_int(db, "SELECT COUNT(*) FROM app_users") == 0 && user.role != kAdmin)
         throw std::runtime_error("The first user must be an Administrator (who manages the other users)");
-    if (!(!old_name.empty() && equal_nocase(old_name, name)) &&
+    if (!(!old_name.empty() && same_name(old_name, name)) &&
         count_of(db, "SELECT COUNT(*) FROM app_users WHERE name=?", name) > 0)
         throw std::runtime_error("A user named " + name + " already exists");
     if (old_exists) {

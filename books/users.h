@@ -75,6 +75,8 @@ const std::vector<std::string>& builtin_roles();
 std::string role_title(std::string_view key);
 // Built-in key or title (exact) -> the key; anything else -> the text trimmed.
 std::string role_key(std::string_view text);
+// Two user or custom role names are the same: equal ignoring ASCII letter case.
+bool same_name(std::string_view a, std::string_view b);
 // The fixed set of an exact built-in key; empty otherwise.
 std::set<std::string> builtin_permissions(std::string_view key);
 

@@ -64,4 +64,9 @@ bool argon2_needs_rehash(std::string_view stored, HashCost cost) {
     return crypto_pwhash_argon2id_str_needs_rehash(buf, ops, mem) != 0;
 }
 
+void wipe_secret(std::string& secret) {
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 }  // namespace plat

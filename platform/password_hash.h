@@ -28,4 +28,8 @@ bool is_argon2id(std::string_view stored);
 // The string was made with less work than `cost` asks today.
 bool argon2_needs_rehash(std::string_view stored, HashCost cost = HashCost::kModerate);
 
+// Overwrites the bytes of a secret with zeros (in a way the compiler cannot
+// leave out) and empties it.
+void wipe_secret(std::string& secret);
+
 }  // namespace plat

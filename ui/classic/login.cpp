@@ -9,22 +9,16 @@
 #include "books/users.h"
 #include "foundation/text.h"
 #include "platform/keys.h"
+#include "platform/password_hash.h"
 
 namespace classic {
 namespace {
 
 const char* const kRefusal = "Wrong user name or password";
 
-void wipe(std::string& s) {
-    for (char& c : s) c = 0;
-    s.clear();
-}
-
-bool equal_nocase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
-
 }  // namespace
 
-LoginForm::~LoginForm() { wipe(values["pw"]); }
+LoginForm::~LoginForm() { plat::wipe_secret(values["pw"]); }
 
 bool LoginForm::paused() { return app && paused_until != 0 && app->tick_count() < paused_until; }
 
@@ -43,7 +37,7 @@ bool LoginForm::click(int x, int y) {
 void LoginForm::escape() {
     if (!app) return;
     App& a = *app;
-    wipe(values["pw"]);
+    plat::wipe_secret(values["pw"]);
     if (a.books.db.is_open()) a.books.db.close();
     a.login_pending = false;  // no company is open any more
     a.pop();
@@ -65,10 +59,10 @@ void check_login(App& app, LoginForm& form) {
     try {
         role = login_user(app.books.db, typed, pw);
     } catch (const std::exception&) {
-        wipe(pw);
+        plat::wipe_secret(pw);
         throw;  // a database failure: shown on the form, not counted
     }
-    wipe(pw);
+    plat::wipe_secret(pw);
     if (role.empty()) {
         form.failures += 1;
         if (form.failures >= kLoginFreeAttempts) form.paused_until = app.tick_count() + kLoginPauseMs;
@@ -77,7 +71,7 @@ void check_login(App& app, LoginForm& form) {
     }
     std::string name = trim(typed);
     for (const users::User& u : users::list_users(app.books.db))
-        if (equal_nocase(u.name, name)) {
+        if (users::same_name(u.name, name)) {
             name = u.name;
             break;
         }

@@ -15,19 +15,12 @@
 namespace classic {
 namespace {
 
-bool equal_nocase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
-
-void wipe(std::string& s) {
-    for (char& c : s) c = 0;
-    s.clear();
-}
-
 // A user form wipes its two password values when it goes.
 class UserForm : public FormEditor {
 public:
     ~UserForm() override {
-        wipe(values["pw"]);
-        wipe(values["pw2"]);
+        plat::wipe_secret(values["pw"]);
+        plat::wipe_secret(values["pw2"]);
     }
 };
 
@@ -160,7 +153,7 @@ void save_user(App& app, FormEditor& form, const std::string& old_name, bool fir
     std::string& pw = form.values["pw"];
     std::string& pw2 = form.values["pw2"];
     if (pw != pw2) {
-        wipe(pw2);
+        plat::wipe_secret(pw2);
         throw std::runtime_error("The two passwords are not the same");
     }
     users::User u;
@@ -168,10 +161,10 @@ void save_user(App& app, FormEditor& form, const std::string& old_name, bool fir
     u.role = users::role_key(form.values["role"]);
     u.active = form.is_yes("active");
     users::store_user(app.books.db, old_name, u, pw);
-    wipe(pw);
-    wipe(pw2);
+    plat::wipe_secret(pw);
+    plat::wipe_secret(pw2);
     const std::string name = trim(u.name);
-    if (first_user || (!app.user.empty() && equal_nocase(old_name, app.user))) app.set_user(name, u.role);
+    if (first_user || (!app.user.empty() && users::same_name(old_name, app.user))) app.set_user(name, u.role);
     const std::string company = app.books.company.name;
     app.pop();
     app.show_message(first_user ? "Company login is on: " + company + " asks for a password from now on"
@@ -183,7 +176,7 @@ void save_user(App& app, FormEditor& form, const std::string& old_name, bool fir
 
 void delete_user(App& app, const std::string& name) {
     require_manage_users(app);
-    const bool self = !app.user.empty() && equal_nocase(name, app.user);
+    const bool self = !app.user.empty() && users::same_name(name, app.user);
     if (self && users::list_users(app.books.db).size() > 1)
         throw std::runtime_error("You cannot delete the user you are logged in as - another Administrator can");
     users::delete_user(app.books.db, name);
@@ -263,7 +256,7 @@ void role_form(App& app, const std::string& name) {
             if (form.is_yes(key)) r.perms.insert(key);
         users::save_role(a->books.db, name, r);
         // A logged-in user holding this role gets its new rights at once.
-        if (!a->user.empty() && (equal_nocase(a->role, name) || equal_nocase(a->role, trim(r.name))))
+        if (!a->user.empty() && (users::same_name(a->role, name) || users::same_name(a->role, trim(r.name))))
             a->set_user(a->user, trim(r.name));
         a->pop();
         a->show_message("Role saved");
