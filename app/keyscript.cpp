@@ -44,10 +44,18 @@ void parse_key_script(std::u16string_view all, std::vector<Key>& out) {
         char16_t c = text[i];
         bool ctrl = false, alt = false, shift = false;
         if ((c == u'^' || c == u'%') && i + 1 < n) {
-            ctrl = c == u'^';
-            alt = c == u'%';
-            ++i;
-            c = text[i];
+            // Ctrl and Alt together ("^%t", "%^{F4}") make one key with both.
+            while ((c == u'^' || c == u'%') && i + 1 < n) {
+                ctrl = ctrl || c == u'^';
+                alt = alt || c == u'%';
+                ++i;
+                c = text[i];
+            }
+            if (c == u'+' && i + 1 < n && text[i + 1] == u'{') {
+                shift = true;
+                ++i;
+                c = text[i];
+            }
             if (c != u'{') {
                 Key k;
                 k.vk = upper(c);

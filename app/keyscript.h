@@ -5,7 +5,8 @@
 //
 // Items: a character types itself; ^c and %c are Ctrl and Alt with the key
 // whose vk is c in upper case; {NAME} is a special key, ^{NAME}, %{NAME} and
-// +{NAME} add Ctrl, Alt or Shift; {c} (also +{c}) types c literally; a lone +
+// +{NAME} add Ctrl, Alt or Shift; prefixes combine into one key ("%^t" is
+// Ctrl+Alt+T, "^+{TAB}" Ctrl+Shift+Tab); {c} (also +{c}) types c literally; a lone +
 // (and ^ or % as the very last character) types itself. CR and LF are skipped.
 #include <string>
 #include <string_view>

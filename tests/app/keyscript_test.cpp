@@ -38,6 +38,12 @@ TEST(KeyScriptParse, Items) {
         {"+{+}", {ch_key(u'+')}},
         {"+a", {ch_key(u'+'), ch_key(u'a')}},
         {"^s", {vk_key('S', true)}},
+        {"%^t", {vk_key('T', true, true)}},
+        {"^%t", {vk_key('T', true, true)}},
+        {"^%{F4}", {vk_key(115, true, true)}},
+        {"^+{TAB}", {vk_key(9, true, false, true)}},
+        {"^^a", {vk_key('A', true)}},
+        {"x^%", {ch_key(u'x'), vk_key('%', true)}},
         {"^S", {vk_key('S', true)}},
         {"%f", {vk_key('F', false, true)}},
         {"{^}{%}{{}{}}", {ch_key(u'^'), ch_key(u'%'), ch_key(u'{'), ch_key(u'}')}},
@@ -147,7 +153,7 @@ TEST_F(ScriptTest, PlayAsLastArgumentIsIgnored) {
 }
 
 TEST_F(ScriptTest, ScriptedCtrlAltTIsAnOrdinaryKey) {
-    auto path = script_path("^%t");  // parses as Ctrl + '%' then 't'
+    auto path = script_path("^%t");  // one key, Ctrl+Alt+T
     auto h = start({"--play", path});
     bool mode = h->app().classic_mode;
     h->advance(30);
