@@ -5,6 +5,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 namespace {
 
 std::string env(const char* name) {
@@ -23,15 +25,23 @@ std::string join_path(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
+std::string home_from(const std::string& kestoplen_home, const std::string& xdg_data_home,
+                      const std::string& home, const std::string& account_home) {
+    if (!kestoplen_home.empty()) return kestoplen_home;
+    if (!xdg_data_home.empty()) return join_path(xdg_data_home, "KestoPlen");
+    const std::string& user = !home.empty() ? home : account_home;
+    // Never a shared folder such as /tmp, where other users could read the books.
+    if (user.empty())
+        throw std::runtime_error("KestoPlen cannot find your home folder: set HOME (or KESTOPLEN_HOME)");
+    return join_path(join_path(user, ".local/share"), "KestoPlen");
+}
+
 std::string kestoplen_home() {
-    if (std::string h = env("KESTOPLEN_HOME"); !h.empty()) return h;
-    if (std::string x = env("XDG_DATA_HOME"); !x.empty()) return join_path(x, "KestoPlen");
-    std::string home = env("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    std::string account;
+    if (env("HOME").empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) account = pw->pw_dir;
     }
-    if (home.empty()) home = std::filesystem::temp_directory_path().string();
-    return join_path(join_path(home, ".local/share"), "KestoPlen");
+    return home_from(env("KESTOPLEN_HOME"), env("XDG_DATA_HOME"), env("HOME"), account);
 }
 
 std::string program_file_dir() {

@@ -1,9 +1,13 @@
 // The company list of a data folder, new companies and their seed data.
 #include "books/company_create.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +16,7 @@
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
+#include "foundation/files.h"
 
 namespace fs = std::filesystem;
 
@@ -146,8 +151,10 @@ std::string new_company(const std::string& data_folder, const CompanyInfo& enter
     require(!bk::trim_ws(entered.name).empty(), "Company name cannot be blank");
     const fs::path root(data_folder);
     std::error_code ec;
-    fs::create_directories(root, ec);
-    if (ec || !fs::is_directory(root)) throw std::runtime_error("cannot create the data folder " + data_folder);
+    // Folders made here are the user's own (0700): other local users cannot
+    // read the books. A data folder that exists keeps its mode.
+    if (!files::make_private_folders(data_folder) || !fs::is_directory(root, ec))
+        throw std::runtime_error("cannot create the data folder " + data_folder);
 
     // Claim the company folder. A folder is claimed by creating it, so two
     // creations never share one; a folder that holds anything is never reused.
@@ -159,15 +166,15 @@ std::string new_company(const std::string& data_folder, const CompanyInfo& enter
         if (fs::exists(folder, ec)) {
             if (!fs::is_directory(folder, ec) || !fs::is_empty(folder, ec) || ec) in_use(number);
         } else {
-            made_folder = fs::create_directory(folder, ec);
+            made_folder = ::mkdir(folder.c_str(), 0700) == 0;
             if (!made_folder) in_use(number);
         }
     } else {
         for (number = 10000;; ++number) {
             folder = root / std::to_string(number);
             if (fs::exists(folder, ec)) continue;
-            if (fs::create_directory(folder, ec)) break;
-            if (ec) throw std::runtime_error("cannot create the folder " + folder.string());
+            if (::mkdir(folder.c_str(), 0700) == 0) break;
+            if (errno != EEXIST) throw std::runtime_error("cannot create the folder " + folder.string());
         }
         made_folder = true;
     }
@@ -178,6 +185,11 @@ std::string new_company(const std::string& data_folder, const CompanyInfo& enter
     const fs::path temp_db = folder / "books.db.new";
     try {
         {
+            // The file is made empty and private first; SQLite gives its
+            // journal and WAL files the same mode.
+            const int fd = ::open(temp_db.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::close(fd) != 0)
+                throw std::runtime_error("cannot create the company in " + folder.string());
             Books b;
             b.db.open(temp_db.string());
             b.migrate_schema();
@@ -215,6 +227,9 @@ std::string new_company(const std::string& data_folder, const CompanyInfo& enter
             b.db.close();
         }
         fs::rename(temp_db, final_db);
+        // The new name, and the new folder in the data folder, reach the disk.
+        files::sync_folder(folder.string());
+        files::sync_folder(root.string());
     } catch (const fs::filesystem_error&) {
         remove_partial(folder, made_folder, temp_db);
         throw std::runtime_error("cannot create the company in " + folder.string());

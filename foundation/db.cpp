@@ -39,7 +39,10 @@ void Database::open(const std::string& path) {
     handle_ = h;
     ++generation_;
     try {
-        exec_sql(handle_, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        // synchronous=FULL: a commit is on the disk before it is reported, so
+        // a voucher shown as saved survives a power loss (NORMAL in WAL mode
+        // may lose the last commits).
+        exec_sql(handle_, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     } catch (...) {
         // A file that is not a database fails here; leave nothing half open.
         close();

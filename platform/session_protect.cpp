@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "foundation/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,7 +114,7 @@ int read_key(const std::string& path, SecretKey& key) {
 // one was not private).
 bool load_or_make_key(SecretKey& key) {
     const std::string path = session_key_path();
-    if (!ensure_private_dir(fs::path(path).parent_path())) return false;
+    if (path.empty() || !ensure_private_dir(fs::path(path).parent_path())) return false;
     const int got = read_key(path, key);
     if (got == 1) return true;
     if (got < 0) return false;
@@ -125,12 +127,14 @@ bool load_or_make_key(SecretKey& key) {
     const bool stale = ::lstat(path.c_str(), &st) == 0;
     if (!stale && ::link(tmp.c_str(), path.c_str()) == 0) {
         ::unlink(tmp.c_str());
+        files::sync_folder(fs::path(path).parent_path().string());
         return true;
     }
     if (stale) {
         // The old key was not private: replace it.
         const bool ok = ::rename(tmp.c_str(), path.c_str()) == 0;
         if (!ok) ::unlink(tmp.c_str());
+        if (ok) files::sync_folder(fs::path(path).parent_path().string());
         return ok;
     }
     ::unlink(tmp.c_str());
@@ -152,12 +156,14 @@ std::string session_home_dir() {
     if (home.empty()) {
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
-    if (home.empty()) home = fs::temp_directory_path().string();
+    // Never a shared folder such as /tmp: without a home there is no key.
+    if (home.empty()) return {};
     return (fs::path(home) / ".local" / "share" / "KestoPlen").string();
 }
 
 std::string session_key_path() {
-    return (fs::path(session_home_dir()) / "session.key").string();
+    const std::string home = session_home_dir();
+    return home.empty() ? std::string() : (fs::path(home) / "session.key").string();
 }
 
 bool protect_session(const std::string& path, const std::string& bytes) {
@@ -185,7 +191,8 @@ bool protect_session(const std::string& path, const std::string& bytes) {
             ::unlink(tmp.c_str());
             return false;
         }
-        return true;
+        // The new name is on the disk only once its folder is synced.
+        return files::sync_folder(target.parent_path().empty() ? "." : target.parent_path().string());
     } catch (...) {
         return false;
     }

@@ -9,6 +9,7 @@
 
 // The program's per-user folder: $KESTOPLEN_HOME when set, else
 // $XDG_DATA_HOME/KestoPlen, else ~/.local/share/KestoPlen. Not created here.
+// Empty when there is no home folder at all (never a shared folder like /tmp).
 std::string session_home_dir();
 
 // Path of the key file inside session_home_dir().

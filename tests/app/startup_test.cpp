@@ -1,6 +1,8 @@
 // Start-up: folders, settings, theme, the window and the first screen.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "books/company_create.h"
 #include "tests/support/test_support.h"
 
@@ -9,8 +11,10 @@
 #include "app/paths.h"
 #include "app/theme.h"
 #include "foundation/db.h"
+#include "tests/app/test_screens.h"
 #include "tests/support/app_harness.h"
 
+using apptest::RecordingScreen;
 using testsupport::AppHarness;
 using testsupport::HarnessOptions;
 
@@ -69,6 +73,19 @@ TEST(StartUp, HomeFolderFromTheEnvironment) {
     }
 }
 
+// Without any home folder the program refuses to start instead of keeping
+// the books in a shared folder such as /tmp.
+TEST(StartUp, NoHomeFolderIsAnErrorNotTmp) {
+    EXPECT_EQ(home_from("", "", "", "/home/acct"), "/home/acct/.local/share/KestoPlen");
+    EXPECT_EQ(home_from("", "", "/home/u", "/home/acct"), "/home/u/.local/share/KestoPlen");
+    try {
+        home_from("", "", "", "");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "KestoPlen cannot find your home folder: set HOME (or KESTOPLEN_HOME)");
+    }
+}
+
 TEST(StartUp, SettingsFileIsReadAndThemeApplied) {
     HarnessOptions o;
     o.settings = "; settings\r\nMode=Tally\r\nTheme=Tally\r\nDark=Yes\r\nSounds=No\r\nData=/srv/data\r\n";
@@ -92,7 +109,7 @@ TEST(StartUp, WindowAndFirstScreen) {
     EXPECT_TRUE(h.app().maximized);
     EXPECT_EQ(h.titles(), std::vector<std::string>{"Select Company"});
     EXPECT_GE(h.paints(), 1);
-    EXPECT_TRUE(h.drawn_text_contains("No companies yet"));
+    EXPECT_TRUE(h.drawn_text_contains("NO COMPANY IN THIS FOLDER"));
     EXPECT_TRUE(h.drawn_text_contains("Kesto ERP Plenar"));
     EXPECT_TRUE(h.drawn_text_contains("Ctrl+Alt+T: Tally mode"));
 }
@@ -131,9 +148,10 @@ TEST(StartUp, FirstScreenListsTheCompanyFolders) {
     EXPECT_FALSE(h.drawn_text_contains("10002"));
     EXPECT_FALSE(h.drawn_text_contains("10003"));
     EXPECT_EQ(testsupport::read_file(h.home() / "Data" / "10003" / "books.db"), "not a database at all");
-    EXPECT_FALSE(h.drawn_text_contains("No companies yet"));
-    h.press(plat::VK_RETURN);
-    EXPECT_EQ(h.status(), "Opening a company is not available in this build yet");
+    EXPECT_FALSE(h.drawn_text_contains("NO COMPANY IN THIS FOLDER"));
+    h.press(plat::VK_RETURN);  // the first company by name opens
+    EXPECT_TRUE(h.app().company_open);
+    EXPECT_EQ(h.app().books.company.name, "Acme Hardware");
 }
 
 TEST(StartUp, EscOnTheFirstScreenAsksToQuit) {
@@ -190,20 +208,22 @@ TEST(Shutdown, ClosesTheCompanyDatabase) {
 
 TEST(GlobalKeys, F12WithoutOptionsShowsTheHint) {
     AppHarness h;
+    h.app().push_new<RecordingScreen>().takes_keys = false;  // a screen without options
     h.press(plat::VK_F12);
     EXPECT_EQ(h.status(), "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
-    EXPECT_EQ(h.depth(), 1u) << "pushes nothing";
+    EXPECT_EQ(h.depth(), 2u) << "pushes nothing";
 }
 
 TEST(GlobalKeys, F5RefreshesAndF1OpensHelp) {
     AppHarness h;
+    h.app().push_new<RecordingScreen>().takes_keys = false;  // the company list takes F5 itself
     h.press(plat::VK_F5);
     EXPECT_EQ(h.status(), "Refreshed");
     h.press(plat::VK_F1);
     EXPECT_EQ(h.top_title(), "Help - Keyboard");
     // The frame's Help button types F1 too.
     h.press(plat::VK_ESCAPE);
-    EXPECT_EQ(h.top_title(), "Select Company");
+    EXPECT_EQ(h.top_title(), "Test Screen");
 }
 
 TEST(Harness, SavesTheFrameAsPng) {

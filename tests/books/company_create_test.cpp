@@ -1,6 +1,7 @@
 // The company list of a data folder, and new companies with their seed data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -234,6 +235,28 @@ TEST_F(CompanyList, RequestedNumber) {
     // A free number gets a new folder.
     EXPECT_EQ(new_company(data.string(), named("Free"), 30000), (data / "30000" / "books.db").string());
     EXPECT_EQ(names(list_companies(data.string())), (std::vector<std::string>{"Empty Folder Co", "Free"}));
+}
+
+// A new company is the user's own: the folders made for it are 0700 and its
+// file (and the WAL beside it once opened) 0600, whatever the umask; a data
+// folder that exists keeps its mode.
+TEST_F(CompanyList, NewCompanyFilesAreTheOwnersOnly) {
+    const auto mode_of = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions()); };
+    const mode_t old_mask = ::umask(022);
+    const std::string path = new_company(data.string(), named("Private Co"), 0);
+    fs::create_directories(dir.path() / "Shared");
+    fs::permissions(dir.path() / "Shared", fs::perms(0755));
+    const std::string second = new_company((dir.path() / "Shared").string(), named("Second Co"), 0);
+    ::umask(old_mask);
+    EXPECT_EQ(mode_of(data), 0700u);
+    EXPECT_EQ(mode_of(fs::path(path).parent_path()), 0700u);
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_EQ(mode_of(dir.path() / "Shared"), 0755u);
+    EXPECT_EQ(mode_of(fs::path(second).parent_path()), 0700u);
+    Books b;
+    b.open_company(path);
+    EXPECT_EQ(mode_of(path + "-wal"), 0600u);
+    EXPECT_EQ(bt::rows(b.db, "PRAGMA synchronous"), "2\n");  // FULL
 }
 
 TEST_F(CompanyList, BlankNameCreatesNothing) {
