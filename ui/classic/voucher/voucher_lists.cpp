@@ -30,7 +30,9 @@ std::vector<Opt> VoucherScreen::ledger_list(const std::string& cache_key,
         if (const Group* g = b.group_by_id(l.grp)) o.detail = g->name;
         std::string gstin = l.gst_hist.empty() ? l.gstin : b.party_gstin(l, d);
         auto bal = info.ledger_texts.find(l.id);
-        o.columns = {gstin, bal == info.ledger_texts.end() ? std::string() : bal->second};
+        // Two empty columns draw nothing: leave them out (a lighter entry to copy).
+        if (!gstin.empty() || bal != info.ledger_texts.end())
+            o.columns = {gstin, bal == info.ledger_texts.end() ? std::string() : bal->second};
         o.alias = l.alias;
         o.search = std::move(gstin);
         out.push_back(std::move(o));
