@@ -183,11 +183,12 @@ void App::auto_backup_now(bool on_close) {
         std::error_code ec;
         fs::create_directories(folder, ec);
         // Two automatic copies within one second (entering and closing at
-        // once) get "-2", "-3" ... after the time stamp instead of failing.
+        // once) get "_2", "_3" ... after the time stamp instead of failing;
+        // such a name sorts after the first copy of that second.
         const std::string stamp = local_time_text("%Y%m%d-%H%M%S");
         std::string file = backup_file_name(books.company.name, books.db_path, stamp);
         for (int n = 2; fs::exists(folder / file, ec) && n < 100; ++n)
-            file = backup_file_name(books.company.name, books.db_path, stamp + "-" + std::to_string(n));
+            file = backup_file_name(books.company.name, books.db_path, stamp + "_" + std::to_string(n));
         const fs::path target = folder / file;
         vacuum_into(books.db, target.string());
         books.set_meta("cfg.autobackup_day", day);

@@ -169,18 +169,20 @@ TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
     app().auto_backup = dir.string();
     app().auto_backup_keep = 3;
     fs::create_directories(folder);
-    for (const char* old : {"a-20200101-000000.db", "a-20200102-000000.db", "a-20200103-000000.db",
-                            "a-20200104-000000.db", "a-20200105-000000.db", "keep.txt", "b.db.part"})
-        testsupport::write_file(folder / old, "old");
+    const std::string part = backup_company_part("Upsilon Daily", path);
+    auto old = [&](int day) { return part + "-2020010" + std::to_string(day) + "-000000.db"; };
+    for (int day = 1; day <= 5; ++day) testsupport::write_file(folder / old(day), "old");
+    for (const char* other : {"keep.txt", "b.db.part", "zz-older-name.DB"}) testsupport::write_file(folder / other, "x");
     app().load_company(path);  // the daily copy
     std::vector<std::string> after = files_in(folder);
-    ASSERT_EQ(after.size(), 5u) << ::testing::PrintToString(after);
-    const std::string daily = after[0];  // upper case sorts first
-    EXPECT_EQ(daily.rfind(backup_company_part("Upsilon Daily", path) + "-" + local_time_text("%Y%m%d"), 0), 0u);
-    EXPECT_EQ(after[1], "a-20200104-000000.db");
-    EXPECT_EQ(after[2], "a-20200105-000000.db");
+    ASSERT_EQ(after.size(), 6u) << ::testing::PrintToString(after);
+    EXPECT_EQ(after[0], old(4));
+    EXPECT_EQ(after[1], old(5));
+    const std::string daily = after[2];
+    EXPECT_EQ(daily.rfind(part + "-" + local_time_text("%Y%m%d"), 0), 0u);
     EXPECT_EQ(after[3], "b.db.part");
     EXPECT_EQ(after[4], "keep.txt");
+    EXPECT_EQ(after[5], "zz-older-name.DB");
     EXPECT_EQ(app().books.get_meta("cfg.autobackup_day"), local_time_text("%Y%m%d"));
 
     app().close_company();     // the close copy, even within the same second
@@ -188,11 +190,10 @@ TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
     std::vector<std::string> dbs_now;
     for (const auto& f : files_in(folder))
         if (fs::path(f).extension() == ".db") dbs_now.push_back(f);
-    ASSERT_EQ(dbs_now.size(), 3u);
-    EXPECT_TRUE(dbs_now[0] == daily || dbs_now[1] == daily);
-    EXPECT_NE(dbs_now[0], dbs_now[1]);
-    EXPECT_EQ(dbs_now[1].rfind("Upsilon_Daily-", 0), 0u);  // the closing copy beside it
-    EXPECT_EQ(dbs_now[2], "a-20200105-000000.db");
+    ASSERT_EQ(dbs_now.size(), 3u) << ::testing::PrintToString(dbs_now);
+    EXPECT_EQ(dbs_now[0], old(5));
+    EXPECT_EQ(dbs_now[1], daily);
+    EXPECT_EQ(dbs_now[2].rfind(part + "-" + local_time_text("%Y%m%d"), 0), 0u);  // the closing copy
     int dbs = 0;
 
     // A copy that fails prunes nothing.
