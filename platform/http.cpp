@@ -99,10 +99,22 @@ struct SList {
     }
 };
 
+// Where the answer body goes, up to the caller's limit.
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    bool too_large = false;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    body->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    if (n > sink->limit - std::min(sink->limit, sink->body->size())) {
+        sink->too_large = true;
+        return 0;  // ends the transfer
+    }
+    sink->body->append(data, n);
+    return n;
 }
 
 // One request without following redirects. Returns the transfer code; status
@@ -111,14 +123,16 @@ struct Hop {
     CURLcode code = CURLE_OK;
     bool stalled = false;
     bool stopped = false;  // the program is closing
+    bool too_large = false;  // the body passed the caller's limit
     long status = 0;
     std::string redirect;  // absolute target of a redirect answer, else empty
 };
 
 Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::string& url,
             const HttpHeaders& headers, const std::string& body, int receive_timeout_ms,
-            std::string& out_body) {
+            std::string& out_body, std::size_t max_body) {
     Hop hop;
+    BodySink sink{&out_body, max_body};
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -131,7 +145,9 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &out_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    // An answer that says beforehand it is too large is refused at once.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
     {
         std::lock_guard<std::mutex> g(ca_mutex());
         if (!ca_file().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca_file().c_str());
@@ -215,6 +231,7 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) hop.code = msg->data.result;
         }
     }
+    hop.too_large = sink.too_large || hop.code == CURLE_FILESIZE_EXCEEDED;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;
@@ -298,7 +315,7 @@ std::string utf16le_bytes(const std::u16string& text) {
 
 HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
-                       int receive_timeout_ms) {
+                       int receive_timeout_ms, std::size_t max_body) {
     HttpResult r;
     if (g_stopping.load()) {
         r.error = "stopped";
@@ -338,8 +355,15 @@ HttpResult net_request(const std::string& method, const std::string& url,
     for (int hops = 0;; ++hops) {
         r.body.clear();
         const Hop hop = run_hop(easy.get(), multi.get(), cur_method, cur_url, cur_headers, cur_body,
-                                receive_timeout_ms, r.body);
+                                receive_timeout_ms, r.body, max_body);
         r.status = static_cast<int>(hop.status);
+        if (hop.too_large) {
+            r.status = 0;
+            r.body.clear();
+            r.body.shrink_to_fit();
+            r.error = "answer too large (more than " + std::to_string(max_body) + " bytes)";
+            return r;
+        }
         if (hop.stopped) {
             r.status = 0;
             r.error = "stopped";
@@ -365,16 +389,18 @@ HttpResult net_request(const std::string& method, const std::string& url,
         UrlParts from, to;
         parse_url(cur_url, from);
         parse_url(hop.redirect, to);
-        // Credentials go only to the host they were meant for.
-        if (from.host != to.host || from.port != to.port || from.scheme != to.scheme) {
-            std::erase_if(cur_headers, [](const auto& h) {
-                const std::string n = lower_ascii(h.first);
-                return n == "authorization" || n == "cookie";
-            });
-        }
         // See Other turns every method but HEAD into GET; 301 and 302 do so for POST.
-        if ((hop.status == 303 && cur_method != "HEAD") ||
-            ((hop.status == 301 || hop.status == 302) && cur_method == "POST")) {
+        const bool to_get = (hop.status == 303 && cur_method != "HEAD") ||
+                            ((hop.status == 301 || hop.status == 302) && cur_method == "POST");
+        // What the caller set (keys, tokens, passwords in the body) goes only
+        // to the place it was meant for. Another scheme, host or port gets
+        // none of the caller's headers, and a body is never sent there again:
+        // such a redirect is the answer itself.
+        if (from.host != to.host || from.port != to.port || from.scheme != to.scheme) {
+            if (!to_get && !cur_body.empty()) return r;
+            cur_headers.clear();
+        }
+        if (to_get) {
             cur_method = "GET";
             cur_body.clear();
             std::erase_if(cur_headers, [](const auto& h) {
@@ -387,9 +413,10 @@ HttpResult net_request(const std::string& method, const std::string& url,
 }
 
 std::string tally_request(const std::string& url, const std::u16string& xml) {
+    // A whole company's vouchers can come back: a larger limit than the default.
     const HttpResult r = net_request("POST", http_detail::tally_loopback_url(url),
                                      {{"Content-Type", "text/xml;charset=utf-16"}},
-                                     utf16le_bytes(xml), 900000);
+                                     utf16le_bytes(xml), 900000, std::size_t{512} << 20);
     if (!r.error.empty()) {
         throw std::runtime_error(
             "Tally is not answering at " + url + " (" + r.error +

@@ -3,6 +3,7 @@
 // One call sends one request and returns the status, the raw body and a short
 // English error text; it never throws for network failures. Safe to call from
 // any thread (each call has its own handles and buffers).
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,14 +19,20 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 // User agent sent with every request.
 inline constexpr const char* kHttpUserAgent = "KestoERP/1.0";
 
+// Largest answer body net_request takes unless the caller gives its own limit.
+inline constexpr std::size_t kHttpMaxBody = std::size_t{64} << 20;
+
 // Sends one request. method is sent unchanged ("GET", "POST", ...); url must be
 // http or https; headers go out in the given order; an empty body sends none.
 // receive_timeout_ms bounds every wait for answer bytes (not the whole transfer).
 // Redirects are followed (at most 10), never from https to http: such a redirect
-// answer is returned as it is.
+// answer is returned as it is. A redirect to another scheme, host or port gets
+// none of the caller's headers, and one that would send the body again there
+// (307, 308) is returned as it is. An answer body larger than max_body ends the
+// request with the error "answer too large" (no status, no body).
 HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
-                       int receive_timeout_ms);
+                       int receive_timeout_ms, std::size_t max_body = kHttpMaxBody);
 
 // While on, every request in progress ends at its next wait (within a fraction
 // of a second) and new ones are refused, both with the error "stopped". The

@@ -32,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 //   /stall           headers and part of the body, then silence
 //   /redirect?code=C&to=URL   status C with Location URL
 //   /loop            redirects to itself
+//   /big?n=N&told=T  an N-byte body, its length told beforehand unless T is 0
 const char* kServer = R"PY(
 import http.server, socketserver, ssl, sys, os, time, threading, urllib.parse
 
@@ -80,6 +81,19 @@ class H(http.server.BaseHTTPRequestHandler):
             time.sleep(5)
         elif p == "/redirect":
             self.send_body(int(q.get("code", "302")), b"moved", [("Location", q["to"])])
+        elif p == "/big":
+            k = int(q["n"])
+            self.send_response(200)
+            if q.get("told", "1") == "1":
+                self.send_header("Content-Length", str(k))
+            else:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            self.end_headers()
+            chunk = b"b" * 65536
+            while k > 0:
+                self.wfile.write(chunk[:min(k, len(chunk))])
+                k -= min(k, len(chunk))
         elif p == "/loop":
             self.send_body(302, b"again", [("Location", "/loop")])
         else:
@@ -362,12 +376,70 @@ TEST_F(HttpTest, RedirectsAreCapped) {
 TEST_F(HttpTest, CredentialsStayWithTheirHost) {
     // 127.0.0.1 and localhost are different hosts to the client.
     const std::string to = "http://localhost:" + std::to_string(port_) + "/echo";
-    HttpResult r = net_request("GET", url("/redirect?code=302&to=" + to), {{"Authorization", "Bearer s3cret"}, {"X-Keep", "1"}}, "", 5000);
+    const HttpHeaders secrets = {{"Authorization", "Bearer s3cret"}, {"apikey", "k-123"}, {"X-Token", "t"},
+                                 {"Cookie", "s=1"}};
+    HttpResult r = net_request("GET", url("/redirect?code=302&to=" + to), secrets, "", 5000);
     ASSERT_EQ(r.error, "");
-    EXPECT_FALSE(has_header(r.body, "Authorization"));
-    EXPECT_TRUE(has_header(r.body, "X-Keep"));
-    r = net_request("GET", url("/redirect?code=302&to=/echo"), {{"Authorization", "Bearer s3cret"}}, "", 5000);
-    EXPECT_TRUE(has_header(r.body, "Authorization"));
+    EXPECT_EQ(r.status, 200);
+    for (const auto& [name, value] : secrets) EXPECT_FALSE(has_header(r.body, name)) << name;
+    // The same host keeps them all.
+    r = net_request("GET", url("/redirect?code=302&to=/echo"), secrets, "", 5000);
+    for (const auto& [name, value] : secrets) EXPECT_TRUE(has_header(r.body, name)) << name;
+
+    // A body goes to another host never: 307 and 308 there come back as they are,
+    // while 301-303 go on as a GET without the body and without the headers.
+    for (const char* code : {"307", "308"}) {
+        r = net_request("POST", url(std::string("/redirect?code=") + code + "&to=" + to), secrets, "password=p", 5000);
+        EXPECT_EQ(r.status, std::atoi(code));
+        EXPECT_EQ(r.body, "moved");
+        // The same host gets it again.
+        r = net_request("POST", url(std::string("/redirect?code=") + code + "&to=/echo"), secrets, "password=p", 5000);
+        EXPECT_EQ(lines_with(r.body, "body "), std::vector<std::string>{hex("password=p")}) << code;
+    }
+    for (const char* code : {"301", "302", "303"}) {
+        r = net_request("POST", url(std::string("/redirect?code=") + code + "&to=" + to), secrets, "password=p", 5000);
+        EXPECT_EQ(lines_with(r.body, "method "), std::vector<std::string>{"GET"}) << code;
+        EXPECT_EQ(lines_with(r.body, "body "), std::vector<std::string>{""}) << code;
+        for (const auto& [name, value] : secrets) EXPECT_FALSE(has_header(r.body, name)) << code << " " << name;
+    }
+    // Another scheme and port on the same host is another place too.
+    if (tls_ && tls_port_ != 0) {
+        http_detail::set_ca_file(cert_);
+        r = net_request("GET", url("/redirect?code=302&to=" + tls_url("/echo")), secrets, "", 5000);
+        ASSERT_EQ(r.error, "");
+        for (const auto& [name, value] : secrets) EXPECT_FALSE(has_header(r.body, name)) << name;
+    }
+}
+
+// The answer body is capped by the caller's limit (or the default): past it
+// the request fails with a clear error and keeps nothing of the answer.
+TEST_F(HttpTest, AnswersLargerThanTheLimitFail) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t limit;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"at the limit", "/big?n=1000", 1000, true},
+        {"one byte over, told", "/big?n=1001", 1000, false},
+        {"one byte over, not told", "/big?n=1001&told=0", 1000, false},
+        {"large, not told", "/big?n=3000000&told=0", 1000000, false},
+        {"default, over", "/big?n=" + std::to_string(kHttpMaxBody + 1) + "&told=0", kHttpMaxBody, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResult r = c.limit == kHttpMaxBody ? net_request("GET", url(c.path), {}, "", 20000)
+                                                     : net_request("GET", url(c.path), {}, "", 20000, c.limit);
+        if (c.ok) {
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.body.size(), c.limit);
+        } else {
+            EXPECT_EQ(r.error, "answer too large (more than " + std::to_string(c.limit) + " bytes)");
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.body, "");
+        }
+    }
 }
 
 TEST_F(HttpTest, RedirectToOtherSchemesIsNotFollowed) {
