@@ -54,11 +54,13 @@ MenuRows company_menu_rows(App& app) {
 
 MenuRows data_menu_rows(App& app) {
     const bool open = app.company_open;
-    auto right = [&](const char* key) { return app.has_right(key); };
+    // A company waiting for its login restricts the rows like an open one.
+    const bool restricted = open || app.login_pending;
+    auto right = [&](const char* key) { return !restricted || app.has_right(key); };
     MenuRows all;
     all.push_back({"#Backup and Restore", {}});
-    if (!open || right("backup_data")) all.push_back({"Backup", then_pop(app, [&app] { backup_company(app); })});
-    if (!open || right("restore_data"))
+    if (right("backup_data")) all.push_back({"Backup", then_pop(app, [&app] { backup_company(app); })});
+    if (right("restore_data"))
         all.push_back({"Restore (as a new company)", then_pop(app, [&app] { restore_company(app); })});
     all.push_back({"#Data Path", {}});
     all.push_back({"Data Path / Specify Path (" + app.data_dir + ")", then_pop(app, [&app] { change_data_path(app); })});
@@ -67,7 +69,7 @@ MenuRows data_menu_rows(App& app) {
         all.push_back({"Import into this company", then_pop(app, [&app] { import_menu(app); })});
     if (open && right("view_reports"))
         all.push_back({"Export to Tally (XML for Tally's Import Data)", then_pop(app, [&app] { export_tally_files(app); })});
-    if (!open || right("import_data")) {
+    if (right("import_data")) {
         all.push_back({"Import from Tally - new company (running Tally, live)",
                        then_pop(app, [&app] { tally_live_import(app, true); })});
         all.push_back({"Import from Tally - new company (XML files)", then_pop(app, [&app] { new_company_from_xml(app); })});

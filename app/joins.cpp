@@ -14,105 +14,6 @@
 #include "books/company_create.h"
 #include "foundation/numbers.h"
 
-namespace {
-
-// Stands in for the company list screen until the company-management screens
-// arrive: shows which companies the data folder holds, lets the user move
-// through them, open one with Enter and quit.
-class CompanyListStub : public Screen {
-public:
-    struct Entry {
-        int number;
-        std::string name;
-        std::string db_path;
-    };
-
-    explicit CompanyListStub(App& a) { scan(a.data_dir); }
-
-    std::string title() override { return "Select Company"; }
-
-    void refresh() override { scan(app->data_dir); }
-
-    std::vector<KeyButton> side_keys() override {
-        KeyButton open{"Enter", "Open", plat::VK_RETURN, false, false, !entries.empty()};
-        KeyButton quit{"Esc", "Quit", plat::VK_ESCAPE, false, false, true};
-        return {open, quit};
-    }
-
-    bool key(const Key& k) override {
-        if (k.ch || k.ctrl || k.alt) return false;
-        switch (k.vk) {
-        case plat::VK_UP:
-            if (selected > 0) --selected;
-            return true;
-        case plat::VK_DOWN:
-            if (selected + 1 < static_cast<int>(entries.size())) ++selected;
-            return true;
-        case plat::VK_HOME: selected = 0; return true;
-        case plat::VK_END: selected = std::max(0, static_cast<int>(entries.size()) - 1); return true;
-        case plat::VK_RETURN:
-            if (entries.empty()) app->show_message("No company to open in " + app->data_dir);
-            else app->load_company(entries[selected].db_path);
-            return true;
-        case plat::VK_ESCAPE:
-            app->confirm("Quit Kesto ERP?", [a = app] { a->quit(); });
-            return true;
-        default: return false;
-        }
-    }
-
-    void paint(Painter& p, const plat::Rect& rc) override {
-        int x = rc.x1 + 24, w = std::max(0, rc.width() - 48);
-        int y = rc.y1 + 20;
-        p.text(x, y, w, 28, "Companies", theme_accent_dark, 6, 'l');
-        y += 32;
-        p.text(x, y, w, 20, "Data folder: " + app->data_dir, theme_muted, 2, 'l');
-        y += 34;
-        if (entries.empty()) {
-            p.text(x, y, w, 24, "No companies yet", theme_text, 4, 'l');
-            return;
-        }
-        rows.clear();
-        for (size_t i = 0; i < entries.size() && y + 30 <= rc.y2; ++i) {
-            bool sel = static_cast<int>(i) == selected;
-            if (sel) p.fill(x - 8, y, w + 16, 30, theme_select);
-            std::uint32_t c = sel ? theme_on_select : theme_text;
-            p.text(x, y, 80, 30, std::to_string(entries[i].number), sel ? theme_on_select_muted : theme_muted, 2,
-                   'l');
-            p.text(x + 90, y, w - 90, 30, entries[i].name, c, 0, 'l');
-            rows.push_back({x - 8, y, x + w + 8, y + 30});
-            y += 30;
-        }
-    }
-
-    bool click(int x, int y) override {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].contains(x, y)) {
-                selected = static_cast<int>(i);
-                return true;
-            }
-        return false;
-    }
-
-    std::vector<Entry> entries;
-    int selected = 0;
-
-private:
-    void scan(const std::string& dir) {
-        entries.clear();
-        for (const CompanyInfo& c : list_companies(dir)) {
-            std::string folder = std::filesystem::path(c.db_path).parent_path().filename().string();
-            entries.push_back({parse_int(folder), c.name.empty() ? "(no name)" : c.name, c.db_path});
-        }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
-        selected = std::clamp(selected, 0, std::max(0, static_cast<int>(entries.size()) - 1));
-    }
-
-    std::vector<plat::Rect> rows;
-};
-
-}  // namespace
-
 Joins& joins() {
     static Joins j;
     return j;
@@ -209,7 +110,7 @@ std::unique_ptr<Screen> make_shell_form(App& app, ShellForm form) {
 
 std::unique_ptr<Screen> modern_screen(App& app, const std::string& section) {
     if (joins().modern_screen) return joins().modern_screen(app, section);
-    return missing(app, "The Modern screens");
+    return missing(app, "The Modern mode");
 }
 
 bool modern_vkey(App& app, const Key& k) { return joins().modern_vkey && joins().modern_vkey(app, k); }
@@ -239,11 +140,9 @@ void tally_live_import(App& app, bool new_company) {
 void tally_xml_import(App& app) { missing(app, "The Tally XML import"); }
 void new_company_from_xml(App& app) { missing(app, "A new company from Tally XML files"); }
 
-// Replaced by make_company_select of the company-management screens. Until then
-// the companies of the data folder are listed by the books layer, read-only.
+// The company list of the company-management screens (set by classic::install).
 std::unique_ptr<Screen> make_company_select(App& app) {
-    if (joins().company_select) return joins().company_select(app);
-    return std::make_unique<CompanyListStub>(app);
+    return joins().company_select ? joins().company_select(app) : missing(app, "The company list");
 }
 
 // Replaced by the online client's set-up: its server and key texts empty, its

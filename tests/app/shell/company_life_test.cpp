@@ -58,6 +58,11 @@ TEST_F(ShellTest, LoginUsersKeepTheCompanyClosedAndEveryRightRefused) {
         EXPECT_FALSE(app().has_right(right));
         EXPECT_THROW(app().require_right(right), std::runtime_error);
     }
+    // The data menu offers no backup, restore or import while the login waits.
+    std::vector<std::string> rows;
+    for (auto& r : data_menu_rows(app())) rows.push_back(r.first);
+    EXPECT_EQ(rows, (std::vector<std::string>{"#Data Path", "Data Path / Specify Path (" + data() + ")"}));
+    EXPECT_THROW(use_data_path(app(), data(), false), std::runtime_error);
     // The global keys that reach the company do nothing while the login waits.
     h.press(plat::VK_F11);
     h.alt('G');
