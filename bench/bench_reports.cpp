@@ -1,0 +1,410 @@
+// bench-links: reports books
+// The reports over a company of 1,000,000 vouchers (2,000,000 entries, 10,000
+// ledgers, two item lines per voucher over 5,000 items, two financial years):
+//  - the yardstick: the ledger_month summary query of a year, and an
+//    in-memory sum of the same summary rows;
+//  - all ledger totals of a year and of a mid-month period;
+//  - the trial balance of the first year (no stock valuation), the profit and
+//    loss account and the balance sheet of the second year against one FIFO
+//    walk, the balance sheet opened again with no change in between, and a
+//    ledger's monthly summary;
+//  - the save rate of sales vouchers with the summary's triggers against the
+//    same saves without them and against plain INSERTs.
+// KP_BENCH_DIR keeps the big company between runs. A summary is printed last.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "books/books.h"
+#include "books/ledger_month.h"
+#include "books/sales_saver.h"
+#include "books/sync_log.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Scratch {
+    fs::path path;
+    bool keep = false;
+    Scratch() {
+        if (const char* d = std::getenv("KP_BENCH_DIR"); d && *d) {
+            path = d;
+            keep = true;
+        } else {
+            path = fs::temp_directory_path() / ("kp-bench-reports-" + std::to_string(getpid()));
+        }
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!keep) fs::remove_all(path, ec);
+    }
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+std::string new_company(const std::string& name) {
+    const fs::path folder = scratch().path / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "books.db").string();
+    Books b;
+    b.db.open(path);
+    b.migrate_schema();
+    exec_sql(b.db,
+             "INSERT INTO groups(name,nature,reserved,gross,sortkey) VALUES('Capital Account','L',1,0,10),"
+             "('Current Assets','A',1,0,20),('Current Liabilities','L',1,0,30),('Sales Accounts','I',1,1,40),"
+             "('Purchase Accounts','E',1,1,50),('Indirect Expenses','E',1,0,60);"
+             "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
+             "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
+             "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
+             "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
+             "('Stock-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0),"
+             "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
+             "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
+             "INSERT INTO ledgers(name,grp,reserved) VALUES('Profit & Loss A/c',0,1);"
+             "INSERT INTO godowns(name) VALUES('Main Location');"
+             "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
+    b.seed_defaults();
+    b.load_masters();
+    b.add_extra_indexes();
+    return path;
+}
+
+constexpr int kVouchers = 1000000;
+constexpr int kLedgers = 10000;
+constexpr int kItems = 5000;
+
+const std::string& big_company() {
+    static const std::string path = [] {
+        const fs::path kept = scratch().path / "reports-big" / "books.db";
+        if (scratch().keep && fs::exists(kept)) {
+            Books b;
+            b.open_company(kept.string());
+            if (db::query_int(b.db, "SELECT COUNT(*) FROM vouchers") == kVouchers) return kept.string();
+        }
+        const std::string p = new_company("reports-big");
+        Books b;
+        b.open_company(p);
+        set_sync_applying(b, true);
+        exec_sql(b.db, "BEGIN");
+        {
+            db::Statement ls(b.db, "INSERT INTO ledgers(name,grp) VALUES(?,(SELECT id FROM groups WHERE name=?))");
+            for (int i = 0; i < kLedgers - 2; ++i) {
+                const char* group = i < 6000   ? "Sundry Debtors"
+                                    : i < 9000 ? "Sundry Creditors"
+                                    : i < 9500 ? "Sales Accounts"
+                                               : "Purchase Accounts";
+                ls.bind_text("Ledger " + std::to_string(i)).bind_text(group);
+                ls.run();
+            }
+            db::Statement it(b.db, "INSERT INTO items(name,valuation) VALUES(?, 'FIFO')");
+            for (int i = 0; i < kItems; ++i) {
+                it.bind_text("Item " + std::to_string(i));
+                it.run();
+            }
+        }
+        exec_sql(b.db, "COMMIT");
+        b.load_masters();
+        const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id;
+        const std::int64_t first_item = b.item_by_name("Item 0")->id;
+        const std::int64_t sales_type = b.vtype_by_name("Sales")->id;
+        const std::int64_t purchase_type = b.vtype_by_name("Purchase")->id;
+        std::mt19937 rng(7);
+        exec_sql(b.db, "BEGIN");
+        db::Statement vs(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)");
+        db::Statement es(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+        db::Statement is(b.db,
+                         "INSERT INTO inv(voucher,entry,seq,item,godown,qty,rate,amount) VALUES(?,?,?,?,0,?,?,?)");
+        for (int i = 0; i < kVouchers; ++i) {
+            const int day = i * 730 / kVouchers;
+            const int date = date_from_days(days_from_date(20260401) + day);
+            const bool purchase = i % 3 == 0;
+            const std::int64_t party = first_ledger + (purchase ? 6000 + rng() % 3000 : rng() % 6000);
+            const std::int64_t account = first_ledger + (purchase ? 9500 + rng() % 498 : 9000 + rng() % 500);
+            const std::int64_t item1 = first_item + rng() % kItems, item2 = first_item + rng() % kItems;
+            const double q1 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
+            const double q2 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
+            const std::int64_t a1 = static_cast<std::int64_t>(q1) * (purchase ? 9000 : 12000) + rng() % 100;
+            const std::int64_t a2 = static_cast<std::int64_t>(q2) * (purchase ? 4000 : 5500) + rng() % 100;
+            vs.bind_int(purchase ? purchase_type : sales_type).bind_text(std::to_string(i + 1)).bind_int(date);
+            vs.bind_int(party);
+            vs.run();
+            const std::int64_t vid = sqlite3_last_insert_rowid(b.db.handle());
+            const std::int64_t total = a1 + a2;
+            es.bind_int(vid).bind_int(0).bind_int(party).bind_int(purchase ? -total : total);
+            es.run();
+            es.bind_int(vid).bind_int(1).bind_int(account).bind_int(purchase ? total : -total);
+            es.run();
+            const std::int64_t eid = sqlite3_last_insert_rowid(b.db.handle());
+            is.bind_int(vid).bind_int(eid).bind_int(0).bind_int(item1).bind_double(q1);
+            is.bind_double(static_cast<double>(a1) / 100 / q1).bind_int(a1);
+            is.run();
+            is.bind_int(vid).bind_int(eid).bind_int(1).bind_int(item2).bind_double(q2);
+            is.bind_double(static_cast<double>(a2) / 100 / q2).bind_int(a2);
+            is.run();
+        }
+        exec_sql(b.db, "COMMIT");
+        set_sync_applying(b, false);
+        exec_sql(b.db, "ANALYZE");
+        return p;
+    }();
+    return path;
+}
+
+Books& big_books() {
+    static Books b;
+    if (!b.db.is_open()) {
+        b.open_company(big_company());
+        b.working_date = 20280331;
+    }
+    return b;
+}
+
+struct Figures {
+    double yard_sql = 0, yard_memory = 0, totals_year = 0, totals_mid = 0, tb = 0, fifo = 0, pl = 0, bs = 0,
+           bs_again = 0, lmonth = 0, save_with = 0, save_without = 0, save_raw = 0;
+    std::size_t file_kib = 0;
+} fig;
+
+reports::RQuery query(const char* key, int from, int to, std::int64_t id = 0) {
+    reports::RQuery q;
+    q.key = key;
+    q.from = from;
+    q.to = to;
+    q.id = id;
+    return q;
+}
+
+// Runs f state-many times, timing each; the figure is the median-ish best.
+template <class F>
+void timed(benchmark::State& state, double& out, F f) {
+    double best = 1e18;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reports::forget_figures();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, ms_since(t0));
+    }
+    out = best;
+    state.counters["best_ms"] = best;
+}
+
+void BM_YardstickSummaryQuery(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.yard_sql, [&] {
+        db::Statement st(b.db,
+                         "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN 202604 AND 202703 GROUP "
+                         "BY ledger");
+        std::int64_t n = 0;
+        while (st.step()) n += sqlite3_column_int64(st, 1);
+        benchmark::DoNotOptimize(n);
+    });
+}
+
+void BM_YardstickInMemorySum(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.yard_memory, [&] {
+        std::unordered_map<std::int64_t, std::pair<std::int64_t, std::int64_t>> sums;
+        db::Statement st(b.db, "SELECT ledger, dr, cr FROM ledger_month WHERE ym BETWEEN 202604 AND 202703");
+        while (st.step()) {
+            auto& x = sums[sqlite3_column_int64(st, 0)];
+            x.first += sqlite3_column_int64(st, 1);
+            x.second += sqlite3_column_int64(st, 2);
+        }
+        benchmark::DoNotOptimize(sums.size());
+    });
+}
+
+void BM_AllLedgerTotalsYear(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.totals_year, [&] { benchmark::DoNotOptimize(b.all_ledger_totals(20260401, 20270331).size()); });
+}
+
+void BM_AllLedgerTotalsMidMonth(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.totals_mid, [&] { benchmark::DoNotOptimize(b.all_ledger_totals(20260715, 20270114).size()); });
+}
+
+void BM_TrialBalanceFirstYear(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.tb, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("tb", 20260401, 20270331))); });
+}
+
+void BM_OneFifoWalk(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.fifo, [&] { benchmark::DoNotOptimize(b.closing_stock(20280331)); });
+}
+
+void BM_ProfitLossSecondYear(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.pl, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("pl", 20270401, 20280331))); });
+}
+
+void BM_BalanceSheetSecondYear(benchmark::State& state) {
+    Books& b = big_books();
+    timed(state, fig.bs, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("bs", 20270401, 20280331))); });
+}
+
+void BM_BalanceSheetOpenedAgain(benchmark::State& state) {
+    Books& b = big_books();
+    reports::forget_figures();
+    reports::run_report(b, query("bs", 20270401, 20280331));
+    double best = 1e18;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(reports::run_report(b, query("bs", 20270401, 20280331)));
+        best = std::min(best, ms_since(t0));
+    }
+    fig.bs_again = best;
+    state.counters["best_ms"] = best;
+}
+
+void BM_LedgerMonthlySummary(benchmark::State& state) {
+    Books& b = big_books();
+    const std::int64_t ledger = b.ledger_by_name("Ledger 9100")->id;
+    timed(state, fig.lmonth,
+          [&] { benchmark::DoNotOptimize(reports::run_report(b, query("lmonth", 20270401, 20280331, ledger))); });
+}
+
+// Sales vouchers (party, sales, tax; a bill) saved through SalesSaver, with
+// and without the summary's triggers, and by plain INSERTs.
+constexpr int kSales = 20000;
+
+double save_rate(bool triggers, bool raw) {
+    const std::string path = new_company(raw ? "save-raw" : triggers ? "save-with" : "save-without");
+    Books b;
+    b.open_company(path);
+    if (!triggers)
+        exec_sql(b.db,
+                 "DROP TRIGGER lm_entry_insert; DROP TRIGGER lm_entry_delete; DROP TRIGGER lm_entry_update; DROP "
+                 "TRIGGER lm_voucher_delete; DROP TRIGGER lm_voucher_update");
+    exec_sql(b.db,
+             "INSERT INTO ledgers(name,grp,billwise) VALUES('Ravi Stores',(SELECT id FROM groups WHERE name='Sundry "
+             "Debtors'),1),('Sales',(SELECT id FROM groups WHERE name='Sales Accounts'),0),('Output GST',(SELECT id "
+             "FROM groups WHERE name='Duties & Taxes'),0)");
+    b.load_masters();
+    const std::int64_t party = b.ledger_by_name("Ravi Stores")->id, sales = b.ledger_by_name("Sales")->id,
+                       tax = b.ledger_by_name("Output GST")->id, type = b.vtype_by_name("Sales")->id;
+    std::vector<PlannedSale> list(kSales);
+    for (int i = 0; i < kSales; ++i) {
+        Voucher& v = list[static_cast<std::size_t>(i)].voucher;
+        v.vtype = type;
+        v.date = 20260401 + (i % 12 < 9 ? (i % 12 + 4) * 100 : 10000 + (i % 12 - 8) * 100) + 1 + i % 28;
+        v.party = party;
+        const std::int64_t a = 10000 + i % 5000, t = a * 18 / 100;
+        Entry e1, e2, e3;
+        e1.ledger = party;
+        e1.amount = a + t;
+        BillAlloc bill;
+        bill.kind = "New Ref";
+        bill.name = "B" + std::to_string(i);
+        bill.amount = a + t;
+        e1.bills.push_back(bill);
+        e2.ledger = sales;
+        e2.amount = -a;
+        e3.ledger = tax;
+        e3.amount = -t;
+        v.entries = {e1, e2, e3};
+    }
+    const auto t0 = Clock::now();
+    if (raw) {
+        exec_sql(b.db, "BEGIN");
+        db::Statement vs(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)");
+        db::Statement es(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+        db::Statement bs(b.db, "INSERT INTO bills(ledger,voucher,entry,kind,name,date,amount) VALUES(?,?,?,?,?,?,?)");
+        int n = 0;
+        for (const PlannedSale& p : list) {
+            const Voucher& v = p.voucher;
+            vs.bind_int(v.vtype).bind_text(std::to_string(++n)).bind_int(v.date).bind_int(v.party);
+            vs.run();
+            const std::int64_t vid = sqlite3_last_insert_rowid(b.db.handle());
+            int seq = 0;
+            for (const Entry& e : v.entries) {
+                es.bind_int(vid).bind_int(seq++).bind_int(e.ledger).bind_int(e.amount);
+                es.run();
+                if (!e.bills.empty()) {
+                    bs.bind_int(e.ledger).bind_int(vid).bind_int(sqlite3_last_insert_rowid(b.db.handle()));
+                    bs.bind_text("New Ref").bind_text(e.bills[0].name).bind_int(v.date).bind_int(e.amount);
+                    bs.run();
+                }
+            }
+        }
+        exec_sql(b.db, "COMMIT");
+    } else {
+        SalesSaver job(b, &list);
+        while (job.step(200)) {
+        }
+    }
+    return kSales / (ms_since(t0) / 1000.0);
+}
+
+void BM_SaveWithSummaryTriggers(benchmark::State& state) {
+    for (auto _ : state) fig.save_with = save_rate(true, false);
+    state.counters["vouchers_per_s"] = fig.save_with;
+}
+void BM_SaveWithoutSummaryTriggers(benchmark::State& state) {
+    for (auto _ : state) fig.save_without = save_rate(false, false);
+    state.counters["vouchers_per_s"] = fig.save_without;
+}
+void BM_SaveRawInserts(benchmark::State& state) {
+    for (auto _ : state) fig.save_raw = save_rate(false, true);
+    state.counters["vouchers_per_s"] = fig.save_raw;
+}
+
+}  // namespace
+
+BENCHMARK(BM_YardstickSummaryQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_YardstickInMemorySum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AllLedgerTotalsYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AllLedgerTotalsMidMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TrialBalanceFirstYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OneFifoWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProfitLossSecondYear)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BalanceSheetSecondYear)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BalanceSheetOpenedAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LedgerMonthlySummary)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SaveWithSummaryTriggers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveWithoutSummaryTriggers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveRawInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nSummary (best of the runs)\n");
+    std::printf("  yardstick: summary query of a year %.1f ms, in-memory sum of its rows %.1f ms\n", fig.yard_sql,
+                fig.yard_memory);
+    std::printf("  all ledger totals: a year %.1f ms, 15-Jul to 14-Jan %.1f ms\n", fig.totals_year, fig.totals_mid);
+    std::printf("  trial balance of the first year %.1f ms (aim under 150)\n", fig.tb);
+    std::printf("  one FIFO walk %.0f ms; profit and loss %.0f ms (%.2fx), balance sheet %.0f ms (%.2fx) (aim 1.5x)\n",
+                fig.fifo, fig.pl, fig.fifo > 0 ? fig.pl / fig.fifo : 0, fig.bs, fig.fifo > 0 ? fig.bs / fig.fifo : 0);
+    std::printf("  balance sheet opened again %.1f ms (aim under 150); ledger monthly summary %.2f ms (aim under 5)\n",
+                fig.bs_again, fig.lmonth);
+    if (fig.save_raw > 0)
+        std::printf("  saves: %.0f/s with the summary, %.0f/s without (%.0f %% cost), raw INSERTs %.0f/s (ratio %.2f, "
+                    "aim at least 0.33)\n",
+                    fig.save_with, fig.save_without, 100.0 * (1 - fig.save_with / fig.save_without), fig.save_raw,
+                    fig.save_with / fig.save_raw);
+    return 0;
+}
