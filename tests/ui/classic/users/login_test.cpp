@@ -138,7 +138,7 @@ TEST_F(UsersUi, PauseFromTheSixthAttempt) {
 // backup made, no company restored. Every row of a menu a key opens, and of
 // the menus those rows open, is chosen in turn on a freshly opened company,
 // with yes to every question and Ctrl+A on every form.
-class GlobalKeys : public UsersUi {
+class LoginPromptKeys : public UsersUi {
 protected:
     struct Case {
         const char* name;
@@ -223,7 +223,7 @@ protected:
     std::vector<std::string> files_before;
 };
 
-TEST_F(GlobalKeys, AtTheLoginPromptReachNothing) {
+TEST_F(LoginPromptKeys, GlobalKeysReachNothing) {
     const Case cases[] = {
         {"company menu", 'K', false, true},     {"data menu (backup, restore)", 'Y', false, true},
         {"company alteration", plat::VK_F3, false, true}, {"shut company", plat::VK_F3, true, false},
