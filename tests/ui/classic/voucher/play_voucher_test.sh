@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Drives the real program from a fresh home folder with the voucher road key
+# script (voucher_road.txt: a company, a party and a sales ledger made from
+# inside the voucher, a GST invoice, a receipt against its bill, the invoice
+# reopened with Page Up and altered), then reads the company file with the
+# sqlite3 program. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
+set -euo pipefail
+exe=$1
+road=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+grep -v '^#' "$road" > "$tmp/script.txt"
+export KESTOPLEN_HOME="$tmp/home"
+export SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=dummy
+timeout 120 "$exe" --play "$tmp/script.txt"
+case "$(cat "$tmp/script.txt.done")" in
+  done*) ;;
+  *) echo "the script was not played to its end" >&2; exit 1 ;;
+esac
+db=$(ls "$KESTOPLEN_HOME"/Data/*/books.db | head -1)
+q() { sqlite3 -batch -noheader "$db" "$1"; }
+fail() { echo "$1" >&2; exit 1; }
+[ "$(q 'SELECT COUNT(*) FROM vouchers')" = 2 ] || fail "expected 2 vouchers, found $(q 'SELECT COUNT(*) FROM vouchers')"
+# Every voucher balances to the paisa.
+[ "$(q 'SELECT COUNT(*) FROM (SELECT voucher, SUM(amount) s FROM entries GROUP BY voucher HAVING s<>0)')" = 0 ] ||
+  fail "a voucher does not balance"
+sale=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger JOIN vouchers v ON v.id=e.voucher
+          JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' ORDER BY l.name" | tr '\n' ' ')
+[ "$sale" = "CGST=-18000 Ravi Traders=236000 Sales Services=-200000 SGST=-18000 " ] || fail "sales entries: $sale"
+receipt=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger JOIN vouchers v ON v.id=e.voucher
+             JOIN vtypes t ON t.id=v.vtype WHERE t.base='Receipt' ORDER BY l.name" | tr '\n' ' ')
+[ "$receipt" = "Cash=118000 Ravi Traders=-118000 " ] || fail "receipt entries: $receipt"
+# The invoice's bill INV-1: 2,360.00 billed, 1,180.00 received.
+bill=$(q "SELECT b.name||'='||SUM(b.amount) FROM bills b JOIN ledgers l ON l.id=b.ledger
+          WHERE l.name='Ravi Traders' GROUP BY b.name")
+[ "$bill" = "INV-1=118000" ] || fail "bill balance: $bill"
+echo "voucher road played: $sale| $receipt| $bill"
