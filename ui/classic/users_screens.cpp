@@ -236,7 +236,7 @@ void role_form(App& app, const std::string& name) {
     f->title_text = name.empty() ? "Create Role" : "Role Alteration - " + name;
     f->popup = true;
     f->popup_width = 640;
-    f->label_width = 340;
+    f->label_width = 300;
     f->values["name"] = name;
     FormField n("name", "Role name", kText);
     n.width = 260;
