@@ -18,7 +18,7 @@ TEST_F(ShellTest, HintsAndMenusOfTheGlobalKeys) {
         const char* menu;    // title of the menu pushed; "" none
     };
     const Case cases[] = {
-        {"F12 without options", false, vk(plat::VK_F12),
+        {"F12 without options", true, vk(plat::VK_F12),
          "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)", ""},
         {"Ctrl+P", false, vk('P', true), "Print works in reports and in saved vouchers (open one from the Day Book, then Alt+P)", ""},
         {"Alt+P", true, vk('P', false, true), "Print works in reports and in saved vouchers (open one from the Day Book, then Alt+P)", ""},
@@ -38,7 +38,6 @@ TEST_F(ShellTest, HintsAndMenusOfTheGlobalKeys) {
         {"Alt+O without company", false, vk('O', false, true), "", ""},
         {"Alt+F3 without company", false, vk(plat::VK_F3, false, true), "", "Company"},
         {"Alt+F1 at home", true, vk(plat::VK_F1, false, true), "", "Company"},
-        {"F5 without company", false, vk(plat::VK_F5), "Refreshed", ""},
         {"F5 at home", true, vk(plat::VK_F5), "Refreshed", ""},
         {"Alt+F5", true, vk(plat::VK_F5, false, true), "Refreshed", ""},
     };

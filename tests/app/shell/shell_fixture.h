@@ -79,9 +79,8 @@ protected:
         joins().menu = [](App&, const std::string& title, MenuRows rows, bool popup) -> std::unique_ptr<Screen> {
             return std::make_unique<RecordedMenu>(title, std::move(rows), popup);
         };
-        // The shell's own stand-ins for the company list and the home menu,
-        // whatever the screens above the shell do with their keys.
-        joins().company_select = nullptr;
+        // The shell's own stand-in for the home menu, whatever the home menu
+        // above the shell does with its keys.
         joins().gateway = nullptr;
         app().retire_all();
         app().push(make_company_select(app()));
