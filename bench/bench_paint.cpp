@@ -2,6 +2,10 @@
 // Paint time of a report-like screen: 60 rows x 6 columns of text at
 // 1280 x 800 on the offscreen canvas, with row stripes and rules. The median
 // over 100 frames is the figure to watch (aim: under 8 ms).
+//
+// BM_PaintWindow paints the same screen into a real SDL window and shows it
+// (needs a display, e.g. xvfb-run); run it with SDL_FRAMEBUFFER_ACCELERATION=1
+// in the environment to compare with the window surface on an OpenGL renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +14,7 @@
 
 #include "app/painter.h"
 #include "platform/canvas.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -90,6 +95,31 @@ void BM_PaintScreenFreshText(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScreenFreshText)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(100)->ReportAggregatesOnly(true);
+
+// The whole frame of the real window: draw into its back buffer and show it.
+void BM_PaintWindow(benchmark::State& state) {
+    std::unique_ptr<plat::Platform> platform;
+    try {
+        platform = plat::make_sdl_platform();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    plat::WindowSpec ws;
+    ws.title = "bench";
+    ws.rect = {0, 0, kW, kH};
+    platform->create_window(ws);
+    platform->show_window(false);
+    auto cells = make_cells(0);
+    paint(platform->begin_paint(), cells);
+    platform->end_paint();
+    for (auto _ : state) {
+        paint(platform->begin_paint(), cells);
+        platform->end_paint();
+    }
+}
+BENCHMARK(BM_PaintWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(100)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,11 +1,15 @@
 // Smoke test of the SDL back end on SDL's dummy video driver (no display).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -79,6 +83,36 @@ TEST(SdlDummy, WindowPaintTimersJobsClipboardAndQuit) {
 
     p->post_quit();
     ASSERT_TRUE(wait_for(*p, EventType::Quit, e));
+}
+
+// With no sound card (or no sound server) a beep is silent and quiet: the
+// sound library's own error lines never reach standard error, and nothing is
+// tried again on later beeps. Run in a child with the offscreen video driver
+// (the dummy driver picks dummy audio) and standard error in a file.
+TEST(SdlSound, NoSoundCardBeepsQuietly) {
+    testsupport::TempDir dir;
+    const std::string log = dir.str("stderr.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0) _exit(3);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        unsetenv("SDL_AUDIODRIVER");
+        try {
+            auto p = plat::make_sdl_platform();
+            for (int i = 0; i < 3; ++i) p->beep(plat::Beep::Warning);
+        } catch (const plat::Error&) {
+            _exit(77);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "SDL offscreen video driver not available";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::read_file(log), "");
 }
 
 }  // namespace
