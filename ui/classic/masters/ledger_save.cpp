@@ -14,21 +14,6 @@ namespace classic::masters {
 
 namespace {
 
-// The 23 codes that fill an empty State when a GSTIN is typed.
-std::string state_for_code(const std::string& code) {
-    static const std::pair<const char*, const char*> codes[] = {
-        {"01", "Jammu & Kashmir"}, {"02", "Himachal Pradesh"}, {"03", "Punjab"},       {"04", "Chandigarh"},
-        {"05", "Uttarakhand"},     {"06", "Haryana"},          {"07", "Delhi"},        {"08", "Rajasthan"},
-        {"09", "Uttar Pradesh"},   {"10", "Bihar"},            {"19", "West Bengal"},  {"20", "Jharkhand"},
-        {"21", "Odisha"},          {"22", "Chhattisgarh"},     {"23", "Madhya Pradesh"}, {"24", "Gujarat"},
-        {"27", "Maharashtra"},     {"29", "Karnataka"},        {"30", "Goa"},          {"32", "Kerala"},
-        {"33", "Tamil Nadu"},      {"36", "Telangana"},        {"37", "Andhra Pradesh"},
-    };
-    for (const auto& [c, s] : codes)
-        if (code == c) return s;
-    return {};
-}
-
 bool unregistered(const std::string& reg) { return reg == "Consumer" || reg == "Unregistered"; }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -84,7 +69,8 @@ void ledger_save_reaction(App& app, FormEditor& form, const std::string& key) {
     } else if (key == "gstin") {
         const std::string& gstin = v["gstin"];
         if (gstin.size() >= 2 && v["state"].empty()) {
-            const std::string s = state_for_code(gstin.substr(0, 2));
+            // The same 23 codes as the company's GST details form.
+            const std::string s = gst_details_state(gstin);
             if (!s.empty()) v["state"] = s;
         }
     }
@@ -171,19 +157,8 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     }
     // 11. Phone.
     l.phone = clean_phones(v["phone"]);
-    // 12. E-mail.
-    {
-        std::string list, piece;
-        for (char c : v["email"] + ",") {
-            if (c == ',' || c == ';') {
-                check_email(list, piece);
-                piece.clear();
-            } else {
-                piece += c;
-            }
-        }
-        l.email = list;
-    }
+    // 12. E-mail: each address cut at "," and ";" checked and lower-cased.
+    l.email = clean_emails(v["email"]);
     // 13. E-commerce operator GSTIN.
     l.eco_gstin = under("Sales Accounts") ? trim(v["eco"]) : std::string();
     if (!l.eco_gstin.empty()) {

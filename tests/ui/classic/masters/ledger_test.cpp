@@ -259,6 +259,82 @@ TEST_F(LedgerTest, GstRateChangeAsksFromWhen) {
     EXPECT_EQ(h.status(), "Altered: Freight Outward");
 }
 
+TEST_F(LedgerTest, RenameAsksWhenVouchersUseTheLedger) {
+    Ledger l;
+    l.name = "Old Name Traders";
+    l.grp = group_id("Sundry Creditors");
+    books().save_ledger(l);
+    const std::int64_t id = books().ledger_by_name("Old Name Traders")->id;
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    for (int i = 0; i < 2; ++i) {
+        Voucher v;
+        v.vtype = books().vtype_by_name("Payment")->id;
+        v.date = 20260501;
+        v.entries = {Entry{0, id, 10000, {}, {}, {}}, Entry{0, cash, -10000, {}, {}, {}}};
+        books().save_voucher(v);
+    }
+    FormEditor* f = open("ledger", id);
+    f->values["name"] = "OLD NAME TRADERS";  // a change of case asks nothing
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().ledger_by_id(id)->name, "OLD NAME TRADERS");
+    f = open("ledger", id);
+    f->values["name"] = "New Name Traders";
+    EXPECT_EQ(accept(f), "");
+    EXPECT_EQ(h.top_title(), "Confirm");
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Rename 'OLD NAME TRADERS' to 'New Name Traders' in all 2 voucher(s)?"));
+    EXPECT_EQ(books().ledger_by_id(id)->name, "OLD NAME TRADERS");  // nothing saved before Yes
+    h.type("y");
+    EXPECT_EQ(books().ledger_by_id(id)->name, "New Name Traders");
+    EXPECT_EQ(h.status(), "Altered: New Name Traders");
+}
+
+TEST_F(LedgerTest, RegistrationArrivesAndGstinFillsTheState) {
+    const std::string ka = valid_gstin("29AABCT1332L1Z");
+    Ledger l;
+    l.name = "Tumkur Traders";
+    l.grp = group_id("Sundry Debtors");
+    l.reg_type = "Unregistered";
+    l.gst_hist = "0|||Unregistered|;20260501|||Consumer|";
+    books().save_ledger(l);
+    const std::int64_t id = books().ledger_by_name("Tumkur Traders")->id;
+    FormEditor* f = open("ledger", id);
+    f->values["state"] = "";
+    f->values["gstin"] = "34ABCDE1234F1Z5";
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["state"], "");  // 34 is not among the 23 codes
+    f->values["gstin"] = ka;
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["state"], "Karnataka");
+    f->values["regtype"] = "Regular";
+    ASSERT_EQ(accept(f), "");  // registered all along: no dates asked
+    const Ledger* saved = books().ledger_by_id(id);
+    EXPECT_EQ(saved->gst_hist, "0|||Regular|" + ka + ";20260501|||Regular|" + ka);
+    EXPECT_EQ(saved->gstin, ka);
+    EXPECT_EQ(saved->reg_type, "Regular");
+
+    // A new registration type for the same GSTIN asks from when.
+    f = open("ledger", id);
+    f->values["regtype"] = "Composition";
+    EXPECT_EQ(accept(f), "");
+    auto* dates = h.top<FormEditor>();
+    ASSERT_NE(dates, f);
+    EXPECT_EQ(dates->fields[0].label, "New GST registration applies from");
+}
+
+TEST_F(LedgerTest, PayHeadSave) {
+    FormEditor* f = open("payhead", 0, {}, "Basic Pay");
+    f->values["ptype"] = "Deductions from Employees";
+    ASSERT_EQ(accept(f), "");
+    const Ledger* l = books().ledger_by_name("Basic Pay");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->grp, group_id("Indirect Expenses"));
+    EXPECT_EQ(l->payhead_type, "Deductions from Employees");
+    EXPECT_EQ(l->payhead_calc, "As User Defined Value");
+    EXPECT_TRUE(l->cost_centres);
+    EXPECT_EQ(h.top_title(), "Pay Head Creation");
+}
+
 TEST(GstHistoryText, ApplyAndInForce) {
     using classic::masters::gst_hist_apply;
     using classic::masters::gst_hist_at;
