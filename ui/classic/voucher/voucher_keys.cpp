@@ -11,6 +11,7 @@
 #include "foundation/util.h"
 #include "platform/keys.h"
 #include "ui/classic/form_editor.h"
+#include "ui/classic/input_forms.h"
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/voucher/voucher_screen.h"
 
@@ -253,20 +254,9 @@ bool VoucherScreen::extra_key(const Key& k) {
 }
 
 void VoucherScreen::open_date_form() {
-    auto f = std::make_unique<FormEditor>();
-    f->title_text = "Change Voucher Date";
-    f->popup = true;
-    f->popup_width = 420;
-    f->prompt.clear();
-    f->fields.push_back(FormField("date", "Date", kText));
     const int d = parse_date_text(vdate_text, working_date());
-    f->values["date"] = d ? date_text(d) : vdate_text;
-    f->on_accept = [this](FormEditor& form) {
-        const std::string text = form.values["date"];
-        app_.pop();
-        change_date(text);
-    };
-    app_.push(std::move(f));
+    app_.push(make_input(app_, "Change Voucher Date", "Date", d ? date_text(d) : vdate_text,
+                         [this](const std::string& text) { change_date(text); }));
 }
 
 void VoucherScreen::repeat_narration() {

@@ -14,6 +14,7 @@
 #include "books/books.h"
 #include "foundation/util.h"
 #include "ui/classic/masters/amounts.h"
+#include "ui/classic/menu.h"
 
 namespace classic {
 
@@ -794,41 +795,6 @@ void VoucherScreen::save_built(Voucher built) {
 
 // ---- switching the voucher type --------------------------------------------------------------
 
-namespace {
-
-// The active voucher type of a name or base: the callback gets the chosen
-// type's name at once when there is one, after a pick list when there are
-// several.
-void choose_vtype(App& app, const std::string& base_text, std::function<void(const std::string&)> done) {
-    Books& b = app.books;
-    std::vector<std::string> names;
-    if (const VoucherType* t = b.vtype_by_name(base_text); t && t->active && t->base != base_text)
-        names.push_back(t->name);
-    else
-        for (const VoucherType& t : b.vtypes)
-            if (t.base == base_text && t.active) names.push_back(t.name);
-    if (names.empty()) {
-        app.show_message("No active voucher type of type " + base_text, true);
-        return;
-    }
-    if (names.size() == 1) {
-        done(names.front());
-        return;
-    }
-    MenuRows rows;
-    for (const std::string& n : names)
-        rows.emplace_back(n, [a = &app, n, done] {
-            a->pop();
-            done(n);
-        });
-    if (auto menu = make_menu(app, "Voucher Types of " + base_text, std::move(rows), true))
-        app.push(std::move(menu));
-    else
-        done(names.front());
-}
-
-}  // namespace
-
 void VoucherScreen::switch_type(const std::string& base_text) {
     Books& b = books();
     CarryOver c;
@@ -880,7 +846,7 @@ void VoucherScreen::switch_type(const std::string& base_text) {
     const std::int64_t own_type = own_vtype_id ? own_vtype_id : vtype_id;
     const std::string own_no = own_vtype_id ? own_number : number;
     Screen* old = this;
-    choose_vtype(app_, base_text, [a, old, c, was_altering, saved, own_type, own_no](const std::string& t) {
+    open_vtype(app_, base_text, [a, old, c, was_altering, saved, own_type, own_no](const std::string& t) {
         // The new screen is made first: the old one leaves the stack only
         // when its replacement stands ready, so typed content is never lost.
         std::unique_ptr<Screen> n = classic::make_voucher_screen(*a, t, 0);
