@@ -319,3 +319,35 @@ TEST_F(ShellTest, BranchAndTenderChooser) {
     h.ctrl('B');
     EXPECT_EQ(h.status(), "Your login works in " + app().books.place_caption() + " only");
 }
+
+// The menus as the menu screen shows them: each row answers to its hot key.
+TEST_F(ShellTest, MenuHotKeysThroughTheMenuScreen) {
+    if (!saved.menu) GTEST_SKIP() << "no menu screen in this build";
+    joins().menu = saved.menu;
+    const std::string path = make_company("Rho Keys");
+    app().load_company(path);
+    struct Case {
+        const char* name;
+        char menu_key;
+        char hot;
+        const char* top;  // title on top afterwards
+    };
+    const Case cases[] = {
+        {"data menu, Backup", 'Y', 'b', "Backup"},
+        {"data menu, Restore", 'Y', 'r', "Restore"},
+        {"data menu, Data Path", 'Y', 'd', "Select from Specify Path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.alt(c.menu_key);
+        h.type(std::string(1, c.hot));
+        EXPECT_EQ(h.top_title(), c.top);
+        h.press(plat::VK_ESCAPE);
+        while (h.depth() > 1 && h.top<ConfirmBox>()) h.type("y");
+        app().pop_to_home();
+    }
+    // Company menu: "Shut Company" answers to h (S belongs to Switch Company).
+    h.alt('K');
+    h.type("h");
+    EXPECT_FALSE(app().company_open);
+}

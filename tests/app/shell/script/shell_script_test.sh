@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Opens a company in the real program through a key script, asks for the
-# working place (Ctrl+B), shuts it with Ctrl+F3 (No first, then Yes) and quits.
-# The automatic backup folder of the settings file must then hold the daily
-# copy and the copy made on closing, both whole for the sqlite3 tool.
+# working place (Ctrl+B), answers No to Ctrl+F3, backs the company up through
+# the data menu (Alt+Y, B) into a folder with an apostrophe in its name,
+# restores that backup as a new company (Alt+Y, R), which closes the open one,
+# and quits. Then the backup, the restored company and the automatic copies
+# (the daily one and the one made on closing) must be whole for the sqlite3
+# tool.
 # Usage: shell_script_test.sh <kestoplen> <make_company>
 set -euo pipefail
 exe=$1
@@ -13,9 +16,12 @@ export KESTOPLEN_HOME="$tmp/home"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 mkdir -p "$KESTOPLEN_HOME/Data"
 auto="$tmp/it's auto backup"
-printf 'Mode=Tally\r\nAutoBackup=%s\r\nAutoBackupKeep=5\r\n' "$auto" > "$KESTOPLEN_HOME/KestoPlen.ini"
+backups="$tmp/it's my backups"
+printf 'Mode=Tally\r\nBackup=%s\r\nAutoBackup=%s\r\nAutoBackupKeep=5\r\n' "$backups" "$auto" \
+  > "$KESTOPLEN_HOME/KestoPlen.ini"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
-printf 'script{ENTER}{WAIT}^b{WAIT}^{F3}n{WAIT}{WAIT}^{F3}y{WAIT}{WAIT}{ESC}y' > "$tmp/script.txt"
+printf 'script{ENTER}{WAIT}^b{WAIT}^{F3}n{WAIT}%%yb{WAIT}^a{WAIT}y{WAIT}{WAIT}%%yr{WAIT}^a{WAIT}{ENTER}{WAIT}y{WAIT}{WAIT}{ESC}y' \
+  > "$tmp/script.txt"
 timeout 60 "$exe" --play "$tmp/script.txt"
 done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
 case "$done_text" in
@@ -37,6 +43,19 @@ for f in "$folder"/*.db; do
     exit 1
   fi
 done
+backup=$(find "$backups" -name '*.db')
+if [ -z "$backup" ] || [ "$(sqlite3 -readonly "$backup" "PRAGMA integrity_check")" != ok ]; then
+  echo "no whole backup in $backups" >&2
+  ls -la "$backups" >&2 || true
+  exit 1
+fi
+restored="$KESTOPLEN_HOME/Data/500000/books.db"
+if [ "$(sqlite3 -readonly "$restored" "SELECT v FROM meta WHERE k='name'")" != "Script Shell Traders" ] ||
+   [ "$(sqlite3 -readonly "$restored" "PRAGMA integrity_check")" != ok ]; then
+  echo "the backup was not restored as company 500000" >&2
+  ls -la "$KESTOPLEN_HOME/Data" >&2
+  exit 1
+fi
 day=$(sqlite3 -readonly "$db" "SELECT v FROM meta WHERE k='cfg.autobackup_day'")
 if [ "$day" != "$(date +%Y%m%d)" ]; then
   echo "the day of the automatic backup was not kept: '$day'" >&2
