@@ -80,6 +80,42 @@ TEST_F(Entry, TypedVouchersAreSavedAsTyped) {
     }
 }
 
+TEST_F(Entry, PayrollAndStockJournalByKeys) {
+    CostCentre asha;
+    asha.name = "Asha";
+    asha.employee = true;
+    b().save_cost_centre(asha);
+    for (auto [name, type] : {std::pair{"Basic Pay", "Earnings for Employees"}, std::pair{"PF Deduction", "Deductions from Employees"}}) {
+        Ledger l;
+        l.name = name;
+        l.grp = b().group_id_by_name("Indirect Expenses");
+        l.payhead_type = type;
+        b().save_ledger(l);
+    }
+    // Payroll: earnings are debits, deductions credits, the account takes the rest.
+    VoucherScreen& p = open("Payroll");
+    ASSERT_EQ(p.mode, classic::kModePayroll);
+    h.script("{ENTER}{ENTER}Asha{ENTER}Basic Pay{ENTER}20000{ENTER}Asha{ENTER}PF Deduction{ENTER}1800{ENTER}^a");
+    ASSERT_EQ(vouchers(), 1) << p.error;
+    Voucher v = last();
+    EXPECT_EQ(on(v, "Basic Pay"), 2000000);
+    EXPECT_EQ(on(v, "PF Deduction"), -180000);
+    EXPECT_EQ(on(v, "Cash"), -1820000);
+    ASSERT_EQ(v.entries[1].cc.size(), 1u);
+    EXPECT_EQ(v.entries[1].cc[0].amount, -180000);
+
+    // Stock journal: consumption and production lines keep their roles.
+    VoucherScreen& s = open("Stock Journal");
+    h.script("{ENTER}Widget{ENTER}2{ENTER}100{ENTER}{ENTER}{ENTER}Gadget{ENTER}1{ENTER}200{ENTER}{ENTER}^a");
+    ASSERT_EQ(vouchers(), 2) << s.error;
+    v = last();
+    ASSERT_EQ(v.inv.size(), 2u);
+    EXPECT_EQ(v.inv[0].role, classic::kRoleSource);
+    EXPECT_EQ(v.inv[0].amount, 20000);
+    EXPECT_EQ(v.inv[1].role, classic::kRoleDest);
+    EXPECT_EQ(v.inv[1].qty, 1);
+}
+
 TEST_F(Entry, EnterPastTheLastFieldAsksAcceptFirst) {
     open("Payment");
     h.script("{ENTER}{ENTER}Rent{ENTER}250{ENTER}{ENTER}{ENTER}");
