@@ -22,18 +22,26 @@ Opt entry(const std::string& text, const std::string& detail = {}, const std::st
 
 Opt primary_entry() { return entry("Primary"); }
 
-// "Primary" first, then by the lower-case text byte by byte; stable.
+// "Primary" first, then by the lower-case text byte by byte; stable. The
+// lower-case keys are made once, not in every comparison.
 void sort_entries(std::vector<Opt>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const Opt& a, const Opt& b) {
-        const bool pa = a.text == "Primary", pb = b.text == "Primary";
-        if (pa != pb) return pa;
-        if (pa) return false;
-        const std::string la = lower(a.text), lb = lower(b.text);
-        return std::lexicographical_compare(la.begin(), la.end(), lb.begin(), lb.end(),
-                                            [](char x, char y) {
-                                                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                            });
+    struct Keyed {
+        bool primary;
+        std::string key;
+        std::size_t at;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) keys.push_back({v[i].text == "Primary", lower(v[i].text), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.primary != b.primary) return a.primary;
+        if (a.primary) return false;
+        return a.key < b.key;  // std::string compares bytes as unsigned char
     });
+    std::vector<Opt> out;
+    out.reserve(v.size());
+    for (const Keyed& k : keys) out.push_back(std::move(v[k.at]));
+    v = std::move(out);
 }
 
 void add_groups(Books& b, std::vector<Opt>& out) {
