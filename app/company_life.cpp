@@ -259,6 +259,8 @@ void App::close_company() {
 
 void App::require_right(const std::string& right) const {
     if (has_right(right)) return;
+    // Nobody has logged in yet, so there is no role to name.
+    if (login_pending) throw std::runtime_error("Log in to " + books.company.name + " first");
     throw std::runtime_error("Your role (" + role_title(online_company.role) + ") cannot " + right_phrase(right) +
                              " in this company");
 }

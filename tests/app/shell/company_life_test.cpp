@@ -56,7 +56,12 @@ TEST_F(ShellTest, LoginUsersKeepTheCompanyClosedAndEveryRightRefused) {
     for (const char* right : {"view_reports", "backup_data", "restore_data", "alter_company", "import_data"}) {
         SCOPED_TRACE(right);
         EXPECT_FALSE(app().has_right(right));
-        EXPECT_THROW(app().require_right(right), std::runtime_error);
+        try {
+            app().require_right(right);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_STREQ(ex.what(), "Log in to Beta Stores first");
+        }
     }
     // The data menu offers no backup, restore or import while the login waits.
     std::vector<std::string> rows;
