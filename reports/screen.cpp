@@ -15,6 +15,8 @@
 #include "books/bulk_delete.h"
 #include "foundation/util.h"
 #include "ui/classic/editor.h"
+#include "ui/classic/menu.h"
+#include "ui/classic/voucher/voucher_screen.h"
 
 namespace reports {
 
@@ -801,6 +803,26 @@ void ReportScreen::delete_vouchers() {
     });
 }
 
+void ReportScreen::change_voucher_type() {
+    App* a = app;
+    const RQuery base = query;
+    Screen* self = this;
+    MenuRows rows;
+    auto choose = [a, base, self](const std::string& sub) {
+        return [a, base, self, sub]() {
+            a->pop();  // the pick list
+            if (a->top_screen() == self) a->pop();
+            RQuery q = base;
+            q.sub = sub;
+            push_screen(*a, make_report_screen(*a, q));
+        };
+    };
+    if (query.key == "daybook") rows.push_back({"Day Book (all voucher types)", choose("")});
+    for (const VoucherType& t : app->books.vtypes)
+        if (t.active) rows.push_back({t.name, choose(t.name)});
+    app->push(classic::pick_list("Change Voucher Type", rows));
+}
+
 bool ReportScreen::key(const Key& k) {
     if (!built) rebuild();
     const int vk = k.vk;
@@ -924,7 +946,7 @@ bool ReportScreen::key(const Key& k) {
             app->show_message("Alt+2 duplicates a voucher: put the cursor on a voucher line", true);
             return true;
         }
-        app->show_message("Duplicating a voucher is not available in this build yet", true);
+        push_screen(*app, classic::make_voucher_duplicate(*app, link_id(r->link)));
         return true;
     }
     if (plain(k) && vk == plat::VK_F4 && query.key == "daybook" && !query.sub.empty()) {
@@ -940,12 +962,17 @@ bool ReportScreen::key(const Key& k) {
     }
     if (alt_only && (vk == 'A' || vk == 'I') && (query.key == "daybook" || query.key == "ledger")) {
         const RRow* r = current_row();
-        std::string type = "Sales";
         if (r && r->link.rfind("voucher:", 0) == 0 && link_id(r->link) != 0) {
             const Voucher v = app->books.load_voucher(link_id(r->link));
-            if (const VoucherType* t = app->books.vtype_by_id(v.vtype)) type = t->name;
+            const VoucherType* t = app->books.vtype_by_id(v.vtype);
+            push_screen(*app, classic::make_dated_voucher_screen(*app, t ? t->name : std::string("Sales"), v.date));
+        } else {
+            classic::open_vtype(*app, "Sales", nullptr);
         }
-        push_screen(*app, make_voucher_screen(*app, type, 0));
+        return true;
+    }
+    if (plain(k) && vk == plat::VK_F6 && (query.key == "daybook" || query.key == "register")) {
+        change_voucher_type();
         return true;
     }
     return false;

@@ -69,6 +69,7 @@ private:
     void hide_lines();
     void renumber();
     void delete_vouchers();
+    void change_voucher_type();
     void select_all();
     void range_select(int delta);
     void draw_section(Painter& p, int si, int x, int y, int w, int h, int cursor, int first, bool focused);

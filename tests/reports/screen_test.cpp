@@ -180,6 +180,34 @@ TEST_F(ReportScreenTest, DeleteTakesExactlyTheSelectedVouchersAfterARebuild) {
     EXPECT_EQ(h.status(), "No voucher on the selected lines");
 }
 
+TEST_F(ReportScreenTest, VoucherTypeChangeDuplicateAndMonthWise) {
+    ReportScreen* db = open("daybook", 20270401, 20270430);
+    const std::size_t depth = h.depth();
+    h.press(plat::VK_F6);
+    ASSERT_EQ(h.top<ReportScreen>(), nullptr);  // the pick list
+    h.type("Payment");
+    h.press(plat::VK_RETURN);
+    ReportScreen* pay = h.top<ReportScreen>();
+    ASSERT_NE(pay, nullptr);
+    EXPECT_NE(pay, db);
+    EXPECT_EQ(pay->query.sub, "Payment");
+    EXPECT_EQ(pay->title(), "Payment Register");
+    EXPECT_EQ(h.depth(), depth);  // the day book it came from is gone
+    // F4: the month-wise register of the type.
+    h.press(plat::VK_F4);
+    EXPECT_EQ(h.top<ReportScreen>()->query.key, "register");
+    EXPECT_EQ(h.depth(), depth);
+    h.press(plat::VK_ESCAPE);
+    // Alt+2 needs a voucher line; on one it opens a copy of the voucher.
+    open("tb");
+    h.alt('2');
+    EXPECT_EQ(h.status(), "Alt+2 duplicates a voucher: put the cursor on a voucher line");
+    open("daybook", 20270401, 20270430);
+    const std::size_t before = h.depth();
+    h.alt('2');
+    EXPECT_EQ(h.depth(), before + 1) << h.status();
+}
+
 TEST_F(ReportScreenTest, EveryReportNeedsTheViewReportsRight) {
     ReportScreen* s = open("tb");
     ASSERT_NE(s, nullptr);
