@@ -52,8 +52,8 @@ TEST(ModernFrame, WithoutCompany) {
     EXPECT_EQ(area_of(h.app(), "Restore")->action, -3);
     EXPECT_EQ(area_of(h.app(), "Close")->x1, 1280 - 46);
     // The classic screen's side keys become header chips.
-    EXPECT_TRUE(h.drawn_text_contains("Quit  Esc"));
-    EXPECT_EQ(h.pixel(600, 20), theme_card) << "top bar";
+    EXPECT_TRUE(h.drawn_text_contains("Create Company  Alt+C"));
+    EXPECT_EQ(h.pixel(800, 20), theme_card) << "top bar";
     EXPECT_EQ(h.pixel(5, 700), theme_page);
 }
 
