@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/shell_ops.h"
 #include "app/theme.h"
 #include "app/utf16.h"
 #include "books/books.h"
@@ -155,7 +156,7 @@ void GoTo::go(App& app, const std::string& mode, const std::string& text) {
     } else if (text == "Features (F11)") {
         if (auto s = make_features(app)) app.push(std::move(s));
     } else if (text == "Backup Company") {
-        classic::open_backup(app);
+        backup_company(app);
     }
 }
 

@@ -134,9 +134,6 @@ void import_gstr2b_dialog(App& app) {
 void pick_party_all(App& app) {
     if (require_company(app)) not_available(app, "Party in all Businesses");
 }
-void open_backup(App& app) {
-    if (require_company(app)) not_available(app, "Backing up a company");
-}
 void open_business_group_form(App& app) {
     if (require_company(app)) not_available(app, "Business group settings");
 }

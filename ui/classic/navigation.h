@@ -59,7 +59,6 @@ void open_salary_menu(App& app);          // payroll
 void import_gstr2b_dialog(App& app);      // GST returns: GSTR-2B import
 void pick_party_all(App& app);            // business groups: party in all businesses
 void open_business_group_form(App& app);  // business groups: settings form
-void open_backup(App& app);               // backup of the open company
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();
