@@ -158,6 +158,27 @@ TEST_F(Amounts, RatelessChargeIsSpreadOverTheItemRowsToThePaisa) {
     for (const classic::HsnRow& r : rows) sum += r.taxable - 10000;
     EXPECT_EQ(sum, 10000);
 
+    // A charge with a rate of its own has its own row and takes no share of
+    // a later rate-less charge: the item rows share it alone.
+    VoucherScreen& r = invoice();
+    row(r, "Bolt", "1", "1,000.00");
+    Ledger packing;
+    packing.name = "Packing";
+    packing.grp = b().group_id_by_name("Indirect Incomes");
+    packing.gst_applicable = true;
+    packing.gst_rate = 18;
+    packing.hsn = "9985";
+    b().save_ledger(packing);
+    classic::AcctRow pk;
+    pk.ledger = "Packing";
+    pk.amount = "50.00";
+    r.lines.insert(r.lines.begin(), {pk, fr});
+    rows = r.hsn_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].taxable, 110000);
+    EXPECT_EQ(rows[1].hsn, "9985");
+    EXPECT_EQ(rows[1].taxable, 5000);
+
     // With no item rows the charge is left out.
     VoucherScreen& u = invoice();
     u.lines.insert(u.lines.begin(), fr);

@@ -116,6 +116,22 @@ TEST_F(Entry, PayrollAndStockJournalByKeys) {
     EXPECT_EQ(v.inv[1].qty, 1);
 }
 
+TEST_F(Entry, SalesOrderKeepsItsLinesOnTheVoucher) {
+    VoucherScreen& s = open("Sales Order");
+    // No reference row on an order: date, party, consignee, then the items
+    // with their due date.
+    h.script("{ENTER}Ravi Traders{ENTER}{ENTER}Widget{ENTER}5{ENTER}100{ENTER}30-4{ENTER}{ENTER}^a");
+    ASSERT_EQ(vouchers(), 1) << s.error;
+    const Voucher v = last();
+    EXPECT_TRUE(v.entries.empty());
+    EXPECT_EQ(v.party, id_of("Ravi Traders"));
+    ASSERT_EQ(v.inv.size(), 1u);
+    EXPECT_EQ(v.inv[0].qty, 5);
+    EXPECT_EQ(v.inv[0].amount, 50000);
+    EXPECT_EQ(v.inv[0].due, 20260430);
+    EXPECT_EQ(v.inv[0].order_no, v.number);
+}
+
 TEST_F(Entry, EnterPastTheLastFieldAsksAcceptFirst) {
     open("Payment");
     h.script("{ENTER}{ENTER}Rent{ENTER}250{ENTER}{ENTER}{ENTER}");
