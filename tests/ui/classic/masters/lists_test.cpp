@@ -73,6 +73,16 @@ TEST_F(MastersTest, MasterLists) {
     EXPECT_EQ(found, 2);
     EXPECT_TRUE(master_list(h.app(), "nonsense").empty());
     EXPECT_TRUE(master_list(h.app(), "budget").empty());
+
+    // The budget grid's lists: headings, groups and ledgers in the books' order; the two budget types.
+    const auto accounts = classic::masters::budget_account_list(h.app());
+    ASSERT_FALSE(accounts.empty());
+    EXPECT_TRUE(accounts[0].heading);
+    EXPECT_EQ(accounts[0].text, "Groups");
+    EXPECT_EQ(accounts[1].detail, "Group");
+    EXPECT_EQ(accounts.back().detail, "Ledger");
+    EXPECT_EQ(texts(classic::masters::budget_type_list()),
+              (std::vector<std::string>{"On Nett Transactions", "On Closing Balance"}));
 }
 
 TEST_F(MastersTest, OpeningBillWiseGrid) {
