@@ -126,8 +126,8 @@ public:
     bool signed_in = false;
     std::string user;       // logged-in company user and role
     std::string role;
-    std::set<std::string> rights;  // permission keys of the current role (a copy of online_company.rights)
     cloud::Company online_company;  // the online record of the open company; empty for a local one
+    std::set<std::string>& rights = online_company.rights;  // right keys of the role in force
     // A company with active login users is open and nobody has logged in yet:
     // every right is refused until App::welcome_user.
     bool login_pending = false;

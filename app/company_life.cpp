@@ -110,7 +110,6 @@ void App::load_company(const std::string& path) {
         books.db.close();
         user.clear();
         role.clear();
-        rights.clear();
         login_pending = false;
         company_open = false;
         online_company = {};
@@ -218,7 +217,6 @@ void App::set_user(const std::string& name, const std::string& role_key) {
     online_company = {};
     online_company.role = role_key;
     online_company.rights = users::role_permissions(books.db, role_key);
-    rights = online_company.rights;
     login_pending = false;
 }
 
@@ -251,7 +249,6 @@ void App::close_company() {
     online_company = {};
     user.clear();
     role.clear();
-    rights.clear();
     sync_error.clear();
     retire_all();
     push(make_company_select(*this));

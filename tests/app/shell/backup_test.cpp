@@ -1,6 +1,7 @@
 // Backup, automatic backup with pruning, restore as a new company, the rights
 // they need, and the data folder change.
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include <unistd.h>
@@ -49,8 +50,26 @@ TEST_F(ShellTest, BackupToAnAwkwardFolderOpensAsACompany) {
     EXPECT_EQ(copy.company.name, "Omicron's Goods");
     EXPECT_EQ(app().backups_dir, dest.string());
 
-    // The same second again: SQLite's refusal, the first copy untouched.
-    EXPECT_THROW(backup_to(app(), label_of("Omicron's Goods", path), dest.string()), std::runtime_error);
+    // A copy whose name is taken (the same second again) is refused and the
+    // file there stays as it was. Names for the next seconds are taken too,
+    // so a slow machine cannot step past them.
+    const std::string first = testsupport::read_file(file);
+    for (int ahead = 0; ahead < 5; ++ahead) {
+        std::time_t t = std::time(nullptr) + ahead;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        const fs::path taken = dest / backup_file_name("Omicron's Goods", path, stamp);
+        if (!fs::exists(taken)) testsupport::write_file(taken, "taken");
+    }
+    try {
+        backup_to(app(), label_of("Omicron's Goods", path), dest.string());
+        ADD_FAILURE() << "a taken name was overwritten";
+    } catch (const std::runtime_error& ex) {
+        EXPECT_STREQ(ex.what(), "output file already exists");
+    }
+    EXPECT_EQ(testsupport::read_file(file), first);
     EXPECT_THROW(backup_to(app(), "Nobody (1)", dest.string()), std::runtime_error);
 }
 
