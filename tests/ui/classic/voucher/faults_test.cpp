@@ -150,6 +150,30 @@ TEST_F(Faults, BillWisePopUpChecksTheRows) {
     EXPECT_EQ(s.lines[0].bills[1].amount, 40000);
 }
 
+TEST_F(Faults, PartyBillOfAnInvoiceIsProposedAsANewBill) {
+    Ledger ravi = *b().ledger_by_name("Ravi Traders");
+    ravi.credit_days = 30;
+    b().save_ledger(ravi);
+    VoucherScreen& s = open("Sales");
+    h.script("{ENTER}{ENTER}{ENTER}Ravi Traders{ENTER}{ENTER}Sales{ENTER}Widget{ENTER}1{ENTER}{ENTER}100{ENTER}");
+    h.alt('B');
+    auto* g = h.top<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->title_text, "Bill-wise Details for: Ravi Traders   (118.00 Dr)");
+    EXPECT_EQ(g->cell_text(0, "type") + "|" + g->cell_text(0, "name") + "|" + g->cell_text(0, "due") + "|" +
+                  g->cell_text(0, "amt") + "|" + g->cell_text(0, "side"),
+              "New Ref|1|15-May-26|118.00|Dr");
+    h.ctrl('A');
+    ASSERT_EQ(h.top<VoucherScreen>(), &s);
+    EXPECT_TRUE(s.party_bills_set);
+    h.ctrl('A');
+    ASSERT_EQ(vouchers(), 1) << s.error;
+    const std::vector<BillAlloc>& bills = last().entries[0].bills;
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].due, 20260515);
+    EXPECT_EQ(bills[0].amount, 11800);
+}
+
 TEST_F(Faults, CostCentrePopUpFillsTheRemainder) {
     b().set_meta("f_costcentre", "1");
     VoucherScreen& s = open("Payment");
