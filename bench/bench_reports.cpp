@@ -309,7 +309,8 @@ double save_rate(bool triggers, bool raw) {
     for (int i = 0; i < kSales; ++i) {
         Voucher& v = list[static_cast<std::size_t>(i)].voucher;
         v.vtype = type;
-        v.date = 20260401 + (i % 12 < 9 ? (i % 12 + 4) * 100 : 10000 + (i % 12 - 8) * 100) + 1 + i % 28;
+        const int j = i % 12;
+        v.date = (j < 9 ? 20260000 + (j + 4) * 100 : 20270000 + (j - 8) * 100) + 1 + i % 28;
         v.party = party;
         const std::int64_t a = 10000 + i % 5000, t = a * 18 / 100;
         Entry e1, e2, e3;

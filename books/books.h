@@ -308,6 +308,8 @@ public:
     double stock_qty(std::int64_t item_id, std::int64_t godown_id, const std::string& batch, int date);
     StockValue stock_value(std::int64_t item_id, int from, int to);
     std::int64_t closing_stock(int date);
+    // closing_stock of several dates from one walk over the item lines.
+    std::vector<std::int64_t> closing_stocks(std::vector<int> dates);
     std::map<std::string, double> batch_balances(std::int64_t item_id, std::int64_t godown_id, int date);
 
     // ===================================================================

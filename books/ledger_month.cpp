@@ -91,9 +91,12 @@ std::string table_place(const Books& b) {
 template <class Add>
 void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, bool by_month, Add add) {
     if (a > b) return;
+    // Post-dated vouchers are few: their partial index finds them, also when
+    // one ledger is asked for.
     std::string sql = "SELECT e.ledger, " + std::string(by_month ? "v.date/100" : "0") +
-                      ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)) FROM vouchers v JOIN entries e ON e.voucher=v.id "
-                      "WHERE v.date BETWEEN ? AND ? AND ";
+                      ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)) FROM vouchers v " +
+                      std::string(only_postdated ? "INDEXED BY ix_v_postdated " : "") +
+                      "JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND ";
     if (only_postdated) sql += "v.postdated IS NOT 0 AND ";
     sql += books.posting_filter("v");
     if (ledger != 0) sql += " AND e.ledger=?";

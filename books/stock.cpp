@@ -325,7 +325,17 @@ StockValue Books::stock_value(std::int64_t item_id, int from, int to) {
 // one query, each item keeping its own valuation state. Items with physical
 // counts need the running balances of their godowns and batches, and go
 // through stock_value one by one.
-std::int64_t Books::closing_stock(int date) {
+std::int64_t Books::closing_stock(int date) { return closing_stocks({date})[0]; }
+
+// One walk for several dates (in any order): when the walk passes a date,
+// each item's state is copied and valued on that date.
+std::vector<std::int64_t> Books::closing_stocks(std::vector<int> dates) {
+    std::vector<std::int64_t> result(dates.size(), 0);
+    if (dates.empty()) return result;
+    std::vector<std::size_t> order(dates.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return dates[x] < dates[y]; });
+    const int date = dates[order.back()];
     std::unordered_map<std::int64_t, std::size_t> at;
     at.reserve(items.size());
     std::vector<Valuation> passes;
@@ -361,7 +371,20 @@ std::int64_t Books::closing_stock(int date) {
                          "FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON t.id=v.vtype WHERE v.date<=? "
                          "AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
         st.bind_int(date);
+        std::size_t next = 0;  // the next date of `order` to value
+        auto value_on = [&](std::size_t k) {
+            std::int64_t total = 0;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (counted[i])
+                    total += stock_value(items[i].id, company.books_from, dates[k]).closing_value;
+                else
+                    total += Valuation(passes[i]).finish(&items[i], dates[k]).closing_value;
+            }
+            result[k] = total;
+        };
         while (st.step()) {
+            const int row_date = sqlite3_column_int(st, 1);
+            while (next + 1 < order.size() && dates[order[next]] < row_date) value_on(order[next++]);
             auto it = at.find(sqlite3_column_int64(st, 0));
             if (it == at.end() || counted[it->second]) continue;
             const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
@@ -377,6 +400,7 @@ std::int64_t Books::closing_stock(int date) {
             passes[it->second].feed(sqlite3_column_int(st, 1), qty, sqlite3_column_int64(st, 5), false,
                                     base == "Debit Note", godown, no_batch);
         }
+        while (next + 1 < order.size()) value_on(order[next++]);
     }
     std::int64_t total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -385,5 +409,6 @@ std::int64_t Books::closing_stock(int date) {
         else
             total += passes[i].finish(&items[i], date).closing_value;
     }
-    return total;
+    result[order.back()] = total;
+    return result;
 }

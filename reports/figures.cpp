@@ -1,9 +1,10 @@
 // Period figures shared by the final accounts: trading and profit figures,
 // opening stock, profit brought forward; and the figures a report run
 // remembers so that each set of totals and each stock valuation is worked
-// out once (closing stock is kept until the books change).
+// out once; totals and closing stock are kept until the books change.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "foundation/util.h"
@@ -61,14 +62,9 @@ Memory& memory() {
 
 }  // namespace
 
-ReportRun::ReportRun() : outer_(memory().runs == 0) {
-    ++memory().runs;
-    if (outer_) memory().totals.clear();
-}
+ReportRun::ReportRun() : outer_(memory().runs == 0) { ++memory().runs; }
 
-ReportRun::~ReportRun() {
-    if (--memory().runs == 0) memory().totals.clear();
-}
+ReportRun::~ReportRun() { --memory().runs; }
 
 void forget_figures() {
     memory().totals.clear();
@@ -77,13 +73,8 @@ void forget_figures() {
 
 const TotalsMap& period_totals(Books& books, int from, int to) {
     Memory& m = memory();
-    static TotalsMap scratch;
-    if (m.runs == 0) {
-        scratch = books.all_ledger_totals(from, to);
-        return scratch;
-    }
     const BooksStamp now = stamp_of(books);
-    if (!(now == m.totals_stamp)) {
+    if (!(now == m.totals_stamp) || m.totals.size() >= 16) {
         m.totals.clear();
         m.totals_stamp = now;
     }
@@ -104,6 +95,24 @@ std::int64_t closing_stock_value(Books& books, int date) {
     auto it = m.stock.find(key);
     if (it == m.stock.end()) it = m.stock.emplace(key, books.closing_stock(date)).first;
     return it->second;
+}
+
+void prefetch_stock(Books& books, const std::vector<int>& dates) {
+    Memory& m = memory();
+    const BooksStamp now = stamp_of(books);
+    if (!(now == m.stock_stamp)) {
+        m.stock.clear();
+        m.stock_stamp = now;
+    }
+    std::vector<int> missing;
+    for (int d : dates)
+        if (!m.stock.count({d, 0, books.working_branch, books.working_tender}) &&
+            std::find(missing.begin(), missing.end(), d) == missing.end())
+            missing.push_back(d);
+    if (missing.empty()) return;
+    const std::vector<std::int64_t> values = books.closing_stocks(missing);
+    for (std::size_t k = 0; k < missing.size(); ++k)
+        m.stock[{missing[k], 0, books.working_branch, books.working_tender}] = values[k];
 }
 
 int fy_start(const Books& books, int date) {
@@ -159,6 +168,9 @@ std::int64_t opening_stock(Books& books, int date) {
 TradingFigures trading_figures(Books& books, int from, int to) {
     TradingFigures f;
     const TotalsMap& totals = period_totals(books, from, to);
+    // Both stock values come from one walk over the item lines.
+    if (books.company.books_from < from)
+        prefetch_stock(books, {add_days(from, -1), to});
     f.opening_stock = opening_stock(books, from);
     f.closing_stock = closing_stock_value(books, to);
     const std::int64_t de = primary_group_sums(books, 'E', true, totals, from, nullptr);

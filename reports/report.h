@@ -180,15 +180,17 @@ struct TradingFigures {
 
 using TotalsMap = std::map<std::int64_t, LedgerTotals>;
 
-// The period totals of every ledger for the working place; one report asks
-// the books once per period (the figures of a run are remembered while a
-// ReportRun lives).
+// The period totals of every ledger for the working place, remembered until
+// the books change (any write through the connection, a rolled-back
+// savepoint, another working date or company).
 const TotalsMap& period_totals(Books& books, int from, int to);
 // The closing stock value on the date for the working place; remembered until
 // the books change.
 std::int64_t closing_stock_value(Books& books, int date);
+// Works out the closing stock of the dates not yet remembered in one walk.
+void prefetch_stock(Books& books, const std::vector<int>& dates);
 
-// While one lives, period totals are kept per (period, place) and reused.
+// Marks one report build (run_report holds one).
 class ReportRun {
 public:
     ReportRun();

@@ -109,6 +109,7 @@ RTable balance_sheet(Books& books, const RQuery& q) {
     RTable t;
     t.title = "Balance Sheet";
     t.subtitle = as_at(books, q.to);
+    if (books.company.books_from < q.from) prefetch_stock(books, {add_days(q.from, -1), q.to});
     const TotalsMap& totals = period_totals(books, q.from, q.to);
     const std::int64_t cs = closing_stock_value(books, q.to);
     RSection liab({"Liabilities", ""}, {6, 2}, "lr");
