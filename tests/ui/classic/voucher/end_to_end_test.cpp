@@ -7,14 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/joins.h"
 #include "tests/support/app_harness.h"
 #include "tests/ui/classic/voucher/voucher_fixture.h"
 
 namespace vt {
 namespace {
 
-std::string script_text() {
-    std::ifstream in(std::string(KP_VOUCHER_SCRIPT));
+std::string script_text(const char* path) {
+    std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -22,17 +23,21 @@ std::string script_text() {
 
 TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     testsupport::AppHarness h;
-    const std::string text = script_text();
-    ASSERT_FALSE(text.empty());
+    std::string trail;
     // Played line by line (comment lines left out) so that a failure names
     // the line where the road left off.
-    std::istringstream lines(text);
-    std::string line, trail;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        h.script(line);
-        trail += line + "  ->  " + h.top_title() + "  [" + h.status() + "]\n";
-    }
+    auto play = [&h, &trail](const char* path) {
+        const std::string text = script_text(path);
+        ASSERT_FALSE(text.empty()) << path;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            h.script(line);
+            trail += line + "  ->  " + h.top_title() + "  [" + h.status() + "]\n";
+        }
+    };
+    play(KP_VOUCHER_SCRIPT);
     SCOPED_TRACE(trail);
     EXPECT_TRUE(h.quit_posted());
     Books& b = h.app().books;
@@ -60,6 +65,35 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].name, "INV-1");
     EXPECT_EQ(open[0].amount, 118000);
+
+    // Second part: two stock items, then an item invoice of both with GST.
+    // The harness App stays; the script opens the company from the list.
+    const std::string path = h.app().books.db_path;
+    h.app().books.db.close();
+    h.app().company_open = false;
+    h.app().retire_all();
+    h.app().push(make_company_select(h.app()));
+    {
+        Books items;
+        items.open_company(path);
+        for (auto [name, rate, hsn] : {std::tuple{"Widget", 18.0, "8471"}, std::tuple{"Gadget", 12.0, "8517"}}) {
+            StockItem it;
+            it.name = name;
+            it.gst_rate = rate;
+            it.hsn = hsn;
+            it.unit = items.unit_by_symbol("Nos")->id;
+            items.save_item(it);
+        }
+    }
+    play(KP_VOUCHER_ITEMS_SCRIPT);
+    ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM vouchers"), 3);
+    const Voucher inv = b.load_voucher(3);
+    EXPECT_EQ(amount(inv, "Ravi Traders"), 404000);
+    EXPECT_EQ(amount(inv, "Sales"), -350000);
+    EXPECT_EQ(amount(inv, "CGST"), -27000);
+    EXPECT_EQ(amount(inv, "SGST"), -27000);
+    ASSERT_EQ(inv.entries[1].inv.size(), 2u);
+    EXPECT_EQ(inv.entries[1].inv[1].amount, 150000);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 # script (voucher_road.txt: a company, a party and a sales ledger made from
 # inside the voucher, a GST invoice, a receipt against its bill, the invoice
 # reopened with Page Up and altered), then reads the company file with the
-# sqlite3 program. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
+# sqlite3 program. Then adds two stock items to the file with sqlite3 and plays
+# voucher_items_road.txt: the company opened again and a sales invoice of both
+# items with GST. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
+# <voucher_items_road.txt>
 set -euo pipefail
 exe=$1
 road=$2
+items_road=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 grep -v '^#' "$road" > "$tmp/script.txt"
@@ -36,3 +40,21 @@ bill=$(q "SELECT b.name||'='||SUM(b.amount) FROM bills b JOIN ledgers l ON l.id=
           WHERE l.name='Ravi Traders' GROUP BY b.name")
 [ "$bill" = "INV-1=118000" ] || fail "bill balance: $bill"
 echo "voucher road played: $sale| $receipt| $bill"
+
+# Second run: two items, then an item invoice typed on the real program.
+q "INSERT INTO items(name,unit,hsn,valuation,kind,gst_rate,gst_app) VALUES
+   ('Widget',(SELECT id FROM units WHERE symbol='Nos'),'8471','Avg. Cost','Goods',18,1),
+   ('Gadget',(SELECT id FROM units WHERE symbol='Nos'),'8517','Avg. Cost','Goods',12,1)"
+grep -v '^#' "$items_road" > "$tmp/items.txt"
+timeout 120 "$exe" --play "$tmp/items.txt"
+case "$(cat "$tmp/items.txt.done")" in
+  done*) ;;
+  *) echo "the item script was not played to its end" >&2; exit 1 ;;
+esac
+inv=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger
+         WHERE e.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY l.name" | tr '\n' ' ')
+[ "$inv" = "CGST=-27000 Ravi Traders=404000 Sales=-350000 SGST=-27000 " ] || fail "item invoice entries: $inv"
+lines=$(q "SELECT i.name||' '||n.qty||' @ '||n.rate||' = '||n.amount FROM inv n JOIN items i ON i.id=n.item
+           WHERE n.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY n.seq" | tr '\n' ';')
+[ "$lines" = "Widget 2.0 @ 1000.0 = 200000;Gadget 3.0 @ 500.0 = 150000;" ] || fail "item lines: $lines"
+echo "item invoice: $inv| $lines"
