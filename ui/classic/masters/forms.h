@@ -30,7 +30,7 @@ FormField list_field(const std::string& key, const std::string& label, std::func
                      const std::string& list_title = {}, int column = 0);
 
 // "Yes" or "No".
-inline std::string yes_no(bool on) { return on ? "Yes" : "No"; }
+inline std::string yes_no_text(bool on) { return on ? "Yes" : "No"; }
 
 // The refusal of an amount field's text that does not read as an amount
 // (parse_amount), or "".

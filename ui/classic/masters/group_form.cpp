@@ -35,8 +35,8 @@ std::unique_ptr<Screen> group_form(App& app, const std::string&, std::int64_t id
         v["alias"] = g->alias;
         v["under"] = g->parent == 0 ? "Primary" : (parent ? parent->name : std::string());
         v["nature"] = g->nature == 'I' ? "Income" : g->nature == 'L' ? "Liabilities" : g->nature == 'E' ? "Expenses" : "Assets";
-        v["gross"] = yes_no(g->gross);
-        v["sub"] = yes_no(g->subledger);
+        v["gross"] = yes_no_text(g->gross);
+        v["sub"] = yes_no_text(g->subledger);
         if (g->reserved) form->notes.push_back("Reserved group: parent and nature are fixed.");
     } else {
         v["name"] = name;

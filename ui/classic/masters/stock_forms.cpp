@@ -17,7 +17,7 @@ std::unique_ptr<Screen> sgroup_form(App& app, const std::string&, std::int64_t i
         const StockGroup* p = g->parent ? b.stock_group_by_id(g->parent) : nullptr;
         v["name"] = g->name;
         v["under"] = p ? p->name : "Primary";
-        v["add"] = yes_no(g->addable);
+        v["add"] = yes_no_text(g->addable);
     } else {
         v["name"] = name;
         v["under"] = "Primary";
