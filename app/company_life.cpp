@@ -83,11 +83,10 @@ public:
 // company always has a screen that takes the global keys.
 void push_home(App& app, bool group) {
     std::unique_ptr<Screen> home;
-    if (app.classic_mode) home = group ? make_group_gate(app) : make_gateway(app);
-    else {
-        home = modern_screen(app, group ? "ghome" : "home");
-        if (!home) home = group ? make_group_gate(app) : make_gateway(app);
-    }
+    if (!app.classic_mode && joins().modern_screen) home = modern_screen(app, group ? "ghome" : "home");
+    if (!home) home = group ? make_group_gate(app) : make_gateway(app);
+    if (!app.classic_mode && !joins().modern_screen)
+        app.show_message("The Modern mode is not available in this build yet: the keyboard (Tally) menus are shown");
     if (!home) home = std::make_unique<HomeStandIn>();
     app.push(std::move(home));
 }
