@@ -216,6 +216,7 @@ void ReportScreen::rebuild() {
         const std::string det = option("det", "Ledgers and inventory");
         query.det = det.rfind("Ledgers only", 0) == 0 ? 1 : det == "Inventory only" ? 2 : 0;
 
+        vertical_ = option_on("vertical", false);  // read here, never while painting
         table = run_report(app->books, query);
         error_text.clear();
         row_ids.clear();
@@ -329,7 +330,7 @@ void ReportScreen::rebuild() {
 
 bool ReportScreen::side_by_side() {
     if (table.sections.size() != 2) return false;
-    if (query.key == "bs" || query.key == "pl") return !option_on("vertical", false);
+    if (query.key == "bs" || query.key == "pl") return !vertical_;
     return query.key == "cashflow" || query.key == "ratio" || query.key == "payslip";
 }
 

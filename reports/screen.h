@@ -59,6 +59,7 @@ public:
     std::size_t selected_count() const { return selected.size(); }
 
 private:
+    bool vertical_ = false;  // the F12 option "vertical" as the last rebuild read it
     std::string option(const std::string& key, const std::string& def);
     bool option_on(const std::string& key, bool def);
     bool cursor_pair(int& s, int& r);
