@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_input.h"
 #include "platform/timer_queue.h"
+#include "platform/x11_pointer.h"
 
 namespace plat {
 
@@ -67,6 +68,7 @@ public:
             throw Error(std::string("cannot start the display: ") + SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
         dummy_ = driver && std::strcmp(driver, "dummy") == 0;
+        own_caption_ = driver && std::strcmp(driver, "x11") == 0;
         job_event_ = SDL_RegisterEvents(1);
         SDL_StartTextInput();
         work_ = query_work_area();
@@ -169,7 +171,9 @@ public:
                                    std::max(1, r.height()),
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) throw Error(std::string("cannot create the window: ") + SDL_GetError());
-        SDL_SetWindowMinimumSize(window_, std::max(1, ws.min_width), std::max(1, ws.min_height));
+        min_w_ = std::max(1, ws.min_width);
+        min_h_ = std::max(1, ws.min_height);
+        SDL_SetWindowMinimumSize(window_, min_w_, min_h_);
         if (ws.icon) set_icon(*ws.icon);
         if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
         back_.resize(client_width(), client_height());
@@ -333,7 +337,59 @@ private:
         self->last_hit_ = a;
         self->last_hit_x_ = pt->x;
         self->last_hit_y_ = pt->y;
+        // The caption is moved by the program itself (see caption_press): a
+        // move handed to the window manager on the press swallows the next
+        // click, so a double click on the caption never arrived.
+        if (a == HitArea::Caption && self->own_caption_) return SDL_HITTEST_NORMAL;
         return to_sdl(a);
+    }
+
+    // A left press on the caption: an even click maximises (CaptionDoubleClick),
+    // any other may start moving the window. True when the press was the
+    // caption's (it is not passed on as a click).
+    bool caption_press(const SDL_MouseButtonEvent& b) {
+        if (!own_caption_ || !hit_ || hit_(b.x, b.y) != HitArea::Caption) return false;
+        if (b.clicks >= 2 && b.clicks % 2 == 0) {
+            dragging_ = false;
+            Event e;
+            e.type = EventType::CaptionDoubleClick;
+            e.x = b.x;
+            e.y = b.y;
+            pending_.push_back(e);
+            return true;
+        }
+        int x = 0, y = 0;
+        if (!pointer_on_screen(x, y)) return true;
+        dragging_ = true;
+        moved_ = false;
+        SDL_GetWindowPosition(window_, &drag_win_x_, &drag_win_y_);
+        drag_mouse_x_ = x;
+        drag_mouse_y_ = y;
+        return true;
+    }
+
+    bool pointer_on_screen(int& x, int& y) { return plat::pointer_on_screen(window_, x, y); }
+
+    // Follows the pointer while the caption is held, once it has moved a few
+    // pixels (a plain click does not move the window); the release ends it
+    // where the pointer is.
+    void caption_drag(bool held) {
+        if (!dragging_ || !window_) return;
+        if (!held) dragging_ = false;
+        int x = 0, y = 0;
+        if (!pointer_on_screen(x, y)) return;
+        const int dx = x - drag_mouse_x_, dy = y - drag_mouse_y_;
+        if (!moved_ && std::abs(dx) < 4 && std::abs(dy) < 4) return;
+        moved_ = true;
+        SDL_SetWindowPosition(window_, drag_win_x_ + dx, drag_win_y_ + dy);
+    }
+
+    // A window manager that ignores the size hints (or none at all) may make
+    // the window smaller than its minimum: it is put back to the minimum.
+    void keep_minimum_size(int w, int h) {
+        if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))) return;
+        if (w >= min_w_ && h >= min_h_) return;
+        SDL_SetWindowSize(window_, std::max(w, min_w_), std::max(h, min_h_));
     }
 
     Rect query_work_area() {
@@ -412,14 +468,19 @@ private:
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID &&
+                    !caption_press(ev.button))
                     push_mouse(ev.button.clicks >= 2 && ev.button.clicks % 2 == 0
                                    ? EventType::DoubleClick
                                    : EventType::MouseDown,
                                ev.button.x, ev.button.y);
                 break;
             case SDL_MOUSEMOTION:
+                caption_drag((ev.motion.state & SDL_BUTTON_LMASK) != 0);
                 push_mouse(EventType::MouseMove, ev.motion.x, ev.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT) caption_drag(false);
                 break;
             case SDL_MOUSEWHEEL: {
                 Event e;
@@ -454,6 +515,7 @@ private:
                 e.height = w.data2;
                 pending_.push_back(e);
                 invalid_ = true;
+                keep_minimum_size(w.data1, w.data2);
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED:
@@ -548,6 +610,11 @@ private:
     sdlmap::KeyTranslator keys_;
     std::function<HitArea(int, int)> hit_;
     HitArea last_hit_ = HitArea::Client;
+    int min_w_ = 1, min_h_ = 1;
+    // Caption presses handled here rather than by the window manager (X11).
+    bool own_caption_ = false;
+    bool dragging_ = false, moved_ = false;
+    int drag_mouse_x_ = 0, drag_mouse_y_ = 0, drag_win_x_ = 0, drag_win_y_ = 0;
     int last_hit_x_ = 0, last_hit_y_ = 0;
     Uint64 caption_press_ = 0;
     int caption_x_ = 0, caption_y_ = 0;
