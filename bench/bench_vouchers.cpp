@@ -8,6 +8,9 @@
 //    two item lines per voucher over 5,000 items): all ledger totals of a
 //    financial year against a raw GROUP BY over the same rows, and the closing
 //    stock of the 5,000 items valued by FIFO.
+//  - one voucher saved per commit (as the voucher screen saves), with the
+//    connection's synchronous=FULL against NORMAL: the cost of a save that
+//    survives a power loss.
 // A summary of rates and ratios is printed after the benchmarks.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -169,6 +172,24 @@ void BM_SaveSalesThroughSalesSaver(benchmark::State& state) {
     }
     state.counters["vouchers_per_s"] = rates.saver;
     state.counters["rss_growth_kib_10k_to_100k"] = static_cast<double>(rates.rss_end - rates.rss_10k);
+}
+
+// One voucher per commit, as the voucher screen saves them, with the given
+// synchronous setting (2 = FULL, the connection's own; 1 = NORMAL). The time
+// per save is the figure; the WAL file's fsync on every commit is the
+// difference.
+void BM_SaveOneVoucherPerCommit(benchmark::State& state) {
+    const std::string path = new_company(state.range(0) == 2 ? "single_full" : "single_normal");
+    Books b;
+    b.open_company(path);
+    exec_sql(b.db, state.range(0) == 2 ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    const SaleMasters m = sale_masters(b);
+    int i = 0;
+    for (auto _ : state) {
+        Voucher v = sale_voucher(m, i++);
+        b.save_voucher(v);
+    }
+    state.SetLabel(state.range(0) == 2 ? "synchronous=FULL" : "synchronous=NORMAL");
 }
 
 // The same rows the save path writes (voucher, three entries, the party's
@@ -391,6 +412,7 @@ void BM_MappedReads(benchmark::State& state) {
 
 BENCHMARK(BM_SaveSalesThroughSalesSaver)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveSalesRawInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveOneVoucherPerCommit)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_AllLedgerTotalsOfAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawGroupByOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClosingStockFifo5000Items)->Unit(benchmark::kMillisecond)->Iterations(1);
