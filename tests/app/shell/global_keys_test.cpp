@@ -185,21 +185,6 @@ TEST_F(ShellTest, VoucherTypeForKey) {
     EXPECT_EQ(role_title("auditor"), "auditor");
 }
 
-// The Modern mode with a stand-in screen per section.
-class ModernTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        joins().modern_screen = [](App&, const std::string& key) -> std::unique_ptr<Screen> {
-            return std::make_unique<SectionScreen>(key);
-        };
-        app().classic_mode = false;
-        path = make_company("Nu Modern");
-        app().load_company(path);
-    }
-    std::string path;
-};
-
 TEST_F(ModernTest, SectionKeysStepAroundTheRing) {
     struct Case {
         const char* name;

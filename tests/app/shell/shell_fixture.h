@@ -124,3 +124,18 @@ protected:
     testsupport::AppHarness h;
     Joins saved;
 };
+
+// The Modern mode with a stand-in screen per section and a company entered.
+class ModernTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        joins().modern_screen = [](App&, const std::string& key) -> std::unique_ptr<Screen> {
+            return std::make_unique<SectionScreen>(key);
+        };
+        app().classic_mode = false;
+        path = make_company("Nu Modern");
+        app().load_company(path);
+    }
+    std::string path;
+};

@@ -4,17 +4,8 @@
 
 namespace {
 
-class SidebarTest : public ShellTest {
+class SidebarTest : public ModernTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        joins().modern_screen = [](App&, const std::string& key) -> std::unique_ptr<Screen> {
-            return std::make_unique<SectionScreen>(key);
-        };
-        app().classic_mode = false;
-        path = make_company("Chi Retail");
-        app().load_company(path);
-    }
     // Keys of the click areas recorded by the last paint, in order.
     std::vector<std::string> targets() {
         h.repaint();
@@ -22,7 +13,6 @@ protected:
         for (const auto& t : app().sidebar_targets) out.push_back(t.section);
         return out;
     }
-    std::string path;
 };
 
 }  // namespace
@@ -32,7 +22,7 @@ TEST_F(SidebarTest, RowsFollowTheSectionAndTheCompany) {
     const Keys base = {"switch", "home", "parties", "items", "sale", "purchase", "expenses", "assets", "service",
                        "salary", "dims", "cashbank", "reports", "backup", "settings"};
     EXPECT_EQ(targets(), base);
-    EXPECT_TRUE(h.drawn_text_contains("Chi Retail"));
+    EXPECT_TRUE(h.drawn_text_contains("Nu Modern"));
     EXPECT_TRUE(h.drawn_text_contains("Ctrl+Alt+T: Tally mode"));
 
     // 800 pixels high: 38-pixel rows and three 30-pixel sub-rows leave no
