@@ -49,8 +49,6 @@ std::int64_t round_paise(double paise) {
 
 double num(const std::string& s) { return std::atof(s.c_str()); }
 
-std::string lc(const std::string& s) { return lower(trim(s)); }
-
 bool under_any(const Books& b, const Ledger& l, std::initializer_list<const char*> groups) {
     for (const char* g : groups)
         if (b.group_is_under(l.grp, g)) return true;

@@ -69,7 +69,9 @@ TEST_F(Entry, TypedVouchersAreSavedAsTyped) {
         std::map<std::string, std::int64_t> got;
         for (const ::Entry& e : v.entries) got[b().ledger_name(e.ledger)] += e.amount;
         EXPECT_EQ(got, c.expected);
-        if (c.party_amount) EXPECT_EQ(on(v, b().ledger_name(v.party)), c.party_amount);
+        if (c.party_amount) {
+            EXPECT_EQ(on(v, b().ledger_name(v.party)), c.party_amount);
+        }
         EXPECT_NE(h.status().find("Saved " + std::string(c.type) + " No. "), std::string::npos) << h.status();
         // The screen waits with a fresh voucher of the same type.
         auto* s = h.top<VoucherScreen>();
