@@ -212,7 +212,12 @@ void App::auto_backup_now(bool on_close) {
     }
 }
 
-void App::backup_on_close() { auto_backup_now(true); }
+// At program exit: a step run still holding a savepoint is stopped (rolled
+// back) first, so the copy is taken of the books as they stand.
+void App::backup_on_close() {
+    stop_step_runs(*this);
+    auto_backup_now(true);
+}
 
 void auto_backup_settings(App& app) {
     ShellForm f;

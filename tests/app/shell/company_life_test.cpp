@@ -193,6 +193,31 @@ TEST_F(ShellTest, ClosingStopsAStepRunAndRollsItBack) {
     app().close_company();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(meta_of(path, "batch.0"), "<none>");
+
+    // The same at program exit: the run stops, then the closing copy is made.
+    app().auto_backup = (h.home() / "Auto").string();
+    app().load_company(path);
+    batch->tx.reset();
+    batch->n = 0;
+    stopped = false;
+    app().run_steps(
+        "Saving",
+        [this, batch](StepState& st) {
+            if (!batch->tx) batch->tx = std::make_unique<db::Transaction>(app().books.db);
+            app().books.set_meta("batch." + std::to_string(batch->n++), "x");
+            st.total = 1000000;
+            return true;
+        },
+        [] {}, [batch, &stopped] { batch->tx.reset(), stopped = true; }, "Stop?");
+    h.advance(40);
+    app().status_text.clear();
+    app().shutdown();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(h.status().find("Auto backup"), std::string::npos) << h.status();
+    EXPECT_EQ(meta_of(path, "batch.0"), "<none>");
+    int copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(h.home() / "Auto")) copies += e.path().extension() == ".db";
+    EXPECT_EQ(copies, 2);  // the daily copy and the one made at exit
 }
 
 TEST_F(ShellTest, OlderCompanyIsOfferedTheUpgradeAndStoppingLeavesItAsItWas) {
