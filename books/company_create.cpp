@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -64,45 +65,121 @@ constexpr SeedGroup kSeedGroups[] = {
     {"Sundry Debtors", "Current Assets", "A", 0, 1, 136},
 };
 
+// The settings a company list shows, from the meta rows and the last voucher
+// date of one company database.
+void read_settings(sqlite3* h, CompanyInfo& c) {
+    int data_version = 2;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT k,v FROM meta", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw std::runtime_error("cannot read the settings");
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [st](int i) {
+            const unsigned char* t = sqlite3_column_text(st, i);
+            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        };
+        const std::string k = text(0);
+        std::string v = text(1);
+        if (k == "name") c.name = std::move(v);
+        else if (k == "sync_company") c.sync_company = std::move(v);
+        else if (k == "gstin") c.gstin = std::move(v);
+        else if (k == "proprietor") c.proprietor = std::move(v);
+        else if (k == "city") c.city = std::move(v);
+        else if (k == "branch") c.branch = std::move(v);
+        else if (k == "business_id") c.business_id = std::move(v);
+        else if (k == "state") c.state = std::move(v);
+        // Numbers are read as opening the company reads them, so the list
+        // and the open company agree (the data version too).
+        else if (k == "fy_from") c.fy_from = bk::leading_int(v);
+        else if (k == "books_from") c.books_from = bk::leading_int(v);
+        else if (k == "cfg.data_ver") data_version = bk::leading_int(v);
+        else if (k == "mb_group") c.mb_group = std::string(bk::trim_ws(v));
+        else if (k == "mb_common_parties") c.mb_common_parties = v != "0";
+    }
+    sqlite3_finalize(st);
+    c.old_data = data_version < 4;
+    st = nullptr;
+    c.last_voucher_date = 0;
+    if (sqlite3_prepare_v2(h, "SELECT COALESCE(MAX(date),0) FROM vouchers", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        c.last_voucher_date = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+}
+
+// The path as an SQLite file URI ("%", "?" and "#" escaped).
+std::string file_uri(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            uri += '%';
+            uri += hex[ch >> 4];
+            uri += hex[ch & 15];
+        } else {
+            uri += static_cast<char>(ch);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Reads a company that no program has open (no -wal file beside it: all its
+// data is in books.db) as an immutable file: no locks, no shared-memory or
+// WAL file made beside it, nothing written. False when it is not such a file
+// or cannot be read so; the caller then takes the ordinary way.
+bool read_closed_company(const std::string& path, CompanyInfo& c) {
+    std::error_code ec;
+    if (fs::exists(path + "-wal", ec) || ec) return false;
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[16] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(head, sizeof head) || !std::equal(head, head + sizeof head, kHeader)) return false;
+    }
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file_uri(path).c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        return false;
+    }
+    bool ok = false;
+    try {
+        sqlite3_exec(h, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+        // The same test as check_company_file: the tables every company has had.
+        sqlite3_stmt* st = nullptr;
+        int tables = -1;
+        if (sqlite3_prepare_v2(h,
+                               "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                               "('meta','groups','ledgers','vtypes','vouchers')",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            tables = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (tables == 5) {
+            read_settings(h, c);
+            ok = true;
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    sqlite3_close_v2(h);
+    return ok;
+}
+
 // The settings a company list shows, read from one company database.
 CompanyInfo read_company(const fs::path& db_file, const std::string& folder_name) {
     const std::string path = db_file.string();
+    CompanyInfo c;
+    c.db_path = path;
+    c.number = bk::folder_number(folder_name);
+    if (read_closed_company(path, c)) return c;
+    c = CompanyInfo{};
+    c.db_path = path;
+    c.number = bk::folder_number(folder_name);
     // Only a company database is opened: any other file is left untouched.
     check_company_file(path);
     db::Database d;
     d.open(path);
-    CompanyInfo c;
-    c.db_path = path;
-    int data_version = 2;
-    {
-        db::Statement st(d, "SELECT k,v FROM meta");
-        while (st.step()) {
-            const std::string k = db::column_text(st, 0);
-            std::string v = db::column_text(st, 1);
-            if (k == "name") c.name = std::move(v);
-            else if (k == "sync_company") c.sync_company = std::move(v);
-            else if (k == "gstin") c.gstin = std::move(v);
-            else if (k == "proprietor") c.proprietor = std::move(v);
-            else if (k == "city") c.city = std::move(v);
-            else if (k == "branch") c.branch = std::move(v);
-            else if (k == "business_id") c.business_id = std::move(v);
-            else if (k == "state") c.state = std::move(v);
-            // Numbers are read as opening the company reads them, so the list
-            // and the open company agree (the data version too).
-            else if (k == "fy_from") c.fy_from = bk::leading_int(v);
-            else if (k == "books_from") c.books_from = bk::leading_int(v);
-            else if (k == "cfg.data_ver") data_version = bk::leading_int(v);
-            else if (k == "mb_group") c.mb_group = std::string(bk::trim_ws(v));
-            else if (k == "mb_common_parties") c.mb_common_parties = v != "0";
-        }
-    }
-    c.old_data = data_version < 4;
-    c.number = bk::folder_number(folder_name);
-    try {
-        c.last_voucher_date = static_cast<int>(db::query_int(d, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    } catch (const std::exception&) {
-        c.last_voucher_date = 0;
-    }
+    read_settings(d.handle(), c);
     return c;
 }
 

@@ -1,6 +1,8 @@
 // The company list: rows, sections and columns from the data folder, the
 // typed filter, the keys (Enter, Esc, Ctrl+Q, Alt+C, F12) and the
 // configuration pop-up.
+#include <filesystem>
+
 #include "books/books.h"
 #include "foundation/text.h"
 #include "tests/ui/classic/company/company_fixture.h"
@@ -173,6 +175,29 @@ TEST_F(CompanySelectTest, ConfigurationPopUpAppliesAndSaves) {
     EXPECT_NE(ini.find("Theme=Tally"), std::string::npos);
     EXPECT_NE(ini.find("Groups=No"), std::string::npos);
     EXPECT_EQ(h.top_title(), "Select Company");
+}
+
+}  // namespace
+}  // namespace company_test
+
+namespace company_test {
+namespace {
+
+// Reading the list touches no closed company (no -wal or -shm file appears
+// beside it) and still sees what a company open elsewhere has just written.
+TEST_F(CompanySelectTest, ListingWritesNothingBesideClosedCompaniesAndSeesOpenOnes) {
+    const std::string closed = make_company("Closed Co");
+    const std::string busy = make_company("Busy Co");
+    Books other;  // another connection keeps Busy Co open and writes to it
+    other.open_company(busy);
+    other.set_meta("city", "Nagpur");
+    std::vector<CompanyInfo> seen = list_companies(data());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].name, "Busy Co");
+    EXPECT_EQ(seen[0].city, "Nagpur");
+    EXPECT_EQ(seen[1].name, "Closed Co");
+    EXPECT_FALSE(std::filesystem::exists(closed + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(closed + "-shm"));
 }
 
 }  // namespace
