@@ -308,9 +308,7 @@ void VoucherScreen::print_voucher() {
     try {
         Voucher v = build_voucher(true);
         v.id = voucher.id;
-        for (Entry& e : v.entries)
-            for (CcAlloc& c : e.cc)
-                if ((c.amount > 0) != (e.amount > 0)) c.amount = -c.amount;
+        sign_cost_centres(v);
         print_voucher_obj(app_, v);
     } catch (const std::exception& ex) {
         app_.show_message(std::string("Cannot print yet: ") + ex.what(), true);

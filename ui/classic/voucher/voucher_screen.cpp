@@ -538,6 +538,15 @@ Voucher VoucherScreen::build_voucher(bool strict) {
                 ? eco_gstin
                 : std::string();
     v.party = 0;
+    // The entry of a ledger line, its typed amount taken with the sign.
+    auto entry_of = [this, strict](const AcctRow& r, int sign) {
+        Entry e;
+        e.ledger = ledger_id(r.ledger, strict);
+        e.amount = sign * parse_amount(r.amount);
+        e.bills = r.bills;
+        e.cc = r.ccs;
+        return e;
+    };
 
     switch (mode) {
     case kModeSingle: {
@@ -545,11 +554,7 @@ Voucher VoucherScreen::build_voucher(bool strict) {
         std::int64_t total = 0;
         for (const AcctRow& r : lines) {
             if (trim(r.ledger).empty()) continue;
-            Entry e;
-            e.ledger = ledger_id(r.ledger, strict);
-            e.amount = c * parse_amount(r.amount);
-            e.bills = r.bills;
-            e.cc = r.ccs;
+            Entry e = entry_of(r, c);
             total += e.amount;
             v.entries.push_back(std::move(e));
         }
@@ -560,16 +565,8 @@ Voucher VoucherScreen::build_voucher(bool strict) {
         break;
     }
     case kModeDouble:
-        for (const AcctRow& r : lines) {
-            if (trim(r.ledger).empty()) continue;
-            Entry e;
-            e.ledger = ledger_id(r.ledger, strict);
-            e.amount = parse_amount(r.amount);
-            if (r.side == "Cr") e.amount = -e.amount;
-            e.bills = r.bills;
-            e.cc = r.ccs;
-            v.entries.push_back(std::move(e));
-        }
+        for (const AcctRow& r : lines)
+            if (!trim(r.ledger).empty()) v.entries.push_back(entry_of(r, r.side == "Cr" ? -1 : 1));
         break;
     case kModePayroll: {
         std::int64_t total = 0;
@@ -621,11 +618,7 @@ Voucher VoucherScreen::build_voucher(bool strict) {
         std::int64_t extra_total = 0;
         for (const AcctRow& r : lines) {
             if (trim(r.ledger).empty()) continue;
-            Entry e;
-            e.ledger = ledger_id(r.ledger, strict);
-            e.amount = s * parse_amount(r.amount);
-            e.bills = r.bills;
-            e.cc = r.ccs;
+            Entry e = entry_of(r, s);
             if (e.amount == 0 && strict) continue;
             extra_total += e.amount;
             extras.push_back(std::move(e));
@@ -664,15 +657,19 @@ Voucher VoucherScreen::build_voucher(bool strict) {
     return v;
 }
 
-// ---- accepting and saving --------------------------------------------------------------------
+// ---- accepting and saving ------------------------------------------------------------------
+
+void sign_cost_centres(Voucher& v) {
+    for (Entry& e : v.entries)
+        for (CcAlloc& c : e.cc)
+            if ((c.amount > 0) != (e.amount > 0)) c.amount = -c.amount;
+}
 
 void VoucherScreen::accept() {
     Voucher v;
     try {
         v = build_voucher(true);
-        for (Entry& e : v.entries)
-            for (CcAlloc& c : e.cc)
-                if ((c.amount > 0) != (e.amount > 0)) c.amount = -c.amount;
+        sign_cost_centres(v);
         if ((app_.period_from && v.date < app_.period_from) || (app_.period_to && v.date > app_.period_to))
             throw std::runtime_error("Date " + date_text(v.date) + " is outside the current period " +
                                      date_text(app_.period_from) + " to " + date_text(app_.period_to) +

@@ -295,6 +295,10 @@ std::unique_ptr<Screen> make_dated_voucher_screen(App& app, const std::string& t
 // A new voucher copying a saved one.
 std::unique_ptr<Screen> make_voucher_duplicate(App& app, std::int64_t id);
 
+// Gives every cost-centre share the sign of its entry (shares are typed as
+// positive figures).
+void sign_cost_centres(Voucher& v);
+
 // Sets the shell's voucher-screen join (called from classic::install()).
 void install_vouchers();
 
