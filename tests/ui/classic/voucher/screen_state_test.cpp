@@ -81,6 +81,20 @@ TEST_F(ScreenState, F12OptionsPerEntryMode) {
     EXPECT_EQ(s.config_options()[0].caption, "Provide supplier invoice no. and date");
 }
 
+TEST_F(ScreenState, F12FormChangesTheLayoutOfTheType) {
+    VoucherScreen& s = open("Sales");
+    EXPECT_NE(s.column("disc"), nullptr);
+    h.press(plat::VK_F12);
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title_text, "Configuration (F12): Voucher type Sales");
+    f->values["disc"] = "No";
+    h.ctrl('A');
+    ASSERT_EQ(h.top<VoucherScreen>(), &s);
+    EXPECT_EQ(b().get_meta("cfg.voucher.Sales.disc"), "No");
+    EXPECT_EQ(s.column("disc"), nullptr);
+}
+
 TEST_F(ScreenState, SideKeysFollowTheVoucher) {
     VoucherScreen& s = open("Sales");
     auto captions = [&s] {
