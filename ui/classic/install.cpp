@@ -3,6 +3,7 @@
 #include "ui/classic/install.h"
 
 #include "ui/classic/company_install.h"
+#include "ui/classic/masters/item_form.h"
 #include "ui/classic/masters/masters.h"
 #include "ui/classic/navigation.h"
 #include "ui/classic/users_screens.h"
@@ -13,6 +14,7 @@ namespace classic {
 void install() {
     install_users();
     masters::install_masters();
+    masters::install_masters2();
     install_vouchers();
     install_company();
     install_menus();

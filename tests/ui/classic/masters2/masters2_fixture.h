@@ -1,0 +1,38 @@
+#pragma once
+// The master-form fixture with the stock item form and the HSN/SAC list
+// loader installed, and small helpers for godowns and items.
+#include "tests/ui/classic/masters/masters_fixture.h"
+
+#include "books/hsn_list.h"
+#include "ui/classic/masters/item_form.h"
+
+namespace masters2_test {
+
+class Masters2Test : public masters_test::MastersTest {
+protected:
+    void SetUp() override {
+        MastersTest::SetUp();
+        classic::masters::install_masters2();
+        hsn::load_hsn_list("");
+        ASSERT_TRUE(books().unit_by_symbol("Nos"));  // a new company has it
+    }
+    void TearDown() override {
+        hsn::load_hsn_list("");
+        MastersTest::TearDown();
+    }
+    std::int64_t add_godown(const std::string& name) {
+        Godown g;
+        g.name = name;
+        return books().save_godown(g);
+    }
+    std::int64_t add_item(const std::string& name, const std::string& hsn, double rate) {
+        StockItem it;
+        it.name = name;
+        it.hsn = hsn;
+        it.gst_rate = rate;
+        it.unit = books().unit_by_symbol("Nos")->id;
+        return books().save_item(it);
+    }
+};
+
+}  // namespace masters2_test
