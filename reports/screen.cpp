@@ -15,6 +15,7 @@
 #include "books/bulk_delete.h"
 #include "foundation/util.h"
 #include "ui/classic/editor.h"
+#include "ui/classic/input_forms.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/voucher/voucher_screen.h"
 
@@ -65,52 +66,6 @@ void erase_row(RTable& t, std::vector<std::vector<std::string>>& ids, int s, int
     t.sections[s].rows.erase(t.sections[s].rows.begin() + r);
     ids[s].erase(ids[s].begin() + r);
 }
-
-// A one-line text input over the report (the filter).
-class TextInput : public Screen {
-public:
-    TextInput(std::string caption, std::string label, std::string text, std::function<void(const std::string&)> done)
-        : caption_(std::move(caption)), label_(std::move(label)), text_(std::move(text)), done_(std::move(done)) {}
-    std::string title() override { return caption_; }
-    bool is_popup() override { return true; }
-    void paint(Painter& p, const plat::Rect& rc) override {
-        const int w = 420, h = 96;
-        const int x = rc.x1 + (rc.width() - w) / 2, y = rc.y1 + (rc.height() - h) / 3;
-        p.fill(x, y, w, h, theme_card);
-        p.frame(x, y, w, h, theme_border);
-        p.text(x + 14, y + 8, w - 28, 24, caption_, theme_accent_dark, kHeading);
-        p.text(x + 14, y + 42, 120, 24, label_, theme_muted, kRegular);
-        p.fill(x + 134, y + 40, w - 150, 26, theme_edit_fill);
-        p.text(x + 140, y + 42, w - 160, 24, text_ + "_", theme_text, kRegular);
-    }
-    bool key(const Key& k) override {
-        if (k.ch >= 32 && !k.ctrl && !k.alt) {
-            append_utf8(text_, k.ch);
-            return true;
-        }
-        if (k.vk == plat::VK_BACK) {
-            while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80) text_.pop_back();
-            if (!text_.empty()) text_.pop_back();
-            return true;
-        }
-        if (k.vk == plat::VK_RETURN) {
-            auto done = done_;
-            const std::string text = text_;
-            app->pop();
-            if (done) done(text);
-            return true;
-        }
-        if (k.vk == plat::VK_ESCAPE) {
-            app->pop();
-            return true;
-        }
-        return k.ch != 0;
-    }
-
-private:
-    std::string caption_, label_, text_;
-    std::function<void(const std::string&)> done_;
-};
 
 void push_screen(App& app, std::unique_ptr<Screen> s) {
     if (s) app.push(std::move(s));
@@ -905,7 +860,7 @@ bool ReportScreen::key(const Key& k) {
     }
     if (ctrl_only && vk == 'F') {
         ReportScreen* self = this;
-        app->push(std::make_unique<TextInput>("Filter", "Contains text", query.filter, [self](const std::string& t) {
+        app->push(classic::make_input(*app, "Filter", "Contains text", query.filter, [self](const std::string& t) {
             self->query.filter = t;
             self->selected.clear();
             self->rebuild();

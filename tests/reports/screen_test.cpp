@@ -127,6 +127,21 @@ TEST_F(ReportScreenTest, CopyGivesTabSeparatedLinesWithCrLf) {
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2);
 }
 
+TEST_F(ReportScreenTest, FilterKeepsTheMatchingLinesAndTheWholePeriodsTotals) {
+    ReportScreen* s = open("ledger", 20270401, 20280331, fx.bank);
+    const std::string total = s->table.sections[0].total.cells.back();
+    h.ctrl('F');
+    h.type("Ravi");
+    h.press(plat::VK_RETURN);
+    ASSERT_EQ(h.top<ReportScreen>(), s);
+    EXPECT_EQ(s->query.filter, "Ravi");
+    ASSERT_FALSE(s->table.sections[0].rows.empty());
+    for (const RRow& r : s->table.sections[0].rows) EXPECT_NE(r.cells[2].find("Ravi"), std::string::npos);
+    EXPECT_EQ(s->table.sections[0].total.cells.back(), total);
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("[Filter: Ravi]"));
+}
+
 TEST_F(ReportScreenTest, HiddenLinesStayWithTheirVoucherWhenRowsMove) {
     ReportScreen* s = open("daybook", 20270401, 20270430);
     const std::vector<std::string> before = links(s);
