@@ -180,19 +180,14 @@ void Gateway::build() {
     if (items[current].heading) move(1);
 }
 
-void Gateway::refresh() { build(); }
-
-void Gateway::move(int step) {
-    const int n = static_cast<int>(items.size());
-    int i = current;
-    for (int tries = 0; tries < n; ++tries) {
-        i = (i + step + n) % n;
-        if (!items[i].heading) {
-            current = i;
-            return;
-        }
-    }
+void Gateway::refresh() {
+    // Coming back to the home menu reads the date of the last entry again,
+    // whatever wrote to the books meanwhile.
+    classic::forget_last_entry_date();
+    build();
 }
+
+void Gateway::move(int step) { current = next_selectable(items, current, step); }
 
 void Gateway::run(int index) {
     if (index < 0 || index >= static_cast<int>(items.size())) return;

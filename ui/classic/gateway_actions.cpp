@@ -9,6 +9,19 @@
 
 namespace classic {
 
+namespace {
+
+// A row of a pop-up over the home menu: the pop-up goes first, then the
+// report opens over the home menu.
+std::function<void()> pop_then_report(App* a, const std::string& key) {
+    return [a, key] {
+        a->pop();
+        open_report(*a, key);
+    };
+}
+
+}  // namespace
+
 void quit_question(App& app) {
     App* a = &app;
     app.confirm("Quit Kesto ERP?", [a] { a->quit(); });
@@ -17,12 +30,7 @@ void quit_question(App& app) {
 void open_statutory_menu(App& app) {
     if (!require_company(app)) return;
     App* a = &app;
-    auto report = [a](const std::string& key) {
-        return [a, key] {
-            a->pop();
-            open_report(*a, key);
-        };
-    };
+    auto report = [a](const std::string& key) { return pop_then_report(a, key); };
     MenuRows rows = {
         {"Statutory Tracker (GST, TDS, TCS, PF, ESI)", report("stattrack")},
         {"ITC Register (GSTR-2B matching)", report("itcreg")},
@@ -38,12 +46,7 @@ void open_statutory_menu(App& app) {
 void open_group_reports(App& app) {
     if (!require_company(app)) return;
     App* a = &app;
-    auto report = [a](const std::string& key) {
-        return [a, key] {
-            a->pop();
-            open_report(*a, key);
-        };
-    };
+    auto report = [a](const std::string& key) { return pop_then_report(a, key); };
     MenuRows rows = {
         {"Group Balance Sheet", report("grpbs")},
         {"Group Profit & Loss", report("grppl")},

@@ -52,6 +52,16 @@ void draw_menu_row(Painter& p, int x, int y, int w, const MenuItem& row, char ho
     p.text(x + 34 + dx, y, 14, 26, row.label.substr(at, 1), selected ? kHotOnSelect : theme_accent, 1, 'l');
 }
 
+int next_selectable(const std::vector<MenuItem>& rows, int from, int step) {
+    const int n = static_cast<int>(rows.size());
+    int i = from;
+    for (int tries = 0; tries < n; ++tries) {
+        i = ((i + step) % n + n) % n;
+        if (!rows[i].heading) return i;
+    }
+    return from;
+}
+
 // ---- MenuScreen ------------------------------------------------------------------
 
 bool MenuScreen::under_home() {
@@ -107,18 +117,7 @@ void MenuScreen::refilter() {
     current = items.size() > 1 ? 1 : 0;
 }
 
-void MenuScreen::move(int step) {
-    const int n = static_cast<int>(items.size());
-    if (n == 0) return;
-    int i = current;
-    for (int tries = 0; tries < n; ++tries) {
-        i = (i + step + n) % n;
-        if (!items[i].heading) {
-            current = i;
-            return;
-        }
-    }
-}
+void MenuScreen::move(int step) { current = next_selectable(items, current, step); }
 
 bool MenuScreen::hot_key_search(char16_t c) {
     const char16_t lc = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;

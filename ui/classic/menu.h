@@ -89,6 +89,10 @@ private:
 // as written in the label; its lower case is added to `used`. 0 when none.
 char pick_hotkey(const std::string& label, std::string& used);
 
+// The index of the selectable row after (step 1) or before (step -1) `from`,
+// wrapping round; `from` when the rows have none.
+int next_selectable(const std::vector<MenuItem>& rows, int from, int step);
+
 // One selectable row of the home layout (the home menu draws its rows with it).
 void draw_menu_row(Painter& p, int x, int y, int w, const MenuItem& row, char hotkey, bool selected);
 

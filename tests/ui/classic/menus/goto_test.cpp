@@ -231,6 +231,26 @@ TEST_F(GoToTest, CompanyActionsNeedAnOpenCompany) {
     EXPECT_TRUE(open_goto().options().empty());
 }
 
+TEST_F(GoToTest, AlterListTitlesAndTheBusinessGroupsSwitch) {
+    open_company();
+    classic::open_alter_list(h.app(), "sgroup");
+    EXPECT_EQ(h.top_title(), "Select Stock Group");
+    h.app().pop();
+    classic::open_alter_list(h.app(), "nothing");
+    EXPECT_EQ(h.top_title(), "Select ");
+    h.app().pop();
+    h.app().destroy_retired();
+    // The switch holds even when the settings file cannot be written.
+    h.app().groups_on = true;
+    h.app().settings_path = (h.home() / "no such folder" / "KestoPlen.ini").string();
+    classic::toggle_business_groups(h.app());
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->question, "Business groups are ON. Switch them off?");
+    h.type("y");
+    EXPECT_FALSE(h.app().groups_on);
+    EXPECT_EQ(h.status(), "Business groups off (Select Company F12 too)");
+}
+
 TEST_F(GoToTest, AShortPanelShowsOneRowAndTheCounter) {
     open_company();
     GoTo& g = open_goto("voucher");
