@@ -19,12 +19,15 @@ function(kp_module NAME)
   target_link_libraries(${NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# kp_tests(NAME DEPS <targets...>)
+# kp_tests(NAME DEPS <targets...> [SLOW <gtest patterns...>])
 # One GoogleTest executable per test folder, every .cpp directly in it. A
 # sub-folder with a CMakeLists.txt of its own is a test program of its own
-# (one per area of a large module) and is added here.
+# (one per area of a large module) and is added here. Tests matching a SLOW
+# pattern (crash, fault-injection and outside-program checks, e.g.
+# "BatchCrash.*") get the ctest label "slow", so `ctest -LE slow` runs the
+# fast tier without them.
 function(kp_tests NAME)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;SLOW" ${ARGN})
   file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(d ${subdirs})
     if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
@@ -37,6 +40,13 @@ function(kp_tests NAME)
   endif()
   add_executable(${NAME} ${srcs})
   target_link_libraries(${NAME} PRIVATE ${T_DEPS} kp_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;KP_SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+  set(env "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;KP_SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+  if(T_SLOW)
+    list(JOIN T_SLOW ":" slow)
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}" PROPERTIES ENVIRONMENT "${env}")
+    # LABELS before ENVIRONMENT: the environment's list ends the properties.
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES LABELS slow ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()

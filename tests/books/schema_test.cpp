@@ -577,6 +577,9 @@ struct HalfDone {
     std::vector<const char*> rest;
 };
 
+// Shown in test listings instead of the record's raw bytes.
+void PrintTo(const HalfDone& c, std::ostream* os) { *os << c.table << " before step " << c.step; }
+
 class HalfMigrated : public ::testing::TestWithParam<HalfDone> {};
 
 TEST_P(HalfMigrated, GetsEveryColumnOfTheStep) {

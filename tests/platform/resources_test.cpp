@@ -46,7 +46,8 @@ TEST_P(Logos, HaveTheImageLayoutAndArePremultiplied) {
 INSTANTIATE_TEST_SUITE_P(All, Logos,
                          ::testing::Values(Art{"LOGOC", 304, 240}, Art{"LOGOD", 304, 240},
                                            Art{"LOGOT", 304, 240}, Art{"LOGOTD", 304, 240},
-                                           Art{"APPICON", 64, 64}));
+                                           Art{"APPICON", 64, 64}),
+                         [](const ::testing::TestParamInfo<Art>& info) { return std::string(info.param.name); });
 
 TEST(Resources, VariantsDifferAndUnknownNamesAreEmpty) {
     auto c = plat::find_resource("LOGOC"), d = plat::find_resource("LOGOD");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,6 +26,21 @@ struct KeyCase {
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+
+// A readable test name from a case's description: letters and digits kept,
+// every other run of characters one underscore.
+std::string test_name(const char* what) {
+    std::string out;
+    for (const char* p = what; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out.empty() ? "none" : out;
+}
 
 class SdlKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
@@ -79,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"keypad minus", nonchar(86), 86, MOD_NUM, VK_SUBTRACT},
         KeyCase{"keypad times", nonchar(85), 85, 0, VK_MULTIPLY},
         KeyCase{"keypad divide", nonchar(84), 84, 0, VK_DIVIDE},
-        KeyCase{"mute has no number", nonchar(127), 127, 0, 0}));
+        KeyCase{"mute has no number", nonchar(127), 127, 0, 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return test_name(info.param.what); });
 
 std::vector<Event> typed(KeyTranslator& t, std::string_view text, unsigned mod) {
     std::vector<Event> out;
