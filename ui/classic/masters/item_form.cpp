@@ -21,6 +21,7 @@
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/masters/forms.h"
 #include "ui/classic/masters/gst_history.h"
+#include "ui/classic/masters/vtype_form.h"
 
 namespace classic::masters {
 
@@ -464,6 +465,7 @@ std::unique_ptr<Screen> item_form(App& app, const std::string&, std::int64_t id,
 
 void install_masters2() {
     form_builders()["item"] = item_form;
+    form_builders()["vtype"] = vtype_form;
     joins().hsn_list = [](const std::string& text) { hsn::load_hsn_list(text); };
 }
 
