@@ -311,6 +311,7 @@ TEST_F(FormTest, PopupWidthZeroIsDrawnAs640) {
         int card, title, note;
     };
     const WidthCase cases[] = {{0, 656, 600, 592}, {500, 516, 460, 452}, {900, 916, 700, 852}};
+    h.app().retire_all();  // no company list card under the form: only its own card is measured
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.popup_width);
         FormEditor& form = open_form({FormField("a", "A")}, {}, true);
