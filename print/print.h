@@ -1,0 +1,11 @@
+#pragma once
+// Printing and export: documents drawn on a page surface in points, written
+// as vector PDF files; the text placement helpers of the printed layouts; the
+// files printing and export write, and the xlsx workbook writer.
+//
+// Index:
+//   page/page.h, page/pdf_page.cpp     the Page surface, the vector PDF back end
+//   layouts/text.h, layouts/text.cpp   texts in boxes and columns, wrapping, amount in words
+//   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
+//   files/xlsx.h, files/xlsx.cpp       xlsx workbooks as stored ZIP archives
+#include "print/page/page.h"
