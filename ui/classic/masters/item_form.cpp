@@ -21,7 +21,9 @@
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/masters/forms.h"
 #include "ui/classic/masters/gst_history.h"
+#include "ui/classic/masters/gst_rate_form.h"
 #include "ui/classic/masters/vtype_form.h"
+#include "ui/classic/company_gst.h"
 
 namespace classic::masters {
 
@@ -466,6 +468,8 @@ std::unique_ptr<Screen> item_form(App& app, const std::string&, std::int64_t id,
 void install_masters2() {
     form_builders()["item"] = item_form;
     form_builders()["vtype"] = vtype_form;
+    form_builders()["gstrate"] = gst_rate_form;
+    company_hooks().gst_rates_form = [](App& app) -> std::unique_ptr<Screen> { return gst_rates_form(app); };
     joins().hsn_list = [](const std::string& text) { hsn::load_hsn_list(text); };
 }
 

@@ -30,7 +30,7 @@ TEST_F(MastersTest, TitlesByKind) {
 }
 
 TEST_F(MastersTest, KindsWithoutAFormHereSaySo) {
-    for (const char* kind : {"budget", "gstrate"}) {
+    for (const char* kind : {"budget"}) {
         SCOPED_TRACE(kind);
         auto s = make_master_form(h.app(), kind, 0, {}, "");
         EXPECT_EQ(dynamic_cast<FormEditor*>(s.get()), nullptr);

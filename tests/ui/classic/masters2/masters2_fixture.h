@@ -4,6 +4,7 @@
 #include "tests/ui/classic/masters/masters_fixture.h"
 
 #include "books/hsn_list.h"
+#include "ui/classic/company_gst.h"
 #include "ui/classic/masters/item_form.h"
 
 namespace masters2_test {
@@ -19,6 +20,11 @@ protected:
     void TearDown() override {
         hsn::load_hsn_list("");
         MastersTest::TearDown();
+    }
+    // The "GST Rates in Use" form as the company features screen opens it.
+    std::unique_ptr<Screen> company_hooks_form() {
+        auto& hook = classic::company_hooks().gst_rates_form;
+        return hook ? hook(h.app()) : nullptr;
     }
     std::int64_t add_godown(const std::string& name) {
         Godown g;
