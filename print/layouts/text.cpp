@@ -1,0 +1,132 @@
+// Texts in boxes and columns, word wrapping, the page frame and amounts in words.
+#include "print/layouts/text.h"
+
+namespace prt {
+
+void text_in_box(Page& page, double x, double y, double w, const std::string& text, bool bold,
+                 double size, char align, bool italic) {
+    const double avail = w - 2;
+    std::string used = text;
+    if (page.text_width(text, bold, size) > avail) {
+        std::string s = text;
+        while (!s.empty() && page.text_width(s + "..", bold, size) > avail) {
+            // Drop one whole character: its continuation bytes, then its lead byte.
+            while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+            if (!s.empty()) s.pop_back();
+        }
+        used = s + "..";
+    }
+    const double tw = page.text_width(used, bold, size);
+    double at = x + 1;
+    if (align == kAlignRight) at = x + w - tw - 1;
+    else if (align == kAlignCentre) at = x + (w - tw) / 2;
+    page.text(at, y, used, bold, size, italic);
+}
+
+void column_text(Page& page, const std::vector<double>& bounds, const std::vector<char>& aligns,
+                 int index, double y, const std::string& text, bool bold, double size, bool italic,
+                 char align) {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= bounds.size()) return;
+    if (align == 0) align = static_cast<size_t>(index) < aligns.size() ? aligns[index] : kAlignLeft;
+    text_in_box(page, bounds[index] + 2, y, bounds[index + 1] - bounds[index] - 4, text, bold, size,
+                align, italic);
+}
+
+void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
+               const std::string& text, bool bold, char align) {
+    column_text(page, bounds, {}, index, y, text, bold, 7.6, false, align == 0 ? kAlignLeft : align);
+}
+
+std::vector<std::string> wrap_text(Page& page, const std::string& text, double width, bool bold,
+                                   double size) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    auto take_word = [&] {
+        if (word.empty()) return;
+        std::string candidate = line.empty() ? word : line + ' ' + word;
+        if (line.empty() || page.text_width(candidate, bold, size) <= width) {
+            line = std::move(candidate);
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') take_word();
+        else word += c;
+    }
+    take_word();
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void page_frame(Page& page, double top, double width, double height) {
+    page.line(30, top, 30 + width, top, 0.7);
+    page.line(30, top + height, 30 + width, top + height, 0.7);
+    page.line(30, top, 30, top + height, 0.7);
+    page.line(30 + width, top, 30 + width, top + height, 0.7);
+}
+
+namespace {
+
+const char* const kOnes[20] = {"",        "One",     "Two",       "Three",    "Four",
+                               "Five",    "Six",     "Seven",     "Eight",    "Nine",
+                               "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
+                               "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char* const kTens[10] = {"",      "",      "Twenty",  "Thirty", "Forty",
+                               "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+
+// 1 to 999: "Six Hundred Seventy Eight".
+std::string hundreds(int k) {
+    std::string out;
+    if (k >= 100) out = std::string(kOnes[k / 100]) + " Hundred";
+    if (k % 100 != 0) {
+        if (!out.empty()) out += ' ';
+        out += words_below_100(k % 100);
+    }
+    return out;
+}
+
+// Works on the magnitude, so the most negative amount has one too.
+std::string words_of(uint64_t n) {
+    if (n == 0) return "Zero";
+    const uint64_t crore = n / 10000000;
+    const int lakh = static_cast<int>(n % 10000000 / 100000);
+    const int thousand = static_cast<int>(n % 100000 / 1000);
+    const int units = static_cast<int>(n % 1000);
+    std::string out;
+    auto add = [&out](const std::string& part) {
+        if (!out.empty()) out += ' ';
+        out += part;
+    };
+    if (crore != 0) add((crore >= 1000 ? words_of(crore) : hundreds(static_cast<int>(crore))) + " Crore");
+    if (lakh != 0) add(words_below_100(lakh) + " Lakh");
+    if (thousand != 0) add(words_below_100(thousand) + " Thousand");
+    if (units != 0) add(hundreds(units));
+    return out;
+}
+
+uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+
+}  // namespace
+
+std::string words_below_100(int k) {
+    if (k < 0 || k > 99) return {};
+    if (k < 20) return kOnes[k];
+    std::string out = kTens[k / 10];
+    if (k % 10 != 0) out += std::string(" ") + kOnes[k % 10];
+    return out;
+}
+
+std::string number_words(int64_t n) { return words_of(magnitude(n)); }
+
+std::string amount_in_words(int64_t paise) {
+    const uint64_t a = magnitude(paise);
+    const uint64_t rupees = a / 100, rest = a % 100;
+    std::string out = "Indian Rupees " + words_of(rupees);
+    if (rest != 0) out += " and " + words_of(rest) + " paise";
+    return out + " Only";
+}
+
+}  // namespace prt

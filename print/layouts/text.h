@@ -1,0 +1,50 @@
+#pragma once
+// Text placement shared by every printed layout: a text clipped and aligned
+// in a box, texts in table columns, word wrapping, the page frame and an
+// amount spelled out in Indian English. Widths come from the page being
+// drawn on, so the helpers behave alike on every back end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "print/page/page.h"
+
+namespace prt {
+
+// Alignment letters of printed layouts; anything else reads as left.
+constexpr char kAlignLeft = 'l';
+constexpr char kAlignRight = 'r';
+constexpr char kAlignCentre = 'c';
+
+// Draws the text at baseline y in the box from x, w wide, aligned by align;
+// a text wider than w - 2 is cut at a whole character and ends in "..".
+void text_in_box(Page& page, double x, double y, double w, const std::string& text, bool bold,
+                 double size, char align, bool italic = false);
+
+// The text in column index of a table given by its n + 1 boundaries, 2 points
+// inside the column and 4 narrower. An index of -1 (a column the layout left
+// out) draws nothing; an align of 0 takes the column's own letter from aligns.
+void column_text(Page& page, const std::vector<double>& bounds, const std::vector<char>& aligns,
+                 int index, double y, const std::string& text, bool bold, double size,
+                 bool italic = false, char align = 0);
+
+// A table cell at the fixed size 7.6, never italic.
+void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
+               const std::string& text, bool bold, char align);
+
+// The text split at blanks into lines that fit width at that weight and size;
+// a word wider than width is a line of its own, never cut.
+std::vector<std::string> wrap_text(Page& page, const std::string& text, double width, bool bold,
+                                   double size);
+
+// A rectangle of 0.7-point lines, left edge at x = 30, from y = top down by height.
+void page_frame(Page& page, double top, double width, double height);
+
+// "Indian Rupees ... [and ... paise] Only"; the sign is dropped.
+std::string amount_in_words(int64_t paise);
+// A whole number in Indian grouping (Crore, Lakh, Thousand, Hundred), no "and".
+std::string number_words(int64_t n);
+// 0 to 99 in words; 0 gives an empty text.
+std::string words_below_100(int k);
+
+}  // namespace prt
