@@ -1,0 +1,319 @@
+// The xlsx package (content types, relationships, workbook, fixed styles and
+// one worksheet per sheet) and the ZIP archive of stored entries around it.
+#include "print/files/xlsx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "print/files/export_files.h"
+
+namespace prt {
+
+namespace {
+
+// Filled once at start-up of the program, so two writers never race on it.
+const std::array<uint32_t, 256> kCrcTable = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}();
+
+void put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+const std::string kSchemas = "http://schemas.openxmlformats.org/";
+const std::string kContentTypesNs = kSchemas + "package/2006/content-types";
+const std::string kPackageRelsNs = kSchemas + "package/2006/relationships";
+const std::string kSheetNs = kSchemas + "spreadsheetml/2006/main";
+const std::string kDocRelsNs = kSchemas + "officeDocument/2006/relationships";
+const std::string kOfficeDocType = kDocRelsNs + "/officeDocument";
+const std::string kWorksheetType = kDocRelsNs + "/worksheet";
+const std::string kStylesType = kDocRelsNs + "/styles";
+
+std::string styles_part() {
+    std::string s = kDecl;
+    s += "<styleSheet xmlns=\"" + kSheetNs + "\">";
+    s += "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>";
+    s += "<fonts count=\"6\">"
+         "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+         "<font><b/><sz val=\"11\"/><color rgb=\"FFFFFFFF\"/><name val=\"Times New Roman\"/><family val=\"1\"/></font>"
+         "<font><sz val=\"11\"/><name val=\"Times New Roman\"/><family val=\"1\"/></font>"
+         "<font><b/><sz val=\"14\"/><color rgb=\"FFFFFFFF\"/><name val=\"Times New Roman\"/><family val=\"1\"/></font>"
+         "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+         "<font><b/><sz val=\"11\"/><name val=\"Times New Roman\"/><family val=\"1\"/></font>";
+    s += "</fonts><fills count=\"5\">"
+         "<fill><patternFill patternType=\"none\"/></fill>"
+         "<fill><patternFill patternType=\"gray125\"/></fill>"
+         "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF0070C0\"/><bgColor indexed=\"64\"/></patternFill></fill>"
+         "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFF8CBAD\"/><bgColor indexed=\"64\"/></patternFill></fill>"
+         "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFDDEBF7\"/><bgColor indexed=\"64\"/></patternFill></fill>";
+    auto border = [](const std::string& colour) {
+        std::string b = "<border>";
+        for (const char* side : {"left", "right", "top", "bottom"})
+            b += std::string("<") + side + " style=\"thin\">" + colour + "</" + side + ">";
+        return b + "<diagonal/></border>";
+    };
+    s += "</fills><borders count=\"3\">"
+         "<border><left/><right/><top/><bottom/><diagonal/></border>";
+    s += border("<color indexed=\"64\"/>");
+    s += border("<color rgb=\"FFD9D9D9\"/>");
+    s += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+    s += "<cellXfs count=\"11\">"
+         "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+         "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"1\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\"/></xf>"
+         "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"1\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\" wrapText=\"1\"/></xf>"
+         "<xf numFmtId=\"164\" fontId=\"5\" fillId=\"4\" borderId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\"/></xf>"
+         "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"3\" borderId=\"1\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\" wrapText=\"1\"/></xf>"
+         "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"2\" applyBorder=\"1\"/>"
+         "<xf numFmtId=\"2\" fontId=\"0\" fillId=\"0\" borderId=\"2\" applyNumberFormat=\"1\" applyBorder=\"1\"/>"
+         "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"2\" borderId=\"0\" applyFont=\"1\" applyFill=\"1\" applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\"/></xf>"
+         "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"0\" borderId=\"0\" applyFont=\"1\" applyAlignment=\"1\"><alignment wrapText=\"1\" vertical=\"top\"/></xf>"
+         "<xf numFmtId=\"0\" fontId=\"4\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>"
+         "<xf numFmtId=\"1\" fontId=\"5\" fillId=\"4\" borderId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\"/></xf>"
+         "</cellXfs></styleSheet>";
+    return s;
+}
+
+bool is_band(int style) { return style >= 1 && style <= 4; }
+
+std::string worksheet_part(const Sheet& sh) {
+    size_t longest = 0;
+    for (const auto& row : sh.rows) longest = std::max(longest, row.size());
+    auto row_style = [&sh](size_t i) { return i < sh.row_styles.size() ? sh.row_styles[i] : -1; };
+
+    std::vector<double> widths = sh.col_widths;
+    if (widths.empty()) {
+        widths.assign(longest, 10.0);
+        for (size_t i = 0; i < sh.rows.size(); ++i) {
+            const int st = row_style(i);
+            if (st == 1 || st == 7 || st == 8) continue;
+            const double per_byte = (st == 2 || st == 4) ? 0.6 : 1.0;
+            for (size_t k = 0; k < sh.rows[i].size(); ++k) {
+                double w = std::min(sh.rows[i][k].text.size() * per_byte + 3.0, 48.0);
+                widths[k] = std::max(widths[k], w);
+            }
+        }
+    }
+
+    std::string s = kDecl;
+    s += "<worksheet xmlns=\"" + kSheetNs + "\">";
+    if (sh.freeze_rows != 0) {
+        s += "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"" +
+             std::to_string(sh.freeze_rows) + "\" topLeftCell=\"A" +
+             std::to_string(sh.freeze_rows + 1) +
+             "\" activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>";
+    }
+    if (widths.empty()) {
+        s += "<cols><col min=\"1\" max=\"20\" width=\"20\" customWidth=\"1\"/></cols>";
+    } else {
+        s += "<cols>";
+        char buf[128];
+        for (size_t k = 0; k < widths.size(); ++k) {
+            std::snprintf(buf, sizeof buf, "<col min=\"%zu\" max=\"%zu\" width=\"%.1f\" customWidth=\"1\"/>",
+                          k + 1, k + 1, widths[k]);
+            s += buf;
+        }
+        s += "</cols>";
+    }
+    s += "<sheetData>";
+    const SheetCell empty_cell;
+    for (size_t i = 0; i < sh.rows.size(); ++i) {
+        const auto& row = sh.rows[i];
+        const std::string r = std::to_string(i + 1);
+        s += "<row r=\"" + r + "\"";
+        if (auto h = sh.row_heights.find(static_cast<int>(i)); h != sh.row_heights.end())
+            s += " ht=\"" + std::to_string(static_cast<long long>(h->second)) + "\" customHeight=\"1\"";
+        s += ">";
+        const int rs = row_style(i);
+        const size_t count = is_band(rs) ? std::max(row.size(), longest) : row.size();
+        const bool bold = std::find(sh.bold_rows.begin(), sh.bold_rows.end(), static_cast<int>(i)) !=
+                          sh.bold_rows.end();
+        for (size_t j = 0; j < count; ++j) {
+            const SheetCell& c = j < row.size() ? row[j] : empty_cell;
+            int style;
+            if (c.style >= 0) style = c.style;
+            else if (rs >= 0) style = rs;
+            else if (bold) style = kStyleBold;
+            else if (sh.row_styles.empty()) style = kStylePlain;
+            else {
+                if (c.text.empty()) continue;
+                style = c.numeric ? kStyleDataNumber : kStyleDataText;
+            }
+            if (c.text.empty() && style == 0) continue;
+            const std::string ref = column_letters(j + 1) + r;
+            const std::string attr = style != 0 ? " s=\"" + std::to_string(style) + "\"" : "";
+            if (c.text.empty()) s += "<c r=\"" + ref + "\"" + attr + "/>";
+            else if (c.numeric) s += "<c r=\"" + ref + "\"" + attr + "><v>" + c.text + "</v></c>";
+            else
+                s += "<c r=\"" + ref + "\" t=\"inlineStr\"" + attr + "><is><t>" + xml_escape(c.text) +
+                     "</t></is></c>";
+        }
+        s += "</row>";
+    }
+    s += "</sheetData></worksheet>";
+    return s;
+}
+
+}  // namespace
+
+uint32_t crc32(const std::string& data) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string zip_store(const std::vector<ZipEntry>& entries) {
+    std::string out, dir;
+    for (const auto& [name, data] : entries) {
+        const uint32_t crc = crc32(data);
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        put32(out, 0x04034B50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0x0021);
+        put32(out, crc);
+        put32(out, static_cast<uint32_t>(data.size()));
+        put32(out, static_cast<uint32_t>(data.size()));
+        put16(out, static_cast<uint32_t>(name.size()));
+        put16(out, 0);
+        out += name;
+        out += data;
+
+        put32(dir, 0x02014B50);
+        put16(dir, 20);
+        put16(dir, 20);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0x0021);
+        put32(dir, crc);
+        put32(dir, static_cast<uint32_t>(data.size()));
+        put32(dir, static_cast<uint32_t>(data.size()));
+        put16(dir, static_cast<uint32_t>(name.size()));
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, offset);
+        dir += name;
+    }
+    const uint32_t dir_offset = static_cast<uint32_t>(out.size());
+    out += dir;
+    put32(out, 0x06054B50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<uint32_t>(entries.size()));
+    put16(out, static_cast<uint32_t>(entries.size()));
+    put32(out, static_cast<uint32_t>(dir.size()));
+    put32(out, dir_offset);
+    put16(out, 0);
+    return out;
+}
+
+std::string column_letters(size_t n) {
+    std::string out;
+    while (n > 0) {
+        out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+        n = (n - 1) / 26;
+    }
+    return out;
+}
+
+std::string write_xlsx(const std::vector<Sheet>& book) {
+    std::string types = kDecl;
+    types += "<Types xmlns=\"" + kContentTypesNs + "\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    std::string workbook = kDecl;
+    workbook += "<workbook xmlns=\"" + kSheetNs + "\" xmlns:r=\"" + kDocRelsNs + "\"><sheets>";
+    std::string wb_rels = kDecl;
+    wb_rels += "<Relationships xmlns=\"" + kPackageRelsNs + "\">";
+    for (size_t i = 0; i < book.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        workbook += "<sheet name=\"" + xml_escape(book[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        wb_rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kWorksheetType +
+                   "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    }
+    types += "</Types>";
+    workbook += "</sheets></workbook>";
+    wb_rels += "<Relationship Id=\"rIdS\" Type=\"" + kStylesType + "\" Target=\"styles.xml\"/></Relationships>";
+    std::string rels = kDecl;
+    rels += "<Relationships xmlns=\"" + kPackageRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+            kOfficeDocType + "\" Target=\"xl/workbook.xml\"/></Relationships>";
+
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml", types},
+        {"_rels/.rels", rels},
+        {"xl/workbook.xml", workbook},
+        {"xl/_rels/workbook.xml.rels", wb_rels},
+        {"xl/styles.xml", styles_part()},
+    };
+    for (size_t i = 0; i < book.size(); ++i)
+        entries.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", worksheet_part(book[i])});
+    return zip_store(entries);
+}
+
+int add_table_sheet(std::vector<Sheet>& book, const std::string& name, const std::string& title,
+                    const std::vector<std::string>& headers) {
+    Sheet sh;
+    sh.name = name;
+    sh.rows.push_back({SheetCell{title}});
+    sh.rows.emplace_back();
+    sh.rows.emplace_back();
+    std::vector<SheetCell> head;
+    for (const auto& h : headers) head.push_back(SheetCell{h});
+    sh.rows.push_back(std::move(head));
+    sh.row_styles = {kStyleTitleBand, kStyleSummaryHead, kStyleSummaryAmount, kStyleColumnHead};
+    sh.freeze_rows = 4;
+    sh.row_heights[3] = 32.0;
+    book.push_back(std::move(sh));
+    return static_cast<int>(book.size()) - 1;
+}
+
+std::string table_to_xlsx(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    Sheet sh;
+    sh.name = name;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<SheetCell> row;
+        for (const auto& t : rows[i]) row.push_back(SheetCell{t});
+        sh.rows.push_back(std::move(row));
+        sh.row_styles.push_back(i == 0 ? kStyleColumnHead : kStyleDataText);
+    }
+    sh.freeze_rows = 1;
+    sh.row_heights[0] = 30.0;
+    if (!rows.empty()) {
+        for (const auto& h : rows[0]) {
+            double w = h.size() * 1.1 + 4.0;
+            if (w <= 14) w = 14.0;
+            if (w >= 40) w = 40.0;
+            sh.col_widths.push_back(w);
+        }
+    }
+    return write_xlsx({sh});
+}
+
+std::string xlsx_of_table(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    return table_to_xlsx(name, rows);
+}
+
+}  // namespace prt
