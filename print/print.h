@@ -6,6 +6,11 @@
 // Index:
 //   page/page.h, page/pdf_page.cpp     the Page surface, the vector PDF back end
 //   layouts/text.h, layouts/text.cpp   texts in boxes and columns, wrapping, amount in words
+//   layouts/company_blocks.h, .cpp     company print name and report heading, party box, state codes
 //   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
 //   files/xlsx.h, files/xlsx.cpp       xlsx workbooks as stored ZIP archives
+#include "print/files/export_files.h"
+#include "print/files/xlsx.h"
+#include "print/layouts/company_blocks.h"
+#include "print/layouts/text.h"
 #include "print/page/page.h"
