@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "books/books.h"
 #include "ui/classic/gateway.h"
+#include "ui/classic/masters/multi_grid.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/navigation.h"
 #include "ui/classic/pickers.h"
@@ -43,6 +44,13 @@ void masters_menu(App& app, bool alter) {
         rows.push_back({"#Payroll Masters", {}});
         rows.push_back(row(10));
         rows.push_back(row(11));
+    }
+    rows.push_back({"#Multiple Masters", {}});
+    for (const auto& [kind, caption] : masters::multi_master_kinds(app)) {
+        const std::string k = kind;
+        rows.push_back({caption, [a, k, alter] {
+                            if (require_company(*a)) a->push(masters::make_multi_master(*a, k, alter));
+                        }});
     }
     app.push(make_menu(alter ? "Master Alteration" : "Master Creation", rows, false));
 }

@@ -250,7 +250,7 @@ TEST_F(MenuTest, MasterMenusFollowTheFeatures) {
     open_company();
     for (const char* f : {"f_costcentre", "f_godowns", "f_payroll"}) set_meta(f, "1");
     h.type("c");
-    EXPECT_EQ(hotkeys(), "GLVCBStoUdEP");
+    EXPECT_EQ(hotkeys(), "GLVCBStoUdEPr.kI");
     h.type("o");
     EXPECT_EQ(forms, (std::vector<std::string>{"item 0"}));
     h.app().pop();
@@ -260,8 +260,9 @@ TEST_F(MenuTest, MasterMenusFollowTheFeatures) {
     set_meta("f_inventory", "0");
     h.app().books.company.f_inventory = false;
     h.type("c");
-    EXPECT_EQ(rows(), (std::vector<std::string>{"#Accounting Masters", "Group", "Ledger", "Voucher Type", "Budget"}));
-    EXPECT_EQ(hotkeys(), "GLVB");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"#Accounting Masters", "Group", "Ledger", "Voucher Type", "Budget",
+                                                "#Multiple Masters", "Groups", "Ledgers"}));
+    EXPECT_EQ(hotkeys(), "GLVBre");
     h.press(plat::VK_ESCAPE);
     h.type("a");
     h.type("l");
