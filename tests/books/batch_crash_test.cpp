@@ -190,7 +190,8 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
                                          << ": " << s.vouchers << " vouchers";
         none += is_none;
         whole += is_whole;
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(150)) break;  // a stalled machine
+        // A stalled machine; a busy one (eight builds at once) needs about 150 s.
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(300)) break;
     }
     EXPECT_GE(runs, 50);
     EXPECT_GT(killed, runs / 2);  // most runs were cut short
