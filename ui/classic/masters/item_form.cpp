@@ -21,6 +21,7 @@
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/masters/forms.h"
 #include "ui/classic/masters/gst_history.h"
+#include "ui/classic/masters/budget_form.h"
 #include "ui/classic/masters/gst_rate_form.h"
 #include "ui/classic/masters/vtype_form.h"
 #include "ui/classic/company_gst.h"
@@ -469,6 +470,7 @@ void install_masters2() {
     form_builders()["item"] = item_form;
     form_builders()["vtype"] = vtype_form;
     form_builders()["gstrate"] = gst_rate_form;
+    form_builders()["budget"] = budget_form;
     company_hooks().gst_rates_form = [](App& app) -> std::unique_ptr<Screen> { return gst_rates_form(app); };
     joins().hsn_list = [](const std::string& text) { hsn::load_hsn_list(text); };
 }

@@ -25,7 +25,7 @@ void hsn_reaction(App& app, FormEditor& form);
 // code, of the same heading and by the chapter's usual rates.
 std::vector<Opt> gst_rate_hints(App& app, FormEditor& form, std::int64_t item_id);
 
-// Registers the stock item, voucher type and GST rate forms with the dispatcher and the HSN/SAC list
+// Registers the stock item, voucher type, GST rate and budget forms with the dispatcher and the HSN/SAC list
 // loader with the shell.
 void install_masters2();
 

@@ -30,12 +30,12 @@ TEST_F(MastersTest, TitlesByKind) {
 }
 
 TEST_F(MastersTest, KindsWithoutAFormHereSaySo) {
-    for (const char* kind : {"budget"}) {
-        SCOPED_TRACE(kind);
-        auto s = make_master_form(h.app(), kind, 0, {}, "");
-        EXPECT_EQ(dynamic_cast<FormEditor*>(s.get()), nullptr);
-        EXPECT_NE(h.status().find("is not available in this build yet"), std::string::npos) << h.status();
-    }
+    // Every known kind has its form once the second set of forms is installed;
+    // here only the first set is, so the stock item form is not in this build.
+    classic::masters::form_builders().erase("item");
+    auto item = make_master_form(h.app(), "item", 0, {}, "");
+    EXPECT_EQ(dynamic_cast<FormEditor*>(item.get()), nullptr);
+    EXPECT_NE(h.status().find("is not available in this build yet"), std::string::npos) << h.status();
     auto s = make_master_form(h.app(), "nonsense", 0, {}, "");
     EXPECT_EQ(dynamic_cast<FormEditor*>(s.get()), nullptr);
 }
