@@ -20,6 +20,14 @@ std::unordered_map<std::string, std::size_t>& index() {
     return i;
 }
 
+// The 4- and 6-digit headings of the listed longer codes. The list we ship
+// holds only full 8-digit HSN and 6-digit SAC codes, while invoices commonly
+// carry the 4- or 6-digit heading, which is a valid code.
+std::unordered_map<std::string, std::size_t>& headings() {
+    static std::unordered_map<std::string, std::size_t> h;
+    return h;
+}
+
 bool all_digits(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -37,8 +45,10 @@ std::string ascii_lower_text(std::string s) {
 void load_hsn_list(const std::string& text) {
     auto& t = table();
     auto& ix = index();
+    auto& heads = headings();
     t.clear();
     ix.clear();
+    heads.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -56,6 +66,7 @@ void load_hsn_list(const std::string& text) {
         if (e.code.empty()) continue;
         e.description = line.substr(t2 + 1);
         ix.emplace(e.code, t.size());
+        for (std::size_t n = 4; n < e.code.size(); n += 2) heads.emplace(e.code.substr(0, n), t.size());
         t.push_back(std::move(e));
     }
 }
@@ -75,7 +86,7 @@ std::string check_hsn(const std::string& code, bool service) {
     const bool sac = code.compare(0, 2, "99") == 0;
     if (sac && !service) return "Goods need an HSN code, not SAC " + code;
     if (!sac && service) return "A service needs a SAC code (starting 99), not HSN " + code;
-    if (hsn_list_loaded() && !find_hsn(code)) return code + " is not in the GST portal's HSN/SAC list";
+    if (hsn_list_loaded() && !find_hsn(code) && !headings().count(code)) return code + " is not in the GST portal's HSN/SAC list";
     return {};
 }
 

@@ -58,6 +58,8 @@ TEST(HsnList, LoadsLooksUpAndSearches) {
         {"9954", true, ""},
         {"320820", false, "320820 is not in the GST portal's HSN/SAC list"},
         {"320810", false, ""},
+        {"010110", false, ""},  // the heading of a listed 8-digit code
+        {"0102", false, "0102 is not in the GST portal's HSN/SAC list"},
     };
     for (const Case& c : checks) {
         SCOPED_TRACE(c.code);
