@@ -66,26 +66,16 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     EXPECT_EQ(open[0].name, "INV-1");
     EXPECT_EQ(open[0].amount, 118000);
 
-    // Second part: two stock items, then an item invoice of both with GST.
+    // Second part: an item invoice of two items with GST, both stock
+    // items created from the item cell with Alt+C.
     // The harness App stays; the script opens the company from the list.
-    const std::string path = h.app().books.db_path;
     h.app().books.db.close();
     h.app().company_open = false;
     h.app().retire_all();
     h.app().push(make_company_select(h.app()));
-    {
-        Books items;
-        items.open_company(path);
-        for (auto [name, rate, hsn] : {std::tuple{"Widget", 18.0, "8471"}, std::tuple{"Gadget", 12.0, "8517"}}) {
-            StockItem it;
-            it.name = name;
-            it.gst_rate = rate;
-            it.hsn = hsn;
-            it.unit = items.unit_by_symbol("Nos")->id;
-            items.save_item(it);
-        }
-    }
+    trail.clear();
     play(KP_VOUCHER_ITEMS_SCRIPT);
+    SCOPED_TRACE(trail);
     ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM vouchers"), 3);
     const Voucher inv = b.load_voucher(3);
     EXPECT_EQ(amount(inv, "Ravi Traders"), 404000);
@@ -94,6 +84,14 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     EXPECT_EQ(amount(inv, "SGST"), -27000);
     ASSERT_EQ(inv.entries[1].inv.size(), 2u);
     EXPECT_EQ(inv.entries[1].inv[1].amount, 150000);
+    for (auto [name, rate, hsn] : {std::tuple{"Widget", 18.0, "8471"}, std::tuple{"Gadget", 12.0, "8517"}}) {
+        SCOPED_TRACE(name);
+        const auto it = b.item_by_name(name);
+        ASSERT_TRUE(it);
+        EXPECT_EQ(it->hsn, hsn);
+        EXPECT_EQ(it->gst_rate, rate);
+        EXPECT_EQ(it->unit, b.unit_by_symbol("Nos")->id);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 # script (voucher_road.txt: a company, a party and a sales ledger made from
 # inside the voucher, a GST invoice, a receipt against its bill, the invoice
 # reopened with Page Up and altered), then reads the company file with the
-# sqlite3 program. Then adds two stock items to the file with sqlite3 and plays
-# voucher_items_road.txt: the company opened again and a sales invoice of both
-# items with GST. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
+# sqlite3 program. Then plays voucher_items_road.txt: the company opened again
+# and a sales invoice of two items with GST, each item created from its cell
+# with Alt+C. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
 # <voucher_items_road.txt>
 set -euo pipefail
 exe=$1
@@ -41,10 +41,8 @@ bill=$(q "SELECT b.name||'='||SUM(b.amount) FROM bills b JOIN ledgers l ON l.id=
 [ "$bill" = "INV-1=118000" ] || fail "bill balance: $bill"
 echo "voucher road played: $sale| $receipt| $bill"
 
-# Second run: two items, then an item invoice typed on the real program.
-q "INSERT INTO items(name,unit,hsn,valuation,kind,gst_rate,gst_app) VALUES
-   ('Widget',(SELECT id FROM units WHERE symbol='Nos'),'8471','Avg. Cost','Goods',18,1),
-   ('Gadget',(SELECT id FROM units WHERE symbol='Nos'),'8517','Avg. Cost','Goods',12,1)"
+# Second run: an item invoice typed on the real program, its two stock items
+# created from inside the voucher.
 grep -v '^#' "$items_road" > "$tmp/items.txt"
 timeout 120 "$exe" --play "$tmp/items.txt"
 case "$(cat "$tmp/items.txt.done")" in
@@ -57,4 +55,7 @@ inv=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.le
 lines=$(q "SELECT i.name||' '||n.qty||' @ '||n.rate||' = '||n.amount FROM inv n JOIN items i ON i.id=n.item
            WHERE n.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY n.seq" | tr '\n' ';')
 [ "$lines" = "Widget 2.0 @ 1000.0 = 200000;Gadget 3.0 @ 500.0 = 150000;" ] || fail "item lines: $lines"
-echo "item invoice: $inv| $lines"
+items=$(q "SELECT i.name||' '||u.symbol||' '||i.hsn||' '||i.gst_rate||' '||i.gst_app FROM items i
+           JOIN units u ON u.id=i.unit ORDER BY i.id" | tr '\n' ';')
+[ "$items" = "Widget Nos 8471 18.0 1;Gadget Nos 8517 12.0 1;" ] || fail "stock items: $items"
+echo "item invoice: $inv| $lines| $items"
