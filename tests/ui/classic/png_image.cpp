@@ -1,7 +1,10 @@
 #include "tests/ui/classic/png_image.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "platform/canvas.h"
 
 #include "foundation/inflate.h"
 #include "tests/support/test_support.h"
@@ -86,6 +89,39 @@ PngImage read_png(const std::string& path) {
         std::swap(cur, prev);
     }
     return img;
+}
+
+::testing::AssertionResult matches_golden(const plat::Canvas& canvas, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path reference = testsupport::fixtures_dir() / "ui" / (name + ".png");
+    const fs::path actual = fs::current_path() / (name + ".actual.png");
+    if (const char* update = std::getenv("KP_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+        fs::create_directories(reference.parent_path());
+        if (!canvas.write_png(reference.string())) return ::testing::AssertionFailure() << "cannot write " << reference;
+    }
+    if (!fs::exists(reference)) return ::testing::AssertionFailure() << "no reference image " << reference;
+    if (!canvas.write_png(actual.string())) return ::testing::AssertionFailure() << "cannot write " << actual;
+    const PngImage want = read_png(reference.string());
+    const PngImage got = read_png(actual.string());
+    if (got.width != want.width || got.height != want.height)
+        return ::testing::AssertionFailure() << "the frame is " << got.width << " x " << got.height << ", the picture "
+                                             << want.width << " x " << want.height << "; the drawn image is " << actual;
+    long differing = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x) {
+            const std::uint8_t* a = got.at(x, y);
+            const std::uint8_t* b = want.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > 64) {
+                    ++differing;
+                    break;
+                }
+        }
+    const long allowed = static_cast<long>(got.width) * got.height / 1000;
+    if (differing > allowed)
+        return ::testing::AssertionFailure() << differing << " pixels differ; the drawn image is " << actual;
+    fs::remove(actual);
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace toolkit_test

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+namespace plat {
+class Canvas;
+}
+
 namespace toolkit_test {
 
 struct PngImage {
@@ -18,5 +24,12 @@ struct PngImage {
 
 // Throws std::runtime_error when the file cannot be read or is not such a PNG.
 PngImage read_png(const std::string& path);
+
+// Compares a drawn frame with the committed picture tests/fixtures/ui/<name>.png.
+// Font hinting and anti-aliasing may differ a little between machines, so a
+// pixel counts as different only when a colour is off by more than 64, and
+// 0.1 % of the pixels may differ. On a mismatch the frame is left beside the
+// test as <name>.actual.png. KP_UPDATE_FIXTURES=1 rewrites the picture.
+::testing::AssertionResult matches_golden(const plat::Canvas& canvas, const std::string& name);
 
 }  // namespace toolkit_test

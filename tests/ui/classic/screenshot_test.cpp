@@ -97,36 +97,7 @@ TEST_F(ScreenshotTest, TwoColumnFormWithListPane) {
         Painter p(canvas, 1.0);
         form.paint(p, plat::Rect{0, 0, W, H});
     }
-    const fs::path reference = testsupport::fixtures_dir() / "ui" / "form_list_pane.png";
-    const fs::path actual = fs::current_path() / "form_list_pane.actual.png";
-    if (const char* update = std::getenv("KP_UPDATE_FIXTURES"); update && std::string(update) == "1") {
-        fs::create_directories(reference.parent_path());
-        ASSERT_TRUE(canvas.write_png(reference.string()));
-    }
-    ASSERT_TRUE(fs::exists(reference)) << "no reference image " << reference;
-    ASSERT_TRUE(canvas.write_png(actual.string()));
-    const PngImage want = read_png(reference.string());
-    const PngImage got = read_png(actual.string());
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-
-    // Font hinting and anti-aliasing may differ a little between machines:
-    // allow small colour differences and a few differing pixels (a label
-    // drawn semibold instead of normal already changes about 0.25 %).
-    long differing = 0;
-    for (int y = 0; y < got.height; ++y)
-        for (int x = 0; x < got.width; ++x) {
-            const std::uint8_t* a = got.at(x, y);
-            const std::uint8_t* b = want.at(x, y);
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(a[k] - b[k]) > 64) {
-                    ++differing;
-                    break;
-                }
-        }
-    const long allowed = static_cast<long>(got.width) * got.height / 1000;  // 0.1 %
-    EXPECT_LE(differing, allowed) << differing << " pixels differ; the drawn image is " << actual;
-    if (differing <= allowed) fs::remove(actual);
+    EXPECT_TRUE(matches_golden(canvas, "form_list_pane"));
 }
 
 }  // namespace
