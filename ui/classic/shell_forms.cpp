@@ -10,17 +10,17 @@ namespace classic {
 
 namespace {
 
-std::unique_ptr<Screen> build(App& app, ShellForm spec) {
+std::unique_ptr<Screen> build(App& app, ShellForm form) {
     (void)app;
     auto f = std::make_unique<FormEditor>();
-    f->title_text = spec.title;
+    f->title_text = form.title;
     f->popup = true;
-    f->popup_width = spec.width;
-    f->values = spec.values;
-    f->notes = spec.notes;
-    f->show_notes = spec.show_notes;
-    f->prompt = spec.prompt;
-    for (const ShellField& sf : spec.fields) {
+    f->popup_width = form.width;
+    f->values = form.values;
+    f->notes = form.notes;
+    f->show_notes = form.show_notes;
+    f->prompt = form.prompt;
+    for (const ShellField& sf : form.fields) {
         FormField ff(sf.key, sf.label, sf.kind);
         ff.width = sf.width;
         ff.list_title = sf.list_title;
@@ -34,9 +34,9 @@ std::unique_ptr<Screen> build(App& app, ShellForm spec) {
         }
         f->fields.push_back(std::move(ff));
     }
-    if (spec.accept) {
-        auto act = spec.accept;
-        f->on_accept = [act](FormEditor& form) { act(form.values); };
+    if (form.accept) {
+        auto act = form.accept;
+        f->on_accept = [act](FormEditor& fe) { act(fe.values); };
     }
     return f;
 }
