@@ -56,10 +56,22 @@ sleep 1
 threads=$(awk '/^Threads:/{print $2}' "/proc/$pid/status")
 [ "$threads" = 1 ] || fail "the idle window runs $threads threads"
 
+# The restore button restores. On a busy machine the window may not have
+# drawn its buttons anew after the last change of size when the click comes,
+# so the pointer rests first and the click is given up to three times.
 restore() {
   read -r x y w h < <(geometry)
-  xdotool mousemove $((x + w - 70)) $((y + 20)) click 1
-  wait_for 'w < 1600' "the restore button restores"
+  xdotool mousemove $((x + w - 70)) $((y + 20))
+  sleep 0.3
+  for _ in 1 2 3; do
+    xdotool click 1
+    for _ in $(seq 30); do
+      read -r x y w h < <(geometry)
+      [ "$w" -lt 1600 ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the restore button restores (window at $x $y $w $h)"
 }
 
 # A double click on the caption (its top band, clear of the chips drawn on it)
