@@ -6,9 +6,11 @@
 #include "ui/classic/install.h"
 #include "ui/classic/shell_forms.h"
 #include "reports/install.h"
+#include "print/install.h"
 
 void install_modules() {
     classic::install();
     classic::install_shell_forms();
     reports::install();
+    prt::install();
 }
