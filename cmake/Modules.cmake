@@ -40,7 +40,9 @@ function(kp_tests NAME)
   endif()
   add_executable(${NAME} ${srcs})
   target_link_libraries(${NAME} PRIVATE ${T_DEPS} kp_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;KP_SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+  # One variable only: gtest_discover_tests splits a list here, so the shared
+  # test data folder is found from the fixtures folder (tests/support).
+  set(env "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(T_SLOW)
     list(JOIN T_SLOW ":" slow)
     gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}" PROPERTIES ENVIRONMENT "${env}")

@@ -38,9 +38,9 @@ fs::path fixtures_dir() {
 }
 
 fs::path shared_testdata_dir() {
+    // The shared folder sits beside the checkout: <checkout>/../shared/testdata.
     fs::path p = from_env("KP_SHARED_TESTDATA",
-                          fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                              "shared" / "testdata");
+                          fixtures_dir().parent_path().parent_path().parent_path() / "shared" / "testdata");
     std::error_code ec;
     return fs::is_directory(p, ec) ? p : fs::path();
 }
