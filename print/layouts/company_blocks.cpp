@@ -1,9 +1,11 @@
-// Company print name and report heading, the invoice party box, the GST state
-// code table of printed documents and print settings with a caller's default.
+// Company print name, company lines, report heading and page start, the
+// invoice party box, the GST state code table of printed documents, the logo
+// picture and print settings with a caller's default.
 #include "print/layouts/company_blocks.h"
 
 #include "foundation/text.h"
 #include "print/layouts/text.h"
+#include "print/settings/print_settings.h"
 
 namespace prt {
 
@@ -38,6 +40,29 @@ std::string company_print_name(const Books& books) {
     return trim(c.mailing).empty() ? c.name : c.mailing;
 }
 
+std::vector<CompanyLine> company_lines(Books& books) {
+    const CompanyInfo& c = books.company;
+    std::vector<CompanyLine> out;
+    out.push_back({c.mailing.empty() ? c.name : c.mailing, true});
+    if (print_setting_on(books, "co_addr") && !c.address.empty()) {
+        std::string line = c.address;
+        if (!c.city.empty()) line += ", " + c.city;
+        if (!c.pin.empty()) line += ", " + c.pin;
+        out.push_back({line, false});
+    }
+    if (!c.gstin.empty()) out.push_back({"GSTIN/UIN: " + c.gstin, false});
+    if (!c.state.empty()) {
+        std::string line = "State Name : " + c.state;
+        if (std::string code = state_code_of(c.state); !code.empty()) line += ", Code : " + code;
+        out.push_back({line, false});
+    }
+    if (print_setting_on(books, "co_contact")) {
+        if (!c.phone.empty()) out.push_back({"Contact : " + c.phone, false});
+        if (!c.email.empty()) out.push_back({"E-Mail : " + c.email, false});
+    }
+    return out;
+}
+
 void report_company_heading(Page& page, const Books& books, double& y) {
     const CompanyInfo& c = books.company;
     const double x = 36, w = page.width - 72;
@@ -56,6 +81,26 @@ void report_company_heading(Page& page, const Books& books, double& y) {
         text_in_box(page, x, y, w, third, false, 8.5, kAlignCentre);
         y += 11;
     }
+}
+
+void report_page_start(Page& page, const Books& books, bool first, int& page_count, double& y,
+                       bool company_heading, const std::string& title,
+                       const std::string& subtitle) {
+    page.begin_page();
+    ++page_count;
+    y = 46;
+    if (first && company_heading) {
+        report_company_heading(page, books, y);
+        y += 4;
+    }
+    const double x = 36, w = page.width - 72;
+    text_in_box(page, x, y, w, title, true, 11.5, kAlignCentre);
+    y += 13;
+    if (!subtitle.empty()) {
+        text_in_box(page, x, y, w, subtitle, false, 8.5, kAlignCentre);
+        y += 12;
+    }
+    y += 4;
 }
 
 void party_block(Page& page, double left, double right, double& y, bool show_address, bool show_gst,
@@ -92,6 +137,33 @@ std::string state_code_of(const std::string& state) {
     for (const StateCode& s : kPrintStateCodes)
         if (lower(s.name) == key) return s.code;
     return {};
+}
+
+std::string base64_decode(const std::string& text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (unsigned char ch : text) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+') v = 62;
+        else if (ch == '/') v = 63;
+        else continue;
+        bits = (bits << 6) | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(char((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::string logo_bytes(Books& books) {
+    if (!print_setting_on(books, "logo_show")) return {};
+    return base64_decode(books.get_meta("prt.logo", ""));
 }
 
 std::string print_setting_or(Books& books, const std::string& key, const std::string& def) {
