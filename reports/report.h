@@ -9,7 +9,8 @@
 //   dispatch.cpp    run_report, chart, party regrouping, drill-down links,
 //                   report menu and titles, the small built-in reports
 //   figures.cpp     period figures (trading figures, stock, profit brought
-//                   forward) and the per-run cache of totals and stock
+//                   forward, working capital, branch and tender figures,
+//                   statement lines) and the cache of totals and stock
 //   tree.cpp        account tree walkers and balance totals
 //   statements.cpp  trial balance, group summary, balance sheet, profit and
 //                   loss, cash and bank summary
@@ -99,6 +100,17 @@ struct RTable {
     std::vector<std::string> notes;
     std::string problems;
     int problem_count = -1;   // -1: the report makes no check
+};
+
+// What a report print is asked to do: built by the report screen, copied
+// into the print form's accept action and the documents it makes.
+struct ReportPrint {
+    RTable table;                             // the report as shown
+    RTable selected;                          // the report reduced to the selected lines
+    bool has_selection = false;               // at least one line is selected
+    std::vector<std::int64_t> vouchers;       // behind the selection, else the current line's
+    std::vector<std::int64_t> all_vouchers;   // behind every line, in line order
+    bool print_selected = false;              // Ctrl+P (the selection) rather than Alt+P
 };
 
 // "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
@@ -215,6 +227,44 @@ std::int64_t profit_brought_forward(Books& books, int date);
 bool is_cash_or_bank(Books& books, const Ledger& ledger);
 // The first day of the financial year holding the date.
 int fy_start(const Books& books, int date);
+
+// Current assets and the closing stock less the current liabilities on a date.
+std::int64_t working_capital(Books& books, int date);
+
+// The figures of one branch or tender row of dim_summary (id -1: entries
+// without one; id 0: the total over all entries).
+struct DimFigures {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t income = 0;        // sales + direct incomes + indirect incomes
+    std::int64_t expenses = 0;      // income - nett profit (carries the change in stock)
+    std::int64_t gross_profit = 0;
+    std::int64_t nett_profit = 0;
+    std::int64_t assets = 0;        // primary asset groups + closing stock
+    std::int64_t liabilities = 0;   // credit balance of the liability groups, less the Profit & Loss A/c balance
+    std::int64_t cash_bank = 0;
+    std::int64_t stock = 0;
+    std::int64_t receivable = 0;
+    std::int64_t payable = 0;
+    std::int64_t difference = 0;    // assets - liabilities - profit to date
+};
+// kind "Branch" or "Tender": every dimension of the kind, the row without
+// one and the total; the working place is restored before it returns.
+std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to);
+
+// One line of a profit and loss account or balance sheet, keyed so that the
+// lines of several companies can be matched.
+struct StatementLine {
+    std::string key;          // "g:capital account", "l:current assets/cash", "pl/cur", ...
+    std::string label;        // the caption as the books spell it
+    int level = 0;            // 0 main line, 1 a line under it
+    char side = 'L';          // 'L' expenses, liabilities, results; 'R' incomes, assets
+    std::int64_t amount = 0;  // positive on its natural side
+    bool main = true;
+};
+// key "bs": balance sheet lines as at `to`; any other key: profit and loss
+// lines of the period. Parties are regrouped by their balance meanwhile.
+std::vector<StatementLine> pl_figures(Books& books, const std::string& key, int from, int to);
 
 // ===================================================================
 // Account tree rows (tree.cpp)

@@ -1,6 +1,8 @@
 // Texts in boxes and columns, word wrapping, the page frame and amounts in words.
 #include "print/layouts/text.h"
 
+#include <algorithm>
+
 namespace prt {
 
 void text_in_box(Page& page, double x, double y, double w, const std::string& text, bool bold,
@@ -35,6 +37,21 @@ void column_text(Page& page, const std::vector<double>& bounds, const std::vecto
 void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
                const std::string& text, bool bold, char align) {
     column_text(page, bounds, {}, index, y, text, bold, 7.6, false, align == 0 ? kAlignLeft : align);
+}
+
+void table_header_row(Page& page, const reports::RSection& section, const ColumnLayout& layout, double& y) {
+    const std::size_t cols = std::min(layout.x.size(), layout.width.size());
+    if (cols > 0) {
+        const double x0 = layout.x.front();
+        const double right = layout.x[cols - 1] + layout.width[cols - 1];
+        page.fill(x0, y - 9, right - x0, 13.5, 235);
+        for (std::size_t i = 0; i < section.headers.size() && i < cols; ++i) {
+            const char a = i < section.align.size() ? section.align[i] : kAlignLeft;
+            text_in_box(page, layout.x[i] + 2, y, layout.width[i] - 4, section.headers[i], true, 8.5, a);
+        }
+        page.line(x0, y + 4, right, y + 4, 0.6);
+    }
+    y += 13.5;
 }
 
 std::vector<std::string> wrap_text(Page& page, const std::string& text, double width, bool bold,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "print/page/page.h"
+#include "reports/report.h"
 
 namespace prt {
 
@@ -31,6 +32,18 @@ void column_text(Page& page, const std::vector<double>& bounds, const std::vecto
 // A table cell at the fixed size 7.6, never italic.
 void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
                const std::string& text, bool bold, char align);
+
+// The placed columns of one printed report section: column i starts at x[i]
+// and is width[i] wide, in points.
+struct ColumnLayout {
+    std::vector<double> x;
+    std::vector<double> width;
+};
+
+// The header band of a report section at baseline y: a grey band over all
+// columns, the headers bold 8.5 aligned by the section's letters, a rule under
+// them; y moves down by 13.5.
+void table_header_row(Page& page, const reports::RSection& section, const ColumnLayout& layout, double& y);
 
 // The text split at blanks into lines that fit width at that weight and size;
 // a word wider than width is a line of its own, never cut.
