@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Books;
+
 namespace prt {
 
 // One document run's surface. Points from the page's top-left corner, y down;
@@ -18,6 +20,10 @@ public:
     bool size_fixed = false;  // the output device fixed the size; paper choice leaves it alone
 
     virtual ~Page() = default;
+    // Takes the company's paper ("paper": A4, A5 or Letter) and, for report
+    // tables, its orientation ("rpt_orient"); call before the first page. A
+    // page whose size came from the output device keeps it. (print/page/paper.cpp)
+    void set_paper(Books& books, bool report);
     virtual void begin_page() = 0;
     virtual void end_page() = 0;
     virtual void text(double x, double y, const std::string& text, bool bold, double size,

@@ -1,0 +1,138 @@
+// The CUPS client side of printing: destinations listed with cupsGetDests2,
+// a job created with cupsCreateDestJob and its document streamed with
+// cupsStartDestDocument / cupsWriteRequestData on a connection of its own.
+#include "platform/cups_print.h"
+
+#include <algorithm>
+
+#include <cups/cups.h>
+
+namespace plat {
+
+namespace {
+
+std::string option(const cups_dest_t& d, const char* name) {
+    const char* v = cupsGetOption(name, d.num_options, d.options);
+    return v ? v : "";
+}
+
+[[noreturn]] void refuse(const char* what) {
+    const char* reason = cupsLastErrorString();
+    throw PrintError(std::string("Printing failed: ") + what +
+                     (reason && *reason ? std::string(" (") + reason + ")" : std::string()));
+}
+
+}  // namespace
+
+std::vector<PrinterInfo> list_printers() {
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<PrinterInfo> out;
+    for (int i = 0; i < n; ++i) {
+        if (dests[i].instance) continue;  // instances share their printer's queue
+        PrinterInfo p;
+        p.name = dests[i].name;
+        p.info = option(dests[i], "printer-info");
+        p.location = option(dests[i], "printer-location");
+        p.is_default = dests[i].is_default != 0;
+        out.push_back(std::move(p));
+    }
+    cupsFreeDests(n, dests);
+    std::stable_sort(out.begin(), out.end(), [](const PrinterInfo& a, const PrinterInfo& b) {
+        if (a.is_default != b.is_default) return a.is_default;
+        return a.name < b.name;
+    });
+    return out;
+}
+
+struct PrintJob::Impl {
+    cups_dest_t* dest = nullptr;
+    http_t* http = nullptr;
+    cups_dinfo_t* info = nullptr;
+    int job = 0;
+    bool writing = false;  // the document request is open
+    bool done = false;     // finished or cancelled
+
+    ~Impl() {
+        if (info) cupsFreeDestInfo(info);
+        if (http) httpClose(http);
+        if (dest) cupsFreeDests(1, dest);
+    }
+};
+
+PrintJob::PrintJob(const std::string& printer, const std::string& title, const std::string& mime,
+                   const std::vector<std::pair<std::string, std::string>>& options)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& j = *impl_;
+    j.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!j.dest) refuse(("there is no printer " + printer).c_str());
+    char resource[1024];
+    j.http = cupsConnectDest(j.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
+                             sizeof resource, nullptr, nullptr);
+    if (!j.http) refuse("the printing system cannot be reached");
+    j.info = cupsCopyDestInfo(j.http, j.dest);
+    if (!j.info) refuse("the printer does not answer");
+    int num = 0;
+    cups_option_t* opts = nullptr;
+    for (const auto& [k, v] : options) num = cupsAddOption(k.c_str(), v.c_str(), num, &opts);
+    const ipp_status_t created =
+        cupsCreateDestJob(j.http, j.dest, j.info, &j.job, title.c_str(), num, opts);
+    cupsFreeOptions(num, opts);
+    if (created > IPP_STATUS_OK_CONFLICTING || j.job <= 0) refuse("the job was refused");
+    if (cupsStartDestDocument(j.http, j.dest, j.info, j.job, title.c_str(), mime.c_str(), 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        cancel();
+        refuse("the document was refused");
+    }
+    j.writing = true;
+}
+
+PrintJob::~PrintJob() {
+    if (!impl_->done) cancel();
+}
+
+int PrintJob::id() const { return impl_->job; }
+
+void PrintJob::write(std::string_view bytes) {
+    Impl& j = *impl_;
+    if (!j.writing) throw PrintError("Printing failed: the job is no longer open");
+    if (bytes.empty()) return;
+    if (cupsWriteRequestData(j.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+        cancel();
+        refuse("the printer stopped taking the document");
+    }
+}
+
+void PrintJob::finish() {
+    Impl& j = *impl_;
+    if (!j.writing) throw PrintError("Printing failed: the job is no longer open");
+    j.writing = false;
+    const ipp_status_t st = cupsFinishDestDocument(j.http, j.dest, j.info);
+    j.done = true;
+    if (st > IPP_STATUS_OK_CONFLICTING) {
+        cupsCancelDestJob(j.http, j.dest, j.job);
+        refuse("the document was not accepted");
+    }
+}
+
+void PrintJob::cancel() noexcept {
+    Impl& j = *impl_;
+    if (j.done) return;
+    j.done = true;
+    // A document request still open is cut off with its connection; the job
+    // is then cancelled on a fresh one, so the server frees what it held.
+    if (j.http) httpClose(j.http);
+    j.http = nullptr;
+    j.writing = false;
+    if (j.job > 0 && j.dest) {
+        char resource[1024];
+        http_t* http = cupsConnectDest(j.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
+                                       sizeof resource, nullptr, nullptr);
+        if (http) {
+            cupsCancelDestJob(http, j.dest, j.job);
+            httpClose(http);
+        }
+    }
+}
+
+}  // namespace plat

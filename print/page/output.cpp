@@ -1,0 +1,205 @@
+// The picture back ends of Page, the picture PDF file, make_pdf with its
+// vector fallback, the preview's page pictures and the titled PDF. Only one
+// page's pixels exist at a time; a long document holds JPEG bytes only.
+#include "print/page/output.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/app.h"
+#include "platform/picture.h"
+#include "platform/raster_page.h"
+#include "print/files/export_files.h"
+
+namespace prt {
+
+namespace {
+
+std::string num(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+// The vector back end as make_pdf's fallback: notes what the file cannot show.
+class CheckedPdfPage : public PdfPage {
+public:
+    bool lost_text = false;
+    bool lost_picture = false;
+
+    void text(double x, double y, const std::string& text, bool bold, double size,
+              bool italic) override {
+        for (size_t i = 0; i < text.size() && !lost_text; ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+            // The rupee sign becomes "Rs.", which keeps its meaning.
+            if (text.compare(i, 3, "\xE2\x82\xB9") == 0) {
+                i += 2;
+                continue;
+            }
+            lost_text = true;
+        }
+        PdfPage::text(x, y, text, bold, size, italic);
+    }
+    void image(double x, double y, double w, double h, const std::string& bytes) override {
+        if (!bytes.empty()) lost_picture = true;
+        PdfPage::image(x, y, w, h, bytes);
+    }
+};
+
+}  // namespace
+
+// ---- DrawnPage ---------------------------------------------------------------------
+
+DrawnPage::DrawnPage(double dpi) : surface(std::make_unique<plat::RasterPage>(dpi)) {
+    width = kA4Width;
+    height = kA4Height;
+}
+
+DrawnPage::~DrawnPage() = default;
+
+void DrawnPage::text(double x, double y, const std::string& text, bool bold, double size,
+                     bool italic) {
+    surface->text(x, y, text, bold, size, italic);
+}
+
+void DrawnPage::line(double x1, double y1, double x2, double y2, double w) {
+    surface->line(x1, y1, x2, y2, w);
+}
+
+void DrawnPage::fill(double x, double y, double w, double h, int grey) {
+    surface->fill(x, y, w, h, grey);
+}
+
+double DrawnPage::text_width(const std::string& text, bool bold, double size) {
+    return surface->text_width(text, bold, size);
+}
+
+void DrawnPage::image(double x, double y, double w, double h, const std::string& bytes) {
+    surface->image(x, y, w, h, bytes);
+}
+
+int DrawnPage::fonts_made() const { return surface->fonts_made(); }
+
+const std::vector<std::string>& DrawnPage::notes() const { return surface->notes(); }
+
+// ---- RasterPdf and ShotPages ---------------------------------------------------------
+
+RasterPdf::RasterPdf() : DrawnPage(kRasterPdfDpi) {}
+
+void RasterPdf::begin_page() { surface->begin(width, height); }
+
+void RasterPdf::end_page() {
+    JpegPage page;
+    page.pixel_width = surface->pixel_width();
+    page.pixel_height = surface->pixel_height();
+    try {
+        page.jpeg = surface->end_jpeg(kPageJpegQuality);
+    } catch (const plat::PictureError&) {
+        page.jpeg.clear();
+    }
+    if (page.jpeg.empty()) complete = false;
+    images.push_back(std::move(page));
+}
+
+ShotPages::ShotPages() : DrawnPage(kShotDpi) {}
+
+void ShotPages::begin_page() { surface->begin(width, height); }
+
+void ShotPages::end_page() {
+    PageShot shot;
+    shot.pixel_width = surface->pixel_width();
+    shot.pixel_height = surface->pixel_height();
+    shot.bitmap = surface->end_pixels();
+    shots.push_back(std::move(shot));
+}
+
+// ---- files -------------------------------------------------------------------------
+
+std::string write_raster_pdf(const std::vector<JpegPage>& pages, double width, double height) {
+    std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    const std::string w = num(width), h = num(height);
+    const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n";
+    std::string kids;
+    for (const JpegPage& p : pages) {
+        const size_t image_no = objs.size() + 1;
+        objs.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(p.pixel_width) +
+                       " /Height " + std::to_string(p.pixel_height) +
+                       " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                       std::to_string(p.jpeg.size()) + " >>\nstream\n" + p.jpeg + "\nendstream");
+        objs.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                       "endstream");
+        objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
+                       "] /Resources << /XObject << /Im1 " + std::to_string(image_no) +
+                       " 0 R >> >> /Contents " + std::to_string(image_no + 1) + " 0 R >>");
+        kids += std::to_string(objs.size()) + " 0 R ";
+    }
+    objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+
+    size_t total = 64;
+    for (const std::string& o : objs) total += o.size() + 40;
+    std::string out;
+    out.reserve(total + 20 * objs.size() + 128);
+    out = "%PDF-1.4\n%\342\343\317\323\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objs.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1);
+        out += " 0 obj\n";
+        out += objs[i];
+        out += "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::string make_pdf(const Document& document, std::vector<std::string>* notes) {
+    {
+        RasterPdf raster;
+        document(raster);
+        if (raster.complete && !raster.images.empty()) {
+            if (notes) notes->insert(notes->end(), raster.notes().begin(), raster.notes().end());
+            return write_raster_pdf(raster.images, raster.width, raster.height);
+        }
+    }
+    CheckedPdfPage vector;
+    document(vector);
+    if (notes) {
+        if (vector.lost_text)
+            notes->push_back(
+                "This PDF was made with plain fonts: characters outside them (such as Hindi "
+                "letters) show as \"?\"");
+        if (vector.lost_picture)
+            notes->push_back("This PDF was made with plain fonts and holds no pictures");
+    }
+    return write_vector_pdf(vector);
+}
+
+std::vector<PageShot> render_shots(const Document& document) {
+    ShotPages shots;
+    document(shots);
+    return std::move(shots.shots);
+}
+
+std::string save_titled_pdf(App& app, const std::string& title, const Document& document) {
+    const std::string name = safe_file_name(title) + "-" + time_stamp() + ".pdf";
+    const std::string path = (std::filesystem::path(app.exports_dir) / name).string();
+    std::vector<std::string> notes;
+    const std::string bytes = make_pdf(document, &notes);
+    write_file(path, bytes);
+    if (!notes.empty()) {
+        std::string text = notes.front();
+        for (size_t i = 1; i < notes.size(); ++i) text += "; " + notes[i];
+        app.show_message(text, true);
+    }
+    return path;
+}
+
+}  // namespace prt
