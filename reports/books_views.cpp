@@ -27,16 +27,18 @@ void side_split(std::vector<std::string>& cells, std::int64_t a) {
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-std::string rate_text(double rate) { return rate == 0 ? std::string() : format_paise(to_paise(rate)); }
-
-std::string item_text(Books& books, const RQuery& q, int date, std::int64_t item, double qty, double rate,
-                      std::int64_t amount) {
-    const StockItem* it = books.item_by_id(item);
-    return "    " + (it ? it->name : std::string()) + "   " + format_qty(qty, books.item_unit(item)) + " @ " +
-           rate_text(rate) + "  = " + format_paise(amount, true) + hsn_note(q, books, date, item);
-}
-
 }  // namespace
+
+void inventory_detail_row(Books& books, const RQuery& q, int date, RSection& s, const InvLine& line) {
+    const StockItem* it = books.item_by_id(line.item);
+    const std::string rate = line.rate == 0 ? std::string() : format_paise(to_paise(line.rate), true);
+    std::vector<std::string> cells(std::max<std::size_t>(6, s.headers.size()));
+    cells[1] = "    " + (it ? it->name : std::string()) + "   " + format_qty(line.qty, books.item_unit(line.item)) +
+               " @ " + rate + "  = " + format_paise(line.amount, true) + hsn_note(q, books, date, line.item);
+    RRow r(std::move(cells), 1);
+    r.italic = true;
+    s.rows.push_back(std::move(r));
+}
 
 RTable ledger_vouchers(Books& books, const RQuery& q) {
     RTable t;
@@ -108,11 +110,12 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
             db::Statement st(books.db, "SELECT item, qty, rate, amount FROM inv WHERE voucher=? ORDER BY seq, id");
             st.bind_int(ln.voucher);
             while (st.step()) {
-                RRow r({"", item_text(books, q, ln.date, sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
-                                      sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3))},
-                       1);
-                r.italic = true;
-                s.rows.push_back(std::move(r));
+                InvLine l;
+                l.item = sqlite3_column_int64(st, 0);
+                l.qty = sqlite3_column_double(st, 1);
+                l.rate = sqlite3_column_double(st, 2);
+                l.amount = sqlite3_column_int64(st, 3);
+                inventory_detail_row(books, q, ln.date, s, l);
             }
         }
         if (q.narr && !ln.narration.empty()) {
@@ -252,11 +255,7 @@ RTable day_book(Books& books, const RQuery& q) {
                     1);
             }
         if (q.invdet || (q.detailed && q.det != 1)) {
-            auto detail = [&](const InvLine& l) {
-                RRow r({"", item_text(books, q, v.date, l.item, l.qty, l.rate, l.amount), "", "", "", ""}, 1);
-                r.italic = true;
-                s.rows.push_back(std::move(r));
-            };
+            auto detail = [&](const InvLine& l) { inventory_detail_row(books, q, v.date, s, l); };
             for (const Entry& e : full.entries)
                 for (const InvLine& l : e.inv) detail(l);
             if (!own_shown)

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "foundation/util.h"
+#include "reports/dashboard.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -49,13 +50,6 @@ PartyRegroup::~PartyRegroup() {
 
 namespace {
 
-struct DimFigures {
-    std::int64_t id = 0;
-    std::string name;
-    std::int64_t income = 0, expenses = 0, nett_profit = 0, assets = 0, liabilities = 0, cash_bank = 0, stock = 0,
-                 receivable = 0, payable = 0;
-};
-
 // Restores the working place however the scope ends.
 struct PlaceGuard {
     Books& b;
@@ -66,58 +60,6 @@ struct PlaceGuard {
         b.working_tender = tender;
     }
 };
-
-std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
-    std::vector<DimFigures> out;
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
-    rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
-    rows.emplace_back(0, "Total");
-    PlaceGuard guard(books);
-    for (const auto& [id, name] : rows) {
-        books.working_branch = guard.branch;
-        books.working_tender = guard.tender;
-        (kind == "Branch" ? books.working_branch : books.working_tender) = id;
-        DimFigures f;
-        f.id = id;
-        f.name = name;
-        const TradingFigures tf = trading_figures(books, from, to);
-        f.income = tf.sales + tf.direct_incomes + tf.indirect_incomes;
-        f.expenses = f.income - tf.nett_profit;
-        f.nett_profit = tf.nett_profit;
-        f.stock = tf.closing_stock;
-        const TotalsMap& totals = period_totals(books, from, to);
-        std::int64_t assets = 0, liab = 0;
-        for (const Group& g : books.groups) {
-            if (g.parent != 0 || g.nature == 'E' || g.nature == 'I') continue;
-            const LedgerTotals t = books.group_totals(g.id, totals);
-            const std::int64_t raw = t.opening + t.debit - t.credit;
-            if (g.nature == 'L')
-                liab -= raw;
-            else
-                assets += raw;
-        }
-        if (const Ledger* pl = books.ledger_by_name("Profit & Loss A/c")) {
-            if (auto it = totals.find(pl->id); it != totals.end())
-                liab += it->second.opening + it->second.debit - it->second.credit;
-        }
-        f.liabilities = liab;
-        f.assets = assets + tf.closing_stock;
-        for (const Ledger& l : books.ledgers) {
-            auto it = totals.find(l.id);
-            const std::int64_t u = it != totals.end() ? it->second.opening + it->second.debit - it->second.credit
-                                                      : books.ledger_opening(l);
-            if (books.ledger_is_under(l.id, "Cash-in-Hand") || books.ledger_is_under(l.id, "Bank Accounts"))
-                f.cash_bank += u;
-            else if (books.ledger_is_under(l.id, "Sundry Debtors"))
-                f.receivable += u;
-            else if (books.ledger_is_under(l.id, "Sundry Creditors"))
-                f.payable -= u;
-        }
-        out.push_back(std::move(f));
-    }
-    return out;
-}
 
 RTable dim_summary_table(Books& books, const RQuery& q) {
     const std::string kind = q.sub == "Tender" ? "Tender" : "Branch";
@@ -227,11 +169,11 @@ const char* missing_subsystem(const std::string& key) {
         {"item", "Stock reports"},         {"godown", "Stock reports"},     {"so_os", "Order reports"},
         {"po_os", "Order reports"},        {"dn_os", "Order reports"},      {"rn_os", "Order reports"},
         {"cashflow", "Cash and funds flow"}, {"cfproj", "Cash and funds flow"}, {"fundsflow", "Cash and funds flow"},
-        {"ratio", "Ratio analysis"},       {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
+        {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
         {"paysheet", "Payroll"},           {"payslip", "Payroll"},           {"budget", "Budgets"},
         {"budgets", "Budgets"},            {"interest", "Interest calculation"}, {"interestlist", "Interest calculation"},
         {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"}, {"stats", "Statistics"},
-        {"dashboard", "Dashboard"},        {"gstsetup", "GST compliance"},  {"exceptions", "Exception reports"},
+        {"gstsetup", "GST compliance"},  {"exceptions", "Exception reports"},
         {"items", "Master lists"},         {"vtypes", "Master lists"},      {"ledgers", "Master lists"},
         {"history", "History"},            {"profit", "Stock reports"},
     };
@@ -265,6 +207,8 @@ RTable chart(Books& books, const RQuery& q) {
     if (k == "payable") return bills_outstanding(books, q, false);
     if (k == "coa") return chart_of_accounts(books, q);
     if (k == "dep") return depreciation_table(books, q);
+    if (k == "dashboard") return dashboard(books, q);
+    if (k == "ratio") return ratio_analysis(books, q);
     if (const char* missing = missing_subsystem(k)) {
         RTable t = not_available(std::string(missing) + " (" + report_title(k) + ")");
         t.title = report_title(k);

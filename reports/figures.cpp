@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "foundation/util.h"
+#include "reports/dashboard.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -65,6 +66,15 @@ Memory& memory() {
 ReportRun::ReportRun() : outer_(memory().runs == 0) { ++memory().runs; }
 
 ReportRun::~ReportRun() { --memory().runs; }
+
+std::string books_state(const Books& books) {
+    const BooksStamp s = stamp_of(books);
+    return s.path + "|" + std::to_string(reinterpret_cast<std::uintptr_t>(s.books)) + "|" + std::to_string(s.changes) +
+           "|" + std::to_string(s.rollbacks) + "|" + std::to_string(s.working_date) + "|" +
+           std::to_string(s.books_from) + "|" + std::to_string(s.fy_from) + "|" + std::to_string(s.ledgers) + "|" +
+           std::to_string(s.items) + "|" + std::to_string(books.working_branch) + "|" +
+           std::to_string(books.working_tender);
+}
 
 void forget_figures() {
     memory().totals.clear();
@@ -198,6 +208,185 @@ std::int64_t profit_brought_forward(Books& books, int date) {
 bool is_cash_or_bank(Books& books, const Ledger& l) {
     return books.ledger_is_under(l.id, "Cash-in-Hand") || books.ledger_is_under(l.id, "Bank Accounts") ||
            books.ledger_is_under(l.id, "Bank OD A/c");
+}
+
+// ---- working capital, branch and tender figures, statement lines ----------------
+
+namespace {
+
+// A ledger's balance at the end of the period: opening + debits - credits,
+// or its opening for the working place when the period holds nothing of it.
+std::int64_t end_balance(Books& books, const TotalsMap& totals, const Ledger& l) {
+    auto it = totals.find(l.id);
+    return it != totals.end() ? it->second.opening + it->second.debit - it->second.credit : books.ledger_opening(l);
+}
+
+std::int64_t raw_balance(const LedgerTotals& t) { return t.opening + t.debit - t.credit; }
+
+// Restores the working place however the scope ends.
+struct PlaceKeeper {
+    Books& b;
+    std::int64_t branch, tender;
+    explicit PlaceKeeper(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
+    ~PlaceKeeper() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+}  // namespace
+
+std::int64_t working_capital(Books& books, int date) {
+    // Every entry up to the date and the opening: the balances of the period
+    // from the books' beginning, read from the remembered totals.
+    std::int64_t sum = 0;
+    const char* const names[] = {"Current Assets", "Current Liabilities"};
+    const TotalsMap* totals = nullptr;
+    for (const char* name : names) {
+        const Group* g = books.group_by_name(name);
+        if (!g) continue;
+        const std::vector<std::int64_t> ids = books.ledgers_under(g->id);
+        if (ids.empty()) continue;
+        if (!totals) totals = &period_totals(books, std::min(books.company.books_from, date), date);
+        for (std::int64_t id : ids)
+            if (const Ledger* l = books.ledger_by_id(id)) sum += end_balance(books, *totals, *l);
+    }
+    return closing_stock_value(books, date) + sum;
+}
+
+std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
+    std::vector<DimFigures> out;
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
+    rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
+    rows.emplace_back(0, "Total");
+    PlaceKeeper keep(books);
+    const bool branch_kind = kind == "Branch";
+    for (const auto& [id, name] : rows) {
+        books.working_branch = keep.branch;
+        books.working_tender = keep.tender;
+        (branch_kind ? books.working_branch : books.working_tender) = id;
+        DimFigures f;
+        f.id = id;
+        f.name = name;
+        const TradingFigures tf = trading_figures(books, from, to);
+        f.income = tf.sales + tf.direct_incomes + tf.indirect_incomes;
+        f.expenses = f.income - tf.nett_profit;
+        f.gross_profit = tf.gross_profit;
+        f.nett_profit = tf.nett_profit;
+        f.stock = tf.closing_stock;
+        const TotalsMap& totals = period_totals(books, from, to);
+        std::int64_t assets = 0, liab = 0;
+        for (const Group& g : books.groups) {
+            if (g.parent != 0 || g.nature == 'E' || g.nature == 'I') continue;
+            const std::int64_t raw = raw_balance(books.group_totals(g.id, totals));
+            if (g.nature == 'L')
+                liab -= raw;
+            else
+                assets += raw;
+        }
+        std::int64_t profit = tf.nett_profit;
+        if (const Ledger* pl = books.ledger_by_name("Profit & Loss A/c")) {
+            if (auto it = totals.find(pl->id); it != totals.end()) {
+                const std::int64_t b = raw_balance(it->second);
+                profit -= b;
+                liab += b;
+            }
+        }
+        if (from > books.company.books_from)
+            profit += trading_figures(books, books.company.books_from, add_days(from, -1)).nett_profit;
+        f.liabilities = liab;
+        f.assets = assets + tf.closing_stock;
+        f.difference = f.assets - f.liabilities - profit;
+        for (const Ledger& l : books.ledgers) {
+            const std::int64_t u = end_balance(books, totals, l);
+            if (books.ledger_is_under(l.id, "Cash-in-Hand") || books.ledger_is_under(l.id, "Bank Accounts"))
+                f.cash_bank += u;
+            else if (books.ledger_is_under(l.id, "Sundry Debtors"))
+                f.receivable += u;
+            else if (books.ledger_is_under(l.id, "Sundry Creditors"))
+                f.payable -= u;
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<StatementLine> balance_sheet_lines(Books& books, int from, int to) {
+    std::vector<StatementLine> out;
+    const TotalsMap& totals = period_totals(books, from, to);
+    const std::int64_t closing = trading_figures(books, books.company.books_from, to).closing_stock;
+    const bool has_stock_group = books.group_by_name("Stock-in-Hand") != nullptr;
+    for (const Group& g : books.groups) {
+        if (g.parent != 0 || g.nature == 'E' || g.nature == 'I') continue;
+        const char side = g.nature == 'L' ? 'L' : 'R';
+        const std::int64_t sign = g.nature == 'L' ? -1 : 1;
+        const bool current_assets = g.name == "Current Assets";
+        std::int64_t balance = raw_balance(books.group_totals(g.id, totals));
+        if (current_assets) balance += closing;
+        const std::string gkey = lower(g.name);
+        out.push_back({"g:" + gkey, g.name, 0, side, balance * sign, true});
+        for (std::int64_t child : books.child_groups(g.id)) {
+            const Group* c = books.group_by_id(child);
+            if (!c) continue;
+            std::int64_t b = raw_balance(books.group_totals(child, totals));
+            if (c->name == "Stock-in-Hand") b += closing;
+            if (b == 0) continue;
+            out.push_back({"g:" + gkey + "/" + lower(c->name), c->name, 1, side, b * sign, false});
+        }
+        for (std::int64_t lid : books.group_ledgers(g.id)) {
+            auto it = totals.find(lid);
+            const std::int64_t b = it == totals.end() ? 0 : raw_balance(it->second);
+            if (b == 0) continue;
+            const std::string name = books.ledger_name(lid);
+            out.push_back({"l:" + gkey + "/" + lower(name), name, 1, side, b * sign, false});
+        }
+        if (current_assets && closing != 0 && !has_stock_group)
+            out.push_back({"g:current assets/closing stock", "Closing Stock", 1, side, closing, false});
+    }
+    const TradingFigures tf = trading_figures(books, from, to);
+    std::int64_t e = 0;
+    if (const Ledger* pl = books.ledger_by_name("Profit & Loss A/c"))
+        if (auto it = totals.find(pl->id); it != totals.end())
+            e = it->second.credit - it->second.debit - it->second.opening;
+    const std::int64_t f = profit_brought_forward(books, from);
+    out.push_back({"pl", "Profit & Loss A/c", 0, 'L', tf.nett_profit + e + f, true});
+    out.push_back({"pl/open", "Opening Balance", 1, 'L', e + f, false});
+    out.push_back({"pl/cur", "Current Period", 1, 'L', tf.nett_profit, false});
+    return out;
+}
+
+std::vector<StatementLine> profit_loss_lines(Books& books, int from, int to) {
+    std::vector<StatementLine> out;
+    const TotalsMap& totals = period_totals(books, from, to);
+    const TradingFigures tf = trading_figures(books, from, to);
+    auto groups = [&](char nature, bool gross, char side, std::int64_t sign) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> sums;
+        primary_group_sums(books, nature, gross, totals, from, &sums);
+        for (const auto& [gid, amount] : sums) {
+            const Group* g = books.group_by_id(gid);
+            const std::string name = g ? g->name : std::string();
+            out.push_back({"g:" + lower(name), name, 0, side, sign * amount, true});
+        }
+    };
+    out.push_back({"open_stock", "Opening Stock", 0, 'L', tf.opening_stock, true});
+    groups('E', true, 'L', 1);
+    groups('I', true, 'R', -1);
+    out.push_back({"close_stock", "Closing Stock", 0, 'R', tf.closing_stock, true});
+    out.push_back({"gross", "Gross Profit", 0, 'L', tf.gross_profit, true});
+    groups('E', false, 'L', 1);
+    groups('I', false, 'R', -1);
+    out.push_back({"nett", "Nett Profit", 0, 'L', tf.nett_profit, true});
+    return out;
+}
+
+}  // namespace
+
+std::vector<StatementLine> pl_figures(Books& books, const std::string& key, int from, int to) {
+    PartyRegroup regroup(books, from, to);
+    return key == "bs" ? balance_sheet_lines(books, from, to) : profit_loss_lines(books, from, to);
 }
 
 }  // namespace reports

@@ -296,4 +296,9 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable);
 // Company name + "  " + from + " to " + to.
 std::string period_subtitle(Books& books, int from, int to);
 
+// Appends the italic detail row of one inventory line of a voucher dated
+// `date`: "    item   qty @ rate  = amount" (and the HSN note the query asks
+// for) in the second cell, the other cells empty (at least six in all).
+void inventory_detail_row(Books& books, const RQuery& q, int date, RSection& s, const InvLine& line);
+
 }  // namespace reports

@@ -14,6 +14,8 @@
 #include "app/theme.h"
 #include "books/bulk_delete.h"
 #include "foundation/util.h"
+#include "reports/dashboard.h"
+#include "reports/print_hooks.h"
 #include "ui/classic/editor.h"
 #include "ui/classic/input_forms.h"
 #include "ui/classic/menu.h"
@@ -172,6 +174,16 @@ void ReportScreen::rebuild() {
         query.det = det.rfind("Ledgers only", 0) == 0 ? 1 : det == "Inventory only" ? 2 : 0;
 
         vertical_ = option_on("vertical", false);  // read here, never while painting
+        // A large company's dashboard is worked out in steps first.
+        ReportScreen* self = this;
+        if (prepare_report(*app, query, [self] { self->rebuild(); },
+                           [self](const std::string& m) { self->error_text = m; })) {
+            table = RTable();
+            table.title = report_title(k);
+            table.notes.push_back("Working out the figures...");
+            row_ids.clear();
+            return;
+        }
         table = run_report(app->books, query);
         error_text.clear();
         row_ids.clear();
@@ -779,6 +791,31 @@ void ReportScreen::change_voucher_type() {
     app->push(classic::pick_list("Change Voucher Type", rows));
 }
 
+// Alt+P prints the screen, Ctrl+P the selected lines, Alt+E exports what is
+// shown (the selected lines when there are any), through printing's hooks.
+static void print_or_export(ReportScreen& s, bool do_export, bool selection) {
+    App& app = *s.app;
+    const PrintHooks& hooks = print_hooks();
+    if (!(do_export ? bool(hooks.export_report) : bool(hooks.print_report))) {
+        app.show_message(kPrintingMissing, true);
+        return;
+    }
+    if (do_export) {
+        hooks.export_report(app, s.output_table());
+        return;
+    }
+    ReportPrint rq;
+    rq.table = s.table;
+    rq.has_selection = !s.selected.empty();
+    if (rq.has_selection) rq.selected = s.output_table();
+    rq.vouchers = s.marked_voucher_ids();
+    for (const RSection& sec : s.table.sections)
+        for (const RRow& r : sec.rows)
+            if (r.link.rfind("voucher:", 0) == 0) rq.all_vouchers.push_back(std::strtoll(r.link.c_str() + 8, nullptr, 10));
+    rq.print_selected = selection;
+    hooks.print_report(app, rq);
+}
+
 bool ReportScreen::key(const Key& k) {
     if (!built) rebuild();
     const int vk = k.vk;
@@ -868,7 +905,7 @@ bool ReportScreen::key(const Key& k) {
         return true;
     }
     if ((k.alt != k.ctrl) && (vk == 'E' || vk == 'P')) {
-        if (allowed()) app->show_message(kPrintingMissing, true);
+        if (allowed()) print_or_export(*this, vk == 'E', k.ctrl);
         return true;
     }
     if (alt_only && vk == 'D') {

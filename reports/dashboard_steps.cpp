@@ -1,0 +1,174 @@
+// The dashboard's figures worked out piece by piece, so that a company of
+// years of vouchers shows the progress screen instead of a frozen window, and
+// the figures remembered until the books change, so that the report screen
+// then builds the dashboard from them at once.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "foundation/util.h"
+#include "reports/dashboard.h"
+
+namespace reports {
+
+namespace {
+
+// Sets the query's place on the books for one piece of work (as run_report
+// does) and restores the books' own place afterwards.
+struct QueryPlace {
+    Books& b;
+    std::int64_t branch, tender;
+    QueryPlace(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
+        if (q.branch != 0) b.working_branch = q.branch;
+        if (q.tender != 0) b.working_tender = q.tender;
+    }
+    ~QueryPlace() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+struct Remembered {
+    std::string state;
+    int from = 0, to = 0;
+    DashboardWork::Result result;
+};
+
+std::deque<Remembered>& remembered() {
+    static std::deque<Remembered> list;
+    return list;
+}
+
+// Set while the screen rebuilds right after the steps finished, so that a
+// result that was not taken up can never start the steps over and over.
+bool& just_worked_out() {
+    static bool flag = false;
+    return flag;
+}
+
+// The stretches of [from, to] month by month.
+std::vector<std::pair<int, int>> months_of(int from, int to) {
+    std::vector<std::pair<int, int>> out;
+    if (!valid_date(from) || !valid_date(to) || from > to) return out;
+    for (int a = from; a <= to && out.size() < 1200;) {
+        const int b = std::min(month_end(a), to);
+        out.emplace_back(a, b);
+        a = add_days(b, 1);
+    }
+    return out;
+}
+
+// The stages before the month-by-month top lists.
+enum Stage { kStock = 0, kThisPeriod = 1, kPeriodBefore = 2, kTopLists = 3, kDone = 4 };
+
+}  // namespace
+
+DashboardWork::DashboardWork(Books& books, const RQuery& q) : books_(books), query_(q) {
+    from_ = q.from;
+    to_ = q.to;
+    comparison_period(from_, to_, before_from_, before_to_);
+    months_ = months_of(from_, to_);
+    QueryPlace place(books_, query_);
+    state_ = books_state(books_);
+}
+
+bool DashboardWork::step(StepState& state) {
+    QueryPlace place(books_, query_);
+    state.total = 3 + static_cast<int>(months_.size());
+    const int s = books_.company.books_from;
+    switch (stage_) {
+    case kStock: {
+        // Every stock value the two periods need, from one walk.
+        std::vector<int> dates;
+        for (auto [a, b] : {std::pair{from_, to_}, std::pair{before_from_, before_to_}}) {
+            if (b < s) continue;
+            const int start = std::max(a, s);
+            if (s < start) dates.push_back(add_days(start, -1));
+            dates.push_back(b);
+        }
+        if (!dates.empty()) prefetch_stock(books_, dates);
+        state.text = "Stock values";
+        stage_ = kThisPeriod;
+        break;
+    }
+    case kThisPeriod:
+        result_.now = dashboard_figures(books_, from_, to_);
+        state.text = "This period";
+        stage_ = kPeriodBefore;
+        break;
+    case kPeriodBefore:
+        result_.before = dashboard_figures(books_, before_from_, before_to_);
+        state.text = "The period before";
+        stage_ = months_.empty() ? kDone : kTopLists;
+        break;
+    case kTopLists:
+        add_sales_tallies(books_, months_[month_].first, months_[month_].second, result_.tallies);
+        state.text = "Customers and items of " + date_text(months_[month_].first);
+        if (++month_ >= months_.size()) stage_ = kDone;
+        break;
+    default:
+        break;
+    }
+    state.done = std::min(stage_, static_cast<int>(kTopLists)) + static_cast<int>(month_);
+    return stage_ != kDone;
+}
+
+void DashboardWork::run_all() {
+    StepState st;
+    while (step(st)) {
+    }
+}
+
+const DashboardWork::Result* remembered_dashboard(Books& books, const RQuery& q) {
+    QueryPlace place(books, q);
+    const std::string now = books_state(books);
+    for (const Remembered& r : remembered())
+        if (r.state == now && r.from == q.from && r.to == q.to) return &r.result;
+    return nullptr;
+}
+
+void remember_dashboard(const std::string& state, const RQuery& q, const DashboardWork::Result& r) {
+    auto& list = remembered();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Remembered& x) { return x.state != state; }),
+               list.end());
+    list.push_back({state, q.from, q.to, r});
+    while (list.size() > 4) list.pop_front();
+}
+
+std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
+    int bfrom = 0, bto = 0;
+    comparison_period(q.from, q.to, bfrom, bto);
+    QueryPlace place(books, q);
+    db::Statement st(books.db,
+                     "SELECT COUNT(*) FROM vouchers v WHERE v.date BETWEEN ? AND ?" + books.place_condition("v"));
+    st.bind_int(std::min(bfrom, q.from)).bind_int(std::max(bto, q.to));
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
+bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
+                    std::function<void(const std::string&)> stopped) {
+    if (q.key != "dashboard") return false;
+    if (just_worked_out()) {
+        just_worked_out() = false;
+        return false;
+    }
+    Books& books = app.books;
+    if (remembered_dashboard(books, q)) return false;
+    if (dashboard_voucher_count(books, q) < kDashboardStepVouchers) return false;
+    auto work = std::make_shared<DashboardWork>(books, q);
+    app.run_steps(
+        "Working out the dashboard", [work](StepState& st) { return work->step(st); },
+        [work, q, again]() {
+            remember_dashboard(work->state(), q, work->result());
+            just_worked_out() = true;
+            again();
+            just_worked_out() = false;
+        },
+        [stopped]() { stopped("Stopped - the dashboard was not worked out"); }, "Stop working out the dashboard?");
+    return true;
+}
+
+}  // namespace reports
