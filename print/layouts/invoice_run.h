@@ -1,0 +1,85 @@
+#pragma once
+// The running state of one draw_invoice call, shared by its two halves: the
+// header and item table (invoice.cpp) and the totals with everything below
+// them (invoice_totals.cpp). Internal to the invoice layout.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "print/layouts/invoice.h"
+
+namespace prt::inv {
+
+// Fixed measures of the invoice, in points.
+inline constexpr double kLeft = 30;
+inline constexpr double kRowHeight = 10.4;
+inline constexpr double kLedgerStep = 11.4;
+inline constexpr double kContinuedTop = 46;
+
+// One column of the item table.
+struct InvoiceColumn {
+    std::string first;   // first heading line
+    std::string second;  // second heading line; may be empty
+    double width = 0;
+    char align = 'l';
+};
+
+struct InvoiceRun {
+    Page* page = nullptr;
+    Books* books = nullptr;
+    const Voucher* v = nullptr;
+    const VoucherType* type = nullptr;
+
+    // Geometry of the page.
+    double w = 0, h = 0, right = 0, W = 0, mid = 0, half = 0;
+
+    // Item table columns and their boundaries.
+    std::vector<InvoiceColumn> columns;
+    std::vector<double> bounds;
+    std::vector<char> aligns;
+    int col_serial = 0, col_descr = 1, col_hsn = -1, col_qty = -1, col_rate_incl = -1,
+        col_rate = -1, col_per = -1, col_disc = -1, col_amount = -1;
+
+    std::string title;
+    int page_number = 1;
+    double y = 0;
+    double table_top = 0;
+    int serial = 0;
+    double total_qty = 0;
+    std::string last_unit;
+    std::int64_t items_total = 0;
+    std::map<std::string, HsnTotal> hsn;
+    std::map<std::string, std::int64_t> tax_by_head;
+    int sign = 1;
+    bool composition = false;
+    bool has_items = false;
+};
+
+// Base types whose labels read from the supplier's side.
+bool supplier_side(const std::string& base);
+
+// Sets up the geometry, columns, title and totals of a new run.
+void start_run(InvoiceRun& r, Page& page, Books& books, const Voucher& v, const VoucherType& type);
+
+// Draws the header of the first page (title, copy label, logo, company block,
+// number and date cells, party boxes) and the item table's heading.
+void draw_header(InvoiceRun& r, const std::string& copy_label);
+
+// The item table's heading at the given top; y becomes the first row's baseline.
+void table_heading(InvoiceRun& r, double top);
+
+// Draws every item row and then the ledger rows.
+void draw_rows(InvoiceRun& r);
+
+// Continues the item table on a new page when fewer than need points are left
+// above the bottom margin; force continues whatever the space.
+void page_break(InvoiceRun& r, double need, bool force = false);
+
+// The column rules of the item table from the table top down to bottom.
+void column_rules(InvoiceRun& r, double bottom);
+
+// Draws the totals row and every block below it, the frame and the footer.
+void draw_closing(InvoiceRun& r);
+
+}  // namespace prt::inv

@@ -1,0 +1,175 @@
+#pragma once
+// A company for the invoice and voucher print tests ("Om Traders", Rajasthan,
+// with a party, tax ledgers by duty head, a bank, cash, rent and three stock
+// items at 18, 12 and 5 % GST), builders of saved vouchers, and a vector page
+// that records every text it draws with its page and position.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/company_create.h"
+#include "print/page/page.h"
+#include "tests/support/test_support.h"
+
+namespace invtest {
+
+// One drawn text.
+struct Drawn {
+    int page;  // from 0
+    double x, y;
+    std::string text;
+    bool bold;
+    double size;
+};
+
+class Recorder : public prt::PdfPage {
+public:
+    std::vector<Drawn> texts;
+    int begun = 0;
+    void begin_page() override {
+        ++begun;
+        PdfPage::begin_page();
+    }
+    void text(double x, double y, const std::string& t, bool bold, double size, bool italic) override {
+        texts.push_back({begun - 1, x, y, t, bold, size});
+        PdfPage::text(x, y, t, bold, size, italic);
+    }
+    // Texts equal to t, in drawing order.
+    std::vector<Drawn> find(const std::string& t) const {
+        std::vector<Drawn> out;
+        for (const Drawn& d : texts)
+            if (d.text == t) out.push_back(d);
+        return out;
+    }
+    bool has(const std::string& t) const { return !find(t).empty(); }
+    // Every text of one page joined by line feeds.
+    std::string page_text(int page) const {
+        std::string s;
+        for (const Drawn& d : texts)
+            if (d.page == page) s += d.text + "\n";
+        return s;
+    }
+};
+
+// One item line of a sales builder: item name, quantity, rate in rupees.
+struct Line {
+    std::string item;
+    double qty;
+    double rate;
+};
+
+inline const std::string& template_company() {
+    static testsupport::TempDir dir;
+    static const std::string path = [] {
+        CompanyInfo info;
+        info.name = "Om Traders";
+        info.state = "Rajasthan";
+        info.gstin = "08ABCDE1234F1Z0";
+        info.address = "14 Station Road";
+        info.city = "Jaipur";
+        info.pin = "302001";
+        info.phone = "0141-2200000";
+        info.email = "accounts@omtraders.in";
+        return new_company(dir.str("Data"), info, 0);
+    }();
+    return path;
+}
+
+class InvoiceBooks : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Books b;
+
+    void SetUp() override {
+        const std::string path = dir.str("books.db");
+        std::filesystem::copy_file(template_company(), path);
+        b.open_company(path);
+        b.working_date = 20260415;
+        add_masters(b);
+    }
+
+    static std::int64_t ledger(Books& b, const std::string& name, const std::string& under,
+                               const std::string& duty = "", const std::string& address = "") {
+        Ledger l;
+        l.name = name;
+        l.grp = b.group_id_by_name(under);
+        l.duty_head = duty;
+        l.address = address;
+        l.state = "Rajasthan";
+        return b.save_ledger(l);
+    }
+    static std::int64_t item(Books& b, const std::string& name, double gst, const std::string& hsn) {
+        StockItem it;
+        it.name = name;
+        it.gst_rate = gst;
+        it.hsn = hsn;
+        if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
+        return b.save_item(it);
+    }
+    static void add_masters(Books& b) {
+        ledger(b, "Ravi Traders", "Sundry Debtors", "", "22 Johari Bazar, Jaipur");
+        ledger(b, "Output CGST", "Duties & Taxes", "CGST");
+        ledger(b, "Output SGST", "Duties & Taxes", "SGST");
+        ledger(b, "Output IGST", "Duties & Taxes", "IGST");
+        ledger(b, "HDFC Bank", "Bank Accounts");
+        ledger(b, "Rent", "Indirect Expenses");
+        item(b, "Widget", 18, "8471");
+        item(b, "Gadget", 12, "8517");
+        item(b, "Gizmo", 5, "3926");
+    }
+
+    std::int64_t id_of(const std::string& name) { return b.ledger_by_name(name)->id; }
+    std::int64_t type_of(const std::string& name) { return b.vtype_by_name(name)->id; }
+
+    // A sales invoice of the lines, tax worked out per line and posted to the
+    // CGST and SGST ledgers (IGST when igst), the party debited the total.
+    Voucher sales(const std::vector<Line>& lines, bool igst = false, const std::string& type = "Sales") {
+        Voucher v;
+        v.vtype = type_of(type);
+        v.date = 20260415;
+        v.party = id_of("Ravi Traders");
+        Entry sales;
+        sales.ledger = id_of("Sales");
+        std::int64_t taxable = 0, tax = 0;
+        for (const Line& l : lines) {
+            const StockItem* it = b.item_by_name(l.item);
+            InvLine il;
+            il.item = it->id;
+            il.qty = l.qty;
+            il.rate = l.rate;
+            il.amount = std::llround(l.qty * l.rate * 100);
+            taxable += il.amount;
+            tax += std::llround(il.amount * it->gst_rate / 100);
+            sales.inv.push_back(il);
+        }
+        const int sign = (type == "Sales") ? -1 : 1;  // credit notes post the other way
+        sales.amount = sign * taxable;
+        v.entries.push_back(sales);
+        if (igst) {
+            v.entries.push_back({0, id_of("Output IGST"), sign * tax});
+        } else {
+            const std::int64_t cgst = tax / 2;
+            v.entries.push_back({0, id_of("Output CGST"), sign * cgst});
+            v.entries.push_back({0, id_of("Output SGST"), sign * (tax - cgst)});
+        }
+        v.entries.insert(v.entries.begin(), Entry{0, v.party, -sign * (taxable + tax)});
+        return v;
+    }
+
+    // A voucher of plain ledger lines (name, amount: debit positive).
+    Voucher plain(const std::string& type, const std::vector<std::pair<std::string, std::int64_t>>& lines) {
+        Voucher v;
+        v.vtype = type_of(type);
+        v.date = 20260415;
+        for (const auto& [name, amount] : lines) v.entries.push_back({0, id_of(name), amount});
+        return v;
+    }
+
+    std::int64_t save(Voucher& v) { return b.save_voucher(v); }
+};
+
+}  // namespace invtest
