@@ -20,9 +20,12 @@ struct GstinDetails {
     std::string taxpayer_type;    // "Regular", "Composition", ...
     std::string constitution;     // constitution of business ("Proprietorship", ...)
     std::string address;
-    std::string city;
+    std::string city;             // the district when the portal gives no city
+    std::string district;
     std::string state;
     std::string pin;
+    std::string status;           // registration status as the portal writes it ("Active")
+    std::string reg_date;         // date of registration, as the portal writes it
 };
 
 // The GST settings a features form edits, shared with its GST details form:

@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "platform/keys.h"
 #include "ui/classic/masters/gst_history.h"
+#include "ui/classic/masters/gst_portal.h"
 
 namespace classic::masters {
 
@@ -267,27 +268,7 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
     fetch.caption = "Fetch GSTIN Details";
     fetch.vk = 'L';
     fetch.alt = true;
-    fetch.action = [a, f] {
-        auto fetch_details = [a] { a->show_message("GST portal fetch is not available in this build yet", true); };
-        if (under_any(*a, *f, kPartyGroups)) {
-            fetch_details();
-            return;
-        }
-        MenuRows rows;
-        rows.push_back({"Sundry Debtors (customer)", [a, f, fetch_details] {
-                            a->pop();
-                            f->values["under"] = "Sundry Debtors";
-                            f->rebuild();
-                            fetch_details();
-                        }});
-        rows.push_back({"Sundry Creditors (supplier)", [a, f, fetch_details] {
-                            a->pop();
-                            f->values["under"] = "Sundry Creditors";
-                            f->rebuild();
-                            fetch_details();
-                        }});
-        if (auto m = make_menu(*a, "The GSTIN is of", std::move(rows), true)) a->push(std::move(m));
-    };
+    fetch.action = [a, f] { fetch_gstin_details(*a, *f); };
     form->keys.push_back(fetch);
     if (id) {
         FormKey hist;
