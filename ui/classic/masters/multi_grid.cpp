@@ -5,10 +5,14 @@
 // opening columns were changed.
 #include "ui/classic/masters/multi_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "app/utf16.h"
 #include "foundation/db.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -208,6 +212,85 @@ int MultiMaster::pending() const {
         ++n;
     }
     return n;
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+namespace {
+
+// Rows and their cells stand below the heading band and above the summary.
+constexpr int kBandTop = 66;     // from the top of the page
+constexpr int kBandBottom = 30;  // from the bottom of the page
+
+// The current cell: the edit text on the highlight with its underline and caret.
+void paint_current_cell(Painter& p, const MultiMaster& g, const Cell& c, int y) {
+    const int x = c.x, w = c.width;
+    p.fill(x - 3, y + 1, w + 6, 20, theme_edit_fill);
+    p.hline(x - 3, x + w + 3, y + 20, theme_edit_line);
+    p.text(x, y, w, 22, to_utf8(g.edit), theme_text, 0, c.align);
+    const int len = static_cast<int>(g.edit.size());
+    const int at = g.cursor >= 0 && g.cursor <= len ? g.cursor : len;
+    int cx;
+    if (c.align == 'r')
+        cx = x + w - p.text_width(to_utf8(g.edit.substr(static_cast<size_t>(at))), 0);
+    else
+        cx = x + std::min(w, p.text_width(to_utf8(g.edit.substr(0, static_cast<size_t>(at))), 0)) + 1;
+    p.fill(std::min(cx, x + w), y + 4, 1, 14, theme_text);
+}
+
+}  // namespace
+
+void MultiMaster::paint(Painter& p, const plat::Rect& r) {
+    area = r;
+    if (cells.empty()) focus_first();
+    const int T = r.y1, R = r.x2, B = r.y2;
+    p.fill(r.x1, T, r.width(), r.height(), theme_card);
+    p.text(24, T + 6, 800, 26, title_text, theme_accent_dark, 4, 'l');
+
+    p.fill(0, T + 38, R, 26, theme_tint);
+    p.text(16, T + 38, 40, 26, "S.No", theme_muted, 3, 'l');
+    int x = 60;
+    for (const GridCol& c : cols) {
+        p.text(x, T + 38, c.width, 26, c.title, theme_muted, 3, c.align);
+        x += c.width + 16;
+    }
+    p.hline(0, R, T + 64, theme_border);
+
+    // Only what lies in the band is drawn; a row cut by its edge is clipped.
+    const int band_top = T + kBandTop, band_bottom = B - kBandBottom;
+    plat::Canvas& canvas = p.canvas;
+    const plat::Rect saved = canvas.clip();
+    plat::Rect band{canvas.origin_x() + p.dev(r.x1), canvas.origin_y() + p.dev(band_top),
+                    canvas.origin_x() + p.dev(R), canvas.origin_y() + p.dev(band_bottom)};
+    band = {std::max(band.x1, saved.x1), std::max(band.y1, saved.y1), std::min(band.x2, saved.x2),
+            std::min(band.y2, saved.y2)};
+    if (!band.empty()) {
+        canvas.set_clip(band);
+        const int n = static_cast<int>(rows.size());
+        for (int i = 0; i < n; ++i) {
+            const int y = T + 76 + 22 * i - scroll;
+            if (y + 22 <= band_top || y <= T + 39) continue;
+            if (y >= band_bottom || y > B) break;
+            p.text(16, y, 36, 22, std::to_string(i + 1) + ".", theme_muted, 2, 'r');
+        }
+        for (const Cell& c : cells) {
+            const int y = T + c.y - scroll;
+            if (y + 22 <= band_top || y >= band_bottom) continue;
+            if (c.key == cur_key) {
+                paint_current_cell(p, *this, c, y);
+            } else {
+                p.text(c.x, y, c.width, 22, c.text ? c.text() : std::string(), theme_text, 0, c.align);
+            }
+        }
+        canvas.set_clip(saved);
+    }
+
+    if (footer) p.text(16, B - 28, 900, 26, footer(), theme_accent_dark, 1, 'l');
+    if (showing_list()) paint_list(p, r);
+    if (!error.empty()) {
+        p.fill(0, B - 30, R, 30, theme_error_fill);
+        p.text(16, B - 30, R - 32, 30, error, theme_error, 1, 'l');
+    }
 }
 
 std::vector<KeyButton> MultiMaster::bottom_keys() {

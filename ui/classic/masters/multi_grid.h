@@ -20,6 +20,10 @@ public:
     App* app = nullptr;
 
     bool is_popup() override { return false; }
+    // The full page: title, a heading band with "S.No" and the column
+    // titles, numbered rows clipped to the band, the summary line and the
+    // message strip.
+    void paint(Painter& p, const plat::Rect& r) override;
     std::vector<KeyButton> bottom_keys() override;
     void escape() override;
     // Lines that would be saved: named and, in alteration, changed.
