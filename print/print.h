@@ -9,6 +9,10 @@
 //   layouts/company_blocks.h, .cpp     company print name and report heading, party box, state codes
 //   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
 //   files/xlsx.h, files/xlsx.cpp       xlsx workbooks as stored ZIP archives
+//   settings/print_settings.h, .cpp    the 49 print settings, their defaults and reading
+//   settings/settings_forms.cpp        Print Settings menu, section forms, saving, the logo check
+//   preview/preview.h, .cpp            the print preview screen, show_preview
+//   install.h, install.cpp             printing's hooks in the shell's join points
 #include "print/files/export_files.h"
 #include "print/files/xlsx.h"
 #include "print/layouts/company_blocks.h"
