@@ -242,11 +242,12 @@ TEST_F(ReportScreenTest, EveryReportNeedsTheViewReportsRight) {
     EXPECT_EQ(open("bs"), nullptr);
 }
 
-TEST_F(ReportScreenTest, PrintingAndExportSayTheyAreNotBuiltYet) {
+TEST_F(ReportScreenTest, PrintAndExportKeysOpenTheirForms) {
     open("tb");
-    for (char k : {'P', 'E'}) {
+    for (const auto& [k, title] : {std::pair{'P', "Print: Trial Balance"}, std::pair{'E', "Export: Trial Balance"}}) {
         h.alt(k);
-        EXPECT_EQ(h.status(), kPrintingMissing);
+        EXPECT_EQ(h.top_title(), title);
+        h.press(plat::VK_ESCAPE);
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+// Report export: the form that writes the report shown to a file (XML
+// Spreadsheet 2003 as .xls or .xml, PDF, HTML or CSV with a byte-order mark)
+// in a chosen folder, and the writers of those files. For the GST returns the
+// form also offers the return files, which this build does not write yet.
+#include <ostream>
+#include <string>
+
+#include "books/books.h"
+#include "reports/report.h"
+
+class App;
+class FormEditor;
+
+namespace prt {
+
+// Choices of the form's "File format" list.
+inline constexpr const char* kFmtXls = "Excel (.xls)";
+inline constexpr const char* kFmtXml = "XML (Excel 2003)";
+inline constexpr const char* kFmtPdf = "PDF";
+inline constexpr const char* kFmtHtml = "HTML";
+inline constexpr const char* kFmtCsv = "CSV (comma separated)";
+inline constexpr const char* kFmtGstr1Xlsx = "Spreadsheet - GST offline tool (.xlsx)";
+inline constexpr const char* kFmtGstr1Json = "JSON - upload on the portal";
+inline constexpr const char* kFmtGstr1Pdf = "PDF - GSTR-1 tables";
+inline constexpr const char* kFmtGstr3bPdf = "PDF - FORM GSTR-3B";
+inline constexpr const char* kAsReport = "As report";
+inline constexpr const char* kAsReturn = "As GST return (to file on the portal)";
+// What the GST return formats say until the return writers are built.
+inline constexpr const char* kGstFilesMissing = "GST return files are not available in this build yet";
+
+// Pushes the export form for a finished report.
+void export_report(App& app, const reports::RTable& table);
+// The form's accept action: writes the file, remembers the folder, pops the
+// form, opens the file when asked and reports "Exported: " + path. Every
+// failure is thrown before the form is popped.
+void run_export(App& app, reports::RTable table, FormEditor& form);
+
+// The file extension of a "File format" choice (".xls", ".pdf", ...).
+std::string export_extension(const std::string& fmt);
+
+// The folder joined with the typed file name and the extension. Throws when
+// the name could leave the folder (a "/" or "\\", or "..").
+std::string export_path(const std::string& folder, const std::string& name, const std::string& extension);
+
+// The sheet name of a report title: its first 28 bytes (a character cut in
+// two is dropped) with * / : ? [ \ ] as blanks.
+std::string sheet_name(const std::string& title);
+
+// The number an XML cell holds, when the cell is a figure with a decimal
+// point ("12,34,567.89", "(-)450.00"); false for any other text.
+bool xml_number(const std::string& cell, double& value);
+
+// One table row of each file format.
+void xml_row(std::ostream& out, const reports::RRow& row, bool bold, int level);
+void html_row(std::ostream& out, const reports::RRow& row, const reports::RSection& section,
+              const std::string& row_class);
+
+// The whole files.
+std::string report_xml(const Books& books, const reports::RTable& table);
+std::string report_html(const Books& books, const reports::RTable& table);
+// The UTF-8 byte-order mark followed by the report's CSV text.
+std::string report_csv(const reports::RTable& table);
+
+}  // namespace prt

@@ -1,0 +1,196 @@
+// Report export: which XML cells are numbers, sheet names, cells that would
+// run as spreadsheet formulas, file names that would leave the folder, and
+// the export form on the trial balance writing every format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "print/reports/report_export.h"
+#include "reports/screen.h"
+#include "tests/print/reports/report_fixture.h"
+#include "ui/classic/form_editor.h"
+
+namespace fs = std::filesystem;
+using reports::RRow;
+using reports::RSection;
+using reports::RTable;
+
+namespace {
+
+TEST(ExportCells, FiguresWithAPointAreXmlNumbersEverythingElseText) {
+    struct Case {
+        const char* cell;
+        bool number;
+        double value;
+    } cases[] = {
+        {"(-)1,00,000.50", true, -100000.5}, {"12,34,567.89", true, 1234567.89}, {"0.05", true, 0.05},
+        {"100", false, 0},                   {"2025", false, 0},               {"12,34,567.89 Dr", false, 0},
+        {"18%", false, 0},                   {"1-Apr-27", false, 0},           {"", false, 0},
+        {"1.2.3", false, 0},                 {"(-)", false, 0},                {"-5.00", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        double v = 0;
+        EXPECT_EQ(prt::xml_number(c.cell, v), c.number);
+        if (c.number) EXPECT_DOUBLE_EQ(v, c.value);
+    }
+    std::ostringstream out;
+    prt::xml_row(out, RRow({"  Cash  ", "(-)1,00,000.50", "100", " "}), true, 2);
+    EXPECT_EQ(out.str(),
+              "<Row><Cell ss:StyleID=\"b\"><Data ss:Type=\"String\">    Cash</Data></Cell>"
+              "<Cell ss:StyleID=\"nb\"><Data ss:Type=\"Number\">-100000.5</Data></Cell>"
+              "<Cell ss:StyleID=\"b\"><Data ss:Type=\"String\">100</Data></Cell>"
+              "<Cell ss:StyleID=\"b\"><Data ss:Type=\"String\"> </Data></Cell></Row>\n");
+}
+
+TEST(ExportCells, SheetNamesAreCutAndCleaned) {
+    struct Case {
+        std::string title, sheet;
+    } cases[] = {
+        {"Sales Register: Apr/May [2027]?", "Sales Register  Apr May  202"},
+        {"A title that is exactly forty chars long", "A title that is exactly fort"},
+        {"Star*Back\\slash", "Star Back slash"},
+        // A character cut in two at byte 28 is dropped whole.
+        {"Ledger  of \xE0\xA4\x85\xE0\xA4\x86\xE0\xA4\x87\xE0\xA4\x88\xE0\xA4\x89\xE0\xA4\x8A\xE0\xA4\x8B",
+         "Ledger  of \xE0\xA4\x85\xE0\xA4\x86\xE0\xA4\x87\xE0\xA4\x88\xE0\xA4\x89"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(prt::sheet_name(c.title), c.sheet);
+    }
+}
+
+TEST(ExportCells, HtmlCellsCannotRunAsFormulas) {
+    RTable t;
+    t.title = "=Title";
+    RSection s({"Particulars", "Amount"}, {3, 1}, "lr");
+    s.rows.push_back(RRow({"=HYPERLINK(\"http://x\",\"click\")", "(-)5.00"}));
+    s.rows.push_back(RRow({"+1+1", "-2"}));
+    s.rows.push_back(RRow({"@SUM(A1)", "1,000.00"}));
+    t.sections.push_back(s);
+    Books none;
+    const std::string html = prt::report_html(none, t);
+    for (const char* cell : {"<td>'=HYPERLINK(&quot;http://x&quot;,&quot;click&quot;)</td>", "<td>'+1+1</td>",
+                             "<td class=\"r\">'-2</td>", "<td>'@SUM(A1)</td>", "<td class=\"r\">(-)5.00</td>",
+                             "<h2>'=Title</h2>"}) {
+        SCOPED_TRACE(cell);
+        EXPECT_NE(html.find(cell), std::string::npos);
+    }
+    const std::string csv = prt::report_csv(t);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"'=Title\"\n", 0), 0u);
+    EXPECT_NE(csv.find("\"'+1+1\",\"'-2\""), std::string::npos);
+    EXPECT_NE(csv.find("\"(-)5.00\""), std::string::npos);
+}
+
+TEST(ExportCells, TypedNamesCannotLeaveTheFolder) {
+    for (const char* bad : {"../escape", "sub/name", "..", "a\\b", "x..y"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(prt::export_path("/tmp/out", bad, ".csv"), std::runtime_error);
+    }
+    EXPECT_EQ(prt::export_path("/tmp/out", "Trial Balance 2027", ".csv"), "/tmp/out/Trial Balance 2027.csv");
+    EXPECT_EQ(prt::export_path("/tmp/out", ".hidden", ".xls"), "/tmp/out/.hidden.xls");
+}
+
+class ExportForm : public prtest::ReportApp {
+public:
+    FormEditor* open_form() {
+        open("tb");
+        h.alt('E');
+        return h.top<FormEditor>();
+    }
+    void accept(FormEditor* f, const std::string& fmt, const std::string& name, const std::string& folder,
+                const char* open_after = "No") {
+        f->values["fmt"] = fmt;
+        f->values["name"] = name;
+        f->values["dir"] = folder;
+        f->values["open"] = open_after;
+        f->accept();
+        h.pump();
+    }
+};
+
+TEST_F(ExportForm, StartsWithTheReportsDefaults) {
+    FormEditor* f = open_form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title(), "Export: Trial Balance");
+    EXPECT_EQ(f->values["fmt"], "Excel (.xls)");
+    EXPECT_EQ(f->values["dir"], app().exports_dir);
+    EXPECT_EQ(f->values["name"].rfind("Trial_Balance-", 0), 0u);
+    EXPECT_EQ(f->values["open"], "Yes");
+    EXPECT_EQ(f->fields[0].show_if(), false);  // "Export" is offered for the GST returns only
+}
+
+TEST_F(ExportForm, WritesEveryFormatIntoTheChosenFolder) {
+    struct Case {
+        const char* fmt;
+        const char* ext;
+        const char* starts;
+    } cases[] = {
+        {"Excel (.xls)", ".xls", "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>"},
+        {"XML (Excel 2003)", ".xml", "<?xml version=\"1.0\"?>"},
+        {"PDF", ".pdf", "%PDF-1.4"},
+        {"HTML", ".html", "<!doctype html><html><head><meta charset=\"utf-8\"><title>Trial Balance</title>"},
+        {"CSV (comma separated)", ".csv", "\xEF\xBB\xBF\"Trial Balance\"\n"},
+    };
+    const fs::path folder = h.home() / "chosen";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fmt);
+        FormEditor* f = open_form();
+        ASSERT_NE(f, nullptr);
+        accept(f, c.fmt, "tb out", folder.string(), "Yes");
+        const fs::path file = folder / (std::string("tb out") + c.ext);
+        ASSERT_TRUE(fs::exists(file));
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.rfind(c.starts, 0), 0u);
+        EXPECT_EQ(h.status(), "Exported: " + file.string());
+        EXPECT_EQ(app().exports_dir, folder.string());
+        EXPECT_EQ(h.platform().opened().back(), file.string());
+        EXPECT_NE(h.top<reports::ReportScreen>(), nullptr);
+        h.press(plat::VK_ESCAPE);
+    }
+}
+
+TEST_F(ExportForm, RefusalsKeepTheFormAndWriteNothing) {
+    struct Case {
+        const char* name;
+        const char* fmt;
+        const char* name_typed;
+        std::string error;
+    } cases[] = {
+        {"name leaving the folder", "CSV (comma separated)", "../outside", "The file name cannot contain"},
+        {"name with a folder", "HTML", "sub/inside", "The file name cannot contain"},
+        {"no format", "", "x", "Choose the file format"},
+        {"GST file", "JSON - upload on the portal", "x", prt::kGstFilesMissing},
+    };
+    const fs::path folder = h.home() / "refused";
+    const std::string before = app().exports_dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormEditor* f = open_form();
+        ASSERT_NE(f, nullptr);
+        accept(f, c.fmt, c.name_typed, folder.string());
+        EXPECT_EQ(h.top<FormEditor>(), f);
+        EXPECT_EQ(f->error.rfind(c.error, 0), 0u) << f->error;
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(fs::exists(h.home() / "outside.csv"));
+        EXPECT_EQ(app().exports_dir, before);
+        h.press(plat::VK_ESCAPE);
+        h.press(plat::VK_ESCAPE);
+        if (h.top<FormEditor>()) h.type("y");
+    }
+}
+
+TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
+    FormEditor* f = open_form();
+    ASSERT_NE(f, nullptr);
+    const std::size_t opened = h.platform().opened().size();
+    accept(f, "Excel (.xls)", "  ", (h.home() / "plain").string(), "No");
+    EXPECT_TRUE(fs::exists(h.home() / "plain" / "Trial_Balance.xls"));
+    EXPECT_EQ(h.platform().opened().size(), opened);
+}
+
+}  // namespace
