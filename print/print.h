@@ -5,6 +5,8 @@
 //
 // Index:
 //   page/page.h, page/pdf_page.cpp     the Page surface, the vector PDF back end
+//   page/output.h, page/output.cpp     picture pages, picture PDFs, preview pages, titled PDFs
+//   page/paper.h, page/paper.cpp       the company's paper; page/printer.cpp printing through CUPS
 //   layouts/text.h, layouts/text.cpp   texts in boxes and columns, wrapping, amount in words
 //   layouts/company_blocks.h, .cpp     company print name and report heading, party box, state codes
 //   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
@@ -17,4 +19,5 @@
 #include "print/files/xlsx.h"
 #include "print/layouts/company_blocks.h"
 #include "print/layouts/text.h"
+#include "print/page/output.h"
 #include "print/page/page.h"
