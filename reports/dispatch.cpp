@@ -11,6 +11,7 @@
 
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/lists_flows.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -168,13 +169,10 @@ const char* missing_subsystem(const std::string& key) {
         {"cmp08", "GST compliance"},       {"salreg", "Payroll"},           {"stock", "Stock reports"},
         {"item", "Stock reports"},         {"godown", "Stock reports"},     {"so_os", "Order reports"},
         {"po_os", "Order reports"},        {"dn_os", "Order reports"},      {"rn_os", "Order reports"},
-        {"cashflow", "Cash and funds flow"}, {"cfproj", "Cash and funds flow"}, {"fundsflow", "Cash and funds flow"},
         {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
-        {"paysheet", "Payroll"},           {"payslip", "Payroll"},           {"budget", "Budgets"},
-        {"budgets", "Budgets"},            {"interest", "Interest calculation"}, {"interestlist", "Interest calculation"},
-        {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"}, {"stats", "Statistics"},
-        {"gstsetup", "GST compliance"},  {"exceptions", "Exception reports"},
-        {"items", "Master lists"},         {"vtypes", "Master lists"},      {"ledgers", "Master lists"},
+        {"paysheet", "Payroll"},           {"payslip", "Payroll"},
+        {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"},
+        {"gstsetup", "GST compliance"},
         {"history", "History"},            {"profit", "Stock reports"},
     };
     auto it = names.find(key);
@@ -207,6 +205,18 @@ RTable chart(Books& books, const RQuery& q) {
     if (k == "payable") return bills_outstanding(books, q, false);
     if (k == "coa") return chart_of_accounts(books, q);
     if (k == "dep") return depreciation_table(books, q);
+    if (k == "cashflow") return cash_flow_summary(books, q);
+    if (k == "cfproj") return cash_flow_projection(books, q);
+    if (k == "fundsflow") return funds_flow(books, q);
+    if (k == "budget") return budget_variance(books, q);
+    if (k == "budgets") return budgets_report(books);
+    if (k == "interest") return interest_calculation(books, q);
+    if (k == "interestlist") return interest_ledgers(books, q);
+    if (k == "stats") return statistics(books, q);
+    if (k == "exceptions") return exception_reports(books, q);
+    if (k == "items") return stock_items_report(books, q);
+    if (k == "vtypes") return voucher_types_report(books);
+    if (k == "ledgers") return ledgers_report(books, q);
     if (k == "dashboard") return dashboard(books, q);
     if (k == "ratio") return ratio_analysis(books, q);
     if (const char* missing = missing_subsystem(k)) {

@@ -1,0 +1,87 @@
+#pragma once
+// The master lists, the cash and funds flow reports, statistics and
+// exception reports, budget variance and interest calculation: builders the
+// dispatcher calls by report key, each from the open books and a query to a
+// finished table.
+//
+// Index of the files that implement the sections below:
+//   master_lists.cpp  voucher types, budgets, stock items, ledgers; held_paise
+//   flows.cpp         cash flow summary, funds flow, cash flow projection;
+//                     round_paise, require_dates
+//   statistics.cpp    statistics, exception reports
+//   budgets.cpp       budget variance, interest calculation and its ledgers
+#include <cstdint>
+
+#include "reports/report.h"
+
+namespace reports {
+
+// ===================================================================
+// Sums and rounding shared by these builders
+// ===================================================================
+// A wide sum of paise held at plus or minus 9e18, the limit of report figures.
+std::int64_t held_paise(__int128 sum);
+// Paise worked out in floating point, to the nearest paisa with halves away
+// from zero; not-a-number gives 0, magnitudes beyond 9e18 are held there.
+std::int64_t round_paise(double paise);
+// Refuses a period whose dates are not real dates, so that no loop over
+// months or days starts from year 0.
+void require_dates(int from, int to);
+
+// ===================================================================
+// Master lists (master_lists.cpp)
+// ===================================================================
+// "vtypes": every voucher type, each line leading to its alteration.
+RTable voucher_types_report(Books& books);
+// "budgets": every budget, each line leading to its variance report.
+RTable budgets_report(Books& books);
+// "items": every stock item with its stock as at the query's date (0: the
+// working date), narrowed by the query's filter.
+RTable stock_items_report(Books& books, const RQuery& q);
+// "ledgers": every ledger with a group and its closing balance as at the
+// query's date (0: the working date), narrowed by the query's filter.
+RTable ledgers_report(Books& books, const RQuery& q);
+
+// ===================================================================
+// Cash and funds flow (flows.cpp)
+// ===================================================================
+// "cashflow": the period's cash and bank movements spread over the primary
+// groups of the other side of each voucher.
+RTable cash_flow_summary(Books& books, const RQuery& q);
+// "fundsflow": the working capital at the start and end of each month.
+RTable funds_flow(Books& books, const RQuery& q);
+// "cfproj": six months of cash and bank balance carried forward with the
+// receivable and payable bills falling due.
+RTable cash_flow_projection(Books& books, const RQuery& q);
+
+// ===================================================================
+// Statistics and exceptions (statistics.cpp)
+// ===================================================================
+// "stats": vouchers of each type in the period, and masters of each kind.
+RTable statistics(Books& books, const RQuery& q);
+// "exceptions": negative and short stock, negative cash, ledgers on their
+// unusual side, and optional, post-dated, cancelled or unnumbered vouchers.
+RTable exception_reports(Books& books, const RQuery& q);
+
+// ===================================================================
+// Budgets and interest (budgets.cpp)
+// ===================================================================
+// "budget": each line of the budget q.id against the period's actual figure.
+RTable budget_variance(Books& books, const RQuery& q);
+
+// The running state of one interest calculation.
+struct InterestState {
+    std::int64_t balance = 0;     // running balance, paise, debit positive
+    double rate = 0;              // per cent a year
+    double total = 0;             // interest so far, rupees
+    RSection* section = nullptr;  // where the lines go
+};
+// The line of the days first..last (both counted) on the running balance,
+// and its interest added to the total; nothing on a zero balance.
+void interest_segment(InterestState& state, int first, int last);
+// "interest": simple interest on the day-by-day balance of the ledger q.id.
+RTable interest_calculation(Books& books, const RQuery& q);
+// "interestlist": the ledgers with interest calculation on.
+RTable interest_ledgers(Books& books, const RQuery& q);
+
+}  // namespace reports

@@ -1,0 +1,118 @@
+// Two control reports: the statistics (vouchers of each type in a period and
+// the number of masters of each kind) and the exception reports, the list of
+// what an accountant should look at before closing the books on a date.
+#include <algorithm>
+
+#include "foundation/util.h"
+#include "reports/lists_flows.h"
+
+namespace reports {
+
+RTable statistics(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Statistics";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    RSection vouchers({"Types of Vouchers", "Count", "Debit", "Credit"}, {6, 1, 2, 2}, "lrrr");
+    std::int64_t all = 0;
+    for (const VoucherType& type : books.vtypes) {
+        std::int64_t count = 0;
+        __int128 debit = 0, credit = 0;
+        for (const VoucherRow& v : books.voucher_register(q.from, q.to, "", 0, type.id)) {
+            if (v.cancelled) continue;
+            ++count;
+            debit += v.debit;
+            credit += v.credit;
+        }
+        if (count == 0 && !q.detailed) continue;
+        all += count;
+        vouchers.rows.emplace_back(
+            std::vector<std::string>{type.name, count ? std::to_string(count) : std::string(),
+                                     format_paise(held_paise(debit), true), format_paise(held_paise(credit), true)},
+            0, false, "register~" + type.name);
+    }
+    vouchers.set_total({"Total", std::to_string(all), "", ""});
+    t.sections.push_back(std::move(vouchers));
+
+    RSection masters({"Types of Accounts", "Count"}, {6, 1}, "lr");
+    for (const auto& [name, n] : {std::pair<const char*, std::size_t>{"Groups", books.groups.size()},
+                                  {"Ledgers", books.ledgers.size()},
+                                  {"Stock Items", books.items.size()},
+                                  {"Units", books.units.size()},
+                                  {"Voucher Types", books.vtypes.size()}})
+        masters.rows.emplace_back(std::vector<std::string>{name, std::to_string(n)});
+    t.sections.push_back(std::move(masters));
+    return t;
+}
+
+namespace {
+
+// Below this a stock quantity is short; above it, what is left is the dust of
+// adding and taking away quantities in floating point.
+constexpr double kNegativeQty = -1e-9;
+
+}  // namespace
+
+RTable exception_reports(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Exception Reports";
+    t.subtitle = books.company.name + "  as at " + date_text(q.to);
+    RSection s({"Exception", "Particulars", "Value"}, {3, 6, 2}, "llr");
+    auto add = [&](const char* what, std::string particulars, std::string value, std::string link) {
+        s.rows.emplace_back(std::vector<std::string>{what, std::move(particulars), std::move(value)}, 0, false,
+                            std::move(link));
+    };
+    const int books_from = books.company.books_from;
+
+    for (const StockItem& item : books.items) {
+        const StockValue v = books.stock_value(item.id, books_from, q.to);
+        const std::string unit = books.item_unit(item.id);
+        for (const auto& [place, qty] : v.by_place) {
+            if (!(qty < kNegativeQty)) continue;
+            const Godown* g = books.godown_by_id(place.first);
+            std::string where = item.name + "  @ " + (g ? g->name : std::string());
+            if (!place.second.empty()) where += " / " + place.second;
+            add("Negative Stock", std::move(where), format_qty(qty, unit), link_key("item", item.id));
+        }
+        if (item.reorder > 0 && v.closing_qty < item.reorder)
+            add("Below Re-order", item.name, format_qty(v.closing_qty, unit), link_key("item", item.id));
+    }
+
+    const TotalsMap& totals = period_totals(books, books_from, q.to);
+    for (const Ledger& l : books.ledgers) {
+        std::int64_t v = 0;
+        if (auto it = totals.find(l.id); it != totals.end())
+            v = held_paise(static_cast<__int128>(it->second.opening) + it->second.debit - it->second.credit);
+        const bool cash = books.ledger_is_under(l.id, "Cash-in-Hand");
+        if (cash && v < 0) add("Negative Cash", l.name, drcr_cell(v), link_key("ledger", l.id));
+        if (l.grp == 0) continue;
+        const char n = books.ledger_nature(l.id);
+        const bool odd =
+            (n == 'A' && v < 0 && !books.ledger_is_under(l.id, "Sundry Debtors") &&
+             !books.ledger_is_under(l.id, "Bank Accounts") && !cash) ||
+            (n == 'L' && v > 0 && !books.ledger_is_under(l.id, "Sundry Creditors") && !cash);
+        if (odd) {
+            const Group* g = books.group_by_id(l.grp);
+            add("Negative Ledger", l.name + "  (" + (g ? g->name : std::string()) + ")", drcr_cell(v),
+                link_key("ledger", l.id));
+        }
+    }
+
+    // Post-dated vouchers of the whole financial year show even when the date
+    // asked for is earlier.
+    const int year_end = add_days(books.company.fy_from + 10000, -1);
+    for (const VoucherRow& v : books.voucher_register(books_from, std::max(q.to, year_end), "", 0, 0)) {
+        const std::string head = date_text(v.date) + "  " + v.type_name;
+        const std::string value = format_paise(held_paise(static_cast<__int128>(v.debit) + v.credit), true);
+        const std::string link = link_key("voucher", v.id);
+        if (v.optional) add("Optional Voucher", head + " " + v.number + "  " + v.party_text, value, link);
+        if (v.postdated) add("Post-dated Voucher", head + " " + v.number + "  " + v.party_text, value, link);
+        if (v.cancelled) add("Cancelled Voucher", head + " " + v.number, "", link);
+        if (trim(v.number).empty() && !v.cancelled) add("Voucher No. blank", head + "  " + v.party_text, value, link);
+    }
+
+    if (s.rows.empty()) add("No exceptions", "", "", "");
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+}  // namespace reports

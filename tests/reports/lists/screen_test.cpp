@@ -1,0 +1,114 @@
+// The new reports on the classic report screen, driven by keys: each line
+// opens what its link names (the next report, a master's alteration form),
+// and the figures reach the drawn screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/joins.h"
+#include "books/budget_store.h"
+#include "reports/screen.h"
+#include "tests/books/books_test_util.h"
+#include "tests/support/app_harness.h"
+
+using namespace reports;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ListsOnScreen : public ::testing::Test {
+public:
+    testsupport::AppHarness h;
+    std::int64_t ravi = 0, sales = 0, budget = 0;
+
+    App& app() { return h.app(); }
+    Books& b() { return h.app().books; }
+
+    void SetUp() override {
+        const fs::path folder = h.home() / "Data" / "10001";
+        fs::create_directories(folder);
+        bt::make_company((folder / "books.db").string(), "Screen Traders");
+        b().open_company((folder / "books.db").string());
+        app().company_open = true;
+        app().today = 20270331;
+        b().working_date = 20270331;
+        app().period_from = 20260401;
+        app().period_to = 20260430;
+        Ledger l;
+        l.name = "Ravi";
+        l.grp = b().group_id_by_name("Sundry Debtors");
+        l.opening = 1000000;
+        l.interest = true;
+        l.int_rate = 18;
+        ravi = b().save_ledger(l);
+        Ledger s;
+        s.name = "Sales";
+        s.grp = b().group_id_by_name("Sales Accounts");
+        sales = b().save_ledger(s);
+        Voucher v;
+        v.vtype = b().vtype_by_name("Sales")->id;
+        v.date = 20260405;
+        Entry c, e;
+        c.ledger = b().ledger_by_name("Cash")->id;
+        c.amount = 250000;
+        e.ledger = sales;
+        e.amount = -250000;
+        v.entries = {c, e};
+        b().save_voucher(v);
+        BudgetRecord r{0, "Year", 20260401, 20270331, {{"ledger", sales, "On Nett Transactions", 1200000}}};
+        budget = save_budget(b(), r);
+    }
+
+    ReportScreen* open(const std::string& key) {
+        ReportOpen o;
+        o.key = key;
+        auto s = classic_report_screen(app(), o);
+        if (!s) return nullptr;
+        app().push(std::move(s));
+        h.repaint();
+        return h.top<ReportScreen>();
+    }
+};
+
+TEST_F(ListsOnScreen, EnterFollowsEachLinesLink) {
+    struct Case {
+        const char* name;
+        const char* key;
+        int downs;              // lines to move down before Enter
+        const char* next_key;   // the report opened, or "" for a form
+        std::int64_t* next_id;
+        std::string shown;      // text drawn on what opens
+    } cases[] = {
+        {"interest ledger to its calculation", "interestlist", 0, "interest", &ravi, "147.95 Dr"},
+        {"cash flow group to its summary", "cashflow", 0, "group", nullptr, "Sales"},
+        {"budget to its variance", "budgets", 0, "budget", &budget, "986.30"},
+        {"statistics type to its register", "stats", 0, "register", nullptr, "Sales Register"},
+        {"ledger to its alteration form", "ledgers", 1, "", nullptr, "Ravi"},
+        {"voucher type to its alteration form", "vtypes", 0, "", nullptr, b().vtypes.front().name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportScreen* list = open(c.key);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->query.from, 20260401);
+        for (int i = 0; i < c.downs; ++i) h.press(plat::VK_DOWN);
+        const std::size_t depth = h.depth();
+        h.press(plat::VK_RETURN);
+        h.repaint();
+        ASSERT_EQ(h.depth(), depth + 1) << h.status();
+        ReportScreen* next = h.top<ReportScreen>();
+        if (*c.next_key) {
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(next->query.key, c.next_key);
+            if (c.next_id) EXPECT_EQ(next->query.id, *c.next_id);
+        } else {
+            EXPECT_EQ(next, nullptr);
+        }
+        EXPECT_TRUE(h.drawn_text_contains(c.shown)) << h.top_title();
+        for (int i = 0; i < 4 && h.depth() > depth - 1; ++i) h.press(plat::VK_ESCAPE);
+        ASSERT_EQ(h.depth(), depth - 1);
+    }
+}
+
+}  // namespace
