@@ -16,6 +16,7 @@ class Books;
 class Painter;
 class Screen;
 struct Key;
+struct Voucher;
 
 // One row of a menu made by make_menu: its label (a label beginning with "#"
 // is a heading) and what choosing it does.
@@ -79,6 +80,8 @@ struct Joins {
     std::function<void(App&, Screen&)> config_form;               // open_config_form (make_config)
     std::function<std::unique_ptr<Screen>(App&, const std::string&, std::int64_t)> voucher_screen;  // make_voucher_screen
     std::function<void(App&)> print_settings;                     // print_settings_menu
+    std::function<void(App&, const Voucher&)> print_voucher;      // print_voucher_obj
+    std::function<void(App&, std::int64_t)> print_saved_voucher;  // print_saved_voucher
     // Reports.
     std::function<std::unique_ptr<Screen>(App&, const ReportOpen&)> report_screen;  // classic_report_screen
     std::function<void(App&, const std::string&)> open_register;  // open_register

@@ -79,6 +79,47 @@ inline const std::string& template_company() {
     return path;
 }
 
+// One ledger line of a voucher.
+inline Entry entry(std::int64_t ledger, std::int64_t amount) {
+    Entry e;
+    e.ledger = ledger;
+    e.amount = amount;
+    return e;
+}
+
+inline std::int64_t ledger(Books& b, const std::string& name, const std::string& under,
+                           const std::string& duty = "", const std::string& address = "") {
+    Ledger l;
+    l.name = name;
+    l.grp = b.group_id_by_name(under);
+    l.duty_head = duty;
+    l.address = address;
+    l.state = "Rajasthan";
+    return b.save_ledger(l);
+}
+
+inline std::int64_t item(Books& b, const std::string& name, double gst, const std::string& hsn) {
+    StockItem it;
+    it.name = name;
+    it.gst_rate = gst;
+    it.hsn = hsn;
+    if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
+    return b.save_item(it);
+}
+
+// The party, tax ledgers by duty head, a bank, rent and three items.
+inline void add_masters(Books& b) {
+    ledger(b, "Ravi Traders", "Sundry Debtors", "", "22 Johari Bazar, Jaipur");
+    ledger(b, "Output CGST", "Duties & Taxes", "CGST");
+    ledger(b, "Output SGST", "Duties & Taxes", "SGST");
+    ledger(b, "Output IGST", "Duties & Taxes", "IGST");
+    ledger(b, "HDFC Bank", "Bank Accounts");
+    ledger(b, "Rent", "Indirect Expenses");
+    item(b, "Widget", 18, "8471");
+    item(b, "Gadget", 12, "8517");
+    item(b, "Gizmo", 5, "3926");
+}
+
 class InvoiceBooks : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -90,36 +131,6 @@ protected:
         b.open_company(path);
         b.working_date = 20260415;
         add_masters(b);
-    }
-
-    static std::int64_t ledger(Books& b, const std::string& name, const std::string& under,
-                               const std::string& duty = "", const std::string& address = "") {
-        Ledger l;
-        l.name = name;
-        l.grp = b.group_id_by_name(under);
-        l.duty_head = duty;
-        l.address = address;
-        l.state = "Rajasthan";
-        return b.save_ledger(l);
-    }
-    static std::int64_t item(Books& b, const std::string& name, double gst, const std::string& hsn) {
-        StockItem it;
-        it.name = name;
-        it.gst_rate = gst;
-        it.hsn = hsn;
-        if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
-        return b.save_item(it);
-    }
-    static void add_masters(Books& b) {
-        ledger(b, "Ravi Traders", "Sundry Debtors", "", "22 Johari Bazar, Jaipur");
-        ledger(b, "Output CGST", "Duties & Taxes", "CGST");
-        ledger(b, "Output SGST", "Duties & Taxes", "SGST");
-        ledger(b, "Output IGST", "Duties & Taxes", "IGST");
-        ledger(b, "HDFC Bank", "Bank Accounts");
-        ledger(b, "Rent", "Indirect Expenses");
-        item(b, "Widget", 18, "8471");
-        item(b, "Gadget", 12, "8517");
-        item(b, "Gizmo", 5, "3926");
     }
 
     std::int64_t id_of(const std::string& name) { return b.ledger_by_name(name)->id; }
@@ -150,13 +161,13 @@ protected:
         sales.amount = sign * taxable;
         v.entries.push_back(sales);
         if (igst) {
-            v.entries.push_back({0, id_of("Output IGST"), sign * tax});
+            v.entries.push_back(entry(id_of("Output IGST"), sign * tax));
         } else {
             const std::int64_t cgst = tax / 2;
-            v.entries.push_back({0, id_of("Output CGST"), sign * cgst});
-            v.entries.push_back({0, id_of("Output SGST"), sign * (tax - cgst)});
+            v.entries.push_back(entry(id_of("Output CGST"), sign * cgst));
+            v.entries.push_back(entry(id_of("Output SGST"), sign * (tax - cgst)));
         }
-        v.entries.insert(v.entries.begin(), Entry{0, v.party, -sign * (taxable + tax)});
+        v.entries.insert(v.entries.begin(), entry(v.party, -sign * (taxable + tax)));
         return v;
     }
 
@@ -165,7 +176,7 @@ protected:
         Voucher v;
         v.vtype = type_of(type);
         v.date = 20260415;
-        for (const auto& [name, amount] : lines) v.entries.push_back({0, id_of(name), amount});
+        for (const auto& [name, amount] : lines) v.entries.push_back(entry(id_of(name), amount));
         return v;
     }
 

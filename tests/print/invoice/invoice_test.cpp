@@ -261,7 +261,9 @@ TEST_F(Invoice, CopiesRepeatTheInvoiceWithTheirLabels) {
                 EXPECT_EQ(p.find(c.expected[i])[0].page, int(i));
             }
         }
-        if (std::string(c.labels) == "No") EXPECT_FALSE(p.has("(ORIGINAL FOR RECIPIENT)"));
+        if (std::string(c.labels) == "No") {
+            EXPECT_FALSE(p.has("(ORIGINAL FOR RECIPIENT)"));
+        }
     }
     // A payment prints once on the voucher form whatever the copies say.
     b.set_meta("prt.copies", "3");

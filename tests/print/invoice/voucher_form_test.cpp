@@ -119,8 +119,9 @@ TEST_F(VoucherForm, LongVouchersContinueOnANewPage) {
         ASSERT_FALSE(p.find(total).empty());
         EXPECT_EQ(p.find(total).back().page, p.begun - 1);
         EXPECT_TRUE(p.has(words(sum)));
-        if (std::string(c.type) == "Journal")
+        if (std::string(c.type) == "Journal") {
             EXPECT_EQ(p.find(format_paise(sum)).size(), 3u) << "Dr = Cr: the bank line and both totals";
+        }
     }
 }
 

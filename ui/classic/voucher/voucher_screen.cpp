@@ -137,12 +137,18 @@ void install_vouchers() {
     };
 }
 
-void print_saved_voucher(App& app, std::int64_t) {
-    app.show_message("Printing vouchers is not available in this build yet", true);
+void print_saved_voucher(App& app, std::int64_t id) {
+    if (joins().print_saved_voucher)
+        joins().print_saved_voucher(app, id);
+    else
+        app.show_message("Printing vouchers is not available in this build yet", true);
 }
 
-void print_voucher_obj(App& app, const Voucher&) {
-    app.show_message("Printing vouchers is not available in this build yet", true);
+void print_voucher_obj(App& app, const Voucher& v) {
+    if (joins().print_voucher)
+        joins().print_voucher(app, v);
+    else
+        app.show_message("Printing vouchers is not available in this build yet", true);
 }
 
 // ---- new voucher and type defaults -------------------------------------------------

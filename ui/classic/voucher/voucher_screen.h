@@ -302,7 +302,8 @@ void sign_cost_centres(Voucher& v);
 // Sets the shell's voucher-screen join (called from classic::install()).
 void install_vouchers();
 
-// Printing is built separately; until it lands this says so.
+// The "Print to" form of a saved voucher or of the voucher on screen, through
+// printing's hooks; without printing installed this says so.
 void print_saved_voucher(App& app, std::int64_t id);
 void print_voucher_obj(App& app, const Voucher& v);
 
