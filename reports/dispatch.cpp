@@ -13,6 +13,7 @@
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
 #include "reports/report.h"
+#include "reports/stock_reports.h"
 
 namespace reports {
 
@@ -166,14 +167,11 @@ const char* missing_subsystem(const std::string& key) {
         {"grpbuy", "Business groups"},     {"grpdim", "Business groups"},   {"tpstmt", "Tenders"},
         {"tenderreg", "Tenders"},          {"stattrack", "GST compliance"}, {"itcreg", "GST compliance"},
         {"gstr1", "GST compliance"},       {"gstr3b", "GST compliance"},    {"gstr1sec", "GST compliance"},
-        {"cmp08", "GST compliance"},       {"salreg", "Payroll"},           {"stock", "Stock reports"},
-        {"item", "Stock reports"},         {"godown", "Stock reports"},     {"so_os", "Order reports"},
-        {"po_os", "Order reports"},        {"dn_os", "Order reports"},      {"rn_os", "Order reports"},
+        {"cmp08", "GST compliance"},       {"salreg", "Payroll"},
         {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
         {"paysheet", "Payroll"},           {"payslip", "Payroll"},
         {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"},
         {"gstsetup", "GST compliance"},
-        {"history", "History"},            {"profit", "Stock reports"},
     };
     auto it = names.find(key);
     return it == names.end() ? nullptr : it->second;
@@ -217,6 +215,15 @@ RTable chart(Books& books, const RQuery& q) {
     if (k == "items") return stock_items_report(books, q);
     if (k == "vtypes") return voucher_types_report(books);
     if (k == "ledgers") return ledgers_report(books, q);
+    if (k == "stock") return stock_summary(books, q);
+    if (k == "godown") return godown_summary(books, q);
+    if (k == "item") return stock_item_vouchers(books, q);
+    if (k == "profit") return item_gross_profit(books, q);
+    if (k == "so_os") return orders_outstanding(books, q, "Sales Order", false);
+    if (k == "po_os") return orders_outstanding(books, q, "Purchase Order", false);
+    if (k == "dn_os") return orders_outstanding(books, q, "Delivery Note", true);
+    if (k == "rn_os") return orders_outstanding(books, q, "Receipt Note", true);
+    if (k == "history") return history_report(books, q);
     if (k == "dashboard") return dashboard(books, q);
     if (k == "ratio") return ratio_analysis(books, q);
     if (const char* missing = missing_subsystem(k)) {

@@ -1,0 +1,142 @@
+// bench-links: reports books
+// The stock reports over the company of 1,000,000 vouchers (2,000,000 item
+// lines over 5,000 FIFO items, two financial years) that bench_reports
+// builds and keeps in KP_BENCH_DIR/reports-big:
+//  - the yardstick: the books' own closing stock of the second year (one
+//    walk over every item line);
+//  - the stock summary of the first year (one valuation per item) and of the
+//    second year (each item also valued up to the day before the period);
+//  - the godown summary on the last day, one item's vouchers and the
+//    item-wise gross profit of the second year.
+// A summary is printed last. Without the kept company every line is skipped.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "books/books.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Figures {
+    double closing = 0, summary_y1 = 0, summary_y2 = 0, godown = 0, item = 0, profit = 0;
+    std::size_t items = 0, rows = 0;
+} fig;
+
+std::string big_company_path() {
+    const char* dir = std::getenv("KP_BENCH_DIR");
+    if (!dir || !*dir) return {};
+    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
+    return fs::exists(p) ? p.string() : std::string();
+}
+
+Books* big_books() {
+    static Books* b = [] {
+        auto* x = new Books();
+        x->open_company(big_company_path());
+        x->working_date = 20280331;
+        return x;
+    }();
+    return b;
+}
+
+bool ready(benchmark::State& state) {
+    if (!big_company_path().empty()) return true;
+    state.SkipWithError("Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
+    return false;
+}
+
+reports::RQuery query(const char* key, int from, int to, std::int64_t id = 0) {
+    reports::RQuery q;
+    q.key = key;
+    q.from = from;
+    q.to = to;
+    q.id = id;
+    return q;
+}
+
+template <class F>
+void timed(benchmark::State& state, double& out, F f) {
+    double best = 1e18;
+    for (auto _ : state) {
+        reports::forget_figures();
+        const auto t0 = Clock::now();
+        f();
+        const double ms = ms_since(t0);
+        if (ms < best) best = ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    out = best;
+}
+
+void BM_ClosingStockYardstick(benchmark::State& state) {
+    if (!ready(state)) return;
+    fig.items = big_books()->items.size();
+    timed(state, fig.closing, [] { benchmark::DoNotOptimize(big_books()->closing_stock(20280331)); });
+}
+
+void BM_StockSummaryFirstYear(benchmark::State& state) {
+    if (!ready(state)) return;
+    timed(state, fig.summary_y1, [] {
+        const reports::RTable t = reports::run_report(*big_books(), query("stock", 20260401, 20270331));
+        fig.rows = t.sections[0].rows.size();
+    });
+}
+
+void BM_StockSummarySecondYear(benchmark::State& state) {
+    if (!ready(state)) return;
+    timed(state, fig.summary_y2,
+          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("stock", 20270401, 20280331))); });
+}
+
+void BM_GodownSummary(benchmark::State& state) {
+    if (!ready(state)) return;
+    timed(state, fig.godown,
+          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("godown", 20270401, 20280331))); });
+}
+
+void BM_StockItemVouchers(benchmark::State& state) {
+    if (!ready(state)) return;
+    const std::int64_t item = big_books()->items.front().id;
+    timed(state, fig.item, [item] {
+        benchmark::DoNotOptimize(reports::run_report(*big_books(), query("item", 20270401, 20280331, item)));
+    });
+}
+
+void BM_ItemGrossProfit(benchmark::State& state) {
+    if (!ready(state)) return;
+    timed(state, fig.profit,
+          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("profit", 20270401, 20280331))); });
+}
+
+BENCHMARK(BM_ClosingStockYardstick)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockSummaryFirstYear)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockSummarySecondYear)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GodownSummary)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockItemVouchers)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemGrossProfit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!big_company_path().empty())
+        std::printf(
+            "\nstock reports over %zu items (ms, best run): closing stock (yardstick) %.0f; stock summary first year "
+            "%.0f (%zu lines), second year %.0f; godown summary %.0f; one item's vouchers %.1f; item-wise gross "
+            "profit %.0f\n",
+            fig.items, fig.closing, fig.summary_y1, fig.rows, fig.summary_y2, fig.godown, fig.item, fig.profit);
+    return 0;
+}

@@ -1,0 +1,146 @@
+// The inventory reports on the classic report screen: from the stock summary
+// through a stock group and an item's vouchers into the voucher and back,
+// the F12 switch to opening, inwards and outwards, and the menu and go-to
+// roads to each report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "foundation/util.h"
+#include "reports/screen.h"
+#include "tests/reports/stock/stock_company.h"
+#include "tests/support/app_harness.h"
+
+using namespace reports;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StockScreen : public ::testing::Test {
+public:
+    testsupport::AppHarness h;
+    std::unique_ptr<st::Company> co;
+    std::int64_t hardware = 0, bolt = 0, sale = 0;
+
+    App& app() { return h.app(); }
+
+    void SetUp() override {
+        const fs::path folder = h.home() / "Data" / "10001";
+        fs::create_directories(folder);
+        co = std::make_unique<st::Company>(app().books, (folder / "books.db").string());
+        const std::int64_t nos = co->unit("Nos");
+        hardware = co->group("Hardware");
+        bolt = co->item("Bolt", hardware, nos, "FIFO");
+        co->opening(bolt, 10, 100000);
+        sale = co->sell(20260601, bolt, 4, 60000);
+        co->buy(20260701, bolt, 2, 22000);
+        app().company_open = true;
+        app().today = 20270331;
+        app().books.working_date = 20270331;
+        app().period_from = 20260401;
+        app().period_to = 20270331;
+    }
+
+    ReportScreen* open(const std::string& key) {
+        ReportOpen o;
+        o.key = key;
+        auto s = classic_report_screen(app(), o);
+        if (!s) return nullptr;
+        app().push(std::move(s));
+        h.repaint();
+        return h.top<ReportScreen>();
+    }
+};
+
+TEST_F(StockScreen, DrillsFromTheSummaryToTheVoucherAndBack) {
+    ReportScreen* summary = open("stock");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->title(), "Stock Summary");
+    EXPECT_TRUE(h.drawn_text_contains("Hardware"));
+    EXPECT_TRUE(h.drawn_text_contains("Grand Total"));
+    struct Step {
+        const char* name;
+        std::string key;
+        std::int64_t id;
+        const char* shows;
+    } steps[] = {
+        {"the group", "stock", hardware, "Stock Group Summary"},
+        {"the item's vouchers", "item", bolt, "Opening Balance"},
+    };
+    std::vector<ReportScreen*> screens{summary};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        h.press(plat::VK_RETURN);
+        ReportScreen* next = h.top<ReportScreen>();
+        ASSERT_NE(next, nullptr) << h.status();
+        ASSERT_NE(next, screens.back());
+        EXPECT_EQ(next->query.key, s.key);
+        EXPECT_EQ(next->query.id, s.id);
+        EXPECT_EQ(next->query.from, 20260401);
+        EXPECT_EQ(next->query.to, 20270331);
+        EXPECT_TRUE(h.drawn_text_contains(s.shows));
+        screens.push_back(next);
+    }
+    // The first voucher line of the item is the sale; Enter opens it.
+    const std::size_t depth = h.depth();
+    ASSERT_FALSE(screens.back()->table.sections[0].rows.empty());
+    EXPECT_EQ(screens.back()->table.sections[0].rows[0].link, link_key("voucher", sale));
+    h.press(plat::VK_RETURN);
+    EXPECT_EQ(h.depth(), depth + 1) << h.status();
+    EXPECT_EQ(h.top<ReportScreen>(), nullptr);
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        h.press(plat::VK_ESCAPE);
+        EXPECT_EQ(h.top<ReportScreen>(), *it);
+    }
+}
+
+TEST_F(StockScreen, ConfigureShowsOpeningInwardsAndOutwards) {
+    ReportScreen* summary = open("stock");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(h.drawn_text_contains("Inwards Qty"));
+    EXPECT_FALSE(summary->query.c_trans);
+    // F12, the first option to Yes, accept: the company remembers it.
+    h.press(plat::VK_F12);
+    EXPECT_TRUE(h.drawn_text_contains("Show Opening, Inwards and Outwards"));
+    h.type("y");
+    h.ctrl('A');
+    if (h.top<ReportScreen>() != summary) h.type("y");
+    ASSERT_EQ(h.top<ReportScreen>(), summary) << h.status();
+    h.repaint();
+    EXPECT_TRUE(summary->query.c_trans);
+    EXPECT_TRUE(h.drawn_text_contains("Inwards Qty"));
+    EXPECT_EQ(app().books.get_meta("cfg.report.stock.c_trans", ""), "Yes");
+}
+
+// Every report of these builders opens from the go-to picker by its title
+// and shows its own title (none says it is not available).
+TEST_F(StockScreen, EveryReportOpensFromGoTo) {
+    struct Case {
+        const char* pick;
+        const char* title;
+    } cases[] = {
+        {"Stock Summary", "Stock Summary"},
+        {"Godown Summary", "Godown Summary"},
+        {"Item-wise Gross Profit", "Item-wise Gross Profit"},
+        {"Sales Order Outstanding", "Sales Order Outstanding"},
+        {"Purchase Order Outstanding", "Purchase Order Outstanding"},
+        {"Sales Bills Pending (Delivery Notes)", "Sales Bills Pending"},
+        {"Purchase Bills Pending (Receipt Notes)", "Purchase Bills Pending"},
+        {"History", "History"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        const std::size_t depth = h.depth();
+        h.alt('G');
+        h.type(c.pick);
+        h.press(plat::VK_RETURN);
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        EXPECT_EQ(s->title(), c.title);
+        EXPECT_EQ(s->table.notes, std::vector<std::string>{});
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+}  // namespace
