@@ -4,6 +4,7 @@
 #include "print/preview/preview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <span>
 
@@ -59,18 +60,11 @@ PreviewScr::PreviewScr(std::string doc_title, std::function<std::vector<PageShot
       folder_opener(show_in_folder),
       doc_title_(std::move(doc_title)) {
     if (source) shots = source();
-    // Pictures for the screen, made once: zooming and scrolling only stretch them.
-    for (const PageShot& s : shots) {
-        const std::size_t need = static_cast<std::size_t>(s.pixel_width) * s.pixel_height * 4;
-        std::shared_ptr<plat::Bitmap> b;
-        if (s.pixel_width > 0 && s.pixel_height > 0 && s.bitmap.size() >= need)
-            b = plat::Bitmap::from_bgra(s.pixel_width, s.pixel_height, std::span(s.bitmap.data(), need));
-        pictures_.push_back(std::move(b));
-    }
 }
 
 PreviewScr::~PreviewScr() {
-    pictures_.clear();
+    scaled_ = {};
+    picture_.reset();
     shots.clear();
     source = nullptr;
     print_action = nullptr;
@@ -189,11 +183,45 @@ void PreviewScr::paint(Painter& p, const plat::Rect& rc) {
     if (!clip.empty()) {
         cv.set_clip(clip);
         p.fill(x + 4, y + 6, page_w, page_h, theme_shadow);
-        if (const auto& pic = pictures_[static_cast<std::size_t>(page)]) cv.draw_image(*pic, p.dev_rect(x, y, page_w, page_h));
+        const plat::Rect dst = p.dev_rect(x, y, page_w, page_h);
+        if (const plat::Bitmap* pic = scaled_picture(page, dst.width(), dst.height())) cv.draw_image(*pic, dst);
         else p.fill(x, y, page_w, page_h, 0xFFFFFFu);
         cv.set_clip(old_clip);
     }
     p.text(area_x, bottom - 22, area_w, 20, kHint, theme_faint, kFontSmall, 'c');
+}
+
+const plat::Bitmap* PreviewScr::page_picture(int index) {
+    if (picture_page_ == index) return picture_.get();
+    const PageShot& s = shots[static_cast<std::size_t>(index)];
+    const std::size_t need = static_cast<std::size_t>(s.pixel_width) * s.pixel_height * 4;
+    picture_.reset();
+    if (s.pixel_width > 0 && s.pixel_height > 0 && s.bitmap.size() >= need)
+        picture_ = plat::Bitmap::from_bgra(s.pixel_width, s.pixel_height, std::span(s.bitmap.data(), need));
+    picture_page_ = index;
+    return picture_.get();
+}
+
+const plat::Bitmap* PreviewScr::scaled_picture(int index, int width, int height) {
+    const plat::Bitmap* full = page_picture(index);
+    // Enlarging straight from the page picture is quick; shrinking it
+    // smoothly is not, so a shrunken copy is kept.
+    if (!full || width <= 0 || height <= 0 || width >= full->width() || height >= full->height()) return full;
+    if (scaled_.page == index && scaled_.width == width && scaled_.height == height && scaled_.picture)
+        return scaled_.picture.get();
+    // Smooth stretching once into a canvas of the shown size; its pixels are
+    // opaque, so the unused fourth byte becomes a full alpha.
+    plat::Canvas c(width, height);
+    c.draw_image(*full, {0, 0, width, height});
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* src = c.data() + static_cast<std::size_t>(row) * c.stride();
+        std::uint8_t* out = px.data() + static_cast<std::size_t>(row) * width * 4;
+        std::memcpy(out, src, static_cast<std::size_t>(width) * 4);
+        for (int i = 3; i < width * 4; i += 4) out[i] = 255;
+    }
+    scaled_ = {index, width, height, plat::Bitmap::from_bgra(width, height, px)};
+    return scaled_.picture ? scaled_.picture.get() : full;
 }
 
 // ---- input -------------------------------------------------------------------------

@@ -63,7 +63,18 @@ private:
     void next_page();
 
     std::string doc_title_;
-    std::vector<std::shared_ptr<plat::Bitmap>> pictures_;  // one per shot, made once
+    // The shown page's picture, made from its shot when the page changes
+    // (one at a time: a long report's shots are large enough already).
+    int picture_page_ = -1;
+    std::shared_ptr<plat::Bitmap> picture_;
+    const plat::Bitmap* page_picture(int index);
+    // The shown page stretched to its size on screen, made when page, zoom or
+    // window size change, so that a frame only copies pixels.
+    struct Scaled {
+        int page = -1, width = 0, height = 0;
+        std::shared_ptr<plat::Bitmap> picture;
+    } scaled_;
+    const plat::Bitmap* scaled_picture(int index, int width, int height);
     std::vector<Button> buttons_;                          // of the last paint
 };
 
