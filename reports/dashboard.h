@@ -126,10 +126,14 @@ std::string books_state(const Books& books);
 const DashboardWork::Result* remembered_dashboard(Books& books, const RQuery& q);
 void remember_dashboard(const std::string& state, const RQuery& q, const DashboardWork::Result& r);
 
+// Forgets every remembered dashboard (benchmarks and tests).
+void forget_dashboards();
+
 // The vouchers the dashboard of the query reads (the two periods).
 std::int64_t dashboard_voucher_count(Books& books, const RQuery& q);
-// Above this many vouchers the report screen works the figures out in steps.
-inline constexpr std::int64_t kDashboardStepVouchers = 100000;
+// Above this many vouchers the report screen works the figures out in steps
+// (the figures of 100,000 vouchers take about half a second).
+std::int64_t& dashboard_step_vouchers();
 
 // Called by the report screen before it builds its table: when the query is
 // a dashboard of a large company whose figures are not remembered, works

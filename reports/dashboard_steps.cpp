@@ -42,11 +42,12 @@ std::deque<Remembered>& remembered() {
     return list;
 }
 
-// Set while the screen rebuilds right after the steps finished, so that a
-// result that was not taken up can never start the steps over and over.
-bool& just_worked_out() {
-    static bool flag = false;
-    return flag;
+// Alive while a step run of the figures exists (its step function holds the
+// token): the screen under the progress screen rebuilds when it comes back on
+// top, and must not start the run over, when it was stopped say.
+std::weak_ptr<int>& run_token() {
+    static std::weak_ptr<int> token;
+    return token;
 }
 
 // The stretches of [from, to] month by month.
@@ -138,6 +139,13 @@ void remember_dashboard(const std::string& state, const RQuery& q, const Dashboa
     while (list.size() > 4) list.pop_front();
 }
 
+void forget_dashboards() { remembered().clear(); }
+
+std::int64_t& dashboard_step_vouchers() {
+    static std::int64_t limit = 100000;
+    return limit;
+}
+
 std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
     int bfrom = 0, bto = 0;
     comparison_period(q.from, q.to, bfrom, bto);
@@ -151,23 +159,23 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
     if (q.key != "dashboard") return false;
-    if (just_worked_out()) {
-        just_worked_out() = false;
-        return false;
-    }
     Books& books = app.books;
     if (remembered_dashboard(books, q)) return false;
-    if (dashboard_voucher_count(books, q) < kDashboardStepVouchers) return false;
+    if (!run_token().expired()) return true;
+    if (dashboard_voucher_count(books, q) < dashboard_step_vouchers()) return false;
     auto work = std::make_shared<DashboardWork>(books, q);
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
     app.run_steps(
-        "Working out the dashboard", [work](StepState& st) { return work->step(st); },
-        [work, q, again]() {
-            remember_dashboard(work->state(), q, work->result());
-            just_worked_out() = true;
-            again();
-            just_worked_out() = false;
+        "Working out the dashboard",
+        [work, q, token](StepState& st) {
+            const bool more = work->step(st);
+            // Remembered at once, so the screen finds them when it comes back on top.
+            if (!more) remember_dashboard(work->state(), q, work->result());
+            return more;
         },
-        [stopped]() { stopped("Stopped - the dashboard was not worked out"); }, "Stop working out the dashboard?");
+        again, [stopped]() { stopped("Stopped - the dashboard was not worked out"); },
+        "Stop working out the dashboard?");
     return true;
 }
 

@@ -1,0 +1,194 @@
+// bench-links: kp_modules kp_app_harness
+// The dashboard and the ratio analysis over the company of 1,000,000 vouchers
+// that bench_reports builds (run it first with the same KP_BENCH_DIR, which
+// keeps the company between runs):
+//   Figures       the dashboard's figures of a year against the year before,
+//                 worked out from nothing, step by step, with each piece
+//                 timed (the largest piece is what one turn of the progress
+//                 screen can take);
+//   Table         the dashboard built again from the remembered figures;
+//   Paint         a frame of the dashboard screen at 1280 x 800 (aim under 8 ms);
+//   Ratio         the ratio analysis of a year from nothing.
+// A summary is printed last.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/jobs.h"
+#include "app/joins.h"
+#include "reports/dashboard.h"
+#include "reports/screen.h"
+#include "tests/support/app_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+constexpr int kFrom = 20270401, kTo = 20280331;
+
+struct Figures {
+    double figures = 0, largest_step = 0, stock_step = 0, this_step = 0, before_step = 0, top_steps = 0, table = 0,
+           paint = 0, ratio = 0;
+    int steps = 0;
+    std::int64_t vouchers = 0;
+} fig;
+
+std::string big_company_path() {
+    const char* dir = std::getenv("KP_BENCH_DIR");
+    if (!dir || !*dir) return {};
+    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
+    return fs::exists(p) ? p.string() : std::string();
+}
+
+// The App on the headless back end with the big company open.
+testsupport::AppHarness* harness() {
+    static testsupport::AppHarness* h = [] {
+        auto* x = new testsupport::AppHarness();
+        App& a = x->app();
+        a.books.open_company(big_company_path());
+        a.company_open = true;
+        a.books.working_date = 20280331;
+        a.today = 20280331;
+        a.period_from = kFrom;
+        a.period_to = kTo;
+        return x;
+    }();
+    return h;
+}
+
+reports::RQuery dashboard_query() {
+    reports::RQuery q;
+    q.key = "dashboard";
+    q.from = kFrom;
+    q.to = kTo;
+    return q;
+}
+
+bool ready(benchmark::State& state) {
+    if (!big_company_path().empty()) return true;
+    state.SkipWithError("Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
+    return false;
+}
+
+void BM_DashboardFigures(benchmark::State& state) {
+    if (!ready(state)) return;
+    Books& b = harness()->app().books;
+    fig.vouchers = reports::dashboard_voucher_count(b, dashboard_query());
+    double best = 1e18;
+    for (auto _ : state) {
+        reports::forget_figures();
+        reports::forget_dashboards();
+        reports::DashboardWork work(b, dashboard_query());
+        StepState st;
+        std::vector<double> times;
+        const auto t0 = Clock::now();
+        bool more = true;
+        while (more) {
+            const auto s0 = Clock::now();
+            more = work.step(st);
+            times.push_back(ms_since(s0));
+        }
+        const double total = ms_since(t0);
+        if (total < best) {
+            best = total;
+            fig.steps = static_cast<int>(times.size());
+            fig.largest_step = *std::max_element(times.begin(), times.end());
+            fig.stock_step = times[0];
+            fig.this_step = times[1];
+            fig.before_step = times[2];
+            fig.top_steps = 0;
+            for (std::size_t k = 3; k < times.size(); ++k) fig.top_steps += times[k];
+        }
+        reports::remember_dashboard(work.state(), dashboard_query(), work.result());
+    }
+    fig.figures = best;
+    state.counters["best_ms"] = best;
+}
+
+void BM_DashboardTable(benchmark::State& state) {
+    if (!ready(state)) return;
+    Books& b = harness()->app().books;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(reports::run_report(b, dashboard_query()));
+        times.push_back(ms_since(t0));
+    }
+    fig.table = median(times);
+    state.counters["median_ms"] = fig.table;
+}
+
+void BM_DashboardPaint(benchmark::State& state) {
+    if (!ready(state)) return;
+    testsupport::AppHarness& h = *harness();
+    ReportOpen o;
+    o.key = "dashboard";
+    o.from = kFrom;
+    o.to = kTo;
+    h.app().push(classic_report_screen(h.app(), o));
+    h.repaint();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        h.repaint();
+        times.push_back(ms_since(t0));
+    }
+    h.app().pop();
+    fig.paint = median(times);
+    state.counters["median_ms"] = fig.paint;
+}
+
+void BM_RatioAnalysis(benchmark::State& state) {
+    if (!ready(state)) return;
+    Books& b = harness()->app().books;
+    reports::RQuery q;
+    q.key = "ratio";
+    q.from = kFrom;
+    q.to = kTo;
+    double best = 1e18;
+    for (auto _ : state) {
+        reports::forget_figures();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(reports::run_report(b, q));
+        best = std::min(best, ms_since(t0));
+    }
+    fig.ratio = best;
+    state.counters["best_ms"] = best;
+}
+
+BENCHMARK(BM_DashboardFigures)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardTable)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardPaint)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioAnalysis)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf(
+        "\nDashboard over %lld vouchers of two years (%d to %d against the year before):\n"
+        "  figures from nothing  %9.1f ms in %d steps (stock walk %.1f, this period %.1f, period before %.1f, "
+        "top lists %.1f; largest step %.1f)\n"
+        "  table from remembered figures %6.2f ms\n"
+        "  paint of the screen           %6.2f ms (aim under 8)\n"
+        "  ratio analysis from nothing   %6.1f ms\n",
+        static_cast<long long>(fig.vouchers), kFrom, kTo, fig.figures, fig.steps, fig.stock_step, fig.this_step,
+        fig.before_step, fig.top_steps, fig.largest_step, fig.table, fig.paint, fig.ratio);
+    return 0;
+}
