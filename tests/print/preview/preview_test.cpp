@@ -201,11 +201,18 @@ TEST_F(PreviewTest, ButtonsActLikeTheirKeys) {
 }
 
 TEST_F(PreviewTest, ThePageIsDrawnUnderTheButtonRowOnly) {
-    prt::PreviewScr& s = open(plain_pages(1));  // red pages
+    std::vector<prt::PageShot> pages = plain_pages(1);  // a red page, then a blue one
+    pages.push_back(plain_pages(1, 496, 702, 255, 0, 0)[0]);
+    prt::PreviewScr& s = open(pages);
     const plat::Rect hint = where("PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close");
     const plat::Rect row = where("Close");  // a button of the row at the top
     const int cx = (hint.x1 + hint.x2) / 2;
     EXPECT_EQ(h.pixel(cx, hint.y1 - 100), plat::rgb(255, 0, 0));
+    h.press(plat::VK_NEXT);
+    EXPECT_EQ(h.pixel(cx, hint.y1 - 100), plat::rgb(0, 0, 255));
+    h.type("-");
+    EXPECT_EQ(h.pixel(cx, hint.y1 - 300), plat::rgb(0, 0, 255));
+    h.press(plat::VK_PRIOR);
     // Zoomed in and scrolled down: the page would reach over the buttons.
     s.zoom = 3.0;
     s.scroll = 400;
