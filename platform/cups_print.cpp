@@ -1,6 +1,7 @@
 // The CUPS client side of printing: destinations listed with cupsGetDests2,
 // a job created with cupsCreateDestJob and its document streamed with
-// cupsStartDestDocument / cupsWriteRequestData on a connection of its own.
+// cupsStartDestDocument / cupsWriteRequestData on a connection of its own
+// to the server, which can be cut to drop a half-sent document.
 #include "platform/cups_print.h"
 
 #include <algorithm>
@@ -20,6 +21,13 @@ std::string option(const cups_dest_t& d, const char* name) {
     const char* reason = cupsLastErrorString();
     throw PrintError(std::string("Printing failed: ") + what +
                      (reason && *reason ? std::string(" (") + reason + ")" : std::string()));
+}
+
+// A connection of our own to the server the destinations came from (the
+// user's CUPS_SERVER or client.conf, a local socket or host and port).
+http_t* connect_server() {
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                        nullptr);
 }
 
 }  // namespace
@@ -66,9 +74,7 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, const s
     Impl& j = *impl_;
     j.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
     if (!j.dest) refuse(("there is no printer " + printer).c_str());
-    char resource[1024];
-    j.http = cupsConnectDest(j.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
-                             sizeof resource, nullptr, nullptr);
+    j.http = connect_server();
     if (!j.http) refuse("the printing system cannot be reached");
     j.info = cupsCopyDestInfo(j.http, j.dest);
     if (!j.info) refuse("the printer does not answer");
@@ -125,10 +131,7 @@ void PrintJob::cancel() noexcept {
     j.http = nullptr;
     j.writing = false;
     if (j.job > 0 && j.dest) {
-        char resource[1024];
-        http_t* http = cupsConnectDest(j.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
-                                       sizeof resource, nullptr, nullptr);
-        if (http) {
+        if (http_t* http = connect_server()) {
             cupsCancelDestJob(http, j.dest, j.job);
             httpClose(http);
         }
