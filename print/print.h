@@ -8,7 +8,12 @@
 //   page/output.h, page/output.cpp     picture pages, picture PDFs, preview pages, titled PDFs
 //   page/paper.h, page/paper.cpp       the company's paper; page/printer.cpp printing through CUPS
 //   layouts/text.h, layouts/text.cpp   texts in boxes and columns, wrapping, amount in words
-//   layouts/company_blocks.h, .cpp     company print name and report heading, party box, state codes
+//   layouts/company_blocks.h, .cpp     company print name, company lines, report heading and page
+//                                      start, party box, state codes, logo
+//   layouts/invoice.h, invoice.cpp     invoice header, parties and item table; invoice_totals.cpp
+//                                      totals, HSN/SAC summary, closing blocks, copies, voucher documents
+//   layouts/voucher_layout.h, .cpp     payment / receipt and journal forms
+//   entry/voucher_print.h, .cpp        voucher print entry points, the "Print to" form, ledger PDF
 //   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
 //   files/xlsx.h, files/xlsx.cpp       xlsx workbooks as stored ZIP archives
 //   settings/print_settings.h, .cpp    the 49 print settings, their defaults and reading
