@@ -232,9 +232,10 @@ void draw_header(InvoiceRun& r, const std::string& copy_label) {
     double y = 54;
     for (const CompanyLine& line : company_lines(b)) {
         const double size = line.bold ? 8.6 : 7.8;
-        for (const std::string& part : wrap_text(p, line.text, r.mid - x0 - 4, line.bold, size))
+        for (const std::string& part : wrap_text(p, line.text, r.mid - x0 - 4, line.bold, size)) {
             p.text(x0, y, part, line.bold, size);
-        y += line.bold ? 11 : 9.6;
+            y += line.bold ? 11 : 9.6;
+        }
     }
     if (!logo.empty() && y < 102) y = 102;
     p.line(kLeft, y + 2, r.mid, y + 2, 0.4);

@@ -150,3 +150,15 @@ TEST_F(Blocks, ConsigneeReverseChargeAndFinanceSale) {
     b.set_meta("prt.consignee", "No");
     EXPECT_FALSE(draw(saved).has("Consignee (Ship to)"));
 }
+
+TEST_F(Blocks, LongCompanyLinesWrapOntoLinesOfTheirOwn) {
+    b.company.address = "Plot 114-115, Second Floor, Shri Ram Industrial Estate, Near the Old Octroi Post, Sitapura";
+    Recorder p = draw(sales({{"Widget", 1, 10}}));
+    std::vector<double> ys;
+    for (const Drawn& d : p.texts)
+        if (d.page == 0 && d.x == 34 && d.y >= 54 && d.y < 130) ys.push_back(d.y);
+    ASSERT_GE(ys.size(), 7u) << p.page_text(0);  // name, two address lines, GSTIN, state, contact, e-mail
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_GT(ys[i], ys[i - 1]) << "line " << i;
+    // The boxes below start under the last company line.
+    EXPECT_GT(p.find("Buyer (Bill to)")[0].y, ys.back());
+}
