@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/progress_screen.h"
+#include "print/layouts/report_table.h"
+#include "print/reports/report_export.h"
 #include "print/reports/report_print.h"
 #include "tests/print/reports/report_fixture.h"
 #include "ui/classic/form_editor.h"
@@ -27,6 +30,16 @@ const FormField* field(FormEditor* f, const std::string& key) {
     return nullptr;
 }
 
+// Pages of a PDF file we wrote, by its page objects.
+int pdf_pages(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    int n = 0;
+    for (std::size_t at = 0; (at = bytes.find("/Type /Page", at)) != std::string::npos; at += 5)
+        n += bytes.compare(at, 12, "/Type /Pages") != 0;
+    return n;
+}
+
 class PrintForm : public prtest::ReportApp {
 public:
     // The form after the keys on the opened report.
@@ -42,14 +55,6 @@ public:
         h.pump();
         const std::string s = h.status();
         return s.rfind("PDF: ", 0) == 0 ? s.substr(5) : std::string();
-    }
-    static int pdf_pages(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        int n = 0;
-        for (std::size_t at = 0; (at = bytes.find("/Type /Page", at)) != std::string::npos; at += 5)
-            n += bytes.compare(at, 12, "/Type /Pages") != 0;
-        return n;
     }
 };
 
@@ -139,6 +144,60 @@ TEST_F(PrintForm, PdfOfTheTableTheLedgerAndTheVouchers) {
     ASSERT_FALSE(path.empty()) << h.status();
     EXPECT_EQ(fs::path(path).filename().string().rfind(std::to_string(lines) + "_vouchers-", 0), 0u);
     EXPECT_GE(pdf_pages(path), static_cast<int>(lines));
+}
+
+// A report of thousands of rows is drawn behind the progress screen, a slice
+// at a time; stopping it writes nothing.
+class LongReportPdf : public prtest::ReportApp {
+public:
+    reports::RTable big() {
+        reports::RTable t;
+        t.title = "Long Day Book";
+        reports::RSection s({"Date", "Particulars", "Amount"}, {1, 3, 1}, "llr");
+        for (int i = 0; i < 3000; ++i)
+            s.rows.push_back(reports::RRow({"1-Apr-27", "Line " + std::to_string(i + 1), "1,000.00"}));
+        t.sections.push_back(s);
+        return t;
+    }
+    FormEditor* export_form(const fs::path& folder) {
+        prt::export_report(app(), big());
+        FormEditor* f = h.top<FormEditor>();
+        f->values["fmt"] = "PDF";
+        f->values["name"] = "long";
+        f->values["dir"] = folder.string();
+        f->values["open"] = "No";
+        return f;
+    }
+    void run_out() {
+        for (int i = 0; i < 20000 && h.find<ProgressScreen>(); ++i) h.advance(40);
+    }
+};
+
+TEST_F(LongReportPdf, RunsBehindTheProgressScreen) {
+    const fs::path folder = h.home() / "long";
+    export_form(folder)->accept();
+    h.pump();
+    ASSERT_NE(h.find<ProgressScreen>(), nullptr);
+    EXPECT_FALSE(fs::exists(folder / "long.pdf"));
+    run_out();
+    ASSERT_TRUE(fs::exists(folder / "long.pdf"));
+    EXPECT_EQ(h.status(), "Exported: " + (folder / "long.pdf").string());
+    prt::PdfPage whole;
+    prt::draw_report_table(whole, app().books, big());
+    EXPECT_EQ(pdf_pages((folder / "long.pdf").string()), static_cast<int>(whole.pages.size()));
+}
+
+TEST_F(LongReportPdf, StoppingWritesNothing) {
+    const fs::path folder = h.home() / "stopped";
+    export_form(folder)->accept();
+    h.pump();
+    ASSERT_NE(h.find<ProgressScreen>(), nullptr);
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    run_out();
+    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    EXPECT_FALSE(fs::exists(folder / "long.pdf"));
+    EXPECT_EQ(h.status(), "Stopped - no PDF was written");
 }
 
 }  // namespace
