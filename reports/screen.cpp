@@ -15,6 +15,7 @@
 #include "books/bulk_delete.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/stock_reports.h"
 #include "reports/print_hooks.h"
 #include "ui/classic/editor.h"
 #include "ui/classic/input_forms.h"
@@ -174,10 +175,12 @@ void ReportScreen::rebuild() {
         query.det = det.rfind("Ledgers only", 0) == 0 ? 1 : det == "Inventory only" ? 2 : 0;
 
         vertical_ = option_on("vertical", false);  // read here, never while painting
-        // A large company's dashboard is worked out in steps first.
+        // A large company's dashboard and stock figures are worked out in steps first.
         ReportScreen* self = this;
         if (prepare_report(*app, query, [self] { self->rebuild(); },
-                           [self](const std::string& m) { self->error_text = m; })) {
+                           [self](const std::string& m) { self->error_text = m; }) ||
+            prepare_stock_report(*app, query, [self] { self->rebuild(); },
+                                 [self](const std::string& m) { self->error_text = m; })) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");

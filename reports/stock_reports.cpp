@@ -68,10 +68,12 @@ public:
     StockSummary(Books& books, const RQuery& q, RSection& s) : books_(books), q_(q), s_(s) {
         for (std::size_t i = 0; i < books.stock_groups.size(); ++i)
             groups_under_[books.stock_groups[i].parent].push_back(i);
+        const StockValues* known = remembered_stock_values(books, q.from, q.to);
+        if (known) figures_ = *known;
         for (std::size_t i = 0; i < books.items.size(); ++i) {
             const StockItem& it = books.items[i];
             items_under_[it.grp].push_back(i);
-            figures_[it.id] = books.stock_value(it.id, q.from, q.to);
+            if (!known) figures_[it.id] = books.stock_value(it.id, q.from, q.to);
             with_tax_[it.id] = value_with_tax(books, it, figures_[it.id], q.to);
         }
     }
@@ -172,7 +174,7 @@ private:
     // Positions in the Books lists, in list order, by parent group.
     std::unordered_map<std::int64_t, std::vector<std::size_t>> groups_under_, items_under_;
     // A missing item reads as all-zero figures.
-    std::map<std::int64_t, StockValue> figures_;
+    StockValues figures_;
     std::map<std::int64_t, std::int64_t> with_tax_;
 };
 
@@ -213,6 +215,7 @@ RTable godown_summary(Books& books, const RQuery& q) {
     t.subtitle = books.company.name + "  as at " + date_text(q.to);
     RSection s({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
     // Each item's figures are worked out once and serve every godown.
+    const StockValues* known = remembered_stock_values(books, books.company.books_from, q.to);
     std::vector<std::optional<StockValue>> figures(books.items.size());
     for (const Godown& g : books.godowns) {
         if (q.id != 0 && q.id != g.id) continue;
@@ -220,7 +223,11 @@ RTable godown_summary(Books& books, const RQuery& q) {
         const std::size_t heading = s.rows.size();
         for (std::size_t i = 0; i < books.items.size(); ++i) {
             const StockItem& item = books.items[i];
-            if (!figures[i]) figures[i] = books.stock_value(item.id, books.company.books_from, q.to);
+            if (!figures[i]) {
+                auto it = known ? known->find(item.id) : StockValues::const_iterator();
+                figures[i] = known && it != known->end() ? it->second
+                                                         : books.stock_value(item.id, books.company.books_from, q.to);
+            }
             const std::string u = books.item_unit(item.id);
             for (const auto& [place, qty] : figures[i]->by_place) {
                 if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
@@ -326,11 +333,13 @@ RTable item_gross_profit(Books& books, const RQuery& q) {
                          books.posting_filter("v") + " GROUP BY i.item ORDER BY i.item");
     st.bind_int(q.from).bind_int(q.to);
     std::int64_t sales_total = 0, cost_total = 0;
+    const StockValues* known = remembered_stock_values(books, q.from, q.to);
     while (st.step()) {
         const std::int64_t id = sqlite3_column_int64(st, 0);
         const double sold = sqlite3_column_double(st, 1);
         const std::int64_t sales = sqlite3_column_int64(st, 2);
-        const StockValue v = books.stock_value(id, q.from, q.to);
+        auto it = known ? known->find(id) : StockValues::const_iterator();
+        const StockValue v = known && it != known->end() ? it->second : books.stock_value(id, q.from, q.to);
         const double available = v.opening_qty + v.inward_qty;
         double avg = 0;
         std::int64_t cost = 0;

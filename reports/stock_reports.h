@@ -3,9 +3,13 @@
 // summaries, one item's movements, item-wise gross profit, orders and notes
 // still open, and the history of creates, alterations and deletions.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "reports/report.h"
+
+class App;
 
 namespace reports {
 
@@ -23,6 +27,21 @@ RTable orders_outstanding(Books& books, const RQuery& q, const std::string& base
 RTable history_report(Books& books, const RQuery& q);
 // The When cell of a history time stamp ("yyyy-mm-dd hh:mm:ss").
 std::string history_when(const std::string& ts);
+
+// stock_steps.cpp: each item's figures of a period (item id -> figures).
+using StockValues = std::map<std::int64_t, StockValue>;
+// For the stock summary, godown summary and item-wise gross profit of a
+// company with at least stock_step_lines() item lines: starts working out
+// every item's figures in steps behind the progress screen (again runs when
+// they are ready, stopped when the user stops them) and answers true while
+// they are not ready; false when the report can be built at once.
+bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again,
+                          std::function<void(const std::string&)> stopped);
+// The figures worked out for the period in the books' present state and
+// working place; null when there are none.
+const StockValues* remembered_stock_values(Books& books, int from, int to);
+void forget_stock_values();
+std::int64_t& stock_step_lines();
 
 // num x 100 / den with two decimals, rounded half away from zero, worked out
 // in 128 bits so no product can overflow; "-" when den is 0.

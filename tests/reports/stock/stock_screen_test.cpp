@@ -7,10 +7,13 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/progress_screen.h"
 #include "foundation/util.h"
 #include "reports/screen.h"
+#include "reports/stock_reports.h"
 #include "tests/reports/stock/stock_company.h"
 #include "tests/support/app_harness.h"
+#include "ui/classic/menu.h"
 
 using namespace reports;
 namespace fs = std::filesystem;
@@ -40,6 +43,12 @@ public:
         app().books.working_date = 20270331;
         app().period_from = 20260401;
         app().period_to = 20270331;
+    }
+
+    // The cells as the builder made them, without the screen's Sr. No. column.
+    static std::vector<std::string> without_serial(const std::vector<std::string>& cells) {
+        if (cells.empty()) return cells;
+        return std::vector<std::string>(cells.begin() + 1, cells.end());
     }
 
     ReportScreen* open(const std::string& key) {
@@ -141,6 +150,79 @@ TEST_F(StockScreen, EveryReportOpensFromGoTo) {
         EXPECT_EQ(s->table.notes, std::vector<std::string>{});
         while (h.depth() > depth) h.press(plat::VK_ESCAPE);
     }
+}
+
+// The two reports the Tools section of go-to holds also stand in the
+// report menus: gross profit under inventory, history beside the audit trail.
+TEST_F(StockScreen, MenusOpenGrossProfitAndHistory) {
+    struct Case {
+        const char* row;
+        void (*menu)(App&);
+        const char* title;
+    } cases[] = {
+        {"Item-wise Gross Profit", classic::inventory_statements_menu, "Item-wise Gross Profit"},
+        {"History", classic::account_statements_menu, "History"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::size_t depth = h.depth();
+        c.menu(app());
+        auto* m = h.top<MenuScreen>();
+        ASSERT_NE(m, nullptr);
+        int row = -1;
+        for (std::size_t i = 0; i < m->items.size(); ++i)
+            if (m->items[i].label == c.row) row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        m->activate(row);
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        h.repaint();
+        EXPECT_EQ(s->title(), c.title);
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+// On a company with many item lines the three reports that value every item
+// first work the figures out behind the progress screen, then show the same
+// table as a build without steps; opening the report again takes the
+// remembered figures, and a new voucher makes them stale.
+TEST_F(StockScreen, LargeCompaniesValueTheItemsBehindTheProgressScreen) {
+    const std::int64_t old_limit = stock_step_lines();
+    stock_step_lines() = 1;
+    forget_stock_values();
+    for (const char* key : {"stock", "godown", "profit"}) {
+        SCOPED_TRACE(key);
+        const std::size_t depth = h.depth();
+        open(key);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        EXPECT_TRUE(s->error_text.empty()) << s->error_text;
+        ASSERT_EQ(s->table.sections.size(), 1u);
+        EXPECT_TRUE(s->table.notes.empty());
+        forget_stock_values();
+        const RTable direct = run_report(app().books, s->query);
+        ASSERT_EQ(direct.sections[0].rows.size(), s->table.sections[0].rows.size());
+        for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
+            EXPECT_EQ(direct.sections[0].rows[k].cells, without_serial(s->table.sections[0].rows[k].cells));
+        EXPECT_EQ(direct.sections[0].total.cells, without_serial(s->table.sections[0].total.cells));
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+    open("stock");
+    for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+    h.press(plat::VK_ESCAPE);
+    open("stock");
+    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);  // remembered
+    h.press(plat::VK_ESCAPE);
+    co->buy(20260801, bolt, 1, 11000);
+    open("stock");
+    EXPECT_NE(h.top<ProgressScreen>(), nullptr);  // the books changed
+    for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+    ASSERT_NE(h.top<ReportScreen>(), nullptr);
+    // FIFO: 6 of the opening 10 @ 100 left after the sale, then 3 bought @ 110.
+    EXPECT_EQ(without_serial(h.top<ReportScreen>()->table.sections[0].total.cells)[5], "930.00");
+    stock_step_lines() = old_limit;
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// Each stock item's figures of a period worked out a few items at a time, so
+// that a company of years of item lines shows the progress screen instead of
+// a frozen window while the stock summary, godown summary or item-wise gross
+// profit is opened; the figures are remembered until the books change, and
+// the report is then built from them at once.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <deque>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "reports/dashboard.h"
+#include "reports/stock_reports.h"
+
+namespace reports {
+
+namespace {
+
+// The query's place on the books for one piece of work, as run_report sets it.
+struct Place {
+    Books& b;
+    std::int64_t branch, tender;
+    Place(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
+        if (q.branch != 0) b.working_branch = q.branch;
+        if (q.tender != 0) b.working_tender = q.tender;
+    }
+    ~Place() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+struct Remembered {
+    std::string state;
+    int from = 0, to = 0;
+    StockValues values;
+};
+
+std::deque<Remembered>& remembered() {
+    static std::deque<Remembered> list;
+    return list;
+}
+
+// Alive while a step run exists (its step function holds it): the screen
+// under the progress screen must not start the run over when it comes back.
+std::weak_ptr<int>& run_token() {
+    static std::weak_ptr<int> token;
+    return token;
+}
+
+// The period whose figures a report reads.
+bool period_of(const Books& books, const RQuery& q, int& from, int& to) {
+    if (q.key == "stock" || q.key == "profit") {
+        from = q.from;
+        to = q.to;
+        return true;
+    }
+    if (q.key == "godown") {
+        from = books.company.books_from;
+        to = q.to;
+        return true;
+    }
+    return false;
+}
+
+void remember(const std::string& state, int from, int to, StockValues values) {
+    auto& list = remembered();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Remembered& x) { return x.state != state; }),
+               list.end());
+    list.push_back({state, from, to, std::move(values)});
+    while (list.size() > 4) list.pop_front();
+}
+
+}  // namespace
+
+const StockValues* remembered_stock_values(Books& books, int from, int to) {
+    if (remembered().empty()) return nullptr;
+    const std::string now = books_state(books);
+    for (const Remembered& r : remembered())
+        if (r.state == now && r.from == from && r.to == to) return &r.values;
+    return nullptr;
+}
+
+void forget_stock_values() { remembered().clear(); }
+
+std::int64_t& stock_step_lines() {
+    static std::int64_t limit = 200000;
+    return limit;
+}
+
+bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again,
+                          std::function<void(const std::string&)> stopped) {
+    Books& books = app.books;
+    int from = 0, to = 0;
+    if (!period_of(books, q, from, to)) return false;
+    {
+        Place place(books, q);
+        if (remembered_stock_values(books, from, to)) return false;
+    }
+    if (!run_token().expired()) return true;
+    // The highest line id stands for the number of item lines without counting them.
+    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") < stock_step_lines()) return false;
+    struct Work {
+        std::string state;
+        StockValues values;
+        std::size_t next = 0;
+    };
+    auto work = std::make_shared<Work>();
+    {
+        Place place(books, q);
+        work->state = books_state(books);
+    }
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        "Working out the stock figures",
+        [b, q, from, to, work, token](StepState& st) {
+            Place place(*b, q);
+            const auto t0 = std::chrono::steady_clock::now();
+            // About a tenth of a second of items per step.
+            while (work->next < b->items.size() &&
+                   std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(100)) {
+                const StockItem& item = b->items[work->next++];
+                work->values[item.id] = b->stock_value(item.id, from, to);
+            }
+            st.done = static_cast<int>(work->next);
+            st.total = static_cast<int>(b->items.size());
+            st.text = "Stock items valued: " + std::to_string(work->next) + " of " + std::to_string(b->items.size());
+            if (work->next < b->items.size()) return true;
+            // Remembered at once, so the screen finds them when it comes back on top.
+            remember(work->state, from, to, std::move(work->values));
+            return false;
+        },
+        again, [stopped]() { stopped("Stopped - the stock figures were not worked out"); },
+        "Stop working out the stock figures?");
+    return true;
+}
+
+}  // namespace reports
