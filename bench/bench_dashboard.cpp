@@ -141,6 +141,10 @@ void BM_DashboardPaint(benchmark::State& state) {
     o.to = kTo;
     h.app().push(classic_report_screen(h.app(), o));
     h.repaint();
+    if (!h.drawn_text_contains("POSITION AT THE END")) {
+        state.SkipWithError("The dashboard screen did not show its figures");
+        return;
+    }
     std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = Clock::now();

@@ -132,7 +132,7 @@ void forget_dashboards();
 // The vouchers the dashboard of the query reads (the two periods).
 std::int64_t dashboard_voucher_count(Books& books, const RQuery& q);
 // Above this many vouchers the report screen works the figures out in steps
-// (the figures of 100,000 vouchers take about half a second).
+// (the figures of 80,000 vouchers take about half a second).
 std::int64_t& dashboard_step_vouchers();
 
 // Called by the report screen before it builds its table: when the query is

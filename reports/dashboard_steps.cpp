@@ -142,7 +142,7 @@ void remember_dashboard(const std::string& state, const RQuery& q, const Dashboa
 void forget_dashboards() { remembered().clear(); }
 
 std::int64_t& dashboard_step_vouchers() {
-    static std::int64_t limit = 100000;
+    static std::int64_t limit = 80000;
     return limit;
 }
 
