@@ -17,6 +17,10 @@
 //   books_views.cpp ledger vouchers and monthly summary, day book, registers,
 //                   bills receivable and payable
 //   screen.cpp      the classic report screen (screen.h)
+//   stock_reports.cpp, orders.cpp, history.cpp, stock_steps.cpp
+//                   stock and godown summaries, item vouchers, item-wise
+//                   gross profit, orders outstanding, history, and the
+//                   stock figures worked out in steps (stock_reports.h)
 #include <cstdint>
 #include <map>
 #include <string>
