@@ -45,8 +45,9 @@ std::string read_logo_file(const std::string& path) {
     return bytes;
 }
 
-// The value to store under "prt.logo" for the field's text; nullopt-like
-// `keep` when the stored logo stays as it is.
+// The value to store under "prt.logo" for the field's text: empty for
+// "none", else the checked picture as PNG in Base64. `keep` is set when the
+// field leaves the stored logo as it is (empty or "(kept)").
 std::string logo_value(const std::string& field, bool& keep) {
     keep = false;
     const std::string v = trim(field);
