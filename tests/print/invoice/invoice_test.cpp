@@ -297,3 +297,47 @@ TEST_F(Invoice, ClosingBlocksFollowTheSettings) {
     // A purchase has no standard declaration.
     EXPECT_FALSE(draw(sales({{"Widget", 1, 10}}, false, "Purchase")).has("Declaration"));
 }
+
+TEST_F(Invoice, ColumnsFollowTheSettingsAndTheLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        double disc;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"defaults without discount", {}, 0, {"HSN/SAC", "(Incl. of Tax)", "per"}, {"Disc. %"}},
+        {"a discounted line", {}, 5, {"Disc. %", "5 %"}, {}},
+        {"columns switched off", {{"col_hsn", "No"}, {"incl_rate", "No"}, {"col_per", "No"}, {"col_disc", "No"}},
+         5, {"Quantity", "Amount"}, {"(Incl. of Tax)", "per", "Disc. %"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"col_hsn", "incl_rate", "col_per", "col_disc"}) b.set_meta(std::string("prt.") + key, "");
+        for (auto [key, value] : c.settings) b.set_meta(std::string("prt.") + key, value);
+        Voucher v = sales({{"Widget", 2, 100}});
+        v.entries[1].inv[0].disc = c.disc;
+        Recorder p = draw(v);
+        for (const std::string& t : c.present) EXPECT_TRUE(p.has(t)) << t;
+        for (const std::string& t : c.absent) EXPECT_FALSE(p.has(t)) << t;
+    }
+}
+
+TEST_F(Invoice, BatchAndDescriptionPrintUnderTheItem) {
+    Voucher v = sales({{"Widget", 2, 100}});
+    InvLine& l = v.entries[1].inv[0];
+    l.batch = "B-17";
+    l.descr = " Blue finish ;; 2 year warranty ";
+    Recorder p = draw(v);
+    const auto name = p.find("Widget"), batch = p.find("Batch : B-17"), first = p.find("Blue finish"),
+               second = p.find("2 year warranty");
+    ASSERT_EQ(batch.size(), 1u);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_DOUBLE_EQ(batch[0].y, name[0].y + 10.4);
+    EXPECT_DOUBLE_EQ(first[0].y, batch[0].y + 9.6);
+    EXPECT_DOUBLE_EQ(second[0].y, first[0].y + 9.6);
+    b.set_meta("prt.descr", "No");
+    Recorder q = draw(v);
+    EXPECT_TRUE(q.has("Batch : B-17"));
+    EXPECT_FALSE(q.has("Blue finish"));
+}
