@@ -67,6 +67,11 @@ struct RasterPage::Impl {
         return layout;
     }
 
+    // A logo refused on every page is told once.
+    void note(const std::string& text) {
+        if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+    }
+
     bool load_picture(const std::string& bytes) {
         if (picture && bytes == picture_bytes) return true;
         if (picture) cairo_surface_destroy(picture);
@@ -76,13 +81,13 @@ struct RasterPage::Impl {
         try {
             pic = decode_picture(bytes);
         } catch (const PictureError& e) {
-            notes.push_back(std::string("A picture was not drawn: ") + e.what());
+            note(std::string("A picture was not drawn: ") + e.what());
             return false;
         }
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.width, pic.height);
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(s);
-            notes.push_back("A picture was not drawn: not enough memory for it");
+            note("A picture was not drawn: not enough memory for it");
             return false;
         }
         cairo_surface_flush(s);

@@ -149,9 +149,8 @@ void print_to_printer(App& app, const std::string& title, const Document& docume
                             }
                         }});
     }
-    auto list = classic::pick_list("Print " + paper.name + (paper.landscape ? " landscape" : "") +
-                                       " on",
-                                   rows);
+    auto list = classic::pick_list(
+        "Select Printer: " + paper.name + (paper.landscape ? " landscape" : ""), rows);
     app.push(std::move(list));
 }
 

@@ -164,7 +164,7 @@ TEST_F(CupsPrinting, ThePrinterListOfTheProgram) {
         ASSERT_EQ(h.depth(), depth + 1);
         EXPECT_TRUE(h.drawn_text_contains("Office - Office laser (Front desk) [default]"));
         EXPECT_TRUE(h.drawn_text_contains("Annex - Annex inkjet"));
-        EXPECT_TRUE(h.drawn_text_contains("Print Letter on"));
+        EXPECT_TRUE(h.drawn_text_contains("Select Printer: Letter"));
         h.script(c.keys);
         EXPECT_EQ(h.depth(), depth);
         if (!c.status.empty()) {

@@ -339,9 +339,9 @@ TEST(DrawnPage, FontsAreKeptPerTenthOfAPoint) {
 
 TEST(DrawnPage, ARefusedPictureIsNotDrawnAndIsNoted) {
     std::vector<std::string> notes;
-    const std::string pdf = make_pdf(pages(1, [](Page& p) { p.image(36, 36, 100, 100, "GIF89a not ours"); }), &notes);
-    EXPECT_EQ(count_of(pdf, "/Subtype /Image"), 1);  // still a picture PDF
-    ASSERT_EQ(notes.size(), 1u);
+    const std::string pdf = make_pdf(pages(3, [](Page& p) { p.image(36, 36, 100, 100, "GIF89a not ours"); }), &notes);
+    EXPECT_EQ(count_of(pdf, "/Subtype /Image"), 3);  // still a picture PDF
+    ASSERT_EQ(notes.size(), 1u);                      // told once, not once a page
     EXPECT_EQ(notes[0], "A picture was not drawn: The picture is not a PNG or JPEG file");
 }
 
