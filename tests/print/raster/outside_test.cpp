@@ -148,3 +148,53 @@ TEST_F(RasterOutside, TheVectorFallbackKeepsItsTexts) {
     const auto text = run("pdftotext '" + path + "' -");
     EXPECT_NE(text.output.find("Amount Rs. 1,000"), std::string::npos) << text.output;
 }
+
+// Our PNG files read by python3's zlib: every chunk's checksum, the header,
+// and the pixels after undoing each row's filter.
+TEST_F(RasterOutside, PngFilesReadByPython) {
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    plat::Picture pic;
+    pic.width = 37;
+    pic.height = 11;
+    for (int i = 0; i < pic.width * pic.height; ++i)
+        for (int c = 0; c < 4; ++c) pic.rgba.push_back(static_cast<std::uint8_t>((i * (c + 3) * 7 + c * 50) & 255));
+    const std::string path = save("pic.png", plat::encode_png(pic));
+    const std::string script = dir.str("read_png.py");
+    write_file(script, R"PY(
+import sys, zlib, struct
+d = open(sys.argv[1], 'rb').read()
+assert d[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
+pos, idat, ihdr = 8, b'', None
+while pos < len(d):
+    n, = struct.unpack('>I', d[pos:pos+4]); kind = d[pos+4:pos+8]; body = d[pos+8:pos+8+n]
+    crc, = struct.unpack('>I', d[pos+8+n:pos+12+n])
+    assert zlib.crc32(kind + body) & 0xffffffff == crc, 'checksum of ' + kind.decode()
+    if kind == b'IHDR': ihdr = struct.unpack('>IIBBBBB', body)
+    if kind == b'IDAT': idat += body
+    pos += 12 + n
+w, h, depth, colour, _, _, interlace = ihdr
+assert (depth, colour, interlace) == (8, 6, 0), ihdr
+raw, bpp, stride, out, prev = zlib.decompress(idat), 4, w * 4, bytearray(), bytearray(w * 4)
+for y in range(h):
+    f = raw[y * (stride + 1)]; row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = row[i - bpp] if i >= bpp else 0; b = prev[i]; c = prev[i - bpp] if i >= bpp else 0
+        if f == 1: row[i] = (row[i] + a) & 255
+        elif f == 2: row[i] = (row[i] + b) & 255
+        elif f == 3: row[i] = (row[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    out += row; prev = row
+print(w, h, out.hex())
+)PY");
+    const auto r = run("python3 '" + script + "' '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string hex;
+    for (std::uint8_t b : pic.rgba) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    EXPECT_EQ(r.output, "37 11 " + hex + "\n");
+}
