@@ -1,6 +1,8 @@
 // Editor: cells, focus, value commit and master creation from list cells.
 #include "ui/classic/editor.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -20,6 +22,7 @@ MasterHooks& master_hooks() {
 // ---- cells ------------------------------------------------------------------
 
 void Editor::rebuild() {
+    ++layouts_;  // list sources may read what the new layout changed
     cells.clear();
     layout(cells);
 }
@@ -45,14 +48,57 @@ bool Editor::is_masked_input() {
     return c && c->masked;
 }
 
-std::vector<Opt> Editor::list_entries() {
+const std::vector<Opt>& Editor::list_entries() {
+    static const std::vector<Opt> none;
     Cell* c = current();
-    if (!c || !c->list) return {};
+    if (!c || !c->list) {
+        list_changed();
+        return none;
+    }
+    // Every insert, update and delete of the company file moves the
+    // connection's change count; masters change only that way.
+    const void* file = nullptr;
+    std::int64_t writes = -1;
+    if (app && app->company_open && app->books.db.handle()) {
+        file = app->books.db.handle();
+        writes = sqlite3_total_changes64(app->books.db.handle());
+    }
+    ListCache& lc = list_cache_;
+    if (!lc.source_ok || lc.key != c->key || lc.layout != layouts_ || lc.file != file || lc.writes != writes) {
+        auto source = c->list;  // the call may not outlive a rebuild of the cell
+        lc.source = source();
+        lc.source_ok = true;
+        lc.key = c->key;
+        lc.layout = layouts_;
+        lc.file = file;
+        lc.writes = writes;
+        lc.ordered_ok = false;
+        c = current();
+        if (!c) {
+            list_changed();
+            return none;
+        }
+    }
+    std::string filter = fresh ? std::string() : to_utf8(edit);
     const bool with_create = !c->master.empty();
     const bool with_end = c->end_list;
-    std::vector<Opt> source = c->list();
-    std::string filter = fresh ? std::string() : to_utf8(edit);
-    return classic::order_entries(source, filter, with_create, with_end, heads, head_widths);
+    if (!lc.ordered_ok || lc.filter != filter || lc.with_create != with_create || lc.with_end != with_end) {
+        lc.ordered = classic::order_entries(lc.source, filter, with_create, with_end, lc.heads, lc.widths);
+        lc.ordered_ok = true;
+        lc.filter = std::move(filter);
+        lc.with_create = with_create;
+        lc.with_end = with_end;
+    }
+    heads = lc.heads;
+    head_widths = lc.widths;
+    return lc.ordered;
+}
+
+void Editor::list_changed() {
+    list_cache_.source_ok = false;
+    list_cache_.ordered_ok = false;
+    list_cache_.source.clear();
+    list_cache_.ordered.clear();
 }
 
 bool Editor::take_calc_result(const std::string& field_key, const std::string& text) {
@@ -68,6 +114,7 @@ bool Editor::take_calc_result(const std::string& field_key, const std::string& t
 // ---- focus ---------------------------------------------------------------------
 
 void Editor::focus(const std::string& key) {
+    list_changed();
     cur_key = key;
     int i = find_cell(key);
     if (i >= 0 && cells[i].text) {
@@ -84,7 +131,7 @@ void Editor::focus(const std::string& key) {
     if (i < 0) return;
 
     if (cells[i].kind == classic::kList || cells[i].kind == classic::kListOrNew) {
-        std::vector<Opt> entries = list_entries();
+        const std::vector<Opt>& entries = list_entries();
         const std::string t = lower(to_utf8(edit));
         int found = -1;
         for (size_t j = 0; j < entries.size() && found < 0; ++j) {
@@ -146,6 +193,7 @@ void Editor::move_focus(int step) {
 }
 
 void Editor::refresh() {
+    list_changed();  // what another screen did may change a list
     if (!advance_pending) return;
     advance_pending = false;
     if (current()) move_focus(+1);
@@ -220,7 +268,7 @@ bool Editor::commit(bool advance) {
         break;
     case classic::kList:
     case classic::kListOrNew: {
-        std::vector<Opt> entries = list_entries();
+        const std::vector<Opt>& entries = list_entries();
         c = current();  // a list source may not rebuild, but stay safe
         classic::ListOutcome o = classic::resolve_list(kind, text, entries, sel, fresh, sel_moved);
         if (o.action == classic::ListOutcome::Refuse) {

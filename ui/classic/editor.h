@@ -108,7 +108,15 @@ public:
     void focus_first();
     void move_focus(int step);
     bool commit(bool advance);
-    std::vector<Opt> list_entries();
+    // The pick list of the current cell ordered for the typed text. The
+    // cell's source is read once and kept while the same cell stays current,
+    // the cells are not laid out again and the company file is not written;
+    // the ordered entries are kept until the typed text changes. The
+    // reference is valid until the next call or change of the editor.
+    const std::vector<Opt>& list_entries();
+    // Drops the kept pick list: for a screen whose list source changes
+    // without a new layout or a write to the company file.
+    void list_changed();
     void create_master(const std::string& kind, std::function<void(const std::string&)> done);
 
     // ---- drawing -------------------------------------------------------------
@@ -121,6 +129,25 @@ protected:
     void close_self();
 
 private:
+    // The kept pick list of the current cell (see list_entries).
+    struct ListCache {
+        bool source_ok = false;
+        std::string key;               // the cell the source belongs to
+        std::uint64_t layout = 0;      // layouts when it was read
+        const void* file = nullptr;    // the company connection then
+        std::int64_t writes = -1;      // and its count of written rows
+        std::vector<Opt> source;       // what the cell's list gave
+        bool ordered_ok = false;
+        std::string filter;            // the typed text it was ordered for
+        bool with_create = false;
+        bool with_end = false;
+        std::vector<Opt> ordered;      // order_entries of the source
+        std::vector<std::string> heads;
+        std::vector<int> widths;
+    };
+    ListCache list_cache_;
+    std::uint64_t layouts_ = 0;        // rebuilds so far
+
     bool type_char(char16_t c);
     void move_list(int step);
     void copy();

@@ -85,7 +85,7 @@ bool Editor::key(const Key& k) {
                 std::string name;
                 bool from_list = false;
                 if (showing_list()) {
-                    std::vector<Opt> entries = list_entries();
+                    const std::vector<Opt>& entries = list_entries();
                     if (sel >= 0 && sel < static_cast<int>(entries.size())) {
                         const Opt& o = entries[sel];
                         if (!o.heading && !is_create_entry(o) && !is_end_list_entry(o)) {
@@ -295,7 +295,7 @@ bool Editor::type_char(char16_t ch) {
 }
 
 void Editor::move_list(int d) {
-    std::vector<Opt> entries = list_entries();
+    const std::vector<Opt>& entries = list_entries();
     const int n = static_cast<int>(entries.size());
     if (n == 0) return;
     const int last = n - 1;
@@ -323,7 +323,7 @@ void Editor::copy() {
     }
     std::string text = to_utf8(edit);
     if (showing_list() && (fresh || text.empty())) {
-        std::vector<Opt> entries = list_entries();
+        const std::vector<Opt>& entries = list_entries();
         if (sel >= 0 && sel < static_cast<int>(entries.size())) {
             const Opt& o = entries[sel];
             if (!o.heading && !is_create_entry(o) && !is_end_list_entry(o)) text = o.text;

@@ -91,7 +91,7 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
 }
 
 void Editor::paint_list(Painter& p, const plat::Rect& r) {
-    std::vector<Opt> entries = list_entries();
+    const std::vector<Opt>& entries = list_entries();
     const Cell* cell = current();
     int C = 0;
     for (int wdt : head_widths) C += wdt;
