@@ -14,6 +14,11 @@
 //                                      totals, HSN/SAC summary, closing blocks, copies, voucher documents
 //   layouts/voucher_layout.h, .cpp     payment / receipt and journal forms
 //   entry/voucher_print.h, .cpp        voucher print entry points, the "Print to" form, ledger PDF
+//   layouts/ledger_print.h, .cpp       the Ledger Account print
+//   layouts/report_table.h, .cpp       report tables on paper, drawn at once or in slices
+//   reports/report_print.h, .cpp       the report print form and its worker
+//   reports/report_export.h, .cpp      the export form; XML Spreadsheet 2003, HTML and CSV files
+//   reports/report_output.h, .cpp      report PDFs, long ones behind the progress screen
 //   files/export_files.h, .cpp         file names, XML escaping, safe writing, opening files
 //   files/xlsx.h, files/xlsx.cpp       xlsx workbooks as stored ZIP archives
 //   settings/print_settings.h, .cpp    the 49 print settings, their defaults and reading

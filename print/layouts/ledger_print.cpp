@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+#include "app/app.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -305,6 +306,10 @@ Document ledger_document(Books& books, std::int64_t ledger, int from, int to,
                          std::optional<std::set<std::int64_t>> only) {
     Books* b = &books;
     return [b, ledger, from, to, only](Page& page) { draw_ledger(page, *b, ledger, from, to, only ? &*only : nullptr); };
+}
+
+std::vector<PageShot> ledger_pages(App& app, long long ledger, int from, int to) {
+    return render_shots(ledger_document(app.books, ledger, from, to));
 }
 
 }  // namespace prt

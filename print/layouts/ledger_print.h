@@ -8,7 +8,10 @@
 #include <set>
 
 #include "books/books.h"
+#include "print/page/output.h"
 #include "print/page/page.h"
+
+class App;
 
 namespace prt {
 
@@ -24,5 +27,8 @@ void draw_ledger(Page& page, Books& books, std::int64_t ledger, int from, int to
 // the set is copied in, so the document may run again later.
 Document ledger_document(Books& books, std::int64_t ledger, int from, int to,
                          std::optional<std::set<std::int64_t>> only = std::nullopt);
+
+// The preview's pages of the ledger's account from the open company.
+std::vector<PageShot> ledger_pages(App& app, long long ledger, int from, int to);
 
 }  // namespace prt
