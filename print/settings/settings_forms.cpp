@@ -74,6 +74,11 @@ std::string logo_png_of(const std::string& file_bytes) {
 }
 
 void print_settings_menu(App& app) {
+    // The settings belong to a company's data.
+    if (!app.company_open || !app.books.db.is_open()) {
+        app.show_message("No company is open", true);
+        return;
+    }
     struct Entry {
         const char* label;
         const char* section;

@@ -114,6 +114,16 @@ protected:
     }
 };
 
+TEST_F(PrintSettingsTest, WithoutAnOpenCompanyTheMenuSaysSo) {
+    app().close_company();
+    ASSERT_FALSE(app().company_open);
+    const std::size_t depth = h.depth();
+    prt::print_settings_menu(app());
+    EXPECT_EQ(h.depth(), depth);
+    EXPECT_EQ(h.status(), "No company is open");
+    EXPECT_TRUE(h.status_error());
+}
+
 TEST_F(PrintSettingsTest, ReadsTheDefaultUnlessAValueIsStored) {
     struct Case {
         const char* name;
