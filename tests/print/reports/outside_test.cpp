@@ -123,8 +123,16 @@ TEST_F(OutsideReports, XmlSpreadsheetIsWellFormedAndCsvReadsBack) {
 TEST_F(OutsideReports, LibreOfficeReadsTheExportsAsTheReportsCells) {
     if (!have("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     const std::string company = prt::company_print_name(books);
-    for (const char* key : {"tb", "bs"}) {
-        const reports::RTable t = report(key);
+    // Besides two reports, a table of cells a spreadsheet would run as formulas.
+    reports::RTable cells;
+    cells.title = "Cells";
+    cells.subtitle = "=1+1";
+    reports::RSection s({"Particulars", "Amount"}, {3, 1}, "lr");
+    for (const char* c : {"=1+2", "+3+4", "-5", "@SUM(1)"}) s.rows.push_back(reports::RRow({c, "(-)5.00"}));
+    s.set_total({"Total", "(-)20.00"});
+    cells.sections.push_back(s);
+    for (const char* key : {"tb", "bs", "cells"}) {
+        const reports::RTable t = std::string(key) == "cells" ? cells : report(key);
         const std::string csv = save(std::string(key) + "-report.csv", prt::report_csv(t));
         struct File {
             std::string name, bytes, filter, mode;
