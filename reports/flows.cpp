@@ -141,6 +141,16 @@ RTable funds_flow(Books& books, const RQuery& q) {
         if (it == known.end()) it = known.emplace(date, working_capital(books, date)).first;
         return it->second;
     };
+    // The closing stock of every date from one walk over the item lines.
+    std::vector<int> dates;
+    for (int m = q.from; m <= q.to;) {
+        dates.push_back(add_days(m, -1));
+        dates.push_back(std::min(month_end(m), q.to));
+        const int next = add_days(month_end(m), 1);
+        if (next <= m) break;
+        m = next;
+    }
+    prefetch_stock(books, dates);
     for (int m = q.from; m <= q.to;) {
         const int e = std::min(month_end(m), q.to);
         const std::int64_t opening = wc(add_days(m, -1));

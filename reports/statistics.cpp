@@ -1,10 +1,14 @@
 // Two control reports: the statistics (vouchers of each type in a period and
 // the number of masters of each kind) and the exception reports, the list of
 // what an accountant should look at before closing the books on a date.
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <map>
 
 #include "foundation/util.h"
 #include "reports/lists_flows.h"
+#include "reports/stock_reports.h"
 
 namespace reports {
 
@@ -13,16 +17,24 @@ RTable statistics(Books& books, const RQuery& q) {
     t.title = "Statistics";
     t.subtitle = period_subtitle(books, q.from, q.to);
     RSection vouchers({"Types of Vouchers", "Count", "Debit", "Credit"}, {6, 1, 2, 2}, "lrrr");
-    std::int64_t all = 0;
-    for (const VoucherType& type : books.vtypes) {
+    // One pass over the period's register, shared out by voucher type.
+    struct Tally {
         std::int64_t count = 0;
         __int128 debit = 0, credit = 0;
-        for (const VoucherRow& v : books.voucher_register(q.from, q.to, "", 0, type.id)) {
-            if (v.cancelled) continue;
-            ++count;
-            debit += v.debit;
-            credit += v.credit;
-        }
+    };
+    std::map<std::string, Tally> by_type;
+    for (const VoucherRow& v : books.voucher_register(q.from, q.to, "", 0, 0)) {
+        if (v.cancelled) continue;
+        Tally& t = by_type[v.type_name];
+        ++t.count;
+        t.debit += v.debit;
+        t.credit += v.credit;
+    }
+    std::int64_t all = 0;
+    for (const VoucherType& type : books.vtypes) {
+        const Tally tally = by_type.count(type.name) ? by_type[type.name] : Tally{};
+        const std::int64_t count = tally.count;
+        const __int128 debit = tally.debit, credit = tally.credit;
         if (count == 0 && !q.detailed) continue;
         all += count;
         vouchers.rows.emplace_back(
@@ -50,6 +62,25 @@ namespace {
 // adding and taking away quantities in floating point.
 constexpr double kNegativeQty = -1e-9;
 
+// The register rows of the days that hold an optional, post-dated, cancelled
+// or unnumbered voucher, in the register's order: the rows of the whole
+// register that can be exceptions, without reading every voucher of years.
+std::vector<VoucherRow> vouchers_to_look_at(Books& books, int from, int to) {
+    std::vector<int> days;
+    {
+        db::Statement st(books.db,
+                         "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (optional<>0 OR "
+                         "postdated<>0 OR cancelled<>0 OR TRIM(COALESCE(number,''), ' ' || char(9,10,13))='') "
+                         "ORDER BY date");
+        st.bind_int(from).bind_int(to);
+        while (st.step()) days.push_back(sqlite3_column_int(st, 0));
+    }
+    std::vector<VoucherRow> out;
+    for (int d : days)
+        for (VoucherRow& v : books.voucher_register(d, d, "", 0, 0)) out.push_back(std::move(v));
+    return out;
+}
+
 }  // namespace
 
 RTable exception_reports(Books& books, const RQuery& q) {
@@ -63,8 +94,11 @@ RTable exception_reports(Books& books, const RQuery& q) {
     };
     const int books_from = books.company.books_from;
 
+    // Worked out behind the progress screen beforehand in a large company.
+    const StockValues* known = remembered_stock_values(books, books_from, q.to);
     for (const StockItem& item : books.items) {
-        const StockValue v = books.stock_value(item.id, books_from, q.to);
+        const auto it = known ? known->find(item.id) : StockValues::const_iterator();
+        const StockValue v = known && it != known->end() ? it->second : books.stock_value(item.id, books_from, q.to);
         const std::string unit = books.item_unit(item.id);
         for (const auto& [place, qty] : v.by_place) {
             if (!(qty < kNegativeQty)) continue;
@@ -100,7 +134,7 @@ RTable exception_reports(Books& books, const RQuery& q) {
     // Post-dated vouchers of the whole financial year show even when the date
     // asked for is earlier.
     const int year_end = add_days(books.company.fy_from + 10000, -1);
-    for (const VoucherRow& v : books.voucher_register(books_from, std::max(q.to, year_end), "", 0, 0)) {
+    for (const VoucherRow& v : vouchers_to_look_at(books, books_from, std::max(q.to, year_end))) {
         const std::string head = date_text(v.date) + "  " + v.type_name;
         const std::string value = format_paise(held_paise(static_cast<__int128>(v.debit) + v.credit), true);
         const std::string link = link_key("voucher", v.id);

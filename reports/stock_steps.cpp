@@ -56,7 +56,7 @@ bool period_of(const Books& books, const RQuery& q, int& from, int& to) {
         to = q.to;
         return true;
     }
-    if (q.key == "godown") {
+    if (q.key == "godown" || q.key == "items" || q.key == "exceptions") {
         from = books.company.books_from;
         to = q.to;
         return true;

@@ -7,8 +7,10 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/progress_screen.h"
 #include "books/budget_store.h"
 #include "reports/screen.h"
+#include "reports/stock_reports.h"
 #include "tests/books/books_test_util.h"
 #include "tests/support/app_harness.h"
 
@@ -109,6 +111,67 @@ TEST_F(ListsOnScreen, EnterFollowsEachLinesLink) {
         for (int i = 0; i < 4 && h.depth() > depth - 1; ++i) h.press(plat::VK_ESCAPE);
         ASSERT_EQ(h.depth(), depth - 1);
     }
+}
+
+// With many item lines the stock figures of the stock item list and the
+// exception report are worked out behind the progress screen first; the
+// table is then the one built without steps.
+TEST_F(ListsOnScreen, StockFiguresOfALargeCompanyComeFromTheProgressScreen) {
+    StockItem tea;
+    tea.name = "Tea";
+    tea.unit = b().unit_by_symbol("Nos")->id;
+    const std::int64_t item = b().save_item(tea);
+    const std::int64_t cash = b().ledger_by_name("Cash")->id;
+    Ledger p;
+    p.name = "Purchase";
+    p.grp = b().group_id_by_name("Purchase Accounts");
+    const std::int64_t purchase = b().save_ledger(p);
+    // 5 bought, 8 sold: 3 short.
+    for (const auto& [type, account, qty, cash_amount] :
+         {std::tuple{"Purchase", purchase, 5.0, -50000LL}, std::tuple{"Sales", sales, 8.0, 96000LL}}) {
+        Voucher v;
+        v.vtype = b().vtype_by_name(type)->id;
+        v.date = 20260410;
+        Entry c, e;
+        c.ledger = cash;
+        c.amount = cash_amount;
+        e.ledger = account;
+        e.amount = -cash_amount;
+        InvLine l;
+        l.item = item;
+        l.qty = qty;
+        l.amount = cash_amount < 0 ? -cash_amount : cash_amount;
+        l.rate = static_cast<double>(l.amount) / 100.0 / qty;
+        e.inv = {l};
+        v.entries = {c, e};
+        b().save_voucher(v);
+    }
+    const std::int64_t old_limit = stock_step_lines();
+    stock_step_lines() = 1;
+    forget_stock_values();
+    struct Case {
+        const char* key;
+        const char* shown;
+    } cases[] = {{"items", "(-)3 Nos"}, {"exceptions", "Negative Stock"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::size_t depth = h.depth();
+        open(c.key);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        ASSERT_EQ(s->table.sections.size(), 1u);
+        h.repaint();
+        EXPECT_TRUE(h.drawn_text_contains(c.shown));
+        forget_stock_values();
+        const RTable direct = run_report(b(), s->query);
+        ASSERT_EQ(direct.sections[0].rows.size(), s->table.sections[0].rows.size());
+        for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
+            EXPECT_EQ(direct.sections[0].rows[k].cells.back(), s->table.sections[0].rows[k].cells.back());
+        for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
+    }
+    stock_step_lines() = old_limit;
 }
 
 }  // namespace
