@@ -117,6 +117,10 @@ private:
     Result result_;
 };
 
+// True when the totals and stock values that trading_figures(from, to) reads
+// are remembered for the books as they are now (in the working place).
+bool trading_figures_remembered(Books& books, int from, int to);
+
 // A text that changes whenever remembered figures go stale (any change of
 // the books, the working date or the working place).
 std::string books_state(const Books& books);
@@ -136,9 +140,10 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q);
 std::int64_t& dashboard_step_vouchers();
 
 // Called by the report screen before it builds its table: when the query is
-// a dashboard of a large company whose figures are not remembered, works
-// them out in steps behind the progress screen and calls `again` when they
-// are ready (or `stopped` with a message), and returns true; else false.
+// a dashboard (or a ratio analysis) of a large company whose figures are not
+// remembered, works them out in steps behind the progress screen and calls
+// `again` when they are ready (or `stopped` with a message), and returns
+// true; else false.
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped);
 

@@ -156,8 +156,54 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
+namespace {
+
+// The ratio analysis reads one set of totals and two stock values: worked out
+// in two steps and left in the remembered figures.
+bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
+                    std::function<void(const std::string&)> stopped) {
+    Books& books = app.books;
+    {
+        QueryPlace place(books, q);
+        if (trading_figures_remembered(books, q.from, q.to)) return false;
+    }
+    if (!run_token().expired()) return true;
+    {
+        // The stock walk reads every voucher up to the end of the period.
+        QueryPlace place(books, q);
+        db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers v WHERE v.date<=?" + books.place_condition("v"));
+        st.bind_int(q.to);
+        if ((st.step() ? sqlite3_column_int64(st, 0) : 0) < dashboard_step_vouchers()) return false;
+    }
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
+    auto stage = std::make_shared<int>(0);
+    app.run_steps(
+        "Working out the ratios",
+        [&books, q, token, stage](StepState& st) {
+            QueryPlace place(books, q);
+            st.total = 2;
+            if (*stage == 0) {
+                std::vector<int> dates{q.to};
+                if (books.company.books_from < q.from) dates.push_back(add_days(q.from, -1));
+                prefetch_stock(books, dates);
+                st.text = "Stock values";
+            } else {
+                period_totals(books, q.from, q.to);
+                st.text = "Ledger totals";
+            }
+            st.done = ++*stage;
+            return *stage < 2;
+        },
+        again, [stopped]() { stopped("Stopped - the ratios were not worked out"); }, "Stop working out the ratios?");
+    return true;
+}
+
+}  // namespace
+
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
+    if (q.key == "ratio") return prepare_ratios(app, q, std::move(again), std::move(stopped));
     if (q.key != "dashboard") return false;
     Books& books = app.books;
     if (remembered_dashboard(books, q)) return false;

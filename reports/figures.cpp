@@ -125,6 +125,15 @@ void prefetch_stock(Books& books, const std::vector<int>& dates) {
         m.stock[{missing[k], 0, books.working_branch, books.working_tender}] = values[k];
 }
 
+bool trading_figures_remembered(Books& books, int from, int to) {
+    Memory& m = memory();
+    const BooksStamp now = stamp_of(books);
+    if (!(now == m.totals_stamp) || !(now == m.stock_stamp)) return false;
+    const std::int64_t br = books.working_branch, te = books.working_tender;
+    if (!m.totals.count({from, to, br, te}) || !m.stock.count({to, 0, br, te})) return false;
+    return books.company.books_from >= from || m.stock.count({add_days(from, -1), 0, br, te}) > 0;
+}
+
 int fy_start(const Books& books, int date) {
     int f = date / 10000 * 10000 + books.company.fy_from % 10000;
     if (date < f) f -= 10000;

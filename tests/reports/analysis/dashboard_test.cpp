@@ -322,43 +322,63 @@ TEST_F(Dashboard, RememberedFiguresAreForgottenWhenTheBooksChange) {
 }
 
 // The report screen on the App: a company above the step limit gets its
-// figures behind the progress screen, then shows the dashboard.
-TEST(DashboardScreen, LargeCompaniesWorkTheFiguresOutBehindTheProgressScreen) {
+// figures behind the progress screen, then shows the report.
+class StepScreens : public ::testing::Test {
+public:
     testsupport::AppHarness h;
-    App& app = h.app();
-    const std::filesystem::path folder = h.home() / "Data" / "10001";
-    std::filesystem::create_directories(folder);
-    rt::build_fixture(app.books, (folder / "books.db").string());
-    app.company_open = true;
-    app.today = 20280331;
-    app.books.working_date = 20280331;
-    app.period_from = 20270401;
-    app.period_to = 20280331;
-    forget_figures();
-    forget_dashboards();
-    const std::int64_t old_limit = dashboard_step_vouchers();
-    dashboard_step_vouchers() = 10;  // the fixture's two years hold some 200 vouchers
-    ReportOpen o;
-    o.key = "dashboard";
-    auto screen = classic_report_screen(app, o);
-    ASSERT_NE(screen, nullptr) << h.status();
-    app.push(std::move(screen));
-    h.repaint();
-    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-    for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
-    ReportScreen* s = h.top<ReportScreen>();
+    std::int64_t old_limit = 0;
+
+    void SetUp() override {
+        App& app = h.app();
+        const std::filesystem::path folder = h.home() / "Data" / "10001";
+        std::filesystem::create_directories(folder);
+        rt::build_fixture(app.books, (folder / "books.db").string());
+        app.company_open = true;
+        app.today = 20280331;
+        app.books.working_date = 20280331;
+        app.period_from = 20270401;
+        app.period_to = 20280331;
+        forget_figures();
+        forget_dashboards();
+        old_limit = dashboard_step_vouchers();
+        dashboard_step_vouchers() = 10;  // the fixture's two years hold some 200 vouchers
+    }
+    void TearDown() override { dashboard_step_vouchers() = old_limit; }
+
+    // Opens the report; the progress screen must come first.
+    ReportScreen* open(const std::string& key) {
+        ReportOpen o;
+        o.key = key;
+        auto screen = classic_report_screen(h.app(), o);
+        if (!screen) return nullptr;
+        h.app().push(std::move(screen));
+        h.repaint();
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        return h.top<ReportScreen>();
+    }
+    // The table the screen shows equals one built without steps.
+    void expect_same_as_direct(ReportScreen* s) {
+        const RQuery q = s->query;
+        forget_figures();
+        forget_dashboards();
+        const RTable direct = run_report(h.app().books, q);
+        ASSERT_EQ(direct.sections.size(), s->table.sections.size());
+        for (std::size_t i = 0; i < direct.sections.size(); ++i) {
+            ASSERT_EQ(direct.sections[i].rows.size(), s->table.sections[i].rows.size());
+            for (std::size_t k = 0; k < direct.sections[i].rows.size(); ++k)
+                EXPECT_EQ(direct.sections[i].rows[k].cells, s->table.sections[i].rows[k].cells);
+        }
+    }
+};
+
+TEST_F(StepScreens, TheDashboardShowsItsFiguresAndDrillsIntoTheSalesRegister) {
+    ReportScreen* s = open("dashboard");
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->error_text.empty()) << s->error_text;
     ASSERT_EQ(s->table.sections.size(), 1u);
     EXPECT_TRUE(h.drawn_text_contains("POSITION AT THE END"));
-    // The same table as a build without steps.
-    RQuery q = s->query;
-    forget_figures();
-    forget_dashboards();
-    const RTable direct = run_report(app.books, q);
-    ASSERT_EQ(direct.sections[0].rows.size(), s->table.sections[0].rows.size());
-    for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
-        EXPECT_EQ(direct.sections[0].rows[k].cells, s->table.sections[0].rows[k].cells);
+    expect_same_as_direct(s);
     // Enter on Sales opens the sales register.
     h.press(plat::VK_DOWN);
     h.press(plat::VK_RETURN);
@@ -366,7 +386,15 @@ TEST(DashboardScreen, LargeCompaniesWorkTheFiguresOutBehindTheProgressScreen) {
     ASSERT_NE(reg, s);
     EXPECT_EQ(reg->query.key, "register");
     EXPECT_EQ(reg->query.sub, "Sales");
-    dashboard_step_vouchers() = old_limit;
+}
+
+TEST_F(StepScreens, TheRatiosShowTheirTwoSections) {
+    ReportScreen* s = open("ratio");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->error_text.empty()) << s->error_text;
+    ASSERT_EQ(s->table.sections.size(), 2u);
+    EXPECT_TRUE(h.drawn_text_contains("Recv. Turnover in days"));
+    expect_same_as_direct(s);
 }
 
 }  // namespace
