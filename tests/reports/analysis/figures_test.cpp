@@ -87,6 +87,42 @@ TEST_F(Figures, WorkingCapitalIsTheSumOfCurrentBalancesAndStockUpToTheDate) {
     EXPECT_EQ(working_capital(b, 20260630), 30000);
 }
 
+TEST_F(Figures, TradingFiguresCountOpeningsOnlyFromTheBooksBeginning) {
+    // An income opening and an opening stock of 2 widgets at 40.00.
+    const std::int64_t interest = ledger("Interest Received", "Indirect Incomes", -5000);
+    (void)interest;
+    opening_stock(widget, 2, 8000);
+    forget_figures();
+    const TradingFigures year = trading_figures(b, 20260401, 20270331);
+    EXPECT_EQ(year.opening_stock, 8000);
+    EXPECT_EQ(year.indirect_incomes, 5000);
+    EXPECT_EQ(year.purchases, 50000);
+    EXPECT_EQ(year.sales, 36000);
+    // FIFO: the 4 sold come from the 2 opening and 2 bought; 8 left at 50.00.
+    EXPECT_EQ(year.closing_stock, 40000);
+    EXPECT_EQ(year.gross_profit, 40000 + 36000 - 8000 - 50000);
+    EXPECT_EQ(year.nett_profit, year.gross_profit + 5000 - 5000);
+    // A later period: movements only, and the stock of the day before.
+    const TradingFigures later = trading_figures(b, 20260615, 20270331);
+    EXPECT_EQ(later.indirect_incomes, 0);
+    EXPECT_EQ(later.opening_stock, 40000);
+    EXPECT_EQ(later.sales, 0);
+    EXPECT_EQ(profit_brought_forward(b, 20260401), 0);
+    EXPECT_EQ(profit_brought_forward(b, 20260101), 0);
+    EXPECT_EQ(profit_brought_forward(b, 20260615), trading_figures(b, 20260401, 20260614).nett_profit);
+    // Without the named groups their figures fall to the other direct lines.
+    exec_sql(b.db, "UPDATE groups SET name='Buying' WHERE name='Purchase Accounts';"
+                   "UPDATE groups SET name='Selling' WHERE name='Sales Accounts'");
+    b.load_masters();
+    forget_figures();
+    const TradingFigures renamed = trading_figures(b, 20260401, 20270331);
+    EXPECT_EQ(renamed.purchases, 0);
+    EXPECT_EQ(renamed.direct_expenses, 50000);
+    EXPECT_EQ(renamed.sales, 0);
+    EXPECT_EQ(renamed.direct_incomes, 36000);
+    EXPECT_EQ(renamed.gross_profit, year.gross_profit);
+}
+
 TEST_F(Figures, BranchRowsCarryGrossProfitAndADifferenceThatBalancedBooksKeepAtZero) {
     // No branches: the head office row and the total, computed over all entries.
     std::vector<DimFigures> rows = dim_summary(b, "Branch", 20260401, 20270331);
