@@ -4,7 +4,6 @@
 #include "print/preview/preview.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <span>
 
@@ -203,25 +202,46 @@ const plat::Bitmap* PreviewScr::page_picture(int index) {
 }
 
 const plat::Bitmap* PreviewScr::scaled_picture(int index, int width, int height) {
-    const plat::Bitmap* full = page_picture(index);
-    // Enlarging straight from the page picture is quick; shrinking it
-    // smoothly is not, so a shrunken copy is kept.
-    if (!full || width <= 0 || height <= 0 || width >= full->width() || height >= full->height()) return full;
+    const PageShot& shot = shots[static_cast<std::size_t>(index)];
+    const int sw = shot.pixel_width, sh = shot.pixel_height;
+    // Enlarging straight from the page picture is quick; a shrunken copy is
+    // kept, made by averaging boxes of the shot's pixels.
+    if (width <= 0 || height <= 0 || width >= sw || height >= sh ||
+        shot.bitmap.size() < static_cast<std::size_t>(sw) * sh * 4)
+        return page_picture(index);
     if (scaled_.page == index && scaled_.width == width && scaled_.height == height && scaled_.picture)
         return scaled_.picture.get();
-    // Smooth stretching once into a canvas of the shown size; its pixels are
-    // opaque, so the unused fourth byte becomes a full alpha.
-    plat::Canvas c(width, height);
-    c.draw_image(*full, {0, 0, width, height});
+    std::vector<int> xs(static_cast<std::size_t>(width) + 1);
+    for (int i = 0; i <= width; ++i) xs[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<long long>(i) * sw / width);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* src = c.data() + static_cast<std::size_t>(row) * c.stride();
-        std::uint8_t* out = px.data() + static_cast<std::size_t>(row) * width * 4;
-        std::memcpy(out, src, static_cast<std::size_t>(width) * 4);
-        for (int i = 3; i < width * 4; i += 4) out[i] = 255;
+    for (int dy = 0; dy < height; ++dy) {
+        const int y0 = static_cast<int>(static_cast<long long>(dy) * sh / height);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(dy + 1) * sh / height));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = shot.bitmap.data() + static_cast<std::size_t>(y) * sw * 4;
+            for (int dx = 0; dx < width; ++dx) {
+                std::uint32_t* acc = &sums[static_cast<std::size_t>(dx) * 3];
+                const int x1 = std::max(xs[dx] + 1, xs[dx + 1]);
+                for (int x = xs[dx]; x < x1; ++x) {
+                    const std::uint8_t* q = row + static_cast<std::size_t>(x) * 4;
+                    acc[0] += q[0], acc[1] += q[1], acc[2] += q[2];
+                }
+            }
+        }
+        std::uint8_t* out = px.data() + static_cast<std::size_t>(dy) * width * 4;
+        for (int dx = 0; dx < width; ++dx) {
+            const std::uint32_t n = static_cast<std::uint32_t>((y1 - y0) * std::max(1, xs[dx + 1] - xs[dx]));
+            const std::uint32_t* acc = &sums[static_cast<std::size_t>(dx) * 3];
+            out[dx * 4] = static_cast<std::uint8_t>(acc[0] / n);
+            out[dx * 4 + 1] = static_cast<std::uint8_t>(acc[1] / n);
+            out[dx * 4 + 2] = static_cast<std::uint8_t>(acc[2] / n);
+            out[dx * 4 + 3] = 255;  // pages are opaque
+        }
     }
     scaled_ = {index, width, height, plat::Bitmap::from_bgra(width, height, px)};
-    return scaled_.picture ? scaled_.picture.get() : full;
+    return scaled_.picture ? scaled_.picture.get() : page_picture(index);
 }
 
 // ---- input -------------------------------------------------------------------------

@@ -222,6 +222,40 @@ TEST_F(PreviewTest, ThePageIsDrawnUnderTheButtonRowOnly) {
     EXPECT_NE(h.pixel(cx, row.y2 + 4), plat::rgb(255, 0, 0));
 }
 
+TEST_F(PreviewTest, AShrunkenPageKeepsItsLayout) {
+    // Left half red, right half blue, a black band across the top tenth.
+    std::vector<prt::PageShot> pages = plain_pages(1, 992, 1403);
+    prt::PageShot& pg = pages[0];
+    for (int y = 0; y < pg.pixel_height; ++y)
+        for (int x = 0; x < pg.pixel_width; ++x) {
+            std::uint8_t* q = &pg.bitmap[(static_cast<std::size_t>(y) * pg.pixel_width + x) * 4];
+            const bool band = y < pg.pixel_height / 10, right = x >= pg.pixel_width / 2;
+            q[0] = band ? 0 : right ? 255 : 0;
+            q[1] = 0;
+            q[2] = band ? 0 : right ? 0 : 255;
+        }
+    open(pages);
+    const plat::Rect hint = where("PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close");
+    const int cx = (hint.x1 + hint.x2) / 2;
+    const int top = where("Close").y2 + 14;  // the viewing area starts under the buttons
+    const int page_h = area_height(), page_w = page_h * 992 / 1403;
+    ASSERT_LT(page_h, 1403);  // shown smaller than rendered
+    const struct {
+        const char* name;
+        int x, y;
+        plat::Color want;
+    } cases[] = {
+        {"left half", cx - page_w / 4, top + page_h / 2, plat::rgb(255, 0, 0)},
+        {"right half", cx + page_w / 4, top + page_h / 2, plat::rgb(0, 0, 255)},
+        {"top band", cx - page_w / 4, top + page_h / 20, plat::rgb(0, 0, 0)},
+        {"near the bottom", cx + page_w / 4, top + page_h - 5, plat::rgb(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(h.pixel(c.x, c.y), c.want);
+    }
+}
+
 TEST_F(PreviewTest, NoPagesShowsNothingToShowAndTheActionsStillWork) {
     prt::PreviewScr& s = open({});
     EXPECT_TRUE(h.drawn_text_contains("Nothing to show"));

@@ -1,0 +1,92 @@
+// bench-links: print
+// The print preview at 1920 x 1080: a frame at zoom 1.0 (the page shrunk
+// once and then copied), at zoom 3.0 (the page picture enlarged every
+// frame), a frame after a page change (the new page's picture and its shrunk
+// copy are made), and opening the preview of a 20-page document (every page
+// rendered at 120 dpi). Aim: a frame under 8 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "platform/canvas.h"
+#include "print/preview/preview.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+prt::Document pages_of_lines(int pages) {
+    return [pages](prt::Page& p) {
+        for (int i = 0; i < pages; ++i) {
+            p.begin_page();
+            for (int row = 0; row < 60; ++row) {
+                const double y = 60 + row * 12;
+                p.text(36, y, "Ledger line " + std::to_string(i * 60 + row), false, 9);
+                p.text(480, y, "1,23,456.78", false, 9);
+                p.line(36, y + 3, 559, y + 3, 0.25);
+            }
+            p.end_page();
+        }
+    };
+}
+
+struct Shown {
+    App app;
+    std::unique_ptr<prt::PreviewScr> screen;
+    plat::Canvas canvas{kW, kH};
+
+    explicit Shown(int pages) {
+        const prt::Document doc = pages_of_lines(pages);
+        screen = prt::make_preview(app, "Bench", [doc] { return prt::render_shots(doc); }, [] {},
+                                   [] { return std::string(); });
+    }
+    void paint() {
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        screen->paint(p, plat::Rect{0, 52, kW, kH});
+    }
+};
+
+Shown& shown() {
+    static Shown s(4);
+    return s;
+}
+
+void BM_PreviewFrame(benchmark::State& state) {
+    Shown& s = shown();
+    s.screen->zoom = static_cast<double>(state.range(0)) / 100.0;
+    s.screen->page = 0;
+    s.paint();
+    for (auto _ : state) {
+        s.paint();
+        benchmark::DoNotOptimize(s.canvas.pixel(kW / 2, kH / 2));
+    }
+}
+BENCHMARK(BM_PreviewFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPageChangeFrame(benchmark::State& state) {
+    Shown& s = shown();
+    s.screen->zoom = 1.0;
+    int page = 0;
+    for (auto _ : state) {
+        page = (page + 1) % static_cast<int>(s.screen->shots.size());
+        s.screen->page = page;
+        s.paint();
+        benchmark::DoNotOptimize(s.canvas.pixel(kW / 2, kH / 2));
+    }
+}
+BENCHMARK(BM_PreviewPageChangeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPreview20Pages(benchmark::State& state) {
+    for (auto _ : state) {
+        Shown s(20);
+        benchmark::DoNotOptimize(s.screen->shots.size());
+    }
+}
+BENCHMARK(BM_OpenPreview20Pages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
