@@ -148,7 +148,7 @@ void PreviewScr::paint(Painter& p, const plat::Rect& rc) {
     }
     const std::string counter =
         shots.empty() ? "0" : std::to_string(page + 1) + " / " + std::to_string(shots.size());
-    p.text(right - 782, top + 12, 62, 36, counter, theme_muted, kFontSmall + 1, 'c');
+    p.text(right - 782, top + 12, 62, 36, counter, theme_muted, kFontSmallBold, 'c');
 
     if (shots.empty()) {
         p.text(left + 20, top + 82, right - left - 40, 30, "Nothing to show", theme_faint, kFontItalic, 'l');
