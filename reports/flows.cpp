@@ -135,22 +135,16 @@ RTable funds_flow(Books& books, const RQuery& q) {
     RSection s({"Month", "Opening WC", "Closing WC", "Funds Flow"}, {4, 3, 3, 3}, "lrrr");
     // The end of one month is the day before the next one starts: each date
     // is worked out once.
-    std::map<int, std::int64_t> known;
+    // Worked out behind the progress screen beforehand in a large company.
+    const FlowFigures* stepped = remembered_flow_figures(books, q);
+    std::map<int, std::int64_t> known = stepped ? stepped->working_capital : std::map<int, std::int64_t>{};
     auto wc = [&](int date) {
         auto it = known.find(date);
         if (it == known.end()) it = known.emplace(date, working_capital(books, date)).first;
         return it->second;
     };
     // The closing stock of every date from one walk over the item lines.
-    std::vector<int> dates;
-    for (int m = q.from; m <= q.to;) {
-        dates.push_back(add_days(m, -1));
-        dates.push_back(std::min(month_end(m), q.to));
-        const int next = add_days(month_end(m), 1);
-        if (next <= m) break;
-        m = next;
-    }
-    prefetch_stock(books, dates);
+    if (!stepped) prefetch_stock(books, funds_flow_dates(q.from, q.to));
     for (int m = q.from; m <= q.to;) {
         const int e = std::min(month_end(m), q.to);
         const std::int64_t opening = wc(add_days(m, -1));

@@ -10,9 +10,17 @@
 //                     round_paise, require_dates
 //   statistics.cpp    statistics, exception reports
 //   budgets.cpp       budget variance, interest calculation and its ledgers
+//   flows_steps.cpp   the funds flow and statistics of a large company worked
+//                     out behind the progress screen
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "reports/report.h"
+
+class App;
 
 namespace reports {
 
@@ -53,6 +61,37 @@ RTable funds_flow(Books& books, const RQuery& q);
 // "cfproj": six months of cash and bank balance carried forward with the
 // receivable and payable bills falling due.
 RTable cash_flow_projection(Books& books, const RQuery& q);
+
+// ===================================================================
+// Figures worked out behind the progress screen (flows_steps.cpp)
+// ===================================================================
+// The vouchers of one voucher type in a period (cancelled ones left out).
+struct VoucherTally {
+    std::int64_t count = 0;
+    __int128 debit = 0, credit = 0;
+};
+// What a step run worked out for one report.
+struct FlowFigures {
+    std::map<int, std::int64_t> working_capital;   // funds flow: by month edge
+    std::map<std::string, VoucherTally> by_type;   // statistics: by voucher type name
+};
+// The day before each month's first day and each month's last day (cut at
+// `to`), in the funds flow's order.
+std::vector<int> funds_flow_dates(int from, int to);
+// Adds the period's vouchers to the tallies by voucher type name.
+void tally_vouchers(Books& books, int from, int to, std::map<std::string, VoucherTally>& out);
+// The figures of the query ("fundsflow", "stats") for the books as they are
+// now; null when none are remembered.
+const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q);
+void forget_flow_figures();
+// The number of vouchers from which these reports are worked out in steps.
+std::int64_t& flow_step_vouchers();
+// For the funds flow and statistics of a company with at least
+// flow_step_vouchers() vouchers: starts the step run (again runs when the
+// figures are ready, stopped when the user stops them) and answers true
+// while they are not ready; false when the report can be built at once.
+bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
+                         std::function<void(const std::string&)> stopped);
 
 // ===================================================================
 // Statistics and exceptions (statistics.cpp)

@@ -15,6 +15,7 @@
 #include "books/bulk_delete.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/lists_flows.h"
 #include "reports/stock_reports.h"
 #include "reports/print_hooks.h"
 #include "ui/classic/editor.h"
@@ -180,7 +181,9 @@ void ReportScreen::rebuild() {
         if (prepare_report(*app, query, [self] { self->rebuild(); },
                            [self](const std::string& m) { self->error_text = m; }) ||
             prepare_stock_report(*app, query, [self] { self->rebuild(); },
-                                 [self](const std::string& m) { self->error_text = m; })) {
+                                 [self](const std::string& m) { self->error_text = m; }) ||
+            prepare_flow_report(*app, query, [self] { self->rebuild(); },
+                                [self](const std::string& m) { self->error_text = m; })) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");

@@ -17,22 +17,15 @@ RTable statistics(Books& books, const RQuery& q) {
     t.title = "Statistics";
     t.subtitle = period_subtitle(books, q.from, q.to);
     RSection vouchers({"Types of Vouchers", "Count", "Debit", "Credit"}, {6, 1, 2, 2}, "lrrr");
-    // One pass over the period's register, shared out by voucher type.
-    struct Tally {
-        std::int64_t count = 0;
-        __int128 debit = 0, credit = 0;
-    };
-    std::map<std::string, Tally> by_type;
-    for (const VoucherRow& v : books.voucher_register(q.from, q.to, "", 0, 0)) {
-        if (v.cancelled) continue;
-        Tally& t = by_type[v.type_name];
-        ++t.count;
-        t.debit += v.debit;
-        t.credit += v.credit;
-    }
+    // Counted behind the progress screen beforehand in a large company.
+    std::map<std::string, VoucherTally> by_type;
+    if (const FlowFigures* known = remembered_flow_figures(books, q))
+        by_type = known->by_type;
+    else
+        tally_vouchers(books, q.from, q.to, by_type);
     std::int64_t all = 0;
     for (const VoucherType& type : books.vtypes) {
-        const Tally tally = by_type.count(type.name) ? by_type[type.name] : Tally{};
+        const VoucherTally tally = by_type.count(type.name) ? by_type[type.name] : VoucherTally{};
         const std::int64_t count = tally.count;
         const __int128 debit = tally.debit, credit = tally.credit;
         if (count == 0 && !q.detailed) continue;

@@ -9,6 +9,7 @@
 #include "app/joins.h"
 #include "app/progress_screen.h"
 #include "books/budget_store.h"
+#include "reports/lists_flows.h"
 #include "reports/screen.h"
 #include "reports/stock_reports.h"
 #include "tests/books/books_test_util.h"
@@ -172,6 +173,42 @@ TEST_F(ListsOnScreen, StockFiguresOfALargeCompanyComeFromTheProgressScreen) {
         for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
     }
     stock_step_lines() = old_limit;
+}
+
+// With many vouchers the funds flow and the statistics are worked out a
+// piece at a time behind the progress screen; the table is the one built
+// without steps, and opening the report again takes the remembered figures.
+TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
+    const std::int64_t old_limit = flow_step_vouchers();
+    flow_step_vouchers() = 1;
+    forget_flow_figures();
+    struct Case {
+        const char* key;
+        const char* shown;
+    } cases[] = {{"fundsflow", "2,500.00"}, {"stats", "Sales"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::size_t depth = h.depth();
+        open(c.key);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        EXPECT_TRUE(s->error_text.empty()) << s->error_text;
+        h.repaint();
+        EXPECT_TRUE(h.drawn_text_contains(c.shown));
+        const RTable stepped = s->table;
+        for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
+        open(c.key);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);  // remembered
+        for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
+        forget_flow_figures();
+        const RTable direct = run_report(b(), s->query);
+        ASSERT_EQ(direct.sections[0].rows.size(), stepped.sections[0].rows.size());
+        for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
+            EXPECT_EQ(direct.sections[0].rows[k].cells.back(), stepped.sections[0].rows[k].cells.back());
+    }
+    flow_step_vouchers() = old_limit;
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// The funds flow and the statistics of a company of many vouchers worked out
+// a piece at a time behind the progress screen (a month's edge or a month's
+// vouchers per step) instead of freezing the window; the figures are
+// remembered until the books change and the report is then built at once.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "foundation/util.h"
+#include "reports/dashboard.h"
+#include "reports/lists_flows.h"
+
+namespace reports {
+
+namespace {
+
+// The query's place on the books for one piece of work, as run_report sets it.
+struct Place {
+    Books& b;
+    std::int64_t branch, tender;
+    Place(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
+        if (q.branch != 0) b.working_branch = q.branch;
+        if (q.tender != 0) b.working_tender = q.tender;
+    }
+    ~Place() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+struct Remembered {
+    std::string state, key;
+    int from = 0, to = 0;
+    FlowFigures figures;
+};
+
+std::deque<Remembered>& remembered() {
+    static std::deque<Remembered> list;
+    return list;
+}
+
+// Alive while a step run exists: the screen under the progress screen must
+// not start the run over when it comes back on top.
+std::weak_ptr<int>& run_token() {
+    static std::weak_ptr<int> token;
+    return token;
+}
+
+bool stepped(const RQuery& q) { return q.key == "fundsflow" || q.key == "stats"; }
+
+}  // namespace
+
+// The month edges whose working capital the funds flow shows.
+std::vector<int> funds_flow_dates(int from, int to) {
+    std::vector<int> dates;
+    for (int m = from; m <= to;) {
+        dates.push_back(add_days(m, -1));
+        dates.push_back(std::min(month_end(m), to));
+        const int next = add_days(month_end(m), 1);
+        if (next <= m) break;
+        m = next;
+    }
+    return dates;
+}
+
+void tally_vouchers(Books& books, int from, int to, std::map<std::string, VoucherTally>& out) {
+    for (const VoucherRow& v : books.voucher_register(from, to, "", 0, 0)) {
+        if (v.cancelled) continue;
+        VoucherTally& t = out[v.type_name];
+        ++t.count;
+        t.debit += v.debit;
+        t.credit += v.credit;
+    }
+}
+
+const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q) {
+    if (remembered().empty()) return nullptr;
+    const std::string now = books_state(books);
+    for (const Remembered& r : remembered())
+        if (r.state == now && r.key == q.key && r.from == q.from && r.to == q.to) return &r.figures;
+    return nullptr;
+}
+
+void forget_flow_figures() { remembered().clear(); }
+
+std::int64_t& flow_step_vouchers() {
+    static std::int64_t limit = 200000;
+    return limit;
+}
+
+bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
+                         std::function<void(const std::string&)> stopped) {
+    if (!stepped(q) || !valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
+    Books& books = app.books;
+    {
+        Place place(books, q);
+        if (remembered_flow_figures(books, q)) return false;
+    }
+    if (!run_token().expired()) return true;
+    // The highest voucher id stands for the number of vouchers without counting them.
+    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < flow_step_vouchers()) return false;
+    struct Work {
+        std::string state;
+        FlowFigures figures;
+        std::vector<int> dates;                    // funds flow: the month edges
+        std::vector<std::pair<int, int>> months;   // statistics: the months
+        std::size_t next = 0;
+        bool stock_done = false;
+    };
+    auto work = std::make_shared<Work>();
+    {
+        Place place(books, q);
+        work->state = books_state(books);
+    }
+    if (q.key == "fundsflow") {
+        work->dates = funds_flow_dates(q.from, q.to);
+    } else {
+        for (int a = q.from; a <= q.to;) {
+            const int b = std::min(month_end(a), q.to);
+            work->months.emplace_back(a, b);
+            const int next = add_days(b, 1);
+            if (next <= a) break;
+            a = next;
+        }
+    }
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        q.key == "fundsflow" ? "Working out the working capital" : "Counting the vouchers",
+        [b, q, work, token](StepState& st) {
+            Place place(*b, q);
+            const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->months.size();
+            if (q.key == "fundsflow") {
+                if (!work->stock_done) {
+                    // The closing stock of every edge from one walk over the item lines.
+                    prefetch_stock(*b, work->dates);
+                    work->stock_done = true;
+                } else if (work->next < work->dates.size()) {
+                    const int d = work->dates[work->next++];
+                    if (!work->figures.working_capital.count(d))
+                        work->figures.working_capital[d] = working_capital(*b, d);
+                }
+                st.done = static_cast<int>(work->next + (work->stock_done ? 1 : 0));
+                st.text = "Month edges worked out: " + std::to_string(work->next) + " of " +
+                          std::to_string(work->dates.size());
+            } else {
+                const auto [from, to] = work->months[work->next++];
+                tally_vouchers(*b, from, to, work->figures.by_type);
+                st.done = static_cast<int>(work->next);
+                st.text = "Months counted: " + std::to_string(work->next) + " of " + std::to_string(total);
+            }
+            st.total = static_cast<int>(total);
+            if (st.done < st.total) return true;
+            auto& list = remembered();
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const Remembered& r) { return r.state != work->state; }),
+                       list.end());
+            list.push_back({work->state, q.key, q.from, q.to, std::move(work->figures)});
+            while (list.size() > 4) list.pop_front();
+            return false;
+        },
+        again, [stopped]() { stopped("Stopped - the figures were not worked out"); },
+        "Stop working out the figures?");
+    return true;
+}
+
+}  // namespace reports
