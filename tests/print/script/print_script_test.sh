@@ -33,10 +33,10 @@ db=$("$make_company" "$KESTOPLEN_HOME/Data")
 
 script='paper{ENTER}{WAIT}'
 script+='%kpp{WAIT}A5{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}^a{WAIT}'
-script+='d{ENTER}{WAIT}{ENTER}{WAIT}'
+script+='d{ENTER}{WAIT}'
 script+='%p{WAIT}{ENTER}Preview{ENTER}^a{WAIT}'
 script+='{PGDN}++-{WAIT}^s{WAIT}'
-script+='{ESC}{ESC}{ESC}{ESC}{ESC}y'
+script+='{ESC}{ESC}{ESC}{ESC}y'
 printf '%s' "$script" > "$tmp/script.txt"
 timeout 120 "$exe" --play "$tmp/script.txt"
 done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
@@ -59,6 +59,10 @@ if [ ${#pdfs[@]} -ne 1 ]; then
   exit 1
 fi
 pdf=${pdfs[0]}
+case "$(basename "$pdf")" in
+  Trial_Balance-*.pdf) ;;
+  *) echo "the saved PDF is not the trial balance: '$pdf'" >&2; exit 1 ;;
+esac
 opened=$(cat "$tmp/opened.txt" 2>/dev/null || true)
 if [ "$opened" != "$pdf" ]; then
   echo "the saved PDF was not opened: '$opened' (saved '$pdf')" >&2
@@ -71,4 +75,13 @@ case "$size" in
   "419.53 x 595.28 pts"*) ;;
   *) echo "the PDF is not on A5 paper: '$size'" >&2; exit 1 ;;
 esac
+# A picture PDF: one JPEG image per page.
+if command -v pdfimages >/dev/null; then
+  pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+  jpegs=$(pdfimages -list "$pdf" | awk 'NR > 2 && $9 == "jpeg"' | wc -l)
+  if [ "$pages" -lt 1 ] || [ "$jpegs" -ne "$pages" ]; then
+    echo "expected one JPEG per page: $pages page(s), $jpegs JPEG image(s)" >&2
+    exit 1
+  fi
+fi
 echo "ok: $pdf ($size)"
