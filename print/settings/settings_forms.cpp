@@ -2,6 +2,7 @@
 // section in one savepoint, and the logo check: a logo file is taken only
 // when it is a PNG or JPEG picture that decodes within a pixel limit, and it
 // is stored re-encoded as PNG.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,8 +33,10 @@ constexpr int kListWidth = 120;
 constexpr int kYesNoWidth = 70;
 
 std::string read_logo_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open the logo file: " + path);
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) throw std::runtime_error("Cannot open the logo file: " + path);
     std::string bytes;
     char buf[65536];
     while (in) {

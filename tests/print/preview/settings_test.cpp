@@ -298,6 +298,7 @@ TEST_F(LogoTest, OnlyAPngOrJpegWithinTheLimitsIsStoredAsPng) {
         {"too many pixels", file("huge.png", png_claiming(5000, 5000)), "Logo file: The picture is too large"},
         {"missing file", (h.home() / "nowhere.png").string(), "Cannot open the logo file: " + (h.home() / "nowhere.png").string()},
         {"one quote only", "\"", "Cannot open the logo file: \""},
+        {"a folder", h.home().string(), "Cannot open the logo file: " + h.home().string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
