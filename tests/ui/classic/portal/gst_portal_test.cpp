@@ -136,6 +136,37 @@ TEST(PortalValues, BuiltFromTheDetails) {
     }
 }
 
+TEST(PortalValues, WhichKeysDisagree) {
+    using classic::masters::portal_disagreements;
+    const Values portal = portal_values(unnati());
+    struct Case {
+        const char* name;
+        Values form;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"empty form", {}, {}},
+        {"blanks only count as empty", {{"name", "   "}, {"pan", " "}}, {}},
+        {"other capitals and spaces around agree",
+         {{"name", " unnati PAINTS "}, {"state", "MAHARASHTRA"}, {"pan", "aapfu0939f"}},
+         {}},
+        {"each compared key in order",
+         {{"pan", "BBBPL1234C"}, {"state", "Gujarat"}, {"address", "Old Lane"}, {"name", "Unnati Paint House"}},
+         {"name", "address", "state", "pan"}},
+        {"GSTIN and registration are never compared",
+         {{"gstin", "29AAAAA0000A1Z5"}, {"regtype", "Composition"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(portal_disagreements(c.form, portal), c.expected);
+    }
+    // An empty portal value never disagrees.
+    GstinDetails d = unnati();
+    d.state = "";
+    EXPECT_EQ(portal_disagreements({{"state", "Gujarat"}}, portal_values(d)), std::vector<std::string>{});
+}
+
 // Values that agree (or are empty on either side) are written into the
 // ledger without a question; the GSTIN and the registration are never compared.
 TEST_F(PortalTest, AgreeingValuesAreTakenSilently) {
