@@ -1,7 +1,7 @@
 // bench-links: print
 // Picture PDFs: a 20-page document of table pages with a logo, drawn at
 // 150 dpi and kept as JPEG pages; the preview's 120-dpi page pictures of the
-// same document; peak memory of the process (getrusage ru_maxrss) as a counter.
+// same document, and the 300-dpi file streamed to a printer; peak memory of the process (getrusage ru_maxrss) as a counter.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -68,6 +68,19 @@ void BM_PicturePdf20Pages(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb();
 }
 BENCHMARK(BM_PicturePdf20Pages)->Unit(benchmark::kMillisecond);
+
+void BM_PrinterStream20Pages(benchmark::State& state) {
+    const std::string picture = logo();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        prt::stream_printer_pdf([&](prt::Page& p) { draw_pages(p, 20, picture); }, prt::paper_of("A4", false),
+                                [&](std::string_view b) { bytes += b.size(); });
+    }
+    state.counters["sent_bytes"] = static_cast<double>(bytes);
+    state.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_PrinterStream20Pages)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewShots20Pages(benchmark::State& state) {
     const std::string picture = logo();

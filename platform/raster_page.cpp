@@ -20,8 +20,12 @@ static_assert(std::endian::native == std::endian::little,
 namespace plat {
 
 struct RasterPage::Impl {
+    // The page's pixels. Kept after a page ends and cleared for the next page
+    // of the same size: a fresh 35 MB surface a page costs more in page
+    // faults than drawing the page.
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    bool page_open = false;
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
     std::map<int, PangoFontDescription*> fonts;
@@ -32,18 +36,21 @@ struct RasterPage::Impl {
     int picture_w = 0, picture_h = 0;
 
     ~Impl() {
-        close_page();
+        drop_surface();
         if (picture) cairo_surface_destroy(picture);
         for (auto& [k, d] : fonts) pango_font_description_free(d);
         if (layout) g_object_unref(layout);
         if (context) g_object_unref(context);
     }
 
-    void close_page() {
+    void close_page() { page_open = false; }
+
+    void drop_surface() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         cr = nullptr;
         surface = nullptr;
+        page_open = false;
     }
 
     PangoFontDescription* font(double size, bool bold, bool italic, double scale) {
@@ -127,19 +134,30 @@ RasterPage::RasterPage(double dpi) : dpi_(dpi), impl_(std::make_unique<Impl>()) 
 RasterPage::~RasterPage() = default;
 
 void RasterPage::begin(double width_pt, double height_pt) {
-    impl_->close_page();
     const int w = std::max(1, static_cast<int>(width_pt / 72 * dpi_ + 0.5));
     const int h = std::max(1, static_cast<int>(height_pt / 72 * dpi_ + 0.5));
-    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    impl_->cr = cairo_create(impl_->surface);
-    cairo_set_source_rgb(impl_->cr, 1, 1, 1);
-    cairo_paint(impl_->cr);
+    if (!impl_->surface || cairo_image_surface_get_width(impl_->surface) != w ||
+        cairo_image_surface_get_height(impl_->surface) != h ||
+        cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS) {
+        impl_->drop_surface();
+        impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        impl_->cr = cairo_create(impl_->surface);
+    }
+    impl_->page_open = true;
+    if (cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS) {
+        // Opaque white: every byte 0xFF (faster than painting).
+        cairo_surface_flush(impl_->surface);
+        std::memset(cairo_image_surface_get_data(impl_->surface), 0xFF,
+                    static_cast<size_t>(cairo_image_surface_get_stride(impl_->surface)) * h);
+        cairo_surface_mark_dirty(impl_->surface);
+    }
     pango_cairo_update_context(impl_->cr, impl_->context);
     pango_layout_context_changed(impl_->layout);
 }
 
 bool RasterPage::open() const {
-    return impl_->surface && cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS;
+    return impl_->page_open && impl_->surface &&
+           cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS;
 }
 
 int RasterPage::pixel_width() const {

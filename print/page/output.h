@@ -11,8 +11,10 @@
 //                             print_to_printer and the printer choice list
 //   print/page/paper.cpp      Page::set_paper and the paper table (paper.h)
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "print/page/page.h"
@@ -128,6 +130,15 @@ struct PrinterChoice {
 // The printers the printing system offers, the default first, then by name.
 // Empty when there are none or the printing system cannot be reached.
 std::vector<PrinterChoice> printer_choices();
+
+// The picture PDF a printer is sent: the document drawn at 300 dpi on a
+// page of the paper's size (until the document sets its own), each page
+// handed to the sink as soon as it is finished, the page tree and the cross
+// references after the last page. Returns the number of pages; with none,
+// the file is left unfinished (the caller drops it). Exceptions from the
+// document and from the sink pass through.
+int stream_printer_pdf(const Document& document, const Paper& paper,
+                       const std::function<void(std::string_view)>& sink);
 
 // Prints the document on the named printer as one PDF job of the given
 // paper: the job is created first and every page is sent as it is finished.

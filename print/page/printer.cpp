@@ -109,18 +109,26 @@ std::vector<PrinterChoice> printer_choices() {
     return out;
 }
 
+int stream_printer_pdf(const Document& document, const Paper& paper,
+                       const std::function<void(std::string_view)>& sink) {
+    PrinterPage page(sink);
+    page.width = paper.width;
+    page.height = paper.height;
+    document(page);
+    if (page.pages() > 0) page.finish();
+    return page.pages();
+}
+
 int print_document(const std::string& printer, const std::string& title,
                    const Document& document, const Paper& paper) {
     plat::PrintJob job(printer, title, "application/pdf", {{"media", paper.media}});
-    PrinterPage page([&job](std::string_view bytes) { job.write(bytes); });
-    page.width = paper.width;
-    page.height = paper.height;
-    document(page);  // a throw leaves here; the job's destructor cancels it
-    if (page.pages() == 0) {
+    // A throw from the document leaves here; the job's destructor cancels it.
+    const int pages =
+        stream_printer_pdf(document, paper, [&job](std::string_view bytes) { job.write(bytes); });
+    if (pages == 0) {
         job.cancel();
         throw plat::PrintError("Nothing to print: the document has no pages");
     }
-    page.finish();
     job.finish();
     return job.id();
 }

@@ -198,3 +198,33 @@ print(w, h, out.hex())
     }
     EXPECT_EQ(r.output, "37 11 " + hex + "\n");
 }
+
+// The file a printer is sent is written while the document runs, its page
+// tree last; qpdf and pdfinfo must find it whole, every page at 300 dpi.
+TEST_F(RasterOutside, ThePrinterFileIsWholeThoughWrittenPageByPage) {
+    std::string bytes;
+    int chunks = 0;
+    const int n = stream_printer_pdf(
+        [](Page& p) {
+            for (int i = 0; i < 2; ++i) {
+                p.begin_page();
+                p.text(36, 60, "Page " + std::to_string(i + 1), false, 12);
+                p.end_page();
+            }
+        },
+        paper_of("Letter", true), [&](std::string_view b) {
+            bytes.append(b);
+            ++chunks;
+        });
+    EXPECT_EQ(n, 2);
+    EXPECT_GT(chunks, 6);
+    const std::string path = save("printer.pdf", bytes);
+    const auto check = run("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    const auto info = run("pdfinfo '" + path + "'").output;
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       792 x 612 pts"), std::string::npos) << info;
+    const auto list = run("pdfimages -list '" + path + "'").output;
+    const std::regex row("image\\s+3300\\s+2550\\s+rgb\\s+3\\s+8\\s+jpeg");
+    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), row), std::sregex_iterator()), 2) << list;
+}
