@@ -55,10 +55,12 @@ std::vector<Opt> order_entries(const std::vector<Opt>& source, const std::string
     heads.clear();
     widths.clear();
 
-    const std::string f = lower(filter);
-    std::vector<Opt> prefix;
-    std::vector<Opt> contains;
-    for (const Opt& o : source) {
+    // Positions first, one copy of each shown entry at the end: the list may
+    // hold tens of thousands of ledgers and this runs on every typed key.
+    const std::string_view f = filter;
+    std::vector<size_t> exact, prefix, contains;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Opt& o = source[i];
         if (is_heads_entry(o)) {
             for (const std::string& c : o.columns) {
                 size_t bar = c.find('|');
@@ -73,24 +75,26 @@ std::vector<Opt> order_entries(const std::vector<Opt>& source, const std::string
             continue;
         }
         if (f.empty()) {
-            result.push_back(o);
+            prefix.push_back(i);
             continue;
         }
         if (o.heading) continue;
-        const std::string t = lower(o.text);
-        const std::string a = lower(o.alias);
-        if (t == f || (!a.empty() && a == f)) {
-            // Later exact matches stand before earlier ones.
-            prefix.insert(prefix.begin(), o);
-        } else if (starts_with_nocase(t, f) || (!a.empty() && starts_with_nocase(a, f))) {
-            prefix.push_back(o);
-        } else if (contains_nocase(t, f) || (!a.empty() && contains_nocase(a, f)) ||
+        const bool has_alias = !o.alias.empty();
+        const auto same = [f](const std::string& t) { return t.size() == f.size() && starts_with_nocase(t, f); };
+        if (same(o.text) || (has_alias && same(o.alias))) {
+            exact.push_back(i);
+        } else if (starts_with_nocase(o.text, f) || (has_alias && starts_with_nocase(o.alias, f))) {
+            prefix.push_back(i);
+        } else if (contains_nocase(o.text, f) || (has_alias && contains_nocase(o.alias, f)) ||
                    (!o.search.empty() && contains_nocase(o.search, f))) {
-            contains.push_back(o);
+            contains.push_back(i);
         }
     }
-    for (Opt& o : prefix) result.push_back(std::move(o));
-    for (Opt& o : contains) result.push_back(std::move(o));
+    result.reserve(result.size() + exact.size() + prefix.size() + contains.size());
+    // Later exact matches stand before earlier ones.
+    for (auto it = exact.rbegin(); it != exact.rend(); ++it) result.push_back(source[*it]);
+    for (size_t i : prefix) result.push_back(source[i]);
+    for (size_t i : contains) result.push_back(source[i]);
     return result;
 }
 
