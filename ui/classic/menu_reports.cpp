@@ -113,7 +113,6 @@ void account_statements_menu(App& app) {
         {"#Salary", {}},
         {"Salary Register", R(a, "salreg", "")},
         {"Audit Trail", R(a, "audit", "")},
-        {"History", R(a, "history", "")},
         {"#Business Group", {}},
         {"Group Balance Sheet", R(a, "grpbs", "")},
         {"Group Profit & Loss", R(a, "grppl", "")},
@@ -148,8 +147,6 @@ void inventory_statements_menu(App& app) {
                      {"#Pending Bills", {}},
                      {"Sales Bills Pending (Delivery Notes)", R(a, "dn_os", "")},
                      {"Purchase Bills Pending (Receipt Notes)", R(a, "rn_os", "")},
-                     {"#Profit", {}},
-                     {"Item-wise Gross Profit", R(a, "profit", "")},
                      {"#Lists", {}},
                      {"List of Stock Items", R(a, "items", "")},
                  });

@@ -1,7 +1,7 @@
 // The inventory reports on the classic report screen: from the stock summary
 // through a stock group and an item's vouchers into the voucher and back,
-// the F12 switch to opening, inwards and outwards, and the menu and go-to
-// roads to each report.
+// the F12 switch to opening, inwards and outwards, the go-to road to each
+// report, and the figures of a large company worked out in steps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include "reports/stock_reports.h"
 #include "tests/reports/stock/stock_company.h"
 #include "tests/support/app_harness.h"
-#include "ui/classic/menu.h"
 
 using namespace reports;
 namespace fs = std::filesystem;
@@ -148,36 +147,6 @@ TEST_F(StockScreen, EveryReportOpensFromGoTo) {
         ASSERT_NE(s, nullptr) << h.status();
         EXPECT_EQ(s->title(), c.title);
         EXPECT_EQ(s->table.notes, std::vector<std::string>{});
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
-    }
-}
-
-// The two reports the Tools section of go-to holds also stand in the
-// report menus: gross profit under inventory, history beside the audit trail.
-TEST_F(StockScreen, MenusOpenGrossProfitAndHistory) {
-    struct Case {
-        const char* row;
-        void (*menu)(App&);
-        const char* title;
-    } cases[] = {
-        {"Item-wise Gross Profit", classic::inventory_statements_menu, "Item-wise Gross Profit"},
-        {"History", classic::account_statements_menu, "History"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        const std::size_t depth = h.depth();
-        c.menu(app());
-        auto* m = h.top<MenuScreen>();
-        ASSERT_NE(m, nullptr);
-        int row = -1;
-        for (std::size_t i = 0; i < m->items.size(); ++i)
-            if (m->items[i].label == c.row) row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        m->activate(row);
-        ReportScreen* s = h.top<ReportScreen>();
-        ASSERT_NE(s, nullptr) << h.status();
-        h.repaint();
-        EXPECT_EQ(s->title(), c.title);
         while (h.depth() > depth) h.press(plat::VK_ESCAPE);
     }
 }
