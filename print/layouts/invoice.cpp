@@ -93,7 +93,7 @@ std::vector<std::string> description_pieces(const std::string& descr) {
     return out;
 }
 
-void item_row(InvoiceRun& r, const InvLine& l) {
+void invoice_item_row(InvoiceRun& r, const InvLine& l) {
     Page& p = *r.page;
     Books& b = *r.books;
     const StockItem* item = b.item_by_id(l.item);
@@ -103,7 +103,7 @@ void item_row(InvoiceRun& r, const InvLine& l) {
     if (!l.batch.empty()) extra.push_back("Batch : " + l.batch);
     if (print_setting_on(b, "descr"))
         for (std::string& piece : description_pieces(l.descr)) extra.push_back(std::move(piece));
-    page_break(r, double(1 + extra.size()) * kRowHeight + 2);
+    invoice_page_break(r, double(1 + extra.size()) * kRowHeight + 2);
 
     const double rate = item ? b.item_gst_rate(*item, r.v->date) : 0;
     const std::string hsn = item ? b.item_hsn(*item, r.v->date) : std::string();
@@ -147,7 +147,7 @@ void ledger_rows(InvoiceRun& r) {
         const Ledger* led = b.ledger_by_id(e.ledger);
         if (!led) continue;
         const std::int64_t amount = r.sign * e.amount;
-        page_break(r, 12.4);
+        invoice_page_break(r, 12.4);
         const bool duty = !led->duty_head.empty();
         if (r.has_items || duty) {
             if (!duty && !led->roundoff && led->gst_applicable) {
@@ -277,7 +277,7 @@ void draw_header(InvoiceRun& r, const std::string& copy_label) {
 }
 
 void draw_rows(InvoiceRun& r) {
-    each_item_line(*r.v, [&](const InvLine& l) { item_row(r, l); });
+    each_item_line(*r.v, [&](const InvLine& l) { invoice_item_row(r, l); });
     ledger_rows(r);
 }
 
@@ -289,7 +289,7 @@ void column_rules(InvoiceRun& r, double bottom) {
     }
 }
 
-void page_break(InvoiceRun& r, double need, bool force) {
+void invoice_page_break(InvoiceRun& r, double need, bool force) {
     if (!force && r.h - 60 >= r.y + need) return;
     Page& p = *r.page;
     column_rules(r, r.h - 50);

@@ -74,7 +74,7 @@ void draw_rows(InvoiceRun& r);
 
 // Continues the item table on a new page when fewer than need points are left
 // above the bottom margin; force continues whatever the space.
-void page_break(InvoiceRun& r, double need, bool force = false);
+void invoice_page_break(InvoiceRun& r, double need, bool force = false);
 
 // The column rules of the item table from the table top down to bottom.
 void column_rules(InvoiceRun& r, double bottom);

@@ -350,7 +350,7 @@ void draw_closing(InvoiceRun& r) {
     };
     double bottom = bottom_now();
     if (bottom < r.y) {
-        page_break(r, 0, true);
+        invoice_page_break(r, 0, true);
         bottom = bottom_now();
     }
     bottom = std::max(bottom, r.y + 4);
