@@ -150,7 +150,11 @@ int print_document(const std::string& printer, const std::string& title,
 
 // Opens the printer choice list (the default printer first); Enter prints the
 // document there on the company's paper ("report" documents may be landscape)
-// and tells "Sent to printer: " + title, or "Printing failed"; Esc prints nothing.
+// and tells "Sent to printer: " + title, or "Printing failed: <reason>"; Esc
+// prints nothing. The list keeps a copy of the document and runs it only
+// when the user picks a printer, after this call returned: like the
+// preview's, the document must own what it draws (the open Books aside).
+// With no printer to be had it says so at once and opens nothing.
 void print_to_printer(App& app, const std::string& title, const Document& document, bool report);
 
 }  // namespace prt
