@@ -32,7 +32,7 @@ std::map<std::string, double>& figures() {
 }
 
 Books* big_books() {
-    static Books* b = [] () -> Books* {
+    static Books* b = []() -> Books* {
         const char* dir = std::getenv("KP_BENCH_DIR");
         if (!dir || !*dir) return nullptr;
         const fs::path p = fs::path(dir) / "reports-big" / "books.db";
@@ -47,9 +47,10 @@ Books* big_books() {
 
 // The party ledger with the most entries: the busiest interest calculation.
 std::int64_t busiest_party(Books& b) {
-    return db::query_int(b.db,
-                         "SELECT e.ledger FROM entries e JOIN ledgers l ON l.id=e.ledger JOIN groups g ON g.id=l.grp "
-                         "WHERE g.name='Sundry Debtors' GROUP BY e.ledger ORDER BY COUNT(*) DESC, e.ledger LIMIT 1");
+    return db::query_int(
+        b.db,
+        "SELECT e.ledger FROM entries e JOIN ledgers l ON l.id=e.ledger JOIN groups g ON g.id=l.grp "
+        "WHERE g.name='Sundry Debtors' GROUP BY e.ledger ORDER BY COUNT(*) DESC, e.ledger LIMIT 1");
 }
 
 void report(benchmark::State& state, const char* key, int from, int to, std::int64_t id = 0) {
@@ -81,15 +82,33 @@ void report(benchmark::State& state, const char* key, int from, int to, std::int
     figures()[key] = best;
 }
 
-void BM_CashFlow(benchmark::State& s) { report(s, "cashflow", kFrom, kTo); }
-void BM_FundsFlow(benchmark::State& s) { report(s, "fundsflow", kFrom, kTo); }
-void BM_Projection(benchmark::State& s) { report(s, "cfproj", kFrom, kTo); }
-void BM_Statistics(benchmark::State& s) { report(s, "stats", kFrom, kTo); }
-void BM_Exceptions(benchmark::State& s) { report(s, "exceptions", kFrom, kTo); }
-void BM_StockItems(benchmark::State& s) { report(s, "items", kFrom, kTo); }
-void BM_Ledgers(benchmark::State& s) { report(s, "ledgers", kFrom, kTo); }
-void BM_VoucherTypes(benchmark::State& s) { report(s, "vtypes", kFrom, kTo); }
-void BM_InterestLedgers(benchmark::State& s) { report(s, "interestlist", kFrom, kTo); }
+void BM_CashFlow(benchmark::State& s) {
+    report(s, "cashflow", kFrom, kTo);
+}
+void BM_FundsFlow(benchmark::State& s) {
+    report(s, "fundsflow", kFrom, kTo);
+}
+void BM_Projection(benchmark::State& s) {
+    report(s, "cfproj", kFrom, kTo);
+}
+void BM_Statistics(benchmark::State& s) {
+    report(s, "stats", kFrom, kTo);
+}
+void BM_Exceptions(benchmark::State& s) {
+    report(s, "exceptions", kFrom, kTo);
+}
+void BM_StockItems(benchmark::State& s) {
+    report(s, "items", kFrom, kTo);
+}
+void BM_Ledgers(benchmark::State& s) {
+    report(s, "ledgers", kFrom, kTo);
+}
+void BM_VoucherTypes(benchmark::State& s) {
+    report(s, "vtypes", kFrom, kTo);
+}
+void BM_InterestLedgers(benchmark::State& s) {
+    report(s, "interestlist", kFrom, kTo);
+}
 void BM_Interest(benchmark::State& s) {
     Books* b = big_books();
     report(s, "interest", kFrom, kTo, b ? busiest_party(*b) : 0);

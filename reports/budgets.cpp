@@ -14,14 +14,17 @@ namespace reports {
 namespace {
 
 // Days from a to b, both counted.
-int days_between(int a, int b) { return days_from_date(b) - days_from_date(a) + 1; }
+int days_between(int a, int b) {
+    return days_from_date(b) - days_from_date(a) + 1;
+}
 
 // The share of the budget's own period that falls inside the period asked for.
 double proration(int budget_from, int budget_to, int from, int to) {
     if (!valid_date(budget_from) || !valid_date(budget_to)) return 0.0;
     const int a = std::max(budget_from, from), b = std::min(budget_to, to);
     if (a > b || budget_from > budget_to) return 0.0;
-    return static_cast<double>(days_between(a, b)) / static_cast<double>(days_between(budget_from, budget_to));
+    return static_cast<double>(days_between(a, b)) /
+           static_cast<double>(days_between(budget_from, budget_to));
 }
 
 LedgerTotals totals_of(const TotalsMap& totals, std::int64_t id) {
@@ -52,7 +55,8 @@ RTable budget_variance(Books& books, const RQuery& q) {
     const double f = proration(budget_from, budget_to, q.from, q.to);
     const TotalsMap& totals = period_totals(books, q.from, q.to);
 
-    db::Statement st(books.db, "SELECT kind, ref, btype, amount FROM budget_lines WHERE budget=? ORDER BY id");
+    db::Statement st(books.db,
+                     "SELECT kind, ref, btype, amount FROM budget_lines WHERE budget=? ORDER BY id");
     st.bind_int(q.id);
     while (st.step()) {
         const bool group_line = db::column_text(st, 0) == "group";
@@ -61,7 +65,8 @@ RTable budget_variance(Books& books, const RQuery& q) {
         const std::int64_t amount = sqlite3_column_int64(st, 3);
 
         const Group* g = group_line ? books.group_by_id(ref) : nullptr;
-        const LedgerTotals lt = group_line ? (g ? books.group_totals(ref, totals) : LedgerTotals{}) : totals_of(totals, ref);
+        const LedgerTotals lt =
+            group_line ? (g ? books.group_totals(ref, totals) : LedgerTotals{}) : totals_of(totals, ref);
         __int128 actual = static_cast<__int128>(lt.debit) - lt.credit;
         std::int64_t budget = amount;
         if (closing)
@@ -80,18 +85,22 @@ RTable budget_variance(Books& books, const RQuery& q) {
         std::string percent = "-";
         if (budget != 0) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.2f%%", static_cast<double>(a) * 100.0 / static_cast<double>(budget));
+            std::snprintf(buf, sizeof buf, "%.2f%%",
+                          static_cast<double>(a) * 100.0 / static_cast<double>(budget));
             percent = buf;
         }
         // A group deleted after the budget was made keeps its line, named so,
         // without a link to a group that is gone.
-        std::string particulars = group_line ? (g ? g->name : std::string("(deleted group)")) : books.ledger_name(ref);
-        std::string link = group_line ? (g ? link_key("group", ref) : std::string()) : link_key("ledger", ref);
-        s.rows.emplace_back(std::vector<std::string>{std::move(particulars), closing ? "Closing" : "Nett Trans.",
-                                                     format_paise(budget, true), format_paise(a, true),
-                                                     format_paise(held_paise(static_cast<__int128>(a) - budget), true),
-                                                     std::move(percent)},
-                            0, false, std::move(link));
+        std::string particulars =
+            group_line ? (g ? g->name : std::string("(deleted group)")) : books.ledger_name(ref);
+        std::string link =
+            group_line ? (g ? link_key("group", ref) : std::string()) : link_key("ledger", ref);
+        s.rows.emplace_back(
+            std::vector<std::string>{std::move(particulars), closing ? "Closing" : "Nett Trans.",
+                                     format_paise(budget, true), format_paise(a, true),
+                                     format_paise(held_paise(static_cast<__int128>(a) - budget), true),
+                                     std::move(percent)},
+            0, false, std::move(link));
     }
     t.sections.push_back(std::move(s));
     return t;
@@ -102,9 +111,9 @@ void interest_segment(InterestState& state, int first, int last) {
     const int n = days_between(first, last);
     const double x = static_cast<double>(state.balance) / 100.0 * state.rate / 100.0 * n / 365.0;
     state.total += x;
-    state.section->rows.emplace_back(std::vector<std::string>{date_text(first), date_text(last),
-                                                              drcr_cell(state.balance), std::to_string(n),
-                                                              format_qty(state.rate), drcr_cell(to_paise(x))});
+    state.section->rows.emplace_back(
+        std::vector<std::string>{date_text(first), date_text(last), drcr_cell(state.balance),
+                                 std::to_string(n), format_qty(state.rate), drcr_cell(to_paise(x))});
 }
 
 RTable interest_calculation(Books& books, const RQuery& q) {
@@ -121,10 +130,11 @@ RTable interest_calculation(Books& books, const RQuery& q) {
     __int128 balance = ledger ? books.ledger_opening(*ledger) : 0;
 
     std::map<int, __int128> days;
-    db::Statement st(books.db,
-                     "SELECT v.date, SUM(e.amount) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? "
-                     "AND v.date<=? AND " +
-                         books.posting_filter("v") + " GROUP BY v.date ORDER BY v.date");
+    db::Statement st(
+        books.db,
+        "SELECT v.date, SUM(e.amount) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? "
+        "AND v.date<=? AND " +
+            books.posting_filter("v") + " GROUP BY v.date ORDER BY v.date");
     st.bind_int(q.id).bind_int(q.to);
     while (st.step()) {
         const int date = sqlite3_column_int(st, 0);
@@ -161,7 +171,8 @@ RTable interest_ledgers(Books& books, const RQuery&) {
             s.rows.emplace_back(std::vector<std::string>{l.name, format_qty(l.int_rate)}, 0, false,
                                 link_key("interest", l.id));
     if (s.rows.empty())
-        s.rows.emplace_back(std::vector<std::string>{"No ledger has 'Activate interest calculation' = Yes", ""});
+        s.rows.emplace_back(
+            std::vector<std::string>{"No ledger has 'Activate interest calculation' = Yes", ""});
     t.sections.push_back(std::move(s));
     return t;
 }

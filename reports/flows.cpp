@@ -23,7 +23,8 @@ std::int64_t round_paise(double paise) {
 }
 
 void require_dates(int from, int to) {
-    if (!valid_date(from) || !valid_date(to)) throw std::runtime_error("Choose a period with valid dates first");
+    if (!valid_date(from) || !valid_date(to))
+        throw std::runtime_error("Choose a period with valid dates first");
 }
 
 namespace {
@@ -53,7 +54,8 @@ struct Line {
 
 // Spreads one voucher's cash movement over its other entries by their share
 // of the other entries' sum, into the tally by primary group.
-void spread(Books& books, __int128 cash, const std::vector<Line>& others, std::map<std::int64_t, __int128>& tally) {
+void spread(Books& books, __int128 cash, const std::vector<Line>& others,
+            std::map<std::int64_t, __int128>& tally) {
     if (cash == 0 || others.empty()) return;
     __int128 sum = 0;
     for (const Line& o : others) sum += o.amount;
@@ -70,19 +72,16 @@ const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-RTable cash_flow_summary(Books& books, const RQuery& q) {
-    RTable t;
-    t.title = "Cash Flow Summary";
-    t.subtitle = period_subtitle(books, q.from, q.to);
+void cash_flow_tally(Books& books, int from, int to, std::map<std::int64_t, __int128>& tally) {
     // One pass over the period's entries, voucher by voucher: the same figures
     // as reading each voucher's entries in turn, without a query per voucher.
-    db::Statement st(books.db,
-                     "SELECT e.voucher, e.ledger, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "
-                     "v.date BETWEEN ? AND ? AND " +
-                         books.posting_filter("v") + " ORDER BY e.voucher, e.id");
-    st.bind_int(q.from).bind_int(q.to);
+    db::Statement st(
+        books.db,
+        "SELECT e.voucher, e.ledger, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "
+        "v.date BETWEEN ? AND ? AND " +
+            books.posting_filter("v") + " ORDER BY e.voucher, e.id");
+    st.bind_int(from).bind_int(to);
     CashLedgers is_cash(books);
-    std::map<std::int64_t, __int128> tally;
     std::int64_t voucher = 0;
     __int128 cash = 0;
     std::vector<Line> others;
@@ -101,6 +100,18 @@ RTable cash_flow_summary(Books& books, const RQuery& q) {
             others.push_back(line);
     }
     spread(books, cash, others, tally);
+}
+
+RTable cash_flow_summary(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Cash Flow Summary";
+    t.subtitle = period_subtitle(books, q.from, q.to);
+    // Worked out behind the progress screen beforehand in a large company.
+    std::map<std::int64_t, __int128> tally;
+    if (const FlowFigures* known = remembered_flow_figures(books, q))
+        tally = known->cash_tally;
+    else
+        cash_flow_tally(books, q.from, q.to, tally);
 
     RSection in({"Inflow", ""}, {6, 2}, "lr");
     RSection out({"Outflow", ""}, {6, 2}, "lr");
@@ -151,9 +162,9 @@ RTable funds_flow(Books& books, const RQuery& q) {
         const std::int64_t closing = wc(e);
         char label[16];
         std::snprintf(label, sizeof label, "%s-%02d", kShortMonths[m / 100 % 100 - 1], m / 10000 % 100);
-        s.rows.emplace_back(std::vector<std::string>{label, format_paise(opening), format_paise(closing),
-                                                     format_paise(held_paise(static_cast<__int128>(closing) - opening),
-                                                                  true)});
+        s.rows.emplace_back(std::vector<std::string>{
+            label, format_paise(opening), format_paise(closing),
+            format_paise(held_paise(static_cast<__int128>(closing) - opening), true)});
         const int next = add_days(month_end(m), 1);
         if (next <= m) break;
         m = next;
@@ -204,8 +215,8 @@ RTable cash_flow_projection(Books& books, const RQuery& q) {
         return v;
     };
 
-    std::vector<std::string> current{"A. Current Balance"}, receivables{"B. Receivables"}, total{"Total (A+B)"},
-        payables{"C. Payables"}, nett{"Nett Balance (A+B-C)"};
+    std::vector<std::string> current{"A. Current Balance"}, receivables{"B. Receivables"},
+        total{"Total (A+B)"}, payables{"C. Payables"}, nett{"Nett Balance (A+B-C)"};
     for (std::size_t i = 0; i < buckets.size(); ++i) {
         const auto [start, end] = buckets[i];
         __int128 r = 0, p = 0;

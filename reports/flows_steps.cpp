@@ -1,7 +1,7 @@
-// The funds flow and the statistics of a company of many vouchers worked out
-// a piece at a time behind the progress screen (a month's edge or a month's
-// vouchers per step) instead of freezing the window; the figures are
-// remembered until the books change and the report is then built at once.
+// The funds flow, statistics and cash flow of a company of many vouchers
+// worked out a piece at a time behind the progress screen (a month's edge or
+// a month's vouchers per step) instead of freezing the window; the figures
+// are remembered until the books change and the report is then built at once.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,7 +21,8 @@ namespace {
 struct Place {
     Books& b;
     std::int64_t branch, tender;
-    Place(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
+    Place(Books& books, const RQuery& q)
+        : b(books), branch(books.working_branch), tender(books.working_tender) {
         if (q.branch != 0) b.working_branch = q.branch;
         if (q.tender != 0) b.working_tender = q.tender;
     }
@@ -49,7 +50,9 @@ std::weak_ptr<int>& run_token() {
     return token;
 }
 
-bool stepped(const RQuery& q) { return q.key == "fundsflow" || q.key == "stats"; }
+bool stepped(const RQuery& q) {
+    return q.key == "fundsflow" || q.key == "stats" || q.key == "cashflow";
+}
 
 }  // namespace
 
@@ -84,7 +87,9 @@ const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q) {
     return nullptr;
 }
 
-void forget_flow_figures() { remembered().clear(); }
+void forget_flow_figures() {
+    remembered().clear();
+}
 
 std::int64_t& flow_step_vouchers() {
     static std::int64_t limit = 200000;
@@ -101,12 +106,13 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     }
     if (!run_token().expired()) return true;
     // The highest voucher id stands for the number of vouchers without counting them.
-    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < flow_step_vouchers()) return false;
+    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < flow_step_vouchers())
+        return false;
     struct Work {
         std::string state;
         FlowFigures figures;
-        std::vector<int> dates;                    // funds flow: the month edges
-        std::vector<std::pair<int, int>> months;   // statistics: the months
+        std::vector<int> dates;                   // funds flow: the month edges
+        std::vector<std::pair<int, int>> months;  // statistics and cash flow: the months
         std::size_t next = 0;
         bool stock_done = false;
     };
@@ -130,7 +136,9 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     run_token() = token;
     Books* b = &books;
     app.run_steps(
-        q.key == "fundsflow" ? "Working out the working capital" : "Counting the vouchers",
+        q.key == "fundsflow" ? "Working out the working capital"
+        : q.key == "stats"   ? "Counting the vouchers"
+                             : "Working out the cash flow",
         [b, q, work, token](StepState& st) {
             Place place(*b, q);
             const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->months.size();
@@ -149,7 +157,13 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                           std::to_string(work->dates.size());
             } else {
                 const auto [from, to] = work->months[work->next++];
-                tally_vouchers(*b, from, to, work->figures.by_type);
+                if (q.key == "stats") {
+                    tally_vouchers(*b, from, to, work->figures.by_type);
+                } else {
+                    // Parties go by the sign of their balance, as run_report has them.
+                    PartyRegroup regroup(*b, q.from, q.to);
+                    cash_flow_tally(*b, from, to, work->figures.cash_tally);
+                }
                 st.done = static_cast<int>(work->next);
                 st.text = "Months counted: " + std::to_string(work->next) + " of " + std::to_string(total);
             }

@@ -72,21 +72,25 @@ struct VoucherTally {
 };
 // What a step run worked out for one report.
 struct FlowFigures {
-    std::map<int, std::int64_t> working_capital;   // funds flow: by month edge
-    std::map<std::string, VoucherTally> by_type;   // statistics: by voucher type name
+    std::map<int, std::int64_t> working_capital;  // funds flow: by month edge
+    std::map<std::string, VoucherTally> by_type;  // statistics: by voucher type name
+    std::map<std::int64_t, __int128> cash_tally;  // cash flow: by primary group id (0: none)
 };
 // The day before each month's first day and each month's last day (cut at
 // `to`), in the funds flow's order.
 std::vector<int> funds_flow_dates(int from, int to);
+// Adds the cash and bank money of the period's vouchers to the tally of the
+// primary groups of their other entries (inflow positive).
+void cash_flow_tally(Books& books, int from, int to, std::map<std::int64_t, __int128>& tally);
 // Adds the period's vouchers to the tallies by voucher type name.
 void tally_vouchers(Books& books, int from, int to, std::map<std::string, VoucherTally>& out);
-// The figures of the query ("fundsflow", "stats") for the books as they are
+// The figures of the query ("fundsflow", "stats", "cashflow") for the books as they are
 // now; null when none are remembered.
 const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q);
 void forget_flow_figures();
 // The number of vouchers from which these reports are worked out in steps.
 std::int64_t& flow_step_vouchers();
-// For the funds flow and statistics of a company with at least
+// For the funds flow, statistics and cash flow of a company with at least
 // flow_step_vouchers() vouchers: starts the step run (again runs when the
 // figures are ready, stopped when the user stops them) and answers true
 // while they are not ready; false when the report can be built at once.

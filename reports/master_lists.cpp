@@ -20,7 +20,9 @@ namespace {
 
 // The as-at date of the stock and ledger lists: the query's, else the
 // working date.
-int as_at_date(const Books& books, const RQuery& q) { return q.to != 0 ? q.to : books.working_date; }
+int as_at_date(const Books& books, const RQuery& q) {
+    return q.to != 0 ? q.to : books.working_date;
+}
 
 }  // namespace
 
@@ -30,8 +32,9 @@ RTable voucher_types_report(Books& books) {
     t.subtitle = books.company.name;
     RSection s({"Name", "Type of Voucher", "Numbering", "Prefix", "Active"}, {4, 3, 3, 2, 1}, "lllll");
     for (const VoucherType& v : books.vtypes)
-        s.rows.emplace_back(std::vector<std::string>{v.name, v.base, v.numbering, v.prefix, v.active ? "Yes" : "No"},
-                            0, false, link_key("valter", v.id));
+        s.rows.emplace_back(
+            std::vector<std::string>{v.name, v.base, v.numbering, v.prefix, v.active ? "Yes" : "No"}, 0,
+            false, link_key("valter", v.id));
     t.sections.push_back(std::move(s));
     return t;
 }
@@ -44,11 +47,13 @@ RTable budgets_report(Books& books) {
     // Names are unique without case; the id keeps the order fixed all the same.
     db::Statement st(books.db, "SELECT id,name,from_d,to_d FROM budgets ORDER BY name, id");
     while (st.step())
-        s.rows.emplace_back(std::vector<std::string>{db::column_text(st, 1), date_text(sqlite3_column_int(st, 2)),
-                                                     date_text(sqlite3_column_int(st, 3))},
-                            0, false, link_key("budget", sqlite3_column_int64(st, 0)));
+        s.rows.emplace_back(
+            std::vector<std::string>{db::column_text(st, 1), date_text(sqlite3_column_int(st, 2)),
+                                     date_text(sqlite3_column_int(st, 3))},
+            0, false, link_key("budget", sqlite3_column_int64(st, 0)));
     if (s.rows.empty())
-        s.rows.emplace_back(std::vector<std::string>{"No budgets. Create one: Alt+G > Create Master > Budget", "", ""});
+        s.rows.emplace_back(
+            std::vector<std::string>{"No budgets. Create one: Alt+G > Create Master > Budget", "", ""});
     t.sections.push_back(std::move(s));
     return t;
 }
@@ -66,14 +71,16 @@ RTable stock_items_report(Books& books, const RQuery& q) {
     for (const StockItem& item : books.items) {
         if (!q.filter.empty() && !contains_nocase(item.name + " " + item.alias, q.filter)) continue;
         const auto it = known ? known->find(item.id) : StockValues::const_iterator();
-        const StockValue v =
-            known && it != known->end() ? it->second : books.stock_value(item.id, books.company.books_from, d);
+        const StockValue v = known && it != known->end()
+                                 ? it->second
+                                 : books.stock_value(item.id, books.company.books_from, d);
         const std::string rate =
-            v.closing_qty != 0 ? rupees_cell(static_cast<double>(v.closing_value) / 100.0 / v.closing_qty) : "";
+            v.closing_qty != 0 ? rupees_cell(static_cast<double>(v.closing_value) / 100.0 / v.closing_qty)
+                               : "";
         s.rows.emplace_back(std::vector<std::string>{item.name, item.alias, books.item_hsn(item, d),
                                                      format_qty(books.item_gst_rate(item, d)) + "%",
-                                                     format_qty(v.closing_qty, books.item_unit(item.id)), rate,
-                                                     format_paise(v.closing_value, true)},
+                                                     format_qty(v.closing_qty, books.item_unit(item.id)),
+                                                     rate, format_paise(v.closing_value, true)},
                             0, false, link_key("ialter", item.id));
         total += v.closing_value;
     }

@@ -32,7 +32,8 @@ RTable statistics(Books& books, const RQuery& q) {
         all += count;
         vouchers.rows.emplace_back(
             std::vector<std::string>{type.name, count ? std::to_string(count) : std::string(),
-                                     format_paise(held_paise(debit), true), format_paise(held_paise(credit), true)},
+                                     format_paise(held_paise(debit), true),
+                                     format_paise(held_paise(credit), true)},
             0, false, "register~" + type.name);
     }
     vouchers.set_total({"Total", std::to_string(all), "", ""});
@@ -61,10 +62,11 @@ constexpr double kNegativeQty = -1e-9;
 std::vector<VoucherRow> vouchers_to_look_at(Books& books, int from, int to) {
     std::vector<int> days;
     {
-        db::Statement st(books.db,
-                         "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (optional<>0 OR "
-                         "postdated<>0 OR cancelled<>0 OR TRIM(COALESCE(number,''), ' ' || char(9,10,13))='') "
-                         "ORDER BY date");
+        db::Statement st(
+            books.db,
+            "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (optional<>0 OR "
+            "postdated<>0 OR cancelled<>0 OR TRIM(COALESCE(number,''), ' ' || char(9,10,13))='') "
+            "ORDER BY date");
         st.bind_int(from).bind_int(to);
         while (st.step()) days.push_back(sqlite3_column_int(st, 0));
     }
@@ -82,8 +84,8 @@ RTable exception_reports(Books& books, const RQuery& q) {
     t.subtitle = books.company.name + "  as at " + date_text(q.to);
     RSection s({"Exception", "Particulars", "Value"}, {3, 6, 2}, "llr");
     auto add = [&](const char* what, std::string particulars, std::string value, std::string link) {
-        s.rows.emplace_back(std::vector<std::string>{what, std::move(particulars), std::move(value)}, 0, false,
-                            std::move(link));
+        s.rows.emplace_back(std::vector<std::string>{what, std::move(particulars), std::move(value)}, 0,
+                            false, std::move(link));
     };
     const int books_from = books.company.books_from;
 
@@ -91,7 +93,8 @@ RTable exception_reports(Books& books, const RQuery& q) {
     const StockValues* known = remembered_stock_values(books, books_from, q.to);
     for (const StockItem& item : books.items) {
         const auto it = known ? known->find(item.id) : StockValues::const_iterator();
-        const StockValue v = known && it != known->end() ? it->second : books.stock_value(item.id, books_from, q.to);
+        const StockValue v =
+            known && it != known->end() ? it->second : books.stock_value(item.id, books_from, q.to);
         const std::string unit = books.item_unit(item.id);
         for (const auto& [place, qty] : v.by_place) {
             if (!(qty < kNegativeQty)) continue;
@@ -113,10 +116,9 @@ RTable exception_reports(Books& books, const RQuery& q) {
         if (cash && v < 0) add("Negative Cash", l.name, drcr_cell(v), link_key("ledger", l.id));
         if (l.grp == 0) continue;
         const char n = books.ledger_nature(l.id);
-        const bool odd =
-            (n == 'A' && v < 0 && !books.ledger_is_under(l.id, "Sundry Debtors") &&
-             !books.ledger_is_under(l.id, "Bank Accounts") && !cash) ||
-            (n == 'L' && v > 0 && !books.ledger_is_under(l.id, "Sundry Creditors") && !cash);
+        const bool odd = (n == 'A' && v < 0 && !books.ledger_is_under(l.id, "Sundry Debtors") &&
+                          !books.ledger_is_under(l.id, "Bank Accounts") && !cash) ||
+                         (n == 'L' && v > 0 && !books.ledger_is_under(l.id, "Sundry Creditors") && !cash);
         if (odd) {
             const Group* g = books.group_by_id(l.grp);
             add("Negative Ledger", l.name + "  (" + (g ? g->name : std::string()) + ")", drcr_cell(v),
@@ -134,7 +136,8 @@ RTable exception_reports(Books& books, const RQuery& q) {
         if (v.optional) add("Optional Voucher", head + " " + v.number + "  " + v.party_text, value, link);
         if (v.postdated) add("Post-dated Voucher", head + " " + v.number + "  " + v.party_text, value, link);
         if (v.cancelled) add("Cancelled Voucher", head + " " + v.number, "", link);
-        if (trim(v.number).empty() && !v.cancelled) add("Voucher No. blank", head + "  " + v.party_text, value, link);
+        if (trim(v.number).empty() && !v.cancelled)
+            add("Voucher No. blank", head + "  " + v.party_text, value, link);
     }
 
     if (s.rows.empty()) add("No exceptions", "", "", "");

@@ -50,7 +50,8 @@ TEST_F(Budgets, VarianceProratesNettLinesAndKeepsClosingLinesWhole) {
          20270401,
          20270430,
          {"Indirect Expenses | Nett Trans. |  |  |  | -", "Sales | Nett Trans. |  |  |  | -",
-          "Cash | Closing | 50,000.00 | 79,500.00 | 29,500.00 | 159.00%", "(deleted group) | Nett Trans. |  |  |  | -"}},
+          "Cash | Closing | 50,000.00 | 79,500.00 | 29,500.00 | 159.00%",
+          "(deleted group) | Nett Trans. |  |  |  | -"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,18 +105,32 @@ TEST_F(Interest, SimpleInterestStretchByStretchToThePaisa) {
         std::string total;
         std::vector<std::string> notes;
     } cases[] = {
-        {"10,000.00 at 18 % for 30 days", plain, {"1-Apr-26 | 30-Apr-26 | 10,000.00 Dr | 30 | 18 | 147.95 Dr"},
-         "147.95 Dr", {}},
-        {"cleared on the tenth", cleared, {"1-Apr-26 | 10-Apr-26 | 10,000.00 Dr | 10 | 18 | 49.32 Dr"}, "49.32 Dr", {}},
+        {"10,000.00 at 18 % for 30 days",
+         plain,
+         {"1-Apr-26 | 30-Apr-26 | 10,000.00 Dr | 30 | 18 | 147.95 Dr"},
+         "147.95 Dr",
+         {}},
+        {"cleared on the tenth",
+         cleared,
+         {"1-Apr-26 | 10-Apr-26 | 10,000.00 Dr | 10 | 18 | 49.32 Dr"},
+         "49.32 Dr",
+         {}},
         {"grown on the fifteenth",
          grown,
          {"1-Apr-26 | 15-Apr-26 | 10,000.00 Dr | 15 | 18 | 73.97 Dr",
           "16-Apr-26 | 30-Apr-26 | 15,000.00 Dr | 15 | 18 | 110.96 Dr"},
          "184.93 Dr",
          {}},
-        {"movements only after the period", later, {"1-Apr-26 | 30-Apr-26 | 10,000.00 Dr | 30 | 18 | 147.95 Dr"},
-         "147.95 Dr", {}},
-        {"a credit balance", advance, {"1-Apr-26 | 30-Apr-26 | 10,000.00 Cr | 30 | 18 | 147.95 Cr"}, "147.95 Cr", {}},
+        {"movements only after the period",
+         later,
+         {"1-Apr-26 | 30-Apr-26 | 10,000.00 Dr | 30 | 18 | 147.95 Dr"},
+         "147.95 Dr",
+         {}},
+        {"a credit balance",
+         advance,
+         {"1-Apr-26 | 30-Apr-26 | 10,000.00 Cr | 30 | 18 | 147.95 Cr"},
+         "147.95 Cr",
+         {}},
         {"switched off: worked out all the same",
          off,
          {"1-Apr-26 | 30-Apr-26 | 10,000.00 Dr | 30 | 12 | 98.63 Dr"},
@@ -140,7 +155,8 @@ TEST_F(Interest, SimpleInterestStretchByStretchToThePaisa) {
 TEST_F(Interest, TheListOfLedgersLeadsToEachCalculation) {
     RTable t = run("interestlist");
     EXPECT_EQ(t.title, "Interest Calculation - Ledgers");
-    EXPECT_EQ(lines(t.sections[0]), (std::vector<std::string>{"No ledger has 'Activate interest calculation' = Yes | "}));
+    EXPECT_EQ(lines(t.sections[0]),
+              (std::vector<std::string>{"No ledger has 'Activate interest calculation' = Yes | "}));
     const std::int64_t a = party("Asha", 100000, 18);
     party("Bala", 100000, 9, false);
     const std::int64_t c = party("Chitra", 100000, 12.5);

@@ -20,10 +20,12 @@ TEST_F(Flows, CashFlowSpreadsEachVoucherOverItsOtherSide) {
     // One case a day.
     voucher("Contra", 20260501, {lt::entry(bank, 500000), lt::entry(cash, -500000)});
     voucher("Sales", 20260502, {lt::entry(cash, 500000), lt::entry(sales, -500000)});
-    voucher("Payment", 20260503, {lt::entry(office, 100000), lt::entry(input_gst, 18000), lt::entry(bank, -118000)});
-    voucher("Payment", 20260504, {lt::entry(office, 100000), lt::entry(repairs, 18000), lt::entry(bank, -118000)});
-    voucher("Receipt", 20260505, {lt::entry(cash, 100000), lt::entry(discount, 5000), lt::entry(party, -105000)},
-            party);
+    voucher("Payment", 20260503,
+            {lt::entry(office, 100000), lt::entry(input_gst, 18000), lt::entry(bank, -118000)});
+    voucher("Payment", 20260504,
+            {lt::entry(office, 100000), lt::entry(repairs, 18000), lt::entry(bank, -118000)});
+    voucher("Receipt", 20260505,
+            {lt::entry(cash, 100000), lt::entry(discount, 5000), lt::entry(party, -105000)}, party);
     const std::string ca = "Current Assets", cl = "Current Liabilities", ie = "Indirect Expenses";
     struct Case {
         const char* name;
@@ -33,14 +35,34 @@ TEST_F(Flows, CashFlowSpreadsEachVoucherOverItsOtherSide) {
     } cases[] = {
         {"a contra moves no money in or out", 20260501, {}, {}, "", "", "Nett Inflow: 0.00"},
         {"a cash sale", 20260502, {"Sales Accounts | 5,000.00"}, {}, "5,000.00", "", "Nett Inflow: 5,000.00"},
-        {"an expense with GST from the bank", 20260503, {}, {cl + " | 180.00", ie + " | 1,000.00"}, "", "1,180.00",
+        {"an expense with GST from the bank",
+         20260503,
+         {},
+         {cl + " | 180.00", ie + " | 1,000.00"},
+         "",
+         "1,180.00",
          "Nett Inflow: (-)1,180.00"},
-        {"two expenses of one primary group", 20260504, {}, {ie + " | 1,180.00"}, "", "1,180.00",
+        {"two expenses of one primary group",
+         20260504,
+         {},
+         {ie + " | 1,180.00"},
+         "",
+         "1,180.00",
          "Nett Inflow: (-)1,180.00"},
-        {"a receipt net of a discount", 20260505, {ca + " | 1,050.00"}, {ie + " | 50.00"}, "1,050.00", "50.00",
+        {"a receipt net of a discount",
+         20260505,
+         {ca + " | 1,050.00"},
+         {ie + " | 50.00"},
+         "1,050.00",
+         "50.00",
          "Nett Inflow: 1,000.00"},
-        {"the whole week", 20260501, {ca + " | 1,050.00", "Sales Accounts | 5,000.00"},
-         {cl + " | 180.00", ie + " | 2,230.00"}, "6,050.00", "2,410.00", "Nett Inflow: 3,640.00"},
+        {"the whole week",
+         20260501,
+         {ca + " | 1,050.00", "Sales Accounts | 5,000.00"},
+         {cl + " | 180.00", ie + " | 2,230.00"},
+         "6,050.00",
+         "2,410.00",
+         "Nett Inflow: 3,640.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,9 +113,9 @@ TEST_F(Flows, FundsFlowMonthByMonthCutByThePeriod) {
     EXPECT_EQ(t.subtitle, "Lists Traders  15-Apr-26 to 10-Jun-26");
     ASSERT_EQ(t.sections.size(), 1u);
     EXPECT_FALSE(t.sections[0].has_total);
-    EXPECT_EQ(lines(t.sections[0]), (std::vector<std::string>{"Apr-26 | 0.00 | 0.00 | ",
-                                                              "May-26 | 0.00 | 10,000.00 | 10,000.00",
-                                                              "Jun-26 | 10,000.00 | 8,000.00 | (-)2,000.00"}));
+    EXPECT_EQ(lines(t.sections[0]),
+              (std::vector<std::string>{"Apr-26 | 0.00 | 0.00 | ", "May-26 | 0.00 | 10,000.00 | 10,000.00",
+                                        "Jun-26 | 10,000.00 | 8,000.00 | (-)2,000.00"}));
     RQuery q;
     q.key = "fundsflow";
     q.to = 20260610;
@@ -108,7 +130,8 @@ TEST_F(Flows, ProjectionCarriesTheBalanceThroughSixMonthsOfBills) {
     ravi.grp = b.group_id_by_name("Sundry Debtors");
     ravi.billwise = true;
     ravi.opening = 2000000;
-    const std::int64_t debtor = b.save_ledger(ravi, std::vector<BillAlloc>{lt::bill("New Ref", "OB-1", 2000000, 20260101)});
+    const std::int64_t debtor =
+        b.save_ledger(ravi, std::vector<BillAlloc>{lt::bill("New Ref", "OB-1", 2000000, 20260101)});
     const std::int64_t debtor2 = ledger("Kiran", "Sundry Debtors", 0, true);
     const std::int64_t creditor = ledger("Mohan", "Sundry Creditors", 0, true);
     const std::int64_t sales = ledger("Sales", "Sales Accounts");
@@ -116,16 +139,20 @@ TEST_F(Flows, ProjectionCarriesTheBalanceThroughSixMonthsOfBills) {
     const std::int64_t rent = ledger("Rent", "Indirect Expenses");
     voucher("Payment", 20260519, {lt::entry(rent, 500000), lt::entry(cash, -500000)});
     voucher("Sales", 20260601,
-            {lt::entry(debtor, 1180000, {lt::bill("New Ref", "S-1", 1180000, 20260710)}), lt::entry(sales, -1180000)},
+            {lt::entry(debtor, 1180000, {lt::bill("New Ref", "S-1", 1180000, 20260710)}),
+             lt::entry(sales, -1180000)},
             debtor);
     voucher("Sales", 20260602,
-            {lt::entry(debtor, 990000, {lt::bill("New Ref", "S-2", 990000, 20261215)}), lt::entry(sales, -990000)},
+            {lt::entry(debtor, 990000, {lt::bill("New Ref", "S-2", 990000, 20261215)}),
+             lt::entry(sales, -990000)},
             debtor);
     voucher("Purchase", 20260603,
-            {lt::entry(purchase, 500000), lt::entry(creditor, -500000, {lt::bill("New Ref", "P-1", -500000, 20260815)})},
+            {lt::entry(purchase, 500000),
+             lt::entry(creditor, -500000, {lt::bill("New Ref", "P-1", -500000, 20260815)})},
             creditor);
     voucher("Receipt", 20260604,
-            {lt::entry(cash, 300000), lt::entry(debtor2, -300000, {lt::bill("Advance", "ADV-1", -300000)})}, debtor2);
+            {lt::entry(cash, 300000), lt::entry(debtor2, -300000, {lt::bill("Advance", "ADV-1", -300000)})},
+            debtor2);
 
     // A to date not after the from date: the bills standing on the working date.
     const RTable t = run("cfproj", 20260520, 20260520);
@@ -134,17 +161,19 @@ TEST_F(Flows, ProjectionCarriesTheBalanceThroughSixMonthsOfBills) {
     ASSERT_EQ(t.sections.size(), 1u);
     EXPECT_EQ(t.sections[0].headers,
               (std::vector<std::string>{"Particulars", "20-May-26 to 31-May-26", "1-Jun-26 to 30-Jun-26",
-                                        "1-Jul-26 to 31-Jul-26", "1-Aug-26 to 31-Aug-26", "1-Sep-26 to 30-Sep-26",
-                                        "1-Oct-26 to 31-Oct-26"}));
+                                        "1-Jul-26 to 31-Jul-26", "1-Aug-26 to 31-Aug-26",
+                                        "1-Sep-26 to 30-Sep-26", "1-Oct-26 to 31-Oct-26"}));
     EXPECT_EQ(t.sections[0].align, "lrrrrrr");
-    EXPECT_EQ(lines(t.sections[0]),
-              (std::vector<std::string>{
-                  "A. Current Balance | 95,000.00 | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,21,800.00 | 1,21,800.00",
-                  "B. Receivables | 20,000.00 |  | 11,800.00 |  |  | ",
-                  "Total (A+B) | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,26,800.00 | 1,21,800.00 | 1,21,800.00",
-                  "C. Payables |  |  |  | 5,000.00 |  | ",
-                  "Nett Balance (A+B-C) | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,21,800.00 | 1,21,800.00 | "
-                  "1,21,800.00"}));
+    EXPECT_EQ(
+        lines(t.sections[0]),
+        (std::vector<std::string>{
+            "A. Current Balance | 95,000.00 | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,21,800.00 | "
+            "1,21,800.00",
+            "B. Receivables | 20,000.00 |  | 11,800.00 |  |  | ",
+            "Total (A+B) | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,26,800.00 | 1,21,800.00 | 1,21,800.00",
+            "C. Payables |  |  |  | 5,000.00 |  | ",
+            "Nett Balance (A+B-C) | 1,15,000.00 | 1,15,000.00 | 1,26,800.00 | 1,21,800.00 | 1,21,800.00 | "
+            "1,21,800.00"}));
     std::vector<bool> bold;
     for (const RRow& r : t.sections[0].rows) bold.push_back(r.bold);
     EXPECT_EQ(bold, (std::vector<bool>{true, false, true, false, true}));

@@ -71,7 +71,8 @@ public:
         return b.save_ledger(l);
     }
 
-    std::int64_t voucher(const std::string& type, int date, std::vector<Entry> entries, std::int64_t party = 0) {
+    std::int64_t voucher(const std::string& type, int date, std::vector<Entry> entries,
+                         std::int64_t party = 0) {
         Voucher v;
         v.vtype = b.vtype_by_name(type)->id;
         v.date = date;

@@ -35,7 +35,8 @@ TEST_F(MasterLists, VoucherTypesLeadToTheirAlteration) {
 TEST_F(MasterLists, BudgetsByNameOrASingleHintLine) {
     RTable t = run("budgets");
     ASSERT_EQ(t.sections[0].rows.size(), 1u);
-    EXPECT_EQ(joined(t.sections[0].rows[0].cells), "No budgets. Create one: Alt+G > Create Master > Budget |  | ");
+    EXPECT_EQ(joined(t.sections[0].rows[0].cells),
+              "No budgets. Create one: Alt+G > Create Master > Budget |  | ");
     EXPECT_TRUE(t.sections[0].rows[0].link.empty());
 
     BudgetRecord later{0, "Year 2027", 20270401, 20280331, {}};
@@ -84,11 +85,23 @@ TEST_F(MasterLists, StockItemsWithTheirStockAsAtTheDate) {
          {"Blue Pen | BP-7 | 9608 | 12% | 30 Nos | 100.00 | 3,000.00", "Ink Bottle |  |  | % |  |  | "},
          "3,000.00",
          "Lists Traders   stock as at 1-Jun-26"},
-        {"before the purchase", 20260501, "", {"Blue Pen | BP-7 | 9608 | 12% |  |  | ", "Ink Bottle |  |  | % |  |  | "}, "",
+        {"before the purchase",
+         20260501,
+         "",
+         {"Blue Pen | BP-7 | 9608 | 12% |  |  | ", "Ink Bottle |  |  | % |  |  | "},
+         "",
          "Lists Traders   stock as at 1-May-26"},
-        {"no date: the working date", 0, "bp-7", {"Blue Pen | BP-7 | 9608 | 12% | 30 Nos | 100.00 | 3,000.00"},
-         "3,000.00", "Lists Traders   stock as at 31-Mar-27"},
-        {"filter on the name", 20260601, "ink", {"Ink Bottle |  |  | % |  |  | "}, "",
+        {"no date: the working date",
+         0,
+         "bp-7",
+         {"Blue Pen | BP-7 | 9608 | 12% | 30 Nos | 100.00 | 3,000.00"},
+         "3,000.00",
+         "Lists Traders   stock as at 31-Mar-27"},
+        {"filter on the name",
+         20260601,
+         "ink",
+         {"Ink Bottle |  |  | % |  |  | "},
+         "",
          "Lists Traders   stock as at 1-Jun-26"},
     };
     for (const Case& c : cases) {
@@ -119,9 +132,9 @@ TEST_F(MasterLists, LedgersWithClosingBalancesColoursAndFilters) {
     // The Profit & Loss A/c has no group and is never listed; a zero balance
     // shows an empty cell.
     EXPECT_EQ(lines(t.sections[0]),
-              (std::vector<std::string>{"Bank Loan |  |  |  | 25,000.00 Cr", "Cash |  |  |  | ",
-                                        "Idle Deposit |  |  |  | ", "Ravi Stores | RS | 9876543210 | 27AAPFU0939F1ZV | ",
-                                        "Sales |  |  |  | "}));
+              (std::vector<std::string>{
+                  "Bank Loan |  |  |  | 25,000.00 Cr", "Cash |  |  |  | ", "Idle Deposit |  |  |  | ",
+                  "Ravi Stores | RS | 9876543210 | 27AAPFU0939F1ZV | ", "Sales |  |  |  | "}));
     EXPECT_EQ(t.sections[0].rows[0].colours, "    r");
     EXPECT_EQ(t.sections[0].rows[1].colours, "     ");
     EXPECT_EQ(t.sections[0].rows[0].link, "lalter:" + std::to_string(loan));
@@ -148,7 +161,8 @@ TEST_F(MasterLists, TotalsOfHugeBalancesAreHeldInsteadOfWrapping) {
     b.load_masters();
     forget_figures();
     const RTable t = run("ledgers");
-    EXPECT_EQ(t.sections[0].total.cells[4], "Dr " + format_paise(9'000'000'000'000'000'000LL) + "  /  Cr 0.00");
+    EXPECT_EQ(t.sections[0].total.cells[4],
+              "Dr " + format_paise(9'000'000'000'000'000'000LL) + "  /  Cr 0.00");
 }
 
 class Statistics : public lt::SmallCompany {};
@@ -238,7 +252,10 @@ TEST_F(Exceptions, StockBelowZeroAndBelowItsReorderLevel) {
         {"a thousandth short", 0, 1, 1.001, {"Negative Stock | Pen 2  @ Main Location | (-)0.001 Nos"}},
         {"exactly at the re-order level", 10, 20, 10, {}},
         {"half a unit below it", 10, 20, 10.5, {"Below Re-order | Pen 4 | 9.5 Nos"}},
-        {"short and below it", 10, 0, 2,
+        {"short and below it",
+         10,
+         0,
+         2,
          {"Negative Stock | Pen 5  @ Main Location | (-)2 Nos", "Below Re-order | Pen 5 | (-)2 Nos"}},
     };
     int n = 0;
@@ -273,10 +290,10 @@ TEST_F(Exceptions, LedgersOnTheirUnusualSide) {
     const std::int64_t rent = ledger("Rent", "Indirect Expenses", -40000);
     (void)debtor, (void)creditor, (void)bank;
     voucher("Payment", 20260501, {lt::entry(rent, 200000), lt::entry(cash, -200000)});
-    EXPECT_EQ(rows(),
-              (std::vector<std::string>{"Negative Cash | Cash | 2,000.00 Cr",
-                                        "Negative Ledger | Staff Loan Repaid  (Loans (Liability)) | 2,000.00 Dr",
-                                        "Negative Ledger | Written Down Van  (Fixed Assets) | 1,500.00 Cr"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "Negative Cash | Cash | 2,000.00 Cr",
+                          "Negative Ledger | Staff Loan Repaid  (Loans (Liability)) | 2,000.00 Dr",
+                          "Negative Ledger | Written Down Van  (Fixed Assets) | 1,500.00 Cr"}));
     const RTable t = run("exceptions");
     EXPECT_EQ(t.sections[0].rows[1].link, "ledger:" + std::to_string(loan));
     EXPECT_EQ(t.sections[0].rows[2].link, "ledger:" + std::to_string(asset));
@@ -285,7 +302,8 @@ TEST_F(Exceptions, LedgersOnTheirUnusualSide) {
 TEST_F(Exceptions, VouchersToLookAt) {
     const std::int64_t sales = ledger("Sales", "Sales Accounts");
     const std::int64_t party = ledger("Meena", "Sundry Debtors");
-    const std::int64_t plain = voucher("Sales", 20260502, {lt::entry(party, 10000), lt::entry(sales, -10000)}, party);
+    const std::int64_t plain =
+        voucher("Sales", 20260502, {lt::entry(party, 10000), lt::entry(sales, -10000)}, party);
     const std::int64_t cancelled =
         voucher("Sales", 20260503, {lt::entry(party, 20000), lt::entry(sales, -20000)}, party);
     b.cancel_voucher(cancelled);

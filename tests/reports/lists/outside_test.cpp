@@ -93,14 +93,15 @@ public:
 };
 
 TEST_F(OutsideFlows, CashFlowByPrimaryGroupEqualsTheRelatedPostings) {
-    for (const auto& [from, to] : {std::pair{20270401, 20280331}, std::pair{20260501, 20270331},
-                                   std::pair{20261010, 20270215}}) {
+    for (const auto& [from, to] :
+         {std::pair{20270401, 20280331}, std::pair{20260501, 20270331}, std::pair{20261010, 20270215}}) {
         SCOPED_TRACE(std::to_string(from));
         // Every cash voucher of the fixture has one other entry, so the
         // other side's postings are the flows themselves.
         std::map<std::string, std::int64_t> want;
-        std::istringstream in(hledger("reg -r 'Cash-in-Hand|Bank Accounts|Bank OD A/c' -b " + rt::journal_date(from) +
-                                      " -e " + rt::journal_date(add_days(to, 1)) + " -O csv"));
+        std::istringstream in(hledger("reg -r 'Cash-in-Hand|Bank Accounts|Bank OD A/c' -b " +
+                                      rt::journal_date(from) + " -e " + rt::journal_date(add_days(to, 1)) +
+                                      " -O csv"));
         std::string line;
         std::getline(in, line);
         ASSERT_NE(line.find("account"), std::string::npos) << line;
@@ -135,8 +136,8 @@ TEST_F(OutsideFlows, WorkingCapitalAtEachMonthsEdgeEqualsTheCurrentBalances) {
         std::map<int, std::int64_t> known;
         auto current = [&](int date) {
             if (auto it = known.find(date); it != known.end()) return it->second;
-            std::istringstream in(
-                hledger("bal -e " + rt::journal_date(add_days(date, 1)) + " '^(assets|liabilities):Current' -O csv"));
+            std::istringstream in(hledger("bal -e " + rt::journal_date(add_days(date, 1)) +
+                                          " '^(assets|liabilities):Current' -O csv"));
             std::string line, last;
             while (std::getline(in, line))
                 if (line.rfind("\"total\"", 0) == 0) last = line;
@@ -158,7 +159,8 @@ TEST_F(OutsideFlows, WorkingCapitalAtEachMonthsEdgeEqualsTheCurrentBalances) {
 }
 
 TEST_F(OutsideFlows, InterestLinesAgreeWithExactArithmetic) {
-    if (run_tool("python3 --version").find("Python 3") == std::string::npos) GTEST_SKIP() << "python3 is missing";
+    if (run_tool("python3 --version").find("Python 3") == std::string::npos)
+        GTEST_SKIP() << "python3 is missing";
     const std::string check = (std::filesystem::path(__FILE__).parent_path() / "interest_check.py").string();
     Ledger* party = nullptr;
     for (Ledger& l : b->ledgers)
@@ -168,7 +170,9 @@ TEST_F(OutsideFlows, InterestLinesAgreeWithExactArithmetic) {
     struct Case {
         int from, to;
         double rate;
-    } cases[] = {{20270401, 20280331, 18}, {20260401, 20270331, 12.5}, {20280115, 20280310, 24.75},
+    } cases[] = {{20270401, 20280331, 18},
+                 {20260401, 20270331, 12.5},
+                 {20280115, 20280310, 24.75},
                  {20261003, 20261003, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " at " + std::to_string(c.rate));

@@ -78,10 +78,10 @@ TEST_F(ListsOnScreen, EnterFollowsEachLinesLink) {
     struct Case {
         const char* name;
         const char* key;
-        int downs;              // lines to move down before Enter
-        const char* next_key;   // the report opened, or "" for a form
+        int downs;             // lines to move down before Enter
+        const char* next_key;  // the report opened, or "" for a form
         std::int64_t* next_id;
-        std::string shown;      // text drawn on what opens
+        std::string shown;  // text drawn on what opens
     } cases[] = {
         {"interest ledger to its calculation", "interestlist", 0, "interest", &ravi, "147.95 Dr"},
         {"cash flow group to its summary", "cashflow", 0, "group", nullptr, "Sales"},
@@ -175,9 +175,10 @@ TEST_F(ListsOnScreen, StockFiguresOfALargeCompanyComeFromTheProgressScreen) {
     stock_step_lines() = old_limit;
 }
 
-// With many vouchers the funds flow and the statistics are worked out a
-// piece at a time behind the progress screen; the table is the one built
-// without steps, and opening the report again takes the remembered figures.
+// With many vouchers the funds flow, statistics and cash flow are worked
+// out a piece at a time behind the progress screen; the table is the one
+// built without steps, and opening the report again takes the remembered
+// figures.
 TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
     const std::int64_t old_limit = flow_step_vouchers();
     flow_step_vouchers() = 1;
@@ -185,7 +186,7 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
     struct Case {
         const char* key;
         const char* shown;
-    } cases[] = {{"fundsflow", "2,500.00"}, {"stats", "Sales"}};
+    } cases[] = {{"fundsflow", "2,500.00"}, {"stats", "Sales"}, {"cashflow", "Sales Accounts"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const std::size_t depth = h.depth();
