@@ -8,9 +8,9 @@
 //    second year (each item also valued up to the day before the period);
 //  - the godown summary on the last day, one item's vouchers and the
 //    item-wise gross profit of the second year;
-//  - the first year's stock summary again with the connection reading the
-//    file through a memory map (PRAGMA mmap_size), which the books do not
-//    set today: most of the time above is spent copying pages in pread.
+//  - the first year's stock summary again with the books' memory map turned
+//    off (PRAGMA mmap_size=0): every page is then copied in pread, which
+//    took most of the time before the books read through the map.
 // A summary is printed last. Without the kept company every line is skipped.
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 struct Figures {
-    double closing = 0, summary_y1 = 0, summary_y2 = 0, godown = 0, item = 0, profit = 0, summary_mmap = 0;
+    double closing = 0, summary_y1 = 0, summary_y2 = 0, godown = 0, item = 0, profit = 0, summary_unmapped = 0;
     std::size_t items = 0, rows = 0;
 } fig;
 
@@ -122,12 +122,12 @@ void BM_ItemGrossProfit(benchmark::State& state) {
           [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("profit", 20270401, 20280331))); });
 }
 
-void BM_StockSummaryMapped(benchmark::State& state) {
+void BM_StockSummaryUnmapped(benchmark::State& state) {
     if (!ready(state)) return;
-    exec_sql(big_books()->db, "PRAGMA mmap_size=4294967296");
-    timed(state, fig.summary_mmap,
-          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("stock", 20260401, 20270331))); });
     exec_sql(big_books()->db, "PRAGMA mmap_size=0");
+    timed(state, fig.summary_unmapped,
+          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("stock", 20260401, 20270331))); });
+    exec_sql(big_books()->db, "PRAGMA mmap_size=1073741824");
 }
 
 BENCHMARK(BM_ClosingStockYardstick)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -136,7 +136,7 @@ BENCHMARK(BM_StockSummarySecondYear)->UseManualTime()->Iterations(2)->Unit(bench
 BENCHMARK(BM_GodownSummary)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockItemVouchers)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemGrossProfit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockSummaryMapped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockSummaryUnmapped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
         std::printf(
             "\nstock reports over %zu items (ms, best run): closing stock (yardstick) %.0f; stock summary first year "
             "%.0f (%zu lines), second year %.0f; godown summary %.0f; one item's vouchers %.1f; item-wise gross "
-            "profit %.0f; stock summary first year read through a memory map %.0f\n",
+            "profit %.0f; stock summary first year without the memory map %.0f\n",
             fig.items, fig.closing, fig.summary_y1, fig.rows, fig.summary_y2, fig.godown, fig.item, fig.profit,
-            fig.summary_mmap);
+            fig.summary_unmapped);
     return 0;
 }
