@@ -179,8 +179,9 @@ TEST_F(Builders, EqualSortKeysKeepOneOrder) {
         const RRow& x = a.sections[0].rows[i - 1];
         const RRow& y = a.sections[0].rows[i];
         if (x.cells[0] == y.cells[0] && x.cells[2] == y.cells[2] && x.link.rfind("voucher:", 0) == 0 &&
-            y.link.rfind("voucher:", 0) == 0)
+            y.link.rfind("voucher:", 0) == 0) {
             EXPECT_LT(std::atoll(x.link.c_str() + 8), std::atoll(y.link.c_str() + 8));
+        }
     }
 }
 

@@ -231,7 +231,9 @@ TEST_F(Dashboard, FiguresOfTheQuarterAgainstTheQuarterBefore) {
         const RRow* r = row(t, c.label);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(std::vector<std::string>(r->cells.begin() + 1, r->cells.end()), c.cells);
-        if (*c.link) EXPECT_EQ(r->link, c.link);
+        if (*c.link) {
+            EXPECT_EQ(r->link, c.link);
+        }
     }
     EXPECT_EQ(row(t, "  Ravi Stores")->link, link_key("ledger", debtor));
     EXPECT_EQ(row(t, "  Widget")->link, link_key("item", widget));

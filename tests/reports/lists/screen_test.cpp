@@ -104,7 +104,9 @@ TEST_F(ListsOnScreen, EnterFollowsEachLinesLink) {
         if (*c.next_key) {
             ASSERT_NE(next, nullptr);
             EXPECT_EQ(next->query.key, c.next_key);
-            if (c.next_id) EXPECT_EQ(next->query.id, *c.next_id);
+            if (c.next_id) {
+                EXPECT_EQ(next->query.id, *c.next_id);
+            }
         } else {
             EXPECT_EQ(next, nullptr);
         }

@@ -28,7 +28,9 @@ TEST_F(MastersTest, MasterLists) {
     EXPECT_EQ(groups[1].alias, "AP");
     EXPECT_EQ(groups[1].detail, "Indirect Expenses");
     for (const Opt& o : groups)
-        if (o.text == "Capital Account") EXPECT_EQ(o.detail, "Primary");
+        if (o.text == "Capital Account") {
+            EXPECT_EQ(o.detail, "Primary");
+        }
 
     // Item category texts that differ only in case add one entry, spelled as the first item spells it.
     int n = 0;

@@ -290,7 +290,9 @@ TEST_F(PortalTest, ComparisonChoices) {
         EXPECT_EQ(h.top<FormEditor>(), f) << top_title();
         expect_values(f, c.expected);
         EXPECT_EQ(f->dirty, std::string(c.status) != "");
-        if (f->dirty) EXPECT_EQ(f->cur_key, "name");
+        if (f->dirty) {
+            EXPECT_EQ(f->cur_key, "name");
+        }
         EXPECT_EQ(h.status(), c.status);
         h.app().pop();
         h.advance(10000);  // the status message fades

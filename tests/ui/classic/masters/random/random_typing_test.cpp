@@ -59,7 +59,9 @@ void check_books(Books& b) {
             std::int64_t sum = 0;
             const auto bills = b.opening_bills(l.id);
             for (const BillAlloc& a : bills) sum += a.amount;
-            if (!bills.empty()) EXPECT_EQ(sum, l.opening) << l.name;
+            if (!bills.empty()) {
+                EXPECT_EQ(sum, l.opening) << l.name;
+            }
             EXPECT_TRUE(b.ledger_is_under(l.id, "Sundry Debtors") || b.ledger_is_under(l.id, "Sundry Creditors"))
                 << l.name;
         }
