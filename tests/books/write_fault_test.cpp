@@ -243,7 +243,9 @@ TEST_F(WriteFault, MasterSavesAreOneUnit) {
             const bool dim_kind = std::string(c.kind) == "Branch" || std::string(c.kind) == "Tender";
             if (saved) {
                 EXPECT_EQ(history_count(), histories + 1);
-                if (dim_kind) EXPECT_EQ(count("SELECT COUNT(*) FROM godowns"), godowns + 1);
+                if (dim_kind) {
+                    EXPECT_EQ(count("SELECT COUNT(*) FROM godowns"), godowns + 1);
+                }
                 EXPECT_NE(*id, 0);
             } else {
                 ++failed;

@@ -73,7 +73,9 @@ protected:
         plat::Rect found{1 << 30, 0, 0, 0};
         for (const plat::TraceItem& t : h.drawn_text_items())
             if (t.text == text && t.rect.x1 < found.x1) found = t.rect;
-        if (found.x1 == 1 << 30) ADD_FAILURE() << "not drawn: " << text;
+        if (found.x1 == 1 << 30) {
+            ADD_FAILURE() << "not drawn: " << text;
+        }
         return found;
     }
     void click_on(const std::string& label) {

@@ -35,7 +35,9 @@ TEST(ExportCells, FiguresWithAPointAreXmlNumbersEverythingElseText) {
         SCOPED_TRACE(c.cell);
         double v = 0;
         EXPECT_EQ(prt::xml_number(c.cell, v), c.number);
-        if (c.number) EXPECT_DOUBLE_EQ(v, c.value);
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
     }
     std::ostringstream out;
     prt::xml_row(out, RRow({"  Cash  ", "(-)1,00,000.50", "100", " "}), true, 2);

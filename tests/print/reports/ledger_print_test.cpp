@@ -166,7 +166,9 @@ TEST_F(LedgerPrint, LongAccountsContinueUnderPageNumberAndHeadings) {
         EXPECT_DOUBLE_EQ(p.find("Particulars", page)->y, 55);
     }
     for (const Drawn& d : p.items)
-        if (d.kind == 't' && d.text == "(as per details)") EXPECT_LE(d.y, p.height - 50);
+        if (d.kind == 't' && d.text == "(as per details)") {
+            EXPECT_LE(d.y, p.height - 50);
+        }
     EXPECT_NE(p.find("60"), nullptr);
 }
 

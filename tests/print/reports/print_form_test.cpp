@@ -90,13 +90,17 @@ TEST_F(PrintForm, OffersWhatTheReportAndSelectionHold) {
             }
         });
         ASSERT_NE(f, nullptr);
-        if (c.title) EXPECT_EQ(f->title(), c.title);
+        if (c.title) {
+            EXPECT_EQ(f->title(), c.title);
+        }
         EXPECT_EQ(texts(field(f, "what")->list()), c.whats);
         EXPECT_EQ(f->values["what"], c.starts);
         EXPECT_EQ(f->values["to"], prt::kToPrinter);
         EXPECT_EQ(f->values["cfg"], "No");
         EXPECT_EQ(field(f, "fmt") != nullptr, c.ledger);
-        if (c.ledger) EXPECT_EQ(f->values["fmt"], prt::kFormatLedger);
+        if (c.ledger) {
+            EXPECT_EQ(f->values["fmt"], prt::kFormatLedger);
+        }
         h.press(plat::VK_ESCAPE);
         h.press(plat::VK_ESCAPE);
     }

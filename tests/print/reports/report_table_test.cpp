@@ -104,7 +104,9 @@ TEST_F(ReportTableTest, LongSectionsBreakPagesRepeatingHeadingAndHeaders) {
     ASSERT_GE(p.pages_ended, 3);
     EXPECT_EQ(p.pages_begun, p.pages_ended);
     for (const prtest::Drawn& d : p.items)
-        if (d.kind == 't' && d.text.rfind("Row ", 0) == 0) EXPECT_LE(d.y, p.height - 60) << d.text;
+        if (d.kind == 't' && d.text.rfind("Row ", 0) == 0) {
+            EXPECT_LE(d.y, p.height - 60) << d.text;
+        }
     // The company heading on the first page only; title, subtitle and headers on every page.
     EXPECT_NE(p.find("Paper Traders", 1), nullptr);
     for (int page = 1; page <= p.pages_ended; ++page) {
@@ -113,7 +115,9 @@ TEST_F(ReportTableTest, LongSectionsBreakPagesRepeatingHeadingAndHeaders) {
         EXPECT_NE(p.find("1-Apr-27 to 31-Mar-28", page), nullptr);
         EXPECT_NE(p.find("Particulars", page), nullptr);
         EXPECT_NE(p.find("Page " + std::to_string(page), page), nullptr);
-        if (page > 1) EXPECT_EQ(p.find("Paper Traders", page), nullptr);
+        if (page > 1) {
+            EXPECT_EQ(p.find("Paper Traders", page), nullptr);
+        }
     }
     // Every row printed once, in order.
     std::vector<std::string> rows;

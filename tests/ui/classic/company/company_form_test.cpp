@@ -107,7 +107,9 @@ TEST_F(CompanyFormTest, RefusalsOfTheSave) {
         for (const auto& [k, v] : c.values) f.values[k] = v;
         h.ctrl('A');
         EXPECT_EQ(form(), &f);
-        if (c.message) EXPECT_EQ(f.error, c.message);
+        if (c.message) {
+            EXPECT_EQ(f.error, c.message);
+        }
         else EXPECT_FALSE(f.error.empty());
         EXPECT_EQ(company_folders(), 0);
         h.press(plat::VK_ESCAPE);
