@@ -9,20 +9,10 @@
 set -euo pipefail
 exe=$1
 make_company=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data"
-printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
+source "${BASH_SOURCE%/*}/../../support/play_home.sh"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
 printf 'road{ENTER}{WAIT}d{ENTER}{WAIT}{ENTER}{ENTER}{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{ENTER}Road Capital{ENTER}1500{ENTER}^a{WAIT}{ESC}{ESC}{ESC}{WAIT}^ ^c{ESC}{ESC}{ESC}{ESC}y' > "$tmp/script.txt"
-timeout 90 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt"
 amounts=$(sqlite3 -readonly "$db" "SELECT l.name || '=' || e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.amount")
 want=$'Road Capital=-150000\nCash=150000'
 if [ "$amounts" != "$want" ]; then

@@ -8,15 +8,8 @@
 set -euo pipefail
 exe=$1
 make_company=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data" "$tmp/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "$KESTOPLEN_HOME/opened.txt"\n' > "$tmp/bin/xdg-open"
-chmod +x "$tmp/bin/xdg-open"
-export PATH="$tmp/bin:$PATH"
-printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
+source "${BASH_SOURCE%/*}/../../../support/play_home.sh"
+stand_in_opener
 "$make_company" "$KESTOPLEN_HOME/Data" > /dev/null
 script='road{ENTER}{WAIT}d{ENTER}{WAIT}'
 for f in Excel:tb-xls XML:tb-xml PDF:tb-pdf HTML:tb-html CSV:tb-csv; do
@@ -24,12 +17,7 @@ for f in Excel:tb-xls XML:tb-xml PDF:tb-pdf HTML:tb-html CSV:tb-csv; do
 done
 script+='%p{ENTER}PDF{ENTER}^a{WAIT}{ESC}{ESC}{ESC}y'
 printf '%s' "$script" > "$tmp/script.txt"
-timeout 120 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt" 120
 out="$KESTOPLEN_HOME/Exports"
 fail() { echo "$*" >&2; ls -la "$out" >&2 || true; exit 1; }
 for f in tb-xls.xls tb-xml.xml tb-pdf.pdf tb-html.html tb-csv.csv; do

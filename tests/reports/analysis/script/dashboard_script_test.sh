@@ -7,12 +7,7 @@
 set -euo pipefail
 exe=$1
 make_company=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data"
-printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
+source "${BASH_SOURCE%/*}/../../../support/play_home.sh"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
 before=$(sqlite3 -readonly "$db" "SELECT COUNT(*) FROM vouchers")
 if [ "$before" != "1" ]; then
@@ -20,12 +15,7 @@ if [ "$before" != "1" ]; then
   exit 1
 fi
 printf 'dash{ENTER}{WAIT}%%gDashboard{ENTER}{WAIT}{DOWN}{ENTER}{WAIT}{ENTER}{WAIT}%%d{WAIT}y{WAIT}{ESC}{ESC}{WAIT}{ESC}{ESC}{ESC}{ESC}y' > "$tmp/script.txt"
-timeout 90 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt"
 after=$(sqlite3 -readonly "$db" "SELECT COUNT(*) FROM vouchers")
 if [ "$after" != "0" ]; then
   echo "the sale reached from the dashboard was not deleted: '$after' vouchers left" >&2

@@ -10,12 +10,7 @@
 set -euo pipefail
 exe=$1
 make_company=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data"
-printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
+source "${BASH_SOURCE%/*}/../../../support/play_home.sh"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
 fy=$(sqlite3 -readonly "$db" "SELECT v FROM meta WHERE k='fy_from'")
 yy=${fy:2:2}
@@ -27,12 +22,7 @@ s+="%g{WAIT}Interest Calculation{ENTER}{WAIT}{ENTER}{WAIT}$april^c{ESC}{ESC}{WAI
 s+='%g{WAIT}List of Ledgers{ENTER}{WAIT}{ENTER}{WAIT}^v^a{WAIT}y{WAIT}{ESC}{WAIT}'
 s+='^{F3}y{WAIT}{ESC}y'
 printf '%s' "$s" > "$tmp/script.txt"
-timeout 90 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt"
 got=$(sqlite3 -readonly "$db" "SELECT name FROM ledgers WHERE grp=(SELECT id FROM groups WHERE name='Suspense A/c') ORDER BY id")
 want=$(printf 'Sales Accounts\t5,000.00\n1\t1-Apr-%s\t30-Apr-%s\t10,000.00 Dr\t30\t18\t147.95 Dr' "$yy" "$yy")
 if [ "$got" != "$want" ]; then

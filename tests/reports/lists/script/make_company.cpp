@@ -5,12 +5,7 @@
 // interest at 18 %; and two ledgers "Board One" and "Board Two" whose names
 // the script replaces with report lines it copies. Prints the path of its
 // books.db.
-#include <cstdio>
-#include <ctime>
-#include <exception>
-
-#include "books/books.h"
-#include "books/company_create.h"
+#include "tests/support/script_company.h"
 
 namespace {
 
@@ -42,33 +37,15 @@ void cash_voucher(Books& b, const char* type, int date, std::int64_t other, std:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
-        return 2;
-    }
-    try {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        const int year = tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0);
-        CompanyInfo info;
-        info.name = "Flow Traders";
-        info.fy_from = year * 10000 + 401;
-        info.books_from = info.fy_from;
-        const std::string path = new_company(argv[1], info, 0);
-        Books b;
-        b.open_company(path);
+    CompanyInfo info;
+    info.name = "Flow Traders";
+    return testsupport::script_company_main(argc, argv, info, [](Books& b, const CompanyInfo& c) {
         ledger(b, "Board One", "Suspense A/c");
         ledger(b, "Board Two", "Suspense A/c");
         ledger(b, "Ravi Interest", "Sundry Debtors", 1000000);
         const std::int64_t sales = ledger(b, "Shop Sales", "Sales Accounts");
         const std::int64_t rent = ledger(b, "Shop Rent", "Indirect Expenses");
-        cash_voucher(b, "Sales", info.fy_from, sales, 500000);
-        cash_voucher(b, "Payment", info.fy_from + 1, rent, -120000);
-        std::printf("%s\n", path.c_str());
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "%s\n", ex.what());
-        return 1;
-    }
-    return 0;
+        cash_voucher(b, "Sales", c.fy_from, sales, 500000);
+        cash_voucher(b, "Payment", c.fy_from + 1, rent, -120000);
+    });
 }

@@ -8,20 +8,10 @@
 set -euo pipefail
 exe=$1
 make_company=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data"
-printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
+source "${BASH_SOURCE%/*}/../../../support/play_home.sh"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
 printf 'stock{ENTER}{WAIT}s{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}%%d{WAIT}y{WAIT}{ESC}{ESC}{ESC}{WAIT}{ESC}y' > "$tmp/script.txt"
-timeout 90 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt"
 if [ -e "$KESTOPLEN_HOME/crash.log" ]; then
   echo "the program wrote a crash log:" >&2
   cat "$KESTOPLEN_HOME/crash.log" >&2
