@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -308,7 +309,8 @@ public:
     double stock_qty(std::int64_t item_id, std::int64_t godown_id, const std::string& batch, int date);
     StockValue stock_value(std::int64_t item_id, int from, int to);
     std::int64_t closing_stock(int date);
-    // closing_stock of several dates from one walk over the item lines.
+    // closing_stock of several dates from one walk over the item lines
+    // (ClosingStockWalk below run to its end).
     std::vector<std::int64_t> closing_stocks(std::vector<int> dates);
     std::map<std::string, double> batch_balances(std::int64_t item_id, std::int64_t godown_id, int date);
 
@@ -391,6 +393,27 @@ public:
     // kind: "ledger", "group", "item", "vtype", "unit", "sgroup", "category",
     // "godown", "cc", "dim" or "budget". Refuses a master still in use.
     void delete_master(const std::string& kind, std::int64_t id);
+};
+
+// Books::closing_stocks in slices, so a long walk can run behind the progress
+// screen: each step reads at most the given number of item lines. The books
+// and their working place must stay as they are until the walk ends.
+class ClosingStockWalk {
+public:
+    ClosingStockWalk(Books& books, std::vector<int> dates);
+    ~ClosingStockWalk();
+    ClosingStockWalk(const ClosingStockWalk&) = delete;
+    ClosingStockWalk& operator=(const ClosingStockWalk&) = delete;
+    // Reads up to `rows` item lines (at least one); false once the walk is
+    // over and values() holds the closing stock of each date, in their order.
+    bool step(std::size_t rows);
+    bool done() const;
+    std::int64_t rows_read() const;
+    const std::vector<std::int64_t>& values() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 // Company feature switch "f_" + key is exactly "1"; an absent key counts as on,

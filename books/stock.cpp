@@ -330,85 +330,127 @@ std::int64_t Books::closing_stock(int date) { return closing_stocks({date})[0]; 
 // One walk for several dates (in any order): when the walk passes a date,
 // each item's state is copied and valued on that date.
 std::vector<std::int64_t> Books::closing_stocks(std::vector<int> dates) {
-    std::vector<std::int64_t> result(dates.size(), 0);
-    if (dates.empty()) return result;
-    std::vector<std::size_t> order(dates.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return dates[x] < dates[y]; });
-    const int date = dates[order.back()];
-    std::unordered_map<std::int64_t, std::size_t> at;
-    at.reserve(items.size());
-    std::vector<Valuation> passes;
-    passes.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        at.emplace(items[i].id, i);
-        passes.emplace_back(company, company.books_from, false);
+    ClosingStockWalk walk(*this, std::move(dates));
+    while (walk.step(1 << 20)) {
     }
-    std::vector<char> counted(items.size(), 0);
+    return walk.values();
+}
+
+struct ClosingStockWalk::State {
+    Books& books;
+    std::vector<int> dates;
+    std::vector<std::int64_t> result;
+    std::vector<std::size_t> order;  // indexes of `dates`, earliest first
+    std::size_t next = 0;            // the next date of `order` to value
+    std::unordered_map<std::int64_t, std::size_t> at;
+    std::vector<Valuation> passes;
+    std::vector<char> counted;       // items with physical counts
+    std::optional<db::Statement> lines;
+    std::int64_t rows = 0;
+    bool over = false;
+    const std::string no_batch;
+
+    State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0) {}
+
+    std::int64_t value_of(std::size_t i, int date, bool copy) {
+        if (counted[i]) return books.stock_value(books.items[i].id, books.company.books_from, date).closing_value;
+        if (copy) return Valuation(passes[i]).finish(&books.items[i], date).closing_value;
+        return passes[i].finish(&books.items[i], date).closing_value;
+    }
+
+    void value_on(std::size_t k, bool copy) {
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < books.items.size(); ++i) total += value_of(i, dates[k], copy);
+        result[k] = total;
+    }
+};
+
+ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
+    : s_(std::make_unique<State>(books, std::move(dates))) {
+    State& s = *s_;
+    if (s.dates.empty()) {
+        s.over = true;
+        return;
+    }
+    s.order.resize(s.dates.size());
+    for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
+    std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
+    const int date = s.dates[s.order.back()];
+    s.at.reserve(books.items.size());
+    s.passes.reserve(books.items.size());
+    for (std::size_t i = 0; i < books.items.size(); ++i) {
+        s.at.emplace(books.items[i].id, i);
+        s.passes.emplace_back(books.company, books.company.books_from, false);
+    }
+    s.counted.assign(books.items.size(), 0);
     {
-        db::Statement st(db,
-                         "SELECT DISTINCT i.item FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
-                         "t.id=v.vtype WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND v.cancelled=0");
+        // From the voucher types inwards: the physical counts are found by
+        // type and date instead of passing over every voucher of the period.
+        db::Statement st(books.db,
+                         "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
+                         "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
+                         "v.cancelled=0");
         st.bind_int(date);
         while (st.step())
-            if (auto it = at.find(sqlite3_column_int64(st, 0)); it != at.end()) counted[it->second] = 1;
+            if (auto it = s.at.find(sqlite3_column_int64(st, 0)); it != s.at.end()) s.counted[it->second] = 1;
     }
-    const std::string no_batch;
     {
-        db::Statement st(db, "SELECT item, godown, qty, amount FROM item_openings ORDER BY item, id");
+        db::Statement st(books.db, "SELECT item, godown, qty, amount FROM item_openings ORDER BY item, id");
         while (st.step()) {
-            auto it = at.find(sqlite3_column_int64(st, 0));
-            if (it == at.end() || counted[it->second]) continue;
+            auto it = s.at.find(sqlite3_column_int64(st, 0));
+            if (it == s.at.end() || s.counted[it->second]) continue;
             const std::int64_t godown = sqlite3_column_int64(st, 1);
-            if (!godown_in_place(godown)) continue;
-            passes[it->second].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false, godown,
-                                    no_batch);
+            if (!books.godown_in_place(godown)) continue;
+            s.passes[it->second].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false,
+                                      godown, s.no_batch);
         }
     }
-    {
-        db::Statement st(db,
-                         "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,'') "
-                         "FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON t.id=v.vtype WHERE v.date<=? "
-                         "AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
-        st.bind_int(date);
-        std::size_t next = 0;  // the next date of `order` to value
-        auto value_on = [&](std::size_t k) {
-            std::int64_t total = 0;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                if (counted[i])
-                    total += stock_value(items[i].id, company.books_from, dates[k]).closing_value;
-                else
-                    total += Valuation(passes[i]).finish(&items[i], dates[k]).closing_value;
-            }
-            result[k] = total;
-        };
-        while (st.step()) {
-            const int row_date = sqlite3_column_int(st, 1);
-            while (next + 1 < order.size() && dates[order[next]] < row_date) value_on(order[next++]);
-            auto it = at.find(sqlite3_column_int64(st, 0));
-            if (it == at.end() || counted[it->second]) continue;
-            const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            const std::string_view base =
-                b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
-            double qty = 0;
-            bool physical = false;
-            if (!line_quantity(base, sqlite3_column_double(st, 4), sqlite3_column_int(st, 6),
-                               sqlite3_column_bytes(st, 7) > 0, qty, physical))
-                continue;
-            const std::int64_t godown = sqlite3_column_int64(st, 3);
-            if (!godown_in_place(godown)) continue;
-            passes[it->second].feed(sqlite3_column_int(st, 1), qty, sqlite3_column_int64(st, 5), false,
-                                    base == "Debit Note", godown, no_batch);
+    s.lines.emplace(books.db,
+                    "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,'') "
+                    "FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON t.id=v.vtype WHERE v.date<=? "
+                    "AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    s.lines->bind_int(date);
+}
+
+ClosingStockWalk::~ClosingStockWalk() = default;
+
+bool ClosingStockWalk::done() const { return s_->over; }
+
+std::int64_t ClosingStockWalk::rows_read() const { return s_->rows; }
+
+const std::vector<std::int64_t>& ClosingStockWalk::values() const { return s_->result; }
+
+bool ClosingStockWalk::step(std::size_t rows) {
+    State& s = *s_;
+    if (s.over) return false;
+    Books& books = s.books;
+    db::Statement& st = *s.lines;
+    for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        if (!st.step()) {
+            while (s.next + 1 < s.order.size()) s.value_on(s.order[s.next++], true);
+            s.value_on(s.order.back(), false);
+            s.lines.reset();
+            s.over = true;
+            return false;
         }
-        while (next + 1 < order.size()) value_on(order[next++]);
+        ++s.rows;
+        const int row_date = sqlite3_column_int(st, 1);
+        while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
+            s.value_on(s.order[s.next++], true);
+        auto it = s.at.find(sqlite3_column_int64(st, 0));
+        if (it == s.at.end() || s.counted[it->second]) continue;
+        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        const std::string_view base =
+            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+        double qty = 0;
+        bool physical = false;
+        if (!line_quantity(base, sqlite3_column_double(st, 4), sqlite3_column_int(st, 6),
+                           sqlite3_column_bytes(st, 7) > 0, qty, physical))
+            continue;
+        const std::int64_t godown = sqlite3_column_int64(st, 3);
+        if (!books.godown_in_place(godown)) continue;
+        s.passes[it->second].feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown,
+                                  s.no_batch);
     }
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (counted[i])
-            total += stock_value(items[i].id, company.books_from, date).closing_value;
-        else
-            total += passes[i].finish(&items[i], date).closing_value;
-    }
-    result[order.back()] = total;
-    return result;
+    return true;
 }

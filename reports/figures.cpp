@@ -107,7 +107,7 @@ std::int64_t closing_stock_value(Books& books, int date) {
     return it->second;
 }
 
-void prefetch_stock(Books& books, const std::vector<int>& dates) {
+std::vector<int> stock_not_remembered(Books& books, const std::vector<int>& dates) {
     Memory& m = memory();
     const BooksStamp now = stamp_of(books);
     if (!(now == m.stock_stamp)) {
@@ -119,10 +119,24 @@ void prefetch_stock(Books& books, const std::vector<int>& dates) {
         if (!m.stock.count({d, 0, books.working_branch, books.working_tender}) &&
             std::find(missing.begin(), missing.end(), d) == missing.end())
             missing.push_back(d);
+    return missing;
+}
+
+void remember_stock(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values) {
+    Memory& m = memory();
+    const BooksStamp now = stamp_of(books);
+    if (!(now == m.stock_stamp)) {
+        m.stock.clear();
+        m.stock_stamp = now;
+    }
+    for (std::size_t k = 0; k < dates.size() && k < values.size(); ++k)
+        m.stock[{dates[k], 0, books.working_branch, books.working_tender}] = values[k];
+}
+
+void prefetch_stock(Books& books, const std::vector<int>& dates) {
+    const std::vector<int> missing = stock_not_remembered(books, dates);
     if (missing.empty()) return;
-    const std::vector<std::int64_t> values = books.closing_stocks(missing);
-    for (std::size_t k = 0; k < missing.size(); ++k)
-        m.stock[{missing[k], 0, books.working_branch, books.working_tender}] = values[k];
+    remember_stock(books, missing, books.closing_stocks(missing));
 }
 
 bool trading_figures_remembered(Books& books, int from, int to) {

@@ -205,6 +205,12 @@ const TotalsMap& period_totals(Books& books, int from, int to);
 std::int64_t closing_stock_value(Books& books, int date);
 // Works out the closing stock of the dates not yet remembered in one walk.
 void prefetch_stock(Books& books, const std::vector<int>& dates);
+// The dates (each once) whose closing stock is not remembered for the books
+// as they are now, in the working place.
+std::vector<int> stock_not_remembered(Books& books, const std::vector<int>& dates);
+// Keeps closing stock values worked out elsewhere (a step run) for the books
+// as they are now, in the working place; values[k] is that of dates[k].
+void remember_stock(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values);
 
 // Marks one report build (run_report holds one).
 class ReportRun {

@@ -16,6 +16,7 @@
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "reports/print_hooks.h"
 #include "ui/classic/editor.h"
@@ -183,7 +184,9 @@ void ReportScreen::rebuild() {
             prepare_stock_report(*app, query, [self] { self->rebuild(); },
                                  [self](const std::string& m) { self->error_text = m; }) ||
             prepare_flow_report(*app, query, [self] { self->rebuild(); },
-                                [self](const std::string& m) { self->error_text = m; })) {
+                                [self](const std::string& m) { self->error_text = m; }) ||
+            prepare_statement_report(*app, query, [self] { self->rebuild(); },
+                                     [self](const std::string& m) { self->error_text = m; })) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");

@@ -1,0 +1,130 @@
+// bench-links: reports books
+// The closing-stock walk of the balance sheet and profit and loss over the
+// company of 1,000,000 vouchers that bench_reports builds and keeps in
+// KP_BENCH_DIR/reports-big, for the second year's statements (closing stock
+// on 31 March 2027 and 31 March 2028):
+//  - the whole walk in one go (Books::closing_stocks);
+//  - the same walk in slices of 5,000, 20,000 (the report screen's slice)
+//    and 50,000 item lines, with the longest slice of each: the window
+//    repaints between slices, so the longest slice is what the user feels.
+// A summary is printed last. Without the kept company every line is skipped.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "books/books.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+const std::vector<int> kDates{20270331, 20280331};
+
+struct Sliced {
+    double whole = 0, longest = 0, first = 0;
+    std::int64_t slices = 0;
+};
+
+struct Figures {
+    double one_go = 0;
+    std::int64_t rows = 0;
+    std::map<std::size_t, Sliced> sliced;
+} fig;
+
+std::string big_company_path() {
+    const char* dir = std::getenv("KP_BENCH_DIR");
+    if (!dir || !*dir) return {};
+    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
+    return fs::exists(p) ? p.string() : std::string();
+}
+
+Books* big_books() {
+    static Books* b = [] {
+        auto* x = new Books();
+        x->open_company(big_company_path());
+        x->working_date = 20280331;
+        return x;
+    }();
+    return b;
+}
+
+bool ready(benchmark::State& state) {
+    if (!big_company_path().empty()) return true;
+    state.SkipWithError(
+        "Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
+    return false;
+}
+
+void BM_WalkInOneGo(benchmark::State& state) {
+    if (!ready(state)) return;
+    double best = 1e18;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(big_books()->closing_stocks(kDates));
+        const double ms = ms_since(t0);
+        best = std::min(best, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    fig.one_go = best;
+}
+
+void BM_WalkInSlices(benchmark::State& state) {
+    if (!ready(state)) return;
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    Sliced best{1e18, 0, 0, 0};
+    for (auto _ : state) {
+        Sliced s;
+        const auto t0 = Clock::now();
+        ClosingStockWalk walk(*big_books(), kDates);
+        s.first = ms_since(t0);  // the walk's setup: openings and physical counts
+        s.longest = s.first;
+        bool more = true;
+        while (more) {
+            const auto t1 = Clock::now();
+            more = walk.step(rows);
+            s.longest = std::max(s.longest, ms_since(t1));
+            ++s.slices;
+        }
+        s.whole = ms_since(t0);
+        fig.rows = walk.rows_read();
+        benchmark::DoNotOptimize(walk.values());
+        state.SetIterationTime(s.whole / 1000);
+        if (s.whole < best.whole) best = s;
+    }
+    fig.sliced[rows] = best;
+}
+
+BENCHMARK(BM_WalkInOneGo)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkInSlices)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (big_company_path().empty()) return 0;
+    std::printf("\nclosing-stock walk of two dates over %lld item lines (ms, best run): in one go %.0f\n",
+                static_cast<long long>(fig.rows), fig.one_go);
+    for (const auto& [rows, s] : fig.sliced)
+        std::printf("  slices of %zu lines: whole walk %.0f in %lld slices, setup %.1f, longest slice %.1f\n",
+                    rows, s.whole, static_cast<long long>(s.slices), s.first, s.longest);
+    return 0;
+}

@@ -1,0 +1,140 @@
+// The balance sheet, profit and loss, trial balance and group summary of a
+// company of years of item lines: their closing stock is one walk over every
+// item line, run a slice at a time behind the progress screen so the window
+// keeps painting; the values are remembered until the books change and the
+// report is then built at once.
+#include "reports/statement_steps.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "foundation/util.h"
+#include "reports/dashboard.h"
+
+namespace reports {
+
+namespace {
+
+// The query's place on the books for one piece of work, as run_report sets it.
+struct Place {
+    Books& b;
+    std::int64_t branch, tender;
+    Place(Books& books, const RQuery& q)
+        : b(books), branch(books.working_branch), tender(books.working_tender) {
+        if (q.branch != 0) b.working_branch = q.branch;
+        if (q.tender != 0) b.working_tender = q.tender;
+    }
+    ~Place() {
+        b.working_branch = branch;
+        b.working_tender = tender;
+    }
+};
+
+// Alive while a step run exists (its step function holds it): the screen
+// under the progress screen must not start the run over when it comes back.
+std::weak_ptr<int>& run_token() {
+    static std::weak_ptr<int> token;
+    return token;
+}
+
+// The closing stock of the period's end and of the day before it begins
+// (the opening stock; from the item openings when the books begin then).
+void period_dates(const Books& books, int from, int to, std::vector<int>& out) {
+    out.push_back(to);
+    if (books.company.books_from < from) out.push_back(add_days(from, -1));
+}
+
+}  // namespace
+
+std::vector<int> statement_stock_dates(Books& books, const RQuery& q) {
+    std::vector<int> dates;
+    if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return dates;
+    if (q.key == "bs" || q.key == "pl") {
+        period_dates(books, q.from, q.to, dates);
+    } else if (q.key == "tb") {
+        // Opening stock and profit brought forward of the financial year.
+        const int f = fy_start(books, q.from);
+        if (books.company.books_from < f) dates.push_back(add_days(f, -1));
+    } else if (q.key == "group") {
+        const Group* g = books.group_by_id(q.id);
+        const Group* sih = books.group_by_name("Stock-in-Hand");
+        if (g && sih && (sih->id == g->id || books.group_is_under(sih->id, g->name)))
+            period_dates(books, q.from, q.to, dates);
+    }
+    return dates;
+}
+
+std::int64_t& statement_step_lines() {
+    static std::int64_t limit = 200000;
+    return limit;
+}
+
+std::size_t& statement_slice_lines() {
+    static std::size_t rows = 20000;
+    return rows;
+}
+
+std::chrono::milliseconds& statement_step_time() {
+    // About a tenth of a second of item lines per step.
+    static std::chrono::milliseconds time{100};
+    return time;
+}
+
+bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
+                              std::function<void(const std::string&)> stopped) {
+    Books& books = app.books;
+    std::vector<int> missing;
+    {
+        Place place(books, q);
+        missing = stock_not_remembered(books, statement_stock_dates(books, q));
+    }
+    if (missing.empty()) return false;
+    if (!run_token().expired()) return true;
+    // The highest line id stands for the number of item lines without counting them.
+    const std::int64_t lines = db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
+    if (lines < statement_step_lines()) return false;
+    struct Work {
+        std::string state;
+        std::vector<int> dates;
+        std::unique_ptr<ClosingStockWalk> walk;
+    };
+    auto work = std::make_shared<Work>();
+    work->dates = missing;
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        "Working out the closing stock",
+        [b, q, work, lines, token](StepState& st) {
+            Place place(*b, q);
+            if (!work->walk) {
+                work->state = books_state(*b);
+                work->walk = std::make_unique<ClosingStockWalk>(*b, work->dates);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            bool more = true;
+            do {
+                more = work->walk->step(statement_slice_lines());
+            } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
+            const std::int64_t read = work->walk->rows_read();
+            st.total = static_cast<int>(std::max(lines, read) / 1000);
+            st.done = static_cast<int>(read / 1000);
+            st.text = "Item lines read: " + std::to_string(read);
+            if (more) return true;
+            // Kept only for the books the walk read; remembered at once, so
+            // the screen finds them when it comes back on top.
+            if (books_state(*b) == work->state) remember_stock(*b, work->dates, work->walk->values());
+            work->walk.reset();
+            return false;
+        },
+        again, [stopped]() { stopped("Stopped - the closing stock was not worked out"); },
+        "Stop working out the closing stock?");
+    return true;
+}
+
+}  // namespace reports

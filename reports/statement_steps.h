@@ -1,0 +1,36 @@
+// The closing stock the final accounts read, worked out in slices behind the
+// progress screen for a company of many item lines (statement_steps.cpp).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reports/report.h"
+
+class App;
+
+namespace reports {
+
+// The dates whose closing stock the report of the query reads (balance
+// sheet, profit and loss, trial balance, a group summary holding the stock);
+// empty for other reports.
+std::vector<int> statement_stock_dates(Books& books, const RQuery& q);
+
+// Item lines (by the highest line id) from which the stock walk runs in steps.
+std::int64_t& statement_step_lines();
+// Item lines read in one slice of the walk, and how long a step goes on
+// reading slices (at least one slice a step).
+std::size_t& statement_slice_lines();
+std::chrono::milliseconds& statement_step_time();
+
+// True when the report needs closing stock not yet remembered on a company
+// with at least statement_step_lines() item lines: starts the walk behind the
+// progress screen (again runs when it ends, stopped with the message when the
+// user stops it) or finds one already running. False: build at once.
+bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
+                              std::function<void(const std::string&)> stopped);
+
+}  // namespace reports

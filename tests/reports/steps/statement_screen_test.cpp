@@ -1,0 +1,161 @@
+// The final accounts of a company over the step threshold: the closing stock
+// is walked behind the progress screen and the report then shows the table a
+// direct build gives; reports that read no stock open at once; stopping the
+// walk remembers nothing and a later opening is still right.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/progress_screen.h"
+#include "reports/screen.h"
+#include "reports/statement_steps.h"
+#include "tests/reports/steps/walk_company.h"
+#include "tests/support/app_harness.h"
+
+using namespace reports;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StatementSteps : public ::testing::Test {
+public:
+    testsupport::AppHarness h;
+    std::unique_ptr<wt::WalkCompany> co;
+    std::int64_t old_lines = 0;
+    std::size_t old_slice = 0;
+    std::chrono::milliseconds old_time{};
+
+    App& app() { return h.app(); }
+
+    void SetUp() override {
+        const fs::path folder = h.home() / "Data" / "10001";
+        fs::create_directories(folder);
+        co = std::make_unique<wt::WalkCompany>(app().books, (folder / "books.db").string());
+        app().company_open = true;
+        app().today = 20280331;
+        app().period_from = 20270401;
+        app().period_to = 20280331;
+        // Every company counts as large; one item line a step.
+        old_lines = std::exchange(statement_step_lines(), 1);
+        old_slice = std::exchange(statement_slice_lines(), 1);
+        old_time = std::exchange(statement_step_time(), std::chrono::milliseconds(0));
+        forget_figures();
+    }
+    void TearDown() override {
+        statement_step_lines() = old_lines;
+        statement_slice_lines() = old_slice;
+        statement_step_time() = old_time;
+        forget_figures();
+    }
+
+    void open(const std::string& key, std::int64_t id = 0) {
+        ReportOpen o;
+        o.key = key;
+        o.id = id;
+        auto s = classic_report_screen(app(), o);
+        ASSERT_NE(s, nullptr);
+        app().push(std::move(s));
+        h.repaint();
+    }
+    // Lets the step run go to its end; false when it never ends.
+    bool run_out() {
+        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(20);
+        return h.top<ProgressScreen>() == nullptr;
+    }
+    // The screen's table holds the direct build's cells (after the screen's
+    // own Sr. No. column, where it shows one).
+    void expect_direct_table(const ReportScreen& s) {
+        EXPECT_TRUE(s.error_text.empty()) << s.error_text;
+        forget_figures();
+        const RTable direct = run_report(app().books, s.query);
+        ASSERT_EQ(direct.sections.size(), s.table.sections.size());
+        ASSERT_FALSE(direct.sections.empty());
+        for (std::size_t i = 0; i < direct.sections.size(); ++i) {
+            const RSection& want = direct.sections[i];
+            const RSection& got = s.table.sections[i];
+            ASSERT_EQ(want.rows.size(), got.rows.size());
+            auto same = [](const std::vector<std::string>& w, const std::vector<std::string>& g) {
+                return g.size() >= w.size() && std::equal(w.begin(), w.end(), g.end() - w.size());
+            };
+            for (std::size_t r = 0; r < want.rows.size(); ++r)
+                EXPECT_TRUE(same(want.rows[r].cells, got.rows[r].cells)) << "row " << r;
+            EXPECT_TRUE(same(want.total.cells, got.total.cells));
+        }
+    }
+};
+
+TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
+    Books& b = app().books;
+    struct Case {
+        const char* name;
+        std::string key;
+        std::int64_t id;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"balance sheet", "bs", 0, true},
+        {"profit and loss", "pl", 0, true},
+        {"trial balance", "tb", 0, true},
+        {"group holding the stock", "group", b.group_id_by_name("Current Assets"), true},
+        {"group without stock", "group", b.group_id_by_name("Capital Account"), false},
+        {"day book", "daybook", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_figures();
+        const std::size_t depth = h.depth();
+        open(c.key, c.id);
+        EXPECT_EQ(h.top<ProgressScreen>() != nullptr, c.steps) << h.status();
+        ASSERT_TRUE(run_out());
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        EXPECT_TRUE(s->table.notes.empty());
+        if (c.steps) EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
+        expect_direct_table(*s);
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+TEST_F(StatementSteps, RememberedStockOpensAtOnceUntilTheBooksChange) {
+    open("bs");
+    ASSERT_TRUE(run_out());
+    h.press(plat::VK_ESCAPE);
+    open("pl");  // the same dates
+    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+    h.press(plat::VK_ESCAPE);
+    co->co->buy(20271201, co->fifo, 1, 20000, co->north);
+    open("bs");
+    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+    ASSERT_TRUE(run_out());
+    ASSERT_NE(h.top<ReportScreen>(), nullptr);
+    expect_direct_table(*h.top<ReportScreen>());
+}
+
+TEST_F(StatementSteps, EscapeStopsTheWalkAndALaterOpeningIsRight) {
+    Books& b = app().books;
+    const std::size_t depth = h.depth();
+    open("bs");
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    h.advance(1);
+    h.advance(1);
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    h.pump();
+    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    ReportScreen* s = h.top<ReportScreen>();
+    ASSERT_NE(s, nullptr) << h.status();
+    EXPECT_EQ(s->error_text, "Stopped - the closing stock was not worked out");
+    EXPECT_FALSE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+
+    open("bs");
+    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+    ASSERT_TRUE(run_out());
+    ASSERT_NE(h.top<ReportScreen>(), nullptr);
+    expect_direct_table(*h.top<ReportScreen>());
+}
+
+}  // namespace
