@@ -1,9 +1,10 @@
 // bench-links: print
 // The print preview at 1920 x 1080: a frame at zoom 1.0 (the page shrunk
 // once and then copied), at zoom 3.0 (the page picture enlarged every
-// frame), a frame after a page change (the new page's picture and its shrunk
-// copy are made), and opening the preview of a 20-page document (every page
-// rendered at 120 dpi). Aim: a frame under 8 ms.
+// frame), a frame after a page change (the new page unpacked, its picture
+// and its shrunk copy made), and opening the preview of a 20- and a 100-page
+// document (every page rendered at 120 dpi and packed; kept_MB counts the
+// bytes the pages keep). Aim: a frame under 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,6 +50,12 @@ struct Shown {
     }
 };
 
+double kept_mb(const prt::PreviewScr& screen) {
+    std::size_t kept = 0;
+    for (const prt::PageShot& shot : screen.shots) kept += shot.kept_bytes();
+    return static_cast<double>(kept) / 1e6;
+}
+
 Shown& shown() {
     static Shown s(4);
     return s;
@@ -83,9 +90,19 @@ void BM_OpenPreview20Pages(benchmark::State& state) {
     for (auto _ : state) {
         Shown s(20);
         benchmark::DoNotOptimize(s.screen->shots.size());
+        state.counters["kept_MB"] = kept_mb(*s.screen);
     }
 }
 BENCHMARK(BM_OpenPreview20Pages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenPreview100Pages(benchmark::State& state) {
+    for (auto _ : state) {
+        Shown s(100);
+        benchmark::DoNotOptimize(s.screen->shots.size());
+        state.counters["kept_MB"] = kept_mb(*s.screen);
+    }
+}
+BENCHMARK(BM_OpenPreview100Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,10 +1,14 @@
 // The picture back ends of Page, the picture PDF file, make_pdf with its
-// vector fallback, the preview's page pictures and the titled PDF. Only one
-// page's pixels exist at a time; a long document holds JPEG bytes only.
+// vector fallback, the preview's page pictures (packed) and the titled PDF.
+// Only one page's pixels exist at a time; a long document holds JPEG bytes
+// or packed pixels only.
 #include "print/page/output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "platform/picture.h"
@@ -101,6 +105,141 @@ void RasterPdf::end_page() {
     images.push_back(std::move(page));
 }
 
+// ---- packed page shots -------------------------------------------------------------
+//
+// A packed page is a list of pieces over its pixels taken as one line, rows
+// running on into each other. Each piece opens with a number (7 bits a byte,
+// the lowest first, the top bit set while more follow): its kind in the two
+// lowest bits and its pixel count less one above them.
+//   run      one pixel's four bytes follow; the count of pixels repeat it
+//   white    opaque white, nothing follows
+//   grey     one byte a pixel follows: an opaque grey with B = G = R = that byte
+//   literal  four bytes a pixel follow
+// Text drawn on a page is anti-aliased in greys, so the pixels between the
+// white runs mostly cost a byte each.
+
+namespace {
+
+enum PieceKind : unsigned { kPieceRun = 0, kPieceWhite = 1, kPieceGrey = 2, kPieceLiteral = 3 };
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+// Pixels that must repeat before they are packed as a run instead of literals.
+constexpr std::size_t kMinRun = 3;
+
+std::uint32_t load_pixel(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+bool opaque_grey(const std::uint8_t* p) { return p[0] == p[1] && p[1] == p[2] && p[3] == 255; }
+
+void put_piece(std::string& out, unsigned kind, std::size_t count) {
+    std::uint64_t v = (static_cast<std::uint64_t>(count - 1) << 2) | kind;
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+// Pixels [from, to) that hold no run, as grey and literal pieces.
+void put_literals(std::string& out, const std::uint8_t* px, std::size_t from, std::size_t to) {
+    while (from < to) {
+        const bool grey = opaque_grey(px + from * 4);
+        std::size_t end = from + 1;
+        while (end < to && opaque_grey(px + end * 4) == grey) ++end;
+        put_piece(out, grey ? kPieceGrey : kPieceLiteral, end - from);
+        if (grey) {
+            for (std::size_t i = from; i < end; ++i) out.push_back(static_cast<char>(px[i * 4]));
+        } else {
+            out.append(reinterpret_cast<const char*>(px + from * 4), (end - from) * 4);
+        }
+        from = end;
+    }
+}
+
+std::string pack_pixels(const std::uint8_t* px, std::size_t count) {
+    std::string out;
+    out.reserve(count / 64 + 64);
+    std::size_t i = 0, literal_from = 0;
+    while (i < count) {
+        const std::uint32_t v = load_pixel(px + i * 4);
+        std::size_t end = i + 1;
+        while (end < count && load_pixel(px + end * 4) == v) ++end;
+        if (end - i < kMinRun) {
+            i = end;
+            continue;
+        }
+        put_literals(out, px, literal_from, i);
+        if (v == kWhitePixel) {
+            put_piece(out, kPieceWhite, end - i);
+        } else {
+            put_piece(out, kPieceRun, end - i);
+            out.append(reinterpret_cast<const char*>(px + i * 4), 4);
+        }
+        i = literal_from = end;
+    }
+    put_literals(out, px, literal_from, count);
+    out.shrink_to_fit();
+    return out;
+}
+
+[[noreturn]] void damaged_shot() { throw std::runtime_error("The page picture is damaged"); }
+
+}  // namespace
+
+std::vector<std::uint8_t> PageShot::pixels() const {
+    if (packed.empty()) return bitmap;
+    const std::size_t count = static_cast<std::size_t>(std::max(pixel_width, 0)) * std::max(pixel_height, 0);
+    std::vector<std::uint8_t> out(count * 4);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(packed.data());
+    const std::uint8_t* const in_end = in + packed.size();
+    std::uint8_t* dst = out.data();
+    std::size_t done = 0;
+    while (in < in_end) {
+        std::uint64_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            if (in == in_end || shift > 56) damaged_shot();
+            const std::uint8_t b = *in++;
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        const unsigned kind = static_cast<unsigned>(v & 3);
+        const std::uint64_t n = (v >> 2) + 1;
+        if (n > count - done) damaged_shot();
+        std::uint8_t* p = dst + done * 4;
+        switch (kind) {
+            case kPieceWhite: std::memset(p, 0xFF, n * 4); break;
+            case kPieceRun:
+                if (in_end - in < 4) damaged_shot();
+                for (std::uint64_t k = 0; k < n; ++k) std::memcpy(p + k * 4, in, 4);
+                in += 4;
+                break;
+            case kPieceGrey:
+                if (static_cast<std::uint64_t>(in_end - in) < n) damaged_shot();
+                for (std::uint64_t k = 0; k < n; ++k, p += 4) p[0] = p[1] = p[2] = in[k], p[3] = 255;
+                in += n;
+                break;
+            default:
+                if (static_cast<std::uint64_t>(in_end - in) / 4 < n) damaged_shot();
+                std::memcpy(p, in, n * 4);
+                in += n * 4;
+                break;
+        }
+        done += n;
+    }
+    if (done != count) damaged_shot();
+    return out;
+}
+
+void pack_shot(PageShot& shot) {
+    if (!shot.packed.empty() || shot.pixel_width <= 0 || shot.pixel_height <= 0) return;
+    const std::size_t count = static_cast<std::size_t>(shot.pixel_width) * shot.pixel_height;
+    if (shot.bitmap.size() < count * 4) return;
+    shot.packed = pack_pixels(shot.bitmap.data(), count);
+    std::vector<std::uint8_t>().swap(shot.bitmap);
+}
+
 ShotPages::ShotPages() : DrawnPage(kShotDpi) {}
 
 void ShotPages::begin_page() { surface->begin(width, height); }
@@ -110,6 +249,7 @@ void ShotPages::end_page() {
     shot.pixel_width = surface->pixel_width();
     shot.pixel_height = surface->pixel_height();
     shot.bitmap = surface->end_pixels();
+    if (pack) pack_shot(shot);
     shots.push_back(std::move(shot));
 }
 
@@ -184,6 +324,7 @@ std::string make_pdf(const Document& document, std::vector<std::string>* notes) 
 
 std::vector<PageShot> render_shots(const Document& document) {
     ShotPages shots;
+    shots.pack = true;
     document(shots);
     return std::move(shots.shots);
 }

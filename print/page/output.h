@@ -5,11 +5,12 @@
 // and printing through the printing system (CUPS) after the user picked a
 // printer in our own list.
 //
-//   print/page/output.cpp     DrawnPage, RasterPdf, ShotPages, the raster file, make_pdf,
-//                             render_shots, save_titled_pdf
+//   print/page/output.cpp     DrawnPage, RasterPdf, ShotPages, packed page shots, the raster
+//                             file, make_pdf, render_shots, save_titled_pdf
 //   print/page/printer.cpp    PrinterPage (pages streamed into a print job), print_document,
 //                             print_to_printer and the printer choice list
 //   print/page/paper.cpp      Page::set_paper and the paper table (paper.h)
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,12 +36,27 @@ inline constexpr double kPrinterDpi = 300;    // pages sent to a printer
 // JPEG quality of the pages of picture PDFs.
 inline constexpr int kPageJpegQuality = 88;
 
-// One page rendered for the on-screen preview. The pixels belong to the shot.
+// One page rendered for the on-screen preview. The pixels belong to the shot,
+// either as they are (bitmap) or packed (a page is mostly long runs of white
+// and a little grey text, so a packed A4 page takes tens of kilobytes
+// instead of 5.6 MB); pixels() gives them back exactly either way.
 struct PageShot {
-    std::vector<std::uint8_t> bitmap;  // B, G, R, A bytes (opaque), rows from the top, 4 * pixel_width a row
+    std::vector<std::uint8_t> bitmap;  // B, G, R, A bytes (opaque), rows from the top, 4 * pixel_width a row;
+                                       // empty when the page is packed
     int pixel_width = 0;
     int pixel_height = 0;
+    std::string packed;  // the pixels as pack_shot left them; empty while bitmap holds them
+
+    // The B, G, R, A bytes, unpacked when the shot is packed (4 * width *
+    // height of them; a bitmap is handed back as it stands).
+    std::vector<std::uint8_t> pixels() const;
+    // The bytes the shot keeps in memory.
+    std::size_t kept_bytes() const { return bitmap.capacity() + packed.capacity(); }
 };
+
+// Packs the shot's bitmap and frees it; nothing happens to a shot already
+// packed or to one whose bitmap is shorter than its size says.
+void pack_shot(PageShot& shot);
 
 // One finished page of a picture PDF.
 struct JpegPage {
@@ -90,6 +106,7 @@ class ShotPages : public DrawnPage {
 public:
     ShotPages();
     std::vector<PageShot> shots;  // one per finished page
+    bool pack = false;            // each page packed as it is finished
 
     void begin_page() override;
     void end_page() override;
@@ -108,7 +125,8 @@ std::string write_raster_pdf(const std::vector<JpegPage>& pages, double width, d
 // Exceptions from the document pass through.
 std::string make_pdf(const Document& document, std::vector<std::string>* notes = nullptr);
 
-// The preview's pages: the document run on a ShotPages.
+// The preview's pages: the document run on a ShotPages, each page packed as
+// soon as it is drawn, so only one page's pixels exist at a time.
 std::vector<PageShot> render_shots(const Document& document);
 
 // Saves make_pdf of the document as safe_file_name(title) + "-" + time_stamp()

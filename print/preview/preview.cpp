@@ -1,6 +1,7 @@
-// The print preview screen: pages rendered once at the preview resolution and
-// stretched on screen by zoom and scroll; Print, Save PDF and Share PDF run
-// the document again on their own back ends.
+// The print preview screen: pages rendered once at the preview resolution,
+// kept packed with only the shown one unpacked, and stretched on screen by
+// zoom and scroll; Print, Save PDF and Share PDF run the document again on
+// their own back ends.
 #include "print/preview/preview.h"
 
 #include <algorithm>
@@ -59,11 +60,13 @@ PreviewScr::PreviewScr(std::string doc_title, std::function<std::vector<PageShot
       folder_opener(show_in_folder),
       doc_title_(std::move(doc_title)) {
     if (source) shots = source();
+    for (PageShot& s : shots) pack_shot(s);
 }
 
 PreviewScr::~PreviewScr() {
     scaled_ = {};
     picture_.reset();
+    pixels_.clear();
     shots.clear();
     source = nullptr;
     print_action = nullptr;
@@ -190,13 +193,33 @@ void PreviewScr::paint(Painter& p, const plat::Rect& rc) {
     p.text(area_x, bottom - 22, area_w, 20, kHint, theme_faint, kFontSmall, 'c');
 }
 
+const std::vector<std::uint8_t>& PreviewScr::page_pixels(int index) {
+    if (pixels_page_ == index) return pixels_;
+    pixels_page_ = -1;
+    std::vector<std::uint8_t>().swap(pixels_);
+    try {
+        pixels_ = shots[static_cast<std::size_t>(index)].pixels();
+    } catch (const std::exception&) {
+        pixels_.clear();  // a damaged page shows white
+    }
+    pixels_page_ = index;
+    return pixels_;
+}
+
+const std::vector<std::uint8_t>& PreviewScr::shown_pixels() {
+    static const std::vector<std::uint8_t> none;
+    if (shots.empty()) return none;
+    return page_pixels(std::clamp(page, 0, static_cast<int>(shots.size()) - 1));
+}
+
 const plat::Bitmap* PreviewScr::page_picture(int index) {
     if (picture_page_ == index) return picture_.get();
     const PageShot& s = shots[static_cast<std::size_t>(index)];
     const std::size_t need = static_cast<std::size_t>(s.pixel_width) * s.pixel_height * 4;
     picture_.reset();
-    if (s.pixel_width > 0 && s.pixel_height > 0 && s.bitmap.size() >= need)
-        picture_ = plat::Bitmap::from_bgra(s.pixel_width, s.pixel_height, std::span(s.bitmap.data(), need));
+    const std::vector<std::uint8_t>& px = page_pixels(index);
+    if (s.pixel_width > 0 && s.pixel_height > 0 && px.size() >= need)
+        picture_ = plat::Bitmap::from_bgra(s.pixel_width, s.pixel_height, std::span(px.data(), need));
     picture_page_ = index;
     return picture_.get();
 }
@@ -205,12 +228,12 @@ const plat::Bitmap* PreviewScr::scaled_picture(int index, int width, int height)
     const PageShot& shot = shots[static_cast<std::size_t>(index)];
     const int sw = shot.pixel_width, sh = shot.pixel_height;
     // Enlarging straight from the page picture is quick; a shrunken copy is
-    // kept, made by averaging boxes of the shot's pixels.
-    if (width <= 0 || height <= 0 || width >= sw || height >= sh ||
-        shot.bitmap.size() < static_cast<std::size_t>(sw) * sh * 4)
-        return page_picture(index);
+    // kept, made by averaging boxes of the page's pixels.
+    if (width <= 0 || height <= 0 || width >= sw || height >= sh) return page_picture(index);
     if (scaled_.page == index && scaled_.width == width && scaled_.height == height && scaled_.picture)
         return scaled_.picture.get();
+    const std::vector<std::uint8_t>& pixels = page_pixels(index);
+    if (pixels.size() < static_cast<std::size_t>(sw) * sh * 4) return page_picture(index);
     std::vector<int> xs(static_cast<std::size_t>(width) + 1);
     for (int i = 0; i <= width; ++i) xs[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<long long>(i) * sw / width);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
@@ -220,7 +243,7 @@ const plat::Bitmap* PreviewScr::scaled_picture(int index, int width, int height)
         const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(dy + 1) * sh / height));
         std::fill(sums.begin(), sums.end(), 0u);
         for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* row = shot.bitmap.data() + static_cast<std::size_t>(y) * sw * 4;
+            const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * sw * 4;
             for (int dx = 0; dx < width; ++dx) {
                 std::uint32_t* acc = &sums[static_cast<std::size_t>(dx) * 3];
                 const int x1 = std::max(xs[dx] + 1, xs[dx + 1]);

@@ -2,6 +2,7 @@
 // The print preview: a document's pages rendered once into pictures and
 // shown one at a time, with page, zoom and scroll keys, and buttons (and
 // keys) to print, to save the PDF and open it, and to share the PDF.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,12 +19,13 @@ namespace prt {
 
 class PreviewScr : public Screen {
 public:
-    // Renders the pages (source runs once, here).
+    // Renders the pages (source runs once, here); pages handed over unpacked
+    // are packed at once.
     PreviewScr(std::string doc_title, std::function<std::vector<PageShot>()> source,
                std::function<void()> print_action, std::function<std::string()> pdf_action);
     ~PreviewScr() override;
 
-    std::vector<PageShot> shots;  // the rendered pages
+    std::vector<PageShot> shots;  // the rendered pages, packed
     int page = 0;                 // index of the page shown
     double zoom = 1.0;            // 1.0: the page as high as the viewing area; 0.5 .. 3.0
     int scroll = 0;               // logical pixels the page is moved up; 0 .. the overhang
@@ -42,6 +44,9 @@ public:
     void save_pdf();
     // Share PDF: saves and puts the file on the clipboard, or shows its folder.
     void copy_pdf();
+    // The B, G, R, A bytes the shown page is drawn from (unpacked on a page
+    // change); empty when there is no page or it cannot be unpacked.
+    const std::vector<std::uint8_t>& shown_pixels();
 
     // ---- Screen ------------------------------------------------------------
     std::string title() override { return "Preview - " + doc_title_; }
@@ -63,8 +68,12 @@ private:
     void next_page();
 
     std::string doc_title_;
-    // The shown page's picture, made from its shot when the page changes
-    // (one at a time: a long report's shots are large enough already).
+    // The shown page's pixels, unpacked from its shot when the page changes
+    // (one page at a time: the rest stay packed).
+    int pixels_page_ = -1;
+    std::vector<std::uint8_t> pixels_;
+    const std::vector<std::uint8_t>& page_pixels(int index);
+    // The shown page's picture, made from its pixels when the page changes.
     int picture_page_ = -1;
     std::shared_ptr<plat::Bitmap> picture_;
     const plat::Bitmap* page_picture(int index);

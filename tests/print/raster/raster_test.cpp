@@ -241,7 +241,7 @@ TEST_F(CompanyPaper, EveryBackEndTakesTheCompanyPaper) {
         ASSERT_EQ(shots.size(), 1u);
         EXPECT_EQ(shots[0].pixel_width, c.shot_w);
         EXPECT_EQ(shots[0].pixel_height, c.shot_h);
-        EXPECT_EQ(shots[0].bitmap.size(), static_cast<size_t>(c.shot_w) * c.shot_h * 4);
+        EXPECT_EQ(shots[0].pixels().size(), static_cast<size_t>(c.shot_w) * c.shot_h * 4);
     }
 }
 
