@@ -4,7 +4,8 @@
 // frame), a frame after a page change (the new page unpacked, its picture
 // and its shrunk copy made), and opening the preview of a 20- and a 100-page
 // document (every page rendered at 120 dpi and packed; kept_MB counts the
-// bytes the pages keep). Aim: a frame under 8 ms.
+// bytes the pages keep); one page packed and unpacked against the same page
+// as PNG. Aim: a frame under 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "platform/canvas.h"
+#include "platform/picture.h"
 #include "print/preview/preview.h"
 
 namespace {
@@ -103,6 +105,56 @@ void BM_OpenPreview100Pages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenPreview100Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One ledger page kept packed against kept as PNG (the other lossless form
+// at hand): bytes kept, time to keep it and time to get the pixels back.
+const prt::PageShot& raw_page() {
+    static const prt::PageShot shot = [] {
+        prt::ShotPages pages;
+        pages_of_lines(1)(pages);
+        return pages.shots.at(0);
+    }();
+    return shot;
+}
+
+void BM_PackPage(benchmark::State& state) {
+    prt::PageShot packed;
+    for (auto _ : state) {
+        packed = raw_page();
+        prt::pack_shot(packed);
+    }
+    state.counters["kept_KB"] = static_cast<double>(packed.packed.size()) / 1e3;
+}
+BENCHMARK(BM_PackPage)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackPage(benchmark::State& state) {
+    prt::PageShot packed = raw_page();
+    prt::pack_shot(packed);
+    for (auto _ : state) benchmark::DoNotOptimize(packed.pixels());
+}
+BENCHMARK(BM_UnpackPage)->Unit(benchmark::kMillisecond);
+
+plat::Picture rgba_of(const prt::PageShot& shot) {
+    plat::Picture pic;
+    pic.width = shot.pixel_width;
+    pic.height = shot.pixel_height;
+    pic.rgba = shot.bitmap;
+    for (std::size_t i = 0; i < pic.rgba.size(); i += 4) std::swap(pic.rgba[i], pic.rgba[i + 2]);
+    return pic;
+}
+
+void BM_PngPage(benchmark::State& state) {
+    std::string png;
+    for (auto _ : state) png = plat::encode_png(rgba_of(raw_page()));
+    state.counters["kept_KB"] = static_cast<double>(png.size()) / 1e3;
+}
+BENCHMARK(BM_PngPage)->Unit(benchmark::kMillisecond);
+
+void BM_UnpngPage(benchmark::State& state) {
+    const std::string png = plat::encode_png(rgba_of(raw_page()));
+    for (auto _ : state) benchmark::DoNotOptimize(plat::decode_picture(png));
+}
+BENCHMARK(BM_UnpngPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
