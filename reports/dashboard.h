@@ -22,6 +22,8 @@ struct StepState;
 
 namespace reports {
 
+struct StockSteps;  // statement_steps.h
+
 // ===================================================================
 // Dashboard (dashboard.cpp)
 // ===================================================================
@@ -33,15 +35,15 @@ struct DashboardFigures {
     std::int64_t gross_profit = 0;
     std::int64_t nett_profit = 0;
     std::int64_t indirect_expenses = 0;
-    std::int64_t indirect_incomes = 0;   // credit positive
-    std::int64_t cash = 0;               // closing balance under "Cash-in-Hand"
-    std::int64_t bank = 0;               // under "Bank Accounts" or "Bank OD A/c"
-    std::int64_t receivables = 0;        // debit balances of the parties
-    std::int64_t payables = 0;           // credit balances of the parties, as magnitudes
+    std::int64_t indirect_incomes = 0;  // credit positive
+    std::int64_t cash = 0;              // closing balance under "Cash-in-Hand"
+    std::int64_t bank = 0;              // under "Bank Accounts" or "Bank OD A/c"
+    std::int64_t receivables = 0;       // debit balances of the parties
+    std::int64_t payables = 0;          // credit balances of the parties, as magnitudes
     std::int64_t closing_stock = 0;
-    std::int64_t output_tax = 0;         // credits to the GST ledgers in the period
-    std::int64_t input_tax = 0;          // debits to the GST ledgers in the period
-    std::int64_t bank_charges = 0;       // debits less credits of the bank-charge ledgers
+    std::int64_t output_tax = 0;    // credits to the GST ledgers in the period
+    std::int64_t input_tax = 0;     // debits to the GST ledgers in the period
+    std::int64_t bank_charges = 0;  // debits less credits of the bank-charge ledgers
     std::int32_t sales_count = 0;
     std::int32_t purchase_count = 0;
     std::int32_t receipt_count = 0;
@@ -73,8 +75,8 @@ SalesTallies sales_tallies(Books& books, int from, int to);
 void add_sales_tallies(Books& books, int from, int to, SalesTallies& out);
 
 // Appends one compared line: value, value before, change, change %.
-void comparison_row(RSection& s, const std::string& label, std::int64_t this_period, std::int64_t period_before,
-                    const std::string& link, bool money);
+void comparison_row(RSection& s, const std::string& label, std::int64_t this_period,
+                    std::int64_t period_before, const std::string& link, bool money);
 // Appends a bold heading line of five cells.
 void heading_row(RSection& s, const std::string& caption);
 // Appends a heading and the five largest pairs (ties by id); nothing when the
@@ -114,6 +116,7 @@ private:
     int stage_ = 0;
     std::vector<std::pair<int, int>> months_;  // the stretches of the top lists
     std::size_t month_ = 0;
+    std::shared_ptr<StockSteps> stock_;  // the stock walk while it runs
     Result result_;
 };
 

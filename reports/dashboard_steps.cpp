@@ -11,6 +11,7 @@
 #include "app/jobs.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/statement_steps.h"
 
 namespace reports {
 
@@ -21,7 +22,8 @@ namespace {
 struct QueryPlace {
     Books& b;
     std::int64_t branch, tender;
-    QueryPlace(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
+    QueryPlace(Books& books, const RQuery& q)
+        : b(books), branch(books.working_branch), tender(books.working_tender) {
         if (q.branch != 0) b.working_branch = q.branch;
         if (q.tender != 0) b.working_tender = q.tender;
     }
@@ -81,37 +83,49 @@ bool DashboardWork::step(StepState& state) {
     state.total = 3 + static_cast<int>(months_.size());
     const int s = books_.company.books_from;
     switch (stage_) {
-    case kStock: {
-        // Every stock value the two periods need, from one walk.
-        std::vector<int> dates;
-        for (auto [a, b] : {std::pair{from_, to_}, std::pair{before_from_, before_to_}}) {
-            if (b < s) continue;
-            const int start = std::max(a, s);
-            if (s < start) dates.push_back(add_days(start, -1));
-            dates.push_back(b);
+        case kStock: {
+            // Every stock value the two periods need, from one walk read a slice
+            // at a time, so the progress screen keeps painting.
+            if (!stock_) {
+                std::vector<int> dates;
+                for (auto [a, b] : {std::pair{from_, to_}, std::pair{before_from_, before_to_}}) {
+                    if (b < s) continue;
+                    const int start = std::max(a, s);
+                    if (s < start) dates.push_back(add_days(start, -1));
+                    dates.push_back(b);
+                }
+                stock_ = std::make_shared<StockSteps>();
+                stock_->dates = stock_not_remembered(books_, dates);
+                stock_->lines = item_line_count(books_);
+            }
+            if (!stock_->dates.empty() && stock_->step(books_, state)) {
+                state.total = 3 + static_cast<int>(months_.size());
+                state.done = 0;
+                state.text = "Stock values: " + state.text;
+                return true;
+            }
+            stock_.reset();
+            state.text = "Stock values";
+            stage_ = kThisPeriod;
+            break;
         }
-        if (!dates.empty()) prefetch_stock(books_, dates);
-        state.text = "Stock values";
-        stage_ = kThisPeriod;
-        break;
-    }
-    case kThisPeriod:
-        result_.now = dashboard_figures(books_, from_, to_);
-        state.text = "This period";
-        stage_ = kPeriodBefore;
-        break;
-    case kPeriodBefore:
-        result_.before = dashboard_figures(books_, before_from_, before_to_);
-        state.text = "The period before";
-        stage_ = months_.empty() ? kDone : kTopLists;
-        break;
-    case kTopLists:
-        add_sales_tallies(books_, months_[month_].first, months_[month_].second, result_.tallies);
-        state.text = "Customers and items of " + date_text(months_[month_].first);
-        if (++month_ >= months_.size()) stage_ = kDone;
-        break;
-    default:
-        break;
+        case kThisPeriod:
+            result_.now = dashboard_figures(books_, from_, to_);
+            state.text = "This period";
+            stage_ = kPeriodBefore;
+            break;
+        case kPeriodBefore:
+            result_.before = dashboard_figures(books_, before_from_, before_to_);
+            state.text = "The period before";
+            stage_ = months_.empty() ? kDone : kTopLists;
+            break;
+        case kTopLists:
+            add_sales_tallies(books_, months_[month_].first, months_[month_].second, result_.tallies);
+            state.text = "Customers and items of " + date_text(months_[month_].first);
+            if (++month_ >= months_.size()) stage_ = kDone;
+            break;
+        default:
+            break;
     }
     state.done = std::min(stage_, static_cast<int>(kTopLists)) + static_cast<int>(month_);
     return stage_ != kDone;
@@ -133,13 +147,16 @@ const DashboardWork::Result* remembered_dashboard(Books& books, const RQuery& q)
 
 void remember_dashboard(const std::string& state, const RQuery& q, const DashboardWork::Result& r) {
     auto& list = remembered();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Remembered& x) { return x.state != state; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const Remembered& x) { return x.state != state; }),
+        list.end());
     list.push_back({state, q.from, q.to, r});
     while (list.size() > 4) list.pop_front();
 }
 
-void forget_dashboards() { remembered().clear(); }
+void forget_dashboards() {
+    remembered().clear();
+}
 
 std::int64_t& dashboard_step_vouchers() {
     static std::int64_t limit = 80000;
@@ -150,8 +167,8 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
     int bfrom = 0, bto = 0;
     comparison_period(q.from, q.to, bfrom, bto);
     QueryPlace place(books, q);
-    db::Statement st(books.db,
-                     "SELECT COUNT(*) FROM vouchers v WHERE v.date BETWEEN ? AND ?" + books.place_condition("v"));
+    db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers v WHERE v.date BETWEEN ? AND ?" +
+                                   books.place_condition("v"));
     st.bind_int(std::min(bfrom, q.from)).bind_int(std::max(bto, q.to));
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
@@ -171,22 +188,34 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
     {
         // The stock walk reads every voucher up to the end of the period.
         QueryPlace place(books, q);
-        db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers v WHERE v.date<=?" + books.place_condition("v"));
+        db::Statement st(books.db,
+                         "SELECT COUNT(*) FROM vouchers v WHERE v.date<=?" + books.place_condition("v"));
         st.bind_int(q.to);
         if ((st.step() ? sqlite3_column_int64(st, 0) : 0) < dashboard_step_vouchers()) return false;
     }
     auto token = std::make_shared<int>(0);
     run_token() = token;
     auto stage = std::make_shared<int>(0);
+    auto stock = std::make_shared<StockSteps>();
     app.run_steps(
         "Working out the ratios",
-        [&books, q, token, stage](StepState& st) {
+        [&books, q, token, stage, stock](StepState& st) {
             QueryPlace place(books, q);
             st.total = 2;
             if (*stage == 0) {
-                std::vector<int> dates{q.to};
-                if (books.company.books_from < q.from) dates.push_back(add_days(q.from, -1));
-                prefetch_stock(books, dates);
+                if (!stock->walk && stock->dates.empty()) {
+                    std::vector<int> dates{q.to};
+                    if (books.company.books_from < q.from) dates.push_back(add_days(q.from, -1));
+                    stock->dates = stock_not_remembered(books, dates);
+                    stock->lines = item_line_count(books);
+                }
+                // The stock walk a slice at a time, so the progress screen keeps painting.
+                if (!stock->dates.empty() && stock->step(books, st)) {
+                    st.total = 2;
+                    st.done = 0;
+                    st.text = "Stock values: " + st.text;
+                    return true;
+                }
                 st.text = "Stock values";
             } else {
                 period_totals(books, q.from, q.to);
@@ -195,7 +224,8 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
             st.done = ++*stage;
             return *stage < 2;
         },
-        again, [stopped]() { stopped("Stopped - the ratios were not worked out"); }, "Stop working out the ratios?");
+        again, [stopped]() { stopped("Stopped - the ratios were not worked out"); },
+        "Stop working out the ratios?");
     return true;
 }
 

@@ -85,6 +85,32 @@ std::chrono::milliseconds& statement_step_time() {
     return time;
 }
 
+std::int64_t item_line_count(Books& books) {
+    return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
+}
+
+bool StockSteps::step(Books& books, StepState& st) {
+    if (!walk) {
+        state = books_state(books);
+        walk = std::make_unique<ClosingStockWalk>(books, dates);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    bool more = true;
+    do {
+        more = walk->step(statement_slice_lines());
+    } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
+    const std::int64_t read = walk->rows_read();
+    st.total = static_cast<int>(std::max(lines, read) / 1000);
+    st.done = static_cast<int>(read / 1000);
+    st.text = "Item lines read: " + std::to_string(read);
+    if (more) return true;
+    // Kept only for the books the walk read; remembered at once, so the
+    // screen finds them when it comes back on top.
+    if (books_state(books) == state) remember_stock(books, dates, walk->values());
+    walk.reset();
+    return false;
+}
+
 bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
                               std::function<void(const std::string&)> stopped) {
     Books& books = app.books;
@@ -95,42 +121,19 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
     }
     if (missing.empty()) return false;
     if (!run_token().expired()) return true;
-    // The highest line id stands for the number of item lines without counting them.
-    const std::int64_t lines = db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
+    const std::int64_t lines = item_line_count(books);
     if (lines < statement_step_lines()) return false;
-    struct Work {
-        std::string state;
-        std::vector<int> dates;
-        std::unique_ptr<ClosingStockWalk> walk;
-    };
-    auto work = std::make_shared<Work>();
+    auto work = std::make_shared<StockSteps>();
     work->dates = missing;
+    work->lines = lines;
     auto token = std::make_shared<int>(0);
     run_token() = token;
     Books* b = &books;
     app.run_steps(
         "Working out the closing stock",
-        [b, q, work, lines, token](StepState& st) {
+        [b, q, work, token](StepState& st) {
             Place place(*b, q);
-            if (!work->walk) {
-                work->state = books_state(*b);
-                work->walk = std::make_unique<ClosingStockWalk>(*b, work->dates);
-            }
-            const auto t0 = std::chrono::steady_clock::now();
-            bool more = true;
-            do {
-                more = work->walk->step(statement_slice_lines());
-            } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
-            const std::int64_t read = work->walk->rows_read();
-            st.total = static_cast<int>(std::max(lines, read) / 1000);
-            st.done = static_cast<int>(read / 1000);
-            st.text = "Item lines read: " + std::to_string(read);
-            if (more) return true;
-            // Kept only for the books the walk read; remembered at once, so
-            // the screen finds them when it comes back on top.
-            if (books_state(*b) == work->state) remember_stock(*b, work->dates, work->walk->values());
-            work->walk.reset();
-            return false;
+            return work->step(*b, st);
         },
         again, [stopped]() { stopped("Stopped - the closing stock was not worked out"); },
         "Stop working out the closing stock?");

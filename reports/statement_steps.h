@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reports/report.h"
 
 class App;
+struct StepState;
 
 namespace reports {
 
@@ -25,6 +27,23 @@ std::int64_t& statement_step_lines();
 // reading slices (at least one slice a step).
 std::size_t& statement_slice_lines();
 std::chrono::milliseconds& statement_step_time();
+
+// A closing-stock walk over dates not yet remembered, read a step at a time
+// (slices for about statement_step_time()). step() is false once the walk is
+// over; the values are then remembered, when the books are as they were at
+// the walk's first step. The caller keeps the query's working place.
+struct StockSteps {
+    std::vector<int> dates;
+    std::string state;  // the books as the walk began
+    std::unique_ptr<ClosingStockWalk> walk;
+    std::int64_t lines = 0;  // item lines expected, for the progress figures
+
+    // Fills st's total, done (thousands of lines) and text.
+    bool step(Books& books, StepState& st);
+};
+
+// The highest item line id, which stands for the number of item lines.
+std::int64_t item_line_count(Books& books);
 
 // True when the report needs closing stock not yet remembered on a company
 // with at least statement_step_lines() item lines: starts the walk behind the

@@ -112,7 +112,9 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
         ReportScreen* s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h.status();
         EXPECT_TRUE(s->table.notes.empty());
-        if (c.steps) EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
+        if (c.steps) {
+            EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
+        }
         expect_direct_table(*s);
         while (h.depth() > depth) h.press(plat::VK_ESCAPE);
     }

@@ -30,7 +30,9 @@ public:
         int steps = 0;
         while (walk.step(rows)) ++steps;
         EXPECT_TRUE(walk.done());
-        if (rows == 1) EXPECT_EQ(steps, walk.rows_read());  // one line a step
+        if (rows == 1) {
+            EXPECT_EQ(steps, walk.rows_read());  // one line a step
+        }
         return walk.values();
     }
 };
