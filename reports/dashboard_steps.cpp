@@ -17,22 +17,6 @@ namespace reports {
 
 namespace {
 
-// Sets the query's place on the books for one piece of work (as run_report
-// does) and restores the books' own place afterwards.
-struct QueryPlace {
-    Books& b;
-    std::int64_t branch, tender;
-    QueryPlace(Books& books, const RQuery& q)
-        : b(books), branch(books.working_branch), tender(books.working_tender) {
-        if (q.branch != 0) b.working_branch = q.branch;
-        if (q.tender != 0) b.working_tender = q.tender;
-    }
-    ~QueryPlace() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
-
 struct Remembered {
     std::string state;
     int from = 0, to = 0;
@@ -74,12 +58,12 @@ DashboardWork::DashboardWork(Books& books, const RQuery& q) : books_(books), que
     to_ = q.to;
     comparison_period(from_, to_, before_from_, before_to_);
     months_ = months_of(from_, to_);
-    QueryPlace place(books_, query_);
+    PlaceKeeper place(books_, query_);
     state_ = books_state(books_);
 }
 
 bool DashboardWork::step(StepState& state) {
-    QueryPlace place(books_, query_);
+    PlaceKeeper place(books_, query_);
     state.total = 3 + static_cast<int>(months_.size());
     const int s = books_.company.books_from;
     switch (stage_) {
@@ -138,7 +122,7 @@ void DashboardWork::run_all() {
 }
 
 const DashboardWork::Result* remembered_dashboard(Books& books, const RQuery& q) {
-    QueryPlace place(books, q);
+    PlaceKeeper place(books, q);
     const std::string now = books_state(books);
     for (const Remembered& r : remembered())
         if (r.state == now && r.from == q.from && r.to == q.to) return &r.result;
@@ -166,7 +150,7 @@ std::int64_t& dashboard_step_vouchers() {
 std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
     int bfrom = 0, bto = 0;
     comparison_period(q.from, q.to, bfrom, bto);
-    QueryPlace place(books, q);
+    PlaceKeeper place(books, q);
     db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers v WHERE v.date BETWEEN ? AND ?" +
                                    books.place_condition("v"));
     st.bind_int(std::min(bfrom, q.from)).bind_int(std::max(bto, q.to));
@@ -181,13 +165,13 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
     Books& books = app.books;
     {
-        QueryPlace place(books, q);
+        PlaceKeeper place(books, q);
         if (trading_figures_remembered(books, q.from, q.to)) return false;
     }
     if (!run_token().expired()) return true;
     {
         // The stock walk reads every voucher up to the end of the period.
-        QueryPlace place(books, q);
+        PlaceKeeper place(books, q);
         db::Statement st(books.db,
                          "SELECT COUNT(*) FROM vouchers v WHERE v.date<=?" + books.place_condition("v"));
         st.bind_int(q.to);
@@ -200,7 +184,7 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
     app.run_steps(
         "Working out the ratios",
         [&books, q, token, stage, stock](StepState& st) {
-            QueryPlace place(books, q);
+            PlaceKeeper place(books, q);
             st.total = 2;
             if (*stage == 0) {
                 if (!stock->walk && stock->dates.empty()) {

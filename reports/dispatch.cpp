@@ -48,20 +48,21 @@ PartyRegroup::~PartyRegroup() {
         if (pos < books_.ledgers.size()) books_.ledgers[pos].grp = grp;
 }
 
+PlaceKeeper::PlaceKeeper(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
+
+PlaceKeeper::PlaceKeeper(Books& books, const RQuery& q) : PlaceKeeper(books) {
+    if (q.branch != 0) b.working_branch = q.branch;
+    if (q.tender != 0) b.working_tender = q.tender;
+}
+
+PlaceKeeper::~PlaceKeeper() {
+    b.working_branch = branch;
+    b.working_tender = tender;
+}
+
 // ---- the built-in small reports -------------------------------------------------
 
 namespace {
-
-// Restores the working place however the scope ends.
-struct PlaceGuard {
-    Books& b;
-    std::int64_t branch, tender;
-    explicit PlaceGuard(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
-    ~PlaceGuard() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
 
 RTable dim_summary_table(Books& books, const RQuery& q) {
     const std::string kind = q.sub == "Tender" ? "Tender" : "Branch";
@@ -242,9 +243,7 @@ RTable run_report(Books& books, const RQuery& q) {
     static const std::set<std::string> no_caption = {"grpbs",   "dimsum",  "partyall", "grppl",     "grpdim",
                                                      "grpsum",  "grpitem", "grpparty", "stattrack", "grpbuy"};
     ReportRun run;
-    PlaceGuard place(books);
-    if (q.branch != 0) books.working_branch = q.branch;
-    if (q.tender != 0) books.working_tender = q.tender;
+    PlaceKeeper place(books, q);
     RTable t;
     {
         std::unique_ptr<PartyRegroup> rg;

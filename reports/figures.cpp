@@ -246,17 +246,6 @@ std::int64_t end_balance(Books& books, const TotalsMap& totals, const Ledger& l)
 
 std::int64_t raw_balance(const LedgerTotals& t) { return t.opening + t.debit - t.credit; }
 
-// Restores the working place however the scope ends.
-struct PlaceKeeper {
-    Books& b;
-    std::int64_t branch, tender;
-    explicit PlaceKeeper(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
-    ~PlaceKeeper() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
-
 }  // namespace
 
 std::int64_t working_capital(Books& books, int date) {

@@ -17,21 +17,6 @@ namespace reports {
 
 namespace {
 
-// The query's place on the books for one piece of work, as run_report sets it.
-struct Place {
-    Books& b;
-    std::int64_t branch, tender;
-    Place(Books& books, const RQuery& q)
-        : b(books), branch(books.working_branch), tender(books.working_tender) {
-        if (q.branch != 0) b.working_branch = q.branch;
-        if (q.tender != 0) b.working_tender = q.tender;
-    }
-    ~Place() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
-
 struct Remembered {
     std::string state, key;
     int from = 0, to = 0;
@@ -101,7 +86,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     if (!stepped(q) || !valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
     Books& books = app.books;
     {
-        Place place(books, q);
+        PlaceKeeper place(books, q);
         if (remembered_flow_figures(books, q)) return false;
     }
     if (!run_token().expired()) return true;
@@ -118,7 +103,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     };
     auto work = std::make_shared<Work>();
     {
-        Place place(books, q);
+        PlaceKeeper place(books, q);
         work->state = books_state(books);
     }
     if (q.key == "fundsflow") {
@@ -140,7 +125,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         : q.key == "stats"   ? "Counting the vouchers"
                              : "Working out the cash flow",
         [b, q, work, token](StepState& st) {
-            Place place(*b, q);
+            PlaceKeeper place(*b, q);
             const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->months.size();
             if (q.key == "fundsflow") {
                 if (!work->stock_done) {

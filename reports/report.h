@@ -153,6 +153,19 @@ std::string table_csv(const RTable& table);
 RTable run_report(Books& books, const RQuery& query);
 RTable chart(Books& books, const RQuery& query);
 
+// Keeps the books' working branch and tender and puts them back however the
+// scope ends; given a query, sets the query's place for the scope first (a
+// branch or tender of 0 leaves that one as it is), as run_report does.
+struct PlaceKeeper {
+    Books& b;
+    std::int64_t branch, tender;
+    explicit PlaceKeeper(Books& books);
+    PlaceKeeper(Books& books, const RQuery& q);
+    ~PlaceKeeper();
+    PlaceKeeper(const PlaceKeeper&) = delete;
+    PlaceKeeper& operator=(const PlaceKeeper&) = delete;
+};
+
 // Moves the party ledgers directly under Sundry Debtors / Sundry Creditors by
 // the sign of their balance for the period, in memory, while it lives.
 class PartyRegroup {

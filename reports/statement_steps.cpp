@@ -20,21 +20,6 @@ namespace reports {
 
 namespace {
 
-// The query's place on the books for one piece of work, as run_report sets it.
-struct Place {
-    Books& b;
-    std::int64_t branch, tender;
-    Place(Books& books, const RQuery& q)
-        : b(books), branch(books.working_branch), tender(books.working_tender) {
-        if (q.branch != 0) b.working_branch = q.branch;
-        if (q.tender != 0) b.working_tender = q.tender;
-    }
-    ~Place() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
-
 // Alive while a step run exists (its step function holds it): the screen
 // under the progress screen must not start the run over when it comes back.
 std::weak_ptr<int>& run_token() {
@@ -116,7 +101,7 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
     Books& books = app.books;
     std::vector<int> missing;
     {
-        Place place(books, q);
+        PlaceKeeper place(books, q);
         missing = stock_not_remembered(books, statement_stock_dates(books, q));
     }
     if (missing.empty()) return false;
@@ -132,7 +117,7 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
     app.run_steps(
         "Working out the closing stock",
         [b, q, work, token](StepState& st) {
-            Place place(*b, q);
+            PlaceKeeper place(*b, q);
             return work->step(*b, st);
         },
         again, [stopped]() { stopped("Stopped - the closing stock was not worked out"); },

@@ -17,20 +17,6 @@ namespace reports {
 
 namespace {
 
-// The query's place on the books for one piece of work, as run_report sets it.
-struct Place {
-    Books& b;
-    std::int64_t branch, tender;
-    Place(Books& books, const RQuery& q) : b(books), branch(books.working_branch), tender(books.working_tender) {
-        if (q.branch != 0) b.working_branch = q.branch;
-        if (q.tender != 0) b.working_tender = q.tender;
-    }
-    ~Place() {
-        b.working_branch = branch;
-        b.working_tender = tender;
-    }
-};
-
 struct Remembered {
     std::string state;
     int from = 0, to = 0;
@@ -95,7 +81,7 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     int from = 0, to = 0;
     if (!period_of(books, q, from, to)) return false;
     {
-        Place place(books, q);
+        PlaceKeeper place(books, q);
         if (remembered_stock_values(books, from, to)) return false;
     }
     if (!run_token().expired()) return true;
@@ -108,7 +94,7 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     };
     auto work = std::make_shared<Work>();
     {
-        Place place(books, q);
+        PlaceKeeper place(books, q);
         work->state = books_state(books);
     }
     auto token = std::make_shared<int>(0);
@@ -117,7 +103,7 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     app.run_steps(
         "Working out the stock figures",
         [b, q, from, to, work, token](StepState& st) {
-            Place place(*b, q);
+            PlaceKeeper place(*b, q);
             const auto t0 = std::chrono::steady_clock::now();
             // About a tenth of a second of items per step.
             while (work->next < b->items.size() &&
