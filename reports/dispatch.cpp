@@ -48,7 +48,8 @@ PartyRegroup::~PartyRegroup() {
         if (pos < books_.ledgers.size()) books_.ledgers[pos].grp = grp;
 }
 
-PlaceKeeper::PlaceKeeper(Books& books) : b(books), branch(books.working_branch), tender(books.working_tender) {}
+PlaceKeeper::PlaceKeeper(Books& books)
+    : b(books), branch(books.working_branch), tender(books.working_tender) {}
 
 PlaceKeeper::PlaceKeeper(Books& books, const RQuery& q) : PlaceKeeper(books) {
     if (q.branch != 0) b.working_branch = q.branch;
@@ -69,25 +70,27 @@ RTable dim_summary_table(Books& books, const RQuery& q) {
     RTable t;
     t.title = kind == "Branch" ? "Branch-wise Summary" : "Tender-wise Summary";
     t.subtitle = period_subtitle(books, q.from, q.to);
-    RSection s({kind, "Income", "Expenses", "Net Profit", "Assets", "Liabilities", "Cash & Bank", "Stock", "Receivable",
-                "Payable"},
+    RSection s({kind, "Income", "Expenses", "Net Profit", "Assets", "Liabilities", "Cash & Bank", "Stock",
+                "Receivable", "Payable"},
                {5, 2, 2, 2, 2, 2, 2, 2, 2, 2}, "lrrrrrrrrr");
     for (const DimFigures& f : dim_summary(books, kind, q.from, q.to)) {
         std::vector<std::string> c{f.name};
-        for (std::int64_t v : {f.income, f.expenses, f.nett_profit, f.assets, f.liabilities, f.cash_bank, f.stock,
-                               f.receivable, f.payable})
+        for (std::int64_t v : {f.income, f.expenses, f.nett_profit, f.assets, f.liabilities, f.cash_bank,
+                               f.stock, f.receivable, f.payable})
             c.push_back(format_paise(v, true));
         if (f.id == 0) {
             s.set_total(std::move(c));
             continue;
         }
-        RRow r(std::move(c), 0, false, std::string("dimpl:") + (kind == "Branch" ? "B:" : "T:") + std::to_string(f.id));
+        RRow r(std::move(c), 0, false,
+               std::string("dimpl:") + (kind == "Branch" ? "B:" : "T:") + std::to_string(f.id));
         r.colours = std::string("   ") + (f.nett_profit < 0 ? 'r' : 'g');
         s.rows.push_back(std::move(r));
     }
     t.sections.push_back(std::move(s));
     t.notes.push_back(
-        "Enter on a line: its Profit & Loss; from there its Balance Sheet and every ledger. Head Office = entries "
+        "Enter on a line: its Profit & Loss; from there its Balance Sheet and every ledger. Head Office = "
+        "entries "
         "without a branch.");
     return t;
 }
@@ -100,9 +103,10 @@ RTable audit_trail(Books& books, const RQuery& q) {
     char lo[32], hi[32];
     std::snprintf(lo, sizeof lo, "%04d-%02d-%02d", q.from / 10000, q.from / 100 % 100, q.from % 100);
     std::snprintf(hi, sizeof hi, "%04d-%02d-%02d 99", q.to / 10000, q.to / 100 % 100, q.to % 100);
-    db::Statement st(books.db,
-                     "SELECT ts, COALESCE(user,''), COALESCE(kind,''), COALESCE(action,''), COALESCE(name,''), "
-                     "COALESCE(info,'') FROM history WHERE ts>=? AND ts<=? ORDER BY id DESC LIMIT 5000");
+    db::Statement st(
+        books.db,
+        "SELECT ts, COALESCE(user,''), COALESCE(kind,''), COALESCE(action,''), COALESCE(name,''), "
+        "COALESCE(info,'') FROM history WHERE ts>=? AND ts<=? ORDER BY id DESC LIMIT 5000");
     st.bind_text(lo).bind_text(hi);
     while (st.step()) {
         std::string user = db::column_text(st, 1);
@@ -112,7 +116,9 @@ RTable audit_trail(Books& books, const RQuery& q) {
                                                      db::column_text(st, 5)});
     }
     t.sections.push_back(std::move(s));
-    t.notes.push_back("Kept in the company's data on this PC. With company login on, every line shows the user who did it.");
+    t.notes.push_back(
+        "Kept in the company's data on this PC. With company login on, every line shows the user who did "
+        "it.");
     return t;
 }
 
@@ -141,20 +147,21 @@ RTable depreciation_table(Books& books, const RQuery& q) {
     for (const DepreciationRow& d : lines) {
         const Ledger* l = books.ledger_by_id(d.ledger);
         s.rows.emplace_back(
-            std::vector<std::string>{l ? l->name : "", l ? l->dep_method : "", l ? format_qty(l->dep_rate) : "",
-                                     format_paise(d.opening_value, true), format_paise(d.additions_full, true),
+            std::vector<std::string>{l ? l->name : "", l ? l->dep_method : "",
+                                     l ? format_qty(l->dep_rate) : "", format_paise(d.opening_value, true),
+                                     format_paise(d.additions_full, true),
                                      format_paise(d.additions_half, true), format_paise(d.disposals, true),
                                      format_paise(d.depreciation, true),
-                                     format_paise(d.opening_value + d.additions_full + d.additions_half - d.disposals -
-                                                      d.depreciation,
+                                     format_paise(d.opening_value + d.additions_full + d.additions_half -
+                                                      d.disposals - d.depreciation,
                                                   true)},
             0, false, link_key("ledger", d.ledger));
         total += d.depreciation;
     }
     if (lines.empty())
         s.rows.emplace_back(std::vector<std::string>{
-            "No asset has depreciation on (Fixed Assets ledger > Activate depreciation = Yes)", "", "", "", "", "", "",
-            "", ""});
+            "No asset has depreciation on (Fixed Assets ledger > Activate depreciation = Yes)", "", "", "",
+            "", "", "", "", ""});
     s.set_total({"Total", "", "", "", "", "", "", format_paise(total, true), ""});
     t.sections.push_back(std::move(s));
     return t;
@@ -163,15 +170,29 @@ RTable depreciation_table(Books& books, const RQuery& q) {
 // Reports of subsystems this build does not hold, by key.
 const char* missing_subsystem(const std::string& key) {
     static const std::map<std::string, const char*> names = {
-        {"grpbs", "Business groups"},      {"grppl", "Business groups"},   {"partyall", "Business groups"},
-        {"grpsum", "Business groups"},     {"grpparty", "Business groups"}, {"grpitem", "Business groups"},
-        {"grpbuy", "Business groups"},     {"grpdim", "Business groups"},   {"tpstmt", "Tenders"},
-        {"tenderreg", "Tenders"},          {"stattrack", "GST compliance"}, {"itcreg", "GST compliance"},
-        {"gstr1", "GST compliance"},       {"gstr3b", "GST compliance"},    {"gstr1sec", "GST compliance"},
-        {"cmp08", "GST compliance"},       {"salreg", "Payroll"},
-        {"ccsum", "Cost centre reports"}, {"cc", "Cost centre reports"},
-        {"paysheet", "Payroll"},           {"payslip", "Payroll"},
-        {"gstfix", "GST compliance"},      {"gstfix_list", "GST compliance"},
+        {"grpbs", "Business groups"},
+        {"grppl", "Business groups"},
+        {"partyall", "Business groups"},
+        {"grpsum", "Business groups"},
+        {"grpparty", "Business groups"},
+        {"grpitem", "Business groups"},
+        {"grpbuy", "Business groups"},
+        {"grpdim", "Business groups"},
+        {"tpstmt", "Tenders"},
+        {"tenderreg", "Tenders"},
+        {"stattrack", "GST compliance"},
+        {"itcreg", "GST compliance"},
+        {"gstr1", "GST compliance"},
+        {"gstr3b", "GST compliance"},
+        {"gstr1sec", "GST compliance"},
+        {"cmp08", "GST compliance"},
+        {"salreg", "Payroll"},
+        {"ccsum", "Cost centre reports"},
+        {"cc", "Cost centre reports"},
+        {"paysheet", "Payroll"},
+        {"payslip", "Payroll"},
+        {"gstfix", "GST compliance"},
+        {"gstfix_list", "GST compliance"},
         {"gstsetup", "GST compliance"},
     };
     auto it = names.find(key);
@@ -238,10 +259,10 @@ RTable chart(Books& books, const RQuery& q) {
 }
 
 RTable run_report(Books& books, const RQuery& q) {
-    static const std::set<std::string> regroup = {"tb",  "bs", "receivable", "group",   "ratio",
-                                                  "payable", "pl", "fundsflow", "cashflow"};
-    static const std::set<std::string> no_caption = {"grpbs",   "dimsum",  "partyall", "grppl",     "grpdim",
-                                                     "grpsum",  "grpitem", "grpparty", "stattrack", "grpbuy"};
+    static const std::set<std::string> regroup = {"tb",      "bs", "receivable", "group",   "ratio",
+                                                  "payable", "pl", "fundsflow",  "cashflow"};
+    static const std::set<std::string> no_caption = {"grpbs",  "dimsum",  "partyall", "grppl",     "grpdim",
+                                                     "grpsum", "grpitem", "grpparty", "stattrack", "grpbuy"};
     ReportRun run;
     PlaceKeeper place(books, q);
     RTable t;
@@ -264,7 +285,9 @@ RTable run_report(Books& books, const RQuery& q) {
 namespace {
 
 // A decimal number at the start (blanks and a sign allowed); 0 when none.
-std::int64_t leading_number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+std::int64_t leading_number(const std::string& s) {
+    return std::strtoll(s.c_str(), nullptr, 10);
+}
 
 }  // namespace
 
