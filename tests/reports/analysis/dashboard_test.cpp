@@ -4,12 +4,15 @@
 // figures of a large company worked out behind the progress screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "app/joins.h"
 #include "app/progress_screen.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/statement_steps.h"
 #include "reports/screen.h"
 #include "tests/books/voucher_fixture.h"
 #include "tests/reports/fixture.h"
@@ -344,8 +347,17 @@ public:
         forget_dashboards();
         old_limit = dashboard_step_vouchers();
         dashboard_step_vouchers() = 10;  // the fixture's two years hold some 200 vouchers
+        // The stock walk a few item lines a step, so it spans many steps.
+        old_slice = std::exchange(statement_slice_lines(), 7);
+        old_time = std::exchange(statement_step_time(), std::chrono::milliseconds(0));
     }
-    void TearDown() override { dashboard_step_vouchers() = old_limit; }
+    void TearDown() override {
+        dashboard_step_vouchers() = old_limit;
+        statement_slice_lines() = old_slice;
+        statement_step_time() = old_time;
+    }
+    std::size_t old_slice = 0;
+    std::chrono::milliseconds old_time{0};
 
     // Opens the report; the progress screen must come first.
     ReportScreen* open(const std::string& key) {
@@ -356,7 +368,7 @@ public:
         h.app().push(std::move(screen));
         h.repaint();
         EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
         return h.top<ReportScreen>();
     }
     // The table the screen shows equals one built without steps.
