@@ -1,34 +1,15 @@
 #pragma once
 // Running outside checking programs (qpdf, pdftotext, unzip, xmllint,
 // python3) from the print tests: a command line and its output.
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/run_command.h"
 
 namespace printtest {
 
-struct Run {
-    int status = -1;     // exit status; -1 when the command could not run
-    std::string output;  // standard output and standard error together
-};
+using Run = testsupport::CommandRun;
 
-// Runs a fixed command line of the test's own making through the shell.
-inline Run run(const std::string& command) {
-    Run r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-// True when the program is on the PATH.
-inline bool have(const std::string& program) {
-    return run("command -v " + program + " >/dev/null").status == 0;
-}
+inline Run run(const std::string& command) { return testsupport::run_command(command); }
+inline bool have(const std::string& program) { return testsupport::have_program(program); }
 
 }  // namespace printtest

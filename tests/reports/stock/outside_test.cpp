@@ -15,20 +15,13 @@
 #include "reports/stock_reports.h"
 #include "tests/reports/stock/stock_company.h"
 #include "tests/support/test_support.h"
+#include "tests/support/run_command.h"
 
 using namespace reports;
 
 namespace {
 
-std::string run_tool(const std::string& cmd) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
+std::string run_tool(const std::string& cmd) { return testsupport::run_command(cmd).output; }
 
 // The stock direction of each base, as the books' users know it.
 const char* kSigned =
