@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_company.h"
 #include "app/jobs.h"
 #include "app/joins.h"
 #include "reports/dashboard.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -47,19 +47,12 @@ struct Figures {
     std::int64_t vouchers = 0;
 } fig;
 
-std::string big_company_path() {
-    const char* dir = std::getenv("KP_BENCH_DIR");
-    if (!dir || !*dir) return {};
-    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
-    return fs::exists(p) ? p.string() : std::string();
-}
-
 // The App on the headless back end with the big company open.
 testsupport::AppHarness* harness() {
     static testsupport::AppHarness* h = [] {
         auto* x = new testsupport::AppHarness();
         App& a = x->app();
-        a.books.open_company(big_company_path());
+        a.books.open_company(bench::big_company_path());
         a.company_open = true;
         a.books.working_date = 20280331;
         a.today = 20280331;
@@ -78,14 +71,8 @@ reports::RQuery dashboard_query() {
     return q;
 }
 
-bool ready(benchmark::State& state) {
-    if (!big_company_path().empty()) return true;
-    state.SkipWithError("Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
-    return false;
-}
-
 void BM_DashboardFigures(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     Books& b = harness()->app().books;
     fig.vouchers = reports::dashboard_voucher_count(b, dashboard_query());
     double best = 1e18;
@@ -120,7 +107,7 @@ void BM_DashboardFigures(benchmark::State& state) {
 }
 
 void BM_DashboardTable(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     Books& b = harness()->app().books;
     std::vector<double> times;
     for (auto _ : state) {
@@ -133,7 +120,7 @@ void BM_DashboardTable(benchmark::State& state) {
 }
 
 void BM_DashboardPaint(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     testsupport::AppHarness& h = *harness();
     ReportOpen o;
     o.key = "dashboard";
@@ -157,7 +144,7 @@ void BM_DashboardPaint(benchmark::State& state) {
 }
 
 void BM_RatioAnalysis(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     Books& b = harness()->app().books;
     reports::RQuery q;
     q.key = "ratio";

@@ -15,13 +15,13 @@
 #include <map>
 #include <string>
 
+#include "bench/big_company.h"
 #include "books/books.h"
 #include "foundation/util.h"
 #include "reports/lists_flows.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrom = 20270401, kTo = 20280331;
@@ -31,19 +31,8 @@ std::map<std::string, double>& figures() {
     return f;
 }
 
-Books* big_books() {
-    static Books* b = []() -> Books* {
-        const char* dir = std::getenv("KP_BENCH_DIR");
-        if (!dir || !*dir) return nullptr;
-        const fs::path p = fs::path(dir) / "reports-big" / "books.db";
-        if (!fs::exists(p)) return nullptr;
-        auto* books = new Books();
-        books->open_company(p.string());
-        books->working_date = 20280331;
-        return books;
-    }();
-    return b;
-}
+// The kept company, or null when there is none.
+Books* big_books() { return bench::big_company_path().empty() ? nullptr : bench::big_books(); }
 
 // The party ledger with the most entries: the busiest interest calculation.
 std::int64_t busiest_party(Books& b) {

@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/big_company.h"
 #include "books/books.h"
 #include "reports/report.h"
 #include "reports/stock_reports.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -35,29 +35,6 @@ struct Figures {
     double closing = 0, summary_y1 = 0, summary_y2 = 0, godown = 0, item = 0, profit = 0, summary_unmapped = 0;
     std::size_t items = 0, rows = 0;
 } fig;
-
-std::string big_company_path() {
-    const char* dir = std::getenv("KP_BENCH_DIR");
-    if (!dir || !*dir) return {};
-    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
-    return fs::exists(p) ? p.string() : std::string();
-}
-
-Books* big_books() {
-    static Books* b = [] {
-        auto* x = new Books();
-        x->open_company(big_company_path());
-        x->working_date = 20280331;
-        return x;
-    }();
-    return b;
-}
-
-bool ready(benchmark::State& state) {
-    if (!big_company_path().empty()) return true;
-    state.SkipWithError("Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
-    return false;
-}
 
 reports::RQuery query(const char* key, int from, int to, std::int64_t id = 0) {
     reports::RQuery q;
@@ -83,51 +60,51 @@ void timed(benchmark::State& state, double& out, F f) {
 }
 
 void BM_ClosingStockYardstick(benchmark::State& state) {
-    if (!ready(state)) return;
-    fig.items = big_books()->items.size();
-    timed(state, fig.closing, [] { benchmark::DoNotOptimize(big_books()->closing_stock(20280331)); });
+    if (!bench::big_company_ready(state)) return;
+    fig.items = bench::big_books()->items.size();
+    timed(state, fig.closing, [] { benchmark::DoNotOptimize(bench::big_books()->closing_stock(20280331)); });
 }
 
 void BM_StockSummaryFirstYear(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     timed(state, fig.summary_y1, [] {
-        const reports::RTable t = reports::run_report(*big_books(), query("stock", 20260401, 20270331));
+        const reports::RTable t = reports::run_report(*bench::big_books(), query("stock", 20260401, 20270331));
         fig.rows = t.sections[0].rows.size();
     });
 }
 
 void BM_StockSummarySecondYear(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     timed(state, fig.summary_y2,
-          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("stock", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("stock", 20270401, 20280331))); });
 }
 
 void BM_GodownSummary(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     timed(state, fig.godown,
-          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("godown", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("godown", 20270401, 20280331))); });
 }
 
 void BM_StockItemVouchers(benchmark::State& state) {
-    if (!ready(state)) return;
-    const std::int64_t item = big_books()->items.front().id;
+    if (!bench::big_company_ready(state)) return;
+    const std::int64_t item = bench::big_books()->items.front().id;
     timed(state, fig.item, [item] {
-        benchmark::DoNotOptimize(reports::run_report(*big_books(), query("item", 20270401, 20280331, item)));
+        benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("item", 20270401, 20280331, item)));
     });
 }
 
 void BM_ItemGrossProfit(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     timed(state, fig.profit,
-          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("profit", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("profit", 20270401, 20280331))); });
 }
 
 void BM_StockSummaryUnmapped(benchmark::State& state) {
-    if (!ready(state)) return;
-    exec_sql(big_books()->db, "PRAGMA mmap_size=0");
+    if (!bench::big_company_ready(state)) return;
+    exec_sql(bench::big_books()->db, "PRAGMA mmap_size=0");
     timed(state, fig.summary_unmapped,
-          [] { benchmark::DoNotOptimize(reports::run_report(*big_books(), query("stock", 20260401, 20270331))); });
-    exec_sql(big_books()->db, "PRAGMA mmap_size=1073741824");
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("stock", 20260401, 20270331))); });
+    exec_sql(bench::big_books()->db, "PRAGMA mmap_size=1073741824");
 }
 
 BENCHMARK(BM_ClosingStockYardstick)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -144,7 +121,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!big_company_path().empty())
+    if (!bench::big_company_path().empty())
         std::printf(
             "\nstock reports over %zu items (ms, best run): closing stock (yardstick) %.0f; stock summary first year "
             "%.0f (%zu lines), second year %.0f; godown summary %.0f; one item's vouchers %.1f; item-wise gross "

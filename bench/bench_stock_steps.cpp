@@ -18,11 +18,11 @@
 #include <map>
 #include <string>
 
+#include "bench/big_company.h"
 #include "books/books.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) {
@@ -42,36 +42,12 @@ struct Figures {
     std::map<std::size_t, Sliced> sliced;
 } fig;
 
-std::string big_company_path() {
-    const char* dir = std::getenv("KP_BENCH_DIR");
-    if (!dir || !*dir) return {};
-    const fs::path p = fs::path(dir) / "reports-big" / "books.db";
-    return fs::exists(p) ? p.string() : std::string();
-}
-
-Books* big_books() {
-    static Books* b = [] {
-        auto* x = new Books();
-        x->open_company(big_company_path());
-        x->working_date = 20280331;
-        return x;
-    }();
-    return b;
-}
-
-bool ready(benchmark::State& state) {
-    if (!big_company_path().empty()) return true;
-    state.SkipWithError(
-        "Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
-    return false;
-}
-
 void BM_WalkInOneGo(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     double best = 1e18;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(big_books()->closing_stocks(kDates));
+        benchmark::DoNotOptimize(bench::big_books()->closing_stocks(kDates));
         const double ms = ms_since(t0);
         best = std::min(best, ms);
         state.SetIterationTime(ms / 1000);
@@ -80,13 +56,13 @@ void BM_WalkInOneGo(benchmark::State& state) {
 }
 
 void BM_WalkInSlices(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::big_company_ready(state)) return;
     const auto rows = static_cast<std::size_t>(state.range(0));
     Sliced best{1e18, 0, 0, 0};
     for (auto _ : state) {
         Sliced s;
         const auto t0 = Clock::now();
-        ClosingStockWalk walk(*big_books(), kDates);
+        ClosingStockWalk walk(*bench::big_books(), kDates);
         s.first = ms_since(t0);  // the walk's setup: openings and physical counts
         s.longest = s.first;
         bool more = true;
@@ -120,7 +96,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (big_company_path().empty()) return 0;
+    if (bench::big_company_path().empty()) return 0;
     std::printf("\nclosing-stock walk of two dates over %lld item lines (ms, best run): in one go %.0f\n",
                 static_cast<long long>(fig.rows), fig.one_go);
     for (const auto& [rows, s] : fig.sliced)

@@ -1,0 +1,42 @@
+#pragma once
+// The 1,000,000-voucher company that bench_reports builds and keeps in
+// KP_BENCH_DIR/reports-big, as the other report benchmarks open it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "books/books.h"
+
+namespace bench {
+
+// The kept company's books.db; empty when there is none.
+inline std::string big_company_path() {
+    const char* dir = std::getenv("KP_BENCH_DIR");
+    if (!dir || !*dir) return {};
+    const std::filesystem::path p = std::filesystem::path(dir) / "reports-big" / "books.db";
+    return std::filesystem::exists(p) ? p.string() : std::string();
+}
+
+// The kept company opened once, its working date the last day of its books.
+// Call only after big_company_ready.
+inline Books* big_books() {
+    static Books* b = [] {
+        auto* x = new Books();
+        x->open_company(big_company_path());
+        x->working_date = 20280331;
+        return x;
+    }();
+    return b;
+}
+
+// True when the kept company is there; else the benchmark is skipped with the reason.
+inline bool big_company_ready(benchmark::State& state) {
+    if (!big_company_path().empty()) return true;
+    state.SkipWithError(
+        "Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company");
+    return false;
+}
+
+}  // namespace bench
