@@ -10,18 +10,20 @@
 namespace testsupport {
 
 int script_company_main(int argc, char** argv, CompanyInfo info,
-                        const std::function<void(Books&, const CompanyInfo&)>& fill) {
+                        const std::function<void(Books&, const CompanyInfo&)>& fill, bool year_of_today) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
         return 2;
     }
     try {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        const int year = tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0);
-        info.fy_from = year * 10000 + 401;
-        info.books_from = info.fy_from;
+        if (year_of_today) {
+            const std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&now, &tm);
+            const int year = tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0);
+            info.fy_from = year * 10000 + 401;
+            info.books_from = info.fy_from;
+        }
         const std::string path = new_company(argv[1], info, 0);
         {
             Books b;

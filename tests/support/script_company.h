@@ -10,11 +10,13 @@
 
 namespace testsupport {
 
-// The maker's whole main: creates `info` (its financial year and books set to
-// begin on 1 April of today's financial year) in argv[1], opens it and lets
-// `fill` add masters and vouchers.
+// The maker's whole main: creates `info` in argv[1], opens it and lets
+// `fill` add masters and vouchers. With `year_of_today` the financial year
+// and the books begin on 1 April of today's financial year; without it they
+// are as `info` gives them.
 int script_company_main(int argc, char** argv, CompanyInfo info,
-                        const std::function<void(Books&, const CompanyInfo&)>& fill);
+                        const std::function<void(Books&, const CompanyInfo&)>& fill,
+                        bool year_of_today = true);
 
 // A ledger of the named group; returns its id.
 std::int64_t script_ledger(Books& b, const char* name, const char* group);

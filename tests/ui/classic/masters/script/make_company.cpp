@@ -1,32 +1,19 @@
 // Makes the company the master-forms key-script test plays on: "Script
 // Master Traders" in the data folder given (books from 1-Apr-26, no users, godowns on).
 // Prints the path of its books.db.
-#include <cstdio>
-#include <exception>
-
-#include "books/company_create.h"
-#include "foundation/db.h"
+#include "tests/support/script_company.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
-        return 2;
-    }
-    try {
-        CompanyInfo info;
-        info.name = "Script Master Traders";
-        info.state = "Karnataka";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        const std::string path = new_company(argv[1], info, 0);
-        // Godowns are an F11 feature; the script creates one.
-        db::Database d;
-        d.open(path);
-        exec_sql(d.handle(), "UPDATE meta SET v='1' WHERE k='f_godowns'");
-        std::printf("%s\n", path.c_str());
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "%s\n", ex.what());
-        return 1;
-    }
-    return 0;
+    CompanyInfo info;
+    info.name = "Script Master Traders";
+    info.state = "Karnataka";
+    info.fy_from = 20260401;
+    info.books_from = 20260401;
+    return testsupport::script_company_main(
+        argc, argv, info,
+        [](Books& b, const CompanyInfo&) {
+            // Godowns are an F11 feature; the script creates one.
+            exec_sql(b.db, "UPDATE meta SET v='1' WHERE k='f_godowns'");
+        },
+        false);
 }
