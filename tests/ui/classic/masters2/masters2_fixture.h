@@ -6,6 +6,7 @@
 #include "books/hsn_list.h"
 #include "ui/classic/company_gst.h"
 #include "ui/classic/masters/item_form.h"
+#include "ui/classic/masters/multi_grid.h"
 
 namespace masters2_test {
 
@@ -20,6 +21,14 @@ protected:
     void TearDown() override {
         hsn::load_hsn_list("");
         MastersTest::TearDown();
+    }
+    // The multiple masters grid of the kind, pushed and drawn once.
+    classic::masters::MultiMaster* open_grid(const std::string& kind, bool alter) {
+        auto g = classic::masters::make_multi_master(h.app(), kind, alter);
+        classic::masters::MultiMaster* p = g.get();
+        h.app().push(std::move(g));
+        h.repaint();
+        return p;
     }
     // The "GST Rates in Use" form as the company features screen opens it.
     std::unique_ptr<Screen> company_hooks_form() {

@@ -8,18 +8,10 @@
 namespace masters2_test {
 namespace {
 
-using classic::masters::make_multi_master;
 using classic::masters::MultiMaster;
 
 class MultiGridTest : public Masters2Test {
 protected:
-    MultiMaster* open_grid(const std::string& kind, bool alter) {
-        auto g = make_multi_master(h.app(), kind, alter);
-        MultiMaster* p = g.get();
-        h.app().push(std::move(g));
-        h.repaint();
-        return p;
-    }
     // Types a cell as the grid's own cell does: store, then the change action.
     static void set(MultiMaster* g, int row, const std::string& key, const std::string& text) {
         while (static_cast<int>(g->rows.size()) <= row) g->rows.emplace_back();

@@ -16,18 +16,10 @@
 namespace masters2_test {
 namespace {
 
-using classic::masters::make_multi_master;
 using classic::masters::MultiMaster;
 
 class MultiGridPage : public Masters2Test {
 protected:
-    MultiMaster* open_grid(const std::string& kind, bool alter) {
-        auto g = make_multi_master(h.app(), kind, alter);
-        MultiMaster* p = g.get();
-        h.app().push(std::move(g));
-        h.repaint();
-        return p;
-    }
     bool drawn(const std::string& text) {
         const auto texts = h.drawn_texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
