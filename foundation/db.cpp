@@ -231,7 +231,21 @@ void Transaction::commit() {
         throw std::runtime_error("the database was closed before the changes were saved");
     if (committed_) return;
     db_.check_transaction();
-    exec_sql(db_.handle(), "RELEASE tx");
+    try {
+        exec_sql(db_.handle(), "RELEASE tx");
+    } catch (...) {
+        // A commit that failed on the disk can leave SQLite's transaction open
+        // with its changes already dropped from the page cache: anything run
+        // next would commit on top of a half-forgotten transaction. Undo it
+        // all, so this guard and any outer ones see the transaction as lost.
+        if (sqlite3_get_autocommit(db_.handle()) == 0) {
+            try {
+                exec_sql(db_.handle(), "ROLLBACK");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     committed_ = true;
     --db_.open_guards_;
 }

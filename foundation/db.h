@@ -147,7 +147,8 @@ public:
     ~Transaction();
 
     // Throws lost_transaction_message (nothing saved) when the transaction
-    // was already rolled back.
+    // was already rolled back. A commit the disk refuses rolls the whole
+    // transaction back before its error is thrown.
     void commit();
     bool committed() const { return committed_; }
     // False once committed, after the database was closed, or when SQLite

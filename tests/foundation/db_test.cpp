@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/db.h"
+#include "tests/support/fault_vfs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -283,6 +284,65 @@ TEST_F(DbTest, WorkAfterSqliteRolledTheTransactionBackIsRefused) {
     }
     insert("y");
     EXPECT_EQ(rows(), 3);
+}
+
+// A commit the disk refuses, at each write the commit makes: the guard's
+// changes are either saved whole (reported as saved) or gone, and the
+// connection is left outside any transaction, so the next unit of work cannot
+// commit on top of the one that failed.
+TEST(DbCommitFault, RefusedCommitLeavesNoHalfOpenTransaction) {
+    testsupport::TempDir dir;
+    testsupport::FaultVfs vfs;
+    db::Database db;
+    db.open(dir.str("books.db"));
+    exec_sql(db.handle(), "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)");
+    auto count = [&] { return db::query_int(db, "SELECT COUNT(*) FROM t"); };
+    auto add_rows = [&](int n, const std::string& name) {
+        for (int i = 0; i < n; ++i) {
+            db::Statement st(db, db.prepare("INSERT INTO t(name) VALUES(?)"));
+            st.bind_text(name + std::string(400, 'x')).run();
+        }
+    };
+    // The writes one commit of this size makes on a healthy disk.
+    long writes = 0;
+    {
+        db::Transaction tx(db);
+        add_rows(30, "first");
+        const long before = vfs.writes;
+        tx.commit();
+        writes = vfs.writes - before;
+    }
+    ASSERT_GT(writes, 1);
+    std::int64_t expected = count();
+    int refused = 0;
+    for (long k = 1; k <= writes; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) + " of the commit fails");
+        {
+            db::Transaction tx(db);
+            add_rows(30, "batch");
+            vfs.fail_write(k);
+            const std::string error = error_of([&] { tx.commit(); });
+            vfs.fail_write(0);
+            if (error.empty()) {
+                expected += 30;
+            } else {
+                ++refused;
+                EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1);
+                EXPECT_FALSE(tx.active());
+            }
+        }
+        EXPECT_EQ(count(), expected);
+        // The next unit of work saves just its own row.
+        {
+            db::Transaction tx(db);
+            add_rows(1, "next");
+            tx.commit();
+        }
+        ++expected;
+        EXPECT_EQ(count(), expected);
+    }
+    EXPECT_GT(refused, 0);
+    db.close();
 }
 
 TEST_F(DbTest, OpenSetsWalAndFileIsReadableBySqliteTool) {
