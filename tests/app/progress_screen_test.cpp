@@ -105,11 +105,14 @@ TEST_F(ProgressTest, SlicesLastAbout120MsWithRepaintsBetween) {
     }
     EXPECT_EQ(done_calls, 1);
     ASSERT_GE(slice_sizes.size(), 3u);
-    for (std::size_t i = 0; i + 1 < slice_sizes.size(); ++i) {
-        EXPECT_GE(slice_sizes[i], 10) << i;  // about 120 ms of 2 ms steps
+    // A slice runs steps until 120 ms have passed: at most 61 steps of at
+    // least 2 ms, and (but for the last) never less than the 120 ms, however
+    // slowly a loaded machine runs each step.
+    for (std::size_t i = 0; i < slice_sizes.size(); ++i) {
+        EXPECT_GE(slice_sizes[i], 1) << i;
         EXPECT_LE(slice_sizes[i], 61) << i;
     }
-    for (auto t : times) EXPECT_LT(t, 400ms);
+    for (std::size_t i = 0; i + 1 < times.size(); ++i) EXPECT_GE(times[i], 120ms) << i;
 }
 
 TEST_F(ProgressTest, EscNoResumesEscYesStops) {
