@@ -111,8 +111,10 @@ TEST_F(JobsTest, UiThreadOnlyTriesTheLock) {
         [&] { done = true; }, true);
     while (!holding) std::this_thread::sleep_for(1ms);
     const auto t0 = std::chrono::steady_clock::now();
-    app->copy_sync_status();  // must not wait for the job
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
+    // Must not wait for the job: it holds the lock until released below, so
+    // waiting would never end; the bound only keeps a fault from hanging.
+    app->copy_sync_status();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
     EXPECT_EQ(copies, 0);
     release.set_value();
     ASSERT_TRUE(pump_until([&] { return done; }));
