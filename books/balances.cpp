@@ -94,6 +94,8 @@ std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) 
     return out;
 }
 
+// Bills of one date come in the order they were first recorded (their lowest
+// row id), so the same books always give the same list and the same set-off.
 std::vector<OpenItem> Books::pending_bills(std::int64_t ledger_id, int date) {
     std::string sql =
         "SELECT b.ledger, COALESCE(b.name,''), MIN(COALESCE(v.date,b.date)), MAX(b.due), SUM(b.amount), "
@@ -101,7 +103,8 @@ std::vector<OpenItem> Books::pending_bills(std::int64_t ledger_id, int date) {
         "(v.date<=? AND " +
         posting_filter("v") + "))";
     if (ledger_id != 0) sql += " AND b.ledger=?";
-    sql += " GROUP BY b.ledger, CASE WHEN b.kind='On Account' THEN '' ELSE b.name END HAVING SUM(b.amount)<>0 ORDER BY 3";
+    sql += " GROUP BY b.ledger, CASE WHEN b.kind='On Account' THEN '' ELSE b.name END HAVING SUM(b.amount)<>0 "
+           "ORDER BY 3, MIN(b.id)";
     db::Statement st(db, sql);
     st.bind_int(date);
     if (ledger_id != 0) st.bind_int(ledger_id);
@@ -270,8 +273,8 @@ std::vector<VoucherRow> Books::voucher_register(int from, int to, const std::str
                                                 std::int64_t vtype_id) {
     std::string sql =
         "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, (SELECT "
-        "ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), (SELECT amount FROM entries WHERE "
-        "voucher=v.id ORDER BY seq LIMIT 1), (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry "
+        "ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1), (SELECT amount FROM entries WHERE "
+        "voucher=v.id ORDER BY seq, id LIMIT 1), (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry "
         "IS NULL), (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) FROM vouchers v JOIN "
         "vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" +
         place_condition("v");

@@ -302,7 +302,7 @@ Voucher Books::load_voucher(std::int64_t id) {
     }
     std::unordered_map<std::int64_t, std::size_t> at;  // entry id -> position
     {
-        db::Statement st(db, "SELECT id,ledger,amount FROM entries WHERE voucher=? ORDER BY seq");
+        db::Statement st(db, "SELECT id,ledger,amount FROM entries WHERE voucher=? ORDER BY seq, id");
         st.bind_int(id);
         while (st.step()) {
             Entry e;
@@ -344,7 +344,7 @@ Voucher Books::load_voucher(std::int64_t id) {
         db::Statement st(db,
                          "SELECT COALESCE(entry,0),id,item,godown,COALESCE(batch,''),qty,rate,disc,amount,role,"
                          "COALESCE(order_no,''),COALESCE(tracking_no,''),due,mfg,expiry,COALESCE(descr,'') FROM inv "
-                         "WHERE voucher=? ORDER BY seq");
+                         "WHERE voucher=? ORDER BY seq, id");
         st.bind_int(id);
         while (st.step()) {
             InvLine l;

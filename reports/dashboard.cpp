@@ -45,8 +45,8 @@ void add_activity(Books& books, int from, int to, DashboardFigures& f) {
     db::Statement st(books.db,
                      "SELECT t.base, COUNT(*), COALESCE(SUM(CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE("
                      "CASE WHEN COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND "
-                     "ledger=v.party) END, (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), 0)) "
-                     "END),0) FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND "
+                     "ledger=v.party) END, (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1), "
+                     "0)) END),0) FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND "
                      "v.optional=0 AND v.cancelled=0 AND t.base IN ('Sales','Purchase','Receipt','Payment')" +
                          books.place_condition("v") + " GROUP BY t.base");
     st.bind_int(from).bind_int(to);
