@@ -79,6 +79,21 @@ void build_columns(InvoiceRun& r) {
     r.col_amount = int(c.size()) - 1;
 }
 
+// The cess a line of the given value and quantity bears by the item's own cess
+// rates, else by the voucher's cess ledger, in rupees, as the books work it
+// out: the weight by which the cess ledgers' tax is shared over the codes.
+long double line_cess(const InvoiceRun& r, const StockItem* item, std::int64_t amount, double qty) {
+    if (!r.has_cess) return 0;
+    const Ledger& d = r.cess;
+    const bool by_type = !d.cess_type.empty();
+    const bool on_value = !by_type || d.cess_type.find("Value") != std::string::npos;
+    const bool on_qty = by_type && d.cess_type.find("Quantity") != std::string::npos;
+    const double own_rate = item ? item->cess_rate : 0, own_qty = item ? item->cess_qty : 0;
+    const double rate = own_rate > 0 ? own_rate : on_value ? d.duty_rate : 0;
+    const double per_unit = own_qty > 0 ? own_qty : on_qty ? d.cess_unit : 0;
+    return static_cast<long double>(amount) / 100 * rate / 100 + std::fabs(qty) * per_unit;
+}
+
 // The description of an item line split at ";" into trimmed, non-empty pieces.
 std::vector<std::string> description_pieces(const std::string& descr) {
     std::vector<std::string> out;
@@ -134,6 +149,7 @@ void invoice_item_row(InvoiceRun& r, const InvLine& l) {
     HsnTotal& t = r.hsn[hsn];
     t.taxable += l.amount;
     t.rate = rate;
+    t.cess += line_cess(r, item, l.amount, l.qty);
 }
 
 void ledger_rows(InvoiceRun& r) {
@@ -156,11 +172,15 @@ void ledger_rows(InvoiceRun& r) {
                     HsnTotal& t = r.hsn[b.ledger_hsn(*led, v.date)];
                     t.taxable += amount;
                     t.rate = rate;
+                    t.cess += line_cess(r, nullptr, amount, 0);
                 } else if (r.items_total != 0) {
                     // A charge without a rate of its own follows the items' codes.
-                    for (const auto& [code, s] : snapshot)
-                        r.hsn[code].taxable += std::llround(static_cast<long double>(s.taxable) * amount /
-                                                            r.items_total);
+                    for (const auto& [code, s] : snapshot) {
+                        HsnTotal& t = r.hsn[code];
+                        t.taxable +=
+                            std::llround(static_cast<long double>(s.taxable) * amount / r.items_total);
+                        t.cess += s.cess * amount / r.items_total;
+                    }
                 }
             }
             column_text(p, r.bounds, r.aligns, r.col_descr, r.y, led->name, true, 8.6, true, kAlignRight);
@@ -174,6 +194,7 @@ void ledger_rows(InvoiceRun& r) {
             HsnTotal& t = r.hsn[hsn];
             t.taxable += amount;
             t.rate = b.ledger_gst_rate(*led, v.date);
+            if (t.rate > 0) t.cess += line_cess(r, nullptr, amount, 0);
         }
         column_text(p, r.bounds, r.aligns, r.col_amount, r.y, format_paise(amount, true), true, 8.2);
         if (duty) r.tax_by_head[led->duty_head] += amount;
@@ -200,6 +221,13 @@ void start_run(InvoiceRun& r, Page& page, Books& books, const Voucher& v, const 
     r.sign = (type.base == "Sales" || type.base == "Debit Note") ? -1 : 1;
     r.has_items = any_item_line(v);
     each_item_line(v, [&](const InvLine& l) { r.items_total += l.amount; });
+    for (const Entry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || l->duty_head != "Cess") continue;
+        r.cess = *l;
+        r.has_cess = true;
+        break;
+    }
     r.title = invoice_title(books, type, r.composition);
     if (v.cancelled) r.title += " (Cancelled)";
     build_columns(r);
@@ -289,11 +317,8 @@ void column_rules(InvoiceRun& r, double bottom) {
     }
 }
 
-void invoice_page_break(InvoiceRun& r, double need, bool force) {
-    if (!force && r.h - 60 >= r.y + need) return;
+void turn_page(InvoiceRun& r) {
     Page& p = *r.page;
-    column_rules(r, r.h - 50);
-    p.line(kLeft, r.h - 50, r.right, r.h - 50, 0.6);
     text_in_box(p, kLeft, r.h - 40, r.W, "continued to page " + std::to_string(r.page_number + 1), false, 7.5,
                 kAlignRight, true);
     p.end_page();
@@ -301,6 +326,14 @@ void invoice_page_break(InvoiceRun& r, double need, bool force) {
     ++r.page_number;
     text_in_box(p, kLeft, 34, r.W, r.title + " (page " + std::to_string(r.page_number) + ")", true, 11,
                 kAlignCentre);
+}
+
+void invoice_page_break(InvoiceRun& r, double need, bool force) {
+    if (!force && r.h - 60 >= r.y + need) return;
+    Page& p = *r.page;
+    column_rules(r, r.h - kBreakMargin);
+    p.line(kLeft, r.h - kBreakMargin, r.right, r.h - kBreakMargin, 0.6);
+    turn_page(r);
     r.table_top = kContinuedTop;
     table_heading(r, kContinuedTop);
 }

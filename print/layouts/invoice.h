@@ -22,6 +22,7 @@ namespace prt {
 struct HsnTotal {
     std::int64_t taxable = 0;  // paise
     double rate = 0;           // GST percent; the last row of the code sets it
+    long double cess = 0;      // the code's cess by its own rates, in rupees: the weight of its cess share
 };
 
 // One row of the summary as printed: the tax shares of the code.
@@ -31,16 +32,20 @@ struct HsnRow {
     double rate = 0;
     std::int64_t first = 0;    // IGST, or CGST in the two-head form
     std::int64_t second = 0;   // 0, or SGST/UTGST in the two-head form
-    std::int64_t tax() const { return first + second; }
+    std::int64_t cess = 0;     // the code's share of the cess ledgers' tax
+    std::int64_t tax() const { return first + second + cess; }
 };
 
 // The summary's rows for the codes with a taxable value (in code order). The
 // tax of the duty ledgers is shared over the rows by each row's own
 // taxable x rate, by largest remainders, so that the rows add up to exactly
 // first_total and second_total: each column of the total row is the sum of
-// its rows. Without any rate the shares follow the taxable values.
+// its rows. Without any rate the shares follow the taxable values. The cess
+// is shared the same way by each code's own cess weight (by the taxable
+// values when no code has one).
 std::vector<HsnRow> hsn_summary_rows(const std::map<std::string, HsnTotal>& totals,
-                                     std::int64_t first_total, std::int64_t second_total);
+                                     std::int64_t first_total, std::int64_t second_total,
+                                     std::int64_t cess_total = 0);
 
 // Shares total over the weights in proportion, each share rounded down and the
 // paise left over given one each to the largest remainders (ties: the earlier

@@ -16,6 +16,8 @@ inline constexpr double kLeft = 30;
 inline constexpr double kRowHeight = 10.4;
 inline constexpr double kLedgerStep = 11.4;
 inline constexpr double kContinuedTop = 46;
+inline constexpr double kFrameTop = 42;      // top of the page frame and of a closing page's blocks
+inline constexpr double kBreakMargin = 50;   // a page that runs on ends this far above the page's foot
 
 // One column of the item table.
 struct InvoiceColumn {
@@ -51,6 +53,9 @@ struct InvoiceRun {
     std::int64_t items_total = 0;
     std::map<std::string, HsnTotal> hsn;
     std::map<std::string, std::int64_t> tax_by_head;
+    Ledger cess;              // the voucher's first cess duty ledger, when has_cess
+    bool has_cess = false;
+    double box_top = 0;       // where the outer rules of the closing blocks' page begin
     int sign = 1;
     bool composition = false;
     bool has_items = false;
@@ -75,6 +80,10 @@ void draw_rows(InvoiceRun& r);
 // Continues the item table on a new page when fewer than need points are left
 // above the bottom margin; force continues whatever the space.
 void invoice_page_break(InvoiceRun& r, double need, bool force = false);
+
+// Notes "continued to page n" at the foot, ends the page and begins the next
+// with the invoice's continued title.
+void turn_page(InvoiceRun& r);
 
 // The column rules of the item table from the table top down to bottom.
 void column_rules(InvoiceRun& r, double bottom);

@@ -54,23 +54,29 @@ std::vector<std::int64_t> largest_remainder_shares(std::int64_t total,
 }
 
 std::vector<HsnRow> hsn_summary_rows(const std::map<std::string, HsnTotal>& totals,
-                                     std::int64_t first_total, std::int64_t second_total) {
+                                     std::int64_t first_total, std::int64_t second_total,
+                                     std::int64_t cess_total) {
     std::vector<HsnRow> rows;
-    std::vector<long double> by_tax, by_value;
-    bool any_tax = false;
+    std::vector<long double> by_tax, by_value, by_cess;
+    bool any_tax = false, any_cess = false;
     for (const auto& [code, t] : totals) {
         if (t.taxable == 0) continue;
         rows.push_back({code.empty() ? "-" : code, t.taxable, t.rate});
         by_tax.push_back(static_cast<long double>(t.taxable) * t.rate);
         by_value.push_back(static_cast<long double>(t.taxable));
+        by_cess.push_back(t.cess);
         any_tax = any_tax || by_tax.back() > 0;
+        any_cess = any_cess || t.cess > 0;
     }
     const std::vector<long double>& weights = any_tax ? by_tax : by_value;
     const std::vector<std::int64_t> first = largest_remainder_shares(first_total, weights);
     const std::vector<std::int64_t> second = largest_remainder_shares(second_total, weights);
+    const std::vector<std::int64_t> cess =
+        largest_remainder_shares(cess_total, any_cess ? by_cess : by_value);
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].first = first[i];
         rows[i].second = second[i];
+        rows[i].cess = cess[i];
     }
     return rows;
 }
@@ -132,10 +138,30 @@ void totals_row(InvoiceRun& r, double bottom, std::int64_t grand) {
     r.y = bottom + 16;
 }
 
+// Ends a page the closing blocks filled (its outer rules down to the foot
+// rule and the "continued" note) and goes on at the frame's top of the next.
+void closing_page_break(InvoiceRun& r) {
+    Page& p = *r.page;
+    const double foot = r.h - kBreakMargin;
+    p.line(kLeft, r.box_top, kLeft, foot, 0.6);
+    p.line(r.right, r.box_top, r.right, foot, 0.6);
+    p.line(kLeft, foot, r.right, foot, 0.6);
+    turn_page(r);
+    p.line(kLeft, kFrameTop, r.right, kFrameTop, 0.5);
+    r.box_top = kFrameTop;
+    r.y = kFrameTop;
+}
+
+// A block of need points that would pass the page's foot goes to the next page.
+void room_for(InvoiceRun& r, double need) {
+    if (r.y + need > r.h - kBreakMargin) closing_page_break(r);
+}
+
 void words_block(InvoiceRun& r, std::int64_t grand) {
     Page& p = *r.page;
     const bool w = print_setting_on(*r.books, "words"), eoe = print_setting_on(*r.books, "eoe");
     if (!w && !eoe) return;
+    room_for(r, 26);
     if (w) p.text(34, r.y + 9, "Amount Chargeable (in words)", false, 7.2);
     if (eoe) text_in_box(p, r.right - 80, r.y + 9, 76, "E. & O.E", false, 7.2, kAlignRight, true);
     if (w) p.text(34, r.y + 21, words(grand), true, 8.8);
@@ -143,13 +169,25 @@ void words_block(InvoiceRun& r, std::int64_t grand) {
     p.line(kLeft, r.y, r.right, r.y, 0.5);
 }
 
+// The cess a reverse charge invoice leaves to the recipient, worked out by
+// the books like the other heads (0 when the company keeps no cess ledger).
+std::int64_t reverse_charge_cess(Books& b, const Voucher& v) {
+    Voucher copy = v;
+    copy.rcm = false;
+    for (const Ledger& l : b.ledgers)
+        if (l.duty_head == "Cess") return b.tax_amount(copy, l.id);
+    return 0;
+}
+
 void reverse_charge(InvoiceRun& r) {
     Page& p = *r.page;
+    room_for(r, 16);
     const GstSplit s = r.books->gst_split(*r.v);
-    const std::string tax = s.igst == 0
-                                ? "CGST " + format_paise(std::abs(s.cgst), true) + ",  SGST " +
-                                      format_paise(std::abs(s.sgst), true)
-                                : "IGST " + format_paise(std::abs(s.igst), true);
+    std::string tax = s.igst == 0 ? "CGST " + format_paise(std::abs(s.cgst), true) + ",  SGST " +
+                                        format_paise(std::abs(s.sgst), true)
+                                  : "IGST " + format_paise(std::abs(s.igst), true);
+    if (const std::int64_t cess = reverse_charge_cess(*r.books, *r.v); cess != 0)
+        tax += ",  Cess " + format_paise(std::abs(cess), true);
     p.text(34, r.y + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8);
     text_in_box(p, kLeft + r.W / 2, r.y + 11, r.W / 2 - 4, "Tax on reverse charge:  " + tax, false, 7.6,
                 kAlignRight);
@@ -161,10 +199,6 @@ void finance_block(InvoiceRun& r, const std::string& record, std::int64_t grand)
     Page& p = *r.page;
     const Finance f = read_finance(record);
     const std::int64_t financed = std::max<std::int64_t>(grand - f.down, 0);
-    p.text(34, r.y + 11, "Finance Details", true, 8.2);
-    if (!f.loan.empty())
-        text_in_box(p, kLeft + r.W / 2, r.y + 11, r.W / 2 - 4, "Loan / DO No. : " + f.loan, true, 7.8,
-                    kAlignRight);
     std::vector<std::pair<std::string, std::string>> items = {
         {"Financed by", r.books->ledger_name(f.financier)},
         {"Invoice Value", format_paise(grand, true)},
@@ -177,91 +211,153 @@ void finance_block(InvoiceRun& r, const std::string& record, std::int64_t grand)
         items.push_back({"EMI", std::to_string(f.emis) + " x " + format_paise(emi, true)});
     }
     if (f.charge != 0) items.push_back({"File / Processing Charge", format_paise(f.charge, true)});
+    const double height = 26 + 12 * double((items.size() + 2) / 3);
+    room_for(r, height);
+    p.text(34, r.y + 11, "Finance Details", true, 8.2);
+    if (!f.loan.empty())
+        text_in_box(p, kLeft + r.W / 2, r.y + 11, r.W / 2 - 4, "Loan / DO No. : " + f.loan, true, 7.8,
+                    kAlignRight);
     const double cw = r.W / 3;
     for (size_t k = 0; k < items.size(); ++k) {
         const double x = 34 + double(k % 3) * cw, y = r.y + 24 + 12 * double(k / 3);
         p.text(x, y, items[k].first + " :", false, 7.6);
         text_in_box(p, x + 92, y, cw - 98, items[k].second, true, 8, kAlignLeft, true);
     }
-    r.y += 26 + 12 * double((items.size() + 2) / 3);
+    r.y += height;
     p.line(kLeft, r.y, r.right, r.y, 0.5);
+}
+
+// The columns of the HSN/SAC summary: the IGST form or the CGST form, either
+// with a cess column before the total when the invoice carries cess.
+struct SummaryForm {
+    bool igst = false;
+    bool cess = false;
+    std::vector<double> b;  // column boundaries, from the left edge to the right
+
+    int groups() const { return igst ? 1 : 2; }              // head groups of a rate and an amount
+    int cess_column() const { return 2 + 2 * groups(); }     // when cess
+    int total_column() const { return int(b.size()) - 2; }  // the total tax amount
+};
+
+SummaryForm summary_form(const InvoiceRun& r) {
+    SummaryForm f;
+    f.igst = r.tax_by_head.count("IGST") > 0;
+    f.cess = r.tax_by_head.count("Cess") > 0;
+    std::vector<double> at;  // boundaries as parts of W
+    if (f.igst)
+        at = f.cess ? std::vector<double>{0.30, 0.46, 0.55, 0.70, 0.84}
+                    : std::vector<double>{0.40, 0.56, 0.66, 0.82};
+    else
+        at = f.cess ? std::vector<double>{0.24, 0.38, 0.45, 0.56, 0.63, 0.74, 0.86}
+                    : std::vector<double>{0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
+    f.b.push_back(kLeft);
+    for (double part : at) f.b.push_back(kLeft + part * r.W);
+    f.b.push_back(r.right);
+    return f;
+}
+
+void summary_heading(Page& p, const SummaryForm& f, double y0) {
+    const std::vector<double>& b = f.b;
+    auto over = [&](int from, int to, double y, const std::string& t) {
+        text_in_box(p, b[size_t(from)], y, b[size_t(to)] - b[size_t(from)], t, false, 7.6, kAlignCentre);
+    };
+    const int total = f.total_column();
+    over(0, 1, y0 + 13, "HSN/SAC");
+    over(1, 2, y0 + 9, "Taxable");
+    over(1, 2, y0 + 18, "Value");
+    over(2, 4, y0 + 9, f.igst ? "IGST" : "CGST");
+    if (!f.igst) over(4, 6, y0 + 9, "SGST/UTGST");
+    if (f.cess) {
+        over(f.cess_column(), f.cess_column() + 1, y0 + 9, "Cess");
+        over(f.cess_column(), f.cess_column() + 1, y0 + 18, "Amount");
+    }
+    over(total, total + 1, y0 + 9, "Total");
+    over(total, total + 1, y0 + 18, "Tax Amount");
+    for (int g = 0; g < f.groups(); ++g) {
+        cell_text(p, b, 2 + 2 * g, y0 + 20, "Rate", false, kAlignCentre);
+        cell_text(p, b, 3 + 2 * g, y0 + 20, "Amount", false, kAlignCentre);
+    }
+    p.line(b[2], y0 + 12, b[size_t(2 + 2 * f.groups())], y0 + 12, 0.4);
+    p.line(b.front(), y0 + 23, b.back(), y0 + 23, 0.4);
+}
+
+// The inner column rules of one page's part of the summary; the rule between
+// a group's rate and amount starts under the group's title.
+void summary_rules(Page& p, const SummaryForm& f, double y0, double end) {
+    for (int i = 1; i + 1 < int(f.b.size()); ++i) {
+        const bool inside_group = i == 3 || (!f.igst && i == 5);
+        p.line(f.b[size_t(i)], inside_group ? y0 + 12 : y0, f.b[size_t(i)], end, 0.4);
+    }
 }
 
 void tax_summary(InvoiceRun& r) {
     Page& p = *r.page;
-    const double W = r.W, y0 = r.y;
-    const bool igst = r.tax_by_head.count("IGST") > 0;
-    std::vector<double> b;
-    if (igst)
-        b = {kLeft, kLeft + 0.40 * W, kLeft + 0.56 * W, kLeft + 0.66 * W, kLeft + 0.82 * W, r.right};
-    else
-        b = {kLeft,           kLeft + 0.34 * W, kLeft + 0.48 * W, kLeft + 0.55 * W,
-             kLeft + 0.66 * W, kLeft + 0.73 * W, kLeft + 0.85 * W, r.right};
-    const int n = int(b.size()) - 1;
-    auto over = [&](int from, int to, double y, const std::string& t) {
-        text_in_box(p, b[size_t(from)], y, b[size_t(to)] - b[size_t(from)], t, false, 7.6, kAlignCentre);
+    const SummaryForm f = summary_form(r);
+    const std::vector<double>& b = f.b;
+    auto head = [&](const char* name) {
+        const auto it = r.tax_by_head.find(name);
+        return it == r.tax_by_head.end() ? std::int64_t(0) : it->second;
     };
-    over(0, 1, y0 + 13, "HSN/SAC");
-    over(1, 2, y0 + 9, "Taxable");
-    over(1, 2, y0 + 18, "Value");
-    over(2, 4, y0 + 9, igst ? "IGST" : "CGST");
-    if (!igst) over(4, 6, y0 + 9, "SGST/UTGST");
-    over(n - 1, n, y0 + 9, "Total");
-    over(n - 1, n, y0 + 18, "Tax Amount");
-    for (int g = 2; g < n - 1; g += 2) {
-        cell_text(p, b, g, y0 + 20, "Rate", false, kAlignCentre);
-        cell_text(p, b, g + 1, y0 + 20, "Amount", false, kAlignCentre);
-    }
-    p.line(b[2], y0 + 12, b[igst ? 4 : 6], y0 + 12, 0.4);
-    p.line(kLeft, y0 + 23, r.right, y0 + 23, 0.4);
-
     std::int64_t total_tax = 0;
-    for (const auto& [head, amount] : r.tax_by_head) total_tax += amount;
-    const std::int64_t first_total = igst ? total_tax : (r.tax_by_head.count("CGST") ? r.tax_by_head["CGST"] : 0);
-    const std::int64_t second_total = total_tax - first_total;
-    const std::vector<HsnRow> rows = hsn_summary_rows(r.hsn, first_total, second_total);
+    for (const auto& [name, amount] : r.tax_by_head) total_tax += amount;
+    const std::int64_t cess_total = head("Cess");
+    const std::int64_t first_total = f.igst ? total_tax - cess_total : head("CGST");
+    const std::int64_t second_total = f.igst ? 0 : head("SGST/UTGST") + head("SGST");
+    const std::vector<HsnRow> rows = hsn_summary_rows(r.hsn, first_total, second_total, cess_total);
 
+    // The headings, a row and the total row stay together; a longer summary
+    // runs on over pages below its headings repeated.
+    room_for(r, 23 + 10.5 + 18);
+    double y0 = r.y;
+    summary_heading(p, f, y0);
     double y = y0 + 23;
+    auto run_on = [&] {
+        summary_rules(p, f, y0, y + 3);
+        y += 4;
+        p.line(kLeft, y, r.right, y, 0.4);
+        r.y = y;
+        closing_page_break(r);
+        y0 = r.y;
+        summary_heading(p, f, y0);
+        y = y0 + 23;
+    };
+    const double foot = r.h - kBreakMargin;
     std::int64_t taxable = 0;
     for (const HsnRow& row : rows) {
+        if (y + 10.5 + 4 > foot) run_on();
         y += 10.5;
         cell_text(p, b, 0, y, row.code, false, kAlignLeft);
         cell_text(p, b, 1, y, format_paise(row.taxable, true), false, kAlignRight);
-        if (igst) {
+        if (f.igst) {
             cell_text(p, b, 2, y, format_qty(row.rate) + "%", false, kAlignRight);
-            cell_text(p, b, 3, y, format_paise(row.tax(), true), false, kAlignRight);
-            cell_text(p, b, 4, y, format_paise(row.tax(), true), false, kAlignRight);
+            cell_text(p, b, 3, y, format_paise(row.first, true), false, kAlignRight);
         } else {
             const std::string half = format_qty(row.rate * 0.5) + "%";
             cell_text(p, b, 2, y, half, false, kAlignRight);
             cell_text(p, b, 3, y, format_paise(row.first, true), false, kAlignRight);
             cell_text(p, b, 4, y, half, false, kAlignRight);
             cell_text(p, b, 5, y, format_paise(row.second, true), false, kAlignRight);
-            cell_text(p, b, 6, y, format_paise(row.tax(), true), false, kAlignRight);
         }
+        if (f.cess) cell_text(p, b, f.cess_column(), y, format_paise(row.cess, true), false, kAlignRight);
+        cell_text(p, b, f.total_column(), y, format_paise(row.tax(), true), false, kAlignRight);
         taxable += row.taxable;
     }
+    if (y + 4 + 10 + 4 > foot) run_on();
     y += 4;
     p.line(kLeft, y, r.right, y, 0.4);
     y += 10;
     cell_text(p, b, 0, y, "Total", true, kAlignRight);
     cell_text(p, b, 1, y, format_paise(taxable, true), true, kAlignRight);
-    if (igst) {
-        cell_text(p, b, 3, y, format_paise(total_tax, true), true, kAlignRight);
-        cell_text(p, b, 4, y, format_paise(total_tax, true), true, kAlignRight);
-    } else {
-        cell_text(p, b, 3, y, format_paise(first_total, true), true, kAlignRight);
-        cell_text(p, b, 5, y, format_paise(second_total, true), true, kAlignRight);
-        cell_text(p, b, 6, y, format_paise(total_tax, true), true, kAlignRight);
-    }
-    for (int i = 1; i <= n - 1; ++i) {
-        const bool inside_group = i == 3 || (!igst && i == 5);
-        p.line(b[size_t(i)], inside_group ? y0 + 12 : y0, b[size_t(i)], y + 3, 0.4);
-    }
+    cell_text(p, b, 3, y, format_paise(first_total, true), true, kAlignRight);
+    if (!f.igst) cell_text(p, b, 5, y, format_paise(second_total, true), true, kAlignRight);
+    if (f.cess) cell_text(p, b, f.cess_column(), y, format_paise(cess_total, true), true, kAlignRight);
+    cell_text(p, b, f.total_column(), y, format_paise(total_tax, true), true, kAlignRight);
+    summary_rules(p, f, y0, y + 3);
     y += 4;
     p.line(kLeft, y, r.right, y, 0.5);
     r.y = y;
     if (print_setting_on(*r.books, "tax_words")) {
+        room_for(r, 18);
         const std::string label = "Tax Amount (in words) :  ";
         p.text(34, r.y + 12, label, false, 7.6);
         p.text(34 + p.text_width(label, false, 7.6), r.y + 12, words(total_tax), true, 8.4);
@@ -269,16 +365,51 @@ void tax_summary(InvoiceRun& r) {
     }
 }
 
+// The blocks placed from the page's foot: bank details, signature and
+// declaration, with what decides whether each is drawn.
+struct Foot {
+    bool bank = false;
+    bool sign = false;
+    std::vector<std::string> declaration;  // empty: none drawn
+
+    // The lowest point the blocks above may reach: the bank's last row stays
+    // above the frame's foot, nothing runs into the signature box or the
+    // declaration's heading.
+    double top(double h) const {
+        double top = h - 40;
+        if (bank) top = std::min(top, h - 40 - 2 - (10 + 10 + 3 * 9.6));  // heading 10 below, rows 9.6 apart
+        if (sign) top = std::min(top, h - 86);
+        if (!declaration.empty()) top = std::min(top, h - 74 - 10 * double(declaration.size()) - 6);
+        return top;
+    }
+};
+
+Foot foot_blocks(InvoiceRun& r) {
+    Books& b = *r.books;
+    Foot f;
+    f.bank = print_setting_on(b, "bank_show") &&
+             !(get_print_setting(b, "bank_name").empty() && get_print_setting(b, "bank_acno").empty());
+    f.sign = print_setting_on(b, "sign_show");
+    const bool sales = r.type->base == "Sales";
+    for (int i = 1; i <= 4; ++i) {
+        std::string def;
+        if (sales && i == 1)
+            def = "We declare that this invoice shows the actual price of the goods described";
+        if (sales && i == 2) def = "and that all particulars are true and correct.";
+        std::string line = print_setting_or(b, "decl" + std::to_string(i), def);
+        if (!line.empty()) f.declaration.push_back(line);
+    }
+    if (!print_setting_on(b, "decl_show")) f.declaration.clear();
+    return f;
+}
+
 void bank_block(InvoiceRun& r) {
     Page& p = *r.page;
     Books& b = *r.books;
-    if (!print_setting_on(b, "bank_show")) return;
-    const std::string name = get_print_setting(b, "bank_name"), acno = get_print_setting(b, "bank_acno");
-    if (name.empty() && acno.empty()) return;
     const std::pair<std::string, std::string> rows[] = {
         {"A/c Holder's Name", print_setting_or(b, "bank_holder", company_print_name(b))},
-        {"Bank Name", name},
-        {"A/c No.", acno},
+        {"Bank Name", get_print_setting(b, "bank_name")},
+        {"A/c No.", get_print_setting(b, "bank_acno")},
         {"Branch & IFS Code", get_print_setting(b, "bank_branch")},
     };
     const double x = kLeft + r.W / 2;
@@ -295,7 +426,6 @@ void bank_block(InvoiceRun& r) {
 void signature_block(InvoiceRun& r) {
     Page& p = *r.page;
     Books& b = *r.books;
-    if (!print_setting_on(b, "sign_show")) return;
     const double s = r.h - 86, x = kLeft + r.W / 2;
     p.line(x, s, r.right, s, 0.5);
     p.line(x, s, x, r.h - 40, 0.5);
@@ -303,19 +433,8 @@ void signature_block(InvoiceRun& r) {
     text_in_box(p, x, r.h - 44, r.W / 2 - 4, get_print_setting(b, "sign"), false, 7.6, kAlignRight);
 }
 
-void declaration(InvoiceRun& r) {
+void declaration(InvoiceRun& r, const std::vector<std::string>& lines) {
     Page& p = *r.page;
-    Books& b = *r.books;
-    const bool sales = r.type->base == "Sales";
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 4; ++i) {
-        std::string def;
-        if (sales && i == 1) def = "We declare that this invoice shows the actual price of the goods described";
-        if (sales && i == 2) def = "and that all particulars are true and correct.";
-        std::string line = print_setting_or(b, "decl" + std::to_string(i), def);
-        if (!line.empty()) lines.push_back(line);
-    }
-    if (!print_setting_on(b, "decl_show") || lines.empty()) return;
     const double d = r.h - 74 - 10 * double(lines.size());
     p.text(34, d, "Declaration", false, 7.4);
     double y = d + 10.6;
@@ -337,28 +456,28 @@ void draw_closing(InvoiceRun& r) {
     const std::string finance = v.id ? b.get_meta("qfs." + std::to_string(v.id), "") : std::string();
     const std::string referrer = v.id ? b.get_meta("qref." + std::to_string(v.id), "") : std::string();
 
-    auto bottom_now = [&] {
-        double reserve = 130;
-        if (summary) {
-            int n = 0;
-            for (const auto& [code, t] : r.hsn) n += t.taxable != 0;
-            reserve = (n + 1) * 11.5 + 180;
-        }
-        if (!finance.empty()) reserve += 46;
-        if (!referrer.empty()) reserve += 16;
-        return r.h - 40 - reserve;
-    };
-    double bottom = bottom_now();
-    if (bottom < r.y) {
-        invoice_page_break(r, 0, true);
-        bottom = bottom_now();
+    double reserve = 130;
+    if (summary) {
+        int n = 0;
+        for (const auto& [code, t] : r.hsn) n += t.taxable != 0;
+        reserve = (n + 1) * 11.5 + 180;
     }
-    bottom = std::max(bottom, r.y + 4);
+    if (!finance.empty()) reserve += 46;
+    if (!referrer.empty()) reserve += 16;
+    const double bottom = r.h - 40 - reserve;
+    if (bottom < r.y) {
+        // The blocks go below the headings of a new page when they fit there;
+        // more than a page of them follow the last row and run on over pages.
+        const bool fit_a_page = bottom >= kContinuedTop + 34;
+        if (fit_a_page || r.y + 4 + 16 > r.h - kBreakMargin) invoice_page_break(r, 0, true);
+    }
+    r.box_top = r.table_top;
 
-    totals_row(r, bottom, grand);
+    totals_row(r, std::max(bottom, r.y + 4), grand);
     words_block(r, grand);
     if (v.rcm) reverse_charge(r);
     if (print_setting_on(b, "narr") && !trim(v.narration).empty()) {
+        room_for(r, 16);
         p.text(34, r.y + 11, "Remarks :", false, 7.4);
         text_in_box(p, 80, r.y + 11, r.W - 56, v.narration, false, 8, kAlignLeft, true);
         r.y += 16;
@@ -367,6 +486,7 @@ void draw_closing(InvoiceRun& r) {
     if (v.id && r.type->base == "Sales") {
         if (!finance.empty()) finance_block(r, finance, grand);
         if (const std::string who = trim(referrer); !who.empty()) {
+            room_for(r, 16);
             p.text(34, r.y + 11, "Referred by :", false, 7.4);
             text_in_box(p, 92, r.y + 11, r.W - 66, who, true, 8, kAlignLeft, true);
             r.y += 16;
@@ -375,13 +495,16 @@ void draw_closing(InvoiceRun& r) {
     }
     if (summary) tax_summary(r);
     if (r.composition && r.type->base == "Sales") {
+        room_for(r, 18);
         p.text(34, r.y + 12, "Composition taxable person, not eligible to collect tax on supplies", false, 7.6);
         r.y += 18;
     }
-    bank_block(r);
-    signature_block(r);
-    declaration(r);
-    page_frame(p, 42, r.W, r.h - 82);
+    const Foot foot = foot_blocks(r);
+    if (r.y > foot.top(r.h)) closing_page_break(r);
+    if (foot.bank) bank_block(r);
+    if (foot.sign) signature_block(r);
+    if (!foot.declaration.empty()) declaration(r, foot.declaration);
+    page_frame(p, kFrameTop, r.W, r.h - 82);
     if (print_setting_on(b, "footer_show"))
         text_in_box(p, kLeft, r.h - 28, r.W, get_print_setting(b, "footer"), false, 7.4, kAlignCentre);
 }
