@@ -1,3 +1,6 @@
+// The value rules of form fields by kind: numbers and amounts (with sums
+// worked out left to right), dates, Yes/No answers and pick lists; the
+// Editor applies them on commit.
 #include "ui/classic/commit_rules.h"
 
 #include <cmath>
@@ -7,6 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "ui/classic/masters/amounts.h"
 
 namespace classic {
 
@@ -123,6 +127,41 @@ Normalised normalise_number(const std::string& text) {
     return {true, t};
 }
 
+namespace {
+
+// Whether every number of an expression reads as an amount, cut the way
+// eval_left_to_right cuts it; an empty number counts 0 there and passes.
+bool operands_are_amounts(const std::string& text) {
+    std::string number;
+    auto fits = [&number] {
+        if (trim(number).empty()) return true;
+        bool ok = false;
+        parse_amount(number, &ok);
+        return ok;
+    };
+    for (char c : text) {
+        if (c == '*' || c == '+' || c == '/' || (c == '-' && !number.empty())) {
+            if (!fits()) return false;
+            number.clear();
+        } else if (c != ',') {
+            number += c;
+        }
+    }
+    return fits();
+}
+
+}  // namespace
+
+Normalised normalise_amount(const std::string& text) {
+    if (!text.empty() && is_expression(text) && !operands_are_amounts(text)) return {false, "Not a number: " + text};
+    Normalised n = normalise_number(text);
+    if (!n.ok || n.text.empty()) return n;
+    bool ok = false;
+    parse_amount(n.text, &ok);
+    if (!ok) return {false, "Not a number: " + text};
+    return n;
+}
+
 int read_date(const std::string& text, int today) {
     int base = today != 0 ? today : 20260401;
     std::vector<std::string> parts;
@@ -177,21 +216,6 @@ Normalised normalise_date(const std::string& text, int today) {
     int d = read_date(text, today);
     if (d == 0) return {false, "Invalid date: " + text};
     return {true, stored_date_text(d)};
-}
-
-long long read_amount(const std::string& text, bool* ok) {
-    std::string t;
-    for (char c : text)
-        if (c != ',' && c != ' ') t += c;
-    if (t.rfind("(-)", 0) == 0) t = "-" + t.substr(3);
-    if (ok) *ok = false;
-    if (t.empty() || number_prefix(t) != t.size()) return 0;
-    if (ok) *ok = true;
-    double x = std::strtod(t.c_str(), nullptr) * 100.0;
-    if (std::isnan(x)) return 0;
-    if (x > 9e18) return 9000000000000000000LL;
-    if (x < -9e18) return -9000000000000000000LL;
-    return std::llround(x);
 }
 
 std::string yes_no(const std::string& text) {

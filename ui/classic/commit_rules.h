@@ -48,6 +48,14 @@ bool is_number_text(const std::string& text);
 // worked out; anything else must be a number and is kept as typed.
 Normalised normalise_number(const std::string& text);
 
+// Amount fields: as number fields, but the text kept (typed, or worked out
+// from an expression) must read as an amount by parse_amount, and so must
+// each number of an expression (an empty one counts 0): exponents,
+// hexadecimal, "inf", "nan" and amounts beyond kMaxTypedPaise are refused
+// with "Not a number: " + text, so no cell takes a value the form would read
+// otherwise.
+Normalised normalise_amount(const std::string& text);
+
 // Date fields: completes a typed date against the working date (yyyymmdd;
 // 0 stands for 1 April 2026) and gives the stored form d-Mon-yy. Years outside
 // 2000-2099 keep all four digits (d-Mon-yyyy) so that the stored text reads
@@ -59,12 +67,6 @@ int read_date(const std::string& text, int today);
 
 // The stored form of a valid date: d-Mon-yy, or d-Mon-yyyy outside 2000-2099.
 std::string stored_date_text(int date);
-
-// An amount typed by the user in paise: digit-group commas and spaces are
-// ignored, a leading "(-)" reads as a minus sign, the rest must be one whole
-// number; rounded to the nearest paisa (halves away from zero) and clamped
-// to plus or minus 9e18 paise. Not a number: 0, and *ok (when given) false.
-long long read_amount(const std::string& text, bool* ok = nullptr);
 
 // Yes/No fields: "yes" or "y" in any case give "Yes"; anything else "No".
 std::string yes_no(const std::string& text);

@@ -246,7 +246,8 @@ bool Editor::commit(bool advance) {
     switch (kind) {
     case classic::kNumber:
     case classic::kAmount: {
-        classic::Normalised n = classic::normalise_number(text);
+        classic::Normalised n =
+            kind == classic::kAmount ? classic::normalise_amount(text) : classic::normalise_number(text);
         if (!n.ok) {
             error = n.text;
             return false;

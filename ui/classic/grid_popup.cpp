@@ -8,6 +8,7 @@
 #include "app/utf16.h"
 #include "foundation/numbers.h"
 #include "platform/keys.h"
+#include "ui/classic/masters/amounts.h"
 
 std::string GridPopup::cell_text(int row, const std::string& key) const {
     if (row < 0 || row >= static_cast<int>(rows.size())) return {};
@@ -54,7 +55,7 @@ void GridPopup::layout(std::vector<Cell>& out) {
                     if (i >= static_cast<int>(rows.size())) return;
                     std::string t = v;
                     if (kind == classic::kAmount && !t.empty())
-                        t = format_paise(classic::read_amount(t), true);
+                        t = format_paise(classic::parse_amount(t), true);
                     rows[static_cast<size_t>(i)][ck] = t;
                     if (on_change) {
                         auto changed = on_change;
