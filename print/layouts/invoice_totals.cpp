@@ -379,7 +379,7 @@ struct Foot {
         double top = h - 40;
         if (bank) top = std::min(top, h - 40 - 2 - (10 + 10 + 3 * 9.6));  // heading 10 below, rows 9.6 apart
         if (sign) top = std::min(top, h - 86);
-        if (!declaration.empty()) top = std::min(top, h - 74 - 10 * double(declaration.size()) - 6);
+        if (!declaration.empty()) top = std::min(top, h - 74 - 10 * double(declaration.size()) - 4);
         return top;
     }
 };

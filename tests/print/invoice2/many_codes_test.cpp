@@ -149,4 +149,26 @@ TEST_F(ManyCodes, AFewCodesKeepTheirPlaceAboveTheFoot) {
     // its top, the words 26 below, the summary's headings after them.
     EXPECT_NEAR(p.find("Tax Amount")[0].y, h - 40 - (3 * 11.5 + 180) + 16 + 26 + 18, 0.01);
     EXPECT_DOUBLE_EQ(p.find("Declaration")[0].y, h - 74 - 20);
+
+    // Reverse charge and remarks over one code leave a declaration of two
+    // lines room below the tax in words; one of four lines would run into it,
+    // so the foot moves to a page of its own.
+    b.set_meta("prt.narr", "Yes");
+    Voucher v = sales({{"Widget", 1, 100}});
+    v.rcm = true;
+    v.narration = "Packed in twelve cartons";
+    for (const auto& [extra, pages] : {std::pair{"", 1}, std::pair{"Subject to Jaipur jurisdiction.", 2}}) {
+        SCOPED_TRACE(pages);
+        b.set_meta("prt.decl3", extra);
+        b.set_meta("prt.decl4", extra);
+        LineRecorder q = copies(v);
+        EXPECT_EQ(q.begun, pages);
+        ASSERT_EQ(q.find("Declaration").size(), 1u);
+        EXPECT_EQ(q.find("Declaration")[0].page, pages - 1);
+        const Drawn words = q.find("Tax Amount (in words) :  ").at(0);
+        EXPECT_EQ(words.page, 0);
+        if (pages == 1) {
+            EXPECT_LT(words.y + 2, q.find("Declaration")[0].y - 7.4 * 0.72);
+        }
+    }
 }
