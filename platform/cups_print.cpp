@@ -1,10 +1,18 @@
-// The CUPS client side of printing: destinations listed with cupsGetDests2,
-// a job created with cupsCreateDestJob and its document streamed with
-// cupsStartDestDocument / cupsWriteRequestData on a connection of its own
-// to the server, which can be cut to drop a half-sent document.
+// The CUPS client side of printing: destinations listed with cupsGetDests2
+// on a connection of our own, bounded in time on a thread of its own so an
+// unreachable server never holds the window; a job created with
+// cupsCreateDestJob and its document streamed with cupsStartDestDocument /
+// cupsWriteRequestData on a connection of its own to the server, which can
+// be cut to drop a half-sent document.
 #include "platform/cups_print.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <cups/cups.h>
 
@@ -26,31 +34,101 @@ std::string option(const cups_dest_t& d, const char* name) {
 // A connection of our own to the server the destinations came from (the
 // user's CUPS_SERVER or client.conf, a local socket or host and port).
 http_t* connect_server() {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                        nullptr);
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What the waiting caller needs after giving up on the server: a listing
+// runs on its own thread and hands its result over here.
+struct Listing {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    std::string server;  // the server's name as written in the settings
+    std::vector<PrinterInfo> printers;
+    std::string problem;
+};
+
+std::string unreachable(const std::string& server) {
+    return server.empty() ? "the print server cannot be reached"
+                          : "the print server " + server + " cannot be reached";
+}
+
+// The connection's wait callback: go on waiting while the deadline is ahead.
+int before_deadline(http_t*, void* deadline) {
+    return Clock::now() < *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
+}
+
+// Lists the printers of the configured server on the calling thread,
+// connecting and waiting no later than the deadline.
+void list_until(Listing& out, Clock::time_point deadline) {
+    // A fresh thread reads the user's configuration afresh (CUPS keeps it per thread).
+    const std::string host = cupsServer();
+    const int port = ippPort();
+    const bool socket = !host.empty() && host[0] == '/';
+    std::string name = host;
+    if (!socket && port != IPP_PORT) name += ":" + std::to_string(port);
+    {
+        std::lock_guard<std::mutex> lock(out.mutex);
+        out.server = name;
+    }
+    const bool this_computer = socket || host == "localhost";
+    std::vector<PrinterInfo> found;
+    std::string problem;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    http_t* http = left > 0 ? httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                           static_cast<int>(left), nullptr)
+                            : nullptr;
+    if (!http) {
+        if (!this_computer || left <= 0) problem = unreachable(name);
+    } else {
+        httpSetTimeout(http, 0.1, before_deadline, &deadline);
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(http, &dests);
+        for (int i = 0; i < n; ++i) {
+            if (dests[i].instance) continue;  // instances share their printer's queue
+            PrinterInfo p;
+            p.name = dests[i].name;
+            p.info = option(dests[i], "printer-info");
+            p.location = option(dests[i], "printer-location");
+            p.is_default = dests[i].is_default != 0;
+            found.push_back(std::move(p));
+        }
+        cupsFreeDests(n, dests);
+        httpClose(http);
+        if (found.empty() && Clock::now() >= deadline) problem = unreachable(name);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const PrinterInfo& a, const PrinterInfo& b) {
+        if (a.is_default != b.is_default) return a.is_default;
+        return a.name < b.name;
+    });
+    std::lock_guard<std::mutex> lock(out.mutex);
+    out.printers = std::move(found);
+    out.problem = std::move(problem);
+    out.done = true;
+    out.done_cv.notify_all();
 }
 
 }  // namespace
 
-std::vector<PrinterInfo> list_printers() {
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    std::vector<PrinterInfo> out;
-    for (int i = 0; i < n; ++i) {
-        if (dests[i].instance) continue;  // instances share their printer's queue
-        PrinterInfo p;
-        p.name = dests[i].name;
-        p.info = option(dests[i], "printer-info");
-        p.location = option(dests[i], "printer-location");
-        p.is_default = dests[i].is_default != 0;
-        out.push_back(std::move(p));
+std::vector<PrinterInfo> list_printers(std::string* problem) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrinterListMs);
+    auto listing = std::make_shared<Listing>();
+    try {
+        // Detached: a name lookup that hangs past the deadline ends on its own
+        // later, and its result is then dropped with the shared listing.
+        std::thread([listing, deadline] { list_until(*listing, deadline); }).detach();
+    } catch (const std::system_error&) {
+        list_until(*listing, deadline);  // no thread to be had: ask here
     }
-    cupsFreeDests(n, dests);
-    std::stable_sort(out.begin(), out.end(), [](const PrinterInfo& a, const PrinterInfo& b) {
-        if (a.is_default != b.is_default) return a.is_default;
-        return a.name < b.name;
-    });
-    return out;
+    std::unique_lock<std::mutex> lock(listing->mutex);
+    // A moment past the deadline, for the listing's own time-out to report.
+    const bool done = listing->done_cv.wait_until(lock, deadline + std::chrono::milliseconds(250),
+                                                  [&listing] { return listing->done; });
+    if (problem) *problem = done ? listing->problem : unreachable(listing->server);
+    if (!done) return {};
+    return std::move(listing->printers);
 }
 
 struct PrintJob::Impl {

@@ -18,9 +18,19 @@ struct PrinterInfo {
     bool is_default = false;
 };
 
+// How long listing the printers may keep the caller waiting, in ms: an
+// unreachable or silent server gives an empty list after about this long.
+inline constexpr int kPrinterListMs = 2000;
+
 // The server's printers, the default first, then by name. Empty when there
-// are none or the server cannot be reached.
-std::vector<PrinterInfo> list_printers();
+// are none or the server cannot be reached. The server is asked on a thread
+// of its own, and the caller waits at most kPrinterListMs (plus a moment for
+// the answer to arrive): a server that cannot be reached, does not answer in
+// time, or whose name does not resolve in time gives an empty list, and
+// *problem (when given) says "the print server <name> cannot be reached".
+// A printing system of this computer (its local socket or "localhost") that
+// refuses the connection is no printing system: empty list, empty problem.
+std::vector<PrinterInfo> list_printers(std::string* problem = nullptr);
 
 // Refused by the printing system; what() is the user's message.
 class PrintError : public std::runtime_error {

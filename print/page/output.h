@@ -146,8 +146,10 @@ struct PrinterChoice {
 };
 
 // The printers the printing system offers, the default first, then by name.
-// Empty when there are none or the printing system cannot be reached.
-std::vector<PrinterChoice> printer_choices();
+// Empty when there are none or the printing system cannot be reached; a
+// print server that cannot be reached within about two seconds sets
+// *problem (when given) to "the print server <name> cannot be reached".
+std::vector<PrinterChoice> printer_choices(std::string* problem = nullptr);
 
 // The picture PDF a printer is sent: the document drawn at 300 dpi on a
 // page of the paper's size (until the document sets its own), each page
@@ -169,7 +171,8 @@ int print_document(const std::string& printer, const std::string& title,
 // Opens the printer choice list (the default printer first); Enter prints the
 // document there on the company's paper ("report" documents may be landscape)
 // and tells "Sent to printer: " + title, or "Printing failed: <reason>"; Esc
-// prints nothing. The list keeps a copy of the document and runs it only
+// prints nothing. Listing the printers keeps the window waiting about two
+// seconds at most. The list keeps a copy of the document and runs it only
 // when the user picks a printer, after this call returned: like the
 // preview's, the document must own what it draws (the open Books aside).
 // With no printer to be had it says so at once and opens nothing.

@@ -102,9 +102,9 @@ private:
 
 }  // namespace
 
-std::vector<PrinterChoice> printer_choices() {
+std::vector<PrinterChoice> printer_choices(std::string* problem) {
     std::vector<PrinterChoice> out;
-    for (const plat::PrinterInfo& p : plat::list_printers())
+    for (const plat::PrinterInfo& p : plat::list_printers(problem))
         out.push_back({p.name, p.info.empty() ? p.name : p.info, p.location, p.is_default});
     return out;
 }
@@ -135,9 +135,12 @@ int print_document(const std::string& printer, const std::string& title,
 
 void print_to_printer(App& app, const std::string& title, const Document& document, bool report) {
     const Paper paper = app.company_open ? company_paper(app.books, report) : paper_of("", false);
-    const std::vector<PrinterChoice> printers = printer_choices();
+    std::string problem;
+    const std::vector<PrinterChoice> printers = printer_choices(&problem);
     if (printers.empty()) {
-        app.show_message("Printing failed: no printer is set up on this computer", true);
+        app.show_message(problem.empty() ? std::string("Printing failed: no printer is set up on this computer")
+                                         : "Printing failed: " + problem,
+                         true);
         return;
     }
     MenuRows rows;

@@ -77,5 +77,5 @@ TEST(PrinterChoice, NoPrintingSystemMeansAClearMessage) {
     print_to_printer(h.app(), "Day Book", one_page(), false);
     EXPECT_EQ(h.depth(), depth);
     EXPECT_TRUE(h.status_error());
-    EXPECT_EQ(h.status(), "Printing failed: no printer is set up on this computer");
+    EXPECT_EQ(h.status(), "Printing failed: the print server 127.0.0.1:9 cannot be reached");
 }
