@@ -86,34 +86,82 @@ bool line_quantity(std::string_view base, double stored, int role, bool tracked,
     return true;
 }
 
+// The average pool carried across financial years: at every year end the
+// year's average rate is kept and the pool starts again from the quantity
+// held at that rate.
+struct Pool {
+    FinancialYears fy;
+    int year_end;
+    double qty = 0;
+    std::int64_t value = 0;
+    double avg_rate = 0;
+
+    explicit Pool(const CompanyInfo& company) : fy(company.fy_from, company.books_from), year_end(fy.last_day()) {}
+
+    void close_year(double held) {
+        if (qty > 0) avg_rate = (static_cast<double>(value) / 100) / qty;
+        if (held > 0) {
+            value = to_paise(held * avg_rate);
+            qty = held;
+        } else {
+            qty = 0;
+            value = 0;
+        }
+        fy.next();
+        year_end = fy.last_day();
+    }
+};
+
+// Quantities and values of the lines before a period's first day (the
+// opening) and within it.
+struct PeriodTotals {
+    double opening_qty = 0;
+    double inward_qty = 0;
+    std::int64_t inward_value = 0;
+    double outward_qty = 0;
+    std::int64_t outward_value = 0;
+
+    void add(int from, int d, double q, std::int64_t a) {
+        if (d < from) {
+            opening_qty += q;
+        } else if (q > 0) {
+            inward_qty += q;
+            inward_value += a;
+        } else {
+            outward_qty += -q;
+            outward_value += a;
+        }
+    }
+    double closing_qty() const { return opening_qty + inward_qty - outward_qty; }
+};
+
 // One walk over an item's ledger in order: FIFO layers, the average pool
 // re-based at every financial year end, the last purchase rate and the
-// period's totals.
+// period's totals. With a second first day (the books' beginning) it keeps
+// that period's totals as well, so that the closing value of a day before
+// the period can be read on the way.
 class Valuation {
 public:
-    Valuation(const CompanyInfo& company, int from, bool by_place)
-        : from_(from), keep_places_(by_place), fy_(company.fy_from, company.books_from) {
-        year_end_ = fy_.last_day();
-    }
+    Valuation(const CompanyInfo& company, int from, bool by_place, int base_from = 0, bool with_base = false)
+        : from_(from), base_from_(base_from), keep_places_(by_place), keep_base_(with_base), pool_(company) {}
 
     void feed(int d, double q, std::int64_t a, bool physical, bool purchase_return, std::int64_t godown,
               const std::string& batch) {
-        while (year_end_ < d) close_year();
+        while (pool_.year_end < d) pool_.close_year(q_run_);
         q_run_ += q;
-        double n = 0;
         if (q > 0) {
             if (!physical) {
-                pool_qty_ += q;
-                pool_value_ += a;
+                pool_.qty += q;
+                pool_.value += a;
                 const double r = (static_cast<double>(a) / 100) / q;
                 layers_.push_back({q, r});
                 if (a != 0) last_rate_ = r;
             }
         } else {
-            n = -q;
+            const double n = -q;
             if (purchase_return) {
-                pool_qty_ -= n;
-                pool_value_ -= a;
+                pool_.qty -= n;
+                pool_.value -= a;
             }
             double remain = n;
             while (remain > kTiny && !layers_.empty()) {
@@ -129,23 +177,49 @@ public:
                 }
             }
         }
-        if (d < from_) {
-            out_.opening_qty += q;
-        } else if (q > 0) {
-            out_.inward_qty += q;
-            out_.inward_value += a;
-        } else {
-            out_.outward_qty += n;
-            out_.outward_value += a;
-        }
-        if (keep_places_) out_.by_place[{godown, batch}] += q;
+        period_.add(from_, d, q, a);
+        if (keep_base_) base_.add(base_from_, d, q, a);
+        if (keep_places_) places_[{godown, batch}] += q;
     }
 
-    // The period's figures with the closing value by the item's method (an
-    // item not found is valued at the average). The opening value is left to
-    // the caller.
+    // The signed quantity fed so far of one godown and batch (kept only by
+    // a walk that keeps places).
+    double place_qty(std::int64_t godown, const std::string& batch) {
+        return places_[{godown, batch}];
+    }
+
+    // The closing value on `to` of the lines fed so far by the item's method
+    // (an item not found is valued at the average), counted from the books'
+    // beginning. Changes nothing.
+    std::int64_t base_closing_value(const StockItem* item, int to) const {
+        return value_of(item, to, base_.closing_qty());
+    }
+
+    // The closing value on `to` of the lines fed so far, counted from the
+    // period's first day. Changes nothing.
+    std::int64_t closing_value(const StockItem* item, int to) const {
+        return value_of(item, to, period_.closing_qty());
+    }
+
+    // The period's figures with the closing value by the item's method. The
+    // opening value is left to the caller.
     StockValue finish(const StockItem* item, int to) {
-        out_.closing_qty = out_.opening_qty + out_.inward_qty - out_.outward_qty;
+        StockValue out;
+        out.opening_qty = period_.opening_qty;
+        out.inward_qty = period_.inward_qty;
+        out.inward_value = period_.inward_value;
+        out.outward_qty = period_.outward_qty;
+        out.outward_value = period_.outward_value;
+        out.closing_qty = period_.closing_qty();
+        out.closing_value = value_of(item, to, out.closing_qty);
+        out.by_place = std::move(places_);
+        return out;
+    }
+
+private:
+    inline static const std::string kAverage = "Avg. Cost";
+
+    std::int64_t value_of(const StockItem* item, int to, double closing_qty) const {
         const std::string& method = item ? item->valuation : kAverage;
         if (method == "FIFO") {
             double sum_q = 0, sum_v = 0;
@@ -153,52 +227,30 @@ public:
                 sum_q += l.qty;
                 sum_v += l.qty * l.rate;
             }
+            if (closing_qty > 0) return layers_.empty() ? 0 : to_paise(sum_v);
             double rate = 0;
             if (!layers_.empty() && sum_q > 0)
                 rate = sum_v / sum_q;
-            else if (pool_qty_ != 0)
-                rate = (static_cast<double>(pool_value_) / 100) / pool_qty_;
-            out_.closing_value = to_paise(rate * out_.closing_qty);
-            if (out_.closing_qty > 0) out_.closing_value = layers_.empty() ? 0 : to_paise(sum_v);
-        } else if (method == "Last Purchase Cost") {
-            out_.closing_value = to_paise(last_rate_ * out_.closing_qty);
-        } else if (method == "Std. Cost") {
-            out_.closing_value = to_paise(item->std_rate * out_.closing_qty);
-        } else {
-            while (year_end_ < to) close_year();
-            const double rate = pool_qty_ > 0 ? (static_cast<double>(pool_value_) / 100) / pool_qty_ : avg_rate_;
-            out_.closing_value = to_paise(rate * out_.closing_qty);
+            else if (pool_.qty != 0)
+                rate = (static_cast<double>(pool_.value) / 100) / pool_.qty;
+            return to_paise(rate * closing_qty);
         }
-        return std::move(out_);
+        if (method == "Last Purchase Cost") return to_paise(last_rate_ * closing_qty);
+        if (method == "Std. Cost") return to_paise(item->std_rate * closing_qty);
+        Pool p = pool_;
+        while (p.year_end < to) p.close_year(q_run_);
+        const double rate = p.qty > 0 ? (static_cast<double>(p.value) / 100) / p.qty : p.avg_rate;
+        return to_paise(rate * closing_qty);
     }
 
-private:
-    inline static const std::string kAverage = "Avg. Cost";
-
-    void close_year() {
-        if (pool_qty_ > 0) avg_rate_ = (static_cast<double>(pool_value_) / 100) / pool_qty_;
-        if (q_run_ > 0) {
-            pool_value_ = to_paise(q_run_ * avg_rate_);
-            pool_qty_ = q_run_;
-        } else {
-            pool_qty_ = 0;
-            pool_value_ = 0;
-        }
-        fy_.next();
-        year_end_ = fy_.last_day();
-    }
-
-    int from_;
-    bool keep_places_;
-    FinancialYears fy_;
-    int year_end_;
-    StockValue out_;
+    int from_, base_from_;
+    bool keep_places_, keep_base_;
+    Pool pool_;
+    PeriodTotals period_, base_;
+    std::map<std::pair<std::int64_t, std::string>, double> places_;
     double q_run_ = 0;            // running quantity
     std::deque<Layer> layers_;    // oldest first
-    double pool_qty_ = 0;         // average pool
-    std::int64_t pool_value_ = 0;
     double last_rate_ = 0;
-    double avg_rate_ = 0;
 };
 
 }  // namespace
@@ -352,15 +404,14 @@ struct ClosingStockWalk::State {
 
     State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0) {}
 
-    std::int64_t value_of(std::size_t i, int date, bool copy) {
+    std::int64_t value_of(std::size_t i, int date) {
         if (counted[i]) return books.stock_value(books.items[i].id, books.company.books_from, date).closing_value;
-        if (copy) return Valuation(passes[i]).finish(&books.items[i], date).closing_value;
-        return passes[i].finish(&books.items[i], date).closing_value;
+        return passes[i].closing_value(&books.items[i], date);
     }
 
-    void value_on(std::size_t k, bool copy) {
+    void value_on(std::size_t k) {
         std::int64_t total = 0;
-        for (std::size_t i = 0; i < books.items.size(); ++i) total += value_of(i, dates[k], copy);
+        for (std::size_t i = 0; i < books.items.size(); ++i) total += value_of(i, dates[k]);
         result[k] = total;
     }
 };
@@ -427,8 +478,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         if (!st.step()) {
-            while (s.next + 1 < s.order.size()) s.value_on(s.order[s.next++], true);
-            s.value_on(s.order.back(), false);
+            while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
             s.over = true;
             return false;
@@ -436,7 +486,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
-            s.value_on(s.order[s.next++], true);
+            s.value_on(s.order[s.next++]);
         auto it = s.at.find(sqlite3_column_int64(st, 0));
         if (it == s.at.end() || s.counted[it->second]) continue;
         const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
@@ -453,4 +503,135 @@ bool ClosingStockWalk::step(std::size_t rows) {
                                   s.no_batch);
     }
     return true;
+}
+
+// ---- every item's figures of a period in one pass ---------------------------------
+
+struct StockValuesWalk::State {
+    Books& books;
+    int from, to;
+    bool split;            // the period begins after the books: opening values are read on the way
+    bool opened = false;   // the opening values have been read
+    std::unordered_map<std::int64_t, std::size_t> at;
+    std::vector<Valuation> passes;
+    std::vector<std::int64_t> opening_values;
+    std::optional<db::Statement> lines;
+    std::int64_t rows = 0;
+    bool over = false;
+    std::map<std::int64_t, StockValue> result;
+    std::string batch;
+
+    State(Books& b, int f, int t) : books(b), from(f), to(t), split(b.company.books_from < f) {}
+
+    // Each item's closing value of the day before the period, from the lines
+    // read so far (all of them up to that day).
+    void read_opening_values() {
+        const int day_before = add_days(from, -1);
+        for (std::size_t i = 0; i < passes.size(); ++i)
+            opening_values[i] = passes[i].base_closing_value(&books.items[i], day_before);
+        opened = true;
+    }
+
+    void finish() {
+        if (split && !opened) read_opening_values();
+        for (std::size_t i = 0; i < passes.size(); ++i) {
+            StockValue v = passes[i].finish(&books.items[i], to);
+            v.opening_value = opening_values[i];
+            result[books.items[i].id] = std::move(v);
+        }
+        passes.clear();
+        lines.reset();
+        over = true;
+    }
+};
+
+StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_unique<State>(books, from, to)) {
+    State& s = *s_;
+    if (to < from) {
+        // No line of the period; every item as stock_value has it.
+        for (const StockItem& item : books.items) s.result[item.id] = books.stock_value(item.id, from, to);
+        s.over = true;
+        return;
+    }
+    const std::size_t n = books.items.size();
+    s.at.reserve(n);
+    s.passes.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.at.emplace(books.items[i].id, i);
+        s.passes.emplace_back(books.company, from, true, books.company.books_from, s.split);
+    }
+    s.opening_values.assign(n, 0);
+    {
+        db::Statement st(books.db,
+                         "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id");
+        while (st.step()) {
+            auto it = s.at.find(sqlite3_column_int64(st, 0));
+            if (it == s.at.end()) continue;
+            const std::int64_t godown = sqlite3_column_int64(st, 1);
+            if (!books.godown_in_place(godown)) continue;
+            const std::int64_t amount = sqlite3_column_int64(st, 4);
+            s.passes[it->second].feed(0, sqlite3_column_double(st, 3), amount, false, false, godown,
+                                      db::column_text(st, 2));
+            if (!s.split) s.opening_values[it->second] += amount;
+        }
+    }
+    s.lines.emplace(books.db,
+                    "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
+                    "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
+                    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    s.lines->bind_int(to);
+}
+
+StockValuesWalk::~StockValuesWalk() = default;
+
+bool StockValuesWalk::done() const { return s_->over; }
+
+std::int64_t StockValuesWalk::rows_read() const { return s_->rows; }
+
+std::map<std::int64_t, StockValue>& StockValuesWalk::values() { return s_->result; }
+
+bool StockValuesWalk::step(std::size_t rows) {
+    State& s = *s_;
+    if (s.over) return false;
+    Books& books = s.books;
+    db::Statement& st = *s.lines;
+    for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        if (!st.step()) {
+            s.finish();
+            return false;
+        }
+        ++s.rows;
+        const int row_date = sqlite3_column_int(st, 1);
+        if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
+        auto it = s.at.find(sqlite3_column_int64(st, 0));
+        if (it == s.at.end()) continue;
+        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        const std::string_view base =
+            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+        const double stored = sqlite3_column_double(st, 5);
+        double qty = 0;
+        bool physical = false;
+        if (!line_quantity(base, stored, sqlite3_column_int(st, 7), sqlite3_column_bytes(st, 8) > 0, qty, physical))
+            continue;
+        const std::int64_t godown = sqlite3_column_int64(st, 3);
+        if (!books.godown_in_place(godown)) continue;
+        const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+        s.batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
+        Valuation& pass = s.passes[it->second];
+        std::int64_t amount = sqlite3_column_int64(st, 6);
+        // A physical count replaces the balance of its godown and batch.
+        if (physical) {
+            qty = stored - pass.place_qty(godown, s.batch);
+            amount = 0;
+        }
+        pass.feed(row_date, qty, amount, physical, base == "Debit Note", godown, s.batch);
+    }
+    return true;
+}
+
+std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int to) {
+    StockValuesWalk walk(books, from, to);
+    while (walk.step(1 << 20)) {
+    }
+    return std::move(walk.values());
 }

@@ -3,6 +3,7 @@
 // codes.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,37 @@ struct StockValue {
     // Signed quantity up to the period's last day per (godown, batch).
     std::map<std::pair<std::int64_t, std::string>, double> by_place;
 };
+
+class Books;
+
+// Every stock item's figures of a period, each equal to what
+// Books::stock_value gives for it, from one ordered pass over the item lines
+// up to the period's last day: every item keeps its own valuation state, and
+// the opening value (the closing value of the day before the period) is
+// taken from that same state as the pass reaches the period. Read in slices
+// so that a long pass can run behind the progress screen; the books and
+// their working place must stay as they are until the pass ends.
+class StockValuesWalk {
+public:
+    StockValuesWalk(Books& books, int from, int to);
+    ~StockValuesWalk();
+    StockValuesWalk(const StockValuesWalk&) = delete;
+    StockValuesWalk& operator=(const StockValuesWalk&) = delete;
+    // Reads up to `rows` item lines (at least one); false once the pass is
+    // over and values() holds every item's figures.
+    bool step(std::size_t rows);
+    bool done() const;
+    std::int64_t rows_read() const;
+    // Item id -> figures, for every item of the books once the pass is over.
+    std::map<std::int64_t, StockValue>& values();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// StockValuesWalk run to its end.
+std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int to);
 
 // A GST unit quantity code and its formal name.
 using UqcChoice = std::pair<std::string, std::string>;

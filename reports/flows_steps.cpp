@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "app/app.h"
 #include "app/jobs.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
+#include "reports/statement_steps.h"
 
 namespace reports {
 
@@ -100,6 +102,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         std::vector<std::pair<int, int>> months;  // statistics and cash flow: the months
         std::size_t next = 0;
         bool stock_done = false;
+        std::shared_ptr<StockSteps> stock;  // the closing-stock walk while it runs
     };
     auto work = std::make_shared<Work>();
     {
@@ -129,8 +132,21 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
             const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->months.size();
             if (q.key == "fundsflow") {
                 if (!work->stock_done) {
-                    // The closing stock of every edge from one walk over the item lines.
-                    prefetch_stock(*b, work->dates);
+                    // The closing stock of every edge from one walk over the item
+                    // lines, read a slice at a time so the progress screen keeps
+                    // painting.
+                    if (!work->stock) {
+                        work->stock = std::make_shared<StockSteps>();
+                        work->stock->dates = stock_not_remembered(*b, work->dates);
+                        work->stock->lines = item_line_count(*b);
+                    }
+                    if (!work->stock->dates.empty() && work->stock->step(*b, st)) {
+                        st.total = static_cast<int>(total);
+                        st.done = 0;
+                        st.text = "Closing stock: " + st.text;
+                        return true;
+                    }
+                    work->stock.reset();
                     work->stock_done = true;
                 } else if (work->next < work->dates.size()) {
                     const int d = work->dates[work->next++];

@@ -66,14 +66,12 @@ RTable stock_items_report(Books& books, const RQuery& q) {
     RSection s({"Stock Item", "Alias", "HSN/SAC", "GST %", "Quantity", "Average Rate", "Taxable Amount"},
                {5, 2, 2, 1, 2, 2, 3}, "lllcrrr");
     __int128 total = 0;
-    // Worked out behind the progress screen beforehand in a large company.
-    const StockValues* known = remembered_stock_values(books, books.company.books_from, d);
+    // Worked out behind the progress screen beforehand in a large company;
+    // else every item's figures from one pass over the item lines.
+    StockValues figures = stock_values(books, books.company.books_from, d);
     for (const StockItem& item : books.items) {
         if (!q.filter.empty() && !contains_nocase(item.name + " " + item.alias, q.filter)) continue;
-        const auto it = known ? known->find(item.id) : StockValues::const_iterator();
-        const StockValue v = known && it != known->end()
-                                 ? it->second
-                                 : books.stock_value(item.id, books.company.books_from, d);
+        const StockValue& v = figures[item.id];
         const std::string rate =
             v.closing_qty != 0 ? rupees_cell(static_cast<double>(v.closing_value) / 100.0 / v.closing_qty)
                                : "";

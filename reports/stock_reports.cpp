@@ -68,12 +68,10 @@ public:
     StockSummary(Books& books, const RQuery& q, RSection& s) : books_(books), q_(q), s_(s) {
         for (std::size_t i = 0; i < books.stock_groups.size(); ++i)
             groups_under_[books.stock_groups[i].parent].push_back(i);
-        const StockValues* known = remembered_stock_values(books, q.from, q.to);
-        if (known) figures_ = *known;
+        figures_ = stock_values(books, q.from, q.to);
         for (std::size_t i = 0; i < books.items.size(); ++i) {
             const StockItem& it = books.items[i];
             items_under_[it.grp].push_back(i);
-            if (!known) figures_[it.id] = books.stock_value(it.id, q.from, q.to);
             with_tax_[it.id] = value_with_tax(books, it, figures_[it.id], q.to);
         }
     }
@@ -214,22 +212,15 @@ RTable godown_summary(Books& books, const RQuery& q) {
     t.title = "Godown Summary";
     t.subtitle = books.company.name + "  as at " + date_text(q.to);
     RSection s({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
-    // Each item's figures are worked out once and serve every godown.
-    const StockValues* known = remembered_stock_values(books, books.company.books_from, q.to);
-    std::vector<std::optional<StockValue>> figures(books.items.size());
+    // Every item's figures are worked out once and serve every godown.
+    StockValues figures = stock_values(books, books.company.books_from, q.to);
     for (const Godown& g : books.godowns) {
         if (q.id != 0 && q.id != g.id) continue;
         s.rows.emplace_back(std::vector<std::string>{g.name}, 0, true);
         const std::size_t heading = s.rows.size();
-        for (std::size_t i = 0; i < books.items.size(); ++i) {
-            const StockItem& item = books.items[i];
-            if (!figures[i]) {
-                auto it = known ? known->find(item.id) : StockValues::const_iterator();
-                figures[i] = known && it != known->end() ? it->second
-                                                         : books.stock_value(item.id, books.company.books_from, q.to);
-            }
+        for (const StockItem& item : books.items) {
             const std::string u = books.item_unit(item.id);
-            for (const auto& [place, qty] : figures[i]->by_place) {
+            for (const auto& [place, qty] : figures[item.id].by_place) {
                 if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
                 s.rows.emplace_back(std::vector<std::string>{"  " + item.name, place.second, format_qty(qty, u)}, 1,
                                     false, link_key("item", item.id));
@@ -333,13 +324,14 @@ RTable item_gross_profit(Books& books, const RQuery& q) {
                          books.posting_filter("v") + " GROUP BY i.item ORDER BY i.item");
     st.bind_int(q.from).bind_int(q.to);
     std::int64_t sales_total = 0, cost_total = 0;
-    const StockValues* known = remembered_stock_values(books, q.from, q.to);
+    std::optional<StockValues> figures;  // read at the first line sold
     while (st.step()) {
         const std::int64_t id = sqlite3_column_int64(st, 0);
         const double sold = sqlite3_column_double(st, 1);
         const std::int64_t sales = sqlite3_column_int64(st, 2);
-        auto it = known ? known->find(id) : StockValues::const_iterator();
-        const StockValue v = known && it != known->end() ? it->second : books.stock_value(id, q.from, q.to);
+        if (!figures) figures = stock_values(books, q.from, q.to);
+        auto it = figures->find(id);
+        const StockValue v = it != figures->end() ? it->second : books.stock_value(id, q.from, q.to);
         const double available = v.opening_qty + v.inward_qty;
         double avg = 0;
         std::int64_t cost = 0;

@@ -41,6 +41,9 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
 // working place; null when there are none.
 const StockValues* remembered_stock_values(Books& books, int from, int to);
 void forget_stock_values();
+// Every item's figures of the period for the books' present state and
+// working place: the remembered ones, else one pass over the item lines.
+StockValues stock_values(Books& books, int from, int to);
 std::int64_t& stock_step_lines();
 
 // num x 100 / den with two decimals, rounded half away from zero, worked out

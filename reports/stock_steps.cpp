@@ -1,16 +1,20 @@
-// Each stock item's figures of a period worked out a few items at a time, so
-// that a company of years of item lines shows the progress screen instead of
-// a frozen window while the stock summary, godown summary or item-wise gross
-// profit is opened; the figures are remembered until the books change, and
-// the report is then built from them at once.
+// Every stock item's figures of a period from one pass over the item lines,
+// read a slice at a time, so that a company of years of item lines shows the
+// progress screen instead of a frozen window while the stock summary, godown
+// summary, item-wise gross profit, stock item list or exception report is
+// opened; the figures are remembered until the books change, and the report
+// is then built from them at once.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
 
 #include "app/app.h"
 #include "app/jobs.h"
 #include "reports/dashboard.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 
 namespace reports {
@@ -70,6 +74,11 @@ const StockValues* remembered_stock_values(Books& books, int from, int to) {
 
 void forget_stock_values() { remembered().clear(); }
 
+StockValues stock_values(Books& books, int from, int to) {
+    if (const StockValues* known = remembered_stock_values(books, from, to)) return *known;
+    return all_stock_values(books, from, to);
+}
+
 std::int64_t& stock_step_lines() {
     static std::int64_t limit = 200000;
     return limit;
@@ -89,14 +98,15 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") < stock_step_lines()) return false;
     struct Work {
         std::string state;
-        StockValues values;
-        std::size_t next = 0;
+        std::unique_ptr<StockValuesWalk> walk;
+        std::int64_t lines = 0;  // item lines expected, for the progress figures
     };
     auto work = std::make_shared<Work>();
     {
         PlaceKeeper place(books, q);
         work->state = books_state(books);
     }
+    work->lines = item_line_count(books);
     auto token = std::make_shared<int>(0);
     run_token() = token;
     Books* b = &books;
@@ -104,19 +114,21 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
         "Working out the stock figures",
         [b, q, from, to, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
+            if (!work->walk) work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
             const auto t0 = std::chrono::steady_clock::now();
-            // About a tenth of a second of items per step.
-            while (work->next < b->items.size() &&
-                   std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(100)) {
-                const StockItem& item = b->items[work->next++];
-                work->values[item.id] = b->stock_value(item.id, from, to);
-            }
-            st.done = static_cast<int>(work->next);
-            st.total = static_cast<int>(b->items.size());
-            st.text = "Stock items valued: " + std::to_string(work->next) + " of " + std::to_string(b->items.size());
-            if (work->next < b->items.size()) return true;
-            // Remembered at once, so the screen finds them when it comes back on top.
-            remember(work->state, from, to, std::move(work->values));
+            bool more = true;
+            do {
+                more = work->walk->step(statement_slice_lines());
+            } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
+            const std::int64_t read = work->walk->rows_read();
+            st.total = static_cast<int>(std::max(work->lines, read) / 1000);
+            st.done = static_cast<int>(read / 1000);
+            st.text = "Item lines read: " + std::to_string(read);
+            if (more) return true;
+            // Remembered at once, so the screen finds them when it comes back on
+            // top; kept only for the books the pass read.
+            if (books_state(*b) == work->state) remember(work->state, from, to, std::move(work->walk->values()));
+            work->walk.reset();
             return false;
         },
         again, [stopped]() { stopped("Stopped - the stock figures were not worked out"); },

@@ -1,0 +1,271 @@
+// Every item's figures of a period from one pass over the item lines are the
+// figures of valuing each item on its own ledger, to the paisa and the last
+// bit of every quantity: all valuation methods, godowns and batches, physical
+// counts, stock journals, purchase returns, lines following a note, zero
+// and negative stock, cancelled and optional vouchers, periods that begin
+// with the books, after them and across a year end, in any working place.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/stock.h"
+#include "foundation/util.h"
+#include "reports/stock_reports.h"
+#include "tests/books/books_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A fixed pseudo-random sequence, so every run sees the same company.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : x_(seed) {}
+    int roll(int n) {
+        x_ = x_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((x_ >> 33) % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t x_;
+};
+
+const char* const kMethods[] = {"Avg. Cost", "FIFO", "Last Purchase Cost", "Std. Cost", ""};
+
+// Item lines written with plain SQL over two and a half financial years, so
+// every kind of line the ledger knows turns up, also ones a voucher form
+// would refuse (zero quantities, zero amounts, roles on any line).
+class Varied : public ::testing::Test {
+public:
+    testsupport::TempDir dir;
+    Books b;
+    std::vector<std::int64_t> items, godowns;
+
+    void SetUp() override {
+        const std::string path = dir.str("books.db");
+        bt::make_company(path);
+        b.open_company(path);
+        b.working_date = 20280930;
+        for (const char* g : {"East", "West", "North"})
+            exec_sql(b.db, std::string("INSERT INTO godowns(name) VALUES('") + g + "')");
+        {
+            db::Statement st(b.db, "SELECT id FROM godowns ORDER BY id");
+            while (st.step()) godowns.push_back(sqlite3_column_int64(st, 0));
+        }
+        for (int i = 0; i < 15; ++i) {
+            db::Statement st(b.db, "INSERT INTO items(name,valuation,std_rate) VALUES(?,?,?)");
+            st.bind_text("Item " + std::to_string(i)).bind_text(kMethods[i % 5]).bind_double(12.5 + i);
+            st.run();
+            items.push_back(sqlite3_last_insert_rowid(b.db.handle()));
+        }
+        Dice dice(20260401);
+        const char* const batches[] = {"", "", "B1", "B2"};
+        // Openings: most items, some in two godowns or batches, one negative.
+        for (std::int64_t item : items) {
+            for (int k = dice.roll(3); k > 0; --k) {
+                const double qty = k == 2 && item == items[3] ? -4 : 1 + dice.roll(40);
+                db::Statement st(b.db,
+                                 "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,0,?)");
+                st.bind_int(item).bind_int(godowns[static_cast<std::size_t>(dice.roll(4))]);
+                st.bind_text(batches[dice.roll(4)]).bind_double(qty).bind_int(static_cast<std::int64_t>(qty) * 1000 + dice.roll(999));
+                st.run();
+            }
+        }
+        std::map<std::string, std::int64_t> vtype;
+        {
+            db::Statement st(b.db, "SELECT base, MIN(id) FROM vtypes GROUP BY base");
+            while (st.step()) vtype[db::column_text(st, 0)] = sqlite3_column_int64(st, 1);
+        }
+        const char* const bases[] = {"Purchase",       "Purchase",      "Sales",          "Sales",
+                                     "Sales",          "Credit Note",   "Debit Note",     "Receipt Note",
+                                     "Delivery Note",  "Rejections In", "Rejections Out", "Stock Journal",
+                                     "Physical Stock", "Manufacturing Journal", "Sales Order", "Journal"};
+        const int days[] = {20260401, 20260402, 20260715, 20261231, 20270330, 20270331, 20270401,
+                            20270402, 20270815, 20280131, 20280331, 20280401, 20280610, 20280930};
+        exec_sql(b.db, "BEGIN");
+        for (int n = 0; n < 900; ++n) {
+            const std::string base = bases[dice.roll(16)];
+            // Dates bunched on the edges of the periods below.
+            const int date = dice.roll(3) == 0 ? days[dice.roll(14)]
+                                               : add_days(20260401, dice.roll(2 * 365 + 183));
+            db::Statement v(b.db,
+                            "INSERT INTO vouchers(vtype,number,date,optional,cancelled) VALUES(?,?,?,?,?)");
+            v.bind_int(vtype.at(base)).bind_text(std::to_string(n)).bind_int(date);
+            v.bind_int(dice.roll(25) == 0 ? 1 : 0).bind_int(dice.roll(25) == 0 ? 1 : 0);
+            v.run();
+            const std::int64_t voucher = sqlite3_last_insert_rowid(b.db.handle());
+            for (int seq = 0, lines = 1 + dice.roll(3); seq < lines; ++seq) {
+                const std::int64_t item = items[static_cast<std::size_t>(dice.roll(static_cast<int>(items.size())))];
+                const int q = dice.roll(12);
+                const double qty = q == 0 ? 0 : q == 1 ? 2.5 : q == 2 ? 1.0 / 3 : q * 3;
+                std::int64_t amount = static_cast<std::int64_t>(qty * (900 + dice.roll(400)));
+                if (dice.roll(15) == 0) amount = 0;
+                db::Statement l(b.db,
+                                "INSERT INTO inv(voucher,seq,item,godown,batch,qty,rate,amount,role,tracking_no) "
+                                "VALUES(?,?,?,?,?,?,0,?,?,?)");
+                l.bind_int(voucher).bind_int(seq).bind_int(item);
+                l.bind_int(godowns[static_cast<std::size_t>(dice.roll(4))]).bind_text(batches[dice.roll(4)]);
+                l.bind_double(qty).bind_int(amount).bind_int(dice.roll(3));
+                l.bind_text(dice.roll(6) == 0 ? "DN" + std::to_string(n) : "");
+                l.run();
+            }
+        }
+        exec_sql(b.db, "COMMIT");
+        b.load_masters();
+    }
+
+    // Every item valued on its own ledger.
+    std::map<std::int64_t, StockValue> item_by_item(int from, int to) {
+        std::map<std::int64_t, StockValue> out;
+        for (const StockItem& it : b.items) out[it.id] = b.stock_value(it.id, from, to);
+        return out;
+    }
+
+    static void expect_same(const std::map<std::int64_t, StockValue>& got,
+                            const std::map<std::int64_t, StockValue>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (const auto& [id, w] : want) {
+            SCOPED_TRACE("item " + std::to_string(id));
+            auto it = got.find(id);
+            ASSERT_NE(it, got.end());
+            const StockValue& g = it->second;
+            EXPECT_EQ(g.opening_qty, w.opening_qty);
+            EXPECT_EQ(g.opening_value, w.opening_value);
+            EXPECT_EQ(g.inward_qty, w.inward_qty);
+            EXPECT_EQ(g.inward_value, w.inward_value);
+            EXPECT_EQ(g.outward_qty, w.outward_qty);
+            EXPECT_EQ(g.outward_value, w.outward_value);
+            EXPECT_EQ(g.closing_qty, w.closing_qty);
+            EXPECT_EQ(g.closing_value, w.closing_value);
+            EXPECT_EQ(g.by_place, w.by_place);
+        }
+    }
+};
+
+struct Period {
+    const char* name;
+    int from, to;
+};
+
+const Period kPeriods[] = {
+    {"from the books' beginning", 20260401, 20280930},
+    {"first year", 20260401, 20270331},
+    {"second year", 20270401, 20280331},
+    {"inside a year", 20260715, 20261231},
+    {"across a year end", 20270215, 20280610},
+    {"one day", 20270401, 20270401},
+    {"the day before the books", 20260331, 20260331},
+    {"from before the books", 20250101, 20270815},
+    {"after the last line", 20290101, 20291231},
+    {"ending before it begins", 20270815, 20270401},
+};
+
+TEST_F(Varied, OnePassGivesEachItemsOwnFigures) {
+    // The company holds what the test means to cover.
+    EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM inv WHERE qty=0"), 0);
+    EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+                                  "t.id=v.vtype WHERE t.base='Physical Stock' AND v.cancelled=0 AND v.optional=0"),
+              0);
+    bool negative = false;
+    for (const Period& p : kPeriods) {
+        SCOPED_TRACE(p.name);
+        const auto want = item_by_item(p.from, p.to);
+        for (const auto& [id, v] : want) negative = negative || v.closing_qty < 0;
+        expect_same(all_stock_values(b, p.from, p.to), want);
+    }
+    EXPECT_TRUE(negative);
+}
+
+TEST_F(Varied, SlicesOfAnySizeGiveTheSameFigures) {
+    const Period& p = kPeriods[4];
+    const auto want = item_by_item(p.from, p.to);
+    for (std::size_t rows : {1u, 13u, 100000u}) {
+        SCOPED_TRACE(rows);
+        StockValuesWalk walk(b, p.from, p.to);
+        std::int64_t steps = 0;
+        while (walk.step(rows)) ++steps;
+        EXPECT_TRUE(walk.done());
+        EXPECT_FALSE(walk.step(rows));
+        if (rows == 1) {
+            EXPECT_EQ(steps, walk.rows_read());
+        }
+        expect_same(walk.values(), want);
+    }
+}
+
+TEST_F(Varied, AWorkingPlaceValuesOnlyItsOwnGodowns) {
+    // The West and North godowns belong to a branch.
+    for (Godown& g : b.godowns)
+        if (g.name == "West" || g.name == "North") g.branch = 7;
+    const auto everywhere = all_stock_values(b, kPeriods[0].from, kPeriods[0].to);
+    for (std::int64_t branch : {std::int64_t{7}, std::int64_t{-1}}) {
+        SCOPED_TRACE(branch);
+        b.working_branch = branch;
+        for (const Period& p : {kPeriods[0], kPeriods[2], kPeriods[4]}) {
+            SCOPED_TRACE(p.name);
+            expect_same(all_stock_values(b, p.from, p.to), item_by_item(p.from, p.to));
+        }
+        // The place holds less than every godown together.
+        const auto here = all_stock_values(b, kPeriods[0].from, kPeriods[0].to);
+        std::size_t places_here = 0, places_everywhere = 0;
+        for (const auto& [id, v] : here) places_here += v.by_place.size();
+        for (const auto& [id, v] : everywhere) places_everywhere += v.by_place.size();
+        EXPECT_LT(places_here, places_everywhere);
+    }
+    b.working_branch = 0;
+}
+
+TEST_F(Varied, ReportsReadTheFiguresOfTheBooksAsTheyAreNow) {
+    reports::forget_stock_values();
+    const auto before = reports::stock_values(b, 20270401, 20280331);
+    expect_same(before, item_by_item(20270401, 20280331));
+    // A new purchase of a known amount shows at once.
+    const std::int64_t vt = db::query_int(b.db, "SELECT MIN(id) FROM vtypes WHERE base='Purchase'");
+    exec_sql(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(vt) + ",'X',20270501)");
+    exec_sql(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(last_insert_rowid(),0," +
+                       std::to_string(items[1]) + "," + std::to_string(godowns[0]) + ",5,12345)");
+    const auto after = reports::stock_values(b, 20270401, 20280331);
+    EXPECT_EQ(after.at(items[1]).inward_value, before.at(items[1]).inward_value + 12345);
+    expect_same(after, item_by_item(20270401, 20280331));
+}
+
+// Figures worked out by hand, so the two paths cannot agree on a wrong value:
+// a FIFO item bought before the period and on its first day, sold in it.
+TEST(ValuationByHand, OpeningValueStopsAtTheDayBeforeThePeriod) {
+    testsupport::TempDir dir;
+    Books b;
+    bt::make_company(dir.str("books.db"));
+    b.open_company(dir.str("books.db"));
+    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Bolt','FIFO')");
+    const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+    exec_sql(b.db, "INSERT INTO item_openings(item,godown,qty,rate,amount) VALUES(" + std::to_string(item) +
+                       ",1,10,10,10000)");
+    const std::int64_t buy = db::query_int(b.db, "SELECT MIN(id) FROM vtypes WHERE base='Purchase'");
+    const std::int64_t sell = db::query_int(b.db, "SELECT MIN(id) FROM vtypes WHERE base='Sales'");
+    auto line = [&](std::int64_t vt, int date, double qty, std::int64_t amount) {
+        exec_sql(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(vt) + ",'1'," +
+                           std::to_string(date) + ")");
+        exec_sql(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(last_insert_rowid(),0," +
+                           std::to_string(item) + ",1," + std::to_string(qty) + "," + std::to_string(amount) + ")");
+    };
+    line(buy, 20260601, 10, 12000);   // 10 at 12
+    line(sell, 20260901, 15, 30000);  // leaves 5 at 12
+    line(buy, 20261001, 4, 5600);     // 4 at 14: opening 5 x 12 + 4 x 14 = 116.00
+    line(buy, 20261101, 2, 3200);     // on the period's first day, 2 at 16
+    line(sell, 20261201, 6, 12000);   // leaves 3 at 14 and 2 at 16
+    b.load_masters();
+    const StockValue v = all_stock_values(b, 20261101, 20270331).at(item);
+    EXPECT_EQ(v.opening_qty, 9);
+    EXPECT_EQ(v.opening_value, 11600);
+    EXPECT_EQ(v.inward_qty, 2);
+    EXPECT_EQ(v.inward_value, 3200);
+    EXPECT_EQ(v.outward_qty, 6);
+    EXPECT_EQ(v.closing_qty, 5);
+    EXPECT_EQ(v.closing_value, 4200 + 3200);
+}
+
+}  // namespace
