@@ -249,21 +249,13 @@ void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client
     std::vector<KeyButton> own = top ? top->side_keys() : std::vector<KeyButton>{};
     while (!own.empty() && own.back().key.empty() && own.back().caption.empty()) own.pop_back();
     auto spacer = [](const KeyButton& b) { return b.key.empty() && b.caption.empty(); };
-    auto make = [](const char* key, const char* caption, int vk, bool ctrl, bool alt) {
-        KeyButton b;
-        b.key = key;
-        b.caption = caption;
-        b.vk = vk;
-        b.ctrl = ctrl;
-        b.alt = alt;
-        return b;
-    };
     std::vector<KeyButton> app_keys;
-    if (app.company_open) app_keys.push_back(make("Alt+F1", app.on_home() ? "Exit Company" : "Detailed", plat::VK_F1, false, true));
-    app_keys.push_back(make("Alt+K", "Company", 'K', false, true));
-    app_keys.push_back(make("Alt+Y", "Data", 'Y', false, true));
-    app_keys.push_back(make("Ctrl+N", "Calculator", 'N', true, false));
-    app_keys.push_back(make("F1", "Help", plat::VK_F1, false, false));
+    if (app.company_open)
+        app_keys.push_back(key_button("Alt+F1", app.on_home() ? "Exit Company" : "Detailed", plat::VK_F1, false, true));
+    app_keys.push_back(key_button("Alt+K", "Company", 'K', false, true));
+    app_keys.push_back(key_button("Alt+Y", "Data", 'Y', false, true));
+    app_keys.push_back(key_button("Ctrl+N", "Calculator", 'N', true));
+    app_keys.push_back(key_button("F1", "Help", plat::VK_F1));
     std::erase_if(app_keys, [&](const KeyButton& a) {
         return std::any_of(own.begin(), own.end(), [&](const KeyButton& b) { return b.key == a.key; });
     });

@@ -13,6 +13,7 @@
 // rectangle; click(), hover() and double_click() receive points in the same
 // space, so a screen hit-tests against the rectangles it drew.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -33,6 +34,19 @@ struct KeyButton {
     bool alt = false;
     bool active = true;   // reacts to the mouse (classic) / is shown at all (Modern chips)
 };
+
+// A key button; see the fields.
+inline KeyButton key_button(std::string key, std::string caption, int vk, bool ctrl = false, bool alt = false,
+                            bool active = true) {
+    KeyButton b;
+    b.key = std::move(key);
+    b.caption = std::move(caption);
+    b.vk = vk;
+    b.ctrl = ctrl;
+    b.alt = alt;
+    b.active = active;
+    return b;
+}
 
 // One F12 option of a screen, stored in the company's meta table under
 // "cfg." + scope + "." + key.

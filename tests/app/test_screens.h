@@ -77,14 +77,7 @@ private:
 
 inline KeyButton button(std::string key, std::string caption, int vk, bool ctrl = false, bool alt = false,
                         bool active = true) {
-    KeyButton b;
-    b.key = std::move(key);
-    b.caption = std::move(caption);
-    b.vk = vk;
-    b.ctrl = ctrl;
-    b.alt = alt;
-    b.active = active;
-    return b;
+    return key_button(std::move(key), std::move(caption), vk, ctrl, alt, active);
 }
 
 inline Key vk_key(int vk, bool ctrl = false, bool alt = false, bool shift = false) {

@@ -198,18 +198,12 @@ void Gateway::run(int index) {
 }
 
 std::vector<KeyButton> Gateway::side_keys() {
-    auto b = [](const char* key, const char* caption, int vk, bool ctrl, bool alt) {
-        KeyButton k;
-        k.key = key;
-        k.caption = caption;
-        k.vk = vk;
-        k.ctrl = ctrl;
-        k.alt = alt;
-        return k;
-    };
-    return {b("F2", "Date", plat::VK_F2, false, false),     b("Alt+F2", "Period", plat::VK_F2, false, true),
-            b("Alt+F3", "Alter Company", plat::VK_F3, false, true), b("", "", 0, false, false),
-            b("Alt+F5", "Refresh", plat::VK_F5, false, true),   b("F11", "Features", plat::VK_F11, false, false)};
+    return {key_button("F2", "Date", plat::VK_F2),
+            key_button("Alt+F2", "Period", plat::VK_F2, false, true),
+            key_button("Alt+F3", "Alter Company", plat::VK_F3, false, true),
+            key_button("", "", 0),
+            key_button("Alt+F5", "Refresh", plat::VK_F5, false, true),
+            key_button("F11", "Features", plat::VK_F11)};
 }
 
 std::vector<KeyButton> Gateway::bottom_keys() {

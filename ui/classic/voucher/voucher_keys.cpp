@@ -21,16 +21,6 @@ namespace {
 
 bool trading(const std::string& b) { return base_has_items(b) && !is_inventory_base(b); }
 
-KeyButton button(const char* key, const std::string& caption, int vk, bool ctrl = false, bool alt = false) {
-    KeyButton k;
-    k.key = key;
-    k.caption = caption;
-    k.vk = vk;
-    k.ctrl = ctrl;
-    k.alt = alt;
-    return k;
-}
-
 KeyButton spacer() { return KeyButton{}; }
 
 }  // namespace
@@ -60,43 +50,43 @@ bool VoucherScreen::key(const Key& k) {
 
 std::vector<KeyButton> VoucherScreen::side_keys() {
     std::vector<KeyButton> v;
-    v.push_back(button("F2", "Date", plat::VK_F2));
-    v.push_back(button("F4", "Contra", plat::VK_F4));
-    v.push_back(button("F5", "Payment", plat::VK_F5));
-    v.push_back(button("F6", "Receipt", plat::VK_F6));
-    v.push_back(button("F7", "Journal", plat::VK_F7));
-    v.push_back(button("F8", "Sales", plat::VK_F8));
-    v.push_back(button("F9", "Purchase", plat::VK_F9));
-    v.push_back(button("Alt+F8", "Credit Note", plat::VK_F8, false, true));
-    v.push_back(button("Alt+F9", "Debit Note", plat::VK_F9, false, true));
-    v.push_back(button("F10", "Other Vouchers", plat::VK_F10));
+    v.push_back(key_button("F2", "Date", plat::VK_F2));
+    v.push_back(key_button("F4", "Contra", plat::VK_F4));
+    v.push_back(key_button("F5", "Payment", plat::VK_F5));
+    v.push_back(key_button("F6", "Receipt", plat::VK_F6));
+    v.push_back(key_button("F7", "Journal", plat::VK_F7));
+    v.push_back(key_button("F8", "Sales", plat::VK_F8));
+    v.push_back(key_button("F9", "Purchase", plat::VK_F9));
+    v.push_back(key_button("Alt+F8", "Credit Note", plat::VK_F8, false, true));
+    v.push_back(key_button("Alt+F9", "Debit Note", plat::VK_F9, false, true));
+    v.push_back(key_button("F10", "Other Vouchers", plat::VK_F10));
     v.push_back(spacer());
-    v.push_back(button("Ctrl+L", voucher.optional ? "Regular" : "Optional", 'L', true));
-    v.push_back(button("Ctrl+T", voucher.postdated ? "Not Post-Dated" : "Post-Dated", 'T', true));
-    v.push_back(button("F12", "Configure", plat::VK_F12));
+    v.push_back(key_button("Ctrl+L", voucher.optional ? "Regular" : "Optional", 'L', true));
+    v.push_back(key_button("Ctrl+T", voucher.postdated ? "Not Post-Dated" : "Post-Dated", 'T', true));
+    v.push_back(key_button("F12", "Configure", plat::VK_F12));
     if (trading(base))
-        v.push_back(button("Ctrl+H",
+        v.push_back(key_button("Ctrl+H",
                            std::string("Mode: ") + (mode == kModeDouble ? "As Voucher"
                                                     : acct_invoice     ? "Acc. Invoice"
                                                                        : "Item Invoice"),
                            'H', true));
-    v.push_back(button("Ctrl+R", "Repeat Narration", 'R', true));
-    v.push_back(button("PgUp/PgDn", "Previous / Next Vch", plat::VK_PRIOR));
-    v.push_back(button("Alt+P", "Print", 'P', false, true));
-    if (mode == kModeInvoice && !is_inventory_base(base)) v.push_back(button("Alt+B", "Bill-wise (party)", 'B', false, true));
-    if (ship_to_on()) v.push_back(button("Alt+S", "Ship To details", 'S', false, true));
+    v.push_back(key_button("Ctrl+R", "Repeat Narration", 'R', true));
+    v.push_back(key_button("PgUp/PgDn", "Previous / Next Vch", plat::VK_PRIOR));
+    v.push_back(key_button("Alt+P", "Print", 'P', false, true));
+    if (mode == kModeInvoice && !is_inventory_base(base)) v.push_back(key_button("Alt+B", "Bill-wise (party)", 'B', false, true));
+    if (ship_to_on()) v.push_back(key_button("Alt+S", "Ship To details", 'S', false, true));
     if (altering) {
         v.push_back(spacer());
-        v.push_back(button("Alt+2", "Duplicate", '2', false, true));
-        v.push_back(button("Alt+X", "Cancel Vch", 'X', false, true));
-        v.push_back(button("Alt+D", "Delete", 'D', false, true));
+        v.push_back(key_button("Alt+2", "Duplicate", '2', false, true));
+        v.push_back(key_button("Alt+X", "Cancel Vch", 'X', false, true));
+        v.push_back(key_button("Alt+D", "Delete", 'D', false, true));
     }
     return v;
 }
 
 std::vector<KeyButton> VoucherScreen::bottom_keys() {
-    return {button("Q", "Quit", 'Q', true), button("A", "Accept (save now)", 'A', true),
-            button("Alt+C", "Create Master", 'C', false, true)};
+    return {key_button("Q", "Quit", 'Q', true), key_button("A", "Accept (save now)", 'A', true),
+            key_button("Alt+C", "Create Master", 'C', false, true)};
 }
 
 std::string VoucherScreen::config_scope() {
@@ -141,15 +131,6 @@ std::vector<ConfigOption> VoucherScreen::config_options() {
     if (mode == kModeSingle || mode == kModeDouble) add("negcash", "Warn on negative cash balance", "Yes");
     add("skipdate", "Skip date field in new vouchers", "No");
     return o;
-}
-
-void VoucherScreen::config_changed() {
-    std::string key = cur_key;
-    rebuild();
-    if (find_cell(key) >= 0)
-        focus(key);
-    else
-        focus_first();
 }
 
 bool VoucherScreen::option_yes(const char* key, bool def) const {

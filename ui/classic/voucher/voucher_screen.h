@@ -229,7 +229,6 @@ public:
     std::string config_scope() override;
     std::vector<ConfigOption> config_options() override;
     bool extra_key(const Key& k) override;
-    void config_changed() override;
     bool option_yes(const char* key, bool def) const;
     bool ship_to_on() const;
     bool rcm_on() const;
