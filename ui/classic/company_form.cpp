@@ -305,25 +305,13 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
     }
 
     if (alter) {
-        FormKey del;
-        del.key = "Alt+D";
-        del.caption = "Delete Company";
-        del.vk = 'D';
-        del.alt = true;
-        del.action = [&app] { delete_company(app); };
-        f->keys.push_back(del);
+        f->keys.push_back(alt_form_key('D', "Delete Company", [&app] { delete_company(app); }));
     }
-    FormKey fetch;
-    fetch.key = "Alt+L";
-    fetch.caption = "Fetch GSTIN Details";
-    fetch.vk = 'L';
-    fetch.alt = true;
-    fetch.action = [form, &app] {
+    f->keys.push_back(alt_form_key('L', "Fetch GSTIN Details", [form, &app] {
         open_gstin_fetch(app, form->values["gstin"], [form, &app](const GstinDetails& d) {
             if (screen_on_stack(app, form)) apply_gstin_details(*form, d);
         });
-    };
-    f->keys.push_back(fetch);
+    }));
 
     f->on_change = company_form_changed;
     auto confirmed = std::make_shared<bool>(false);

@@ -84,18 +84,11 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstSettin
                 "Regular: CGST+SGST within " + app.books.company.state + ", IGST for other states."};
     f->show_notes = true;
 
-    FormKey fetch;
-    fetch.key = "Alt+L";
-    fetch.caption = "Fetch GSTIN Details";
-    fetch.vk = 'L';
-    fetch.alt = true;
-    fetch.action = [form, &app] {
-        open_gstin_fetch(app, form->values["gstin"],
-                         [form, &app](const GstinDetails& d) {
-                             if (screen_on_stack(app, form)) apply_gstin_to_gst_details(*form, d);
-                         });
-    };
-    f->keys.push_back(fetch);
+    f->keys.push_back(alt_form_key('L', "Fetch GSTIN Details", [form, &app] {
+        open_gstin_fetch(app, form->values["gstin"], [form, &app](const GstinDetails& d) {
+            if (screen_on_stack(app, form)) apply_gstin_to_gst_details(*form, d);
+        });
+    }));
     f->on_change = gst_details_gstin_changed;
     f->on_accept = [gst](FormEditor& fe) { save_gst_details(fe, *gst); };
     return f;

@@ -42,6 +42,17 @@ struct FormKey : KeyButton {
     std::function<void()> action;
 };
 
+// The form key Alt+`letter` (an upper-case letter) that runs `action`.
+inline FormKey alt_form_key(char letter, std::string caption, std::function<void()> action) {
+    FormKey k;
+    k.key = std::string("Alt+") + letter;
+    k.caption = std::move(caption);
+    k.vk = letter;
+    k.alt = true;
+    k.action = std::move(action);
+    return k;
+}
+
 class FormEditor : public Editor {
 public:
     FormEditor() = default;

@@ -29,6 +29,19 @@ std::unique_ptr<Screen> cc_form(App& app, const std::string& kind, std::int64_t 
 FormField list_field(const std::string& key, const std::string& label, std::function<std::vector<Opt>()> list,
                      const std::string& list_title = {}, int column = 0);
 
+// A field of `kind` in `column` appended to the form, laid out while `show`
+// holds (empty: always), under `heading`; returned for further settings
+// (the reference lasts until the next field is added).
+FormField& add_field(FormEditor& form, const char* key, const char* label, int kind, int column,
+                     std::function<bool()> show = {}, const char* heading = "");
+
+// A pick list of fixed texts, in order.
+std::function<std::vector<Opt>()> fixed_list(std::vector<std::string> texts);
+
+// Runs the form's save again after a question it asked was answered; a
+// failure goes to the form's error line.
+void run_again(App& app, FormEditor& form);
+
 // "Yes" or "No".
 inline std::string yes_no_text(bool on) { return on ? "Yes" : "No"; }
 

@@ -14,6 +14,35 @@ FormField list_field(const std::string& key, const std::string& label, std::func
     return f;
 }
 
+FormField& add_field(FormEditor& form, const char* key, const char* label, int kind, int column,
+                     std::function<bool()> show, const char* heading) {
+    FormField fl(key, label, kind, column);
+    fl.show_if = std::move(show);
+    fl.heading = heading;
+    form.fields.push_back(fl);
+    return form.fields.back();
+}
+
+std::function<std::vector<Opt>()> fixed_list(std::vector<std::string> texts) {
+    return [texts = std::move(texts)] {
+        std::vector<Opt> out;
+        for (const std::string& t : texts) out.push_back(Opt{t});
+        return out;
+    };
+}
+
+void run_again(App& app, FormEditor& form) {
+    try {
+        if (form.on_accept) {
+            auto save = form.on_accept;
+            save(form);
+        }
+    } catch (const std::exception& ex) {
+        form.error = ex.what();
+    }
+    app.invalidate();
+}
+
 std::string amount_check(const std::string& text) {
     bool ok = false;
     parse_amount(text, &ok);

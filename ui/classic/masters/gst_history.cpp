@@ -75,6 +75,13 @@ std::string gst_hist_apply(const std::string& text, int from, int upto, const st
     return gst_hist_join(kept);
 }
 
+std::optional<std::string> gst_hist_for_save(const std::string& typed, bool apply, const std::string& text,
+                                             int from, int upto, const std::string& before, const std::string& now) {
+    if (!typed.empty()) return typed == "-" ? std::string() : typed;
+    if (apply) return gst_hist_apply(text, from, upto, before, now);
+    return std::nullopt;
+}
+
 void ask_applicable(App& app, const std::string& what, std::function<void(int, int)> done) {
     auto form = std::make_unique<FormEditor>();
     form->title_text = "Applicable";

@@ -5,6 +5,7 @@
 // (and up to when) a change applies, and the grid in which the user edits
 // the rows (Alt+W on the ledger and stock item forms).
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ std::vector<std::string> gst_hist_at(const std::string& text, int date);
 // empty history, and what returns on the day after `upto`).
 std::string gst_hist_apply(const std::string& text, int from, int upto, const std::string& before,
                            const std::string& now);
+
+// The history a master's save writes, or nothing when the stored one stays:
+// the rows edited in the history grid (`typed`, "-" for none) when there are
+// any, else with `apply` the change to the values `now` from `from` up to
+// `upto` made in `text` (gst_hist_apply).
+std::optional<std::string> gst_hist_for_save(const std::string& typed, bool apply, const std::string& text,
+                                             int from, int upto, const std::string& before, const std::string& now);
 
 // Pushes the "Applicable" form; `done` receives (from, up to; 0 = onwards).
 void ask_applicable(App& app, const std::string& what, std::function<void(int, int)> done);

@@ -52,18 +52,6 @@ std::int64_t value_of(long long rate_paise, double qty) {
 
 std::int64_t rupees_to_paise(double rupees) { return to_paise(rupees); }
 
-void run_again(App& app, FormEditor& form) {
-    try {
-        if (form.on_accept) {
-            auto save = form.on_accept;
-            save(form);
-        }
-    } catch (const std::exception& ex) {
-        form.error = ex.what();
-    }
-    app.invalidate();
-}
-
 void take_item_allocations(App& app, FormEditor& form, ItemShared& shared, GridPopup& grid) {
     shared.openings.clear();
     double qty_total = 0;
@@ -167,17 +155,11 @@ void item_save(App& app, FormEditor& fe, std::int64_t id, const Done& done, cons
             return;
         }
     }
-    bool history_set = false;
-    if (!v["__hist"].empty()) {
-        it.gst_hist = v["__hist"] == "-" ? std::string() : v["__hist"];
-        history_set = true;
-    } else if (shared->applies_from > 0) {
-        it.gst_hist = gst_hist_apply(before.gst_hist, shared->applies_from, shared->applies_upto,
-                                     format_qty(before.gst_rate) + "|" + before.hsn,
-                                     format_qty(it.gst_rate) + "|" + it.hsn);
-        history_set = true;
-    }
-    if (history_set && !it.gst_hist.empty()) {
+    const std::optional<std::string> history = gst_hist_for_save(
+        v["__hist"], shared->applies_from > 0, before.gst_hist, shared->applies_from, shared->applies_upto,
+        format_qty(before.gst_rate) + "|" + before.hsn, format_qty(it.gst_rate) + "|" + it.hsn);
+    if (history) it.gst_hist = *history;
+    if (history && !it.gst_hist.empty()) {
         const std::vector<std::string> now = gst_hist_at(it.gst_hist, b.working_date);
         if (!now.empty()) it.gst_rate = number_of(now[0]);
         if (now.size() > 1) it.hsn = now[1];
@@ -377,20 +359,9 @@ std::unique_ptr<Screen> item_form(App& app, const std::string&, std::int64_t id,
     App* a = &app;
     auto is = [f](const char* key, const char* text) { return f->values[key] == text; };
     auto gst_on = [is] { return !is("gstapp", "Not Applicable"); };
-    auto add = [&](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
+    auto add = [f](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
                    const char* heading = "") -> FormField& {
-        FormField fl(key, label, k, col);
-        fl.show_if = std::move(show);
-        fl.heading = heading;
-        form->fields.push_back(fl);
-        return form->fields.back();
-    };
-    auto fixed = [](std::vector<const char*> texts) {
-        return [texts] {
-            std::vector<Opt> out;
-            for (const char* t : texts) out.push_back(Opt{t});
-            return out;
-        };
+        return add_field(*f, key, label, k, col, std::move(show), heading);
     };
     add("name", "Name", kText, 0);
     add("alias", "(alias)", kText, 0);
@@ -410,15 +381,15 @@ std::unique_ptr<Screen> item_form(App& app, const std::string&, std::int64_t id,
     };
     cat.master = "category";
     cat.list_title = "List of Stock Categories";
-    add("kind", "Type of supply", kList, 0).list = fixed({"Goods", "Services"});
+    add("kind", "Type of supply", kList, 0).list = fixed_list({"Goods", "Services"});
     add("part", "Part No.", kText, 0);
     add("batches", "Maintain in batches", kYesNo, 0, {}, "Behaviour");
     add("expiry", "Track date of mfg/expiry", kYesNo, 0, [is] { return is("batches", "Yes"); });
     add("val", "Costing / valuation method", kList, 0).list =
-        fixed({"Avg. Cost", "FIFO", "Last Purchase Cost", "Std. Cost"});
+        fixed_list({"Avg. Cost", "FIFO", "Last Purchase Cost", "Std. Cost"});
     add("std", "Standard cost", kNumber, 0, [is] { return is("val", "Std. Cost"); });
     add("reorder", "Reorder level", kNumber, 0);
-    add("gstapp", "GST applicability", kList, 1, {}, "Statutory Details").list = fixed({"Applicable", "Not Applicable"});
+    add("gstapp", "GST applicability", kList, 1, {}, "Statutory Details").list = fixed_list({"Applicable", "Not Applicable"});
     add("hsn", "HSN/SAC", kText, 1, gst_on);
     add("hsndesc", "Description", kReadOnly, 1, [gst_on, f] { return gst_on() && !f->values["hsndesc"].empty(); });
     FormField& gst = add("gst", "GST Rate %", kListOrNew, 1, gst_on);
@@ -448,18 +419,12 @@ std::unique_ptr<Screen> item_form(App& app, const std::string&, std::int64_t id,
         }
     };
     if (id) {
-        FormKey hist;
-        hist.key = "Alt+W";
-        hist.caption = "GST History";
-        hist.vk = 'W';
-        hist.alt = true;
-        hist.action = [a, f, id] {
+        form->keys.push_back(alt_form_key('W', "GST History", [a, f, id] {
             edit_history(*a, *f, {{"rate", "GST rate %"}, {"hsn", "HSN/SAC"}}, [a, id] {
                 const StockItem* s = a->books.item_by_id(id);
                 return s ? s->gst_hist : std::string();
             });
-        };
-        form->keys.push_back(hist);
+        }));
         form->on_delete = [a, id] { a->books.delete_master("item", id); };
     }
     form->on_accept = [a, id, done, shared](FormEditor& fe) { item_save(*a, fe, id, done, shared); };

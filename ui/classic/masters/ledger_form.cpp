@@ -149,13 +149,9 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
         return [a, f, groups] { return under_any(*a, *f, groups); };
     };
     auto is = [f](const char* key, const char* text) { return f->values[key] == text; };
-    auto add = [&](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
+    auto add = [f](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
                    const char* heading = "") -> FormField& {
-        FormField fl(key, label, k, col);
-        fl.show_if = std::move(show);
-        fl.heading = heading;
-        form->fields.push_back(fl);
-        return form->fields.back();
+        return add_field(*f, key, label, k, col, std::move(show), heading);
     };
     auto add_list = [&](const char* key, const char* label, int col, std::vector<Opt> (*list)(),
                         std::function<bool()> show = {}, const char* heading = "") -> FormField& {
@@ -263,27 +259,15 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
         }
     };
 
-    FormKey fetch;
-    fetch.key = "Alt+L";
-    fetch.caption = "Fetch GSTIN Details";
-    fetch.vk = 'L';
-    fetch.alt = true;
-    fetch.action = [a, f] { fetch_gstin_details(*a, *f); };
-    form->keys.push_back(fetch);
+    form->keys.push_back(alt_form_key('L', "Fetch GSTIN Details", [a, f] { fetch_gstin_details(*a, *f); }));
     if (id) {
-        FormKey hist;
-        hist.key = "Alt+W";
-        hist.caption = "GST History";
-        hist.vk = 'W';
-        hist.alt = true;
-        hist.action = [a, f, id] {
+        form->keys.push_back(alt_form_key('W', "GST History", [a, f, id] {
             edit_history(*a, *f, {{"rate", "GST rate %"}, {"hsn", "HSN/SAC"}, {"reg", "Registration"}, {"gstin", "GSTIN"}},
                          [a, id] {
                              const Ledger* l = a->books.ledger_by_id(id);
                              return l ? l->gst_hist : std::string();
                          });
-        };
-        form->keys.push_back(hist);
+        }));
     }
     form->on_accept = [a, id, done, kind, shared](FormEditor& fe) { ledger_save(*a, fe, id, done, kind, shared); };
     if (id && !l.reserved) form->on_delete = [a, id] { a->books.delete_master("ledger", id); };

@@ -7,6 +7,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "ui/classic/masters/amounts.h"
+#include "ui/classic/masters/forms.h"
 #include "ui/classic/masters/gst_history.h"
 #include "ui/classic/masters/ledger_form.h"
 
@@ -27,19 +28,6 @@ std::string without_spaces(const std::string& s) {
 }
 
 double number_of(const std::string& s) { return parse_double(s); }
-
-// Runs the save again after a question was answered; a failure goes to the form.
-void run_again(App& app, FormEditor& form) {
-    try {
-        if (form.on_accept) {
-            auto save = form.on_accept;
-            save(form);
-        }
-    } catch (const std::exception& ex) {
-        form.error = ex.what();
-    }
-    app.invalidate();
-}
 
 }  // namespace
 
@@ -246,19 +234,16 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
         return;
     }
     // 22. GST details history.
-    bool history_set = false;
-    if (!v["__hist"].empty()) {
-        l.gst_hist = v["__hist"] == "-" ? std::string() : v["__hist"];
-        history_set = true;
-    } else if (shared->applies_from != 0) {
-        const std::string r = arrival ? l.reg_type : before.reg_type;
-        const std::string g = arrival ? trim(l.gstin) : before.gstin;
-        const std::string part_before = format_qty(before.gst_rate) + "|" + before.hsn + "|" + r + "|" + g;
-        const std::string part_new = format_qty(l.gst_rate) + "|" + l.hsn + "|" + l.reg_type + "|" + g_new;
-        l.gst_hist = gst_hist_apply(l.gst_hist, shared->applies_from, shared->applies_upto, part_before, part_new);
-        history_set = true;
-    }
-    if (history_set && !l.gst_hist.empty()) {
+    const std::string reg_before = arrival ? l.reg_type : before.reg_type;
+    const std::string gstin_before = arrival ? trim(l.gstin) : before.gstin;
+    const std::string part_before =
+        format_qty(before.gst_rate) + "|" + before.hsn + "|" + reg_before + "|" + gstin_before;
+    const std::string part_new = format_qty(l.gst_rate) + "|" + l.hsn + "|" + l.reg_type + "|" + g_new;
+    const std::optional<std::string> history =
+        gst_hist_for_save(v["__hist"], shared->applies_from != 0, l.gst_hist, shared->applies_from,
+                          shared->applies_upto, part_before, part_new);
+    if (history) l.gst_hist = *history;
+    if (history && !l.gst_hist.empty()) {
         const std::vector<std::string> now = gst_hist_at(l.gst_hist, b.working_date);
         if (!now.empty()) l.gst_rate = number_of(now[0]);
         if (now.size() > 1) l.hsn = now[1];

@@ -109,30 +109,19 @@ std::unique_ptr<Screen> vtype_form(App& app, const std::string&, std::int64_t id
     v["invmode"] = t.inv_mode.empty() ? "Item Invoice" : t.inv_mode;
 
     auto is = [f](const char* key, const char* text) { return f->values[key] == text; };
-    auto add = [&](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
+    auto add = [f](const char* key, const char* label, int k, int col, std::function<bool()> show = {},
                    const char* heading = "") -> FormField& {
-        FormField fl(key, label, k, col);
-        fl.show_if = std::move(show);
-        fl.heading = heading;
-        form->fields.push_back(fl);
-        return form->fields.back();
-    };
-    auto fixed = [](std::vector<std::string> texts) {
-        return [texts] {
-            std::vector<Opt> out;
-            for (const std::string& s : texts) out.push_back(Opt{s});
-            return out;
-        };
+        return add_field(*f, key, label, k, col, std::move(show), heading);
     };
     auto numbered = [is] { return !is("numbering", "Manual") && !is("numbering", "None"); };
     add("name", "Name", kText, 0);
     FormField& base = add("base", "Select type of voucher", kList, 0);
-    base.list = fixed(voucher_base_types());
+    base.list = fixed_list(voucher_base_types());
     base.list_title = "List of Voucher Types";
     add("abbr", "Abbreviation", kText, 0);
     add("active", "Activate this Voucher Type", kYesNo, 0);
     add("numbering", "Method of voucher numbering", kList, 0).list =
-        fixed({"Automatic", "Automatic (Manual Override)", "Manual", "Multi-user Auto", "None"});
+        fixed_list({"Automatic", "Automatic (Manual Override)", "Manual", "Multi-user Auto", "None"});
     add("dup", "Prevent duplicates", kYesNo, 0, [is] { return !is("numbering", "None"); });
     add("prefix", "Prefix", kText, 1, numbered, "Numbering");
     add("suffix", "Suffix", kText, 1, numbered);
@@ -145,7 +134,7 @@ std::unique_ptr<Screen> vtype_form(App& app, const std::string&, std::int64_t id
         [is] { return is("base", "Payment") || is("base", "Receipt") || is("base", "Contra"); });
     add("invmode", "Default voucher mode", kList, 1, [is] {
         return is("base", "Sales") || is("base", "Purchase") || is("base", "Credit Note") || is("base", "Debit Note");
-    }).list = fixed({"Item Invoice", "Accounting Invoice", "As Voucher"});
+    }).list = fixed_list({"Item Invoice", "Accounting Invoice", "As Voucher"});
 
     form->on_change = [](FormEditor& fe, const std::string& key) {
         if (key == "base" && fe.values["abbr"].empty()) fe.values["abbr"] = fe.values["base"].substr(0, 4);
