@@ -3,8 +3,10 @@
 // interest reports over the company of 1,000,000 vouchers that bench_reports
 // builds (run it first with the same KP_BENCH_DIR, which keeps the company
 // between runs), each for the company's second financial year and built
-// from nothing (remembered figures forgotten before every run). A summary is
-// printed last.
+// from nothing (remembered figures forgotten before every run). The stock
+// item list and the exception report are also timed as the program opens
+// them on a large company: every item's figures from one pass first (behind
+// the progress screen there), then the report. A summary is printed last.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "books/books.h"
 #include "foundation/util.h"
 #include "reports/lists_flows.h"
+#include "reports/stock_reports.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ std::int64_t busiest_party(Books& b) {
         "WHERE g.name='Sundry Debtors' GROUP BY e.ledger ORDER BY COUNT(*) DESC, e.ledger LIMIT 1");
 }
 
-void report(benchmark::State& state, const char* key, int from, int to, std::int64_t id = 0) {
+void report(benchmark::State& state, const char* key, int from, int to, std::int64_t id = 0,
+            bool values_first = false) {
     Books* b = big_books();
     if (!b) {
         state.SkipWithError("set KP_BENCH_DIR to the folder where bench_reports keeps its company");
@@ -58,8 +62,13 @@ void report(benchmark::State& state, const char* key, int from, int to, std::int
     for (auto _ : state) {
         state.PauseTiming();
         reports::forget_figures();
+        reports::forget_stock_values();
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        if (values_first) {
+            const int from_books = b->company.books_from;
+            reports::remember_stock_values(*b, from_books, to, reports::stock_values(*b, from_books, to));
+        }
         const reports::RTable t = reports::run_report(*b, q);
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         rows = 0;
@@ -68,7 +77,7 @@ void report(benchmark::State& state, const char* key, int from, int to, std::int
     }
     state.counters["best_ms"] = best;
     state.counters["rows"] = static_cast<double>(rows);
-    figures()[key] = best;
+    figures()[std::string(key) + (values_first ? " (stepped)" : "")] = best;
 }
 
 void BM_CashFlow(benchmark::State& s) {
@@ -86,8 +95,14 @@ void BM_Statistics(benchmark::State& s) {
 void BM_Exceptions(benchmark::State& s) {
     report(s, "exceptions", kFrom, kTo);
 }
+void BM_ExceptionsStepped(benchmark::State& s) {
+    report(s, "exceptions", kFrom, kTo, 0, true);
+}
 void BM_StockItems(benchmark::State& s) {
     report(s, "items", kFrom, kTo);
+}
+void BM_StockItemsStepped(benchmark::State& s) {
+    report(s, "items", kFrom, kTo, 0, true);
 }
 void BM_Ledgers(benchmark::State& s) {
     report(s, "ledgers", kFrom, kTo);
@@ -108,7 +123,9 @@ BENCHMARK(BM_FundsFlow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Projection)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Exceptions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExceptionsStepped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StockItems)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StockItemsStepped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Ledgers)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_VoucherTypes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InterestLedgers)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -120,7 +137,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nReports of a year over 1,000,000 vouchers (best of the runs, ms):\n");
-    for (const auto& [key, ms] : figures()) std::printf("  %-14s %10.1f\n", key.c_str(), ms);
+    for (const auto& [key, ms] : figures()) std::printf("  %-24s %10.1f\n", key.c_str(), ms);
     benchmark::Shutdown();
     return 0;
 }

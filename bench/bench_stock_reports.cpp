@@ -4,8 +4,9 @@
 // builds and keeps in KP_BENCH_DIR/reports-big:
 //  - the yardstick: the books' own closing stock of the second year (one
 //    walk over every item line);
-//  - the stock summary of the first year (one valuation per item) and of the
-//    second year (each item also valued up to the day before the period);
+//  - the stock summary of the first year and of the second year (every item's
+//    figures from one pass over the item lines, the opening values of the
+//    second year read on the way);
 //  - the godown summary on the last day, one item's vouchers and the
 //    item-wise gross profit of the second year;
 //  - the first year's stock summary again with the books' memory map turned
@@ -50,6 +51,7 @@ void timed(benchmark::State& state, double& out, F f) {
     double best = 1e18;
     for (auto _ : state) {
         reports::forget_figures();
+        reports::forget_stock_values();
         const auto t0 = Clock::now();
         f();
         const double ms = ms_since(t0);

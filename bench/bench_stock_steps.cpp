@@ -6,7 +6,11 @@
 //  - the whole walk in one go (Books::closing_stocks);
 //  - the same walk in slices of 5,000, 20,000 (the report screen's slice)
 //    and 50,000 item lines, with the longest slice of each: the window
-//    repaints between slices, so the longest slice is what the user feels.
+//    repaints between slices, so the longest slice is what the user feels;
+//  - every item's figures of the second year (the stock reports' pass, from
+//    1 April 2027 to 31 March 2028) in slices of 20,000 item lines, the
+//    progress screen's slice of the stock summary, item list and exception
+//    report.
 // A summary is printed last. Without the kept company every line is skipped.
 #include <benchmark/benchmark.h>
 
@@ -38,8 +42,9 @@ struct Sliced {
 
 struct Figures {
     double one_go = 0;
-    std::int64_t rows = 0;
+    std::int64_t rows = 0, values_rows = 0;
     std::map<std::size_t, Sliced> sliced;
+    Sliced values{1e18, 0, 0, 0};
 } fig;
 
 void BM_WalkInOneGo(benchmark::State& state) {
@@ -81,6 +86,29 @@ void BM_WalkInSlices(benchmark::State& state) {
     fig.sliced[rows] = best;
 }
 
+void BM_ValuesInSlices(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    for (auto _ : state) {
+        Sliced s;
+        const auto t0 = Clock::now();
+        StockValuesWalk walk(*bench::big_books(), 20270401, 20280331);
+        s.first = ms_since(t0);
+        s.longest = s.first;
+        bool more = true;
+        while (more) {
+            const auto t1 = Clock::now();
+            more = walk.step(20000);
+            s.longest = std::max(s.longest, ms_since(t1));
+            ++s.slices;
+        }
+        s.whole = ms_since(t0);
+        fig.values_rows = walk.rows_read();
+        benchmark::DoNotOptimize(walk.values());
+        state.SetIterationTime(s.whole / 1000);
+        if (s.whole < fig.values.whole) fig.values = s;
+    }
+}
+
 BENCHMARK(BM_WalkInOneGo)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkInSlices)
     ->Arg(5000)
@@ -89,6 +117,7 @@ BENCHMARK(BM_WalkInSlices)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValuesInSlices)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -102,5 +131,10 @@ int main(int argc, char** argv) {
     for (const auto& [rows, s] : fig.sliced)
         std::printf("  slices of %zu lines: whole walk %.0f in %lld slices, setup %.1f, longest slice %.1f\n",
                     rows, s.whole, static_cast<long long>(s.slices), s.first, s.longest);
+    if (fig.values_rows > 0)
+        std::printf("every item's figures of the second year over %lld item lines, slices of 20000 lines: whole pass "
+                    "%.0f in %lld slices, setup %.1f, longest slice %.1f\n",
+                    static_cast<long long>(fig.values_rows), fig.values.whole,
+                    static_cast<long long>(fig.values.slices), fig.values.first, fig.values.longest);
     return 0;
 }

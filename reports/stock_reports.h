@@ -44,6 +44,9 @@ void forget_stock_values();
 // Every item's figures of the period for the books' present state and
 // working place: the remembered ones, else one pass over the item lines.
 StockValues stock_values(Books& books, int from, int to);
+// Keeps the figures of the period for the books' present state and working
+// place, as the progress screen does once it has worked them out.
+void remember_stock_values(Books& books, int from, int to, StockValues values);
 std::int64_t& stock_step_lines();
 
 // num x 100 / den with two decimals, rounded half away from zero, worked out

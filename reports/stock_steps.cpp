@@ -74,6 +74,10 @@ const StockValues* remembered_stock_values(Books& books, int from, int to) {
 
 void forget_stock_values() { remembered().clear(); }
 
+void remember_stock_values(Books& books, int from, int to, StockValues values) {
+    remember(books_state(books), from, to, std::move(values));
+}
+
 StockValues stock_values(Books& books, int from, int to) {
     if (const StockValues* known = remembered_stock_values(books, from, to)) return *known;
     return all_stock_values(books, from, to);
