@@ -253,6 +253,48 @@ private:
     double last_rate_ = 0;
 };
 
+// Positions in the books' item list by item id, for the walks that meet the
+// items' lines in any order: a plain table when the ids lie close together
+// (as the books number them), else a hash.
+class ItemIndex {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    explicit ItemIndex(const std::vector<StockItem>& items) {
+        if (items.empty()) return;
+        lo_ = hi_ = items[0].id;
+        for (const StockItem& it : items) {
+            lo_ = std::min(lo_, it.id);
+            hi_ = std::max(hi_, it.id);
+        }
+        if (static_cast<std::uint64_t>(hi_ - lo_) < 4 * items.size() + 1024) {
+            dense_.assign(static_cast<std::size_t>(hi_ - lo_) + 1, kNoSlot);
+            for (std::size_t i = 0; i < items.size(); ++i)
+                dense_[static_cast<std::size_t>(items[i].id - lo_)] = static_cast<std::uint32_t>(i);
+        } else {
+            hash_.reserve(items.size());
+            for (std::size_t i = 0; i < items.size(); ++i) hash_.emplace(items[i].id, i);
+        }
+    }
+
+    // kNone for an id that is not an item of the books.
+    std::size_t find(std::int64_t id) const {
+        if (!dense_.empty()) {
+            if (id < lo_ || id > hi_) return kNone;
+            const std::uint32_t i = dense_[static_cast<std::size_t>(id - lo_)];
+            return i == kNoSlot ? kNone : i;
+        }
+        auto it = hash_.find(id);
+        return it == hash_.end() ? kNone : it->second;
+    }
+
+private:
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    std::int64_t lo_ = 0, hi_ = -1;
+    std::vector<std::uint32_t> dense_;
+    std::unordered_map<std::int64_t, std::size_t> hash_;
+};
+
 }  // namespace
 
 const std::vector<UqcChoice>& uqc_choices() {
@@ -380,7 +422,7 @@ StockValue Books::stock_value(std::int64_t item_id, int from, int to) {
 std::int64_t Books::closing_stock(int date) { return closing_stocks({date})[0]; }
 
 // One walk for several dates (in any order): when the walk passes a date,
-// each item's state is copied and valued on that date.
+// each item is valued on that date from its state so far, which stays as it is.
 std::vector<std::int64_t> Books::closing_stocks(std::vector<int> dates) {
     ClosingStockWalk walk(*this, std::move(dates));
     while (walk.step(1 << 20)) {
@@ -394,7 +436,7 @@ struct ClosingStockWalk::State {
     std::vector<std::int64_t> result;
     std::vector<std::size_t> order;  // indexes of `dates`, earliest first
     std::size_t next = 0;            // the next date of `order` to value
-    std::unordered_map<std::int64_t, std::size_t> at;
+    ItemIndex at;
     std::vector<Valuation> passes;
     std::vector<char> counted;       // items with physical counts
     std::optional<db::Statement> lines;
@@ -402,7 +444,7 @@ struct ClosingStockWalk::State {
     bool over = false;
     const std::string no_batch;
 
-    State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0) {}
+    State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0), at(b.items) {}
 
     std::int64_t value_of(std::size_t i, int date) {
         if (counted[i]) return books.stock_value(books.items[i].id, books.company.books_from, date).closing_value;
@@ -427,10 +469,8 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
     std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
     const int date = s.dates[s.order.back()];
-    s.at.reserve(books.items.size());
     s.passes.reserve(books.items.size());
     for (std::size_t i = 0; i < books.items.size(); ++i) {
-        s.at.emplace(books.items[i].id, i);
         s.passes.emplace_back(books.company, books.company.books_from, false);
     }
     s.counted.assign(books.items.size(), 0);
@@ -443,16 +483,16 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
                          "v.cancelled=0");
         st.bind_int(date);
         while (st.step())
-            if (auto it = s.at.find(sqlite3_column_int64(st, 0)); it != s.at.end()) s.counted[it->second] = 1;
+            if (const std::size_t i = s.at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) s.counted[i] = 1;
     }
     {
         db::Statement st(books.db, "SELECT item, godown, qty, amount FROM item_openings ORDER BY item, id");
         while (st.step()) {
-            auto it = s.at.find(sqlite3_column_int64(st, 0));
-            if (it == s.at.end() || s.counted[it->second]) continue;
+            const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+            if (i == ItemIndex::kNone || s.counted[i]) continue;
             const std::int64_t godown = sqlite3_column_int64(st, 1);
             if (!books.godown_in_place(godown)) continue;
-            s.passes[it->second].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false,
+            s.passes[i].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false,
                                       godown, s.no_batch);
         }
     }
@@ -487,8 +527,8 @@ bool ClosingStockWalk::step(std::size_t rows) {
         const int row_date = sqlite3_column_int(st, 1);
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
             s.value_on(s.order[s.next++]);
-        auto it = s.at.find(sqlite3_column_int64(st, 0));
-        if (it == s.at.end() || s.counted[it->second]) continue;
+        const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+        if (i == ItemIndex::kNone || s.counted[i]) continue;
         const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
         const std::string_view base =
             b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
@@ -499,7 +539,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
             continue;
         const std::int64_t godown = sqlite3_column_int64(st, 3);
         if (!books.godown_in_place(godown)) continue;
-        s.passes[it->second].feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown,
+        s.passes[i].feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown,
                                   s.no_batch);
     }
     return true;
@@ -512,7 +552,7 @@ struct StockValuesWalk::State {
     int from, to;
     bool split;            // the period begins after the books: opening values are read on the way
     bool opened = false;   // the opening values have been read
-    std::unordered_map<std::int64_t, std::size_t> at;
+    ItemIndex at;
     std::vector<Valuation> passes;
     std::vector<std::int64_t> opening_values;
     std::optional<db::Statement> lines;
@@ -521,7 +561,7 @@ struct StockValuesWalk::State {
     std::map<std::int64_t, StockValue> result;
     std::string batch;
 
-    State(Books& b, int f, int t) : books(b), from(f), to(t), split(b.company.books_from < f) {}
+    State(Books& b, int f, int t) : books(b), from(f), to(t), split(b.company.books_from < f), at(b.items) {}
 
     // Each item's closing value of the day before the period, from the lines
     // read so far (all of them up to that day).
@@ -554,10 +594,8 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         return;
     }
     const std::size_t n = books.items.size();
-    s.at.reserve(n);
     s.passes.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        s.at.emplace(books.items[i].id, i);
         s.passes.emplace_back(books.company, from, true, books.company.books_from, s.split);
     }
     s.opening_values.assign(n, 0);
@@ -565,14 +603,14 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         db::Statement st(books.db,
                          "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id");
         while (st.step()) {
-            auto it = s.at.find(sqlite3_column_int64(st, 0));
-            if (it == s.at.end()) continue;
+            const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+            if (i == ItemIndex::kNone) continue;
             const std::int64_t godown = sqlite3_column_int64(st, 1);
             if (!books.godown_in_place(godown)) continue;
             const std::int64_t amount = sqlite3_column_int64(st, 4);
-            s.passes[it->second].feed(0, sqlite3_column_double(st, 3), amount, false, false, godown,
+            s.passes[i].feed(0, sqlite3_column_double(st, 3), amount, false, false, godown,
                                       db::column_text(st, 2));
-            if (!s.split) s.opening_values[it->second] += amount;
+            if (!s.split) s.opening_values[i] += amount;
         }
     }
     s.lines.emplace(books.db,
@@ -603,8 +641,8 @@ bool StockValuesWalk::step(std::size_t rows) {
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
-        auto it = s.at.find(sqlite3_column_int64(st, 0));
-        if (it == s.at.end()) continue;
+        const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+        if (i == ItemIndex::kNone) continue;
         const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
         const std::string_view base =
             b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
@@ -617,7 +655,7 @@ bool StockValuesWalk::step(std::size_t rows) {
         if (!books.godown_in_place(godown)) continue;
         const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
         s.batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
-        Valuation& pass = s.passes[it->second];
+        Valuation& pass = s.passes[i];
         std::int64_t amount = sqlite3_column_int64(st, 6);
         // A physical count replaces the balance of its godown and batch.
         if (physical) {
