@@ -19,12 +19,6 @@ namespace prt {
 
 namespace {
 
-std::string num(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
-
 // The vector back end as make_pdf's fallback: notes what the file cannot show.
 class CheckedPdfPage : public PdfPage {
 public:
@@ -257,7 +251,7 @@ void ShotPages::end_page() {
 
 std::string write_raster_pdf(const std::vector<JpegPage>& pages, double width, double height) {
     std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-    const std::string w = num(width), h = num(height);
+    const std::string w = pdf_number(width), h = pdf_number(height);
     const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n";
     std::string kids;
     for (const JpegPage& p : pages) {
@@ -275,29 +269,7 @@ std::string write_raster_pdf(const std::vector<JpegPage>& pages, double width, d
     }
     objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
 
-    size_t total = 64;
-    for (const std::string& o : objs) total += o.size() + 40;
-    std::string out;
-    out.reserve(total + 20 * objs.size() + 128);
-    out = "%PDF-1.4\n%\342\343\317\323\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objs.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1);
-        out += " 0 obj\n";
-        out += objs[i];
-        out += "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return pdf_file(objs, "%PDF-1.4\n%\342\343\317\323\n");
 }
 
 std::string make_pdf(const Document& document, std::vector<std::string>* notes) {

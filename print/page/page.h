@@ -68,4 +68,12 @@ public:
 // PdfPage's width and height.
 std::string write_vector_pdf(const PdfPage& pdf);
 
+// A number written into PDF content: two decimals, rounded.
+std::string pdf_number(double v);
+
+// The bytes of a PDF file: `header` (the version line, and any marker line),
+// object i + 1 for every objs[i] (object 1 is the catalogue), the
+// cross-reference table and the trailer.
+std::string pdf_file(const std::vector<std::string>& objs, const std::string& header);
+
 }  // namespace prt

@@ -24,16 +24,11 @@ const int16_t helvetica_bold_widths[95] = {
     333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,   // 96-111
     611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};       // 112-126
 
-namespace {
-
-// A number written into PDF content: two decimals, rounded.
-std::string num(double v) {
+std::string pdf_number(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
 }
-
-}  // namespace
 
 std::string to_pdf_text(const std::string& utf8) {
     std::string out;
@@ -75,18 +70,18 @@ void PdfPage::text(double x, double y, const std::string& text, bool bold, doubl
     }
     content += "BT /";
     content += font;
-    content += ' ' + num(size) + " Tf " + num(x) + ' ' + num(height - y) + " Td (" + escaped +
-               ") Tj ET\n";
+    content += ' ' + pdf_number(size) + " Tf " + pdf_number(x) + ' ' + pdf_number(height - y) + " Td (" +
+               escaped + ") Tj ET\n";
 }
 
 void PdfPage::line(double x1, double y1, double x2, double y2, double w) {
-    content += num(w) + " w " + num(x1) + ' ' + num(height - y1) + " m " + num(x2) + ' ' +
-               num(height - y2) + " l S\n";
+    content += pdf_number(w) + " w " + pdf_number(x1) + ' ' + pdf_number(height - y1) + " m " +
+               pdf_number(x2) + ' ' + pdf_number(height - y2) + " l S\n";
 }
 
 void PdfPage::fill(double x, double y, double w, double h, int grey) {
-    content += num(grey / 255.0) + " g " + num(x) + ' ' + num(height - y - h) + ' ' + num(w) +
-               ' ' + num(h) + " re f 0 g\n";
+    content += pdf_number(grey / 255.0) + " g " + pdf_number(x) + ' ' + pdf_number(height - y - h) + ' ' +
+               pdf_number(w) + ' ' + pdf_number(h) + " re f 0 g\n";
 }
 
 double PdfPage::text_width(const std::string& text, bool bold, double size) {
@@ -111,7 +106,7 @@ std::string write_vector_pdf(const PdfPage& pdf) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-BoldOblique /Encoding "
         "/WinAnsiEncoding >>",
     };
-    const std::string box = num(pdf.width) + ' ' + num(pdf.height);
+    const std::string box = pdf_number(pdf.width) + ' ' + pdf_number(pdf.height);
     std::string kids;
     for (const std::string& content : pdf.pages) {
         const size_t content_no = objs.size() + 1;
@@ -123,14 +118,24 @@ std::string write_vector_pdf(const PdfPage& pdf) {
                        std::to_string(content_no) + " 0 R >>");
         kids += std::to_string(objs.size()) + " 0 R ";
     }
-    objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pdf.pages.size()) +
-              " >>";
+    objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pdf.pages.size()) + " >>";
 
-    std::string out = "%PDF-1.4\n";
+    return pdf_file(objs, "%PDF-1.4\n");
+}
+
+std::string pdf_file(const std::vector<std::string>& objs, const std::string& header) {
+    size_t total = header.size() + 128;
+    for (const std::string& o : objs) total += o.size() + 60;
+    std::string out;
+    out.reserve(total);
+    out = header;
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objs.size(); ++i) {
         offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+        out += std::to_string(i + 1);
+        out += " 0 obj\n";
+        out += objs[i];
+        out += "\nendobj\n";
     }
     const size_t xref = out.size();
     out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
