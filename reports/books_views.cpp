@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "books/ledger_lines.h"
 #include "books/ledger_month.h"
 #include "foundation/util.h"
 #include "reports/report.h"
@@ -57,28 +58,11 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
         if (q.running) c.push_back(drcr_cell(tot.opening));
         s.head.emplace_back(std::move(c), 0, true);
     }
-    struct Line {
-        std::int64_t voucher;
-        int date;
-        std::string type, number, narration;
-        std::int64_t amount;
-    };
-    std::vector<Line> lines;
-    {
-        db::Statement st(books.db,
-                         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, v.postdated, v.optional, "
-                         "COALESCE(v.narration,'') FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON "
-                         "t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
-                             books.posting_filter("v") + " ORDER BY v.date, v.id, e.id");
-        st.bind_int(q.id).bind_int(q.from).bind_int(q.to);
-        while (st.step())
-            lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), db::column_text(st, 2),
-                             db::column_text(st, 3), db::column_text(st, 7), sqlite3_column_int64(st, 4)});
-    }
-    for (const Line& ln : lines) {
+    for (const LedgerLine& ln : ledger_lines(books, q.id, q.from, q.to)) {
         std::vector<std::pair<std::int64_t, std::int64_t>> others;
         {
-            db::Statement st(books.db, "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq");
+            db::Statement st(books.db,
+                             "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq, id");
             st.bind_int(ln.voucher).bind_int(q.id);
             while (st.step()) others.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
         }

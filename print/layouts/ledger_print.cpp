@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sqlite3.h>
 
 #include "app/app.h"
+#include "books/ledger_lines.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -238,31 +238,8 @@ void LedgerRun::run(const std::set<std::int64_t>* only) {
         y_ += 13;
     }
 
-    // Copied out first: loading a voucher runs statements of its own on the
-    // same connection while this one would still be stepping.
-    struct Line {
-        std::int64_t vid;
-        int date;
-        std::string type, number;
-        std::int64_t amount;
-        std::string narration;
-    };
-    std::vector<Line> lines;
-    {
-        db::Statement st(books_.db,
-                         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') "
-                         "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
-                         "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
-                             books_.posting_filter("v") + " ORDER BY v.date, v.id");
-        st.bind_int(ledger_.id).bind_int(from_).bind_int(to_);
-        while (st.step()) {
-            const std::int64_t vid = sqlite3_column_int64(st, 0);
-            if (only && !only->count(vid)) continue;
-            lines.push_back({vid, static_cast<int>(sqlite3_column_int64(st, 1)), db::column_text(st, 2),
-                             db::column_text(st, 3), sqlite3_column_int64(st, 4), db::column_text(st, 5)});
-        }
-    }
-    for (const Line& l : lines) row(l.vid, l.date, l.type, l.number, l.amount, l.narration);
+    for (const LedgerLine& l : ledger_lines(books_, ledger_.id, from_, to_))
+        if (!only || only->count(l.voucher)) row(l.voucher, l.date, l.type, l.number, l.amount, l.narration);
 
     if (y_ + 60 > H_ - 50) {
         page_.end_page();
