@@ -20,6 +20,14 @@ LedgerTotals totals_of(const TotalsMap& totals, std::int64_t id) {
 
 std::int64_t closing_of(const LedgerTotals& t) { return t.opening + t.debit - t.credit; }
 
+// The two sides of a statement, each closed by its "Total" row, put into the table.
+void put_sides(RTable& t, RSection left, std::int64_t left_total, RSection right, std::int64_t right_total) {
+    left.set_total({"Total", format_paise(left_total, true)});
+    right.set_total({"Total", format_paise(right_total, true)});
+    t.sections.push_back(std::move(left));
+    t.sections.push_back(std::move(right));
+}
+
 }  // namespace
 
 RTable trial_balance(Books& books, const RQuery& q) {
@@ -181,10 +189,7 @@ RTable balance_sheet(Books& books, const RQuery& q) {
             lt += k;
         }
     }
-    liab.set_total({"Total", format_paise(lt, true)});
-    assets.set_total({"Total", format_paise(at, true)});
-    t.sections.push_back(std::move(liab));
-    t.sections.push_back(std::move(assets));
+    put_sides(t, std::move(liab), lt, std::move(assets), at);
     return t;
 }
 
@@ -253,10 +258,7 @@ RTable profit_loss(Books& books, const RQuery& q) {
         bold_row(cr, "Nett Loss", -p);
     else
         bold_row(dr, "Nett Profit", p);
-    dr.set_total({"Total", format_paise(dsub, true)});
-    cr.set_total({"Total", format_paise(csub, true)});
-    t.sections.push_back(std::move(dr));
-    t.sections.push_back(std::move(cr));
+    put_sides(t, std::move(dr), dsub, std::move(cr), csub);
     return t;
 }
 
