@@ -57,11 +57,8 @@ std::int64_t Books::save_dim(Dim& d) {
             st.bind_text(bk::trim_ws(d.state)).bind_text(bk::trim_ws(d.phone)).bind_text(bk::trim_ws(d.tender_no));
             st.bind_text(bk::trim_ws(d.client)).bind_text(bk::trim_ws(d.site)).bind_text(d.status).bind_text(d.notes);
             st.bind_int(d.branch).bind_int(d.value).bind_int(d.deposit).bind_int(d.start).bind_int(d.end_d);
-            if (!creating) st.bind_int(d.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Not found");
+            bk::write_row(*this, st, d.id, "Not found");
         }
-        if (creating) d.id = sqlite3_last_insert_rowid(db.handle());
         log_history(d.dkind, creating ? "Created" : "Altered", d.name, "");
         load_masters();
 

@@ -78,11 +78,8 @@ std::int64_t Books::save_group(Group& g) {
                                             "WHERE id=?");
             st.bind_text(g.name).bind_text(g.alias).bind_int(g.parent).bind_text(nature);
             st.bind_int(g.gross ? 1 : 0).bind_int(g.subledger ? 1 : 0);
-            if (!creating) st.bind_int(g.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Group not found");
+            bk::write_row(*this, st, g.id, "Group not found");
         }
-        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
         log_history("Group", "Saved", g.name, "");
     });
     load_masters();
@@ -145,11 +142,8 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
             st.bind_int(l.dep_on).bind_double(l.dep_rate).bind_text(l.dep_method).bind_int(l.dep_half);
             st.bind_text(l.gst_hist).bind_text(l.eco_gstin).bind_text(l.cess_type).bind_double(l.cess_unit);
             st.bind_text(l.upi);
-            if (!creating) st.bind_int(l.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Ledger not found");
+            bk::write_row(*this, st, l.id, "Ledger not found");
         }
-        if (creating) l.id = sqlite3_last_insert_rowid(db.handle());
 
         // Voucher types name their tax and rounding ledgers by name.
         if (!old_name.empty() && old_name != l.name) {

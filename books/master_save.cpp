@@ -45,11 +45,8 @@ std::int64_t Books::save_vtype(VoucherType& t) {
             st.bind_int(t.effective_date).bind_int(t.common_narr).bind_int(t.narr_each).bind_int(t.print_after);
             st.bind_int(t.single_entry).bind_text(t.inv_mode).bind_text(t.tax_igst).bind_text(t.tax_cgst);
             st.bind_text(t.tax_sgst).bind_text(t.tax_round);
-            if (!creating) st.bind_int(t.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Voucher type not found");
+            bk::write_row(*this, st, t.id, "Voucher type not found");
         }
-        if (creating) t.id = sqlite3_last_insert_rowid(db.handle());
         log_history("Voucher Type", creating ? "Created" : "Altered", t.name, "");
     });
     load_masters();
@@ -68,11 +65,8 @@ std::int64_t Books::save_unit(Unit& u) {
             db::Statement st(db, creating ? "INSERT INTO units(symbol,formal,decimals,uqc) VALUES(?,?,?,?)"
                                           : "UPDATE units SET symbol=?,formal=?,decimals=?,uqc=? WHERE id=?");
             st.bind_text(u.symbol).bind_text(u.formal).bind_int(u.decimals).bind_text(u.uqc);
-            if (!creating) st.bind_int(u.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Unit not found");
+            bk::write_row(*this, st, u.id, "Unit not found");
         }
-        if (creating) u.id = sqlite3_last_insert_rowid(db.handle());
     });
     load_masters();
     return u.id;
@@ -98,11 +92,8 @@ std::int64_t Books::save_stock_category(StockCategory& c) {
             db::Statement st(db, creating ? "INSERT INTO stock_cats(name,parent) VALUES(?,?)"
                                           : "UPDATE stock_cats SET name=?,parent=? WHERE id=?");
             st.bind_text(c.name).bind_int(c.parent);
-            if (!creating) st.bind_int(c.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Stock category not found");
+            bk::write_row(*this, st, c.id, "Stock category not found");
         }
-        if (creating) c.id = sqlite3_last_insert_rowid(db.handle());
         // Items name their category by text, in any letter case.
         if (!old_name.empty() && old_name != c.name) {
             db::Statement st(db, "UPDATE items SET category=? WHERE category=? COLLATE NOCASE");
@@ -130,11 +121,8 @@ std::int64_t Books::save_stock_group(StockGroup& g) {
             db::Statement st(db, creating ? "INSERT INTO stock_groups(name,parent,addable) VALUES(?,?,?)"
                                           : "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
             st.bind_text(g.name).bind_int(g.parent).bind_int(g.addable);
-            if (!creating) st.bind_int(g.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Stock group not found");
+            bk::write_row(*this, st, g.id, "Stock group not found");
         }
-        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
     });
     load_masters();
     return g.id;
@@ -156,11 +144,8 @@ std::int64_t Books::save_godown(Godown& g) {
                                           : "UPDATE godowns SET name=?,parent=?,address=?,branch=?,tender=? WHERE id=?");
             st.bind_text(g.name).bind_int(g.parent).bind_text(g.address);
             st.bind_int(std::max<std::int64_t>(g.branch, 0)).bind_int(std::max<std::int64_t>(g.tender, 0));
-            if (!creating) st.bind_int(g.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Godown not found");
+            bk::write_row(*this, st, g.id, "Godown not found");
         }
-        if (creating) g.id = sqlite3_last_insert_rowid(db.handle());
     });
     load_masters();
     return g.id;
@@ -191,11 +176,8 @@ std::int64_t Books::save_item(StockItem& item, const std::optional<std::vector<I
             st.bind_text(item.gst_hist).bind_text(item.kind.empty() ? std::string("Goods") : item.kind);
             st.bind_text(bk::trim_ws(item.category)).bind_double(item.cess_rate).bind_double(item.cess_qty);
             st.bind_int(item.gst_app);
-            if (!creating) st.bind_int(item.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Stock item not found");
+            bk::write_row(*this, st, item.id, "Stock item not found");
         }
-        if (creating) item.id = sqlite3_last_insert_rowid(db.handle());
         log_history("Stock Item", creating ? "Created" : "Altered", item.name, "");
         if (openings) {
             {
@@ -234,11 +216,8 @@ std::int64_t Books::save_cost_centre(CostCentre& c) {
             st.bind_text(c.designation).bind_text(c.emp_no).bind_text(c.gender).bind_text(c.pan).bind_text(c.aadhaar);
             st.bind_text(c.uan).bind_text(c.pf).bind_text(c.esi).bind_text(c.bank).bind_text(c.phone);
             st.bind_text(c.email).bind_text(c.address);
-            if (!creating) st.bind_int(c.id);
-            st.run();
-            if (!creating) bk::require_row_changed(*this, "Cost centre not found");
+            bk::write_row(*this, st, c.id, "Cost centre not found");
         }
-        if (creating) c.id = sqlite3_last_insert_rowid(db.handle());
     });
     load_masters();
     return c.id;

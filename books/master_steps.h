@@ -74,6 +74,20 @@ inline void require_row_changed(Books& books, const std::string& message) {
     require(sqlite3_changes(books.db.handle()) > 0, message);
 }
 
+// Steps 6 and 7: runs the kind's INSERT (id 0), which puts the new row's id
+// into id, or its UPDATE with the id bound last, which must change a row or
+// `not_found` is thrown.
+inline void write_row(Books& books, db::Statement& st, std::int64_t& id, const std::string& not_found) {
+    if (id == 0) {
+        st.run();
+        id = sqlite3_last_insert_rowid(books.db.handle());
+        return;
+    }
+    st.bind_int(id);
+    st.run();
+    require_row_changed(books, not_found);
+}
+
 // Whether putting the record (own_id, 0 for a new one) under parent would
 // make it its own ancestor. Walks up through parent_of (0 or a missing
 // record ends the walk); a cycle already in stored data ends it too.
