@@ -553,6 +553,13 @@ Voucher VoucherScreen::build_voucher(bool strict) {
         e.cc = r.ccs;
         return e;
     };
+    // The entry of the voucher's account that balances the lines' total.
+    auto account_entry = [this, strict, &v](std::int64_t total) {
+        Entry acc;
+        acc.ledger = ledger_id(account, strict);
+        acc.amount = -total;
+        v.entries.push_back(std::move(acc));
+    };
 
     switch (mode) {
     case kModeSingle: {
@@ -564,10 +571,7 @@ Voucher VoucherScreen::build_voucher(bool strict) {
             total += e.amount;
             v.entries.push_back(std::move(e));
         }
-        Entry acc;
-        acc.ledger = ledger_id(account, strict);
-        acc.amount = -total;
-        v.entries.push_back(std::move(acc));
+        account_entry(total);
         break;
     }
     case kModeDouble:
@@ -590,10 +594,7 @@ Voucher VoucherScreen::build_voucher(bool strict) {
             total += e.amount;
             v.entries.push_back(std::move(e));
         }
-        Entry acc;
-        acc.ledger = ledger_id(account, strict);
-        acc.amount = -total;
-        v.entries.push_back(std::move(acc));
+        account_entry(total);
         break;
     }
     case kModeInvoice: {
