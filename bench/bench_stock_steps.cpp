@@ -4,11 +4,11 @@
 // KP_BENCH_DIR/reports-big, for the second year's statements (closing stock
 // on 31 March 2027 and 31 March 2028):
 //  - the whole walk in one go (Books::closing_stocks);
-//  - the same walk in slices of 5,000, 20,000 (the report screen's slice)
+//  - the same walk in slices of 5,000 (the report screen's slice), 20,000
 //    and 50,000 item lines, with the longest slice of each: the window
 //    repaints between slices, so the longest slice is what the user feels;
 //  - every item's figures of the second year (the stock reports' pass, from
-//    1 April 2027 to 31 March 2028) in slices of 20,000 item lines, the
+//    1 April 2027 to 31 March 2028) in slices of 5,000 item lines, the
 //    progress screen's slice of the stock summary, item list and exception
 //    report.
 // A summary is printed last. Without the kept company every line is skipped.
@@ -97,7 +97,7 @@ void BM_ValuesInSlices(benchmark::State& state) {
         bool more = true;
         while (more) {
             const auto t1 = Clock::now();
-            more = walk.step(20000);
+            more = walk.step(5000);
             s.longest = std::max(s.longest, ms_since(t1));
             ++s.slices;
         }
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         std::printf("  slices of %zu lines: whole walk %.0f in %lld slices, setup %.1f, longest slice %.1f\n",
                     rows, s.whole, static_cast<long long>(s.slices), s.first, s.longest);
     if (fig.values_rows > 0)
-        std::printf("every item's figures of the second year over %lld item lines, slices of 20000 lines: whole pass "
+        std::printf("every item's figures of the second year over %lld item lines, slices of 5000 lines: whole pass "
                     "%.0f in %lld slices, setup %.1f, longest slice %.1f\n",
                     static_cast<long long>(fig.values_rows), fig.values.whole,
                     static_cast<long long>(fig.values.slices), fig.values.first, fig.values.longest);

@@ -60,13 +60,15 @@ std::int64_t& statement_step_lines() {
 }
 
 std::size_t& statement_slice_lines() {
-    static std::size_t rows = 20000;
+    // A few milliseconds of item lines on the million-voucher company.
+    static std::size_t rows = 5000;
     return rows;
 }
 
 std::chrono::milliseconds& statement_step_time() {
-    // About a tenth of a second of item lines per step.
-    static std::chrono::milliseconds time{100};
+    // One slice a step: the progress screen runs steps until its share of
+    // the frame is used, so a longer step only holds the window longer.
+    static std::chrono::milliseconds time{0};
     return time;
 }
 

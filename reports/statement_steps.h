@@ -24,7 +24,8 @@ std::vector<int> statement_stock_dates(Books& books, const RQuery& q);
 // Item lines (by the highest line id) from which the stock walk runs in steps.
 std::int64_t& statement_step_lines();
 // Item lines read in one slice of the walk, and how long a step goes on
-// reading slices (at least one slice a step).
+// reading slices (at least one slice a step; by default one, since the
+// progress screen itself runs steps for its own share of a frame).
 std::size_t& statement_slice_lines();
 std::chrono::milliseconds& statement_step_time();
 
