@@ -7,7 +7,6 @@
 #include "app/joins.h"
 #include "app/paths.h"
 #include "app/theme.h"
-#include "foundation/inflate.h"
 #include "platform/http.h"
 #include "platform/resources.h"
 
@@ -17,11 +16,7 @@ namespace {
 // the text as one raw DEFLATE stream. Any failure leaves the list empty.
 void load_builtin_hsn_list() {
     try {
-        auto res = plat::find_resource("HSNSAC");
-        if (res.size() <= 4) return;
-        std::uint32_t len = res[0] | (res[1] << 8) | (res[2] << 16) | (std::uint32_t(res[3]) << 24);
-        std::string_view body(reinterpret_cast<const char*>(res.data()) + 4, res.size() - 4);
-        load_hsn_list(flate::inflate_raw(body, len, false, len));
+        if (std::optional<std::string> text = plat::packed_resource_text("HSNSAC")) load_hsn_list(*text);
     } catch (...) {
         // The program runs without the list.
     }
@@ -31,8 +26,8 @@ void load_builtin_hsn_list() {
 std::shared_ptr<plat::Bitmap> app_icon() {
     auto res = plat::find_resource("APPICON");
     if (res.size() < 8) return nullptr;
-    std::uint32_t w = res[0] | (res[1] << 8) | (res[2] << 16) | (std::uint32_t(res[3]) << 24);
-    std::uint32_t h = res[4] | (res[5] << 8) | (res[6] << 16) | (std::uint32_t(res[7]) << 24);
+    std::uint32_t w = plat::resource_u32(res, 0);
+    std::uint32_t h = plat::resource_u32(res, 4);
     if (w == 0 || h == 0 || w > 4096 || h > 4096 || res.size() < 8 + std::size_t(w) * h * 4) return nullptr;
     return plat::Bitmap::from_bgra(static_cast<int>(w), static_cast<int>(h), res.subspan(8, std::size_t(w) * h * 4));
 }

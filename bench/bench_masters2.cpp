@@ -16,7 +16,6 @@
 
 #include "books/company_create.h"
 #include "books/hsn_list.h"
-#include "foundation/inflate.h"
 #include "platform/resources.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/masters/item_form.h"
@@ -46,10 +45,7 @@ struct Company {
                      "COMMIT;");
         }
         h.app().load_company(path);
-        auto res = plat::find_resource("HSNSAC");
-        const std::uint32_t len = res[0] | (res[1] << 8) | (res[2] << 16) | (std::uint32_t(res[3]) << 24);
-        hsn::load_hsn_list(flate::inflate_raw(
-            std::string_view(reinterpret_cast<const char*>(res.data()) + 4, res.size() - 4), len, false, len));
+        hsn::load_hsn_list(plat::packed_resource_text("HSNSAC").value_or(std::string()));
     }
     App& app() { return h.app(); }
 };
