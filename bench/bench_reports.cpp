@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/bench_folder.h"
 #include "books/books.h"
 #include "books/ledger_month.h"
 #include "books/sales_saver.h"
@@ -32,60 +33,31 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-struct Scratch {
-    fs::path path;
-    bool keep = false;
-    Scratch() {
-        if (const char* d = std::getenv("KP_BENCH_DIR"); d && *d) {
-            path = d;
-            keep = true;
-        } else {
-            path = fs::temp_directory_path() / ("kp-bench-reports-" + std::to_string(getpid()));
-        }
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!keep) fs::remove_all(path, ec);
-    }
-};
+using bench::Clock;
+using bench::ms_since;
+using bench::Scratch;
 
 Scratch& scratch() {
-    static Scratch s;
+    static Scratch s("kp-bench-reports-");
     return s;
 }
 
 std::string new_company(const std::string& name) {
-    const fs::path folder = scratch().path / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string path = (folder / "books.db").string();
-    Books b;
-    b.db.open(path);
-    b.migrate_schema();
-    exec_sql(b.db,
-             "INSERT INTO groups(name,nature,reserved,gross,sortkey) VALUES('Capital Account','L',1,0,10),"
-             "('Current Assets','A',1,0,20),('Current Liabilities','L',1,0,30),('Sales Accounts','I',1,1,40),"
-             "('Purchase Accounts','E',1,1,50),('Indirect Expenses','E',1,0,60);"
-             "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
-             "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
-             "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
-             "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
-             "('Stock-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0),"
-             "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
-             "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
-             "INSERT INTO ledgers(name,grp,reserved) VALUES('Profit & Loss A/c',0,1);"
-             "INSERT INTO godowns(name) VALUES('Main Location');"
-             "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
-    b.seed_defaults();
-    b.load_masters();
-    b.add_extra_indexes();
-    return path;
+    return bench::new_company(
+        scratch(), name,
+        "INSERT INTO groups(name,nature,reserved,gross,sortkey) VALUES('Capital Account','L',1,0,10),"
+        "('Current Assets','A',1,0,20),('Current Liabilities','L',1,0,30),('Sales Accounts','I',1,1,40),"
+        "('Purchase Accounts','E',1,1,50),('Indirect Expenses','E',1,0,60);"
+        "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
+        "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
+        "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
+        "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
+        "('Stock-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0),"
+        "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
+        "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
+        "INSERT INTO ledgers(name,grp,reserved) VALUES('Profit & Loss A/c',0,1);"
+        "INSERT INTO godowns(name) VALUES('Main Location');"
+        "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
 }
 
 constexpr int kVouchers = 1000000;
@@ -93,79 +65,9 @@ constexpr int kLedgers = 10000;
 constexpr int kItems = 5000;
 
 const std::string& big_company() {
-    static const std::string path = [] {
-        const fs::path kept = scratch().path / "reports-big" / "books.db";
-        if (scratch().keep && fs::exists(kept)) {
-            Books b;
-            b.open_company(kept.string());
-            if (db::query_int(b.db, "SELECT COUNT(*) FROM vouchers") == kVouchers) return kept.string();
-        }
-        const std::string p = new_company("reports-big");
-        Books b;
-        b.open_company(p);
-        set_sync_applying(b, true);
-        exec_sql(b.db, "BEGIN");
-        {
-            db::Statement ls(b.db, "INSERT INTO ledgers(name,grp) VALUES(?,(SELECT id FROM groups WHERE name=?))");
-            for (int i = 0; i < kLedgers - 2; ++i) {
-                const char* group = i < 6000   ? "Sundry Debtors"
-                                    : i < 9000 ? "Sundry Creditors"
-                                    : i < 9500 ? "Sales Accounts"
-                                               : "Purchase Accounts";
-                ls.bind_text("Ledger " + std::to_string(i)).bind_text(group);
-                ls.run();
-            }
-            db::Statement it(b.db, "INSERT INTO items(name,valuation) VALUES(?, 'FIFO')");
-            for (int i = 0; i < kItems; ++i) {
-                it.bind_text("Item " + std::to_string(i));
-                it.run();
-            }
-        }
-        exec_sql(b.db, "COMMIT");
-        b.load_masters();
-        const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id;
-        const std::int64_t first_item = b.item_by_name("Item 0")->id;
-        const std::int64_t sales_type = b.vtype_by_name("Sales")->id;
-        const std::int64_t purchase_type = b.vtype_by_name("Purchase")->id;
-        std::mt19937 rng(7);
-        exec_sql(b.db, "BEGIN");
-        db::Statement vs(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)");
-        db::Statement es(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
-        db::Statement is(b.db,
-                         "INSERT INTO inv(voucher,entry,seq,item,godown,qty,rate,amount) VALUES(?,?,?,?,0,?,?,?)");
-        for (int i = 0; i < kVouchers; ++i) {
-            const int day = i * 730 / kVouchers;
-            const int date = date_from_days(days_from_date(20260401) + day);
-            const bool purchase = i % 3 == 0;
-            const std::int64_t party = first_ledger + (purchase ? 6000 + rng() % 3000 : rng() % 6000);
-            const std::int64_t account = first_ledger + (purchase ? 9500 + rng() % 498 : 9000 + rng() % 500);
-            const std::int64_t item1 = first_item + rng() % kItems, item2 = first_item + rng() % kItems;
-            const double q1 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
-            const double q2 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
-            const std::int64_t a1 = static_cast<std::int64_t>(q1) * (purchase ? 9000 : 12000) + rng() % 100;
-            const std::int64_t a2 = static_cast<std::int64_t>(q2) * (purchase ? 4000 : 5500) + rng() % 100;
-            vs.bind_int(purchase ? purchase_type : sales_type).bind_text(std::to_string(i + 1)).bind_int(date);
-            vs.bind_int(party);
-            vs.run();
-            const std::int64_t vid = sqlite3_last_insert_rowid(b.db.handle());
-            const std::int64_t total = a1 + a2;
-            es.bind_int(vid).bind_int(0).bind_int(party).bind_int(purchase ? -total : total);
-            es.run();
-            es.bind_int(vid).bind_int(1).bind_int(account).bind_int(purchase ? total : -total);
-            es.run();
-            const std::int64_t eid = sqlite3_last_insert_rowid(b.db.handle());
-            is.bind_int(vid).bind_int(eid).bind_int(0).bind_int(item1).bind_double(q1);
-            is.bind_double(static_cast<double>(a1) / 100 / q1).bind_int(a1);
-            is.run();
-            is.bind_int(vid).bind_int(eid).bind_int(1).bind_int(item2).bind_double(q2);
-            is.bind_double(static_cast<double>(a2) / 100 / q2).bind_int(a2);
-            is.run();
-        }
-        exec_sql(b.db, "COMMIT");
-        set_sync_applying(b, false);
-        exec_sql(b.db, "ANALYZE");
-        return p;
-    }();
+    // Two of the ledgers are the company's own (Cash, Profit & Loss A/c).
+    static const std::string path =
+        bench::many_vouchers_company(scratch(), "reports-big", new_company, kLedgers - 2, kItems, kVouchers);
     return path;
 }
 

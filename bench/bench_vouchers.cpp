@@ -24,6 +24,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "books/books.h"
 #include "books/sales_saver.h"
 #include "books/sync_log.h"
@@ -31,31 +32,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
-// A folder under the system temp folder, removed at the end; or the folder
-// named by KP_BENCH_DIR, kept, where a big company made by an earlier run is
-// used again.
-struct Scratch {
-    fs::path path;
-    bool keep = false;
-    Scratch() {
-        if (const char* d = std::getenv("KP_BENCH_DIR"); d && *d) {
-            path = d;
-            keep = true;
-        } else {
-            path = fs::temp_directory_path() / ("kp-bench-vouchers-" + std::to_string(getpid()));
-        }
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!keep) fs::remove_all(path, ec);
-    }
-};
+using bench::Scratch;
 
 Scratch& scratch() {
-    static Scratch s;
+    static Scratch s("kp-bench-vouchers-");
     return s;
 }
 
@@ -69,32 +50,23 @@ long rss_kib() {
 
 // A new company database with the groups the benchmarks use; returns its path.
 std::string new_company(const std::string& name) {
-    const fs::path folder = scratch().path / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string path = (folder / "books.db").string();
-    Books b;
-    b.db.open(path);
-    b.migrate_schema();
-    exec_sql(b.db,
-             "INSERT INTO groups(name,nature,reserved) VALUES('Current Assets','A',1),('Current Liabilities','L',1),"
-             "('Sales Accounts','I',1),('Purchase Accounts','E',1),('Indirect Expenses','E',1);"
-             "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
-             "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
-             "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
-             "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
-             "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
-             "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
-             "INSERT INTO godowns(name) VALUES('Main Location');"
-             "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
-    b.seed_defaults();
-    b.load_masters();
-    b.add_extra_indexes();
-    return path;
+    return bench::new_company(
+        scratch(), name,
+        "INSERT INTO groups(name,nature,reserved) VALUES('Current Assets','A',1),('Current "
+        "Liabilities','L',1),"
+        "('Sales Accounts','I',1),('Purchase Accounts','E',1),('Indirect Expenses','E',1);"
+        "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
+        "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
+        "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
+        "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
+        "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
+        "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
+        "INSERT INTO godowns(name) VALUES('Main Location');"
+        "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
 }
 
 struct Rates {
-    double saver = 0, raw = 0;            // vouchers per second
+    double saver = 0, raw = 0;  // vouchers per second
     long rss_start = 0, rss_10k = 0, rss_end = 0;
     double totals_ms = 0, raw_totals_ms = 0;
     double fifo_ms = 0;
@@ -258,79 +230,9 @@ constexpr int kLedgers = 10000;
 constexpr int kItems = 5000;
 
 const std::string& big_company() {
-    static const std::string path = [] {
-        const fs::path kept = scratch().path / "big" / "books.db";
-        if (scratch().keep && fs::exists(kept)) {
-            Books b;
-            b.open_company(kept.string());
-            if (db::query_int(b.db, "SELECT COUNT(*) FROM vouchers") == kVouchers) return kept.string();
-        }
-        const std::string p = new_company("big");
-        Books b;
-        b.open_company(p);
-        set_sync_applying(b, true);
-        exec_sql(b.db, "BEGIN");
-        {
-            db::Statement ls(b.db, "INSERT INTO ledgers(name,grp) VALUES(?,(SELECT id FROM groups WHERE name=?))");
-            for (int i = 0; i < kLedgers - 1; ++i) {
-                const char* group = i < 6000 ? "Sundry Debtors" : i < 9000 ? "Sundry Creditors" : i < 9500 ? "Sales Accounts" : "Purchase Accounts";
-                ls.bind_text("Ledger " + std::to_string(i)).bind_text(group);
-                ls.run();
-            }
-            db::Statement it(b.db, "INSERT INTO items(name,valuation) VALUES(?, 'FIFO')");
-            for (int i = 0; i < kItems; ++i) {
-                it.bind_text("Item " + std::to_string(i));
-                it.run();
-            }
-        }
-        exec_sql(b.db, "COMMIT");
-        b.load_masters();
-        const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id;
-        const std::int64_t first_item = b.item_by_name("Item 0")->id;
-        const std::int64_t sales_type = b.vtype_by_name("Sales")->id;
-        const std::int64_t purchase_type = b.vtype_by_name("Purchase")->id;
-
-        std::mt19937 rng(7);
-        exec_sql(b.db, "BEGIN");
-        db::Statement vs(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)");
-        db::Statement es(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
-        db::Statement is(b.db,
-                         "INSERT INTO inv(voucher,entry,seq,item,godown,qty,rate,amount) VALUES(?,?,?,?,0,?,?,?)");
-        for (int i = 0; i < kVouchers; ++i) {
-            // Two financial years, in date order.
-            const int day = i * 730 / kVouchers;
-            const int date = date_from_days(days_from_date(20260401) + day);
-            const bool purchase = i % 3 == 0;
-            const std::int64_t party = first_ledger + (purchase ? 6000 + rng() % 3000 : rng() % 6000);
-            const std::int64_t account = first_ledger + (purchase ? 9500 + rng() % 499 : 9000 + rng() % 500);
-            const std::int64_t item1 = first_item + rng() % kItems, item2 = first_item + rng() % kItems;
-            // Purchases bring in more than the sales take out.
-            const double q1 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
-            const double q2 = purchase ? 3 + rng() % 8 : 1 + rng() % 3;
-            const std::int64_t a1 = static_cast<std::int64_t>(q1) * (purchase ? 9000 : 12000) + rng() % 100;
-            const std::int64_t a2 = static_cast<std::int64_t>(q2) * (purchase ? 4000 : 5500) + rng() % 100;
-            vs.bind_int(purchase ? purchase_type : sales_type).bind_text(std::to_string(i + 1)).bind_int(date);
-            vs.bind_int(party);
-            vs.run();
-            const std::int64_t vid = sqlite3_last_insert_rowid(b.db.handle());
-            const std::int64_t total = a1 + a2;
-            es.bind_int(vid).bind_int(0).bind_int(party).bind_int(purchase ? -total : total);
-            es.run();
-            es.bind_int(vid).bind_int(1).bind_int(account).bind_int(purchase ? total : -total);
-            es.run();
-            const std::int64_t eid = sqlite3_last_insert_rowid(b.db.handle());
-            is.bind_int(vid).bind_int(eid).bind_int(0).bind_int(item1).bind_double(q1);
-            is.bind_double(static_cast<double>(a1) / 100 / q1).bind_int(a1);
-            is.run();
-            is.bind_int(vid).bind_int(eid).bind_int(1).bind_int(item2).bind_double(q2);
-            is.bind_double(static_cast<double>(a2) / 100 / q2).bind_int(a2);
-            is.run();
-        }
-        exec_sql(b.db, "COMMIT");
-        set_sync_applying(b, false);
-        exec_sql(b.db, "ANALYZE");
-        return p;
-    }();
+    // One of the ledgers is the company's own Cash.
+    static const std::string path =
+        bench::many_vouchers_company(scratch(), "big", new_company, kLedgers - 1, kItems, kVouchers);
     return path;
 }
 
