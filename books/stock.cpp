@@ -417,8 +417,8 @@ StockValue Books::stock_value(std::int64_t item_id, int from, int to) {
 // The same figure as adding up stock_value(item, books_from, date) over the
 // items, read in one pass: the lines of every item come in ledger order from
 // one query, each item keeping its own valuation state. Items with physical
-// counts need the running balances of their godowns and batches, and go
-// through stock_value one by one.
+// counts also keep the running balances of their godowns and batches, which
+// a count replaces.
 std::int64_t Books::closing_stock(int date) { return closing_stocks({date})[0]; }
 
 // One walk for several dates (in any order): when the walk passes a date,
@@ -438,22 +438,18 @@ struct ClosingStockWalk::State {
     std::size_t next = 0;            // the next date of `order` to value
     ItemIndex at;
     std::vector<Valuation> passes;
-    std::vector<char> counted;       // items with physical counts
+    std::vector<char> counted;       // items with physical counts: their godowns and batches are kept
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
     bool over = false;
     const std::string no_batch;
+    std::string batch;
 
     State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0), at(b.items) {}
 
-    std::int64_t value_of(std::size_t i, int date) {
-        if (counted[i]) return books.stock_value(books.items[i].id, books.company.books_from, date).closing_value;
-        return passes[i].closing_value(&books.items[i], date);
-    }
-
     void value_on(std::size_t k) {
         std::int64_t total = 0;
-        for (std::size_t i = 0; i < books.items.size(); ++i) total += value_of(i, dates[k]);
+        for (std::size_t i = 0; i < books.items.size(); ++i) total += passes[i].closing_value(&books.items[i], dates[k]);
         result[k] = total;
     }
 };
@@ -469,10 +465,6 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
     std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
     const int date = s.dates[s.order.back()];
-    s.passes.reserve(books.items.size());
-    for (std::size_t i = 0; i < books.items.size(); ++i) {
-        s.passes.emplace_back(books.company, books.company.books_from, false);
-    }
     s.counted.assign(books.items.size(), 0);
     {
         // From the voucher types inwards: the physical counts are found by
@@ -485,21 +477,25 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
         while (st.step())
             if (const std::size_t i = s.at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) s.counted[i] = 1;
     }
+    s.passes.reserve(books.items.size());
+    for (std::size_t i = 0; i < books.items.size(); ++i)
+        s.passes.emplace_back(books.company, books.company.books_from, s.counted[i] != 0);
     {
-        db::Statement st(books.db, "SELECT item, godown, qty, amount FROM item_openings ORDER BY item, id");
+        db::Statement st(books.db,
+                         "SELECT item, godown, qty, amount, COALESCE(batch,'') FROM item_openings ORDER BY item, id");
         while (st.step()) {
             const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
-            if (i == ItemIndex::kNone || s.counted[i]) continue;
+            if (i == ItemIndex::kNone) continue;
             const std::int64_t godown = sqlite3_column_int64(st, 1);
             if (!books.godown_in_place(godown)) continue;
-            s.passes[i].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false,
-                                      godown, s.no_batch);
+            s.passes[i].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false, godown,
+                             s.counted[i] ? db::column_text(st, 4) : s.no_batch);
         }
     }
     s.lines.emplace(books.db,
-                    "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,'') "
-                    "FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON t.id=v.vtype WHERE v.date<=? "
-                    "AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+                    "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,''), "
+                    "COALESCE(i.batch,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
+                    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
     s.lines->bind_int(date);
 }
 
@@ -528,19 +524,31 @@ bool ClosingStockWalk::step(std::size_t rows) {
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
             s.value_on(s.order[s.next++]);
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
-        if (i == ItemIndex::kNone || s.counted[i]) continue;
+        if (i == ItemIndex::kNone) continue;
         const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
         const std::string_view base =
             b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+        const double stored = sqlite3_column_double(st, 4);
         double qty = 0;
         bool physical = false;
-        if (!line_quantity(base, sqlite3_column_double(st, 4), sqlite3_column_int(st, 6),
-                           sqlite3_column_bytes(st, 7) > 0, qty, physical))
+        if (!line_quantity(base, stored, sqlite3_column_int(st, 6), sqlite3_column_bytes(st, 7) > 0, qty, physical))
             continue;
         const std::int64_t godown = sqlite3_column_int64(st, 3);
         if (!books.godown_in_place(godown)) continue;
-        s.passes[i].feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown,
-                                  s.no_batch);
+        Valuation& pass = s.passes[i];
+        if (!s.counted[i]) {
+            pass.feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown, s.no_batch);
+            continue;
+        }
+        const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 8));
+        s.batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 8)));
+        std::int64_t amount = sqlite3_column_int64(st, 5);
+        // A physical count replaces the balance of its godown and batch.
+        if (physical) {
+            qty = stored - pass.place_qty(godown, s.batch);
+            amount = 0;
+        }
+        pass.feed(row_date, qty, amount, physical, base == "Debit Note", godown, s.batch);
     }
     return true;
 }

@@ -101,6 +101,23 @@ TEST_F(Varied, OnePassGivesEachItemsOwnFigures) {
     EXPECT_TRUE(negative);
 }
 
+// The closing stock of the final accounts, from its own walk over every
+// item line, counted items included.
+TEST_F(Varied, ClosingStockOfSeveralDatesIsTheSumOfEachItemsOwn) {
+    const std::vector<int> dates{20280930, 20260331, 20270331, 20260401, 20270401, 20271015, 20280331, 20291231};
+    std::vector<std::int64_t> want;
+    for (int d : dates) {
+        std::int64_t sum = 0;
+        for (const StockItem& it : b.items) sum += b.stock_value(it.id, b.company.books_from, d).closing_value;
+        want.push_back(sum);
+    }
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    ClosingStockWalk walk(b, dates);
+    while (walk.step(3)) {
+    }
+    EXPECT_EQ(walk.values(), want);
+}
+
 TEST_F(Varied, SlicesOfAnySizeGiveTheSameFigures) {
     const Period& p = kPeriods[4];
     const auto want = item_by_item(p.from, p.to);
