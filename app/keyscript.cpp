@@ -83,12 +83,7 @@ void parse_key_script(std::u16string_view all, std::vector<Key>& out) {
             }
             int vk = named_vk(name);
             if (vk == 0) continue;  // unknown name: skipped
-            Key k;
-            k.vk = vk;
-            k.ctrl = ctrl;
-            k.alt = alt;
-            k.shift = shift;
-            out.push_back(k);
+            out.push_back(key_of(vk, ctrl, alt, shift));
             continue;
         }
         out.push_back(typed(c));

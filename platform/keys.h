@@ -99,3 +99,13 @@ struct Key {
 
     friend bool operator==(const Key&, const Key&) = default;
 };
+
+// The key event of the virtual key with the modifiers.
+inline Key key_of(int vk, bool ctrl = false, bool alt = false, bool shift = false) {
+    Key k;
+    k.vk = vk;
+    k.ctrl = ctrl;
+    k.alt = alt;
+    k.shift = shift;
+    return k;
+}

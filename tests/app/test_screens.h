@@ -81,12 +81,7 @@ inline KeyButton button(std::string key, std::string caption, int vk, bool ctrl 
 }
 
 inline Key vk_key(int vk, bool ctrl = false, bool alt = false, bool shift = false) {
-    Key k;
-    k.vk = vk;
-    k.ctrl = ctrl;
-    k.alt = alt;
-    k.shift = shift;
-    return k;
+    return key_of(vk, ctrl, alt, shift);
 }
 
 inline Key ch_key(char16_t c) {

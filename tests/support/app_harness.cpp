@@ -52,14 +52,7 @@ void AppHarness::key(const Key& k) {
     pump();
 }
 
-void AppHarness::press(int vk, bool ctrl, bool alt, bool shift) {
-    Key k;
-    k.vk = vk;
-    k.ctrl = ctrl;
-    k.alt = alt;
-    k.shift = shift;
-    key(k);
-}
+void AppHarness::press(int vk, bool ctrl, bool alt, bool shift) { key(key_of(vk, ctrl, alt, shift)); }
 
 void AppHarness::type(std::string_view utf8) {
     for (char16_t c : to_wide(utf8)) {

@@ -69,12 +69,7 @@ protected:
     ConfirmBox* question() { return h.top<ConfirmBox>(); }
 
     Key key(int vk, bool ctrl = false, bool alt = false, bool shift = false) {
-        Key k;
-        k.vk = vk;
-        k.ctrl = ctrl;
-        k.alt = alt;
-        k.shift = shift;
-        return k;
+        return key_of(vk, ctrl, alt, shift);
     }
 };
 
