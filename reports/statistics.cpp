@@ -89,12 +89,12 @@ RTable exception_reports(Books& books, const RQuery& q) {
     };
     const int books_from = books.company.books_from;
 
-    // Worked out behind the progress screen beforehand in a large company.
-    const StockValues* known = remembered_stock_values(books, books_from, q.to);
+    // Worked out behind the progress screen beforehand in a large company,
+    // else here in one pass over the item lines.
+    const StockValues values = stock_values(books, books_from, q.to);
     for (const StockItem& item : books.items) {
-        const auto it = known ? known->find(item.id) : StockValues::const_iterator();
-        const StockValue v =
-            known && it != known->end() ? it->second : books.stock_value(item.id, books_from, q.to);
+        const auto it = values.find(item.id);
+        const StockValue v = it != values.end() ? it->second : books.stock_value(item.id, books_from, q.to);
         const std::string unit = books.item_unit(item.id);
         for (const auto& [place, qty] : v.by_place) {
             if (!(qty < kNegativeQty)) continue;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "app/app.h"
+#include "books/stock.h"
 #include "foundation/numbers.h"
 
 namespace classic {
@@ -62,8 +64,11 @@ void build(App& app, ClosingInfo& out) {
     const int from = app.period_from;
     const int to = b.working_date > from ? b.working_date : from;
     for (const auto& [id, totals] : b.all_ledger_totals(from, to)) out.ledger_texts[id] = balance_text(totals);
+    // Every item's figures in one pass over the item lines.
+    const std::map<std::int64_t, StockValue> values = all_stock_values(b, from, to);
     for (const StockItem& item : b.items) {
-        const StockValue v = b.stock_value(item.id, from, to);
+        const auto found = values.find(item.id);
+        const StockValue v = found != values.end() ? found->second : b.stock_value(item.id, from, to);
         const Unit* unit = b.unit_by_id(item.unit);
         std::array<std::string, 5> t;
         t[kItemHsn] = b.item_hsn(item, to);
