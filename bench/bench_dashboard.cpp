@@ -29,9 +29,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+using bench::Clock;
+using bench::ms_since;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

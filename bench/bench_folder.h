@@ -12,18 +12,13 @@
 #include <random>
 #include <string>
 
+#include "bench/big_company.h"
 #include "books/books.h"
 #include "books/sync_log.h"
 #include "foundation/dates.h"
 #include "foundation/util.h"
 
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // A folder under the system temp folder named `prefix` and the process id,
 // removed at the end; or the folder named by KP_BENCH_DIR, kept, where a big

@@ -36,6 +36,7 @@ namespace {
 using bench::Clock;
 using bench::ms_since;
 using bench::Scratch;
+using bench::report_query;
 
 Scratch& scratch() {
     static Scratch s("kp-bench-reports-");
@@ -85,15 +86,6 @@ struct Figures {
            bs_again = 0, lmonth = 0, save_with = 0, save_without = 0, save_raw = 0;
     std::size_t file_kib = 0;
 } fig;
-
-reports::RQuery query(const char* key, int from, int to, std::int64_t id = 0) {
-    reports::RQuery q;
-    q.key = key;
-    q.from = from;
-    q.to = to;
-    q.id = id;
-    return q;
-}
 
 // Runs f state-many times, timing each; the figure is the median-ish best.
 template <class F>
@@ -149,7 +141,7 @@ void BM_AllLedgerTotalsMidMonth(benchmark::State& state) {
 
 void BM_TrialBalanceFirstYear(benchmark::State& state) {
     Books& b = big_books();
-    timed(state, fig.tb, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("tb", 20260401, 20270331))); });
+    timed(state, fig.tb, [&] { benchmark::DoNotOptimize(reports::run_report(b, report_query("tb", 20260401, 20270331))); });
 }
 
 void BM_OneFifoWalk(benchmark::State& state) {
@@ -159,22 +151,22 @@ void BM_OneFifoWalk(benchmark::State& state) {
 
 void BM_ProfitLossSecondYear(benchmark::State& state) {
     Books& b = big_books();
-    timed(state, fig.pl, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("pl", 20270401, 20280331))); });
+    timed(state, fig.pl, [&] { benchmark::DoNotOptimize(reports::run_report(b, report_query("pl", 20270401, 20280331))); });
 }
 
 void BM_BalanceSheetSecondYear(benchmark::State& state) {
     Books& b = big_books();
-    timed(state, fig.bs, [&] { benchmark::DoNotOptimize(reports::run_report(b, query("bs", 20270401, 20280331))); });
+    timed(state, fig.bs, [&] { benchmark::DoNotOptimize(reports::run_report(b, report_query("bs", 20270401, 20280331))); });
 }
 
 void BM_BalanceSheetOpenedAgain(benchmark::State& state) {
     Books& b = big_books();
     reports::forget_figures();
-    reports::run_report(b, query("bs", 20270401, 20280331));
+    reports::run_report(b, report_query("bs", 20270401, 20280331));
     double best = 1e18;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(reports::run_report(b, query("bs", 20270401, 20280331)));
+        benchmark::DoNotOptimize(reports::run_report(b, report_query("bs", 20270401, 20280331)));
         best = std::min(best, ms_since(t0));
     }
     fig.bs_again = best;
@@ -185,7 +177,7 @@ void BM_LedgerMonthlySummary(benchmark::State& state) {
     Books& b = big_books();
     const std::int64_t ledger = b.ledger_by_name("Ledger 9100")->id;
     timed(state, fig.lmonth,
-          [&] { benchmark::DoNotOptimize(reports::run_report(b, query("lmonth", 20270401, 20280331, ledger))); });
+          [&] { benchmark::DoNotOptimize(reports::run_report(b, report_query("lmonth", 20270401, 20280331, ledger))); });
 }
 
 // Sales vouchers (party, sales, tax; a bill) saved through SalesSaver, with

@@ -28,23 +28,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+using bench::Clock;
+using bench::ms_since;
+using bench::report_query;
 
 struct Figures {
     double closing = 0, summary_y1 = 0, summary_y2 = 0, godown = 0, item = 0, profit = 0, summary_unmapped = 0;
     std::size_t items = 0, rows = 0;
 } fig;
 
-reports::RQuery query(const char* key, int from, int to, std::int64_t id = 0) {
-    reports::RQuery q;
-    q.key = key;
-    q.from = from;
-    q.to = to;
-    q.id = id;
-    return q;
-}
 
 template <class F>
 void timed(benchmark::State& state, double& out, F f) {
@@ -70,7 +62,7 @@ void BM_ClosingStockYardstick(benchmark::State& state) {
 void BM_StockSummaryFirstYear(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     timed(state, fig.summary_y1, [] {
-        const reports::RTable t = reports::run_report(*bench::big_books(), query("stock", 20260401, 20270331));
+        const reports::RTable t = reports::run_report(*bench::big_books(), report_query("stock", 20260401, 20270331));
         fig.rows = t.sections[0].rows.size();
     });
 }
@@ -78,34 +70,34 @@ void BM_StockSummaryFirstYear(benchmark::State& state) {
 void BM_StockSummarySecondYear(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     timed(state, fig.summary_y2,
-          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("stock", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), report_query("stock", 20270401, 20280331))); });
 }
 
 void BM_GodownSummary(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     timed(state, fig.godown,
-          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("godown", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), report_query("godown", 20270401, 20280331))); });
 }
 
 void BM_StockItemVouchers(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     const std::int64_t item = bench::big_books()->items.front().id;
     timed(state, fig.item, [item] {
-        benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("item", 20270401, 20280331, item)));
+        benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), report_query("item", 20270401, 20280331, item)));
     });
 }
 
 void BM_ItemGrossProfit(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     timed(state, fig.profit,
-          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("profit", 20270401, 20280331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), report_query("profit", 20270401, 20280331))); });
 }
 
 void BM_StockSummaryUnmapped(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     exec_sql(bench::big_books()->db, "PRAGMA mmap_size=0");
     timed(state, fig.summary_unmapped,
-          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), query("stock", 20260401, 20270331))); });
+          [] { benchmark::DoNotOptimize(reports::run_report(*bench::big_books(), report_query("stock", 20260401, 20270331))); });
     exec_sql(bench::big_books()->db, "PRAGMA mmap_size=1073741824");
 }
 

@@ -3,13 +3,32 @@
 // KP_BENCH_DIR/reports-big, as the other report benchmarks open it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "books/books.h"
+#include "reports/report.h"
 
 namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// A report request for one report key and period (and record, for reports of one).
+inline reports::RQuery report_query(const char* key, int from, int to, std::int64_t id = 0) {
+    reports::RQuery q;
+    q.key = key;
+    q.from = from;
+    q.to = to;
+    q.id = id;
+    return q;
+}
 
 // The kept company's books.db; empty when there is none.
 inline std::string big_company_path() {
