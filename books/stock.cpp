@@ -295,6 +295,58 @@ private:
     std::unordered_map<std::int64_t, std::size_t> hash_;
 };
 
+
+// The item lines the walks read, in the order they count: every voucher up
+// to a date, columns as `StockLine` takes them.
+constexpr const char* kWalkLinesSql =
+    "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
+    "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
+    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+constexpr const char* kWalkOpeningsSql =
+    "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id";
+
+// One row of kWalkLinesSql as it moves an item's stock.
+struct StockLine {
+    double stored = 0;  // the quantity as the line holds it
+    double qty = 0;     // the quantity moved in (negative: out)
+    std::int64_t amount = 0;
+    std::int64_t godown = 0;
+    bool physical = false;
+    bool debit_note = false;
+
+    // Reads the current row; false when it moves no stock or its godown lies
+    // outside the working place.
+    bool read(Books& books, sqlite3_stmt* st) {
+        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        const std::string_view base =
+            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+        stored = sqlite3_column_double(st, 5);
+        if (!line_quantity(base, stored, sqlite3_column_int(st, 7), sqlite3_column_bytes(st, 8) > 0, qty, physical))
+            return false;
+        godown = sqlite3_column_int64(st, 3);
+        if (!books.godown_in_place(godown)) return false;
+        amount = sqlite3_column_int64(st, 6);
+        debit_note = base == "Debit Note";
+        return true;
+    }
+};
+
+// Feeds one line to an item's pass. A physical count replaces the balance of
+// its godown and batch.
+void feed_line(Valuation& pass, int date, StockLine line, const std::string& batch) {
+    if (line.physical) {
+        line.qty = line.stored - pass.place_qty(line.godown, batch);
+        line.amount = 0;
+    }
+    pass.feed(date, line.qty, line.amount, line.physical, line.debit_note, line.godown, batch);
+}
+
+// The batch of the current row of kWalkLinesSql, into a kept buffer.
+void read_batch(sqlite3_stmt* st, std::string& batch) {
+    const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+    batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
+}
+
 }  // namespace
 
 const std::vector<UqcChoice>& uqc_choices() {
@@ -481,21 +533,17 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     for (std::size_t i = 0; i < books.items.size(); ++i)
         s.passes.emplace_back(books.company, books.company.books_from, s.counted[i] != 0);
     {
-        db::Statement st(books.db,
-                         "SELECT item, godown, qty, amount, COALESCE(batch,'') FROM item_openings ORDER BY item, id");
+        db::Statement st(books.db, kWalkOpeningsSql);
         while (st.step()) {
             const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
             if (i == ItemIndex::kNone) continue;
             const std::int64_t godown = sqlite3_column_int64(st, 1);
             if (!books.godown_in_place(godown)) continue;
-            s.passes[i].feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false, godown,
-                             s.counted[i] ? db::column_text(st, 4) : s.no_batch);
+            s.passes[i].feed(0, sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4), false, false, godown,
+                             s.counted[i] ? db::column_text(st, 2) : s.no_batch);
         }
     }
-    s.lines.emplace(books.db,
-                    "SELECT i.item, v.date, t.base, i.godown, i.qty, i.amount, i.role, COALESCE(i.tracking_no,''), "
-                    "COALESCE(i.batch,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
-                    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    s.lines.emplace(books.db, kWalkLinesSql);
     s.lines->bind_int(date);
 }
 
@@ -525,30 +573,15 @@ bool ClosingStockWalk::step(std::size_t rows) {
             s.value_on(s.order[s.next++]);
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
-        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        const std::string_view base =
-            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
-        const double stored = sqlite3_column_double(st, 4);
-        double qty = 0;
-        bool physical = false;
-        if (!line_quantity(base, stored, sqlite3_column_int(st, 6), sqlite3_column_bytes(st, 7) > 0, qty, physical))
-            continue;
-        const std::int64_t godown = sqlite3_column_int64(st, 3);
-        if (!books.godown_in_place(godown)) continue;
-        Valuation& pass = s.passes[i];
+        StockLine line;
+        if (!line.read(books, st.get())) continue;
+        // Items never counted keep one balance: their batches are not read.
         if (!s.counted[i]) {
-            pass.feed(row_date, qty, sqlite3_column_int64(st, 5), false, base == "Debit Note", godown, s.no_batch);
+            feed_line(s.passes[i], row_date, line, s.no_batch);
             continue;
         }
-        const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 8));
-        s.batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 8)));
-        std::int64_t amount = sqlite3_column_int64(st, 5);
-        // A physical count replaces the balance of its godown and batch.
-        if (physical) {
-            qty = stored - pass.place_qty(godown, s.batch);
-            amount = 0;
-        }
-        pass.feed(row_date, qty, amount, physical, base == "Debit Note", godown, s.batch);
+        read_batch(st.get(), s.batch);
+        feed_line(s.passes[i], row_date, line, s.batch);
     }
     return true;
 }
@@ -608,8 +641,7 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
     }
     s.opening_values.assign(n, 0);
     {
-        db::Statement st(books.db,
-                         "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id");
+        db::Statement st(books.db, kWalkOpeningsSql);
         while (st.step()) {
             const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
             if (i == ItemIndex::kNone) continue;
@@ -621,10 +653,7 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
             if (!s.split) s.opening_values[i] += amount;
         }
     }
-    s.lines.emplace(books.db,
-                    "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
-                    "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
-                    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    s.lines.emplace(books.db, kWalkLinesSql);
     s.lines->bind_int(to);
 }
 
@@ -651,26 +680,10 @@ bool StockValuesWalk::step(std::size_t rows) {
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
-        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        const std::string_view base =
-            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
-        const double stored = sqlite3_column_double(st, 5);
-        double qty = 0;
-        bool physical = false;
-        if (!line_quantity(base, stored, sqlite3_column_int(st, 7), sqlite3_column_bytes(st, 8) > 0, qty, physical))
-            continue;
-        const std::int64_t godown = sqlite3_column_int64(st, 3);
-        if (!books.godown_in_place(godown)) continue;
-        const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
-        s.batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
-        Valuation& pass = s.passes[i];
-        std::int64_t amount = sqlite3_column_int64(st, 6);
-        // A physical count replaces the balance of its godown and batch.
-        if (physical) {
-            qty = stored - pass.place_qty(godown, s.batch);
-            amount = 0;
-        }
-        pass.feed(row_date, qty, amount, physical, base == "Debit Note", godown, s.batch);
+        StockLine line;
+        if (!line.read(books, st.get())) continue;
+        read_batch(st.get(), s.batch);
+        feed_line(s.passes[i], row_date, line, s.batch);
     }
     return true;
 }
