@@ -3,6 +3,7 @@
 // temporary folders and reading their schema and contents back as text.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,5 +153,18 @@ inline void make_company(const std::string& path, const std::string& name = "Tes
 }
 
 inline std::int64_t id_of(db::Database& d, const std::string& sql) { return db::query_int(d, sql); }
+
+// An item line of qty for amount paise, its rate worked out from them.
+inline InvLine item_line(std::int64_t item_id, double qty, std::int64_t amount, std::int64_t godown_id = 0,
+                         const std::string& batch = "") {
+    InvLine l;
+    l.item = item_id;
+    l.qty = qty;
+    l.amount = amount;
+    l.rate = qty != 0 ? static_cast<double>(amount) / 100 / qty : 0;
+    l.godown = godown_id;
+    l.batch = batch;
+    return l;
+}
 
 }  // namespace bt

@@ -118,14 +118,7 @@ public:
 
     static InvLine line(std::int64_t item_id, double qty, std::int64_t amount, std::int64_t godown_id = 0,
                         const std::string& batch = "") {
-        InvLine l;
-        l.item = item_id;
-        l.qty = qty;
-        l.amount = amount;
-        l.rate = qty != 0 ? static_cast<double>(amount) / 100 / qty : 0;
-        l.godown = godown_id;
-        l.batch = batch;
-        return l;
+        return bt::item_line(item_id, qty, amount, godown_id, batch);
     }
 
     // A sales (or purchase) invoice of one item line to or from the party.
