@@ -4,12 +4,14 @@
 #include <ctime>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/popups.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tests/support/sqlite_leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +170,57 @@ TEST_F(ShellTest, RestoreRefusesAFileThatIsNoWholeCompany) {
         EXPECT_FALSE(fs::exists(fs::path(data()) / "500000"));
     }
     EXPECT_EQ(restore_file(app(), file), 500000);
+}
+
+// The backup the user points at is only read: a WAL beside it (committed
+// changes) and a hot journal (a change that never finished) are taken into
+// the new company's copy, and every byte of the backup's folder stays as it
+// was. The new company is its owner's only, whatever the backup's mode and
+// the umask.
+TEST_F(ShellTest, RestoreOnlyReadsTheBackupAndKeepsTheCopyPrivate) {
+    const std::string path = make_company("Chi Source");
+    struct Case {
+        const char* name;
+        bool wal;  // else a hot journal
+        mode_t source_mode;
+        mode_t mask;
+        const char* city;  // what the restored company holds
+    };
+    const Case cases[] = {
+        {"WAL, 0644 backup, umask 022", true, 0644, 022, "Committed In WAL"},
+        {"WAL, 0666 backup, umask 0", true, 0666, 0, "Committed In WAL"},
+        {"hot journal, 0644 backup, umask 0", false, 0644, 0, ""},
+        {"hot journal, 0666 backup, umask 022", false, 0666, 022, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = h.home() / ("Backups " + std::to_string(++n)) / "chi.db";
+        if (c.wal) {
+            const fs::path scratch = h.home() / "scratch.db";
+            fs::copy_file(path, scratch, fs::copy_options::overwrite_existing);
+            testsupport::copy_with_wal(scratch, source, "UPDATE meta SET v='Committed In WAL' WHERE k='city'");
+        } else {
+            testsupport::copy_with_hot_journal(path, source, "UPDATE meta SET v='Half Done' WHERE k='city'");
+        }
+        for (const auto& f : fs::directory_iterator(source.parent_path())) ::chmod(f.path().c_str(), c.source_mode);
+        const auto before = testsupport::folder_digests(source.parent_path());
+
+        const mode_t old_mask = ::umask(c.mask);
+        const int number = restore_file(app(), source.string());
+        ::umask(old_mask);
+        ASSERT_NE(number, 0) << h.status();
+        EXPECT_EQ(testsupport::folder_digests(source.parent_path()), before);
+        const fs::path restored = fs::path(data()) / std::to_string(number) / "books.db";
+        EXPECT_EQ(files_in(restored.parent_path()), std::vector<std::string>{"books.db"});
+        EXPECT_EQ(static_cast<unsigned>(fs::status(restored).permissions()), 0600u);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(restored.parent_path()).permissions()), 0700u);
+        Books b;
+        b.open_company(restored.string());
+        EXPECT_EQ(b.company.name, "Chi Source");
+        EXPECT_EQ(b.company.city, c.city);
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='spill_pad'"), 0);
+    }
 }
 
 TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
