@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +281,61 @@ TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
         EXPECT_EQ(dbs, 3);
     }
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Part files that killed backups left are removed by the next backup into
+// the folder: only the program's own names, and never one that a running
+// backup (here: this test) holds locked. Automatic pruning counts finished
+// copies only.
+TEST_F(ShellTest, StalePartFilesGoAndRunningOnesStay) {
+    const std::string path = make_company("Psi Parts");
+    const std::string part = backup_company_part("Psi Parts", path);
+    const fs::path manual = h.home() / "Backups";
+    const fs::path automatic = h.home() / "Auto";
+    const fs::path auto_folder = automatic / part;
+    const std::string stale = part + "-20200101-000000.db.part";
+    const std::string stale_2 = part + "-20200101-000000_2.db.part";
+    const std::string orphan_journal = part + "-20200102-000000.db.part-journal";
+    const std::string running = part + "-20200103-000000.db.part";
+    const std::vector<std::string> foreign = {"notes.db.part", "x-2020-01-01.db.part", "keep.txt"};
+    std::vector<int> locks;
+    for (const fs::path& folder : {manual, auto_folder}) {
+        fs::create_directories(folder);
+        for (const std::string& name : {stale, stale + "-journal", stale_2, orphan_journal, running,
+                                        running + "-journal"})
+            testsupport::write_file(folder / name, std::string(4096, 'p'));
+        for (const std::string& name : foreign) testsupport::write_file(folder / name, "x");
+        // A backup still writing: its part file is open and locked.
+        const int fd = ::open((folder / running).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        locks.push_back(fd);
+    }
+    for (int day = 1; day <= 4; ++day)
+        testsupport::write_file(auto_folder / (part + "-2019010" + std::to_string(day) + "-000000.db"), "old");
+
+    app().load_company(path);
+    const std::string file = backup_to(app(), label_of("Psi Parts", path), manual.string());
+    std::vector<std::string> expected = {fs::path(file).filename().string(), running, running + "-journal"};
+    expected.insert(expected.end(), foreign.begin(), foreign.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_in(manual), expected);
+
+    app().auto_backup = automatic.string();
+    app().auto_backup_keep = 2;
+    app().close_company();  // the copy on closing, then pruning
+    std::vector<std::string> left = files_in(auto_folder);
+    std::vector<std::string> copies;
+    for (const std::string& f : left)
+        if (fs::path(f).extension() == ".db") copies.push_back(f);
+    ASSERT_EQ(copies.size(), 2u) << ::testing::PrintToString(left);
+    EXPECT_EQ(copies[0], part + "-20190104-000000.db");
+    EXPECT_EQ(copies[1].rfind(part + "-" + local_time_text("%Y%m%d"), 0), 0u);
+    expected = {copies[0], copies[1], running, running + "-journal"};
+    expected.insert(expected.end(), foreign.begin(), foreign.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    for (int fd : locks) ::close(fd);
 }
 
 TEST_F(ShellTest, DataFolderChange) {
