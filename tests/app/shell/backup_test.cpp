@@ -320,6 +320,7 @@ TEST_F(ShellTest, StalePartFilesGoAndRunningOnesStay) {
     expected.insert(expected.end(), foreign.begin(), foreign.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files_in(manual), expected);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0600u);  // the owner's only, like the books
 
     app().auto_backup = automatic.string();
     app().auto_backup_keep = 2;
