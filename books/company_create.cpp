@@ -145,7 +145,7 @@ Head read_head(const std::string& path) {
     return found;
 }
 
-// How the list opens a company file; neither way ever writes to it.
+// How the list opens a company file; none of these writes to a file of the company.
 enum class ListRead {
     immutable,  // no program has it open: read books.db alone, no locks, no file made beside it
     shared,     // a program has it open (-wal and -shm beside it): a read-only connection
