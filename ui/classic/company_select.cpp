@@ -44,6 +44,24 @@ bool is_section_heading(const MenuItem& m) {
            m.label.rfind("NO COMPANY", 0) != 0;
 }
 
+// One note per kind of sub-folder left out, naming its folders, e.g.
+// "Folder 10003 is not listed: its books.db is not a company file."
+std::vector<std::string> unlisted_notes(const std::vector<Unlisted>& unlisted) {
+    std::vector<std::string> out;
+    for (const auto& [why, what] : {std::pair{Unlisted::not_file, "not a file"},
+                                    std::pair{Unlisted::not_company, "not a company file"}}) {
+        std::string folders;
+        int count = 0;
+        for (const Unlisted& u : unlisted) {
+            if (u.why != why) continue;
+            folders += (count++ == 0 ? "" : ", ") + u.folder;
+        }
+        if (count == 1) out.push_back("Folder " + folders + " is not listed: its books.db is " + what + ".");
+        if (count > 1) out.push_back("Folders " + folders + " are not listed: their books.db is " + what + ".");
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> company_columns(const CompanyInfo& c, const std::string& name_text, int number) {
@@ -73,7 +91,8 @@ void CompanySelect::refill() {
         online_loaded = true;
         if (app->signed_in && !app->offline) refresh_online();
     }
-    const std::vector<CompanyInfo> companies = list_companies(app->data_path);
+    std::vector<Unlisted> unlisted;
+    const std::vector<CompanyInfo> companies = list_companies(app->data_path, &unlisted);
 
     if (creation_allowed()) {
         MenuItem create;
@@ -193,6 +212,7 @@ void CompanySelect::refill() {
         notes.push_back("[upgrade] " + std::to_string(upgrades) + " compan" + (upgrades == 1 ? "y is" : "ies are") +
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "
                         "vouchers).");
+    for (const std::string& note : unlisted_notes(unlisted)) notes.push_back(note);
 
     current = -1;
     for (int i = pinned; i < static_cast<int>(items.size()); ++i)

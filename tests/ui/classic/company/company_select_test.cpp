@@ -1,6 +1,8 @@
 // The company list: rows, sections and columns from the data folder, the
 // typed filter, the keys (Enter, Esc, Ctrl+Q, Alt+C, F12) and the
 // configuration pop-up.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "books/books.h"
@@ -198,6 +200,22 @@ TEST_F(CompanySelectTest, ListingWritesNothingBesideClosedCompaniesAndSeesOpenOn
     EXPECT_EQ(seen[1].name, "Closed Co");
     EXPECT_FALSE(std::filesystem::exists(closed + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(closed + "-shm"));
+}
+
+// Folders whose books.db is left out are named in notes below the list, one
+// note per kind: not a file (never opened), not a company file.
+TEST_F(CompanySelectTest, FoldersLeftOutAreNamedInNotes) {
+    namespace fs = std::filesystem;
+    company("Real Co");
+    for (const char* folder : {"20001", "20002", "20003"}) fs::create_directories(fs::path(data()) / folder);
+    ASSERT_EQ(::mkfifo((fs::path(data()) / "20001" / "books.db").c_str(), 0600), 0);
+    fs::create_directories(fs::path(data()) / "20002" / "books.db");
+    testsupport::write_file(fs::path(data()) / "20003" / "books.db", "plain text");
+    h.press(plat::VK_F5);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BUSINESSES NOT IN A GROUP", " ", "Real Co"}));
+    EXPECT_EQ(list().notes, (std::vector<std::string>{
+                                "Folders 20001, 20002 are not listed: their books.db is not a file.",
+                                "Folder 20003 is not listed: its books.db is not a company file."}));
 }
 
 }  // namespace
