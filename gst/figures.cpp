@@ -3,6 +3,7 @@
 // every master looked up through the books' id indexes.
 #include "gst/figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -151,6 +152,17 @@ bool party_interstate(const Books& books, std::int64_t party_ledger_id) {
     const std::string& own = books.company.gstin;
     if (party->gstin.size() < 2 || own.size() < 2) return false;
     return party->gstin.compare(0, 2, own, 0, 2) != 0;
+}
+
+bool debit_note_outward(const Books& books, const Voucher& v) {
+    const bool has_goods = std::any_of(v.entries.begin(), v.entries.end(), [](const Entry& e) { return !e.inv.empty(); });
+    for (const Entry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) continue;
+        if (has_goods && e.inv.empty()) continue;
+        if (books.ledger_is_under(l->id, "Sales Accounts")) return true;
+    }
+    return false;
 }
 
 std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::vector<std::string>& bases,

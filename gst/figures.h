@@ -8,6 +8,7 @@
 #include <vector>
 
 class Books;
+struct Voucher;
 
 namespace gst {
 
@@ -72,5 +73,11 @@ bool gst_doc_less(const std::string& party_a, int date_a, const std::string& num
 // state, the first two characters of both GSTINs differ. False when the
 // ledger is not found.
 bool party_interstate(const Books& books, std::int64_t party_ledger_id);
+
+// Whether a debit note is outward (raised on a buyer, like a sale): its goods
+// entries, or without goods its other entries apart from the party, tax and
+// round-off ledgers, lie under "Sales Accounts". Otherwise it is inward (a
+// return to a supplier).
+bool debit_note_outward(const Books& books, const Voucher& v);
 
 }  // namespace gst

@@ -9,5 +9,8 @@
 //                             (the table itself is books/states.h)
 //   figures.h / figures.cpp   the GST view of each sales, purchase and note
 //                             voucher, return totals and document order
+//   checks.h / checks.cpp     GST correction checks, their summary and the
+//                             registration-type note of the GST reports
+#include "gst/checks.h"
 #include "gst/figures.h"
 #include "gst/states.h"
