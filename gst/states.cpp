@@ -3,6 +3,8 @@
 // as the table writes it. Pure functions over constant tables.
 #include "gst/states.h"
 
+#include <unordered_map>
+
 #include "books/states.h"
 #include "foundation/text.h"
 
@@ -33,15 +35,18 @@ constexpr StateAlias kAliases[] = {
 };
 
 // The table row whose name has the key, else the row of the alias with the
-// key; null when neither.
+// key; null when neither. The keys are worked out once.
 const GstState* row_of_key(const std::string& key) {
-    for (const GstState& s : gst_states())
-        if (state_key(s.name) == key) return &s;
-    for (const StateAlias& a : kAliases)
-        if (key == a.key)
+    static const std::unordered_map<std::string, const GstState*> rows = [] {
+        std::unordered_map<std::string, const GstState*> m;
+        for (const GstState& s : gst_states()) m.emplace(state_key(s.name), &s);
+        for (const StateAlias& a : kAliases)
             for (const GstState& s : gst_states())
-                if (std::string_view(s.name) == a.name) return &s;
-    return nullptr;
+                if (std::string_view(s.name) == a.name) m.emplace(a.key, &s);  // a table name wins
+        return m;
+    }();
+    const auto it = rows.find(key);
+    return it == rows.end() ? nullptr : it->second;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -80,11 +85,9 @@ std::string normalize_state(std::string_view text) {
 }
 
 std::string state_code(std::string_view name) {
-    std::string code = gst_state_code(name);
-    if (!code.empty()) return code;
-    const std::string key = state_key(trim(name));
-    if (key.empty()) return {};
-    const GstState* s = row_of_key(key);
+    // A table name in any case or spacing has the key of that name, so one
+    // look-up by key answers the exact names too.
+    const GstState* s = row_of_key(state_key(trim(name)));
     return s ? s->code : std::string();
 }
 
