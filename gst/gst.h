@@ -1,0 +1,16 @@
+#pragma once
+// GST compliance: the builders that turn the books of the open company into
+// GST figures and findings. They read the books and change nothing, and they
+// never paint: the report screens and the return writers of both interface
+// modes show or write what they return.
+//
+// Index of the headers and the files that implement them:
+//   states.h / states.cpp     state keys, loose state names and their codes
+//                             (the table itself is books/states.h)
+//   figures.h / figures.cpp   the GST view of each sales, purchase and note
+//                             voucher, return totals and document order
+//   checks.h / checks.cpp     GST correction checks, their summary and the
+//                             registration-type note of the GST reports
+#include "gst/checks.h"
+#include "gst/figures.h"
+#include "gst/states.h"
