@@ -255,8 +255,9 @@ public:
     void paint_footer(Painter& p, const plat::Rect& r) override;
     std::int64_t items_total(int role) const;
     int voucher_date() const;
-    // "Cur Bal: " and the ledger's balance, with " -> " and the balance after
-    // this voucher when the voucher moves it; brief: only where it goes.
+    // "Cur Bal: " and the ledger's balance, then an arrow and the balance
+    // after this voucher when the voucher moves it; brief: only the arrow
+    // and where the balance goes.
     std::string balance_text(std::int64_t ledger_id, bool brief = false);
     std::vector<HsnRow> hsn_rows() const;
     void paint_heads(Painter& p, int y, const std::vector<LineHead>& heads);
