@@ -105,6 +105,16 @@ TEST_F(Layout, NothingPassesThePanelFrom900PxOn) {
     }
 }
 
+TEST_F(Layout, AnOpenVoucherFollowsTheWindowWidth) {
+    VoucherScreen& s = invoice(1280, 800, true);
+    const int wide = s.column("amt")->x;
+    h.platform().resize(1024, 800);
+    h.repaint();
+    EXPECT_LT(s.column("amt")->x, wide);
+    EXPECT_LE(s.column("amt")->x + s.column("amt")->width, s.form_width() - 12);
+    EXPECT_EQ(s.cur_key, "narr");  // the focus stays where it was
+}
+
 TEST_F(Layout, DutyNotesKeepTheirHsnRate) {
     for (int width : {900, 1024, 1280}) {
         SCOPED_TRACE(width);
