@@ -164,10 +164,10 @@ TEST_F(Builders, TheDispatcherRestoresThePlaceAndTheGroupsAlsoOnFailure) {
     for (const Ledger& l : books->ledgers) after.push_back(l.grp);
     EXPECT_EQ(after, groups_before);
     EXPECT_EQ(run("Ledger").title, "Unknown report");
-    const RTable gst = run("gstr1");
-    EXPECT_EQ(gst.title, "GSTR-1");
-    ASSERT_EQ(gst.notes.size(), 1u);
-    EXPECT_NE(gst.notes[0].find("is not available in this build yet"), std::string::npos);
+    const RTable missing = run("salreg");
+    EXPECT_EQ(missing.title, report_title("salreg"));
+    ASSERT_EQ(missing.notes.size(), 1u);
+    EXPECT_NE(missing.notes[0].find("is not available in this build yet"), std::string::npos);
 }
 
 TEST_F(Builders, EqualSortKeysKeepOneOrder) {
