@@ -77,7 +77,7 @@ public:
 private:
     void add_hsn(const GstVoucher& v, double s);
 
-    using B2csKey = std::tuple<std::string, std::string, double, std::string>;  // supply, pos, rate, operator
+    using B2csKey = std::tuple<std::string, std::string, double, std::string>;  // supply, place, rate, operator
     Books& books_;
     Gstr1Data& d_;
     bool zero_as_nil_ = false;
@@ -129,10 +129,14 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
         else if (!all_zero)
             d_.b2cl.push_back(std::move(doc));
     } else {
+        // One place is one entry however the books spell its state: keyed by
+        // the state code when there is one, shown as first written.
         const std::string supply = v.inter ? "INTER" : "INTRA";
+        const std::string code = state_code(v.pos);
         for (const GstRateLine& l : doc.lines) {
             if (l.rate <= 0) continue;
-            B2csRow& r = b2cs_[{supply, doc.pos, l.rate, v.eco_gstin}];
+            B2csRow& r = b2cs_[{supply, code.empty() ? doc.pos : code, l.rate, v.eco_gstin}];
+            if (r.pos.empty()) r.pos = doc.pos;
             r.rate = l.rate;
             r.taxable += s * l.taxable;
             r.igst += s * l.igst;
@@ -180,7 +184,6 @@ void Collect::finish() {
     for (auto& [key, r] : b2cs_) {
         if (std::fabs(r.taxable) <= 0.001) continue;
         r.supply = std::get<0>(key);
-        r.pos = std::get<1>(key);
         r.eco_gstin = std::get<3>(key);
         r.typ = r.eco_gstin.empty() ? "OE" : "E";
         d_.b2cs.push_back(std::move(r));

@@ -18,11 +18,11 @@ public:
     static constexpr int kFrom = 20260901, kTo = 20260930;
     // Taxable value of the total liability: invoices, B2C (Others), less the
     // credit notes, plus the outward debit note.
-    static constexpr double kNetTaxable = 126345.76;
+    static constexpr double kNetTaxable = 126445.76;
 
     struct Ids {
         std::int64_t b2b_intra = 0, b2b_inter = 0, b2b_rcm = 0, b2b_cess = 0, exported = 0, b2cl = 0, boundary = 0,
-                     walk_in = 0, via_eco = 0, rate_before = 0, rate_after = 0, cancelled = 0, cn_reg = 0,
+                     walk_in = 0, spelt_apart = 0, via_eco = 0, rate_before = 0, rate_after = 0, cancelled = 0, cn_reg = 0,
                      cn_walk_in = 0, cn_large = 0, cn_named_debit = 0, dn_out = 0, dn_in = 0;
     } v;
 
@@ -55,6 +55,10 @@ public:
                       {e(orissa, 11800000), e(sales, -10000000, {line(widget, 100, 10000000)}), e(igst, -1800000)});
         v.boundary = save("Sales", 20260908, pune,
                           {e(pune, 10000000), e(sales, -8474576, {line(widget, 80, 8474576)}), e(igst, -1525424)});
+        v.spelt_apart = save("Sales", 20260908, 0,
+                             {e(b.ledger_by_name("Cash")->id, 11800), e(sales, -10000, {line(widget, 1, 10000)}),
+                              e(igst, -1800)},
+                             [](Voucher& x) { x.ship_state = " maharashtra"; });
         v.walk_in = save("Sales", 20260909, unreg,
                          {e(unreg, 118000), e(sales, -100000, {line(widget, 1, 100000)}), e(cgst, -9000),
                           e(sgst, -9000)});

@@ -62,7 +62,7 @@ for vid, base, party_id, ship_state, rcm in rows:
             sgst += abs(amount)
         elif led["head"] == "Cess":
             cess += abs(amount)
-        else:
+        elif led["sales"]:
             taxable += abs(amount)
             rate = max(rate, led["rate"])
     if rcm:  # nothing posted: the tax is the rate's share of the taxable value

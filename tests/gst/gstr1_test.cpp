@@ -78,7 +78,7 @@ TEST_F(Gstr1, VouchersLandInTheirTables) {
     ASSERT_EQ(d.b2cs.size(), 3u);
     EXPECT_EQ(d.b2cs[0].supply, "INTER");
     EXPECT_EQ(d.b2cs[0].pos, "27-Maharashtra");
-    EXPECT_NEAR(d.b2cs[0].taxable, 84745.76, 1e-6);
+    EXPECT_NEAR(d.b2cs[0].taxable, 84745.76 + 100.00, 1e-6);  // " maharashtra" of a cash sale is the same place
     EXPECT_EQ(d.b2cs[1].supply, "INTRA");
     EXPECT_EQ(d.b2cs[1].typ, "OE");
     EXPECT_NEAR(d.b2cs[1].taxable, 1000.00 - 400.00, 1e-6);
@@ -99,7 +99,7 @@ TEST_F(Gstr1, VouchersLandInTheirTables) {
     // types, the outward debit note only.
     ASSERT_EQ(d.docs.size(), 4u);
     EXPECT_EQ(d.docs[0].nature, "Invoices for outward supply");
-    EXPECT_EQ(d.docs[0].total, 12);
+    EXPECT_EQ(d.docs[0].total, 13);
     EXPECT_EQ(d.docs[0].cancelled, 1);
     EXPECT_EQ(d.docs[1].nature, "Credit Note");
     EXPECT_EQ(d.docs[1].total, 3);
@@ -210,7 +210,7 @@ TEST_F(Gstr1, SummaryNetsNotesBySign) {
     EXPECT_EQ(s.rows[3].cells[0], "7 - B2C (Others)");
     EXPECT_EQ(s.rows[3].cells[6], "90.00");  // the operator sale's cess
     EXPECT_EQ(s.rows[9].cells[0], "13 - Documents issued (1 cancelled)");
-    EXPECT_EQ(s.rows[9].cells[1], "17");
+    EXPECT_EQ(s.rows[9].cells[1], "18");
     EXPECT_GE(t.problem_count, 0);
 
     const gst::Gstr1Data d = gst::gstr1_invoices(b, kFrom, kTo);
