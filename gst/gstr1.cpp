@@ -21,17 +21,6 @@ namespace {
 // Invoice values above this many paise are large (table 5 and 9B unregistered).
 constexpr std::int64_t kLargePaise = 10000000;
 
-struct Sums {
-    double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0;
-    void add(const GstRateLine& l, double s) {
-        taxable += s * l.taxable;
-        igst += s * l.igst;
-        cgst += s * l.cgst;
-        sgst += s * l.sgst;
-        cess += s * l.cess;
-    }
-};
-
 // The tax of a taxable value at a rate: all IGST across a border, else half
 // CGST and half SGST.
 void put_tax(double taxable, double rate, bool inter, double& igst, double& cgst, double& sgst) {
@@ -82,7 +71,7 @@ private:
     Gstr1Data& d_;
     bool zero_as_nil_ = false;
     std::map<B2csKey, B2csRow> b2cs_;
-    std::map<std::string, Sums> eco_;
+    std::map<std::string, GstSums> eco_;
     std::map<std::pair<std::string, double>, HsnRow> hsn_b2b_, hsn_b2c_;
 };
 
@@ -106,7 +95,7 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
     doc.lines = rate_lines(v);
 
     if (!v.eco_gstin.empty()) {
-        Sums& e = eco_[v.eco_gstin];
+        GstSums& e = eco_[v.eco_gstin];
         for (const GstRateLine& l : doc.lines) e.add(l, s);
     }
     const bool registered = !v.gstin.empty();

@@ -42,6 +42,20 @@ struct B2csRow {
     double rate = 0, taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0;
 };
 
+// Signed running sums of rate lines or table rows: any record with taxable,
+// igst, cgst, sgst and cess members.
+struct GstSums {
+    double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0;
+    template <class Row>
+    void add(const Row& r, double sign = 1) {
+        taxable += sign * r.taxable;
+        igst += sign * r.igst;
+        cgst += sign * r.cgst;
+        sgst += sign * r.sgst;
+        cess += sign * r.cess;
+    }
+};
+
 // One code and rate of the HSN-wise summary.
 struct HsnRow {
     std::string hsn;              // as the voucher line carries it; may be empty

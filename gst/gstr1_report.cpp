@@ -32,23 +32,9 @@ std::string subtitle(Books& books, const RQuery& q) {
 // A rate or quantity cell: empty for 0.
 std::string qty_cell(double x) { return x == 0 ? std::string() : format_qty(x); }
 
-// Signed sums of a summary line or of the total liability.
-struct Line {
-    double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0, value = 0;
-    void add(const GstRateLine& l, double s) {
-        taxable += s * l.taxable;
-        igst += s * l.igst;
-        cgst += s * l.cgst;
-        sgst += s * l.sgst;
-        cess += s * l.cess;
-    }
-    void add(const Line& o) {
-        taxable += o.taxable;
-        igst += o.igst;
-        cgst += o.cgst;
-        sgst += o.sgst;
-        cess += o.cess;
-    }
+// Sums of a summary line or a table, with the invoice or total value.
+struct Line : GstSums {
+    double value = 0;
 };
 
 std::vector<std::string> amount_cells(std::string text, std::string entries, const Line& l, bool cess, bool value) {
@@ -66,7 +52,7 @@ void doc_line(RSection& s, const std::string& title, const std::vector<GstDoc>& 
     for (const GstDoc& d : docs) {
         const double sign = notes && d.note_type != "D" ? -1 : 1;
         for (const GstRateLine& l : d.lines) {
-            shown.add(l, 1);
+            shown.add(l);
             liability.add(l, sign);
         }
         shown.value += d.value;
@@ -78,10 +64,7 @@ void doc_line(RSection& s, const std::string& title, const std::vector<GstDoc>& 
 void hsn_line(RSection& s, const std::string& title, const std::vector<HsnRow>& rows, const std::string& sub) {
     Line l;
     for (const HsnRow& r : rows) {
-        l.taxable += r.taxable;
-        l.igst += r.igst;
-        l.cgst += r.cgst;
-        l.sgst += r.sgst;
+        l.add(r);
         l.value += r.value;
     }
     s.rows.emplace_back(amount_cells(title, std::to_string(rows.size()), l, false, true), 0, true, "gstr1sec~" + sub);
@@ -113,13 +96,7 @@ RTable gstr1_report(Books& books, const RQuery& q) {
     doc_line(s, "5 - B2C (Large) Invoices", d.b2cl, "b2cl", false, liability);
 
     Line b2cs;
-    for (const B2csRow& r : d.b2cs) {
-        b2cs.taxable += r.taxable;
-        b2cs.igst += r.igst;
-        b2cs.cgst += r.cgst;
-        b2cs.sgst += r.sgst;
-        b2cs.cess += r.cess;
-    }
+    for (const B2csRow& r : d.b2cs) b2cs.add(r);
     liability.add(b2cs);
     s.rows.emplace_back(amount_cells("7 - B2C (Others)", std::to_string(d.b2cs.size()), b2cs, true, false), 0, true,
                         "gstr1sec~b2cs");
@@ -142,12 +119,7 @@ RTable gstr1_report(Books& books, const RQuery& q) {
                                                  std::to_string(total), "", "", "", "", "", ""},
                         0, true, "gstr1sec~docs");
     Line eco;
-    for (const EcoRow& r : d.eco) {
-        eco.taxable += r.taxable;
-        eco.igst += r.igst;
-        eco.cgst += r.cgst;
-        eco.sgst += r.sgst;
-    }
+    for (const EcoRow& r : d.eco) eco.add(r);
     s.rows.emplace_back(
         amount_cells("14 - Supplies through e-commerce operators", std::to_string(d.eco.size()), eco, false, false), 0,
         true, "gstr1sec~eco");
@@ -166,7 +138,7 @@ void doc_rows(RSection& s, const std::vector<GstDoc>& docs, bool registered, boo
     for (const GstDoc& d : docs) {
         bool first = true;
         for (const GstRateLine& l : d.lines) {
-            sum.add(l, 1);
+            sum.add(l);
             const std::string value = first ? rupees_cell(d.value) : std::string();
             first = false;
             std::vector<std::string> cells;
@@ -198,10 +170,7 @@ void doc_rows(RSection& s, const std::vector<GstDoc>& docs, bool registered, boo
 void hsn_rows(RSection& s, const std::vector<HsnRow>& rows) {
     Line sum;
     for (const HsnRow& r : rows) {
-        sum.taxable += r.taxable;
-        sum.igst += r.igst;
-        sum.cgst += r.cgst;
-        sum.sgst += r.sgst;
+        sum.add(r);
         sum.value += r.value;
         s.rows.emplace_back(std::vector<std::string>{r.hsn.empty() ? "(not given)" : r.hsn, r.description, r.uqc,
                                                      qty_cell(r.qty), rupees_cell(r.value), qty_cell(r.rate),
@@ -268,11 +237,7 @@ RTable gstr1_section_report(Books& books, const RQuery& q) {
                      {1, 1, 3, 1, 2, 2, 2, 2, 1, 3}, "lllrrrrrrl");
         Line sum;
         for (const B2csRow& r : d.b2cs) {
-            sum.taxable += r.taxable;
-            sum.igst += r.igst;
-            sum.cgst += r.cgst;
-            sum.sgst += r.sgst;
-            sum.cess += r.cess;
+            sum.add(r);
             s.rows.emplace_back(std::vector<std::string>{r.typ, r.supply, r.pos, qty_cell(r.rate),
                                                          rupees_cell(r.taxable), rupees_cell(r.igst),
                                                          rupees_cell(r.cgst), rupees_cell(r.sgst),
@@ -296,10 +261,7 @@ RTable gstr1_section_report(Books& books, const RQuery& q) {
                      {4, 3, 3, 2, 2, 2, 2, 1}, "lllrrrrr");
         Line sum;
         for (const EcoRow& r : d.eco) {
-            sum.taxable += r.taxable;
-            sum.igst += r.igst;
-            sum.cgst += r.cgst;
-            sum.sgst += r.sgst;
+            sum.add(r);
             s.rows.emplace_back(std::vector<std::string>{"Liable to collect tax u/s 52 (TCS)", r.gstin, r.name,
                                                          rupees_cell(r.taxable), rupees_cell(r.igst),
                                                          rupees_cell(r.cgst), rupees_cell(r.sgst), ""});
