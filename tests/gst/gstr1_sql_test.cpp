@@ -20,22 +20,14 @@ namespace {
 using Gstr1Sql = gt::Gstr1Company;
 using Sums = std::array<std::int64_t, 5>;  // taxable, IGST, CGST, SGST, cess in paise
 
-Sums paise(const std::array<double, 5>& rupees) {
-    Sums out{};
-    for (std::size_t i = 0; i < 5; ++i) out[i] = to_paise(rupees[i]);
-    return out;
+Sums paise(const gst::GstSums& s) {
+    return {to_paise(s.taxable), to_paise(s.igst), to_paise(s.cgst), to_paise(s.sgst), to_paise(s.cess)};
 }
 
 Sums doc_sums(const std::vector<gst::GstDoc>& docs) {
-    std::array<double, 5> s{};
+    gst::GstSums s;
     for (const gst::GstDoc& d : docs)
-        for (const gst::GstRateLine& l : d.lines) {
-            s[0] += l.taxable;
-            s[1] += l.igst;
-            s[2] += l.cgst;
-            s[3] += l.sgst;
-            s[4] += l.cess;
-        }
+        for (const gst::GstRateLine& l : d.lines) s.add(l);
     return paise(s);
 }
 
@@ -55,14 +47,8 @@ TEST_F(Gstr1Sql, TablesEqualPlainSqlToThePaisa) {
     ASSERT_EQ(sql.size(), 7u) << run.output;
 
     const gst::Gstr1Data d = gst::gstr1_invoices(b, kFrom, kTo);
-    std::array<double, 5> b2cs{};
-    for (const gst::B2csRow& r : d.b2cs) {
-        b2cs[0] += r.taxable;
-        b2cs[1] += r.igst;
-        b2cs[2] += r.cgst;
-        b2cs[3] += r.sgst;
-        b2cs[4] += r.cess;
-    }
+    gst::GstSums b2cs;
+    for (const gst::B2csRow& r : d.b2cs) b2cs.add(r);
     double exempt = 0;
     for (double x : d.exempt) exempt += x;
     const std::map<std::string, Sums> ours = {{"b2b", doc_sums(d.b2b)},
