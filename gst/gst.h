@@ -11,6 +11,11 @@
 //                             voucher, return totals and document order
 //   checks.h / checks.cpp     GST correction checks, their summary and the
 //                             registration-type note of the GST reports
+//   gstr1.h / gstr1.cpp       GSTR-1 data of a period, table by table
+//   gstr1_report.h / .cpp     GSTR-1 summary and table reports
+//   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/figures.h"
+#include "gst/gstr1.h"
+#include "gst/gstr1_report.h"
 #include "gst/states.h"
