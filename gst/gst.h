@@ -11,6 +11,10 @@
 //                             voucher, return totals and document order
 //   checks.h / checks.cpp     GST correction checks, their summary and the
 //                             registration-type note of the GST reports
+//   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
+//   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 #include "gst/checks.h"
+#include "gst/cmp08.h"
 #include "gst/figures.h"
+#include "gst/gstr3b.h"
 #include "gst/states.h"
