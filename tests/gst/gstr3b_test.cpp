@@ -83,6 +83,16 @@ TEST_F(Gstr3b, OnlyRegularDatesCount) {
                                      regular.out_taxable.cgst, regular.out_taxable.sgst, regular.out_taxable.cess});
 }
 
+TEST_F(Gstr3b, TheWorkingBranchLimitsTheVouchers) {
+    b.working_branch = -1;  // the head office: every voucher here
+    EXPECT_EQ(gst::gstr3b_figures(b, 20260401, 20270331).out_taxable.taxable, 3800000);
+    b.working_branch = 5;   // a branch without vouchers
+    const gst::Gstr3bFigures f = gst::gstr3b_figures(b, 20260401, 20270331);
+    EXPECT_EQ(f.out_taxable.taxable, 0);
+    EXPECT_EQ(f.itc_other.igst, 0);
+    b.working_branch = 0;
+}
+
 TEST_F(Gstr3b, ReportRows) {
     reports::RQuery q;
     q.key = "gstr3b";
