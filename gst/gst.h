@@ -13,6 +13,7 @@
 //                             registration-type note of the GST reports
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
+//   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
 #include "gst/checks.h"
 #include "gst/cmp08.h"
 #include "gst/figures.h"
