@@ -83,6 +83,17 @@ TEST_F(Gstr3b, OnlyRegularDatesCount) {
                                      regular.out_taxable.cgst, regular.out_taxable.sgst, regular.out_taxable.cess});
 }
 
+TEST_F(Gstr3b, AVoucherEnteredAfterLaterOnesKeepsItsOwnLines) {
+    // Read in date order, the new sale comes first though its id is the
+    // highest: its lines must stay its own and the others' theirs.
+    save("Sales", 20260401, delhi,
+         {e(delhi, 118000), e(sales, -100000, {line(gadget, 1, 100000)}), e(igst, -18000)});
+    const gst::Gstr3bFigures f = gst::gstr3b_figures(b, 20260401, 20270331);
+    expect_totals(f.out_taxable, {"3.1(a)", 3900000, 468000, 117000, 117000, 20000});
+    EXPECT_EQ(f.out_nil, 530000);
+    expect_totals(f.itc_other, {"4A(5)", 0, 504000, 72000, 72000, 30000});
+}
+
 TEST_F(Gstr3b, TheWorkingBranchLimitsTheVouchers) {
     b.working_branch = -1;  // the head office: every voucher here
     EXPECT_EQ(gst::gstr3b_figures(b, 20260401, 20270331).out_taxable.taxable, 3800000);
