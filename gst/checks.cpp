@@ -14,6 +14,7 @@
 #include "foundation/dates.h"
 #include "foundation/text.h"
 #include "gst/figures.h"
+#include "gst/period_vouchers.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -173,11 +174,10 @@ void Walk::check(const Voucher& v, const std::string& base) {
 
 std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
     Walk walk{books, {}, {}, {}};
-    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
-        for (const VoucherRow& row : books.voucher_register(from, to, base, 0, 0)) {
-            if (row.optional || row.cancelled) continue;
-            walk.check(books.load_voucher(row.id), base);
-        }
+    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
+        PeriodVouchers vouchers(books, from, to, base);
+        for (Voucher v; vouchers.next(v);) walk.check(v, base);
+    }
     return std::move(walk.out);
 }
 

@@ -1,5 +1,5 @@
-// The GST view of sales, purchase and note vouchers: one walk over the
-// register of each date range and base type, one voucher load per voucher,
+// The GST view of sales, purchase and note vouchers: one ordered pass over
+// the vouchers, entries and item lines of each date range and base type,
 // every master looked up through the books' id indexes.
 #include "gst/figures.h"
 
@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "gst/period_vouchers.h"
 #include "gst/states.h"
 
 namespace gst {
@@ -169,11 +170,10 @@ std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::v
                                     const std::string& reg_type, std::string* ranges) {
     std::vector<GstVoucher> out;
     for (const auto& [first, last] : books.reg_type_periods(from, to, reg_type)) {
-        for (const std::string& base : bases)
-            for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
-                if (row.optional || row.cancelled) continue;
-                out.push_back(voucher_figures(books, books.load_voucher(row.id), base));
-            }
+        for (const std::string& base : bases) {
+            PeriodVouchers vouchers(books, first, last, base);
+            for (Voucher v; vouchers.next(v);) out.push_back(voucher_figures(books, v, base));
+        }
         if (ranges) {
             if (!ranges->empty()) *ranges += ", ";
             *ranges += date_text(first) + " to " + date_text(last);
