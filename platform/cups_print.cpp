@@ -171,7 +171,7 @@ struct PrintJob::Impl {
 namespace {
 
 // Poll interval of the connection's waits, in seconds: how soon a stop is seen.
-constexpr double kPollSeconds = 0.25;
+constexpr double kPollSeconds = 0.1;
 // The document goes out in pieces of at most this many bytes, each allowed
 // the whole silence limit: a slow link that keeps taking the document is no
 // silent server.
