@@ -222,7 +222,7 @@ ipp_t* job_request(const PrintJob::Impl& j, ipp_op_t op) {
     return r;
 }
 
-bool refused(ipp_t* answer) { return !answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+bool refused_answer(ipp_t* answer) { return !answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
 
 }  // namespace
 
@@ -251,12 +251,11 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, const s
     static const char* const wanted[] = {"printer-uri-supported"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     ipp_t* answer = ask(j, request, "/");
-    if (refused(answer)) {
+    if (refused_answer(answer)) {
+        const bool not_found = answer && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
         ippDelete(answer);
-        if (j.stopped) throw PrintStopped();
-        if (answer && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-            throw PrintError("Printing failed: there is no printer " + printer);
-        throw PrintError(failure_text(j, lost, "the printer " + printer + " cannot be used"));
+        if (not_found) throw PrintError("Printing failed: there is no printer " + printer);
+        give_up(lost, "the printer " + printer + " cannot be used");
     }
     if (const char* own = ippGetString(ippFindAttribute(answer, "printer-uri-supported", IPP_TAG_URI), 0, nullptr))
         j.uri = own;
@@ -277,16 +276,11 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, const s
     cupsEncodeOptions2(request, num, opts, IPP_TAG_JOB);
     cupsFreeOptions(num, opts);
     answer = ask(j, request, j.resource);
-    const bool no_job = refused(answer);
+    const bool no_job = refused_answer(answer);
     j.job = ippGetInteger(ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
     ippDelete(answer);
     j.done = j.job <= 0;
-    if (no_job || j.job <= 0) {
-        const std::string text = failure_text(j, lost, "the printer " + printer + " refused the job");
-        cancel();
-        if (text.empty()) throw PrintStopped();
-        throw PrintError(text);
-    }
+    if (no_job || j.job <= 0) give_up(lost, "the printer " + printer + " refused the job");
 
     request = job_request(j, IPP_OP_SEND_DOCUMENT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
@@ -295,12 +289,7 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, const s
     j.arm();
     const http_status_t started = cupsSendRequest(j.http, request, j.resource.c_str(), CUPS_LENGTH_VARIABLE);
     ippDelete(request);
-    if (started != HTTP_STATUS_CONTINUE) {
-        const std::string text = failure_text(j, lost, "the printer " + printer + " refused the document");
-        cancel();
-        if (text.empty()) throw PrintStopped();
-        throw PrintError(text);
-    }
+    if (started != HTTP_STATUS_CONTINUE) give_up(lost, "the printer " + printer + " refused the document");
     j.writing = true;
 }
 
@@ -321,12 +310,8 @@ void PrintJob::write(std::string_view bytes) {
         const std::size_t n = std::min(bytes.size(), kWritePiece);
         j.arm();
         if (cupsWriteRequestData(j.http, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
-            const std::string text =
-                failure_text(j, "the printer " + j.printer + " stopped taking the document",
-                             "the printer " + j.printer + " stopped taking the document");
-            cancel();
-            if (text.empty()) throw PrintStopped();
-            throw PrintError(text);
+            const std::string stopped_taking = "the printer " + j.printer + " stopped taking the document";
+            give_up(stopped_taking, stopped_taking);
         }
         bytes.remove_prefix(n);
     }
@@ -338,17 +323,20 @@ void PrintJob::finish() {
     j.writing = false;
     j.arm();
     ipp_t* answer = cupsGetResponse(j.http, j.resource.c_str());
-    if (refused(answer)) {
+    if (refused_answer(answer)) {
         ippDelete(answer);
-        const std::string text =
-            failure_text(j, "the printer " + j.printer + " stopped taking the document",
-                         "the printer " + j.printer + " did not accept the document");
-        cancel();
-        if (text.empty()) throw PrintStopped();
-        throw PrintError(text);
+        give_up("the printer " + j.printer + " stopped taking the document",
+                "the printer " + j.printer + " did not accept the document");
     }
     ippDelete(answer);
     j.done = true;
+}
+
+void PrintJob::give_up(const std::string& lost, const std::string& refused) {
+    const std::string text = failure_text(*impl_, lost, refused);
+    cancel();
+    if (text.empty()) throw PrintStopped();
+    throw PrintError(text);
 }
 
 void PrintJob::cancel() noexcept {

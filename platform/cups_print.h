@@ -88,6 +88,11 @@ public:
     struct Impl;
 
 private:
+    // Cancels the job and throws why the last request failed: PrintStopped,
+    // or PrintError "Printing failed: " + the printer does not answer, `lost`
+    // (the connection broke) or `refused` with the server's own words.
+    [[noreturn]] void give_up(const std::string& lost, const std::string& refused);
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "print/page/output.h"
 #include "tests/print/cups/drive_print.h"
 #include "tests/print/cups/fake_print_server.h"
+#include "tests/print/cups/server_setting.h"
 #include "tests/print/outside.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/test_support.h"
@@ -32,20 +32,11 @@ using cupstest::Fault;
 // Points CUPS at the test's server for the test, and back afterwards.
 class PrintJobs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* s = std::getenv("CUPS_SERVER")) saved_ = s, had_ = true;
-    }
-    void TearDown() override {
-        if (had_)
-            setenv("CUPS_SERVER", saved_.c_str(), 1);
-        else
-            unsetenv("CUPS_SERVER");
-    }
-    static void use(const FakePrintServer& server) { setenv("CUPS_SERVER", server.name().c_str(), 1); }
+    void use(const FakePrintServer& server) { setting_.use(server.name()); }
+    void use(const std::string& server) { setting_.use(server); }
 
 private:
-    std::string saved_;
-    bool had_ = false;
+    cupstest::ServerSetting setting_;
 };
 
 long long ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
@@ -126,7 +117,7 @@ TEST_F(PrintJobs, AServerThatIsGoneCannotBeReached) {
         port = gone.port();
     }  // closed: the port now refuses
     const std::string name = "127.0.0.1:" + std::to_string(port);
-    setenv("CUPS_SERVER", name.c_str(), 1);
+    use(name);
     try {
         plat::PrintJob job("Office", "Day Book", "application/pdf", {});
         ADD_FAILURE() << "a job was made";
