@@ -248,6 +248,8 @@ struct Sending {
     std::atomic<bool> stop{false};   // give the job up and cancel it
     bool created = false;            // the job exists on the server
     int sent = 0;                    // pieces sent
+    int queued = 0;                  // pieces handed over, sent or not
+    std::chrono::steady_clock::time_point moved = std::chrono::steady_clock::now();  // the job last moved on
     State state = Running;
     std::string failure;  // the user's message once Failed
 };
@@ -264,6 +266,7 @@ void send_job(const std::shared_ptr<Sending>& s, const std::string& printer, con
         {
             std::lock_guard<std::mutex> lock(s->mutex);
             s->created = true;
+            s->moved = std::chrono::steady_clock::now();
         }
         s->changed.notify_all();
         for (;;) {
@@ -280,6 +283,7 @@ void send_job(const std::shared_ptr<Sending>& s, const std::string& printer, con
             job.write(piece);
             std::lock_guard<std::mutex> lock(s->mutex);
             ++s->sent;
+            s->moved = std::chrono::steady_clock::now();
         }
         job.finish();
     } catch (const plat::PrintStopped&) {
@@ -294,6 +298,24 @@ void send_job(const std::shared_ptr<Sending>& s, const std::string& printer, con
         s->failure = failure;
     }
     s->changed.notify_all();
+}
+
+// What the job is doing, for the progress box: asking the printer, sending,
+// or waiting for the server to take the document; and, once the server has
+// let it wait a while, for how long.
+std::string doing(const Sending& s, bool drawing, const std::string& printer) {
+    std::string text;
+    if (!s.created)
+        text = "Asking " + printer;
+    else if (drawing || s.sent < s.queued)
+        text = "Sending to " + printer;
+    else
+        text = "Waiting for " + printer + " to take the document";
+    const auto still = std::chrono::steady_clock::now() - s.moved;
+    if (still >= std::chrono::seconds(2))
+        text += " - no answer for " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(still).count()) + " s";
+    return text;
 }
 
 // One print job of the program: the document in turns on the UI thread's
@@ -323,7 +345,7 @@ public:
         const int drawn = turns_.pages();
         st.total = sending_->created ? drawn + (drawing_ ? 1 : 0) : 0;
         st.done = std::min(sending_->sent, drawn);
-        st.text = "Printer: " + printer_;
+        st.text = doing(*sending_, drawing_, printer_);
         if (!sending_->created || !drawing_ || sending_->pieces.size() >= kPagesAhead) {
             sending_->changed.wait_for(lock, std::chrono::milliseconds(10));
             return true;
@@ -341,6 +363,7 @@ public:
         drawing_ = more;
         lock.lock();
         sending_->pieces.push_back(std::move(bytes));
+        ++sending_->queued;
         sending_->last = !more;
         lock.unlock();
         sending_->changed.notify_all();

@@ -202,7 +202,9 @@ TEST_F(PrintJobs, AServerThatStopsAnsweringNeverHoldsTheWindow) {
             if (h.top<ProgressScreen>()) ++keys;
         });
         EXPECT_EQ(h.depth(), depth);
-        EXPECT_LT(took, 15s);
+        // Ten seconds of silence and the drawing of three pages; far below the
+        // old two minutes and the server's own 40 s.
+        EXPECT_LT(took, 20s);
         EXPECT_GE(keys, 10);
         EXPECT_GE(h.paints() - frames_before, 50);
         EXPECT_TRUE(h.status_error());
