@@ -349,9 +349,9 @@ void PrintJob::cancel() noexcept {
     if (j.done) return;
     j.done = true;
     if (j.job <= 0) return;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrintCancelMs);
     http_t* http = j.server.connect(kPrintCancelMs);
     if (!http) return;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrintCancelMs);
     httpSetTimeout(http, kPollSeconds, before_deadline, &deadline);
     ippDelete(cupsDoRequest(http, job_request(j, IPP_OP_CANCEL_JOB), j.resource.c_str()));
     httpClose(http);
