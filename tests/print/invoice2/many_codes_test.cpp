@@ -27,14 +27,6 @@ protected:
     }
 };
 
-bool overlap(Recorder& p, const Drawn& a, const Drawn& b) {
-    const double aw = p.text_width(a.text, a.bold, a.size), bw = p.text_width(b.text, b.bold, b.size);
-    // Cap height above the baseline, descent below it.
-    const double at = a.y - a.size * 0.72, ab = a.y + a.size * 0.2, bt = b.y - b.size * 0.72,
-                 bb = b.y + b.size * 0.2;
-    return a.x < b.x + bw && b.x < a.x + aw && at < bb && bt < ab;
-}
-
 }  // namespace
 
 TEST_F(ManyCodes, ClosingBlocksRunOnOverPagesInsideTheMargins) {
