@@ -6,6 +6,7 @@
 
 #include "books/books.h"
 #include "books/master_steps.h"
+#include "books/states.h"
 #include "books/text_util.h"
 #include "foundation/numbers.h"
 
@@ -101,7 +102,7 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
     l.gstin = upper(bk::trim_ws(l.gstin));
     if (!l.gstin.empty())
-        require(gstin_check_ok(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
+        require(gstin_check_ok(l.gstin), gstin_invalid_message(l.gstin));
 
     if (opening_bills && l.billwise) {
         // Added wider than paise, so huge amounts cannot wrap round to the balance.

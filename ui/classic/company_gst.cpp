@@ -95,7 +95,7 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstSettin
 }
 
 void save_gst_details(FormEditor& form, GstSettings& gst) {
-    check_gstin(form.values["gstin"]);
+    check_company_gstin(form.values["gstin"], form.values["state"]);
     gst["state"] = form.values["state"];
     gst["reg"] = form.values["reg"];
     gst["gstin"] = upper_ascii(form.values["gstin"]);
