@@ -94,8 +94,7 @@ void save_company_form(FormEditor& form, bool alter, std::shared_ptr<bool> confi
     info.email = clean_emails(v["email"]);
     const std::string g = trim(v["gstin"]);
     if (!g.empty() && g.size() != 15) throw std::runtime_error("GSTIN/UIN has 15 characters");
-    // A wrong GSTIN or State would be on every invoice and return: the same refusals as a party's.
-    check_company_gstin(g, trim(info.state));
+    check_gstin_on_form(form, g, trim(info.state));
     if (g != info.gstin) {
         info.gstin = g;
         if (!g.empty()) {

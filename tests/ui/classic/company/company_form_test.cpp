@@ -174,6 +174,7 @@ TEST_F(CompanyFormTest, CreationRefusesAWrongGstinOrStateLikeTheLedgerForm) {
         if (c.message) {
             EXPECT_EQ(form(), &f);
             EXPECT_EQ(f.error, c.message);
+            EXPECT_EQ(f.cur_key, "gstin");
             EXPECT_EQ(company_folders(), made);
             h.press(plat::VK_ESCAPE);
             if (question()) h.type("y");
@@ -205,6 +206,7 @@ TEST_F(CompanyFormTest, AlterationAndGstDetailsRefuseAWrongGstinOrStateLikeTheLe
             if (c.message) {
                 EXPECT_EQ(form(), &f);
                 EXPECT_EQ(f.error, c.message);
+                EXPECT_EQ(f.cur_key, "gstin");
                 EXPECT_EQ(app().books.company.gstin, before.gstin);
                 EXPECT_EQ(app().books.company.state, before.state);
                 h.press(plat::VK_ESCAPE);
@@ -227,6 +229,7 @@ TEST_F(CompanyFormTest, AlterationAndGstDetailsRefuseAWrongGstinOrStateLikeTheLe
             if (c.message) {
                 EXPECT_EQ(form(), &f);
                 EXPECT_EQ(f.error, c.message);
+                EXPECT_EQ(f.cur_key, "gstin");
                 EXPECT_EQ((*gst)["state"], "Rajasthan");
                 EXPECT_EQ((*gst)["gstin"], "");
                 h.press(plat::VK_ESCAPE);
