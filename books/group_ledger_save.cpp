@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string join(const std::vector<std::string>& parts, char sep) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -100,7 +93,7 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
         require(held && held->reserved, "Select a group (Under)");
 
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
-    l.gstin = upper(bk::trim_ws(l.gstin));
+    l.gstin = bk::ascii_upper(bk::trim_ws(l.gstin));
     if (!l.gstin.empty())
         require(gstin_check_ok(l.gstin), gstin_invalid_message(l.gstin));
 

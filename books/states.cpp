@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "books/gst_rates.h"
+#include "books/text_util.h"
 #include "foundation/text.h"
 
 const std::vector<std::string>& state_names() {
@@ -66,20 +67,9 @@ std::string gst_details_state(std::string_view gstin) {
     return {};
 }
 
-namespace {
-
-std::string upper_ascii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-}  // namespace
-
 void check_gstin(std::string_view gstin) {
     if (gstin.empty()) return;
-    if (!gstin_check_ok(upper_ascii(gstin))) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
+    if (!gstin_check_ok(bk::ascii_upper(gstin))) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
 }
 
 std::string gstin_invalid_message(std::string_view gstin) {
@@ -96,7 +86,7 @@ std::string gstin_state_mismatch(std::string_view gstin, std::string_view state)
 }
 
 void check_company_gstin(std::string_view gstin, std::string_view state) {
-    const std::string g = upper_ascii(trim(gstin));
+    const std::string g = bk::ascii_upper(trim(gstin));
     if (!g.empty() && !gstin_check_ok(g)) throw std::runtime_error(gstin_invalid_message(g));
     if (const std::string refusal = gstin_state_mismatch(g, state); !refusal.empty())
         throw std::runtime_error(refusal);

@@ -78,15 +78,18 @@ TEST(TextInBox, Columns) {
     EXPECT_NEAR(p.texts[3].x, 230 - 3 - 0.556 * 7.6, 1e-9);
 }
 
+// A text wrapped at a width at 10 points, and the lines it should give.
+struct WrapCase {
+    const char* name;
+    std::string text;
+    double width;
+    std::vector<std::string> want;
+};
+
 TEST(WrapText, Lines) {
     PdfPage p;
     const double ab = p.text_width("ab ab", false, 10);
-    struct Case {
-        const char* name;
-        std::string text;
-        double width;
-        std::vector<std::string> want;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"empty", "", 100, {}},
         {"blanks only", "   ", 100, {}},
         {"runs of blanks count as one", "  ab  ab ", ab, {"ab ab"}},
@@ -103,12 +106,7 @@ TEST(WrapText, Lines) {
 TEST(WrapText, ColumnLinesFitEveryLine) {
     PdfPage p;
     const double ab = p.text_width("ab ab", false, 10), abc = p.text_width("abc", false, 10);
-    struct Case {
-        const char* name;
-        std::string text;
-        double width;
-        std::vector<std::string> want;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"empty", "", 100, {}},
         {"a text that fits stays as it is", "  ab  ab ", 100, {"  ab  ab "}},
         {"wrapped at blanks", "ab ab", ab - 0.01, {"ab", "ab"}},

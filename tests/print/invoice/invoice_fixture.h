@@ -14,6 +14,7 @@
 
 #include "books/books.h"
 #include "books/company_create.h"
+#include "print/layouts/invoice.h"
 #include "print/page/page.h"
 #include "tests/support/test_support.h"
 
@@ -218,6 +219,13 @@ protected:
     }
 
     std::int64_t save(Voucher& v) { return b.save_voucher(v); }
+
+    // The voucher printed with its copies on a page that records its texts and lines.
+    LineRecorder printed(const Voucher& v) {
+        LineRecorder p;
+        prt::print_copies(p, b, v);
+        return p;
+    }
 
     // Item and ledger names longer than a narrow page's description column.
     static std::vector<std::string> long_item_names() {

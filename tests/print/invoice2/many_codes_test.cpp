@@ -19,12 +19,6 @@ class ManyCodes : public CessBooks {
 protected:
     // The HSN code of the i-th part: 8401, 8402, ...
     static std::string code(int i) { return std::to_string(8401 + i); }
-
-    LineRecorder copies(const Voucher& v) {
-        LineRecorder p;
-        print_copies(p, b, v);
-        return p;
-    }
 };
 
 }  // namespace
@@ -66,7 +60,7 @@ TEST_F(ManyCodes, ClosingBlocksRunOnOverPagesInsideTheMargins) {
         v.number = "M-1";
         v.rcm = c.rcm;
         if (c.remarks) v.narration = "Packed in twelve cartons";
-        LineRecorder p = copies(v);
+        LineRecorder p = printed(v);
         const double w = p.width, h = p.height;
         ASSERT_GE(p.begun, 2);
 
@@ -133,7 +127,7 @@ TEST_F(ManyCodes, ClosingBlocksRunOnOverPagesInsideTheMargins) {
 TEST_F(ManyCodes, AFewCodesKeepTheirPlaceAboveTheFoot) {
     // Two codes: one page, the summary where the kept space puts it, the
     // declaration and signature below it at the page's foot.
-    LineRecorder p = copies(sales({{"Widget", 1, 100}, {"Gadget", 2, 50}}));
+    LineRecorder p = printed(sales({{"Widget", 1, 100}, {"Gadget", 2, 50}}));
     EXPECT_EQ(p.begun, 1);
     const double h = p.height;
     ASSERT_EQ(p.find("Tax Amount").size(), 1u);
@@ -153,7 +147,7 @@ TEST_F(ManyCodes, AFewCodesKeepTheirPlaceAboveTheFoot) {
         SCOPED_TRACE(pages);
         b.set_meta("prt.decl3", extra);
         b.set_meta("prt.decl4", extra);
-        LineRecorder q = copies(v);
+        LineRecorder q = printed(v);
         EXPECT_EQ(q.begun, pages);
         ASSERT_EQ(q.find("Declaration").size(), 1u);
         EXPECT_EQ(q.find("Declaration")[0].page, pages - 1);

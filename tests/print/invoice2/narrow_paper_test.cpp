@@ -17,14 +17,7 @@ using namespace invtest;
 
 namespace {
 
-class NarrowPaper : public InvoiceBooks {
-protected:
-    LineRecorder print(const Voucher& v) {
-        LineRecorder p;
-        print_copies(p, b, v);
-        return p;
-    }
-};
+class NarrowPaper : public InvoiceBooks {};
 
 // Every place the name is drawn whole: consecutive texts that join to it,
 // each line 10.4 points below the one before on the same page.
@@ -75,7 +68,7 @@ TEST_F(NarrowPaper, LongNamesWrapAndEveryTextStaysInsideItsColumn) {
         if (c.discount) lines[0].disc = 12.5;
         const std::vector<InvLine> once = lines;
         for (int i = 1; i < c.repeat; ++i) lines.insert(lines.end(), once.begin(), once.end());
-        LineRecorder p = print(v);
+        LineRecorder p = printed(v);
         const double w = p.width, h = p.height;
 
         // Every name whole, item names once per line of the invoice.
@@ -99,7 +92,8 @@ TEST_F(NarrowPaper, LongNamesWrapAndEveryTextStaysInsideItsColumn) {
         if (std::string(c.paper) == "A4") {
             const std::vector<double> fixed = {20, 52, 56, 54, 52, 30, 72};
             for (size_t i = 0, k = 0; i + 1 < rules.size(); ++i) {
-                if (i != 1) EXPECT_NEAR(rules[i + 1] - rules[i], fixed[k++], 1e-9) << "column " << i;
+                if (i == 1) continue;  // the description takes what is left
+                EXPECT_NEAR(rules[i + 1] - rules[i], fixed[k++], 1e-9) << "column " << i;
             }
         }
 
@@ -158,7 +152,7 @@ TEST_F(NarrowPaper, AWordWiderThanTheDescriptionBreaksBetweenCharacters) {
     const std::string name = "Supercalifragilisticexpialidociousnessitem";
     item(b, name, 12, "84713010");
     b.set_meta("prt.paper", "A5");
-    LineRecorder p = print(sales({{name, 2, 5}}));
+    LineRecorder p = printed(sales({{name, 2, 5}}));
     const auto whole = drawn_whole(p, name);
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].size(), 2u);

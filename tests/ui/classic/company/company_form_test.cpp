@@ -162,26 +162,41 @@ const GstinCase kGstinCases[] = {
     {"code 97 (other territory) names no State", "97AAGFK5678M1ZE", "Goa", nullptr},
 };
 
-TEST_F(CompanyFormTest, CreationRefusesAWrongGstinOrStateLikeTheLedgerForm) {
-    int made = 0;
-    for (const GstinCase& c : kGstinCases) {
-        SCOPED_TRACE(c.name);
-        FormEditor& f = creation();
-        f.values["name"] = std::string("Co ") + std::to_string(made + 1);
+class CompanyGstinTest : public CompanyFormTest {
+protected:
+    // Puts the case's GSTIN and State into the form on top and accepts it. A
+    // refusal must give the case's message with the focus on the GSTIN; the
+    // form is then left. True when the form took the values.
+    bool accept(const GstinCase& c) {
+        FormEditor& f = *form();
         f.values["gstin"] = c.gstin;
         f.values["state"] = c.state;
         h.ctrl('A');
-        if (c.message) {
-            EXPECT_EQ(form(), &f);
-            EXPECT_EQ(f.error, c.message);
-            EXPECT_EQ(f.cur_key, "gstin");
+        if (!c.message) {
+            EXPECT_NE(form(), &f) << f.error;
+            return true;
+        }
+        EXPECT_EQ(form(), &f);
+        EXPECT_EQ(f.error, c.message);
+        EXPECT_EQ(f.cur_key, "gstin");
+        h.press(plat::VK_ESCAPE);
+        if (question()) h.type("y");
+        EXPECT_NE(form(), &f);
+        return false;
+    }
+};
+
+TEST_F(CompanyGstinTest, CreationRefusesAWrongGstinOrStateLikeTheLedgerForm) {
+    int made = 0;
+    for (const GstinCase& c : kGstinCases) {
+        SCOPED_TRACE(c.name);
+        creation().values["name"] = std::string("Co ") + std::to_string(made + 1);
+        if (!accept(c)) {
             EXPECT_EQ(company_folders(), made);
-            h.press(plat::VK_ESCAPE);
-            if (question()) h.type("y");
             continue;
         }
         ++made;
-        ASSERT_TRUE(app().company_open) << f.error;
+        ASSERT_TRUE(app().company_open);
         EXPECT_EQ(company_folders(), made);
         EXPECT_EQ(app().books.company.gstin, c.gstin);
         EXPECT_EQ(app().books.company.state, c.state);
@@ -189,57 +204,26 @@ TEST_F(CompanyFormTest, CreationRefusesAWrongGstinOrStateLikeTheLedgerForm) {
     }
 }
 
-TEST_F(CompanyFormTest, AlterationAndGstDetailsRefuseAWrongGstinOrStateLikeTheLedgerForm) {
-    CompanyInfo start;
-    start.state = "Rajasthan";
-    open_company("Om Traders", start);
+TEST_F(CompanyGstinTest, AlterationAndGstDetailsRefuseAWrongGstinOrStateLikeTheLedgerForm) {
+    open_company("Om Traders");
     for (const GstinCase& c : kGstinCases) {
         SCOPED_TRACE(c.name);
-        {
-            SCOPED_TRACE("Company Alteration");
-            const CompanyInfo before = app().books.company;
-            app().push(classic::make_company_form(app(), true));
-            FormEditor& f = *form();
-            f.values["gstin"] = c.gstin;
-            f.values["state"] = c.state;
-            h.ctrl('A');
-            if (c.message) {
-                EXPECT_EQ(form(), &f);
-                EXPECT_EQ(f.error, c.message);
-                EXPECT_EQ(f.cur_key, "gstin");
-                EXPECT_EQ(app().books.company.gstin, before.gstin);
-                EXPECT_EQ(app().books.company.state, before.state);
-                h.press(plat::VK_ESCAPE);
-                if (question()) h.type("y");
-            } else {
-                EXPECT_EQ(h.status(), "Company altered");
-                EXPECT_EQ(app().books.get_meta("gstin"), c.gstin);
-                EXPECT_EQ(app().books.get_meta("state"), c.state);
-            }
-            EXPECT_NE(form(), &f);
+        const CompanyInfo before = app().books.company;
+        app().push(classic::make_company_form(app(), true));
+        if (accept(c)) {
+            EXPECT_EQ(h.status(), "Company altered");
+            EXPECT_EQ(app().books.get_meta("gstin"), c.gstin);
+            EXPECT_EQ(app().books.get_meta("state"), c.state);
+        } else {
+            EXPECT_EQ(app().books.company.gstin, before.gstin);
+            EXPECT_EQ(app().books.company.state, before.state);
         }
-        {
-            SCOPED_TRACE("Company GST Details");
-            auto gst = std::make_shared<GstSettings>(GstSettings{{"state", "Rajasthan"}, {"reg", "Regular"}});
-            app().push(classic::gst_details_form(app(), gst));
-            FormEditor& f = *form();
-            f.values["gstin"] = c.gstin;
-            f.values["state"] = c.state;
-            h.ctrl('A');
-            if (c.message) {
-                EXPECT_EQ(form(), &f);
-                EXPECT_EQ(f.error, c.message);
-                EXPECT_EQ(f.cur_key, "gstin");
-                EXPECT_EQ((*gst)["state"], "Rajasthan");
-                EXPECT_EQ((*gst)["gstin"], "");
-                h.press(plat::VK_ESCAPE);
-                if (question()) h.type("y");
-            } else {
-                EXPECT_EQ((*gst)["gstin"], c.gstin);
-                EXPECT_EQ((*gst)["state"], c.state);
-            }
-            EXPECT_NE(form(), &f);
-        }
+
+        auto gst = std::make_shared<GstSettings>(GstSettings{{"state", "Rajasthan"}, {"reg", "Regular"}});
+        app().push(classic::gst_details_form(app(), gst));
+        const bool taken = accept(c);
+        EXPECT_EQ((*gst)["gstin"], taken ? c.gstin : "");
+        EXPECT_EQ((*gst)["state"], taken ? c.state : "Rajasthan");
     }
 }
 
