@@ -3,13 +3,13 @@
 // ellipsis is found from one layout of what can show.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/painter.h"
 #include "foundation/text.h"
 #include "platform/canvas.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -20,15 +20,6 @@ constexpr plat::Color kBlack = plat::rgb(0, 0, 0);
 
 const std::string kEllipsis = "\xE2\x80\xA6";
 
-// Resident memory of this process in kB.
-long resident_kb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
 std::string repeated(const std::string& piece, std::size_t bytes) {
     std::string s;
     while (s.size() < bytes) s += piece;
@@ -38,7 +29,7 @@ std::string repeated(const std::string& piece, std::size_t bytes) {
 TEST(TextCache, StaysWithinItsBytesAfterManyLongTexts) {
     Canvas c(10, 10);
     const plat::FontSpec f;
-    const long before = resident_kb();
+    const long before = testsupport::resident_kib();
     for (int i = 0; i < 1500; ++i)
         c.text_width(std::to_string(i) + repeated("Shree Ganesh Traders ", 2000), f);
     const plat::TextCacheStats s = plat::text_cache_stats();
@@ -47,7 +38,7 @@ TEST(TextCache, StaysWithinItsBytesAfterManyLongTexts) {
     EXPECT_LE(s.max_bytes, std::size_t{32} << 20);
     // Honest estimates: the memory really kept stays near the bound (1500
     // such layouts kept would take about 100 MB).
-    EXPECT_LT(resident_kb() - before, 48 * 1024);
+    EXPECT_LT(testsupport::resident_kib() - before, 48 * 1024);
     // Short texts are still kept and found again.
     c.text_width("Cash", f);
     const std::size_t entries = plat::text_cache_stats().entries;

@@ -2,7 +2,6 @@
 // text, memory stays flat while typing, and the current cell shows the end
 // of its text behind an ellipsis with the caret where it belongs.
 #include <chrono>
-#include <fstream>
 
 #include "app/painter.h"
 #include "app/theme.h"
@@ -14,14 +13,6 @@ namespace {
 class LongTextTest : public ToolkitTest {};
 
 const std::string kEllipsis = "\xE2\x80\xA6";
-
-long resident_kb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
 
 std::string repeated(const std::string& piece, int times) {
     std::string s;
@@ -69,10 +60,10 @@ TEST_F(LongTextTest, AKeyAndItsFrameStayUnderEightMillisecondsAtAnyLength) {
             keys.push_back("{BS}");
             keys.push_back("y");
         }
-        const long before = resident_kb();
+        const long before = testsupport::resident_kib();
         const double ms = ms_per_key(h, keys);
         EXPECT_LT(ms, 8.0);
-        EXPECT_LT(resident_kb() - before, 16 * 1024);
+        EXPECT_LT(testsupport::resident_kib() - before, 16 * 1024);
         EXPECT_GE(to_utf8(form.edit).size(), c.value.size());
         h.ctrl('Q');
     }
