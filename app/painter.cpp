@@ -169,14 +169,17 @@ std::size_t Painter::fitting_end(std::string_view s, std::string_view lead, int 
     if (s.empty()) return 0;
     const std::size_t first = next_char(s, 0);
     const std::size_t last = utf8_boundary(s, s.size() - 1);
-    // The stretch of the end that can show; a text longer than that is wider
-    // than the box. Should the stretch itself fit after all (characters of
-    // no width), the whole text is looked at.
-    const std::size_t most = plat::shown_bytes(dev(w));
-    std::size_t from = s.size() > most ? utf8_boundary(s, s.size() - most) : 0;
+    // The stretch of the end that is laid out: from a little more than the
+    // box can hold, doubled until it is wider than the box (characters of no
+    // width) or is the whole text.
+    std::size_t from = 0;
+    for (std::size_t most = static_cast<std::size_t>(dev(w)) / 2 + 64; s.size() > most; most *= 2) {
+        from = utf8_boundary(s, s.size() - most);
+        if (text_width(s.substr(from), index) > w) break;
+        from = 0;
+    }
     if (from == 0 && text_width(s, index) <= w) return 0;
     if (last == 0) return 0;  // one character: nothing to drop
-    if (from != 0 && text_width(s.substr(from), index) <= w) from = 0;
 
     // The first cluster after which lead + rest would fit, from the cluster
     // edges of one layout; then checked by measuring lead + rest itself, as

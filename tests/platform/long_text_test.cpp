@@ -67,12 +67,23 @@ TEST(Canvas, LongTextIsLaidOutOnlyAsFarAsItCanShow) {
         for (int x = 0; x < 400; ++x) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
 }
 
-TEST(Painter, WidthWithinCountsTooLongTextsAsTheBox) {
-    Canvas c(10, 10);
+TEST(Painter, LongTextsAreNeitherMeasuredNorDrawnWhole) {
+    Canvas c(400, 40);
     Painter p(c, 1.5);
+    for (int i = 0; i < 100; ++i) p.text_width("Ledger " + std::to_string(i), 0);
+    const std::size_t kept = plat::text_cache_stats().entries;
+    ASSERT_GE(kept, 100u);
+    // Laid out whole, the text would take some 40 MB of the cache and push
+    // every other layout out.
+    const std::string huge = repeated("Cash ", 1 << 20);
     EXPECT_EQ(p.width_within("Cash", 0, 200), p.text_width("Cash", 0));
-    EXPECT_EQ(p.width_within(repeated("Cash ", 100), 0, 200), 200);
-    EXPECT_EQ(p.width_within(repeated("Cash ", 100000), 0, 200), 200);
+    EXPECT_EQ(p.width_within(repeated("Cash ", 500), 0, 200), 200);
+    EXPECT_EQ(p.width_within(huge, 0, 200), 200);
+    p.text(10, 5, 200, 24, huge, kBlack, 0, 'l');
+    const std::size_t end = p.fitting_end(huge, kEllipsis, 0, 200);
+    EXPECT_GT(end, huge.size() - 100);
+    EXPECT_LE(p.text_width(kEllipsis + huge.substr(end), 0), 200);
+    EXPECT_GE(plat::text_cache_stats().entries, kept);
 }
 
 // Drops one character at a time from the start until lead + rest fits, or
