@@ -20,6 +20,15 @@ void append_item(std::string& list, std::string_view item) {
 
 }  // namespace
 
+std::size_t utf8_boundary(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    // A character has at most three continuation bytes; past that the bytes
+    // are not UTF-8 anyway and any cut will do.
+    for (std::size_t back = 0; back <= 3 && back <= at; ++back)
+        if ((static_cast<unsigned char>(text[at - back]) & 0xC0) != 0x80) return at - back;
+    return at;
+}
+
 std::string trim(std::string_view text) {
     constexpr std::string_view ws = " \t\r\n";
     std::size_t b = text.find_first_not_of(ws);

@@ -7,6 +7,9 @@
 
 // Appends one code point as UTF-8 (1 to 4 bytes; the caller keeps it below 0x110000).
 void append_utf8(std::string& out, uint32_t cp);
+// The largest offset not above `at` (and not past the end) where a character
+// of the UTF-8 text begins, or the end: cutting there never splits a sequence.
+std::size_t utf8_boundary(std::string_view text, std::size_t at);
 
 // Without leading and trailing spaces, tabs, carriage returns and line feeds.
 std::string trim(std::string_view text);

@@ -25,6 +25,29 @@ TEST(Text, TrimAndLower) {
     EXPECT_EQ(lower("AbC-\xC3\x89Z"), "abc-\xC3\x89z");
 }
 
+TEST(Text, Utf8BoundaryNeverSplitsACharacter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t at;
+        std::size_t boundary;
+    };
+    const std::string rupee = "\xE2\x82\xB9";
+    const Case cases[] = {
+        {"plain text cuts anywhere", "abcdef", 3, 3},
+        {"at the end", "abc", 3, 3},
+        {"past the end", "abc", 99, 3},
+        {"inside a three-byte character", "a" + rupee + "b", 2, 1},
+        {"after it", "a" + rupee + "b", 4, 4},
+        {"inside a four-byte character", "\xF0\x9F\x98\x80x", 3, 0},
+        {"stray continuation bytes go no further than three back", "a\x80\x80\x80\x80\x80", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8_boundary(c.text, c.at), c.boundary);
+    }
+}
+
 TEST(Text, NameKey) {
     struct Case {
         const char* text;

@@ -27,4 +27,7 @@ std::filesystem::path shared_testdata_dir();
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
 
+// Resident memory of this process in KiB (VmRSS), 0 when unknown.
+long resident_kib();
+
 }  // namespace testsupport
