@@ -181,14 +181,14 @@ std::vector<std::function<void(db::Database&)>>& schema_makers() {
     return makers;
 }
 
-std::unique_ptr<OwnSchema>& own_cache() {
-    static std::unique_ptr<OwnSchema> cache;
+std::shared_ptr<const OwnSchema>& own_cache() {
+    static std::shared_ptr<const OwnSchema> cache;
     return cache;
 }
 
 // Everything a company of the current layout holds once every part of the
 // program has made its objects in it.
-std::unique_ptr<OwnSchema> make_own_schema() {
+std::shared_ptr<const OwnSchema> make_own_schema() {
     Books b;
     b.db.open(":memory:");
     b.migrate_schema();
@@ -204,7 +204,7 @@ std::unique_ptr<OwnSchema> make_own_schema() {
     for (const auto& [table, column] : migration_columns()) optional[table].insert(normal_sql(column));
     for (const SyncTable& t : sync_tables()) optional[t.table].insert(normal_sql(sync_uid_column));
 
-    auto own = std::make_unique<OwnSchema>();
+    auto own = std::make_shared<OwnSchema>();
     db::Statement st(b.db, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL");
     while (st.step()) {
         OwnObject o;
@@ -223,10 +223,11 @@ std::unique_ptr<OwnSchema> make_own_schema() {
     return own;
 }
 
-const OwnSchema& own_schema() {
+// Made at the first check; a check holds on to the one it began with.
+std::shared_ptr<const OwnSchema> own_schema() {
     std::lock_guard<std::mutex> lock(own_mutex());
     if (!own_cache()) own_cache() = make_own_schema();
-    return *own_cache();
+    return own_cache();
 }
 
 // ---- The check ----
@@ -313,7 +314,8 @@ void add_schema_maker(std::function<void(db::Database&)> make) {
 }
 
 std::string company_file_refusal(sqlite3* handle) {
-    const OwnSchema& own = own_schema();
+    const std::shared_ptr<const OwnSchema> held = own_schema();
+    const OwnSchema& own = *held;
     std::string refusal;
     bool own_meta = false;
     {
@@ -329,8 +331,10 @@ std::string company_file_refusal(sqlite3* handle) {
             row.sql = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3));
             row.sql_bytes = static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 3));
             const bool ok = allowed(own, row, key);
-            // (key holds the table's name in lower case now)
-            if (ok && row.type == "table" && key == "meta") own_meta = true;
+            if (ok && row.type == "table") {
+                lower_into(row.name, key);
+                if (key == "meta") own_meta = true;
+            }
             if (!ok && refusal.empty())
                 refusal = "This company file holds " + kind_words(row.type) +
                           " that KestoPlen does not make: " + std::string(row.name);

@@ -22,14 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
+using bt::error_of;
 
 const CompanyInfo* listed(const std::vector<CompanyInfo>& list, int number) {
     for (const CompanyInfo& c : list)
