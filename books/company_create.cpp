@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
@@ -180,7 +181,8 @@ bool read_closed_company(const std::string& path, CompanyInfo& c, ListRead how) 
             tables = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
         if (tables == 5) {
-            read_settings(h, c);
+            c.refused = company_file_refusal(h);  // settings of a refused file stay unread
+            if (c.refused.empty()) read_settings(h, c);
             ok = true;
         }
     } catch (const std::exception&) {

@@ -29,14 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
+using bt::error_of;
 
 CompanyInfo named(const std::string& name) {
     CompanyInfo info;

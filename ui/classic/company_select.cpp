@@ -62,6 +62,13 @@ std::vector<std::string> unlisted_notes(const std::vector<Unlisted>& unlisted) {
     return out;
 }
 
+// The name column of a company row: the name with the mark of an older data
+// structure, or the mark of a file the program refuses (its name unread).
+std::string marked_name(const CompanyInfo& c) {
+    if (!c.refused.empty()) return "[refused]";
+    return c.name + (c.old_data ? "  [upgrade]" : "");
+}
+
 }  // namespace
 
 std::vector<std::string> company_columns(const CompanyInfo& c, const std::string& name_text, int number) {
@@ -169,7 +176,7 @@ void CompanySelect::refill() {
             items.push_back(g);
             ++listed;
             for (const CompanyInfo* c : members) {
-                MenuItem m = company_row(*c, "      " + c->name + (c->old_data ? "  [upgrade]" : ""));
+                MenuItem m = company_row(*c, "      " + marked_name(*c));
                 m.cols[5] = c->mb_common_parties ? "common parties" : "own parties";
                 items.push_back(m);
                 if (c->old_data) ++upgrades;
@@ -186,7 +193,7 @@ void CompanySelect::refill() {
         items.push_back(column_header(app->groups_on));
         for (const CompanyInfo* c : local) {
             if (!company_matches(*c, c->name, c->number, search)) continue;
-            items.push_back(company_row(*c, c->name + (c->old_data ? "  [upgrade]" : "")));
+            items.push_back(company_row(*c, marked_name(*c)));
             ++listed;
             if (c->old_data) ++upgrades;
         }
@@ -213,6 +220,8 @@ void CompanySelect::refill() {
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "
                         "vouchers).");
     for (const std::string& note : unlisted_notes(unlisted)) notes.push_back(note);
+    for (const CompanyInfo* c : local)
+        if (!c->refused.empty()) notes.push_back("[refused] " + std::to_string(c->number) + ": " + c->refused);
 
     current = -1;
     for (int i = pinned; i < static_cast<int>(items.size()); ++i)

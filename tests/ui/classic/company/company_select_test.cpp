@@ -116,6 +116,32 @@ TEST_F(CompanySelectTest, EnterOpensTheSelectedCompany) {
     EXPECT_EQ(app().books.company.name, "Beta");
 }
 
+// A company file holding what the program does not make is listed as
+// refused, with the reason below the list, and does not open.
+TEST_F(CompanySelectTest, ARefusedCompanyShowsAsSuchAndDoesNotOpen) {
+    company("Acme");
+    CompanyInfo info;
+    const std::string path = make_company("Wiper", info);
+    {
+        db::Database d;
+        d.open(path);
+        exec_sql(d, "CREATE TRIGGER wipe AFTER INSERT ON meta BEGIN DELETE FROM ledgers; END");
+    }
+    app().groups_on = false;
+    h.press(plat::VK_F5);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"LIST OF COMPANIES", " ", "", "Acme"}));
+    const MenuItem& refused = list().items[list().pinned + 2];
+    EXPECT_EQ(refused.cols[0], "[refused]");
+    EXPECT_EQ(refused.cols[7], "10001");
+    ASSERT_EQ(list().notes.size(), 1u);
+    EXPECT_EQ(list().notes[0], "[refused] 10001: This company file holds a trigger that KestoPlen does not make: wipe");
+    EXPECT_EQ(selected(), "");
+    h.press(plat::VK_RETURN);
+    EXPECT_FALSE(app().company_open);
+    EXPECT_EQ(h.status(), "This company file holds a trigger that KestoPlen does not make: wipe");
+    EXPECT_TRUE(h.status_error());
+}
+
 TEST_F(CompanySelectTest, QuitKeysNeverLeaveAnEmptyStack) {
     struct Case {
         const char* name;
