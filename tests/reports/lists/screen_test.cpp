@@ -200,13 +200,18 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
         EXPECT_TRUE(s->error_text.empty()) << s->error_text;
         h.repaint();
         EXPECT_TRUE(h.drawn_text_contains(c.shown));
+        // Esc destroys the screen: keep what is compared after it.
         const RTable stepped = s->table;
+        const RQuery query = s->query;
         for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
-        open(c.key);
+        ASSERT_EQ(h.top<ReportScreen>(), nullptr);
+        ReportScreen* again = open(c.key);
         EXPECT_EQ(h.top<ProgressScreen>(), nullptr);  // remembered
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->table.sections[0].rows.size(), stepped.sections[0].rows.size());
         for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
         forget_flow_figures();
-        const RTable direct = run_report(b(), s->query);
+        const RTable direct = run_report(b(), query);
         ASSERT_EQ(direct.sections[0].rows.size(), stepped.sections[0].rows.size());
         for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
             EXPECT_EQ(direct.sections[0].rows[k].cells.back(), stepped.sections[0].rows[k].cells.back());

@@ -115,7 +115,35 @@ protected:
         if (!have("argon2")) GTEST_SKIP() << "the argon2 tool is missing (scripts/install-deps)";
         UsersDb::SetUp();
     }
+
+    // The tool's output for a password and salt. The tool reads its salt from the
+    // command line, so the salt may hold no NUL byte. A command substitution drops
+    // trailing line feeds: an x is read after the salt and taken off again.
+    std::string tool(const std::string& pw, const std::string& salt, const std::string& args) {
+        testsupport::write_file(dir.path() / "pw", pw);
+        testsupport::write_file(dir.path() / "salt", salt);
+        return run("s=\"$(cat " + dir.str("salt") + "; printf x)\"; argon2 \"${s%x}\" " + args + " < " +
+                   dir.str("pw"));
+    }
 };
+
+// Salts ending in line feeds reach the tool whole: its raw hash equals
+// libsodium's for the same salt.
+TEST_F(ArgonTool, TakesEverySaltByte) {
+    ASSERT_GE(sodium_init(), 0);
+    const std::string pw = "secret1";
+    for (const std::string& salt : {std::string("kestoplen-salt.\n"), std::string("\nsalt\n\n\n\n\n\n\n\n\n\n\n")}) {
+        SCOPED_TRACE(hex(salt));
+        ASSERT_EQ(salt.size(), crypto_pwhash_SALTBYTES);
+        std::array<unsigned char, 32> raw{};
+        ASSERT_EQ(crypto_pwhash(raw.data(), raw.size(), pw.data(), pw.size(),
+                                reinterpret_cast<const unsigned char*>(salt.data()), 1, 64 * 1024,
+                                crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        EXPECT_EQ(tool(pw, salt, "-id -t 1 -m 6 -p 1 -l 32 -r"),
+                  hex(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
+    }
+}
 
 // The tool, given our salt and cost, makes the very string we stored.
 TEST_F(ArgonTool, RemakesOurString) {
@@ -126,11 +154,7 @@ TEST_F(ArgonTool, RemakesOurString) {
             salt = b64_decode(h.substr(h.rfind('$', h.rfind('$') - 1) + 1, 22));
         } while (salt.find('\0') != std::string::npos);
         ASSERT_EQ(h.rfind("$argon2id$v=19$m=64,t=1,p=1$", 0), 0u) << h;
-        testsupport::write_file(dir.path() / "pw", pw);
-        testsupport::write_file(dir.path() / "salt", salt);
-        const std::string tool = run("argon2 \"$(cat " + dir.str("salt") + ")\" -id -t 1 -m 6 -p 1 -e < " +
-                                     dir.str("pw"));
-        EXPECT_EQ(tool, h);
+        EXPECT_EQ(tool(pw, salt, "-id -t 1 -m 6 -p 1 -e"), h);
     }
 }
 

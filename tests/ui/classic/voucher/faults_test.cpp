@@ -168,7 +168,8 @@ TEST_F(Faults, PartyBillOfAnInvoiceIsProposedAsANewBill) {
     EXPECT_TRUE(s.party_bills_set);
     h.ctrl('A');
     ASSERT_EQ(vouchers(), 1) << s.error;
-    const std::vector<BillAlloc>& bills = last().entries[0].bills;
+    const Voucher v = last();
+    const std::vector<BillAlloc>& bills = v.entries[0].bills;
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills[0].due, 20260515);
     EXPECT_EQ(bills[0].amount, 11800);
