@@ -10,6 +10,7 @@
 #include "app/popups.h"
 #include "app/sound.h"
 #include "app/utf16.h"
+#include "foundation/db.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string ascii_lower(std::string s) {
 App::App() { today = local_date_today(); }
 
 App::~App() {
+    db::set_stop_poll({});  // the window it asks goes with the App
     // Job threads first: a job's work may still be writing into a screen.
     jobs.detach_window();
     jobs.join_all();

@@ -5,7 +5,11 @@
 //
 // A copy is written under a ".part" name, flushed to the disk and then linked
 // into its final name, so a backup folder never holds a half-written ".db".
+// While it is written the part file is held under an advisory lock; a part
+// file (and its journal) that nobody holds was left by a backup that was
+// killed, and the next backup into that folder removes it.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +50,81 @@ bool sync_path(const std::string& path, bool folder) {
     return ok;
 }
 
+// All bytes are ASCII digits (and there is at least one).
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The name is one this program gives a copy while writing it: a backup file
+// name ("...-YYYYMMDD-HHMMSS.db", perhaps with "_N" after the time) + ".part".
+bool is_part_name(std::string_view name) {
+    constexpr std::string_view kTail = ".db.part";
+    if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
+    std::string_view stem = name.substr(0, name.size() - kTail.size());
+    const std::size_t underscore = stem.rfind('_');
+    if (underscore != std::string_view::npos && all_digits(stem.substr(underscore + 1))) stem = stem.substr(0, underscore);
+    if (stem.size() < 16) return false;
+    const std::string_view stamp = stem.substr(stem.size() - 16);  // "-YYYYMMDD-HHMMSS"
+    return stamp[0] == '-' && stamp[9] == '-' && all_digits(stamp.substr(1, 8)) && all_digits(stamp.substr(10));
+}
+
+// The open part file of a running backup, locked for as long as it is open.
+// The kernel drops the lock when the program ends, however it ends.
+class PartFile {
+public:
+    // Creates the part file empty (VACUUM INTO fills an empty file) and only
+    // its owner's, and locks it. Throws "output file already exists" when a
+    // running backup writes under that name.
+    PartFile(const std::string& part, const std::string& target) {
+        fd_ = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno == EEXIST) throw std::runtime_error("output file already exists");
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (fd_ >= 0) ::close(fd_);
+            throw std::runtime_error("cannot write " + target);
+        }
+    }
+    ~PartFile() { ::close(fd_); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the part files (and their journals) that killed backups left in
+// the folder: only names this program gives, and only files no running
+// backup holds locked. Other files are never touched.
+void remove_stale_parts(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<std::string> parts, journals;
+    fs::directory_iterator it(folder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!fs::is_regular_file(it->symlink_status(type_ec))) continue;
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view kJournal = "-journal";
+        if (is_part_name(name))
+            parts.push_back(it->path().string());
+        else if (name.size() > kJournal.size() && name.compare(name.size() - kJournal.size(), kJournal.size(), kJournal) == 0 &&
+                 is_part_name(name.substr(0, name.size() - kJournal.size())))
+            journals.push_back(it->path().string());
+    }
+    for (const std::string& part : parts) {
+        const int fd = ::open(part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink((part + "-journal").c_str());
+            ::unlink(part.c_str());
+        }
+        ::close(fd);
+    }
+    // A journal outlives its part file only when its backup was killed.
+    for (const std::string& journal : journals) {
+        const std::string part = journal.substr(0, journal.size() - 8);
+        if (!fs::exists(fs::symlink_status(part, ec))) ::unlink(journal.c_str());
+    }
+}
+
 }  // namespace
 
 std::string local_time_text(const char* format) {
@@ -77,12 +156,14 @@ void vacuum_into(db::Database& database, const std::string& target) {
     std::error_code ec;
     if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
     const std::string part = target + ".part";
-    fs::remove(part, ec);
+    remove_stale_parts(fs::path(target).parent_path());
+    const PartFile held(part, target);
     try {
         db::Statement st(database, "VACUUM INTO ?");
         st.bind_text(part);
         st.run();
     } catch (...) {
+        fs::remove(part + "-journal", ec);
         fs::remove(part, ec);
         throw;
     }

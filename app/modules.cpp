@@ -7,10 +7,12 @@
 #include "ui/classic/shell_forms.h"
 #include "reports/install.h"
 #include "print/install.h"
+#include "gst/install.h"
 
 void install_modules() {
     classic::install();
     classic::install_shell_forms();
     reports::install();
     prt::install();
+    gst::install();
 }

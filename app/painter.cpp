@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/text.h"
 #include "platform/resources.h"
 
 namespace {
@@ -123,6 +124,7 @@ void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t
                    int index, char align) {
     if (s.empty() || w <= 0) return;
     plat::Rect box = dev_rect(x, y, w, h);
+    s = plat::shown_part(s, box.width());
     const plat::FontSpec* f = &font(index);
     int avail = box.width();
     int tw = canvas.text_width(s, *f);
@@ -144,6 +146,65 @@ void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t
 int Painter::text_width(std::string_view s, int index) {
     int w = canvas.text_width(s, font(index));
     return static_cast<int>(w / scale + 0.5);
+}
+
+int Painter::width_within(std::string_view s, int index, int w) {
+    if (s.size() > plat::shown_bytes(dev(w))) return w;
+    return std::min(text_width(s, index), w);
+}
+
+namespace {
+
+// The offset of the character after the one at `at` (at most the size).
+std::size_t next_char(std::string_view s, std::size_t at) {
+    if (at >= s.size()) return s.size();
+    std::size_t n = at + 1;
+    while (n < s.size() && n < at + 4 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::size_t Painter::fitting_end(std::string_view s, std::string_view lead, int index, int w) {
+    if (s.empty()) return 0;
+    const std::size_t first = next_char(s, 0);
+    const std::size_t last = utf8_boundary(s, s.size() - 1);
+    // The stretch of the end that is laid out: from a little more than the
+    // box can hold, doubled until it is wider than the box (characters of no
+    // width) or is the whole text.
+    std::size_t from = 0;
+    for (std::size_t most = static_cast<std::size_t>(dev(w)) / 2 + 64; s.size() > most; most *= 2) {
+        from = utf8_boundary(s, s.size() - most);
+        if (text_width(s.substr(from), index) > w) break;
+        from = 0;
+    }
+    if (from == 0 && text_width(s, index) <= w) return 0;
+    if (last == 0) return 0;  // one character: nothing to drop
+
+    // The first cluster after which lead + rest would fit, from the cluster
+    // edges of one layout; then checked by measuring lead + rest itself, as
+    // the join may shape a little differently.
+    const plat::FontSpec& f = font(index);
+    const std::vector<plat::TextEdge> edges = canvas.text_edges(s.substr(from), f);
+    const double room = w * scale - canvas.text_width(lead, f);
+    const double total = edges.back().x;
+    std::size_t at = last;
+    for (const plat::TextEdge& e : edges) {
+        if (from + e.offset < first || from + e.offset > last) continue;
+        if (total - e.x <= room) {
+            at = from + e.offset;
+            break;
+        }
+    }
+    std::string joined;
+    auto fits = [&](std::size_t start) {
+        joined.assign(lead);
+        joined.append(s.substr(start));
+        return text_width(joined, index) <= w;
+    };
+    for (int k = 0; k < 8 && at > first && fits(utf8_boundary(s, at - 1)); ++k) at = utf8_boundary(s, at - 1);
+    for (int k = 0; k < 8 && at < last && !fits(at); ++k) at = next_char(s, at);
+    return at;
 }
 
 int Painter::wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view s,

@@ -53,11 +53,21 @@ public:
     void shade(int left, int top, int right, int bottom);
     // One line of UTF-8 text; align 'l', 'c' or 'r' (anything else is 'l').
     // A text up to about 43 % too wide is narrowed in steps of 3 % (down to
-    // 70 %); what is still too wide ends in an ellipsis.
+    // 70 %); what is still too wide ends in an ellipsis. Only the part that
+    // can show is measured and laid out (plat::shown_part).
     void text(int x, int y, int w, int h, std::string_view text, std::uint32_t colour,
               int font_index, char align = 'l');
     // Width of the text in logical pixels.
     int text_width(std::string_view text, int font_index);
+    // The width of the text, but at most w: a text too long to show in w
+    // (plat::shown_bytes) counts w without being laid out.
+    int width_within(std::string_view text, int font_index, int w);
+    // Where the end of a one-line text begins that is shown in w logical
+    // pixels behind `lead` (say an ellipsis): 0 when the whole text fits in
+    // w; otherwise the byte offset of the first character kept, dropping at
+    // least one and keeping at least one, the fewest dropped for which lead +
+    // rest fits. Only the stretch of the text's end that can show is laid out.
+    std::size_t fitting_end(std::string_view text, std::string_view lead, int font_index, int w);
     // Word-wrapped text, at most max_lines lines of line_h; blanks and line
     // feeds both only separate words. Returns the number of lines drawn.
     int wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view text,

@@ -1,14 +1,19 @@
 // Restore: a backup file comes back into the data folder as a NEW company
 // (500000 or the next free number), never over an existing one.
 //
-// The folder is claimed by creating it; the copy is checked (a company file,
-// unsafe schema functions off, integrity check), brought to the current
-// schema, cut loose from any online company under a temporary name, and
-// renamed to books.db last. A restore that fails or is killed half way leaves
-// no books.db, so the data folder never shows a half company.
+// The user's backup is only ever read: it is copied, with a WAL or journal
+// found beside it, into the claimed folder (0700) as a file only its owner
+// may open (0600), and every later step works on that copy. The copy is
+// checked (a company file, unsafe schema functions off, integrity check),
+// brought to the current schema, cut loose from any online company under a
+// temporary name, and renamed to books.db last. A restore that fails or is
+// killed half way leaves no books.db, so the data folder never shows a half
+// company.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,6 +22,7 @@
 #include "books/books.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 
 namespace fs = std::filesystem;
@@ -30,15 +36,33 @@ void sync_file(const fs::path& p, bool folder) {
     ::close(fd);
 }
 
-// Claims the first free number from 500000 up by creating its folder.
+// Claims the first free number from 500000 up by creating its folder, which
+// only its owner may open (0700 whatever the umask).
 int claim_folder(const fs::path& root, fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(root, ec);
+    if (!files::make_private_folders(root.string())) throw std::runtime_error("cannot create directories: " + root.string());
     for (int number = 500000;; ++number) {
         folder = root / std::to_string(number);
+        std::error_code ec;
         if (fs::exists(fs::symlink_status(folder, ec))) continue;
-        if (fs::create_directory(folder, ec)) return number;
-        if (ec && ec != std::errc::file_exists) throw std::runtime_error("cannot create directories: " + folder.string());
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            ::chmod(folder.c_str(), 0700);
+            return number;
+        }
+        if (errno != EEXIST) throw std::runtime_error("cannot create directories: " + folder.string());
+    }
+}
+
+// Copies the backup at `path` to `temp` with what SQLite may have left beside
+// it: a WAL holding committed changes, or the journal of a change that never
+// finished (SQLite rolls the copy back). Reads only: nothing of the user's is
+// opened for writing, locked or changed.
+void copy_backup(const std::string& path, const fs::path& temp) {
+    if (!files::copy_private(path, temp.string())) throw std::runtime_error("cannot open " + path);
+    for (const char* side : {"-wal", "-journal"}) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path + side, ec))) continue;
+        if (!files::copy_private(path + side, temp.string() + side))
+            throw std::runtime_error("cannot copy file " + path + side);
     }
 }
 
@@ -68,12 +92,20 @@ int restore_file(App& app, const std::string& path) {
     bool claimed = false;
     try {
         if (app.company_open || app.login_pending) app.require_right("restore_data");
-        check_company_file(path);
         const int number = claim_folder(fs::path(app.data_dir), folder);
         claimed = true;
         const fs::path temp = folder / "books.db.restore";
-        fs::copy_file(path, temp, fs::copy_options::none);
-        prepare_copy(temp);
+        copy_backup(path, temp);
+        try {
+            prepare_copy(temp);
+        } catch (const std::exception& ex) {
+            // Told of the file the user chose, not of the copy.
+            std::string text = ex.what();
+            const std::string copy = temp.string();
+            for (std::size_t at = text.find(copy); at != std::string::npos; at = text.find(copy, at + path.size()))
+                text.replace(at, copy.size(), path);
+            throw std::runtime_error(text);
+        }
         sync_file(temp, false);
         fs::rename(temp, folder / "books.db");
         sync_file(folder, true);

@@ -7,6 +7,7 @@
 #include "app/joins.h"
 #include "app/paths.h"
 #include "app/theme.h"
+#include "foundation/db.h"
 #include "platform/http.h"
 #include "platform/resources.h"
 
@@ -36,6 +37,8 @@ std::shared_ptr<plat::Bitmap> app_icon() {
 
 void App::start(plat::Platform& platform, const std::vector<std::string>& args, bool show_minimized) {
     window = &platform;
+    // Esc stops a statement that runs long on this thread (see db::set_stop_poll).
+    db::set_stop_poll([&platform] { return platform.take_escape(); });
 
     // The HSN/SAC list (before the window, as it costs nothing visible).
     load_builtin_hsn_list();

@@ -68,3 +68,17 @@ std::string to_utf8(std::u16string_view s) {
     }
     return out;
 }
+
+std::size_t code_points(std::u16string_view s) {
+    std::size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i, ++n)
+        if (is_high_surrogate(s[i]) && i + 1 < s.size() && is_low_surrogate(s[i + 1])) ++i;
+    return n;
+}
+
+std::size_t units_of_first(std::u16string_view s, std::size_t count) {
+    size_t i = 0;
+    for (std::size_t n = 0; n < count && i < s.size(); ++n, ++i)
+        if (is_high_surrogate(s[i]) && i + 1 < s.size() && is_low_surrogate(s[i + 1])) ++i;
+    return i;
+}

@@ -422,8 +422,11 @@ bool feature_on(Books& books, const std::string& key);
 // feature_on for "party_bal".
 bool party_bal_on(Books& books);
 
-// Checks, without changing it, that the file at path is a company database:
-// an SQLite file holding the company tables. Throws std::runtime_error
-// "cannot open " + path when there is no such file, and
-// path + " is not a company database" when it is something else.
+// Checks, without changing it and without running any of its SQL, that the
+// file at path is a company database the program may work on: an SQLite file
+// holding the company tables and nothing company_file_refusal (schema.h)
+// refuses. Throws std::runtime_error "cannot open " + path when there is no
+// such file, path + " is not a company database" when it is something else,
+// and the refusal (a newer data version, a schema object the program does not
+// make) otherwise.
 void check_company_file(const std::string& path);

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
@@ -107,10 +107,12 @@ void read_settings(sqlite3* h, CompanyInfo& c) {
     sqlite3_finalize(st);
 }
 
-// The path as an SQLite file URI ("%", "?" and "#" escaped).
-std::string file_uri(const std::string& path) {
+// The path as an SQLite file URI ("%", "?" and "#" escaped) with the query
+// (none when empty).
+std::string file_uri(const std::string& path, const char* query) {
     static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
+    // An absolute path gets an empty authority, so "//x" is never a host.
+    std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
     for (unsigned char ch : path) {
         if (ch == '%' || ch == '?' || ch == '#') {
             uri += '%';
@@ -120,27 +122,51 @@ std::string file_uri(const std::string& path) {
             uri += static_cast<char>(ch);
         }
     }
-    return uri + "?immutable=1";
+    return *query ? uri + "?" + query : uri;
 }
 
-// Reads a company that no program has open (no -wal file beside it: all its
-// data is in books.db) as an immutable file: no locks, no shared-memory or
-// WAL file made beside it, nothing written. False when it is not such a file
-// or cannot be read so; the caller then takes the ordinary way.
-bool read_closed_company(const std::string& path, CompanyInfo& c) {
+// The file is a regular file (after links) that begins with the SQLite
+// header. It is opened without waiting (a FIFO or a device never holds the
+// list up) and its type is checked on the open file before anything is read.
+enum class Head { sqlite, other, not_file };
+Head read_head(const std::string& path) {
     std::error_code ec;
-    if (fs::exists(path + "-wal", ec) || ec) return false;
-    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char head[16] = {};
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.read(head, sizeof head) || !std::equal(head, head + sizeof head, kHeader)) return false;
+    if (!fs::is_regular_file(fs::status(path, ec)) || ec) return Head::not_file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Head::not_file;
+    struct stat st {};
+    Head found = Head::not_file;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+        char head[16] = {};
+        const bool whole = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+        found = whole && std::equal(head, head + sizeof head, kHeader) ? Head::sqlite : Head::other;
     }
+    ::close(fd);
+    return found;
+}
+
+// How the list opens a company file; none of these writes to a file of the company.
+enum class ListRead {
+    immutable,  // no program has it open: read books.db alone, no locks, no file made beside it
+    shared,     // a program has it open (-wal and -shm beside it): a read-only connection
+                // that takes part in the WAL's read locks and never checkpoints
+    own_copy,   // the list's private copy of the files (see read_left_company): an ordinary
+                // connection, so SQLite brings the copy to its last committed state
+};
+
+// Reads the list's settings of a company file the way `how` says. False
+// when it is not a company database or cannot be read so.
+bool read_closed_company(const std::string& path, CompanyInfo& c, ListRead how) {
+    const char* query = how == ListRead::immutable ? "immutable=1" : how == ListRead::shared ? "mode=ro" : "";
+    const int flags = how == ListRead::own_copy ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI
+                                                : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(file_uri(path).c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file_uri(path, query).c_str(), &h, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(h);
         return false;
     }
+    sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     bool ok = false;
     try {
         sqlite3_exec(h, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
@@ -155,7 +181,8 @@ bool read_closed_company(const std::string& path, CompanyInfo& c) {
             tables = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
         if (tables == 5) {
-            read_settings(h, c);
+            c.refused = company_file_refusal(h);  // settings of a refused file stay unread
+            if (c.refused.empty()) read_settings(h, c);
             ok = true;
         }
     } catch (const std::exception&) {
@@ -165,22 +192,65 @@ bool read_closed_company(const std::string& path, CompanyInfo& c) {
     return ok;
 }
 
-// The settings a company list shows, read from one company database.
-CompanyInfo read_company(const fs::path& db_file, const std::string& folder_name) {
+// A regular file stands at the path.
+bool is_file(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec)) && !ec;
+}
+
+// A regular file that is not empty stands at the path.
+bool holds_data(const std::string& path) {
+    std::error_code ec;
+    return is_file(path) && fs::file_size(path, ec) > 0 && !ec;
+}
+
+// Reads a company whose last changes wait beside books.db in a WAL or a
+// rollback journal that no running program holds (a copy made while it was
+// in use, a crash). Its books.db alone may be out of date or half written, and
+// taking the changes in would write to it: the files are copied into a
+// private temporary folder, SQLite brings the copy to its last committed
+// state there, and the copy is read and removed.
+bool read_left_company(const std::string& path, CompanyInfo& c) {
+    std::error_code ec;
+    std::string folder = (fs::temp_directory_path(ec) / "kestoplen-list-XXXXXX").string();
+    if (ec || ::mkdtemp(folder.data()) == nullptr) return false;
+    const std::string copy = folder + "/books.db";
+    bool ok = files::copy_private(path, copy);
+    for (const char* side : {"-wal", "-journal"})
+        if (ok && holds_data(path + side)) ok = files::copy_private(path + side, copy + side);
+    ok = ok && read_closed_company(copy, c, ListRead::own_copy);
+    fs::remove_all(folder, ec);
+    return ok;
+}
+
+// Reads the settings a company list shows from one folder's books.db into
+// `c`. Only reads: a company no program has open is read as an immutable
+// file; one that a running program has open (its -wal and -shm beside it) is
+// read through a read-only connection; one with a WAL or a journal left
+// beside it by nobody running (no -shm) through a private copy.
+Unlisted::Why read_company(const fs::path& db_file, const std::string& folder_name, CompanyInfo& c) {
     const std::string path = db_file.string();
-    CompanyInfo c;
-    c.db_path = path;
-    c.number = bk::folder_number(folder_name);
-    if (read_closed_company(path, c)) return c;
-    c = CompanyInfo{};
-    c.db_path = path;
-    c.number = bk::folder_number(folder_name);
-    // Only a company database is opened: any other file is left untouched.
-    check_company_file(path);
-    db::Database d;
-    d.open(path);
-    read_settings(d.handle(), c);
-    return c;
+    switch (read_head(path)) {
+    case Head::not_file: return Unlisted::not_file;
+    case Head::other: return Unlisted::not_company;
+    case Head::sqlite: break;
+    }
+    const auto fresh = [&] {
+        c = CompanyInfo{};
+        c.db_path = path;
+        c.number = bk::folder_number(folder_name);
+    };
+    fresh();
+    bool read = false;
+    if (is_file(path + "-wal") && is_file(path + "-shm"))
+        read = read_closed_company(path, c, ListRead::shared);
+    else if (holds_data(path + "-wal") || holds_data(path + "-journal"))
+        read = read_left_company(path, c);
+    if (!read) {
+        fresh();  // what a failed read filled in goes
+        read = read_closed_company(path, c, ListRead::immutable);
+    }
+    return read ? Unlisted::listed : Unlisted::not_company;
 }
 
 // Removes what a failed creation made. A folder made by it goes whole; in a
@@ -200,7 +270,7 @@ void remove_partial(const fs::path& folder, bool made_folder, const fs::path& te
 
 }  // namespace
 
-std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
+std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vector<Unlisted>* unlisted) {
     std::vector<CompanyInfo> out;
     std::error_code ec;
     const fs::path root(data_folder);
@@ -211,16 +281,26 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         if (ec) break;
         const fs::path db_file = it->path() / "books.db";
         std::error_code exists_ec;
-        if (!fs::exists(db_file, exists_ec)) continue;
+        if (!fs::exists(fs::symlink_status(db_file, exists_ec))) continue;
+        const std::string folder = it->path().filename().string();
+        CompanyInfo c;
+        Unlisted::Why why = Unlisted::not_company;
         try {
-            out.push_back(read_company(db_file, it->path().filename().string()));
+            why = read_company(db_file, folder, c);
         } catch (const std::exception&) {
-            // An unreadable company is left out.
+            why = Unlisted::not_company;  // out of memory and the like: this folder only
         }
+        if (why == Unlisted::listed)
+            out.push_back(std::move(c));
+        else if (unlisted)
+            unlisted->push_back({folder, why});
     }
     std::stable_sort(out.begin(), out.end(), [](const CompanyInfo& a, const CompanyInfo& b) {
         return bk::ascii_lower(a.name) < bk::ascii_lower(b.name);
     });
+    if (unlisted)
+        std::sort(unlisted->begin(), unlisted->end(),
+                  [](const Unlisted& a, const Unlisted& b) { return a.folder < b.folder; });
     return out;
 }
 

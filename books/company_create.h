@@ -9,11 +9,26 @@
 
 #include "books/records.h"
 
+// A sub-folder of the data folder that holds something named books.db
+// which the company list leaves out, and why.
+struct Unlisted {
+    enum Why {
+        listed,       // (not left out: a company)
+        not_file,     // books.db is a folder, FIFO, socket, device or a broken link
+        not_company,  // a file that is not a company database, or cannot be read as one
+    };
+    std::string folder;  // the sub-folder's name
+    Why why = not_company;
+};
+
 // The companies found in the data folder, sorted by name (ASCII case
 // ignored). Reads each company's settings, data version and last voucher
-// date. Never throws: a missing folder gives an empty list and a sub-folder
-// without a readable company database is left out.
-std::vector<CompanyInfo> list_companies(const std::string& data_folder);
+// date. Only reads: no company file is ever written, locked for writing or
+// given a file beside it, and a books.db that is not a regular file is never
+// opened. Never throws: a missing folder gives an empty list and a sub-folder
+// without a readable company database is left out; with `unlisted` given,
+// the sub-folders that hold a books.db left out are added to it, by name.
+std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vector<Unlisted>* unlisted = nullptr);
 
 // Makes a new company in the data folder under the given number (0: the
 // first free one from 10000 up) with the standard masters and the settings of

@@ -6,17 +6,11 @@
 
 #include "books/books.h"
 #include "books/master_steps.h"
+#include "books/states.h"
 #include "books/text_util.h"
 #include "foundation/numbers.h"
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string join(const std::vector<std::string>& parts, char sep) {
     std::string out;
@@ -99,9 +93,9 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
         require(held && held->reserved, "Select a group (Under)");
 
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
-    l.gstin = upper(bk::trim_ws(l.gstin));
+    l.gstin = bk::ascii_upper(bk::trim_ws(l.gstin));
     if (!l.gstin.empty())
-        require(gstin_check_ok(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
+        require(gstin_check_ok(l.gstin), gstin_invalid_message(l.gstin));
 
     if (opening_bills && l.billwise) {
         // Added wider than paise, so huge amounts cannot wrap round to the balance.

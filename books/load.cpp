@@ -1,11 +1,13 @@
 // Opening a company and loading its masters into memory.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "books/text_util.h"
 #include "foundation/numbers.h"
 
@@ -24,15 +26,12 @@ const char* const kCompanyTablesSql =
     "'vouchers')";
 constexpr int kCompanyTableCount = 5;
 
-void not_company(const std::string& path) { throw std::runtime_error(path + " is not a company database"); }
+// Opening a company does its own work in seconds even on large books; a step
+// that runs longer is working on something it should not (the user may also
+// stop it with Esc before then).
+constexpr std::chrono::seconds kOpenTimeLimit{60};
 
-// Closes a raw connection when the probe ends.
-struct RawConnection {
-    sqlite3* handle = nullptr;
-    ~RawConnection() {
-        if (handle) sqlite3_close(handle);
-    }
-};
+void not_company(const std::string& path) { throw std::runtime_error(path + " is not a company database"); }
 
 }  // namespace
 
@@ -53,23 +52,25 @@ void check_company_file(const std::string& path) {
     }
     if (!std::equal(head, head + sizeof head, kHeader)) not_company(path);
 
-    // Look for the company tables without switching any setting of the file.
-    RawConnection conn;
-    if (sqlite3_open_v2(path.c_str(), &conn.handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + path);
-    sqlite3_exec(conn.handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    int count = -1;
-    if (sqlite3_prepare_v2(conn.handle, kCompanyTablesSql, -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        count = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
+    // Read the schema without changing anything in or beside the file, and
+    // without running any of its SQL.
+    db::Database conn;
+    conn.open_read_only(path);
+    std::int64_t count = -1;
+    try {
+        count = db::query_int(conn, kCompanyTablesSql);
+    } catch (const std::runtime_error&) {
+        count = -1;
+    }
     if (count != kCompanyTableCount) not_company(path);
+    const std::string refusal = company_file_refusal(conn.handle());
+    if (!refusal.empty()) throw std::runtime_error(refusal);
 }
 
 void Books::open_company(const std::string& path) {
     check_company_file(path);
     db.open(path);
+    db::TimeLimit bound(db, kOpenTimeLimit);
     // The file may come from elsewhere: its triggers and views must not call
     // functions that are unsafe outside the program's own SQL.
     exec_sql(db, "PRAGMA trusted_schema=OFF");

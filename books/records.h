@@ -39,6 +39,10 @@ struct CompanyInfo {
     bool old_data = false;        // data version below 4; filled by the company list only
     std::string mb_group;         // filled by the company list only
     bool mb_common_parties = true;  // filled by the company list only
+    // Why the program will not open this company (company_file_refusal); its
+    // settings are then left unread. Empty when it opens. Filled by the
+    // company list only.
+    std::string refused;
 };
 
 // An account group (table groups).

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "foundation/util.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool SalesSaver::step(int n) {
             Voucher copy = record.voucher;
             const std::int64_t id = books.save_voucher(copy);
             if (record.receipt != 0) {
-                exec_sql(books.db, "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER, receipt INTEGER)");
+                exec_sql(books.db, gen_links_table_sql);
                 db::Statement st(books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
                 st.bind_int(id).bind_int(record.receipt);
                 st.run();

@@ -185,6 +185,13 @@ std::vector<std::string> index_statements() {
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> migration_columns() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const MigrationStep& step : migration_steps())
+        for (const AddedColumn& c : step.columns) out.emplace_back(c.table, std::string(c.column) + " " + c.declaration);
+    return out;
+}
+
 bool Books::has_column(const std::string& table, const std::string& column) {
     // The table name is bound, never pasted into the SQL text.
     db::Statement st(db, "SELECT name FROM pragma_table_info(?)");

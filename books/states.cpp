@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "books/gst_rates.h"
+#include "books/text_util.h"
 #include "foundation/text.h"
 
 const std::vector<std::string>& state_names() {
@@ -68,8 +69,25 @@ std::string gst_details_state(std::string_view gstin) {
 
 void check_gstin(std::string_view gstin) {
     if (gstin.empty()) return;
-    std::string g(gstin);
-    for (char& c : g)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!gstin_check_ok(g)) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
+    if (!gstin_check_ok(bk::ascii_upper(gstin))) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
+}
+
+std::string gstin_invalid_message(std::string_view gstin) {
+    return "GSTIN '" + std::string(gstin) + "' is invalid (check digit mismatch)";
+}
+
+std::string gstin_state_mismatch(std::string_view gstin, std::string_view state) {
+    const std::string g = trim(gstin), s = trim(state);
+    if (g.size() < 2 || s.empty()) return {};
+    const std::string of = gstin_state_name(g);
+    if (of.empty() || lower(s) == lower(of)) return {};
+    return "GSTIN " + g.substr(0, 2) + "... is of " + of + ", but the state is " + std::string(state) +
+           " - correct the GSTIN or the state";
+}
+
+void check_company_gstin(std::string_view gstin, std::string_view state) {
+    const std::string g = bk::ascii_upper(trim(gstin));
+    if (!g.empty() && !gstin_check_ok(g)) throw std::runtime_error(gstin_invalid_message(g));
+    if (const std::string refusal = gstin_state_mismatch(g, state); !refusal.empty())
+        throw std::runtime_error(refusal);
 }

@@ -42,3 +42,17 @@ std::string gst_details_state(std::string_view gstin);
 // text is not empty and, upper-cased, is not 15 characters of 0-9 and A-Z
 // whose last character is the check character of the first 14.
 void check_gstin(std::string_view gstin);
+
+// The refusals of a GSTIN that the ledger form and the company forms share.
+// "GSTIN '" + gstin + "' is invalid (check digit mismatch)".
+std::string gstin_invalid_message(std::string_view gstin);
+// "GSTIN 27... is of Maharashtra, but the state is Karnataka - correct the
+// GSTIN or the state" when the GSTIN's first two characters (after blanks) are
+// the code of another State than state (trimmed, case ignored); empty when
+// they agree, when either is empty or when the code names no State (97,
+// other territory, among them).
+std::string gstin_state_mismatch(std::string_view gstin, std::string_view state);
+// The company's GSTIN and State: throws the check character's refusal (with
+// the GSTIN upper-cased) for a GSTIN that is not empty and fails check_gstin,
+// then the State's refusal of gstin_state_mismatch.
+void check_company_gstin(std::string_view gstin, std::string_view state);

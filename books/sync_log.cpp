@@ -70,7 +70,7 @@ void ensure_sync_schema(db::Database& database) {
         const std::string index = "ux_" + table + "_uid";
         db::Transaction tx(database);
         if (!has_uid_column(database, table)) {
-            exec_sql(database, "ALTER TABLE " + table + " ADD COLUMN uid TEXT");
+            exec_sql(database, "ALTER TABLE " + table + " ADD COLUMN " + sync_uid_column);
             exec_sql(database, "UPDATE " + table + " SET uid=" + kNewUid + " WHERE uid IS NULL");
         }
         if (!index_exists(database, index)) {

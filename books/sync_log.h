@@ -23,6 +23,9 @@ struct SyncTable {
 // (each after the tables its rows refer to).
 const std::vector<SyncTable>& sync_tables();
 
+// The column the change log adds to each synchronised table.
+inline constexpr const char* sync_uid_column = "uid TEXT";
+
 // The document kind and uid of the company settings held in meta.
 inline constexpr const char* meta_doc_kind = "meta";
 inline constexpr const char* meta_doc_uid = "company";

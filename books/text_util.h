@@ -23,6 +23,14 @@ inline std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+// ASCII small letters to capitals; other bytes unchanged.
+inline std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 // The key a name look-up uses: trimmed, then ASCII lower case.
 inline std::string lookup_key(std::string_view s) { return ascii_lower(trim_ws(s)); }
 

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 int exec_sql(sqlite3* handle, const std::string& sql) {
     if (!handle) throw std::runtime_error("no database is open");
@@ -24,9 +28,129 @@ std::string db_error_text(sqlite3* handle) {
 
 namespace db {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// SQLite calls the progress handler after this many virtual machine steps of
+// a statement: a few hundred microseconds of work at most, so a stop comes at
+// once, and the clock is read too rarely to show in any timing.
+constexpr int kProgressSteps = 10000;
+
+// The stop check installed by set_stop_poll, used on its thread only.
+struct StopPoll {
+    std::function<bool()> poll;
+    std::atomic<std::thread::id> thread{};
+    Clock::time_point next{};  // no poll before this moment
+};
+
+StopPoll& stop_poll() {
+    static StopPoll p;
+    return p;
+}
+
+// The existing file as an SQLite URI for reading only ("%", "?" and "#"
+// escaped; an absolute path gets an empty authority).
+std::string read_only_uri(const std::string& path, bool immutable) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = !path.empty() && path[0] == '/' ? "file://" : "file:";
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            uri += '%';
+            uri += hex[ch >> 4];
+            uri += hex[ch & 15];
+        } else {
+            uri += static_cast<char>(ch);
+        }
+    }
+    return uri + (immutable ? "?immutable=1" : "?mode=ro");
+}
+
+// "300 ms", "1 second", "60 seconds", "10 minutes".
+std::string duration_text(std::chrono::milliseconds limit) {
+    const auto ms = limit.count();
+    if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+    const auto s = ms / 1000;
+    if (s >= 120 && s % 60 == 0) return std::to_string(s / 60) + " minutes";
+    return std::to_string(s) + (s == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+void set_stop_poll(std::function<bool()> poll) {
+    StopPoll& p = stop_poll();
+    p.thread.store(std::thread::id{});
+    p.poll = std::move(poll);
+    p.next = {};
+    if (p.poll) p.thread.store(std::this_thread::get_id());
+}
+
 // ---- Database ----
 
+// Marks one step (or one script) as running on the connection, so that the
+// progress handler may stop it.
+struct Database::Run {
+    explicit Run(Database& d) : db(d) {
+        if (db.running_++ > 0) return;
+        db.run_started_ = {};
+        db.stop_ = Stop::none;
+    }
+    ~Run() { --db.running_; }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    Database& db;
+};
+
 Database::~Database() { close(); }
+
+void Database::set_up(sqlite3* h) {
+    static std::once_flag heap_once;
+    std::call_once(heap_once, [] { sqlite3_hard_heap_limit64(heap_limit_bytes); });
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, max_value_bytes);
+    sqlite3_progress_handler(h, kProgressSteps, &Database::on_progress, this);
+}
+
+int Database::on_progress(void* self) { return static_cast<Database*>(self)->stop_now() ? 1 : 0; }
+
+bool Database::stop_now() {
+    // Only steps begun through this layer: a savepoint's own statements run
+    // to their end.
+    if (running_ == 0) return false;
+    const Clock::time_point now = Clock::now();
+    if (run_started_ == Clock::time_point{}) {
+        run_started_ = now;
+        return false;
+    }
+    const auto ran = now - run_started_;
+    if (time_limit_.count() > 0 && ran > time_limit_) {
+        stop_ = Stop::by_time;
+        return true;
+    }
+    if (ran < stop_poll_after) return false;
+    StopPoll& p = stop_poll();
+    if (p.thread.load() != std::this_thread::get_id() || !p.poll || now < p.next) return false;
+    p.next = now + stop_poll_interval;
+    bool stop = false;
+    try {
+        stop = p.poll();
+    } catch (...) {
+        stop = false;  // a failing check never stops the work
+    }
+    if (stop) stop_ = Stop::by_user;
+    return stop;
+}
+
+void Database::throw_if_stopped(int rc) {
+    const Stop why = stop_;
+    stop_ = Stop::none;
+    if (why == Stop::none || (rc & 0xff) != SQLITE_INTERRUPT) return;
+    // SQLite undoes a stopped write with its whole transaction; a stopped
+    // read leaves the transaction open, and it is undone here too, so a stop
+    // always ends the unit of work.
+    if (handle_ && sqlite3_get_autocommit(handle_) == 0) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (why == Stop::by_user) throw Stopped("Stopped: Esc was pressed before the work was done");
+    throw Stopped("Stopped: the work took longer than " + duration_text(time_limit_));
+}
 
 void Database::open(const std::string& path) {
     close();
@@ -38,6 +162,7 @@ void Database::open(const std::string& path) {
     }
     handle_ = h;
     ++generation_;
+    set_up(h);
     try {
         // synchronous=FULL: a commit is on the disk before it is reported, so
         // a voucher shown as saved survives a power loss (NORMAL in WAL mode
@@ -48,6 +173,22 @@ void Database::open(const std::string& path) {
         close();
         throw;
     }
+}
+
+void Database::open_read_only(const std::string& path) {
+    close();
+    std::error_code ec;
+    const bool immutable = !std::filesystem::exists(path + "-wal", ec) && !ec;
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(read_only_uri(path, immutable).c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        throw std::runtime_error("cannot open " + path);
+    }
+    handle_ = h;
+    ++generation_;
+    set_up(h);
 }
 
 void Database::close() {
@@ -145,9 +286,11 @@ bool Statement::step() {
     if (!stmt_) return false;
     if (!belongs_to_open_db()) throw std::runtime_error("step: the database was closed");
     db_.check_transaction();
+    Database::Run run(db_);
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    db_.throw_if_stopped(rc);
     throw std::runtime_error("step: " + db_error_text(sqlite3_db_handle(stmt_)));
 }
 
@@ -254,8 +397,22 @@ void Transaction::commit() {
 
 int exec_sql(Database& db, const std::string& sql) {
     db.check_transaction();
-    return ::exec_sql(db.handle(), sql);
+    Database::Run run(db);
+    try {
+        return ::exec_sql(db.handle(), sql);
+    } catch (const std::runtime_error&) {
+        if (db.handle()) db.throw_if_stopped(sqlite3_errcode(db.handle()));
+        throw;
+    }
 }
+
+// ---- TimeLimit ----
+
+TimeLimit::TimeLimit(Database& db, std::chrono::milliseconds limit) : db_(db), earlier_(db.time_limit()) {
+    if (limit.count() > 0 && (earlier_.count() == 0 || limit < earlier_)) db_.set_time_limit(limit);
+}
+
+TimeLimit::~TimeLimit() { db_.set_time_limit(earlier_); }
 
 std::int64_t query_int(Database& db, const std::string& sql, std::int64_t value, bool bind) {
     Statement st(db, db.prepare(sql));

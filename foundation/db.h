@@ -5,8 +5,17 @@
 // Callers write plain SQL with ? parameters, bind by position and read columns
 // with SQLite's own column functions (include <sqlite3.h> for those) or with
 // db::column_text. Every failure is a std::runtime_error carrying the message.
+//
+// Every connection is bounded, since a company file may come from anyone: one
+// value or row holds at most Database::max_value_bytes, SQLite's heap as a
+// whole at most Database::heap_limit_bytes, and a statement that runs too long
+// (past the connection's time limit, or when the user presses Esc) is stopped
+// with db::Stopped.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +39,24 @@ using ::exec_sql;
 class Statement;
 class Transaction;
 
+// A statement stopped before its end: the user pressed Esc, or it ran past its
+// connection's time limit. The message starts with
+// "Stopped: ". Any transaction open on the connection has been rolled back.
+class Stopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Installs the check through which the user stops a long statement (the
+// program looks for a pressed Esc there). While a statement started through
+// this layer runs on the calling thread for longer than stop_poll_after, its
+// connection calls poll at most every stop_poll_interval; true stops the
+// statement. Statements on other threads never call it. An empty function
+// removes it.
+void set_stop_poll(std::function<bool()> poll);
+inline constexpr std::chrono::milliseconds stop_poll_after{250};
+inline constexpr std::chrono::milliseconds stop_poll_interval{50};
+
 // One SQLite connection and its cache of idle prepared statements, keyed by
 // their exact SQL text. Used on one thread only.
 class Database {
@@ -42,6 +69,11 @@ public:
     // Closes any open connection, then opens (creating when missing) the file.
     // Throws "cannot open " + path, or the message of the connection settings.
     void open(const std::string& path);
+    // Closes any open connection, then opens the existing file for reading
+    // only, without touching it: no setting is changed, and when no -wal file
+    // lies beside it the file is read as immutable (no lock, no -shm or -wal
+    // file made). Throws "cannot open " + path.
+    void open_read_only(const std::string& path);
     // Finalizes the idle statements and closes the connection. A statement still
     // held by a guard keeps SQLite's connection alive until the guard ends.
     void close();
@@ -78,16 +110,63 @@ public:
     // At most this many idle statements stay cached per SQL text.
     static constexpr std::size_t max_idle_per_text = 4;
 
+    // ---- Limits ----
+    // The longest one step of a statement (or one exec_sql script) may run
+    // before it is stopped; zero: no limit. Kept across open and close.
+    void set_time_limit(std::chrono::milliseconds limit) { time_limit_ = limit; }
+    std::chrono::milliseconds time_limit() const { return time_limit_; }
+
+    // Longer than any step of the program's own work on large books (an
+    // index over millions of entries, a backup copy of a big file).
+    static constexpr std::chrono::milliseconds default_time_limit = std::chrono::minutes(10);
+    // The largest string, blob or row one connection makes or reads. The
+    // program's own values are short texts; a file holding bigger ones is
+    // refused where it is read.
+    static constexpr int max_value_bytes = 64 * 1024 * 1024;
+    // SQLite's heap in the whole process (set with the first connection). The
+    // program's own work needs a few MB of page cache and sorter memory per
+    // connection; the margin is wide, and no file can take the machine's memory.
+    static constexpr std::int64_t heap_limit_bytes = std::int64_t{512} * 1024 * 1024;
+
 private:
     friend class Statement;
     friend class Transaction;
+    friend int exec_sql(Database& db, const std::string& sql);
+    struct Run;  // marks a step as running, for its time limit
     void give_back(sqlite3_stmt* stmt);
+    void set_up(sqlite3* handle);
+    static int on_progress(void* self);
+    bool stop_now();
+    enum class Stop { none, by_user, by_time };
+    // After a step failed with rc: a stop rolls the transaction back and
+    // throws db::Stopped; anything else returns.
+    void throw_if_stopped(int rc);
 
     sqlite3* handle_ = nullptr;
     std::uint64_t generation_ = 0;
     std::uint64_t rollbacks_ = 0;
     int open_guards_ = 0;  // savepoint guards open on this connection
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
+    std::chrono::milliseconds time_limit_ = default_time_limit;
+    int running_ = 0;  // steps running (nested only through SQLite callbacks)
+    // When the progress handler first saw the running step (zero before).
+    std::chrono::steady_clock::time_point run_started_{};
+    Stop stop_ = Stop::none;  // why the progress handler stopped the step
+};
+
+// Lowers the connection's time limit for the life of the guard (a limit of
+// zero, or one above the connection's, leaves it as it is), then puts the
+// earlier limit back.
+class TimeLimit {
+public:
+    TimeLimit(Database& db, std::chrono::milliseconds limit);
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+    ~TimeLimit();
+
+private:
+    Database& db_;
+    std::chrono::milliseconds earlier_;
 };
 
 // Guard of one prepared statement in use; hands it back to the cache at its end.
@@ -102,7 +181,8 @@ public:
     Statement& operator=(Statement&&) = delete;
     ~Statement();
 
-    // One step: true for a row, false at the end. Throws "step: " + message.
+    // One step: true for a row, false at the end. Throws "step: " + message,
+    // or db::Stopped when the step was stopped.
     bool step();
     // Steps to the end ignoring rows, then resets the statement and clears its
     // bindings so it can be bound from position 1 and run again.
@@ -161,7 +241,8 @@ private:
     bool committed_ = false;
 };
 
-// Same as ::exec_sql on the database's connection.
+// Same as ::exec_sql on the database's connection, under its time limit; a
+// stopped script throws db::Stopped.
 int exec_sql(Database& db, const std::string& sql);
 
 // One 64-bit number from a one-row query: column 0 of the first row (NULL reads

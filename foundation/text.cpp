@@ -20,6 +20,15 @@ void append_item(std::string& list, std::string_view item) {
 
 }  // namespace
 
+std::size_t utf8_boundary(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    // A character has at most three continuation bytes; past that the bytes
+    // are not UTF-8 anyway and any cut will do.
+    for (std::size_t back = 0; back <= 3 && back <= at; ++back)
+        if ((static_cast<unsigned char>(text[at - back]) & 0xC0) != 0x80) return at - back;
+    return at;
+}
+
 std::string trim(std::string_view text) {
     constexpr std::string_view ws = " \t\r\n";
     std::size_t b = text.find_first_not_of(ws);
@@ -58,15 +67,18 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return prefix.size() <= text.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
 }
 
-void check_phone(std::string& list, const std::string& digits) {
+void check_phone(std::string& list, const std::string& number) {
+    const bool plus = !number.empty() && number[0] == '+';
+    const std::string_view digits = std::string_view(number).substr(plus ? 1 : 0);
     if (digits.empty()) return;
-    std::string_view d = digits;
-    if (d.size() == 12 && d.substr(0, 2) == "91")
-        d.remove_prefix(2);
-    else if (d.size() == 11 && d[0] == '0')
-        d.remove_prefix(1);
-    if (d.size() != 10) throw std::runtime_error("Phone / mobile should have 10 digits (" + std::string(d) + ")");
-    append_item(list, d);
+    const bool india = digits.substr(0, 2) == "91";
+    bool ok;
+    if (plus)
+        ok = india ? digits.size() == 12 : digits.size() >= 8 && digits.size() <= 15;
+    else
+        ok = digits.size() == 10 || (digits.size() == 11 && digits[0] == '0') || (digits.size() == 12 && india);
+    if (!ok) throw std::runtime_error("Phone / mobile should have 10 digits (" + number + ")");
+    append_item(list, number);
 }
 
 std::string clean_phones(std::string_view text) {
@@ -77,6 +89,8 @@ std::string clean_phones(std::string_view text) {
         } else if (c == ',' || c == '/' || c == ';') {
             check_phone(list, current);
             current.clear();
+        } else if (c == '+' && current.empty()) {
+            current += c;
         } else if (c == ' ' || c == '(' || c == ')' || c == '+' || c == '-') {
             continue;
         } else {

@@ -7,6 +7,9 @@
 
 // Appends one code point as UTF-8 (1 to 4 bytes; the caller keeps it below 0x110000).
 void append_utf8(std::string& out, uint32_t cp);
+// The largest offset not above `at` (and not past the end) where a character
+// of the UTF-8 text begins, or the end: cutting there never splits a sequence.
+std::size_t utf8_boundary(std::string_view text, std::size_t at);
 
 // Without leading and trailing spaces, tabs, carriage returns and line feeds.
 std::string trim(std::string_view text);
@@ -20,14 +23,18 @@ bool contains_nocase(std::string_view text, std::string_view search);
 // True when the lowered text begins with the lowered prefix.
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
 
-// Phone numbers of a text as 10-digit numbers joined by ", ". Numbers are
-// separated by "," "/" or ";"; spaces, "(", ")", "+" and "-" are ignored.
-// Throws std::runtime_error with the message for the user.
+// Phone numbers of a text joined by ", ", each as typed but for the spaces,
+// "(", ")" and "-" dropped: a landline keeps its STD code with the trunk 0
+// ("020-24456789" gives 02024456789) and a number typed with "+" keeps it
+// ("+91 98765 43210" gives +919876543210). Numbers are separated by "," "/"
+// or ";"; a "+" after a number's first digit is ignored. Throws
+// std::runtime_error with the message for the user.
 std::string clean_phones(std::string_view text);
-// Appends one number (digits only) to list, after ", " when list is not empty;
-// a leading "91" of 12 digits or "0" of 11 digits is dropped first. An empty
-// number is skipped; anything but 10 digits throws.
-void check_phone(std::string& list, const std::string& digits);
+// Appends one number (digits, or "+" and digits) to list, after ", " when
+// list is not empty. Taken are 10 digits, 11 beginning with "0", 12 beginning
+// with "91", "+91" and 10 digits, and "+" with 8 to 15 digits of another
+// country. An empty number is skipped; anything else throws.
+void check_phone(std::string& list, const std::string& number);
 
 // E-mail addresses of a text (separated by "," or ";"), trimmed, lowered and
 // joined by ", ". Throws std::runtime_error with the message for the user.

@@ -10,12 +10,23 @@
 #include <list>
 #include <unordered_map>
 
+#include "foundation/text.h"
+
 namespace plat {
 
 namespace {
 
 constexpr const char* kFamily = "Noto Sans";
-constexpr std::size_t kLayoutCacheSize = 4096;
+
+// The layout cache keeps at most this many laid-out texts and at most about
+// this many bytes of them, whichever bound is met first.
+constexpr std::size_t kLayoutCacheEntries = 4096;
+constexpr std::size_t kLayoutCacheBytes = std::size_t{16} << 20;
+// What one kept layout costs: a fixed part (the layout, its line and run
+// records, the cache's own bookkeeping) and a part per byte of text (the two
+// copies of the text, glyph and cluster records), as measured with Noto Sans.
+constexpr std::size_t kLayoutFixedBytes = 1536;
+constexpr std::size_t kLayoutBytesPerByte = 40;
 
 void set_source(cairo_t* cr, Color c) {
     cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
@@ -36,7 +47,10 @@ std::string flatten(std::string_view s) {
 }
 
 // One Pango context per thread, with a cache of laid-out texts: screens draw
-// the same texts frame after frame, so most draws reuse a layout.
+// the same texts frame after frame, so most draws reuse a layout. The cache
+// forgets the least recently used layouts once it holds too many or too many
+// bytes; the layout just made always stays until the next one is made, so a
+// reference handed out is good until the next call.
 class TextEngine {
 public:
     struct Laid {
@@ -73,8 +87,8 @@ public:
     // width_limit < 0: natural layout; otherwise ellipsized to that width
     // (Pango units).
     const Laid& layout(std::string_view text, const FontSpec& f, int width_limit) {
-        Key key{font_key(f), width_limit, std::string(text)};
-        auto it = index_.find(key);
+        const KeyView probe{font_key(f), width_limit, text};
+        auto it = index_.find(probe);
         if (it != index_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second);
             return it->second->laid;
@@ -88,15 +102,25 @@ public:
         }
         PangoRectangle logical;
         pango_layout_get_extents(l, nullptr, &logical);
-        lru_.push_front(Entry{key, Laid{l, logical.width, logical.height}});
-        index_.emplace(std::move(key), lru_.begin());
-        if (lru_.size() > kLayoutCacheSize) {
+        const std::size_t cost = entry_cost(text.size());
+        lru_.push_front(
+            Entry{Key{probe.font, width_limit, std::string(text)}, Laid{l, logical.width, logical.height}, cost});
+        index_.emplace(KeyView{probe.font, width_limit, lru_.front().key.text}, lru_.begin());
+        bytes_ += cost;
+        while (lru_.size() > 1 && (lru_.size() > kLayoutCacheEntries || bytes_ > kLayoutCacheBytes)) {
             auto last = std::prev(lru_.end());
-            index_.erase(last->key);
+            index_.erase(KeyView{last->key.font, last->key.width, last->key.text});
             g_object_unref(last->laid.layout);
+            bytes_ -= last->cost;
             lru_.erase(last);
         }
         return lru_.front().laid;
+    }
+
+    TextCacheStats stats() const { return {lru_.size(), bytes_, kLayoutCacheEntries, kLayoutCacheBytes}; }
+
+    static std::size_t entry_cost(std::size_t text_bytes) {
+        return kLayoutFixedBytes + text_bytes * kLayoutBytesPerByte;
     }
 
 private:
@@ -124,11 +148,18 @@ private:
         std::uint64_t font;
         int width;
         std::string text;
-        bool operator==(const Key&) const = default;
+    };
+    // The index looks entries up by a view of their kept text, so that a hit
+    // copies nothing.
+    struct KeyView {
+        std::uint64_t font;
+        int width;
+        std::string_view text;
+        bool operator==(const KeyView&) const = default;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = std::hash<std::string>()(k.text);
+        std::size_t operator()(const KeyView& k) const {
+            std::size_t h = std::hash<std::string_view>()(k.text);
             h ^= std::hash<std::uint64_t>()(k.font) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
             h ^= std::hash<int>()(k.width) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
             return h;
@@ -137,13 +168,15 @@ private:
     struct Entry {
         Key key;
         Laid laid;
+        std::size_t cost;  // estimated bytes (entry_cost)
     };
 
     PangoFontMap* map_ = nullptr;
     PangoContext* ctx_ = nullptr;
     std::unordered_map<std::uint64_t, PangoFontDescription*> fonts_;
     std::list<Entry> lru_;
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    std::unordered_map<KeyView, std::list<Entry>::iterator, KeyHash> index_;
+    std::size_t bytes_ = 0;  // sum of the entries' costs
 };
 
 // A rounded rectangle path with elliptical corners of radii rx, ry.
@@ -353,10 +386,21 @@ void Canvas::blend_rect(const Rect& r, Color c, int alpha) {
     cairo_set_antialias(m.cr, CAIRO_ANTIALIAS_DEFAULT);
 }
 
+TextCacheStats text_cache_stats() { return TextEngine::get().stats(); }
+
+std::size_t shown_bytes(int width) { return static_cast<std::size_t>(std::max(0, width)) * 4 + 256; }
+
+std::string_view shown_part(std::string_view utf8, int width) {
+    const std::size_t most = shown_bytes(width);
+    if (utf8.size() <= most) return utf8;
+    return utf8.substr(0, utf8_boundary(utf8, most));
+}
+
 void Canvas::draw_text(const Rect& box, std::string_view utf8, const FontSpec& font, Color c,
                        Align align) {
     Impl& m = *impl_;
     Rect a = m.abs(box);
+    utf8 = shown_part(utf8, a.width());
     std::string flat;
     if (needs_flattening(utf8)) {
         flat = flatten(utf8);
@@ -431,6 +475,32 @@ int Canvas::text_width(std::string_view utf8, const FontSpec& font) {
     const auto& laid = TextEngine::get().layout(utf8, font, -1);
     double sx = std::clamp(font.width_pct, 1, 100) / 100.0;
     return static_cast<int>(std::lround(laid.width * sx / PANGO_SCALE));
+}
+
+std::vector<TextEdge> Canvas::text_edges(std::string_view utf8, const FontSpec& font) {
+    std::vector<TextEdge> out;
+    if (utf8.empty()) {
+        out.push_back({0, 0});
+        return out;
+    }
+    std::string flat;
+    if (needs_flattening(utf8)) {
+        flat = flatten(utf8);
+        utf8 = flat;
+    }
+    const auto& laid = TextEngine::get().layout(utf8, font, -1);
+    const double sx = std::clamp(font.width_pct, 1, 100) / 100.0;
+    PangoLayoutIter* it = pango_layout_get_iter(laid.layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(it, nullptr, &logical);
+        const int index = pango_layout_iter_get_index(it);
+        if (index >= 0 && static_cast<std::size_t>(index) < utf8.size())
+            out.push_back({static_cast<std::size_t>(index), logical.x * sx / PANGO_SCALE});
+    } while (pango_layout_iter_next_cluster(it));
+    pango_layout_iter_free(it);
+    out.push_back({utf8.size(), laid.width * sx / PANGO_SCALE});
+    return out;
 }
 
 int Canvas::line_height(const FontSpec& font) {

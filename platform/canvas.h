@@ -50,6 +50,33 @@ struct FontSpec {
 
 enum class Align { Left, Center, Right };
 
+// Where a cluster of a laid-out line begins: its byte offset in the text and
+// the x of its left edge from the start of the line, device pixels.
+struct TextEdge {
+    std::size_t offset = 0;
+    double x = 0;
+};
+
+// The layout cache of the calling thread: entries kept, their estimated
+// bytes, and the bounds it keeps under (the layout made last may pass the
+// byte bound alone, until the next one is made).
+struct TextCacheStats {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+    std::size_t max_entries = 0;
+    std::size_t max_bytes = 0;
+};
+TextCacheStats text_cache_stats();
+
+// How many bytes of a one-line text can show in a box `width` device pixels
+// wide: 4 a pixel and 256 more. Every character of the scripts in use is
+// wider than a quarter pixel a byte, so a longer text is wider than the box
+// and what lies past that many bytes would fall behind the ellipsis anyway;
+// laying it out would cost time and memory for nothing.
+std::size_t shown_bytes(int width);
+// The first shown_bytes of the text, cut at a character.
+std::string_view shown_part(std::string_view utf8, int width);
+
 // A premultiplied-alpha image ready for drawing (bytes B, G, R, A per pixel,
 // rows from the top). Immutable once made; share it freely on one thread.
 class Bitmap {
@@ -123,7 +150,8 @@ public:
     void blend_rect(const Rect& r, Color c, int alpha);
     // One line of UTF-8 text inside the box, centred vertically, aligned
     // horizontally; a text wider than the box ends in an ellipsis. Line feeds,
-    // carriage returns and tabs are drawn as blanks.
+    // carriage returns and tabs are drawn as blanks. Only the text's
+    // shown_part is laid out (and traced).
     void draw_text(const Rect& box, std::string_view utf8, const FontSpec& font, Color c,
                    Align align);
     // Scales the whole bitmap into the rectangle (smooth filtering).
@@ -132,6 +160,9 @@ public:
     // --- text measuring ------------------------------------------------
     // Width of the text in device pixels (narrowed fonts included), rounded.
     int text_width(std::string_view utf8, const FontSpec& font);
+    // The clusters of a one-line text in text order, then {size, width}:
+    // from one layout of the whole text, kept in the layout cache.
+    std::vector<TextEdge> text_edges(std::string_view utf8, const FontSpec& font);
     // Height of one line of the font in device pixels.
     int line_height(const FontSpec& font);
     // How many characters of the text no installed font can show (they would

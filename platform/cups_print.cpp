@@ -1,9 +1,11 @@
 // The CUPS client side of printing: destinations listed with cupsGetDests2
 // on a connection of our own, bounded in time on a thread of its own so an
-// unreachable server never holds the window; a job created with
-// cupsCreateDestJob and its document streamed with cupsStartDestDocument /
-// cupsWriteRequestData on a connection of its own to the server, which can
-// be cut to drop a half-sent document.
+// unreachable server never holds the window; a job made with plain IPP
+// requests (Get-Printer-Attributes, Create-Job, Send-Document streamed with
+// cupsWriteRequestData, Cancel-Job) on a connection of its own whose every
+// wait is bounded and can be stopped, and which can be cut to drop a
+// half-sent document. CUPS's own default connection (a minute a wait) is
+// never used.
 #include "platform/cups_print.h"
 
 #include <algorithm>
@@ -25,19 +27,31 @@ std::string option(const cups_dest_t& d, const char* name) {
     return v ? v : "";
 }
 
-[[noreturn]] void refuse(const char* what) {
-    const char* reason = cupsLastErrorString();
-    throw PrintError(std::string("Printing failed: ") + what +
-                     (reason && *reason ? std::string(" (") + reason + ")" : std::string()));
-}
-
-// A connection of our own to the server the destinations came from (the
-// user's CUPS_SERVER or client.conf, a local socket or host and port).
-http_t* connect_server() {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-}
-
 using Clock = std::chrono::steady_clock;
+
+// The configured server's host (a host name, an address or a local socket's
+// path) and port. CUPS reads the user's setting once a thread and keeps it;
+// it is read afresh here, so a changed setting counts from the next job on.
+struct Server {
+    std::string host;
+    int port = IPP_PORT;
+    std::string name;  // as the user wrote it: the host, ":port" when not the usual one
+
+    static Server configured() {
+        cupsSetServer(nullptr);
+        Server s;
+        s.host = cupsServer();
+        s.port = ippPort();
+        s.name = s.host;
+        if (!s.socket() && s.port != IPP_PORT) s.name += ":" + std::to_string(s.port);
+        return s;
+    }
+    bool socket() const { return !host.empty() && host[0] == '/'; }
+    // A connection to it, made within ms milliseconds; null when it cannot be.
+    http_t* connect(int ms) const {
+        return httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
+    }
+};
 
 // What the waiting caller needs after giving up on the server: a listing
 // runs on its own thread and hands its result over here.
@@ -63,23 +77,17 @@ int before_deadline(http_t*, void* deadline) {
 // Lists the printers of the configured server on the calling thread,
 // connecting and waiting no later than the deadline.
 void list_until(Listing& out, Clock::time_point deadline) {
-    // A fresh thread reads the user's configuration afresh (CUPS keeps it per thread).
-    const std::string host = cupsServer();
-    const int port = ippPort();
-    const bool socket = !host.empty() && host[0] == '/';
-    std::string name = host;
-    if (!socket && port != IPP_PORT) name += ":" + std::to_string(port);
+    const Server server = Server::configured();
+    const std::string& name = server.name;
     {
         std::lock_guard<std::mutex> lock(out.mutex);
         out.server = name;
     }
-    const bool this_computer = socket || host == "localhost";
+    const bool this_computer = server.socket() || server.host == "localhost";
     std::vector<PrinterInfo> found;
     std::string problem;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    http_t* http = left > 0 ? httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                           static_cast<int>(left), nullptr)
-                            : nullptr;
+    http_t* http = left > 0 ? server.connect(static_cast<int>(left)) : nullptr;
     if (!http) {
         if (!this_computer || left <= 0) problem = unreachable(name);
     } else {
@@ -131,43 +139,157 @@ std::vector<PrinterInfo> list_printers(std::string* problem) {
     return std::move(listing->printers);
 }
 
+// ---- PrintJob ------------------------------------------------------------------------
+
 struct PrintJob::Impl {
-    cups_dest_t* dest = nullptr;
+    Server server;
+    std::string printer;
+    const std::atomic<bool>* stop = nullptr;
+    Clock::duration silence{};
     http_t* http = nullptr;
-    cups_dinfo_t* info = nullptr;
+    std::string uri;       // the printer's own URI, as the server gave it
+    std::string resource;  // its path on the server
     int job = 0;
     bool writing = false;  // the document request is open
     bool done = false;     // finished or cancelled
+    // The wait in progress: when it began, and why it was given up.
+    Clock::time_point since{};
+    bool timed_out = false;
+    bool stopped = false;
 
     ~Impl() {
-        if (info) cupsFreeDestInfo(info);
         if (http) httpClose(http);
-        if (dest) cupsFreeDests(1, dest);
+    }
+
+    // A new wait for the server begins.
+    void arm() {
+        since = Clock::now();
+        timed_out = false;
     }
 };
 
+namespace {
+
+// Poll interval of the connection's waits, in seconds: how soon a stop is seen.
+constexpr double kPollSeconds = 0.1;
+// The document goes out in pieces of at most this many bytes, each allowed
+// the whole silence limit: a slow link that keeps taking the document is no
+// silent server.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
+// The job connection's wait callback: keep waiting unless stopped or silent too long.
+int keep_waiting(http_t*, void* data) {
+    PrintJob::Impl& j = *static_cast<PrintJob::Impl*>(data);
+    if (j.stop && j.stop->load()) {
+        j.stopped = true;
+        return 0;
+    }
+    if (Clock::now() - j.since >= j.silence) {
+        j.timed_out = true;
+        return 0;
+    }
+    return 1;
+}
+
+// Never asked: a window program has no console to ask a password on.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// Why the last request failed, in the user's words: stopped, silent, the
+// connection lost (`lost`), or refused by the server (`refused`, with the
+// server's own words). CUPS's text for a failed connection is a system error
+// text, often of no error at all ("Success"); it is never shown.
+std::string failure_text(const PrintJob::Impl& j, const std::string& lost, const std::string& refused) {
+    if (j.stopped) return {};
+    if (j.timed_out) return "Printing failed: the printer " + j.printer + " does not answer";
+    const ipp_status_t st = cupsLastError();
+    if ((j.http && httpError(j.http) != 0) || st == IPP_STATUS_ERROR_INTERNAL) return "Printing failed: " + lost;
+    const char* reason = cupsLastErrorString();
+    return "Printing failed: " + refused + (reason && *reason ? std::string(" (") + reason + ")" : std::string());
+}
+
+// Sends a request on the job's connection and returns the answer (null when
+// none came); the request is consumed.
+ipp_t* ask(PrintJob::Impl& j, ipp_t* request, const std::string& resource) {
+    j.arm();
+    return cupsDoRequest(j.http, request, resource.c_str());
+}
+
+ipp_t* job_request(const PrintJob::Impl& j, ipp_op_t op) {
+    ipp_t* r = ippNewRequest(op);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, j.uri.c_str());
+    if (j.job > 0) ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", j.job);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return r;
+}
+
+bool refused_answer(ipp_t* answer) { return !answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+
+}  // namespace
+
 PrintJob::PrintJob(const std::string& printer, const std::string& title, const std::string& mime,
-                   const std::vector<std::pair<std::string, std::string>>& options)
+                   const std::vector<std::pair<std::string, std::string>>& options,
+                   const std::atomic<bool>* stop, int silence_ms)
     : impl_(std::make_unique<Impl>()) {
     Impl& j = *impl_;
-    j.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
-    if (!j.dest) refuse(("there is no printer " + printer).c_str());
-    j.http = connect_server();
-    if (!j.http) refuse("the printing system cannot be reached");
-    j.info = cupsCopyDestInfo(j.http, j.dest);
-    if (!j.info) refuse("the printer does not answer");
+    j.server = Server::configured();
+    j.printer = printer;
+    j.stop = stop;
+    j.silence = std::chrono::milliseconds(silence_ms);
+    cupsSetPasswordCB2(no_password, nullptr);
+    const std::string lost = "the connection to the print server " + j.server.name + " was lost";
+    j.done = true;  // nothing to cancel until the job exists
+    j.http = j.server.connect(silence_ms);
+    if (!j.http) throw PrintError("Printing failed: " + unreachable(j.server.name));
+    httpSetTimeout(j.http, kPollSeconds, keep_waiting, &j);
+
+    // The printer's own URI (a class has /classes/ in it), asked the way CUPS asks.
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", j.server.port,
+                     "/printers/%s", printer.c_str());
+    j.uri = uri;
+    ipp_t* request = job_request(j, IPP_OP_GET_PRINTER_ATTRIBUTES);
+    static const char* const wanted[] = {"printer-uri-supported"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* answer = ask(j, request, "/");
+    if (refused_answer(answer)) {
+        const bool not_found = answer && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+        ippDelete(answer);
+        if (not_found) throw PrintError("Printing failed: there is no printer " + printer);
+        give_up(lost, "the printer " + printer + " cannot be used");
+    }
+    if (const char* own = ippGetString(ippFindAttribute(answer, "printer-uri-supported", IPP_TAG_URI), 0, nullptr))
+        j.uri = own;
+    ippDelete(answer);
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, j.uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                        sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+        throw PrintError("Printing failed: the printer " + printer + " cannot be used");
+    j.resource = resource;
+
+    request = job_request(j, IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     int num = 0;
     cups_option_t* opts = nullptr;
     for (const auto& [k, v] : options) num = cupsAddOption(k.c_str(), v.c_str(), num, &opts);
-    const ipp_status_t created =
-        cupsCreateDestJob(j.http, j.dest, j.info, &j.job, title.c_str(), num, opts);
+    cupsEncodeOptions2(request, num, opts, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, num, opts, IPP_TAG_JOB);
     cupsFreeOptions(num, opts);
-    if (created > IPP_STATUS_OK_CONFLICTING || j.job <= 0) refuse("the job was refused");
-    if (cupsStartDestDocument(j.http, j.dest, j.info, j.job, title.c_str(), mime.c_str(), 0,
-                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
-        cancel();
-        refuse("the document was refused");
-    }
+    answer = ask(j, request, j.resource);
+    const bool no_job = refused_answer(answer);
+    j.job = ippGetInteger(ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
+    ippDelete(answer);
+    j.done = j.job <= 0;
+    if (no_job || j.job <= 0) give_up(lost, "the printer " + printer + " refused the job");
+
+    request = job_request(j, IPP_OP_SEND_DOCUMENT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.c_str());
+    ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
+    j.arm();
+    const http_status_t started = cupsSendRequest(j.http, request, j.resource.c_str(), CUPS_LENGTH_VARIABLE);
+    ippDelete(request);
+    if (started != HTTP_STATUS_CONTINUE) give_up(lost, "the printer " + printer + " refused the document");
     j.writing = true;
 }
 
@@ -180,10 +302,18 @@ int PrintJob::id() const { return impl_->job; }
 void PrintJob::write(std::string_view bytes) {
     Impl& j = *impl_;
     if (!j.writing) throw PrintError("Printing failed: the job is no longer open");
-    if (bytes.empty()) return;
-    if (cupsWriteRequestData(j.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-        cancel();
-        refuse("the printer stopped taking the document");
+    while (!bytes.empty()) {
+        if (j.stop && j.stop->load()) {
+            cancel();
+            throw PrintStopped();
+        }
+        const std::size_t n = std::min(bytes.size(), kWritePiece);
+        j.arm();
+        if (cupsWriteRequestData(j.http, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
+            const std::string stopped_taking = "the printer " + j.printer + " stopped taking the document";
+            give_up(stopped_taking, stopped_taking);
+        }
+        bytes.remove_prefix(n);
     }
 }
 
@@ -191,29 +321,40 @@ void PrintJob::finish() {
     Impl& j = *impl_;
     if (!j.writing) throw PrintError("Printing failed: the job is no longer open");
     j.writing = false;
-    const ipp_status_t st = cupsFinishDestDocument(j.http, j.dest, j.info);
-    j.done = true;
-    if (st > IPP_STATUS_OK_CONFLICTING) {
-        cupsCancelDestJob(j.http, j.dest, j.job);
-        refuse("the document was not accepted");
+    j.arm();
+    ipp_t* answer = cupsGetResponse(j.http, j.resource.c_str());
+    if (refused_answer(answer)) {
+        ippDelete(answer);
+        give_up("the printer " + j.printer + " stopped taking the document",
+                "the printer " + j.printer + " did not accept the document");
     }
+    ippDelete(answer);
+    j.done = true;
+}
+
+void PrintJob::give_up(const std::string& lost, const std::string& refused) {
+    const std::string text = failure_text(*impl_, lost, refused);
+    cancel();
+    if (text.empty()) throw PrintStopped();
+    throw PrintError(text);
 }
 
 void PrintJob::cancel() noexcept {
     Impl& j = *impl_;
-    if (j.done) return;
-    j.done = true;
     // A document request still open is cut off with its connection; the job
     // is then cancelled on a fresh one, so the server frees what it held.
     if (j.http) httpClose(j.http);
     j.http = nullptr;
     j.writing = false;
-    if (j.job > 0 && j.dest) {
-        if (http_t* http = connect_server()) {
-            cupsCancelDestJob(http, j.dest, j.job);
-            httpClose(http);
-        }
-    }
+    if (j.done) return;
+    j.done = true;
+    if (j.job <= 0) return;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrintCancelMs);
+    http_t* http = j.server.connect(kPrintCancelMs);
+    if (!http) return;
+    httpSetTimeout(http, kPollSeconds, before_deadline, &deadline);
+    ippDelete(cupsDoRequest(http, job_request(j, IPP_OP_CANCEL_JOB), j.resource.c_str()));
+    httpClose(http);
 }
 
 }  // namespace plat

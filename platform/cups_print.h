@@ -1,7 +1,9 @@
 #pragma once
 // Printing through CUPS: the printers the server offers, and one print job
-// holding one document whose bytes are streamed as they are made. The server
-// is the one the user's CUPS configuration names (CUPS_SERVER, client.conf).
+// holding one document whose bytes are streamed as they are made, every wait
+// for the server bounded in time. The server is the one the user's CUPS
+// configuration names (CUPS_SERVER, client.conf).
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,29 +40,59 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One job of one document. A job that is neither finished nor cancelled when
+// The job was given up because its stop flag turned true.
+class PrintStopped : public PrintError {
+public:
+    PrintStopped() : PrintError("Printing stopped") {}
+};
+
+// How long the print server may stay silent while a job is made and sent, in
+// ms: a connection not made, an answer not come, or a piece of the document
+// not taken within this long fails the job with "the printer <name> does not
+// answer". A working server answers in milliseconds and takes a piece of the
+// document at network speed; ten seconds of nothing is no slow server but a
+// dead one, and is as long as the user should watch the wait box for it.
+inline constexpr int kPrintSilenceMs = 10000;
+// How long cancelling a job on the server may take, in ms.
+inline constexpr int kPrintCancelMs = 3000;
+
+// One job of one document, on a connection of its own to the server. Every
+// wait for the server is bounded by the silence limit and ends early once the
+// stop flag (when given) turns true; the flag may be set from any thread and
+// must outlive the job. A job that is neither finished nor cancelled when
 // the object goes is cancelled: an interrupted document never prints half.
+// One thread uses the object at a time.
 class PrintJob {
 public:
-    // Creates the job on the printer and starts its document of the given
-    // MIME type. Throws PrintError "Printing failed: <reason>".
+    // Connects to the server, finds the printer, creates the job and starts
+    // its document of the given MIME type. Throws PrintError "Printing
+    // failed: <reason>", or PrintStopped.
     PrintJob(const std::string& printer, const std::string& title, const std::string& mime,
-             const std::vector<std::pair<std::string, std::string>>& options);
+             const std::vector<std::pair<std::string, std::string>>& options,
+             const std::atomic<bool>* stop = nullptr, int silence_ms = kPrintSilenceMs);
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
     int id() const;
-    // Sends more of the document. Throws PrintError.
+    // Sends more of the document. A failure cancels the job and throws
+    // PrintError or PrintStopped.
     void write(std::string_view bytes);
-    // Ends the document; the job is then the server's. Throws PrintError.
+    // Ends the document and waits for the server to take it; the job is then
+    // the server's. A failure cancels the job and throws as write() does.
     void finish();
-    // Drops the document and cancels the job (never throws).
+    // Drops the document and cancels the job on the server, waiting at most
+    // kPrintCancelMs for it (never throws).
     void cancel() noexcept;
 
     struct Impl;
 
 private:
+    // Cancels the job and throws why the last request failed: PrintStopped,
+    // or PrintError "Printing failed: " + the printer does not answer, `lost`
+    // (the connection broke) or `refused` with the server's own words.
+    [[noreturn]] void give_up(const std::string& lost, const std::string& refused);
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -179,6 +179,16 @@ void Headless::set_work_area(const Rect& r) {
     inject(e);
 }
 
+bool Headless::take_escape() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+        if (it->type == EventType::KeyDown && it->vk == VK_ESCAPE) {
+            queue_.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool Headless::wait_event(Event& out) { return take(out); }
 bool Headless::poll_event(Event& out) { return take(out); }
 

@@ -124,6 +124,10 @@ public:
     virtual void post_job_done(std::uint64_t token) = 0;
     // Modifier keys down now.
     virtual Mods key_state() = 0;
+    // Takes the first Esc key press out of the events not yet delivered, the
+    // others staying in their order; false when none is waiting. Asked while
+    // long work runs on the UI thread, so that Esc can stop it.
+    virtual bool take_escape() = 0;
 
     // ---- timers and the clock ------------------------------------------
     // Starts timer id with the period ms (at least 1); setting a running id

@@ -141,6 +141,17 @@ public:
 
     Mods key_state() override { return sdlmap::KeyTranslator::mods_of(SDL_GetModState(), false); }
 
+    bool take_escape() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) translate(ev);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (it->type == EventType::KeyDown && it->vk == VK_ESCAPE) {
+                pending_.erase(it);
+                return true;
+            }
+        return false;
+    }
+
     // ---- timers -----------------------------------------------------------
     void set_timer(int id, unsigned ms) override { timers_.set(id, ms, SDL_GetTicks64()); }
     void kill_timer(int id) override { timers_.kill(id); }

@@ -199,7 +199,14 @@ const char* missing_subsystem(const std::string& key) {
     return it == names.end() ? nullptr : it->second;
 }
 
+std::map<std::string, ReportBuilder>& added_builders() {
+    static std::map<std::string, ReportBuilder> builders;
+    return builders;
+}
+
 }  // namespace
+
+void add_report_builder(const std::string& key, ReportBuilder builder) { added_builders()[key] = std::move(builder); }
 
 RTable not_available(const std::string& name) {
     RTable t;
@@ -248,6 +255,7 @@ RTable chart(Books& books, const RQuery& q) {
     if (k == "history") return history_report(books, q);
     if (k == "dashboard") return dashboard(books, q);
     if (k == "ratio") return ratio_analysis(books, q);
+    if (auto added = added_builders().find(k); added != added_builders().end()) return added->second(books, q);
     if (const char* missing = missing_subsystem(k)) {
         RTable t = not_available(std::string(missing) + " (" + report_title(k) + ")");
         t.title = report_title(k);

@@ -22,6 +22,7 @@
 //                   gross profit, orders outstanding, history, and the
 //                   stock figures worked out in steps (stock_reports.h)
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +191,13 @@ std::string report_title(const std::string& key);
 
 // The table of a report whose subsystem this build lacks.
 RTable not_available(const std::string& name);
+
+// Report builders of the modules above the reports (GST, ...), by report key:
+// a module adds its keys from its install function, and chart() builds those
+// keys with them instead of the "not available" stand-in. Adding a key again
+// replaces its builder.
+using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
+void add_report_builder(const std::string& key, ReportBuilder builder);
 
 // ===================================================================
 // Period figures (figures.cpp)

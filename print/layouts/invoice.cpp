@@ -60,6 +60,13 @@ void build_columns(InvoiceRun& r) {
     c.push_back({"Amount", "", 72, kAlignRight});
     double others = 0;
     for (const InvoiceColumn& col : c) others += col.width;
+    if (r.W - others < kMinDescription) {
+        // Narrow paper: the other columns shrink alike, the description keeps its readable width.
+        r.scale = std::max(r.W - kMinDescription, 0.0) / others;
+        for (size_t i = 0; i < c.size(); ++i)
+            if (i != 1) c[i].width *= r.scale;
+        others *= r.scale;
+    }
     c[1].width = r.W - others;
     double x = kLeft;
     r.bounds.push_back(x);
@@ -108,37 +115,57 @@ std::vector<std::string> description_pieces(const std::string& descr) {
     return out;
 }
 
+// The lines a name takes in the description column, where column_text would
+// place it (3 points inside the rules); at least one, so an empty name keeps its row.
+std::vector<std::string> name_lines(InvoiceRun& r, const std::string& name, bool bold, double size) {
+    std::vector<std::string> lines =
+        column_lines(*r.page, name, r.columns[size_t(r.col_descr)].width - 6, bold, size);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
+// Draws a name's lines in the description column, kRowHeight apart from y.
+void draw_name(InvoiceRun& r, const std::vector<std::string>& lines, double y, bool bold, double size,
+               bool italic = false, char align = 0) {
+    for (const std::string& line : lines) {
+        column_text(*r.page, r.bounds, r.aligns, r.col_descr, y, line, bold, size, italic, align);
+        y += kRowHeight;
+    }
+}
+
 void invoice_item_row(InvoiceRun& r, const InvLine& l) {
     Page& p = *r.page;
     Books& b = *r.books;
     const StockItem* item = b.item_by_id(l.item);
     const Unit* unit = item ? b.unit_by_id(item->unit) : nullptr;
     const std::string unit_symbol = unit ? unit->symbol : std::string();
-    std::vector<std::string> extra;
-    if (!l.batch.empty()) extra.push_back("Batch : " + l.batch);
+    // The batch and description lines, indented under the name and wrapped to the column.
+    const double dx = r.bounds[size_t(r.col_descr)] + 12;
+    const double dw = r.columns[size_t(r.col_descr)].width - 14;
+    std::vector<std::string> pieces, extra;
+    if (!l.batch.empty()) pieces.push_back("Batch : " + l.batch);
     if (print_setting_on(b, "descr"))
-        for (std::string& piece : description_pieces(l.descr)) extra.push_back(std::move(piece));
-    invoice_page_break(r, double(1 + extra.size()) * kRowHeight + 2);
+        for (std::string& piece : description_pieces(l.descr)) pieces.push_back(std::move(piece));
+    for (const std::string& piece : pieces)
+        for (std::string& line : column_lines(p, piece, dw - 2, false, 7.8)) extra.push_back(std::move(line));
+    const std::vector<std::string> name = name_lines(r, item ? item->name : std::string(), true, 9);
+    invoice_page_break(r, double(name.size() + extra.size()) * kRowHeight + 2);
 
     const double rate = item ? b.item_gst_rate(*item, r.v->date) : 0;
     const std::string hsn = item ? b.item_hsn(*item, r.v->date) : std::string();
     const double y = r.y;
-    column_text(p, r.bounds, r.aligns, r.col_serial, y, std::to_string(++r.serial), false, 8.2);
-    column_text(p, r.bounds, r.aligns, r.col_descr, y, item ? item->name : std::string(), true, 9);
-    column_text(p, r.bounds, r.aligns, r.col_hsn, y, hsn, false, 8.2);
+    item_cell(r, r.col_serial, y, std::to_string(++r.serial), false, 8.2);
+    draw_name(r, name, y, true, 9);
+    item_cell(r, r.col_hsn, y, hsn, false, 8.2);
     std::string qty = format_qty(l.qty);
     if (!unit_symbol.empty()) qty += " " + unit_symbol;
-    column_text(p, r.bounds, r.aligns, r.col_qty, y, qty, true, 8.2);
-    column_text(p, r.bounds, r.aligns, r.col_rate_incl, y,
-                l.rate != 0 ? money(l.rate * (1 + rate / 100)) : std::string(), false, 8.2);
-    column_text(p, r.bounds, r.aligns, r.col_rate, y, money(l.rate), false, 8.2);
-    column_text(p, r.bounds, r.aligns, r.col_per, y, unit_symbol, false, 6.8);
-    column_text(p, r.bounds, r.aligns, r.col_disc, y, l.disc != 0 ? format_qty(l.disc) + " %" : std::string(),
-                false, 8.2);
-    column_text(p, r.bounds, r.aligns, r.col_amount, y, format_paise(l.amount, true), true, 8.2);
-    r.y += kRowHeight;
-    const double dx = r.bounds[size_t(r.col_descr)] + 12;
-    const double dw = r.columns[size_t(r.col_descr)].width - 14;
+    item_cell(r, r.col_qty, y, qty, true, 8.2);
+    item_cell(r, r.col_rate_incl, y, l.rate != 0 ? money(l.rate * (1 + rate / 100)) : std::string(), false, 8.2);
+    item_cell(r, r.col_rate, y, money(l.rate), false, 8.2);
+    item_cell(r, r.col_per, y, unit_symbol, false, 6.8);
+    item_cell(r, r.col_disc, y, l.disc != 0 ? format_qty(l.disc) + " %" : std::string(), false, 8.2);
+    item_cell(r, r.col_amount, y, format_paise(l.amount, true), true, 8.2);
+    r.y += kRowHeight * double(name.size());
     for (const std::string& line : extra) {
         text_in_box(p, dx, r.y, dw, line, false, 7.8, kAlignLeft, true);
         r.y += kRowHeight - 0.8;
@@ -153,7 +180,6 @@ void invoice_item_row(InvoiceRun& r, const InvLine& l) {
 }
 
 void ledger_rows(InvoiceRun& r) {
-    Page& p = *r.page;
     Books& b = *r.books;
     const Voucher& v = *r.v;
     const std::map<std::string, HsnTotal> snapshot = r.hsn;
@@ -163,8 +189,13 @@ void ledger_rows(InvoiceRun& r) {
         const Ledger* led = b.ledger_by_id(e.ledger);
         if (!led) continue;
         const std::int64_t amount = r.sign * e.amount;
-        invoice_page_break(r, 12.4);
         const bool duty = !led->duty_head.empty();
+        // A charge or tax line's name stands right-aligned in italics; a
+        // service line of its own is numbered like an item.
+        const bool charge = r.has_items || duty || led->roundoff;
+        const std::vector<std::string> name = name_lines(r, led->name, true, charge ? 8.6 : 9);
+        const double more = kRowHeight * double(name.size() - 1);
+        invoice_page_break(r, 12.4 + more);
         if (r.has_items || duty) {
             if (!duty && !led->roundoff && led->gst_applicable) {
                 const double rate = b.ledger_gst_rate(*led, v.date);
@@ -183,26 +214,34 @@ void ledger_rows(InvoiceRun& r) {
                     }
                 }
             }
-            column_text(p, r.bounds, r.aligns, r.col_descr, r.y, led->name, true, 8.6, true, kAlignRight);
+            draw_name(r, name, r.y, true, 8.6, true, kAlignRight);
         } else if (led->roundoff) {
-            column_text(p, r.bounds, r.aligns, r.col_descr, r.y, led->name, true, 8.6, true, kAlignRight);
+            draw_name(r, name, r.y, true, 8.6, true, kAlignRight);
         } else {
             const std::string hsn = b.ledger_hsn(*led, v.date);
-            column_text(p, r.bounds, r.aligns, r.col_serial, r.y, std::to_string(++r.serial), false, 8.2);
-            column_text(p, r.bounds, r.aligns, r.col_descr, r.y, led->name, true, 9, false, kAlignLeft);
-            column_text(p, r.bounds, r.aligns, r.col_hsn, r.y, hsn, false, 8.2);
+            item_cell(r, r.col_serial, r.y, std::to_string(++r.serial), false, 8.2);
+            draw_name(r, name, r.y, true, 9, false, kAlignLeft);
+            item_cell(r, r.col_hsn, r.y, hsn, false, 8.2);
             HsnTotal& t = r.hsn[hsn];
             t.taxable += amount;
             t.rate = b.ledger_gst_rate(*led, v.date);
             if (t.rate > 0) t.cess += line_cess(r, nullptr, amount, 0);
         }
-        column_text(p, r.bounds, r.aligns, r.col_amount, r.y, format_paise(amount, true), true, 8.2);
+        item_cell(r, r.col_amount, r.y, format_paise(amount, true), true, 8.2);
         if (duty) r.tax_by_head[led->duty_head] += amount;
-        r.y += kLedgerStep;
+        r.y += kLedgerStep + more;
     }
 }
 
 }  // namespace
+
+double min_fit_size(const InvoiceRun& r, double size) { return r.scale < 1 ? std::min(size, kMinFitSize) : size; }
+
+void item_cell(InvoiceRun& r, int col, double y, const std::string& text, bool bold, double size, bool italic,
+               char align) {
+    fitted_column_text(*r.page, r.bounds, r.aligns, col, y, text, bold, size, 3 * r.scale, min_fit_size(r, size),
+                       italic, align);
+}
 
 bool supplier_side(const std::string& base) { return base == "Purchase" || base == "Debit Note"; }
 
@@ -236,11 +275,15 @@ void start_run(InvoiceRun& r, Page& page, Books& books, const Voucher& v, const 
 void table_heading(InvoiceRun& r, double top) {
     Page& p = *r.page;
     p.line(kLeft, top, r.right, top, 0.5);
+    // A heading stands 2 points inside its column's rules and, on narrow
+    // paper, shrinks to the column's width.
     for (size_t i = 0; i < r.columns.size(); ++i) {
-        const double x = r.bounds[i] + 1, w = r.bounds[i + 1] - r.bounds[i] - 2;
-        text_in_box(p, x, top + 9, w, r.columns[i].first, false, 7.6, kAlignCentre);
+        const int col = int(i);
+        fitted_column_text(p, r.bounds, r.aligns, col, top + 9, r.columns[i].first, false, 7.6, 2,
+                           min_fit_size(r, 7.6), false, kAlignCentre);
         if (!r.columns[i].second.empty())
-            text_in_box(p, x, top + 18, w, r.columns[i].second, false, 6.6, kAlignCentre);
+            fitted_column_text(p, r.bounds, r.aligns, col, top + 18, r.columns[i].second, false, 6.6, 2,
+                               min_fit_size(r, 6.6), false, kAlignCentre);
     }
     p.line(kLeft, top + 22, r.right, top + 22, 0.5);
     r.y = top + 34;

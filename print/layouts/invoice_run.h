@@ -18,6 +18,11 @@ inline constexpr double kLedgerStep = 11.4;
 inline constexpr double kContinuedTop = 46;
 inline constexpr double kFrameTop = 42;      // top of the page frame and of a closing page's blocks
 inline constexpr double kBreakMargin = 50;   // a page that runs on ends this far above the page's foot
+// The narrowest the description column gets: on narrow paper the other
+// columns of the item table shrink alike to leave it this wide.
+inline constexpr double kMinDescription = 120;
+// On narrow paper a number too wide for its column is drawn smaller, down to this size.
+inline constexpr double kMinFitSize = 5;
 
 // One column of the item table.
 struct InvoiceColumn {
@@ -40,6 +45,7 @@ struct InvoiceRun {
     std::vector<InvoiceColumn> columns;
     std::vector<double> bounds;
     std::vector<char> aligns;
+    double scale = 1;  // below 1 on narrow paper: what the columns other than the description shrank by
     int col_serial = 0, col_descr = 1, col_hsn = -1, col_qty = -1, col_rate_incl = -1,
         col_rate = -1, col_per = -1, col_disc = -1, col_amount = -1;
 
@@ -60,6 +66,16 @@ struct InvoiceRun {
     bool composition = false;
     bool has_items = false;
 };
+
+// The text of a cell of the item table (and of its totals row): column_text
+// where the columns keep their widths; on narrow paper the padding shrinks
+// with the columns and a text too wide for its column is drawn smaller.
+void item_cell(InvoiceRun& r, int col, double y, const std::string& text, bool bold, double size,
+               bool italic = false, char align = 0);
+
+// The smallest size a cell's text may shrink to: the size itself where the
+// columns keep their widths, so nothing there is ever drawn smaller.
+double min_fit_size(const InvoiceRun& r, double size);
 
 // Base types whose labels read from the supplier's side.
 bool supplier_side(const std::string& base);

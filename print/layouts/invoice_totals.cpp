@@ -131,9 +131,9 @@ void totals_row(InvoiceRun& r, double bottom, std::int64_t grand) {
     if (r.total_qty != 0) {
         std::string q = format_qty(r.total_qty);
         if (!r.last_unit.empty()) q += " " + r.last_unit;
-        column_text(p, r.bounds, r.aligns, r.col_qty, y, q, true, 8.2);
+        item_cell(r, r.col_qty, y, q, true, 8.2);
     }
-    column_text(p, r.bounds, r.aligns, r.col_amount, y, "\u20B9 " + format_paise(grand, true), true, 10);
+    item_cell(r, r.col_amount, y, "\u20B9 " + format_paise(grand, true), true, 10);
     p.line(kLeft, bottom + 16, r.right, bottom + 16, 0.5);
     r.y = bottom + 16;
 }
@@ -161,11 +161,15 @@ void words_block(InvoiceRun& r, std::int64_t grand) {
     Page& p = *r.page;
     const bool w = print_setting_on(*r.books, "words"), eoe = print_setting_on(*r.books, "eoe");
     if (!w && !eoe) return;
-    room_for(r, 26);
+    // Words too long for the line (narrow paper, a large amount) go on over more lines.
+    const std::vector<std::string> lines =
+        w ? column_lines(p, words(grand), r.right - 4 - 34, true, 8.8) : std::vector<std::string>{};
+    const double height = 26 + 11 * double(std::max<size_t>(lines.size(), 1) - 1);
+    room_for(r, height);
     if (w) p.text(34, r.y + 9, "Amount Chargeable (in words)", false, 7.2);
     if (eoe) text_in_box(p, r.right - 80, r.y + 9, 76, "E. & O.E", false, 7.2, kAlignRight, true);
-    if (w) p.text(34, r.y + 21, words(grand), true, 8.8);
-    r.y += 26;
+    for (size_t i = 0; i < lines.size(); ++i) p.text(34, r.y + 21 + 11 * double(i), lines[i], true, 8.8);
+    r.y += height;
     p.line(kLeft, r.y, r.right, r.y, 0.5);
 }
 
@@ -294,6 +298,10 @@ void tax_summary(InvoiceRun& r) {
     Page& p = *r.page;
     const SummaryForm f = summary_form(r);
     const std::vector<double>& b = f.b;
+    // cell_text, except that on narrow paper an amount too wide for its column is drawn smaller.
+    auto cell = [&](int index, double y, const std::string& text, bool bold, char align) {
+        fitted_column_text(p, b, {}, index, y, text, bold, 7.6, 3, min_fit_size(r, 7.6), false, align);
+    };
     auto head = [&](const char* name) {
         const auto it = r.tax_by_head.find(name);
         return it == r.tax_by_head.end() ? std::int64_t(0) : it->second;
@@ -326,42 +334,45 @@ void tax_summary(InvoiceRun& r) {
     for (const HsnRow& row : rows) {
         if (y + 10.5 + 4 > foot) run_on();
         y += 10.5;
-        cell_text(p, b, 0, y, row.code, false, kAlignLeft);
-        cell_text(p, b, 1, y, format_paise(row.taxable, true), false, kAlignRight);
+        cell(0, y, row.code, false, kAlignLeft);
+        cell(1, y, format_paise(row.taxable, true), false, kAlignRight);
         if (f.igst) {
-            cell_text(p, b, 2, y, format_qty(row.rate) + "%", false, kAlignRight);
-            cell_text(p, b, 3, y, format_paise(row.first, true), false, kAlignRight);
+            cell(2, y, format_qty(row.rate) + "%", false, kAlignRight);
+            cell(3, y, format_paise(row.first, true), false, kAlignRight);
         } else {
             const std::string half = format_qty(row.rate * 0.5) + "%";
-            cell_text(p, b, 2, y, half, false, kAlignRight);
-            cell_text(p, b, 3, y, format_paise(row.first, true), false, kAlignRight);
-            cell_text(p, b, 4, y, half, false, kAlignRight);
-            cell_text(p, b, 5, y, format_paise(row.second, true), false, kAlignRight);
+            cell(2, y, half, false, kAlignRight);
+            cell(3, y, format_paise(row.first, true), false, kAlignRight);
+            cell(4, y, half, false, kAlignRight);
+            cell(5, y, format_paise(row.second, true), false, kAlignRight);
         }
-        if (f.cess) cell_text(p, b, f.cess_column(), y, format_paise(row.cess, true), false, kAlignRight);
-        cell_text(p, b, f.total_column(), y, format_paise(row.tax(), true), false, kAlignRight);
+        if (f.cess) cell(f.cess_column(), y, format_paise(row.cess, true), false, kAlignRight);
+        cell(f.total_column(), y, format_paise(row.tax(), true), false, kAlignRight);
         taxable += row.taxable;
     }
     if (y + 4 + 10 + 4 > foot) run_on();
     y += 4;
     p.line(kLeft, y, r.right, y, 0.4);
     y += 10;
-    cell_text(p, b, 0, y, "Total", true, kAlignRight);
-    cell_text(p, b, 1, y, format_paise(taxable, true), true, kAlignRight);
-    cell_text(p, b, 3, y, format_paise(first_total, true), true, kAlignRight);
-    if (!f.igst) cell_text(p, b, 5, y, format_paise(second_total, true), true, kAlignRight);
-    if (f.cess) cell_text(p, b, f.cess_column(), y, format_paise(cess_total, true), true, kAlignRight);
-    cell_text(p, b, f.total_column(), y, format_paise(total_tax, true), true, kAlignRight);
+    cell(0, y, "Total", true, kAlignRight);
+    cell(1, y, format_paise(taxable, true), true, kAlignRight);
+    cell(3, y, format_paise(first_total, true), true, kAlignRight);
+    if (!f.igst) cell(5, y, format_paise(second_total, true), true, kAlignRight);
+    if (f.cess) cell(f.cess_column(), y, format_paise(cess_total, true), true, kAlignRight);
+    cell(f.total_column(), y, format_paise(total_tax, true), true, kAlignRight);
     summary_rules(p, f, y0, y + 3);
     y += 4;
     p.line(kLeft, y, r.right, y, 0.5);
     r.y = y;
     if (print_setting_on(*r.books, "tax_words")) {
-        room_for(r, 18);
         const std::string label = "Tax Amount (in words) :  ";
+        const double x = 34 + p.text_width(label, false, 7.6);
+        const std::vector<std::string> lines = column_lines(p, words(total_tax), r.right - 4 - x, true, 8.4);
+        const double height = 18 + kRowHeight * double(lines.size() - 1);
+        room_for(r, height);
         p.text(34, r.y + 12, label, false, 7.6);
-        p.text(34 + p.text_width(label, false, 7.6), r.y + 12, words(total_tax), true, 8.4);
-        r.y += 18;
+        for (size_t i = 0; i < lines.size(); ++i) p.text(x, r.y + 12 + kRowHeight * double(i), lines[i], true, 8.4);
+        r.y += height;
     }
 }
 

@@ -34,6 +34,24 @@ void column_text(Page& page, const std::vector<double>& bounds, const std::vecto
                 align, italic);
 }
 
+void fitted_column_text(Page& page, const std::vector<double>& bounds, const std::vector<char>& aligns,
+                        int index, double y, const std::string& text, bool bold, double size, double inset,
+                        double min_size, bool italic, char align) {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= bounds.size()) return;
+    if (align == 0) align = static_cast<size_t>(index) < aligns.size() ? aligns[index] : kAlignLeft;
+    const double width = bounds[index + 1] - bounds[index];
+    const double room = width - 2 * inset;
+    double drawn = size;
+    const double wide = page.text_width(text, bold, size);
+    if (wide > room && min_size < size && wide > 0) {
+        drawn = std::max(min_size, size * room / wide);
+        // A back end whose widths are not quite in proportion to the size.
+        while (drawn > min_size && page.text_width(text, bold, drawn) > room) drawn = std::max(min_size, drawn - 0.1);
+    }
+    // text_in_box keeps one point of its own inside the box.
+    text_in_box(page, bounds[index] + (inset - 1), y, width - 2 * (inset - 1), text, bold, drawn, align, italic);
+}
+
 void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
                const std::string& text, bool bold, char align) {
     column_text(page, bounds, {}, index, y, text, bold, 7.6, false, align == 0 ? kAlignLeft : align);
@@ -75,6 +93,34 @@ std::vector<std::string> wrap_text(Page& page, const std::string& text, double w
     }
     take_word();
     if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> column_lines(Page& page, const std::string& text, double width, bool bold, double size) {
+    if (text.empty()) return {};
+    if (page.text_width(text, bold, size) <= width) return {text};
+    std::vector<std::string> lines;
+    for (const std::string& line : wrap_text(page, text, width, bold, size)) {
+        if (page.text_width(line, bold, size) <= width) {
+            lines.push_back(line);
+            continue;
+        }
+        // A word of its own wider than the column: as many whole characters
+        // to a line as fit.
+        std::string part;
+        for (size_t i = 0; i < line.size();) {
+            size_t n = 1;
+            while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+            const std::string ch = line.substr(i, n);
+            if (!part.empty() && page.text_width(part + ch, bold, size) > width) {
+                lines.push_back(part);
+                part.clear();
+            }
+            part += ch;
+            i += n;
+        }
+        if (!part.empty()) lines.push_back(part);
+    }
     return lines;
 }
 

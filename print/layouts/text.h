@@ -29,6 +29,15 @@ void column_text(Page& page, const std::vector<double>& bounds, const std::vecto
                  int index, double y, const std::string& text, bool bold, double size,
                  bool italic = false, char align = 0);
 
+// As column_text for a column that may be narrow for its text: the text stands
+// inset points inside the column's rules (column_text keeps 3) and one wider
+// than the room between them is drawn smaller, down to min_size, before
+// text_in_box cuts it. With an inset of 3 and min_size equal to size it draws
+// exactly what column_text draws.
+void fitted_column_text(Page& page, const std::vector<double>& bounds, const std::vector<char>& aligns,
+                        int index, double y, const std::string& text, bool bold, double size, double inset,
+                        double min_size, bool italic = false, char align = 0);
+
 // A table cell at the fixed size 7.6, never italic.
 void cell_text(Page& page, const std::vector<double>& bounds, int index, double y,
                const std::string& text, bool bold, char align);
@@ -49,6 +58,12 @@ void table_header_row(Page& page, const reports::RSection& section, const Column
 // a word wider than width is a line of its own, never cut.
 std::vector<std::string> wrap_text(Page& page, const std::string& text, double width, bool bold,
                                    double size);
+
+// The lines a text takes in a column width wide: the text unchanged when it
+// fits; else wrapped at blanks like wrap_text, a word wider than width broken
+// between characters, so that every line fits (a single character wider than
+// width is a line of its own). An empty text gives no line.
+std::vector<std::string> column_lines(Page& page, const std::string& text, double width, bool bold, double size);
 
 // A rectangle of 0.7-point lines, left edge at x = 30, from y = top down by height.
 void page_frame(Page& page, double top, double width, double height);

@@ -8,7 +8,8 @@
 //   print/page/output.cpp     DrawnPage, RasterPdf, ShotPages, packed page shots, the raster
 //                             file, make_pdf, render_shots, save_titled_pdf
 //   print/page/printer.cpp    PrinterPage (pages streamed into a print job), print_document,
-//                             print_to_printer and the printer choice list
+//                             print_to_printer with its job behind the progress box (the
+//                             document in turns, the sender thread) and the printer choice list
 //   print/page/paper.cpp      Page::set_paper and the paper table (paper.h)
 #include <cstddef>
 #include <cstdint>
@@ -161,21 +162,33 @@ int stream_printer_pdf(const Document& document, const Paper& paper,
                        const std::function<void(std::string_view)>& sink);
 
 // Prints the document on the named printer as one PDF job of the given
-// paper: the job is created first and every page is sent as it is finished.
+// paper, on the calling thread: the job is created first and every page is
+// sent as it is finished; every wait for the server is bounded.
 // A document that throws cancels the job (nothing is printed) and the
 // exception passes on. Returns the job id. Throws std::runtime_error
 // "Printing failed: <reason>" when the printing system refuses.
 int print_document(const std::string& printer, const std::string& title,
                    const Document& document, const Paper& paper);
 
-// Opens the printer choice list (the default printer first); Enter prints the
-// document there on the company's paper ("report" documents may be landscape)
-// and tells "Sent to printer: " + title, or "Printing failed: <reason>"; Esc
-// prints nothing. Listing the printers keeps the window waiting about two
-// seconds at most. The list keeps a copy of the document and runs it only
-// when the user picks a printer, after this call returned: like the
-// preview's, the document must own what it draws (the open Books aside).
-// With no printer to be had it says so at once and opens nothing.
+// What the status line says when the user stopped a print job.
+inline constexpr const char* kPrintingStopped = "Printing stopped: the job was cancelled";
+
+// Opens the printer choice list (the default printer first); Esc prints
+// nothing. Enter prints the document there on the company's paper ("report"
+// documents may be landscape) behind the progress box "Printing " + title:
+// the window keeps painting and taking keys while the job is made and sent,
+// the document is drawn a page at a time on the UI thread's steps (a thread
+// of its own that runs only while the UI thread waits for it), and the pages
+// go to the server from a thread of its own, waiting at most
+// plat::kPrintSilenceMs for any answer. The end tells "Sent to printer: " +
+// title, or "Printing failed: <reason>" (the server cannot be reached, the
+// printer does not answer, refused the job ...), or what the document threw;
+// Esc in the box stops the job after its question (kPrintingStopped) and the
+// job is cancelled on the server. Listing the printers keeps the window
+// waiting about two seconds at most. The list keeps a copy of the document
+// and runs it only when the user picks a printer, after this call returned:
+// like the preview's, the document must own what it draws (the open Books
+// aside). With no printer to be had it says so at once and opens nothing.
 void print_to_printer(App& app, const std::string& title, const Document& document, bool report);
 
 }  // namespace prt

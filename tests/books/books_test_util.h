@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,16 @@ inline void make_company(const std::string& path, const std::string& name = "Tes
 }
 
 inline std::int64_t id_of(db::Database& d, const std::string& sql) { return db::query_int(d, sql); }
+
+// The message of the exception f throws; "" when it throws none.
+inline std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
 
 // An item line of qty for amount paise, its rate worked out from them.
 inline InvLine item_line(std::int64_t item_id, double qty, std::int64_t amount, std::int64_t godown_id = 0,

@@ -1,32 +1,35 @@
 // The company list of a data folder, and new companies with their seed data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "books/company_create.h"
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/vbase.h"
 #include "tests/books/books_test_util.h"
+#include "tests/support/sqlite_leftovers.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
+using bt::error_of;
 
 CompanyInfo named(const std::string& name) {
     CompanyInfo info;
@@ -51,6 +54,14 @@ std::string lower(std::string s) {
 std::vector<std::string> names(const std::vector<CompanyInfo>& list) {
     std::vector<std::string> out;
     for (const CompanyInfo& c : list) out.push_back(c.name);
+    return out;
+}
+
+// The left-out folders as "10101 not a company; 10104 not a file".
+std::string unlisted_text(const std::vector<Unlisted>& unlisted) {
+    std::string out;
+    for (const Unlisted& u : unlisted)
+        out += (out.empty() ? "" : "; ") + u.folder + (u.why == Unlisted::not_file ? " not a file" : " not a company");
     return out;
 }
 
@@ -98,8 +109,10 @@ TEST_F(CompanyList, ListsEveryReadableCompanySortedByNameAndSkipsTheRest) {
     fs::create_directories(data / "10104" / "books.db");
     const std::string text_before = testsupport::read_file(data / "10101" / "books.db");
 
-    const std::vector<CompanyInfo> list = list_companies(data.string());
+    std::vector<Unlisted> unlisted;
+    const std::vector<CompanyInfo> list = list_companies(data.string(), &unlisted);
     EXPECT_EQ(names(list), (std::vector<std::string>{"Alpha Traders", "beta Stores", "zeta Agencies"}));
+    EXPECT_EQ(unlisted_text(unlisted), "10101 not a company; 10102 not a company; 10103 not a company; 10104 not a file");
     EXPECT_EQ(list[0].number, 10001);
     EXPECT_EQ(list[1].number, 10500);
     EXPECT_EQ(list[2].number, 10000);
@@ -199,6 +212,126 @@ TEST_F(CompanyList, ListAndOpenReadACompanyAlike) {
         EXPECT_EQ(b.company.fy_from, list[0].fy_from);
         EXPECT_EQ(b.company.books_from, list[0].books_from);
         EXPECT_EQ(b.company.state, "");
+    }
+}
+
+// Something named books.db that is not a regular file is never opened: a
+// FIFO would hold the list, and so the program's start, until a writer came.
+// A guard thread plays that writer after five seconds, so a list that waits
+// fails here instead of hanging.
+TEST_F(CompanyList, NonFilesNamedBooksDbAreLeftOutWithoutWaiting) {
+    new_company(data.string(), named("Real Co"), 0);
+    for (const char* folder : {"20001", "20002", "20003", "20004"}) fs::create_directories(data / folder);
+    const fs::path fifo = data / "20001" / "books.db";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock_path = (data / "20002" / "books.db").string();
+    ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    fs::create_symlink("/dev/zero", data / "20003" / "books.db");        // a device
+    fs::create_symlink(data / "nowhere.db", data / "20004" / "books.db");  // a broken link
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    bool rescued = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        rescued = true;
+        while (!done) {
+            lock.unlock();
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lock.lock();
+        }
+    });
+    std::vector<Unlisted> unlisted;
+    const std::vector<CompanyInfo> list = list_companies(data.string(), &unlisted);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    guard.join();
+    ::close(sock);
+    EXPECT_FALSE(rescued) << "the list waited on the FIFO";
+    EXPECT_EQ(names(list), std::vector<std::string>{"Real Co"});
+    EXPECT_EQ(unlisted_text(unlisted), "20001 not a file; 20002 not a file; 20003 not a file; 20004 not a file");
+}
+
+// Listing only reads. A file with the company tables' names but other
+// columns, a company or a look-alike with a WAL or a hot journal left beside
+// it, and one that another connection holds open: every byte of every file
+// beside them stays as it was and no file appears.
+TEST_F(CompanyList, ListingWritesToNoFile) {
+    const fs::path tmpl = dir.path() / "Templates" / "10000" / "books.db";
+    new_company(tmpl.parent_path().parent_path().string(), named("Template Co"), 0);
+    const fs::path look_alike = dir.path() / "look-alike.db";
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(look_alike.c_str(), &h), SQLITE_OK);
+        testsupport::run_sql(h, "CREATE TABLE meta(a,b); CREATE TABLE groups(x); CREATE TABLE ledgers(x); "
+                                "CREATE TABLE vtypes(x); CREATE TABLE vouchers(x); INSERT INTO meta VALUES('name','Fake')");
+        sqlite3_close(h);
+    }
+    sqlite3* live = nullptr;  // the connection of another program, while the list is read
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // puts the files at the path given
+        const char* listed;                         // the name listed; nullptr: not listed
+    };
+    const Case cases[] = {
+        {"look-alike", [&](const fs::path& p) { fs::copy_file(look_alike, p); }, nullptr},
+        {"look-alike with a WAL", [&](const fs::path& p) {
+             const fs::path src = dir.path() / "wal-look-alike.db";
+             fs::copy_file(look_alike, src, fs::copy_options::overwrite_existing);
+             testsupport::copy_with_wal(src, p, "INSERT INTO meta VALUES('city','X')");
+         }, nullptr},
+        {"look-alike open elsewhere", [&](const fs::path& p) {
+             fs::copy_file(look_alike, p);
+             ASSERT_EQ(sqlite3_open(p.c_str(), &live), SQLITE_OK);
+             testsupport::run_sql(live, "PRAGMA journal_mode=WAL; INSERT INTO meta VALUES('city','X')");
+         }, nullptr},
+        {"company with a WAL", [&](const fs::path& p) {
+             const fs::path src = dir.path() / "wal-company.db";
+             fs::copy_file(tmpl, src, fs::copy_options::overwrite_existing);
+             testsupport::copy_with_wal(src, p, "UPDATE meta SET v='Renamed Co' WHERE k='name'");
+         }, "Renamed Co"},  // the name in the WAL
+        {"company with a hot journal", [&](const fs::path& p) {
+             testsupport::copy_with_hot_journal(tmpl, p, "UPDATE meta SET v='Half Done' WHERE k='name'");
+         }, "Template Co"},  // as it was before the transaction
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        const fs::path path = data / "10000" / "books.db";
+        fs::create_directories(path.parent_path());
+        c.make(path);
+        auto before = testsupport::folder_digests(path.parent_path());
+        std::vector<Unlisted> unlisted;
+        const std::vector<CompanyInfo> list = list_companies(data.string(), &unlisted);
+        auto after = testsupport::folder_digests(path.parent_path());
+        if (live) {
+            // The -shm is the open connection's lock table, shared by every reader.
+            before.erase("books.db-shm");
+            after.erase("books.db-shm");
+            sqlite3_close(live);
+            live = nullptr;
+        }
+        EXPECT_EQ(after, before);
+        if (c.listed) {
+            EXPECT_EQ(names(list), std::vector<std::string>{c.listed});
+            EXPECT_TRUE(unlisted.empty());
+        } else {
+            EXPECT_TRUE(list.empty());
+            EXPECT_EQ(unlisted_text(unlisted), "10000 not a company");
+        }
     }
 }
 

@@ -282,41 +282,7 @@ int register_probe(sqlite3* db, const char**, const struct sqlite3_api_routines*
     return sqlite3_create_function(db, "kp_probe", 0, SQLITE_UTF8, nullptr, probe, nullptr, nullptr);
 }
 
-TEST(OpenCompany, TriggersAndViewsOfAHandedOverFileCannotCallUnsafeFunctions) {
-    TempDir tmp;
-    const std::string path = tmp.str("books.db");
-    bt::make_company(path);
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(register_probe));
-    {
-        db::Database d;
-        d.open(path);
-        exec_sql(d,
-                 "CREATE VIEW v_probe AS SELECT kp_probe() AS x;"
-                 "CREATE TABLE probe_log(x);"
-                 "CREATE TRIGGER t_probe AFTER INSERT ON ledgers BEGIN INSERT INTO probe_log SELECT kp_probe(); END;");
-        probe_calls = 0;
-    }
-    {
-        Books b;
-        b.open_company(path);
-        EXPECT_THROW(exec_sql(b.db, "INSERT INTO ledgers(name,grp) VALUES('Ravi',0)"), std::runtime_error);
-        EXPECT_THROW(exec_sql(b.db, "SELECT * FROM v_probe"), std::runtime_error);
-        EXPECT_EQ(probe_calls, 0);
-        // The program's own triggers still work.
-        exec_sql(b.db, "INSERT INTO items(name) VALUES('Soap')");
-        EXPECT_EQ(db::query_int(b.db, "SELECT length(uid) FROM items WHERE name='Soap'"), 32);
-    }
-    {
-        // The same file on a plain connection would have run it.
-        db::Database d;
-        d.open(path);
-        exec_sql(d, "SELECT * FROM v_probe");
-        EXPECT_EQ(probe_calls, 1);
-    }
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(register_probe));
-}
-
-TEST(OpenCompany, AHandedOverFileWhoseOwnTriggerCallsAnUnsafeFunctionDuringOpenFailsCleanly) {
+TEST(OpenCompany, AHandedOverFileWhoseTriggersAndViewsCallAFunctionIsRefusedWithoutRunningThem) {
     TempDir tmp;
     const std::string path = tmp.str("books.db");
     bt::make_company(path);
@@ -327,19 +293,35 @@ TEST(OpenCompany, AHandedOverFileWhoseOwnTriggerCallsAnUnsafeFunctionDuringOpenF
         exec_sql(d,
                  "CREATE TABLE probe_log(x);"
                  "CREATE TRIGGER t_probe AFTER UPDATE ON sync_ctl BEGIN INSERT INTO probe_log SELECT kp_probe(); "
-                 "END;");
+                 "END;"
+                 "CREATE VIEW v_probe AS SELECT kp_probe() AS x;");
     }
+    const std::string before = testsupport::read_file(path);
     probe_calls = 0;
     Books b;
-    std::string message;
-    try {
-        b.open_company(path);
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    EXPECT_NE(message.find("unsafe use of kp_probe()"), std::string::npos) << message;
+    EXPECT_EQ(error_of(b, path), "This company file holds a trigger that KestoPlen does not make: t_probe");
     EXPECT_EQ(probe_calls, 0);
+    EXPECT_EQ(testsupport::read_file(path), before);
+    {
+        // The same file on a plain connection would have run it.
+        db::Database d;
+        d.open(path);
+        exec_sql(d, "SELECT * FROM v_probe");
+        EXPECT_EQ(probe_calls, 1);
+    }
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(register_probe));
+}
+
+TEST(OpenCompany, AnOpenCompanyDoesNotTrustItsSchemaAndItsOwnTriggersWork) {
+    TempDir tmp;
+    const std::string path = tmp.str("books.db");
+    bt::make_company(path);
+    Books b;
+    b.open_company(path);
+    EXPECT_EQ(db::query_int(b.db, "PRAGMA trusted_schema"), 0);
+    // The program's own triggers still work.
+    exec_sql(b.db, "INSERT INTO items(name) VALUES('Soap')");
+    EXPECT_EQ(db::query_int(b.db, "SELECT length(uid) FROM items WHERE name='Soap'"), 32);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/cups_print.h"
 #include "print/page/output.h"
+#include "tests/print/cups/server_setting.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -69,19 +69,7 @@ private:
 
 class PrinterList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* s = std::getenv("CUPS_SERVER")) saved_ = s, had_ = true;
-    }
-    void TearDown() override {
-        if (had_)
-            setenv("CUPS_SERVER", saved_.c_str(), 1);
-        else
-            unsetenv("CUPS_SERVER");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
+    cupstest::ServerSetting setting;
 };
 
 // Far above the listing's own bound (about 2.25 s), far below a hang: a
@@ -105,7 +93,7 @@ TEST_F(PrinterList, AServerThatCannotBeReachedGivesAnEmptyListAndSaysSo) {
         DeadServer server(c.kind);
         ASSERT_GT(server.port(), 0);
         const std::string name = std::string(c.host) + ":" + std::to_string(server.port());
-        setenv("CUPS_SERVER", name.c_str(), 1);
+        setting.use(name);
         std::string problem = "not set";
         const auto start = Clock::now();
         const std::vector<plat::PrinterInfo> printers = plat::list_printers(&problem);
@@ -123,7 +111,7 @@ TEST_F(PrinterList, ThePrintCommandTellsTheServerCannotBeReached) {
     DeadServer server(DeadServer::Silent);
     ASSERT_GT(server.port(), 0);
     const std::string name = "127.0.0.1:" + std::to_string(server.port());
-    setenv("CUPS_SERVER", name.c_str(), 1);
+    setting.use(name);
     testsupport::AppHarness h;
     const std::size_t depth = h.depth();
     const auto start = Clock::now();

@@ -78,15 +78,18 @@ TEST(TextInBox, Columns) {
     EXPECT_NEAR(p.texts[3].x, 230 - 3 - 0.556 * 7.6, 1e-9);
 }
 
+// A text wrapped at a width at 10 points, and the lines it should give.
+struct WrapCase {
+    const char* name;
+    std::string text;
+    double width;
+    std::vector<std::string> want;
+};
+
 TEST(WrapText, Lines) {
     PdfPage p;
     const double ab = p.text_width("ab ab", false, 10);
-    struct Case {
-        const char* name;
-        std::string text;
-        double width;
-        std::vector<std::string> want;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"empty", "", 100, {}},
         {"blanks only", "   ", 100, {}},
         {"runs of blanks count as one", "  ab  ab ", ab, {"ab ab"}},
@@ -97,6 +100,64 @@ TEST(WrapText, Lines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wrap_text(p, c.text, c.width, false, 10), c.want);
+    }
+}
+
+TEST(WrapText, ColumnLinesFitEveryLine) {
+    PdfPage p;
+    const double ab = p.text_width("ab ab", false, 10), abc = p.text_width("abc", false, 10);
+    const WrapCase cases[] = {
+        {"empty", "", 100, {}},
+        {"a text that fits stays as it is", "  ab  ab ", 100, {"  ab  ab "}},
+        {"wrapped at blanks", "ab ab", ab - 0.01, {"ab", "ab"}},
+        {"a wide word broken between characters", "abcdefgh ab", abc, {"abc", "def", "gh", "ab"}},
+        {"accented letters stay whole", "\xC3\xA9\xC3\xA9\xC3\xA9", p.text_width("\xC3\xA9", false, 10) * 2,
+         {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+        {"a character wider than the column", "ab", 1, {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = column_lines(p, c.text, c.width, false, 10);
+        EXPECT_EQ(lines, c.want);
+        if (c.width > 1) {
+            for (const std::string& line : lines) EXPECT_LE(p.text_width(line, false, 10), c.width) << line;
+        }
+    }
+}
+
+TEST(TextInBox, FittedColumnsShrinkTheTextBeforeCuttingIt) {
+    const std::vector<double> bounds = {30, 60, 90};
+    const std::vector<char> aligns = {'l', 'r'};
+    const std::string amount = "1,23,456.00";  // 43.32 wide at 8.2 points
+    // With column_text's inset and no smaller size it draws what column_text draws.
+    Recorder a, b;
+    column_text(a, bounds, aligns, 1, 10, amount, true, 8.2);
+    fitted_column_text(b, bounds, aligns, 1, 10, amount, true, 8.2, 3, 8.2);
+    EXPECT_EQ(a.content, b.content);
+    EXPECT_EQ(b.texts.at(0).text, "1,23,..");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        double inset, min_size;
+        std::string want;
+        double size;
+    } cases[] = {
+        {"shrunk to the room", amount, 1.5, 5, amount, 8.2 * 27 / a.text_width(amount, true, 8.2)},
+        {"a text that fits keeps its size", "1.00", 1.5, 5, "1.00", 8.2},
+        {"no smaller than the least size, then cut", amount, 1.5, 7, "1,23,4..", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder p;
+        fitted_column_text(p, bounds, aligns, 1, 10, c.text, true, 8.2, c.inset, c.min_size);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0].text, c.want);
+        EXPECT_NEAR(p.texts[0].size, c.size, 1e-9);
+        // Right-aligned, inset points inside the right rule, and inside the left one.
+        const double w = p.text_width(p.texts[0].text, true, p.texts[0].size);
+        EXPECT_NEAR(p.texts[0].x + w, 90 - c.inset, 1e-9);
+        EXPECT_GE(p.texts[0].x, 60 + c.inset - 1e-9);
     }
 }
 

@@ -164,10 +164,33 @@ TEST_F(Builders, TheDispatcherRestoresThePlaceAndTheGroupsAlsoOnFailure) {
     for (const Ledger& l : books->ledgers) after.push_back(l.grp);
     EXPECT_EQ(after, groups_before);
     EXPECT_EQ(run("Ledger").title, "Unknown report");
-    const RTable gst = run("gstr1");
-    EXPECT_EQ(gst.title, "GSTR-1");
-    ASSERT_EQ(gst.notes.size(), 1u);
-    EXPECT_NE(gst.notes[0].find("is not available in this build yet"), std::string::npos);
+    const RTable missing = run("salreg");
+    EXPECT_EQ(missing.title, report_title("salreg"));
+    ASSERT_EQ(missing.notes.size(), 1u);
+    EXPECT_NE(missing.notes[0].find("is not available in this build yet"), std::string::npos);
+}
+
+// A module above the reports builds its own keys through the dispatcher,
+// which stamps the request on the table as for its own reports; adding a key
+// again replaces its builder.
+TEST_F(Builders, ModulesAddReportBuilders) {
+    EXPECT_EQ(run("zz_module").title, "Unknown report");
+    add_report_builder("zz_module", [](Books&, const RQuery& q) {
+        RTable t;
+        t.title = "First " + q.sub;
+        return t;
+    });
+    EXPECT_EQ(run("zz_module", 20260401, 20260430, 0, "b2b").title, "First b2b");
+    add_report_builder("zz_module", [](Books&, const RQuery&) {
+        RTable t;
+        t.title = "Second";
+        return t;
+    });
+    const RTable t = run("zz_module", 20260401, 20260430);
+    EXPECT_EQ(t.title, "Second");
+    EXPECT_EQ(t.key, "zz_module");
+    EXPECT_EQ(t.from, 20260401);
+    EXPECT_EQ(t.to, 20260430);
 }
 
 TEST_F(Builders, EqualSortKeysKeepOneOrder) {

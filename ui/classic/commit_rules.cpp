@@ -271,4 +271,34 @@ ListOutcome resolve_list(int kind, const std::string& text, const std::vector<Op
     return {ListOutcome::Store, t};
 }
 
+// ---- how much a field holds --------------------------------------------------
+
+int field_cap(int kind, const std::string& key) {
+    switch (kind) {
+    case kNumber:
+    case kAmount:
+        return kNumberChars;
+    case kDate:
+        return kDateChars;
+    case kYesNo:
+        return 3;
+    case kReadOnly:
+        return 0;
+    case kList:
+    case kListOrNew:
+        return kNameChars;
+    default:
+        break;
+    }
+    static const char* const kLong[] = {"address", "addr",  "narr",  "narration", "descr", "description",
+                                        "notes",   "terms", "dir",   "dst",       "src",   "path"};
+    const size_t colon = key.rfind(':');
+    const std::string name = colon == std::string::npos ? key : key.substr(colon + 1);
+    for (const char* k : kLong)
+        if (name == k) return kLongTextChars;
+    return kNameChars;
+}
+
+std::string cap_message(int cap) { return "This field holds at most " + std::to_string(cap) + " characters"; }
+
 }  // namespace classic

@@ -77,6 +77,24 @@ struct ListOutcome {
     std::string text;   // the value to store, or the message when refused
 };
 
+// ---- how much a field holds --------------------------------------------------
+
+// The most characters (code points) a field takes, by typing or pasting.
+inline constexpr int kNameChars = 200;       // text and list fields: names, codes, numbers of papers
+inline constexpr int kLongTextChars = 1000;  // addresses, narrations, descriptions, folders
+inline constexpr int kNumberChars = 60;      // numbers and amounts, sums to work out included
+inline constexpr int kDateChars = 30;        // dates as typed ("1-4", "01/04/2026", "1-Apr-2026")
+
+// The cap of a field of this kind and key: kLongTextChars for text fields
+// whose name (the key, or its part after the last ':' in grids and voucher
+// lines) is one of address, addr, narr, narration, descr, description,
+// notes, terms, dir, dst, src, path; otherwise by the kind (Yes/No 3,
+// read-only 0).
+int field_cap(int kind, const std::string& key);
+
+// The message line after typing or pasting met the cap.
+std::string cap_message(int cap);
+
 // Resolves the commit of a list field (kind 5 strict, 6 list or new value).
 // `entries` are the entries shown at that moment, `sel` the selected index,
 // `fresh` whether the field is untouched, `sel_moved` whether the selection was

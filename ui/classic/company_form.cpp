@@ -94,6 +94,7 @@ void save_company_form(FormEditor& form, bool alter, std::shared_ptr<bool> confi
     info.email = clean_emails(v["email"]);
     const std::string g = trim(v["gstin"]);
     if (!g.empty() && g.size() != 15) throw std::runtime_error("GSTIN/UIN has 15 characters");
+    check_gstin_on_form(form, g, trim(info.state));
     if (g != info.gstin) {
         info.gstin = g;
         if (!g.empty()) {

@@ -94,8 +94,17 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstSettin
     return f;
 }
 
+void check_gstin_on_form(FormEditor& form, const std::string& gstin, const std::string& state) {
+    try {
+        check_company_gstin(gstin, state);
+    } catch (const std::runtime_error&) {
+        form.focus("gstin");
+        throw;
+    }
+}
+
 void save_gst_details(FormEditor& form, GstSettings& gst) {
-    check_gstin(form.values["gstin"]);
+    check_gstin_on_form(form, form.values["gstin"], form.values["state"]);
     gst["state"] = form.values["state"];
     gst["reg"] = form.values["reg"];
     gst["gstin"] = upper_ascii(form.values["gstin"]);

@@ -63,6 +63,11 @@ std::string gst_summary(const GstSettings& gst);
 // The "Company GST Details" pop-up over the shared settings; the caller pushes it.
 std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstSettings> gst);
 
+// The company's GSTIN and State as both company forms check them before a
+// save (check_company_gstin: the ledger form's refusals); a refusal puts the
+// form's focus on the GSTIN, as the ledger form does.
+void check_gstin_on_form(FormEditor& form, const std::string& gstin, const std::string& state);
+
 // Its callbacks: accept, a stored value, and details fetched with Alt+L.
 void save_gst_details(FormEditor& form, GstSettings& gst);
 void gst_details_gstin_changed(FormEditor& form, const std::string& key);

@@ -44,6 +44,31 @@ bool is_section_heading(const MenuItem& m) {
            m.label.rfind("NO COMPANY", 0) != 0;
 }
 
+// One note per kind of sub-folder left out, naming its folders, e.g.
+// "Folder 10003 is not listed: its books.db is not a company file."
+std::vector<std::string> unlisted_notes(const std::vector<Unlisted>& unlisted) {
+    std::vector<std::string> out;
+    for (const auto& [why, what] : {std::pair{Unlisted::not_file, "not a file"},
+                                    std::pair{Unlisted::not_company, "not a company file"}}) {
+        std::string folders;
+        int count = 0;
+        for (const Unlisted& u : unlisted) {
+            if (u.why != why) continue;
+            folders += (count++ == 0 ? "" : ", ") + u.folder;
+        }
+        if (count == 1) out.push_back("Folder " + folders + " is not listed: its books.db is " + what + ".");
+        if (count > 1) out.push_back("Folders " + folders + " are not listed: their books.db is " + what + ".");
+    }
+    return out;
+}
+
+// The name column of a company row: the name with the mark of an older data
+// structure, or the mark of a file the program refuses (its name unread).
+std::string marked_name(const CompanyInfo& c) {
+    if (!c.refused.empty()) return "[refused]";
+    return c.name + (c.old_data ? "  [upgrade]" : "");
+}
+
 }  // namespace
 
 std::vector<std::string> company_columns(const CompanyInfo& c, const std::string& name_text, int number) {
@@ -73,7 +98,8 @@ void CompanySelect::refill() {
         online_loaded = true;
         if (app->signed_in && !app->offline) refresh_online();
     }
-    const std::vector<CompanyInfo> companies = list_companies(app->data_path);
+    std::vector<Unlisted> unlisted;
+    const std::vector<CompanyInfo> companies = list_companies(app->data_path, &unlisted);
 
     if (creation_allowed()) {
         MenuItem create;
@@ -150,7 +176,7 @@ void CompanySelect::refill() {
             items.push_back(g);
             ++listed;
             for (const CompanyInfo* c : members) {
-                MenuItem m = company_row(*c, "      " + c->name + (c->old_data ? "  [upgrade]" : ""));
+                MenuItem m = company_row(*c, "      " + marked_name(*c));
                 m.cols[5] = c->mb_common_parties ? "common parties" : "own parties";
                 items.push_back(m);
                 if (c->old_data) ++upgrades;
@@ -167,7 +193,7 @@ void CompanySelect::refill() {
         items.push_back(column_header(app->groups_on));
         for (const CompanyInfo* c : local) {
             if (!company_matches(*c, c->name, c->number, search)) continue;
-            items.push_back(company_row(*c, c->name + (c->old_data ? "  [upgrade]" : "")));
+            items.push_back(company_row(*c, marked_name(*c)));
             ++listed;
             if (c->old_data) ++upgrades;
         }
@@ -193,6 +219,9 @@ void CompanySelect::refill() {
         notes.push_back("[upgrade] " + std::to_string(upgrades) + " compan" + (upgrades == 1 ? "y is" : "ies are") +
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "
                         "vouchers).");
+    for (const std::string& note : unlisted_notes(unlisted)) notes.push_back(note);
+    for (const CompanyInfo* c : local)
+        if (!c->refused.empty()) notes.push_back("[refused] " + std::to_string(c->number) + ": " + c->refused);
 
     current = -1;
     for (int i = pinned; i < static_cast<int>(items.size()); ++i)

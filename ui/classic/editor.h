@@ -49,6 +49,7 @@ struct Cell {
     bool end_list = false;   // offers "End of List"; an empty commit leaves the group
     std::function<void()> then;  // run after each successful commit
     bool upper = false;      // typed characters turned to upper case
+    int max_chars = 0;       // most characters typed or pasted; 0: classic::field_cap
 
     bool focusable() const { return editable && kind != classic::kReadOnly; }
 };
@@ -149,6 +150,10 @@ private:
     std::uint64_t layouts_ = 0;        // rebuilds so far
 
     bool type_char(char16_t c);
+    // Inserts typed or pasted text at the insertion point, as much of it as
+    // the current cell's cap leaves room for; says so on the message line
+    // when some of it was left out.
+    void insert_text(std::u16string_view text);
     void move_list(int step);
     void copy();
     void paste();

@@ -279,19 +279,41 @@ bool Editor::type_char(char16_t ch) {
         }
         return true;
     }
+    if (c->upper) ch = classic::upper_char(ch);
+    insert_text(std::u16string_view(&ch, 1));
+    return true;
+}
+
+void Editor::insert_text(std::u16string_view text) {
+    Cell* c = current();
+    if (!c) return;
     if (fresh) {
         edit.clear();
         fresh = false;
         cursor = -1;
     }
-    if (c->upper) ch = classic::upper_char(ch);
-    int p = insertion_point();
-    edit.insert(edit.begin() + p, ch);
-    if (cursor != -1) cursor = p + 1;
+    const int p = insertion_point();
+    const bool after_high = p > 0 && is_high_surrogate(edit[static_cast<size_t>(p - 1)]);
+    const bool second_half = !text.empty() && is_low_surrogate(text[0]);
+    if (second_half && !after_high) {
+        // The second half of a character whose first half was left out.
+        text.remove_prefix(1);
+        if (text.empty()) return;
+    }
+    const int cap = c->max_chars > 0 ? c->max_chars : classic::field_cap(c->kind, c->key);
+    const std::size_t held = code_points(edit);
+    const std::size_t room = held < static_cast<std::size_t>(cap) ? static_cast<std::size_t>(cap) - held : 0;
+    // The second half of a character begun by the typed first half adds no
+    // character of its own.
+    const std::size_t units = second_half && after_high ? 1 + units_of_first(text.substr(1), room)
+                                                        : units_of_first(text, room);
+    if (units < text.size()) error = classic::cap_message(cap);
+    if (units == 0) return;
+    edit.insert(static_cast<size_t>(p), text.substr(0, units));
+    if (cursor != -1) cursor = p + static_cast<int>(units);
     sel = 0;
     sel_moved = false;
     if (showing_list()) sel = classic::first_plain_entry(list_entries());
-    return true;
 }
 
 void Editor::move_list(int d) {
@@ -343,15 +365,5 @@ void Editor::paste() {
     size_t nl = clip.find_first_of(u"\r\n");
     if (nl != std::u16string::npos) clip.erase(nl);
     if (clip.empty()) return;
-    if (fresh) {
-        edit.clear();
-        fresh = false;
-        cursor = -1;
-    }
-    int p = insertion_point();
-    edit.insert(static_cast<size_t>(p), clip);
-    if (cursor != -1) cursor = p + static_cast<int>(clip.size());
-    sel = 0;
-    sel_moved = false;
-    if (showing_list()) sel = classic::first_plain_entry(list_entries());
+    insert_text(clip);
 }

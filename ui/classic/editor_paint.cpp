@@ -16,8 +16,6 @@ std::string bullets(const std::u16string& s) {
     return out;
 }
 
-bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-
 }  // namespace
 
 void Editor::paint(Painter& p, const plat::Rect& r) {
@@ -64,27 +62,24 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
     }
 
     std::string text = c.masked ? bullets(edit) : to_utf8(edit);
-    if (a == 'l' && p.text_width(text, c.font) > w) {
-        // Keep the end of a long text in view while typing.
-        std::u16string shown = c.masked ? to_wide(text) : edit;
-        size_t start = 0;
-        std::string cut;
-        while (start + 1 < shown.size()) {
-            ++start;
-            if (start < shown.size() && is_low_surrogate(shown[start]) && start + 1 < shown.size()) ++start;
-            cut = "\xE2\x80\xA6" + to_utf8(shown.substr(start));
-            if (p.text_width(cut, c.font) <= w) break;
-        }
-        if (!cut.empty()) text = cut;
+    // Keep the end of a long text in view while typing. Only the end that
+    // shows is laid out, so a frame costs the same at any length.
+    if (a == 'l') {
+        const std::size_t dropped = p.fitting_end(text, "\xE2\x80\xA6", c.font, w);
+        if (dropped != 0) text = "\xE2\x80\xA6" + text.substr(dropped);
     }
-    const int tw = std::min(p.text_width(text, c.font), w);
+    const int tw = p.width_within(text, c.font, w);
     const int tx = a == 'r' ? x + w - tw : a == 'c' ? x + (w - tw) / 2 : x;
     if (fresh && !text.empty()) p.fill(tx - 1, y + 3, tw + 2, 16, theme_text_mark);
     p.text(x, y, w, 22, text, theme_text, c.font, a);
     if (!(fresh && !text.empty())) {
         int cx = tx + tw + 1;
-        if (cursor != -1 && !c.masked && cursor < static_cast<int>(edit.size()))
-            cx = std::max(tx, tx + tw - p.text_width(to_utf8(edit.substr(static_cast<size_t>(cursor))), c.font) + 1);
+        if (cursor != -1 && !c.masked && cursor < static_cast<int>(edit.size())) {
+            // The caret stands before the characters from the cursor on; in
+            // the dropped start it stands at the start of the box.
+            const std::string after = to_utf8(std::u16string_view(edit).substr(static_cast<size_t>(cursor)));
+            cx = std::max(tx, tx + tw - p.width_within(after, c.font, w) + 1);
+        }
         if (text.empty() && a == 'c') cx = x + w / 2;
         p.fill(cx, y + 4, 1, 14, theme_text);
     }

@@ -106,6 +106,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         if (popup) c.width = std::max(60, std::min(f.width, w - (c.x - x0) - 34));
         c.editable = f.kind != classic::kReadOnly;
         c.masked = f.masked;
+        c.max_chars = f.max_chars;
         const std::string key = f.key;
         c.text = [this, key] { return values[key]; };
         c.store = [this, key, check = f.check, up = f.upper || always_upper(f.key)](const std::string& v) {

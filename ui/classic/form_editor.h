@@ -35,6 +35,7 @@ struct FormField {
     bool masked = false;         // drawn as bullets (passwords)
     std::function<std::string(const std::string&)> check;  // non-empty result: the error
     bool upper = false;          // stored in upper case ("gstin", "pan", "ifsc" always are)
+    int max_chars = 0;           // most characters typed or pasted; 0: by kind and key (classic::field_cap)
 };
 
 // An extra key of a form: a key button plus what it does.

@@ -4,12 +4,16 @@
 #include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/popups.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tests/support/sqlite_leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -170,6 +174,57 @@ TEST_F(ShellTest, RestoreRefusesAFileThatIsNoWholeCompany) {
     EXPECT_EQ(restore_file(app(), file), 500000);
 }
 
+// The backup the user points at is only read: a WAL beside it (committed
+// changes) and a hot journal (a change that never finished) are taken into
+// the new company's copy, and every byte of the backup's folder stays as it
+// was. The new company is its owner's only, whatever the backup's mode and
+// the umask.
+TEST_F(ShellTest, RestoreOnlyReadsTheBackupAndKeepsTheCopyPrivate) {
+    const std::string path = make_company("Chi Source");
+    struct Case {
+        const char* name;
+        bool wal;  // else a hot journal
+        mode_t source_mode;
+        mode_t mask;
+        const char* city;  // what the restored company holds
+    };
+    const Case cases[] = {
+        {"WAL, 0644 backup, umask 022", true, 0644, 022, "Committed In WAL"},
+        {"WAL, 0666 backup, umask 0", true, 0666, 0, "Committed In WAL"},
+        {"hot journal, 0644 backup, umask 0", false, 0644, 0, ""},
+        {"hot journal, 0666 backup, umask 022", false, 0666, 022, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = h.home() / ("Backups " + std::to_string(++n)) / "chi.db";
+        if (c.wal) {
+            const fs::path scratch = h.home() / "scratch.db";
+            fs::copy_file(path, scratch, fs::copy_options::overwrite_existing);
+            testsupport::copy_with_wal(scratch, source, "UPDATE meta SET v='Committed In WAL' WHERE k='city'");
+        } else {
+            testsupport::copy_with_hot_journal(path, source, "UPDATE meta SET v='Half Done' WHERE k='city'");
+        }
+        for (const auto& f : fs::directory_iterator(source.parent_path())) ::chmod(f.path().c_str(), c.source_mode);
+        const auto before = testsupport::folder_digests(source.parent_path());
+
+        const mode_t old_mask = ::umask(c.mask);
+        const int number = restore_file(app(), source.string());
+        ::umask(old_mask);
+        ASSERT_NE(number, 0) << h.status();
+        EXPECT_EQ(testsupport::folder_digests(source.parent_path()), before);
+        const fs::path restored = fs::path(data()) / std::to_string(number) / "books.db";
+        EXPECT_EQ(files_in(restored.parent_path()), std::vector<std::string>{"books.db"});
+        EXPECT_EQ(static_cast<unsigned>(fs::status(restored).permissions()), 0600u);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(restored.parent_path()).permissions()), 0700u);
+        Books b;
+        b.open_company(restored.string());
+        EXPECT_EQ(b.company.name, "Chi Source");
+        EXPECT_EQ(b.company.city, c.city);
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='spill_pad'"), 0);
+    }
+}
+
 TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
     const std::string path = make_company("Upsilon Daily");
     const fs::path dir = h.home() / "Auto";
@@ -226,6 +281,62 @@ TEST_F(ShellTest, AutomaticBackupOnceADayAndOnCloseWithPruning) {
         EXPECT_EQ(dbs, 3);
     }
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Part files that killed backups left are removed by the next backup into
+// the folder: only the program's own names, and never one that a running
+// backup (here: this test) holds locked. Automatic pruning counts finished
+// copies only.
+TEST_F(ShellTest, StalePartFilesGoAndRunningOnesStay) {
+    const std::string path = make_company("Psi Parts");
+    const std::string part = backup_company_part("Psi Parts", path);
+    const fs::path manual = h.home() / "Backups";
+    const fs::path automatic = h.home() / "Auto";
+    const fs::path auto_folder = automatic / part;
+    const std::string stale = part + "-20200101-000000.db.part";
+    const std::string stale_2 = part + "-20200101-000000_2.db.part";
+    const std::string orphan_journal = part + "-20200102-000000.db.part-journal";
+    const std::string running = part + "-20200103-000000.db.part";
+    const std::vector<std::string> foreign = {"notes.db.part", "x-2020-01-01.db.part", "keep.txt"};
+    std::vector<int> locks;
+    for (const fs::path& folder : {manual, auto_folder}) {
+        fs::create_directories(folder);
+        for (const std::string& name : {stale, stale + "-journal", stale_2, orphan_journal, running,
+                                        running + "-journal"})
+            testsupport::write_file(folder / name, std::string(4096, 'p'));
+        for (const std::string& name : foreign) testsupport::write_file(folder / name, "x");
+        // A backup still writing: its part file is open and locked.
+        const int fd = ::open((folder / running).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        locks.push_back(fd);
+    }
+    for (int day = 1; day <= 4; ++day)
+        testsupport::write_file(auto_folder / (part + "-2019010" + std::to_string(day) + "-000000.db"), "old");
+
+    app().load_company(path);
+    const std::string file = backup_to(app(), label_of("Psi Parts", path), manual.string());
+    std::vector<std::string> expected = {fs::path(file).filename().string(), running, running + "-journal"};
+    expected.insert(expected.end(), foreign.begin(), foreign.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_in(manual), expected);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0600u);  // the owner's only, like the books
+
+    app().auto_backup = automatic.string();
+    app().auto_backup_keep = 2;
+    app().close_company();  // the copy on closing, then pruning
+    std::vector<std::string> left = files_in(auto_folder);
+    std::vector<std::string> copies;
+    for (const std::string& f : left)
+        if (fs::path(f).extension() == ".db") copies.push_back(f);
+    ASSERT_EQ(copies.size(), 2u) << ::testing::PrintToString(left);
+    EXPECT_EQ(copies[0], part + "-20190104-000000.db");
+    EXPECT_EQ(copies[1].rfind(part + "-" + local_time_text("%Y%m%d"), 0), 0u);
+    expected = {copies[0], copies[1], running, running + "-journal"};
+    expected.insert(expected.end(), foreign.begin(), foreign.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    for (int fd : locks) ::close(fd);
 }
 
 TEST_F(ShellTest, DataFolderChange) {

@@ -1,7 +1,8 @@
 // Printing for real on a private CUPS server: the printers listed with the
 // default first, a two-page document arriving as a PDF of two pages, a
 // document failing half way cancelling its job, and the printer choice list
-// of the running program. Skipped with the reason where cupsd cannot run.
+// of the running program with its job behind the progress box. Skipped with
+// the reason where cupsd cannot run.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,6 +10,7 @@
 #include "books/company_create.h"
 #include "platform/picture.h"
 #include "print/page/output.h"
+#include "tests/print/cups/drive_print.h"
 #include "tests/print/cups/private_cups.h"
 #include "tests/print/outside.h"
 #include "tests/support/app_harness.h"
@@ -136,7 +138,8 @@ TEST_F(CupsPrinting, ADocumentFailingHalfWayCancelsItsJob) {
 }
 
 // The running program: the list names every printer, the default first;
-// Enter prints there on the company's paper, Esc prints nothing.
+// Enter prints there on the company's paper behind the progress box, Esc
+// prints nothing, and a document failing half way cancels its job.
 TEST_F(CupsPrinting, ThePrinterListOfTheProgram) {
     testsupport::HarnessOptions o;
     o.settings = "Mode=Tally\r\n";
@@ -147,25 +150,36 @@ TEST_F(CupsPrinting, ThePrinterListOfTheProgram) {
     ASSERT_TRUE(h.app().company_open) << h.status();
     h.app().books.set_meta("prt.paper", "Letter");
     const size_t depth = h.depth();
+    const Document failing = [](Page& p) {
+        p.begin_page();
+        p.text(36, 60, "Ledger Account", true, 12);
+        p.end_page();
+        p.begin_page();
+        throw std::runtime_error("Ledger Om Traders no longer exists");
+    };
     struct Case {
         const char* name;
+        Document document;
         std::string keys;
         std::string status;
         bool printed;
     } cases[] = {
-        {"Esc prints nothing", "{ESC}", "", false},
-        {"Enter prints on the default", "{ENTER}", "Sent to printer: Day Book", true},
+        {"Esc prints nothing", two_pages(), "{ESC}", "", false},
+        {"Enter prints on the default", two_pages(), "{ENTER}", "Sent to printer: Day Book", true},
+        {"a document failing half way", failing, "{ENTER}", "Ledger Om Traders no longer exists", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(server->output("Office"));
-        print_to_printer(h.app(), "Day Book", two_pages(), false);
+        const std::string jobs_before = run("lpstat -W completed -o Office").output;
+        print_to_printer(h.app(), "Day Book", c.document, false);
         h.repaint();
         ASSERT_EQ(h.depth(), depth + 1);
         EXPECT_TRUE(h.drawn_text_contains("Office - Office laser (Front desk) [default]"));
         EXPECT_TRUE(h.drawn_text_contains("Annex - Annex inkjet"));
         EXPECT_TRUE(h.drawn_text_contains("Select Printer: Letter"));
         h.script(c.keys);
+        cupstest::drive_print_job(h, std::chrono::seconds(30));
         EXPECT_EQ(h.depth(), depth);
         if (!c.status.empty()) {
             EXPECT_EQ(h.status(), c.status);
@@ -174,6 +188,9 @@ TEST_F(CupsPrinting, ThePrinterListOfTheProgram) {
         EXPECT_EQ(std::filesystem::exists(server->output("Office")), c.printed);
         if (c.printed) {
             EXPECT_EQ(pdfinfo_line(server->output("Office").string(), "Pages"), "2");
+        }
+        if (!c.printed && c.keys == "{ENTER}") {  // the job was made, then cancelled
+            EXPECT_GT(run("lpstat -W completed -o Office").output.size(), jobs_before.size());
         }
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A company for the invoice and voucher print tests ("Om Traders", Rajasthan,
 // with a party, tax ledgers by duty head, a bank, cash, rent and three stock
-// items at 18, 12 and 5 % GST), builders of saved vouchers, and a vector page
-// that records every text it draws with its page and position.
+// items at 18, 12 and 5 % GST), builders of saved vouchers, an invoice of long
+// item and ledger names, and vector pages that record every text (and line)
+// they draw with its page and position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "books/books.h"
 #include "books/company_create.h"
+#include "print/layouts/invoice.h"
 #include "print/page/page.h"
 #include "tests/support/test_support.h"
 
@@ -54,6 +57,41 @@ public:
         return s;
     }
 };
+
+// One drawn line.
+struct DrawnLine {
+    int page;  // from 0
+    double x1, y1, x2, y2;
+};
+
+// The recording page that also keeps every line it draws.
+class LineRecorder : public Recorder {
+public:
+    std::vector<DrawnLine> lines;
+    void line(double x1, double y1, double x2, double y2, double width) override {
+        lines.push_back({begun - 1, x1, y1, x2, y2});
+        Recorder::line(x1, y1, x2, y2, width);
+    }
+    // The x of every upright line of the page that crosses the height y, left
+    // to right, each once: at a row of the item table, its column rules.
+    std::vector<double> rules_across(int page, double y) const {
+        std::vector<double> xs;
+        for (const DrawnLine& l : lines)
+            if (l.page == page && l.x1 == l.x2 && std::min(l.y1, l.y2) < y && std::max(l.y1, l.y2) > y &&
+                std::find(xs.begin(), xs.end(), l.x1) == xs.end())
+                xs.push_back(l.x1);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+};
+
+// Two drawn texts cover each other (cap height above the baseline, descent below it).
+inline bool overlap(Recorder& p, const Drawn& a, const Drawn& b) {
+    const double aw = p.text_width(a.text, a.bold, a.size), bw = p.text_width(b.text, b.bold, b.size);
+    const double at = a.y - a.size * 0.72, ab = a.y + a.size * 0.2, bt = b.y - b.size * 0.72,
+                 bb = b.y + b.size * 0.2;
+    return a.x < b.x + bw && b.x < a.x + aw && at < bb && bt < ab;
+}
 
 // One item line of a sales builder: item name, quantity, rate in rupees.
 struct Line {
@@ -181,6 +219,45 @@ protected:
     }
 
     std::int64_t save(Voucher& v) { return b.save_voucher(v); }
+
+    // The voucher printed with its copies on a page that records its texts and lines.
+    LineRecorder printed(const Voucher& v) {
+        LineRecorder p;
+        prt::print_copies(p, b, v);
+        return p;
+    }
+
+    // Item and ledger names longer than a narrow page's description column.
+    static std::vector<std::string> long_item_names() {
+        return {"Britannia Marie Gold Biscuits Family Pack 1 kg", "Jute Shopping Bags With Handles Assorted Colours",
+                "Cement"};
+    }
+    static std::vector<std::string> long_ledger_names() {
+        return {"Freight and Cartage Outward Charges", "SGST Output Tax Payable Rajasthan Account"};
+    }
+
+    // A sales invoice of the long-named items (the first with a wide rate
+    // and HSN code, the second with a batch and a long description line), a
+    // freight charge and tax posted to the long-named SGST ledger; a grand
+    // total below a lakh. The masters are made on the first call.
+    Voucher long_names_sales() {
+        const std::vector<std::string> items = long_item_names(), ledgers = long_ledger_names();
+        if (!b.item_by_name(items[0])) {
+            item(b, items[0], 18, "19053100");
+            item(b, items[1], 5, "63053200");
+            item(b, items[2], 28, "2523");
+            ledger(b, ledgers[0], "Indirect Expenses");
+            ledger(b, ledgers[1], "Duties & Taxes", "SGST");
+        }
+        Voucher v = sales({{items[0], 5, 12345.67}, {items[1], 7, 142.87}, {items[2], 11, 9.99}});
+        v.entries[1].inv[1].batch = "B-17";
+        v.entries[1].inv[1].descr = "Blue finish; 2 year warranty with free replacement of damaged packs at the store";
+        for (Entry& e : v.entries)
+            if (e.ledger == id_of("Output SGST")) e.ledger = id_of(ledgers[1]);
+        v.entries.push_back(entry(id_of(ledgers[0]), -25000));
+        v.entries[0].amount += 25000;
+        return v;
+    }
 };
 
 }  // namespace invtest

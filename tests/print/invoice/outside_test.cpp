@@ -1,17 +1,21 @@
 // Invoices and voucher forms read by outside programs: qpdf checks the files,
 // pdftotext finds the party, the items, the totals and the amount in words in
-// the vector file, and pdftoppm renders the picture file of a two-page
-// invoice and of a payment form, compared with committed pictures.
+// the vector file, and long item and ledger names whole inside their columns
+// on A5 and A4; pdftoppm renders the picture file of a two-page invoice, an
+// A5 invoice and a payment form, compared with committed pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "foundation/numbers.h"
 #include "print/entry/voucher_print.h"
 #include "print/layouts/invoice.h"
 #include "print/layouts/text.h"
 #include "tests/print/invoice/invoice_fixture.h"
+#include "tests/print/invoice/pdf_words.h"
 #include "tests/print/outside.h"
 #include "tests/ui/classic/png_image.h"
 
@@ -126,4 +130,58 @@ TEST_F(InvoiceOutside, TwoPageInvoiceAndPaymentFormLookAsCommitted) {
     pay.entries[0].bills.push_back({0, "On Account", "", 0, 1850000});
     const std::int64_t pid = save(pay);
     expect_pictures(file("payment.pdf", voucher_pdf_bytes(b, pid)), "payment_form", 1);
+}
+
+TEST_F(InvoiceOutside, LongNamesPrintWholeInsideTheirColumnsOnA5AndA4) {
+    for (const char* paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        b.set_meta("prt.paper", paper);
+        Voucher v = long_names_sales();
+        v.number = std::string("L-") + paper;
+        const std::int64_t id = save(v);
+        LineRecorder p;
+        print_voucher_by_id(p, b, id);
+        const std::string pdf = file(std::string(paper) + ".pdf", write_vector_pdf(p));
+        const Read r = pdf_words(pdf);
+        ASSERT_FALSE(r.words.empty());
+
+        // The column rules the layout drew across the first row, and the item
+        // table's band on every page: below its headings, down to the totals row.
+        const Drawn serial = p.find("1").at(0);
+        const std::vector<double> rules = p.rules_across(serial.page, serial.y);
+        ASSERT_GE(rules.size(), 9u);
+        std::map<int, std::pair<double, double>> band;
+        for (const Word& w : r.words) {
+            if (w.text == "Goods") band[w.page] = {w.y1, r.height - 50};
+            if (w.text == "Total" && band.count(w.page) && band[w.page].second == r.height - 50 &&
+                w.y0 > band[w.page].first)
+                band[w.page].second = w.y0;
+        }
+        ASSERT_FALSE(band.empty());
+
+        // Every word inside the margins; in the item table, inside one column.
+        std::vector<Word> description;
+        for (const Word& w : r.words) {
+            SCOPED_TRACE(w.text + " on page " + std::to_string(w.page + 1));
+            EXPECT_GE(w.x0, 30 - 0.5);
+            EXPECT_LE(w.x1, r.width - 30 + 0.5);
+            const auto in = band.find(w.page);
+            if (in == band.end() || w.y0 < in->second.first || w.y0 >= in->second.second) continue;
+            const auto right = std::upper_bound(rules.begin(), rules.end(), w.x0 + 0.5);
+            ASSERT_TRUE(right != rules.begin() && right != rules.end());
+            EXPECT_LE(w.x1, *right + 0.5) << "crosses the rule at " << *right;
+            if (right - rules.begin() == 2) description.push_back(w);
+        }
+        // The description column read from top to bottom holds every name whole.
+        std::stable_sort(description.begin(), description.end(), [](const Word& a, const Word& o) {
+            return a.page != o.page ? a.page < o.page : a.y0 != o.y0 ? a.y0 < o.y0 : a.x0 < o.x0;
+        });
+        std::string read;
+        for (const Word& w : description) read += w.text + " ";
+        std::vector<std::string> names = long_item_names();
+        for (const std::string& name : long_ledger_names()) names.push_back(name);
+        for (const std::string& name : names) EXPECT_NE(read.find(name + " "), std::string::npos) << name << "\n" << read;
+
+        if (std::string(paper) == "A5") expect_pictures(file("a5.pdf", voucher_pdf_bytes(b, id)), "invoice_a5", 2);
+    }
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The invoice print company with cess: a cess duty ledger, an out-of-state
 // party, goods bearing cess on value (soda) and on quantity (coal), a sales
-// builder that posts the tax the books work out for each duty ledger, and a
-// page that records every line it draws beside the texts.
+// builder that posts the tax the books work out for each duty ledger.
 #include <string>
 #include <vector>
 
@@ -10,21 +9,6 @@
 #include "tests/print/invoice/invoice_fixture.h"
 
 namespace invtest {
-
-// One drawn line.
-struct DrawnLine {
-    int page;  // from 0
-    double x1, y1, x2, y2;
-};
-
-class LineRecorder : public Recorder {
-public:
-    std::vector<DrawnLine> lines;
-    void line(double x1, double y1, double x2, double y2, double width) override {
-        lines.push_back({begun - 1, x1, y1, x2, y2});
-        Recorder::line(x1, y1, x2, y2, width);
-    }
-};
 
 class CessBooks : public InvoiceBooks {
 protected:

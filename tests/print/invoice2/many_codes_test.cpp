@@ -19,21 +19,7 @@ class ManyCodes : public CessBooks {
 protected:
     // The HSN code of the i-th part: 8401, 8402, ...
     static std::string code(int i) { return std::to_string(8401 + i); }
-
-    LineRecorder copies(const Voucher& v) {
-        LineRecorder p;
-        print_copies(p, b, v);
-        return p;
-    }
 };
-
-bool overlap(Recorder& p, const Drawn& a, const Drawn& b) {
-    const double aw = p.text_width(a.text, a.bold, a.size), bw = p.text_width(b.text, b.bold, b.size);
-    // Cap height above the baseline, descent below it.
-    const double at = a.y - a.size * 0.72, ab = a.y + a.size * 0.2, bt = b.y - b.size * 0.72,
-                 bb = b.y + b.size * 0.2;
-    return a.x < b.x + bw && b.x < a.x + aw && at < bb && bt < ab;
-}
 
 }  // namespace
 
@@ -74,7 +60,7 @@ TEST_F(ManyCodes, ClosingBlocksRunOnOverPagesInsideTheMargins) {
         v.number = "M-1";
         v.rcm = c.rcm;
         if (c.remarks) v.narration = "Packed in twelve cartons";
-        LineRecorder p = copies(v);
+        LineRecorder p = printed(v);
         const double w = p.width, h = p.height;
         ASSERT_GE(p.begun, 2);
 
@@ -141,7 +127,7 @@ TEST_F(ManyCodes, ClosingBlocksRunOnOverPagesInsideTheMargins) {
 TEST_F(ManyCodes, AFewCodesKeepTheirPlaceAboveTheFoot) {
     // Two codes: one page, the summary where the kept space puts it, the
     // declaration and signature below it at the page's foot.
-    LineRecorder p = copies(sales({{"Widget", 1, 100}, {"Gadget", 2, 50}}));
+    LineRecorder p = printed(sales({{"Widget", 1, 100}, {"Gadget", 2, 50}}));
     EXPECT_EQ(p.begun, 1);
     const double h = p.height;
     ASSERT_EQ(p.find("Tax Amount").size(), 1u);
@@ -161,7 +147,7 @@ TEST_F(ManyCodes, AFewCodesKeepTheirPlaceAboveTheFoot) {
         SCOPED_TRACE(pages);
         b.set_meta("prt.decl3", extra);
         b.set_meta("prt.decl4", extra);
-        LineRecorder q = copies(v);
+        LineRecorder q = printed(v);
         EXPECT_EQ(q.begun, pages);
         ASSERT_EQ(q.find("Declaration").size(), 1u);
         EXPECT_EQ(q.find("Declaration")[0].page, pages - 1);

@@ -5,29 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
-#include <sstream>
 
 #include "foundation/numbers.h"
 #include "print/layouts/invoice.h"
+#include "tests/print/invoice/pdf_words.h"
 #include "tests/print/invoice2/cess_fixture.h"
-#include "tests/print/outside.h"
 
 using namespace prt;
 using namespace invtest;
 
 namespace {
-
-struct Word {
-    int page;  // from 0
-    double x0, y0, x1, y1;
-    std::string text;
-};
-
-struct Read {
-    double width = 0, height = 0;
-    std::vector<Word> words;
-};
 
 class InvoiceOutside2 : public CessBooks {
 protected:
@@ -42,27 +29,7 @@ protected:
         print_voucher_by_id(page, b, id);
         const std::string pdf = dir.str("invoice.pdf");
         testsupport::write_file(pdf, write_vector_pdf(page));
-        const auto run = printtest::run("pdftotext -bbox '" + pdf + "' -");
-        EXPECT_EQ(run.status, 0) << run.output;
-        Read out;
-        static const std::regex page_re(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-        static const std::regex word_re(
-            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-        int page_no = -1;
-        std::string line;
-        std::istringstream in(run.output);
-        while (std::getline(in, line)) {
-            std::smatch m;
-            if (std::regex_search(line, m, page_re)) {
-                ++page_no;
-                out.width = std::stod(m[1]);
-                out.height = std::stod(m[2]);
-            } else if (std::regex_search(line, m, word_re)) {
-                out.words.push_back(
-                    {page_no, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-            }
-        }
-        return out;
+        return pdf_words(pdf);
     }
 };
 

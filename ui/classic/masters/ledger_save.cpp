@@ -119,15 +119,10 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     // 8. UPI.
     l.upi = lower(without_spaces(v["upi"]));
     // 9. GSTIN against the state.
-    {
-        const std::string g = trim(l.gstin), s = trim(l.state);
-        if (g.size() >= 2 && !s.empty() && !unregistered(l.reg_type)) {
-            const std::string of = gstin_state_name(g);
-            if (!of.empty() && lower(s) != lower(of)) {
-                form.focus("gstin");
-                throw std::runtime_error("GSTIN " + g.substr(0, 2) + "... is of " + of + ", but the state is " +
-                                         l.state + " - correct the GSTIN or the state");
-            }
+    if (!unregistered(l.reg_type)) {
+        if (const std::string refusal = gstin_state_mismatch(l.gstin, l.state); !refusal.empty()) {
+            form.focus("gstin");
+            throw std::runtime_error(refusal);
         }
     }
     // 10. PAN.

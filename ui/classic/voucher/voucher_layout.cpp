@@ -19,6 +19,10 @@ namespace classic {
 
 namespace {
 
+// Where an invoice's ledger boxes below the items may end at the most when
+// the item name is narrower.
+constexpr int kExtraNameRight = 566;
+
 Cell& add_cell(std::vector<Cell>& out, const std::string& key, int kind, int x, int y, int w,
                std::function<std::string()> text, std::function<void(const std::string&)> store, char align) {
     Cell c;
@@ -56,6 +60,51 @@ bool under_any(const Books& b, const Ledger& l, std::initializer_list<const char
 }
 
 }  // namespace
+
+void fit_columns(std::vector<ItemColumn>& columns, int left, int right) {
+    if (columns.empty()) return;
+    const int n = static_cast<int>(columns.size());
+    int want = 0, least = 0;
+    for (const ItemColumn& c : columns) {
+        want += c.want;
+        least += c.want ? c.least : 0;
+    }
+    int gap = 8;
+    int room = right - left - gap * (n - 1);
+    int name = 0;  // the item name's width
+    if (room - want >= kItemNameLeast) {
+        for (ItemColumn& c : columns) c.width = c.want;
+        name = room - want;
+    } else if (room - least >= kItemNameLeast) {
+        // Each narrow column gives up its slack in proportion; rounding
+        // leftovers go to the item name.
+        const int slack = want - least, spare = room - kItemNameLeast - least;
+        int used = 0;
+        for (ItemColumn& c : columns) {
+            if (!c.want) continue;
+            c.width = c.least + (c.want - c.least) * spare / slack;
+            used += c.width;
+        }
+        name = room - used;
+    } else {
+        gap = 4;
+        room = std::max(0, right - left - gap * (n - 1));
+        const int total = least + kItemNameLeast;
+        int used = 0;
+        for (ItemColumn& c : columns) {
+            if (!c.want) continue;
+            c.width = c.least * room / total;
+            used += c.width;
+        }
+        name = room - used;
+    }
+    int x = left;
+    for (ItemColumn& c : columns) {
+        if (!c.want) c.width = name;
+        c.x = x;
+        x += c.width + gap;
+    }
+}
 
 int VoucherScreen::form_width() const {
     const int w = area.x2 - area.x1 - 12;
@@ -565,6 +614,7 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     stock_cache.clear();
     recompute();
     const int W = form_width();
+    laid_width = W;
     const int rh = area.y2 - area.y1;
     const int H = rh > 200 ? rh : 640;
     form_height = H;
@@ -815,36 +865,31 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     } else {
         // Item table columns (invoices, stock journals, physical stock).
         if (!(mode == kModeInvoice && acct_invoice)) {
-            auto add_column = [this](const std::string& key, const std::string& title, int width, char align) {
-                columns.push_back({key, title, 0, width, align});
-            };
+            auto add_column = [this](const std::string& key, const std::string& title, int want, int least,
+                                     char align) { columns.push_back({key, title, 0, 0, align, want, least}); };
             bool any_batches = false;
             for (const ItemRow& r : items)
                 if (const StockItem* it = b.item_by_name(r.item); it && it->batches) any_batches = true;
             const bool inv_trade = mode == kModeInvoice && !is_inventory_base(base) && !acct_invoice;
-            add_column("sr", "Sr", 34, 'c');
-            add_column("item", mode == kModeStockJnl ? "" : "Name of Item", 0, 'l');
-            if (b.godowns.size() > 1) add_column("god", "Godown", 120, 'c');
-            if (!is_order_base(base) && (company_feature("batches") || any_batches)) add_column("batch", "Batch", 100, 'c');
+            // The least widths hold the column's title (narrowed if need be)
+            // and a figure of ordinary size: 8 HSN digits, "28%", "99,999"
+            // beside its unit, "9,99,999.00", "99,99,999.00".
+            add_column("sr", "Sr", 34, 24, 'c');
+            add_column("item", mode == kModeStockJnl ? "" : "Name of Item", 0, 0, 'l');
+            if (b.godowns.size() > 1) add_column("god", "Godown", 120, 84, 'c');
+            if (!is_order_base(base) && (company_feature("batches") || any_batches))
+                add_column("batch", "Batch", 100, 70, 'c');
             if (mode == kModeInvoice && company_feature("gst")) {
-                add_column("hsn", "HSN/SAC", 84, 'c');
-                add_column("gst", "GST %", 56, 'c');
+                add_column("hsn", "HSN/SAC", 84, 64, 'c');
+                add_column("gst", "GST %", 56, 40, 'c');
             }
-            add_column("qty", mode == kModePhysical ? "Counted Qty" : "Quantity", 104, 'c');
-            if (inv_trade && option_yes("inclrate", true)) add_column("irate", "Rate (incl. tax)", 104, 'c');
-            if (mode != kModePhysical) add_column("rate", "Rate", 100, 'c');
-            if (inv_trade && option_yes("disc", true)) add_column("disc", "Disc %", 60, 'c');
-            if (mode != kModePhysical && is_order_base(base)) add_column("due", "Due on", 92, 'c');
-            if (mode != kModePhysical) add_column("amt", "Amount", 130, 'r');
-            int others = 0;
-            for (const ItemColumn& c : columns) others += c.width;
-            const int iw = std::max(180, W - 16 - 8 * static_cast<int>(columns.size()) - others);
-            int x = 12;
-            for (ItemColumn& c : columns) {
-                if (c.key == "item") c.width = iw;
-                c.x = x;
-                x += c.width + 8;
-            }
+            add_column("qty", mode == kModePhysical ? "Counted Qty" : "Quantity", 104, 84, 'c');
+            if (inv_trade && option_yes("inclrate", true)) add_column("irate", "Rate (incl. tax)", 104, 88, 'c');
+            if (mode != kModePhysical) add_column("rate", "Rate", 100, 80, 'c');
+            if (inv_trade && option_yes("disc", true)) add_column("disc", "Disc %", 60, 44, 'c');
+            if (mode != kModePhysical && is_order_base(base)) add_column("due", "Due on", 92, 74, 'c');
+            if (mode != kModePhysical) add_column("amt", "Amount", 130, 100, 'r');
+            fit_columns(columns, 12, W - 12);
         }
         if (mode == kModeStockJnl) {
             src_y = y;
@@ -883,11 +928,15 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
                 lines.insert(lines.begin() + k + 1, AcctRow{});
             const ItemColumn* ac = column("amt");
             const int amt_x = ac ? ac->x : W - 160, amt_w = ac ? ac->width : 140;
+            // Below the items the ledger boxes reach at least to the end of
+            // the item name, and further (up to kExtraNameRight) when the
+            // item name is narrow, so that a duty ledger's balance and
+            // HSN-wise rate find room beside its name.
             int name_w = 300;
             if (acct_invoice)
                 name_w = W - 420;
             else if (columns.size() > 2)
-                name_w = columns[2].x - 30;
+                name_w = std::max(columns[2].x - 30, std::min(amt_x - 24, kExtraNameRight) - 16);
             for (int i = 0; i < static_cast<int>(lines.size()); ++i)
                 if (!lines[static_cast<std::size_t>(i)].auto_line) add_extra_line(out, i, y, name_w, amt_x, amt_w);
             for (int i = 0; i < static_cast<int>(lines.size()); ++i)
@@ -919,8 +968,10 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     footer_height = kFooterHeight;
     footer_y = H - kFooterHeight;
     if (option_yes("narr", true)) {
+        // 300 wide, or wider on a wide form; on a narrow one it leaves the
+        // invoice's taxable value and tax beside it their room.
         Cell& c = add_cell(
-            out, "narr", kText, 100, footer_y + 34, std::max(300, W - 580), [this] { return narration; },
+            out, "narr", kText, 100, footer_y + 34, std::max(W - 580, std::min(300, W - 382)), [this] { return narration; },
             [this](const std::string& t) { narration = t; }, 'l');
         c.label = "Narration";
         c.label_x = 12;

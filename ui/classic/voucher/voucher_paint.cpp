@@ -64,7 +64,7 @@ int VoucherScreen::voucher_date() const {
     return d != 0 ? d : working_date();
 }
 
-std::string VoucherScreen::balance_text(std::int64_t id) {
+std::string VoucherScreen::balance_text(std::int64_t id, bool brief) {
     Books& b = books();
     auto it = balance_cache.find(id);
     if (it == balance_cache.end()) {
@@ -80,6 +80,7 @@ std::string VoucherScreen::balance_text(std::int64_t id) {
     for (const Entry& e : preview.entries)
         if (e.ledger == id) P += e.amount;
     if (P == 0) return "Cur Bal: " + side_text(B);
+    if (brief) return "Cur Bal \xE2\x86\x92 " + side_text(B + P);
     return "Cur Bal: " + side_text(B) + "  \xE2\x86\x92  " + side_text(B + P);
 }
 
@@ -138,8 +139,9 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
     rect_ = r;
     area = r;
     if (!cells.empty()) {
+        // The cells follow the window: a new height or width lays them out again.
         const int h = r.y2 - r.y1 > 200 ? r.y2 - r.y1 : 640;
-        if (h != form_height) {
+        if (h != form_height || form_width() != laid_width) {
             const std::string key = cur_key;
             rebuild();
             if (find_cell(key) >= 0) focus(key);
@@ -238,7 +240,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
     if (bal) {
         if (mode == kModeSingle || mode == kModePayroll) {
             if (const Ledger* a = b.ledger_by_name(account))
-                p.text(120, Y + head_y + 22, 600, 18, balance_text(a->id), c_label(), 5, 'l');
+                p.text(120, Y + head_y + 22, std::min(600, W - 132), 18, balance_text(a->id), c_label(), 5, 'l');
         } else if (mode == kModeInvoice) {
             const int h = head_y;
             if (const Ledger* pl = b.ledger_by_name(party)) {
@@ -246,7 +248,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
                 const std::string g = b.party_gstin(*pl, d);
                 if (!g.empty()) t += "   GSTIN " + g;
                 if (b.is_interstate(pl->id)) t += "   (Inter-state)";
-                p.text(170, Y + h + 20, 760, 16, t, c_label(), 2, 'l');
+                p.text(170, Y + h + 20, std::min(760, W - 182), 16, t, c_label(), 2, 'l');
             }
             int next = h + 60;
             if (ship_to_on()) {
@@ -258,11 +260,11 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
                     if (!ship_state.empty()) t += ship_state + "   ";
                     if (!ship_gstin.empty()) t += "GSTIN " + ship_gstin;
                 }
-                p.text(170, Y + h + 60, 760, 16, t, c_label(), 2, 'l');
+                p.text(170, Y + h + 60, std::min(760, W - 182), 16, t, c_label(), 2, 'l');
                 next = h + 100;
             }
             if (const Ledger* s = b.ledger_by_name(sales_ledger); s && !is_inventory_base(base) && !acct_invoice)
-                p.text(170, Y + next, 600, 16, balance_text(s->id), c_label(), 2, 'l');
+                p.text(170, Y + next, std::min(600, W - 182), 16, balance_text(s->id), c_label(), 2, 'l');
         }
     }
 
@@ -348,7 +350,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
             t += "IGST " + format_paise(std::llabs(s.igst));
         else
             t += "CGST " + format_paise(std::llabs(s.cgst)) + "   SGST " + format_paise(std::llabs(s.sgst));
-        p.text(310, Y + rcm_y, 700, 22, t, c_note(), 2, 'l');
+        p.text(310, Y + rcm_y, std::min(700, W - 322), 22, t, c_note(), 2, 'l');
     }
 
     // 9. Taxable value.
@@ -400,23 +402,37 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
             if (hr.size() == 1 && hr[0].rate != 0) {
                 note = (hr[0].hsn.empty() ? "" : "HSN " + hr[0].hsn + "  ") + "@ " + format_qty(hr[0].rate * half) + "%";
             } else if (hr.size() > 1) {
+                // The HSN-wise rows under the ledger: four columns in 496
+                // pixels, narrowed alike to a narrower ledger box.
+                const int span = std::min(496, c.width);
+                auto at = [span](int v) { return v * span / 496; };
                 int yy = ry + 21;
                 for (const HsnRow& h : hr) {
                     if (!(yy + 16 < bottom)) break;
                     const double rate = h.rate * half;
-                    p.text(c.x + 14, yy, 110, 17, h.hsn.empty() ? std::string("(no HSN)") : "HSN " + h.hsn, c_note(), 2, 'l');
-                    p.text(c.x + 124, yy, 60, 17, "@ " + format_qty(rate) + "%", c_note(), 2, 'r');
-                    p.text(c.x + 190, yy, 170, 17, "Taxable " + format_paise(h.taxable), c_label(), 2, 'r');
-                    p.text(c.x + 366, yy, 130, 17,
+                    p.text(c.x + at(14), yy, at(110), 17, h.hsn.empty() ? std::string("(no HSN)") : "HSN " + h.hsn,
+                           c_note(), 2, 'l');
+                    p.text(c.x + at(124), yy, at(60), 17, "@ " + format_qty(rate) + "%", c_note(), 2, 'r');
+                    p.text(c.x + at(190), yy, at(170), 17, "Taxable " + format_paise(h.taxable), c_label(), 2, 'r');
+                    p.text(c.x + at(366), yy, at(130), 17,
                            "Tax " + format_paise(round_paise(static_cast<double>(h.taxable) * rate / 100)), c_label(), 2, 'r');
                     yy += 17;
                 }
             }
         }
-        std::string text = balance_text(l->id) + (note.empty() ? "" : "    " + note);
         const int x = c.x + std::min(p.text_width(row.ledger, 0) + 14, c.width);
         const int room = c.x + c.width + (mode == kModeSingle ? 160 : 0) - x;
-        if (room > 80) overlay_.push_back({x, ry, room, 22, text, l->duty_head.empty() ? c_label() : c_note(), 2, 'l'});
+        if (room <= 80) continue;
+        // The balance and the note side by side when they fit; else the note
+        // (the rate and HSN the tax is worked at) keeps its place and the
+        // balance shortens to where it goes, or gives way.
+        std::string text = balance_text(l->id);
+        if (!note.empty()) {
+            const std::string both = text + "    " + note;
+            const std::string brief = note + "    " + balance_text(l->id, true);
+            text = p.text_width(both, 2) <= room ? both : p.text_width(brief, 2) <= room ? brief : note;
+        }
+        overlay_.push_back({x, ry, room, 22, text, l->duty_head.empty() ? c_label() : c_note(), 2, 'l'});
     }
 }
 

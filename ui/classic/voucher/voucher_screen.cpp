@@ -857,6 +857,7 @@ void VoucherScreen::switch_type(const std::string& base_text) {
         auto* vs = dynamic_cast<VoucherScreen*>(n.get());
         if (!vs) return;  // the opener has shown its error; the old screen stays
         vs->carry_over(c);
+        bool own = false;
         if (was_altering) {
             const std::string fresh_number = vs->number;
             vs->voucher = saved;
@@ -864,14 +865,16 @@ void VoucherScreen::switch_type(const std::string& base_text) {
             vs->altering = true;
             vs->own_vtype_id = own_type;
             vs->own_number = own_no;
-            const bool own = vs->vtype_id == own_type;
+            own = vs->vtype_id == own_type;
             vs->number = own ? own_no : fresh_number;
             vs->dirty = !own;
             vs->rebuild();
             vs->focus_first();
-            a->show_message(own ? std::string("Back to the voucher's own type")
-                                : "Type changed to " + t + " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
         }
+        // Every switch says what happened, on a new voucher as on a saved
+        // one: the fresh screen can look just like the old one.
+        a->show_message(own ? std::string("Back to the voucher's own type")
+                            : "Type changed to " + t + " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
         if (a->top_screen() == old)
             a->pop();
         else

@@ -92,9 +92,19 @@ struct ItemColumn {
     std::string key;
     std::string title;
     int x = 0;
-    int width = 0;
+    int width = 0;   // as laid out
     char align = 'l';
+    int want = 0;    // the width the column takes when there is room (0: the item name)
+    int least = 0;   // the width below which its figures no longer fit
 };
+
+// Places the item table's columns between left and right: every narrow
+// column at its wanted width while the item name keeps kItemNameLeast, else
+// narrowed towards its least width, the item name taking what is left; when
+// even the least widths do not fit, all columns shrink alike (with tighter
+// gaps), so that the table never passes right.
+inline constexpr int kItemNameLeast = 150;
+void fit_columns(std::vector<ItemColumn>& columns, int left, int right);
 
 // What a type switch carries from the old screen to the new one.
 struct CarryOver {
@@ -163,6 +173,7 @@ public:
     int head_y = 52, lines_y = 100, src_y = 0, dst_y = 0, extra_y = 0, extra_head_y = 0, rcm_y = 0,
         body_end_y = 0, footer_y = 300;
     std::vector<ItemColumn> columns;
+    int laid_width = 0;            // form_width() when the cells were laid out
     Voucher preview;               // built leniently before every paint
     std::int64_t own_vtype_id = 0; // while a saved voucher's type is switched
     std::string own_number;
@@ -244,7 +255,10 @@ public:
     void paint_footer(Painter& p, const plat::Rect& r) override;
     std::int64_t items_total(int role) const;
     int voucher_date() const;
-    std::string balance_text(std::int64_t ledger_id);
+    // "Cur Bal: " and the ledger's balance, then an arrow and the balance
+    // after this voucher when the voucher moves it; brief: only the arrow
+    // and where the balance goes.
+    std::string balance_text(std::int64_t ledger_id, bool brief = false);
     std::vector<HsnRow> hsn_rows() const;
     void paint_heads(Painter& p, int y, const std::vector<LineHead>& heads);
     void paint_item_heads(Painter& p, int y, const std::string& item_title);

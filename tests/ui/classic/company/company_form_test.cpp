@@ -1,12 +1,15 @@
 // Company creation and alteration through the keys: the fields and their
-// order, the refusals of the save with their exact texts, creating and
-// entering a company, the dates question of an alteration, and a creation
-// whose company cannot be opened leaving nothing behind.
+// order, the refusals of the save with their exact texts (a wrong GSTIN or
+// State on both company forms), the telephone as stored and printed,
+// creating and entering a company, the dates question of an alteration, and
+// a creation whose company cannot be opened leaving nothing behind.
+#include <algorithm>
 #include <filesystem>
 
 #include "books/books.h"
 #include "books/company_remove.h"
 #include "foundation/text.h"
+#include "print/layouts/company_blocks.h"
 #include "tests/ui/classic/company/company_fixture.h"
 #include "ui/classic/company_form.h"
 
@@ -122,6 +125,7 @@ TEST_F(CompanyFormTest, CreatingEntersTheCompanyAndAsksForFeatures) {
     enter("Om Traders");  // name, then the mailing name is filled
     FormEditor& f = *form();
     f.values["gstin"] = "27AAPFU0939F1ZV";
+    f.values["state"] = "Maharashtra";
     f.values["phone"] = "+91 98290-12345";
     h.ctrl('A');
     ASSERT_TRUE(app().company_open) << h.status();
@@ -129,12 +133,127 @@ TEST_F(CompanyFormTest, CreatingEntersTheCompanyAndAsksForFeatures) {
     EXPECT_EQ(app().books.company.name, "Om Traders");
     EXPECT_EQ(app().books.company.mailing, "Om Traders");
     EXPECT_EQ(app().books.company.pan, "AAPFU0939F");  // characters 3 to 12 of the GSTIN
-    EXPECT_EQ(app().books.company.phone, "9829012345");
+    EXPECT_EQ(app().books.company.phone, "+919829012345");
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(question()->question, "Set GST and other features now (F11)?");
     EXPECT_EQ(h.status(), "Company created: Om Traders");
     h.type("y");
     EXPECT_EQ(h.top_title(), "Company Features - Om Traders");
+}
+
+// A GSTIN and State as the company forms take them, with the ledger form's
+// refusals (nullptr: taken).
+struct GstinCase {
+    const char* name;
+    const char* gstin;
+    const char* state;
+    const char* message;
+};
+const GstinCase kGstinCases[] = {
+    {"wrong check character", "27AAGFK5678M1ZZ", "Maharashtra",
+     "GSTIN '27AAGFK5678M1ZZ' is invalid (check digit mismatch)"},
+    {"State of another code", "27AAGFK5678M1ZL", "Karnataka",
+     "GSTIN 27... is of Maharashtra, but the state is Karnataka - correct the GSTIN or the state"},
+    {"check character before the State", "27AAGFK5678M1ZZ", "Karnataka",
+     "GSTIN '27AAGFK5678M1ZZ' is invalid (check digit mismatch)"},
+    {"GSTIN of its State", "27AAGFK5678M1ZL", "Maharashtra", nullptr},
+    {"another State with its own GSTIN", "29AAGFK5678M1ZH", "Karnataka", nullptr},
+    {"no GSTIN", "", "Karnataka", nullptr},
+    {"code 97 (other territory) names no State", "97AAGFK5678M1ZE", "Goa", nullptr},
+};
+
+class CompanyGstinTest : public CompanyFormTest {
+protected:
+    // Puts the case's GSTIN and State into the form on top and accepts it. A
+    // refusal must give the case's message with the focus on the GSTIN; the
+    // form is then left. True when the form took the values.
+    bool accept(const GstinCase& c) {
+        FormEditor& f = *form();
+        f.values["gstin"] = c.gstin;
+        f.values["state"] = c.state;
+        h.ctrl('A');
+        if (!c.message) {
+            EXPECT_NE(form(), &f) << f.error;
+            return true;
+        }
+        EXPECT_EQ(form(), &f);
+        EXPECT_EQ(f.error, c.message);
+        EXPECT_EQ(f.cur_key, "gstin");
+        h.press(plat::VK_ESCAPE);
+        if (question()) h.type("y");
+        EXPECT_NE(form(), &f);
+        return false;
+    }
+};
+
+TEST_F(CompanyGstinTest, CreationRefusesAWrongGstinOrStateLikeTheLedgerForm) {
+    int made = 0;
+    for (const GstinCase& c : kGstinCases) {
+        SCOPED_TRACE(c.name);
+        creation().values["name"] = std::string("Co ") + std::to_string(made + 1);
+        if (!accept(c)) {
+            EXPECT_EQ(company_folders(), made);
+            continue;
+        }
+        ++made;
+        ASSERT_TRUE(app().company_open);
+        EXPECT_EQ(company_folders(), made);
+        EXPECT_EQ(app().books.company.gstin, c.gstin);
+        EXPECT_EQ(app().books.company.state, c.state);
+        h.type("n");  // no features now
+    }
+}
+
+TEST_F(CompanyGstinTest, AlterationAndGstDetailsRefuseAWrongGstinOrStateLikeTheLedgerForm) {
+    open_company("Om Traders");
+    for (const GstinCase& c : kGstinCases) {
+        SCOPED_TRACE(c.name);
+        const CompanyInfo before = app().books.company;
+        app().push(classic::make_company_form(app(), true));
+        if (accept(c)) {
+            EXPECT_EQ(h.status(), "Company altered");
+            EXPECT_EQ(app().books.get_meta("gstin"), c.gstin);
+            EXPECT_EQ(app().books.get_meta("state"), c.state);
+        } else {
+            EXPECT_EQ(app().books.company.gstin, before.gstin);
+            EXPECT_EQ(app().books.company.state, before.state);
+        }
+
+        auto gst = std::make_shared<GstSettings>(GstSettings{{"state", "Rajasthan"}, {"reg", "Regular"}});
+        app().push(classic::gst_details_form(app(), gst));
+        const bool taken = accept(c);
+        EXPECT_EQ((*gst)["gstin"], taken ? c.gstin : "");
+        EXPECT_EQ((*gst)["state"], taken ? c.state : "Rajasthan");
+    }
+}
+
+TEST_F(CompanyFormTest, TelephoneKeepsItsTrunkZeroOrCountryCodeAndPrintsAsStored) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"mobile", "98765 43210", "9876543210"},
+        {"landline with its STD code", "020-24456789", "02024456789"},
+        {"STD code in brackets", "(020) 2445 6789", "02024456789"},
+        {"mobile with +91", "+91 98765 43210", "+919876543210"},
+        {"international", "+44 20 7946 0958", "+442079460958"},
+    };
+    open_company("Om Traders");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().push(classic::make_company_form(app(), true));
+        form()->values["phone"] = c.typed;
+        h.ctrl('A');
+        ASSERT_EQ(h.status(), "Company altered");
+        EXPECT_EQ(app().books.get_meta("phone"), c.stored);
+        // The invoice's company block shows the number as stored.
+        const std::vector<prt::CompanyLine> lines = prt::company_lines(app().books);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const prt::CompanyLine& l) {
+            return l.text == std::string("Contact : ") + c.stored;
+        }));
+    }
 }
 
 TEST_F(CompanyFormTest, ACompanyThatCannotBeOpenedIsNotKeptAndTheFormStays) {

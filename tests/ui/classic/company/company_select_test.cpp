@@ -1,6 +1,8 @@
 // The company list: rows, sections and columns from the data folder, the
 // typed filter, the keys (Enter, Esc, Ctrl+Q, Alt+C, F12) and the
 // configuration pop-up.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "books/books.h"
@@ -114,6 +116,32 @@ TEST_F(CompanySelectTest, EnterOpensTheSelectedCompany) {
     EXPECT_EQ(app().books.company.name, "Beta");
 }
 
+// A company file holding what the program does not make is listed as
+// refused, with the reason below the list, and does not open.
+TEST_F(CompanySelectTest, ARefusedCompanyShowsAsSuchAndDoesNotOpen) {
+    company("Acme");
+    CompanyInfo info;
+    const std::string path = make_company("Wiper", info);
+    {
+        db::Database d;
+        d.open(path);
+        exec_sql(d, "CREATE TRIGGER wipe AFTER INSERT ON meta BEGIN DELETE FROM ledgers; END");
+    }
+    app().groups_on = false;
+    h.press(plat::VK_F5);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"LIST OF COMPANIES", " ", "", "Acme"}));
+    const MenuItem& refused = list().items[list().pinned + 2];
+    EXPECT_EQ(refused.cols[0], "[refused]");
+    EXPECT_EQ(refused.cols[7], "10001");
+    ASSERT_EQ(list().notes.size(), 1u);
+    EXPECT_EQ(list().notes[0], "[refused] 10001: This company file holds a trigger that KestoPlen does not make: wipe");
+    EXPECT_EQ(selected(), "");
+    h.press(plat::VK_RETURN);
+    EXPECT_FALSE(app().company_open);
+    EXPECT_EQ(h.status(), "This company file holds a trigger that KestoPlen does not make: wipe");
+    EXPECT_TRUE(h.status_error());
+}
+
 TEST_F(CompanySelectTest, QuitKeysNeverLeaveAnEmptyStack) {
     struct Case {
         const char* name;
@@ -198,6 +226,22 @@ TEST_F(CompanySelectTest, ListingWritesNothingBesideClosedCompaniesAndSeesOpenOn
     EXPECT_EQ(seen[1].name, "Closed Co");
     EXPECT_FALSE(std::filesystem::exists(closed + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(closed + "-shm"));
+}
+
+// Folders whose books.db is left out are named in notes below the list, one
+// note per kind: not a file (never opened), not a company file.
+TEST_F(CompanySelectTest, FoldersLeftOutAreNamedInNotes) {
+    namespace fs = std::filesystem;
+    company("Real Co");
+    for (const char* folder : {"20001", "20002", "20003"}) fs::create_directories(fs::path(data()) / folder);
+    ASSERT_EQ(::mkfifo((fs::path(data()) / "20001" / "books.db").c_str(), 0600), 0);
+    fs::create_directories(fs::path(data()) / "20002" / "books.db");
+    testsupport::write_file(fs::path(data()) / "20003" / "books.db", "plain text");
+    h.press(plat::VK_F5);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BUSINESSES NOT IN A GROUP", " ", "Real Co"}));
+    EXPECT_EQ(list().notes, (std::vector<std::string>{
+                                "Folders 20001, 20002 are not listed: their books.db is not a file.",
+                                "Folder 20003 is not listed: its books.db is not a company file."}));
 }
 
 }  // namespace

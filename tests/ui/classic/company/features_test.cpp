@@ -116,7 +116,7 @@ TEST_F(FeaturesTest, GstDetailsRefuseABadGstinAndLeaveTheMapAlone) {
     form()->values["gstin"] = "27AAPFU0939F1ZO";
     form()->values["state"] = "Delhi";
     h.ctrl('A');
-    EXPECT_EQ(form()->error, "GSTIN is invalid (check digit mismatch)");
+    EXPECT_EQ(form()->error, "GSTIN '27AAPFU0939F1ZO' is invalid (check digit mismatch)");
     EXPECT_EQ((*gst)["state"], "Goa");
     form()->values["gstin"] = "35AAPFU0939F1ZV";  // 35 is not in the short code table
     classic::gst_details_gstin_changed(*form(), "gstin");

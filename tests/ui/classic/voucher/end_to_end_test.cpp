@@ -2,9 +2,10 @@
 // create a company, open Accounting Vouchers, create the party, the sales
 // ledger and two items from inside the voucher (Alt+C), save a sales
 // invoice with GST and a receipt against its bill, reopen the invoice with
-// Page Up and alter it. The same keys drive the real program in
-// play_voucher_test.sh.
+// Page Up and alter it; then switch a new Sales voucher into a Contra and
+// save it. The same keys drive the real program in play_voucher_test.sh.
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/joins.h"
@@ -24,9 +25,10 @@ std::string script_text(const char* path) {
 TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     testsupport::AppHarness h;
     std::string trail;
+    std::map<std::string, std::string> shown;  // script line -> the status message after it
     // Played line by line (comment lines left out) so that a failure names
     // the line where the road left off.
-    auto play = [&h, &trail](const char* path) {
+    auto play = [&h, &trail, &shown](const char* path) {
         const std::string text = script_text(path);
         ASSERT_FALSE(text.empty()) << path;
         std::istringstream lines(text);
@@ -35,7 +37,14 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
             if (line.empty() || line[0] == '#') continue;
             h.script(line);
             trail += line + "  ->  " + h.top_title() + "  [" + h.status() + "]\n";
+            shown[line] = h.status();
         }
+    };
+    auto back_to_company_list = [&h] {
+        h.app().books.db.close();
+        h.app().company_open = false;
+        h.app().retire_all();
+        h.app().push(make_company_select(h.app()));
     };
     play(KP_VOUCHER_SCRIPT);
     SCOPED_TRACE(trail);
@@ -69,10 +78,7 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     // Second part: an item invoice of two items with GST, both stock
     // items created from the item cell with Alt+C.
     // The harness App stays; the script opens the company from the list.
-    h.app().books.db.close();
-    h.app().company_open = false;
-    h.app().retire_all();
-    h.app().push(make_company_select(h.app()));
+    back_to_company_list();
     trail.clear();
     play(KP_VOUCHER_ITEMS_SCRIPT);
     SCOPED_TRACE(trail);
@@ -92,6 +98,20 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
         EXPECT_EQ(it->gst_rate, rate);
         EXPECT_EQ(it->unit, b.unit_by_symbol("Nos")->id);
     }
+
+    // Third part: the type switch says what it did; the Contra is saved.
+    back_to_company_list();
+    trail.clear();
+    play(KP_VOUCHER_CONTRA_SCRIPT);
+    SCOPED_TRACE(trail);
+    const std::string keep = " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was";
+    EXPECT_EQ(shown["{F8}"], "Type changed to Sales" + keep);
+    EXPECT_EQ(shown["{F4}"], "Type changed to Contra" + keep);
+    ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM vouchers"), 4);
+    const Voucher contra = b.load_voucher(4);
+    EXPECT_EQ(b.vtype_by_id(contra.vtype)->name, "Contra");
+    EXPECT_EQ(amount(contra, "Cash"), 500000);
+    EXPECT_EQ(amount(contra, "HDFC Bank"), -500000);
 }
 
 }  // namespace

@@ -5,23 +5,30 @@
 # reopened with Page Up and altered), then reads the company file with the
 # sqlite3 program. Then plays voucher_items_road.txt: the company opened again
 # and a sales invoice of two items with GST, each item created from its cell
-# with Alt+C. Usage: play_voucher_test.sh <kestoplen> <voucher_road.txt>
-# <voucher_items_road.txt>
+# with Alt+C. Last contra_road.txt: a new Sales voucher switched with F8
+# (staying Sales) and F4 into a Contra, saved. Usage: play_voucher_test.sh
+# <kestoplen> <voucher_road.txt> <voucher_items_road.txt> <contra_road.txt>
 set -euo pipefail
 exe=$1
 road=$2
 items_road=$3
+contra_road=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-grep -v '^#' "$road" > "$tmp/script.txt"
 export KESTOPLEN_HOME="$tmp/home"
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=dummy
-timeout 120 "$exe" --play "$tmp/script.txt"
-case "$(cat "$tmp/script.txt.done")" in
-  done*) ;;
-  *) echo "the script was not played to its end" >&2; exit 1 ;;
-esac
+# play_road SCRIPT NAME: plays the script (comment lines left out) on the
+# program; fails unless it was played to its end.
+play_road() {
+  grep -v '^#' "$1" > "$tmp/$2.txt"
+  timeout 120 "$exe" --play "$tmp/$2.txt"
+  case "$(cat "$tmp/$2.txt.done")" in
+    done*) ;;
+    *) echo "the $2 script was not played to its end" >&2; exit 1 ;;
+  esac
+}
+play_road "$road" voucher
 db=$(ls "$KESTOPLEN_HOME"/Data/*/books.db | head -1)
 q() { sqlite3 -batch -noheader "$db" "$1"; }
 fail() { echo "$1" >&2; exit 1; }
@@ -43,12 +50,7 @@ echo "voucher road played: $sale| $receipt| $bill"
 
 # Second run: an item invoice typed on the real program, its two stock items
 # created from inside the voucher.
-grep -v '^#' "$items_road" > "$tmp/items.txt"
-timeout 120 "$exe" --play "$tmp/items.txt"
-case "$(cat "$tmp/items.txt.done")" in
-  done*) ;;
-  *) echo "the item script was not played to its end" >&2; exit 1 ;;
-esac
+play_road "$items_road" item
 inv=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger
          WHERE e.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY l.name" | tr '\n' ' ')
 [ "$inv" = "CGST=-27000 Ravi Traders=404000 Sales=-350000 SGST=-27000 " ] || fail "item invoice entries: $inv"
@@ -59,3 +61,13 @@ items=$(q "SELECT i.name||' '||u.symbol||' '||i.hsn||' '||i.gst_rate||' '||i.gst
            JOIN units u ON u.id=i.unit ORDER BY i.id" | tr '\n' ';')
 [ "$items" = "Widget Nos 8471 18.0 1;Gadget Nos 8517 12.0 1;" ] || fail "stock items: $items"
 echo "item invoice: $inv| $lines| $items"
+
+# Third run: the type switch. The new Sales voucher becomes a Contra (F4),
+# Cash 5,000.00 Dr against a bank ledger created from its cell.
+play_road "$contra_road" contra
+contra=$(q "SELECT t.name||': '||group_concat(l.name||'='||e.amount, ' ') FROM entries e JOIN ledgers l ON l.id=e.ledger
+            JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype
+            WHERE e.voucher=(SELECT MAX(id) FROM vouchers) GROUP BY t.name")
+[ "$contra" = "Contra: Cash=500000 HDFC Bank=-500000" ] || fail "switched voucher: $contra"
+[ "$(q 'SELECT COUNT(*) FROM vouchers')" = 4 ] || fail "expected 4 vouchers, found $(q 'SELECT COUNT(*) FROM vouchers')"
+echo "type switch: $contra"

@@ -37,6 +37,10 @@ class VoucherTest : public ::testing::Test {
 protected:
     testsupport::AppHarness h;
 
+    VoucherTest() = default;
+    // An App started with these options (window size, settings).
+    explicit VoucherTest(testsupport::HarnessOptions options) : h(std::move(options)) {}
+
     App& app() { return h.app(); }
     Books& b() { return h.app().books; }
 

@@ -1,6 +1,7 @@
-// The GSTIN check and the GST state codes against python-stdnum (Debian's
-// python3-stdnum): 20,000 well-formed GSTINs, half of them valid by
-// construction, and stdnum's table of state codes.
+// The GSTIN check (check_gstin, and the company forms' check_company_gstin)
+// and the GST state codes against python-stdnum (Debian's python3-stdnum):
+// 20,000 well-formed GSTINs, half of them valid by construction, and
+// stdnum's table of state codes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +28,16 @@ std::string script() { return KP_STDNUM_SCRIPT; }
 bool ours_valid(const std::string& g) {
     try {
         check_gstin(g);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// The company forms' check of the GSTIN with the State of its own code.
+bool company_takes(const std::string& g) {
+    try {
+        check_company_gstin(g, gstin_state_name(g));
         return true;
     } catch (const std::runtime_error&) {
         return false;
@@ -62,6 +73,7 @@ TEST(StdnumCrossCheck, GstinCheckAgreesOnTwentyThousandNumbers) {
         ++rows;
         valid += theirs;
         EXPECT_EQ(ours_valid(g), theirs == 1) << g;
+        EXPECT_EQ(company_takes(g), theirs == 1) << g;
     }
     EXPECT_EQ(rows, 20000);
     EXPECT_EQ(valid, 10000);  // stdnum also finds exactly the constructed half valid

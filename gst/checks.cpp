@@ -1,0 +1,219 @@
+// GST correction checks over the sales, credit note, purchase and debit note
+// vouchers of a period, the per-code summary of the GST reports and their
+// note on a period split between Regular and Composition registration.
+#include "gst/checks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "books/books.h"
+#include "books/hsn_list.h"
+#include "foundation/dates.h"
+#include "foundation/text.h"
+#include "gst/figures.h"
+#include "gst/period_vouchers.h"
+#include "reports/report.h"
+
+namespace gst {
+
+namespace {
+
+// The problem codes with the short text of the reports' summary, in summary order.
+const std::vector<std::pair<std::string, std::string>>& short_texts() {
+    static const std::vector<std::pair<std::string, std::string>> texts = {
+        {"nohsn", "HSN/SAC missing or wrong"},
+        {"noparty", "no party"},
+        {"gstin_dates", "GSTIN not in force"},
+        {"regular_nogstin", "registered party without GSTIN"},
+        {"bad_gstin", "invalid GSTIN"},
+        {"rcm_nogstin", "reverse charge without GSTIN"},
+        {"nostate", "party state missing"},
+        {"nono", "voucher no. missing"},
+        {"dupno", "duplicate voucher no."},
+        {"igst_local", "IGST in own state"},
+        {"cgst_inter", "CGST/SGST to other state"},
+        {"comp_tax", "GST under Composition"},
+        {"notax", "no GST charged"},
+        {"itc_unreg", "ITC from unregistered"},
+    };
+    return texts;
+}
+
+// A GSTIN's check character is right, small letters read as capitals.
+bool gstin_ok(std::string gstin) {
+    for (char& c : gstin)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return gstin_check_ok(gstin);
+}
+
+// What the walk remembers from voucher to voucher.
+struct Walk {
+    Books& books;
+    std::vector<GstProblem> out;
+    std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
+    std::map<std::string, int> numbers;          // type name + "|" + number -> vouchers seen
+
+    void check(const Voucher& v, const std::string& base);
+};
+
+void Walk::check(const Voucher& v, const std::string& base) {
+    const VoucherType* type = books.vtype_by_id(v.vtype);
+    const Ledger* party = books.ledger_by_id(v.party);
+    auto add = [&](const std::string& code, const std::string& text, const std::string& hint,
+                   std::int64_t extra = 0) {
+        GstProblem p;
+        p.voucher = v.id;
+        p.party = party ? party->id : 0;
+        p.extra = extra;
+        p.date = v.date;
+        p.vtype = type ? type->name : base;
+        p.number = v.number;
+        p.party_name = party ? party->name : std::string();
+        p.text = text;
+        p.hint = hint;
+        p.code = code;
+        out.push_back(std::move(p));
+    };
+
+    // HSN/SAC of the goods, each item once per walk.
+    for (const Entry& e : v.entries)
+        for (const InvLine& line : e.inv) {
+            const StockItem* item = books.item_by_id(line.item);
+            if (!item || items_reported.count(item->id) || !item->gst_app) continue;
+            const std::string code = trim(books.item_hsn(*item, v.date));
+            const std::string message = hsn::check_hsn(code, item->kind == "Services");
+            if (message.empty()) continue;
+            items_reported.insert(item->id);
+            if (code.empty())
+                add("nohsn", "HSN/SAC not given for item " + item->name, "Enter: alter the stock item and give HSN/SAC",
+                    item->id);
+            else
+                add("nohsn", "Item " + item->name + ": " + message,
+                    "Enter: alter the stock item and correct the HSN/SAC", item->id);
+        }
+
+    if (!party) {
+        add("noparty", "No party ledger", "Open the voucher and choose the party");
+        return;
+    }
+    if (!books.ledger_is_under(party->id, "Sundry Debtors") && !books.ledger_is_under(party->id, "Sundry Creditors"))
+        return;
+
+    // Debit notes raised on buyers are outward supplies like sales.
+    const bool sales_side =
+        base == "Sales" || base == "Credit Note" || (base == "Debit Note" && debit_note_outward(books, v));
+    const bool composition = books.company_reg_type(v.date) == "Composition";
+
+    const std::string gstin = books.party_gstin(*party, v.date);
+    const std::string reg = books.party_reg_type(*party, v.date);
+    const bool registered = reg == "Regular" || reg == "Composition";
+    if (!gstin.empty()) {
+        if (!gstin_ok(gstin))
+            add("bad_gstin", "Invalid GSTIN " + gstin + " (check digit)", "Enter: correct the GSTIN in the ledger");
+    } else if (!trim(party->gstin).empty() && party->reg_type != "Unregistered" && party->reg_type != "Consumer") {
+        add("gstin_dates", "The party's GSTIN (" + party->gstin + ") is not in force on this date",
+            "Enter: apply the GSTIN to all dates");
+    } else if (registered) {
+        add("regular_nogstin", "Party is " + reg + " but has no GSTIN",
+            "Enter: add the GSTIN in the ledger (or make it Unregistered / Consumer)");
+    }
+
+    if (v.rcm && gstin.empty() && sales_side)
+        add("rcm_nogstin", "Reverse charge on a sale to a party without GSTIN",
+            "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
+
+    if (trim(party->state).empty() && reg != "Consumer")
+        add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");
+
+    if (trim(v.number).empty()) {
+        add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
+    } else if (numbers[(type ? type->name : base) + "|" + v.number]++ == 1) {
+        add("dupno", "Duplicate voucher number " + v.number, "Enter: open the voucher and change the number");
+    }
+
+    // Tax heads and goods of the voucher, the party's entries aside.
+    std::int64_t igst = 0, cgst = 0, goods = 0, exempt = 0;
+    for (const Entry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || l->id == party->id) continue;
+        if (l->duty_head == "IGST") igst += std::llabs(e.amount);
+        if (l->duty_head == "CGST" || l->duty_head == "SGST/UTGST" || l->duty_head == "SGST") cgst += std::llabs(e.amount);
+        for (const InvLine& line : e.inv) {
+            goods += line.amount;
+            const StockItem* item = books.item_by_id(line.item);
+            if (item && (!item->gst_app || books.item_gst_rate(*item, v.date) == 0)) exempt += line.amount;
+        }
+    }
+    const bool inter = party_interstate(books, party->id);
+    if (igst != 0 && !inter)
+        add("igst_local", "IGST charged to a party in your own state",
+            "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
+    else if (cgst != 0 && inter)
+        add("cgst_inter", "CGST / SGST charged to a party in another state",
+            "Enter: open the voucher (or correct the party's state) - use IGST");
+
+    const bool taxed = igst != 0 || cgst != 0;
+    if (sales_side && composition) {
+        if (taxed)
+            add("comp_tax", "GST charged while the company is under Composition",
+                "Enter: open the voucher and remove the tax lines");
+    } else if (sales_side) {
+        if (!v.rcm && goods != 0 && goods != exempt && !taxed)
+            add("notax", "No GST charged on this sale",
+                "Enter: check the items' GST rate / tax ledgers (or mark exempt)");
+    } else if (!registered && taxed && !v.rcm) {
+        add("itc_unreg", "Tax claimed on a purchase from an unregistered supplier",
+            "Enter: set Reverse Charge = Yes, or remove the tax lines");
+    }
+}
+
+}  // namespace
+
+std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
+    Walk walk{books, {}, {}, {}};
+    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
+        PeriodVouchers vouchers(books, from, to, base);
+        for (Voucher v; vouchers.next(v);) walk.check(v, base);
+    }
+    return std::move(walk.out);
+}
+
+std::size_t gst_problem_count(Books& books, int from, int to) { return gst_check_voucher(books, from, to).size(); }
+
+void gst_problems(Books& books, int from, int to, reports::RTable& table) {
+    const std::vector<GstProblem> problems = gst_check_voucher(books, from, to);
+    table.problem_count = static_cast<int>(problems.size());
+    std::vector<std::pair<std::string, int>> counts;  // code, count; in order of first finding
+    for (const GstProblem& p : problems) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p.code; });
+        if (it == counts.end())
+            counts.emplace_back(p.code, 1);
+        else
+            ++it->second;
+    }
+    for (const auto& [code, count] : counts) {
+        std::string text = code;
+        for (const auto& [c, t] : short_texts())
+            if (c == code) text = t;
+        if (!table.problems.empty()) table.problems += ",  ";
+        table.problems += text + " " + std::to_string(count);
+    }
+}
+
+void add_regime_note(const reports::RQuery& query, reports::RTable& table, const std::string& reg_type,
+                     const std::string& ranges) {
+    const bool regular = reg_type == "Regular";
+    if (ranges.empty()) {
+        table.notes.push_back("The company was not " + reg_type + " in this period - see " +
+                              (regular ? "CMP-08 (Composition)" : "GSTR-1 / GSTR-3B (Regular)"));
+        return;
+    }
+    if (ranges == date_text(query.from) + " to " + date_text(query.to)) return;
+    table.notes.push_back(reg_type + " dates in this period: " + ranges + "   (the other dates are in the " +
+                          (regular ? "Composition" : "Regular") + " return)");
+}
+
+}  // namespace gst

@@ -1,0 +1,50 @@
+#pragma once
+// GST correction checks: the findings that would make a return wrong (HSN/SAC,
+// party GSTIN and state, numbering, tax heads against the state, tax under
+// Composition or from unregistered suppliers), one per voucher and problem,
+// and the summary and registration-type note the GST reports carry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Books;
+
+namespace reports {
+struct RQuery;
+struct RTable;
+}  // namespace reports
+
+namespace gst {
+
+// One finding of the checks.
+struct GstProblem {
+    std::int64_t voucher = 0;  // the voucher's id
+    std::int64_t party = 0;    // the party ledger's id; 0 when none
+    std::int64_t extra = 0;    // the stock item of an HSN/SAC problem; 0 otherwise
+    int date = 0;
+    std::string vtype;         // voucher type's name (the base walked when unknown)
+    std::string number;        // as stored
+    std::string party_name;    // empty when none
+    std::string text;          // what is wrong
+    std::string hint;          // what to change, mostly "Enter: ..."
+    std::string code;          // nohsn, noparty, gstin_dates, ... (see checks.cpp)
+};
+
+// The problems of the sales, credit note, purchase and debit note vouchers
+// of from..to, base type by base type, voucher by voucher, check by check.
+// Optional and cancelled vouchers are left out. Reads only.
+std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to);
+std::size_t gst_problem_count(Books& books, int from, int to);
+
+// Sets the table's problem count to the number of problems of the period and
+// appends "short text count" per problem code (in order of first finding,
+// joined by ",  ") to its problem summary.
+void gst_problems(Books& books, int from, int to, reports::RTable& table);
+
+// Adds to the table's notes what part of the request's period the company
+// had the registration type for (ranges as gst_figures writes them); no note
+// when it had it the whole period.
+void add_regime_note(const reports::RQuery& query, reports::RTable& table, const std::string& reg_type,
+                     const std::string& ranges);
+
+}  // namespace gst

@@ -1,0 +1,244 @@
+// GSTR-1 data of a period: one pass over the GST view of the sales, credit
+// notes and outward debit notes sorts them into the tables of the return,
+// then one register pass per base type counts the documents issued.
+#include "gst/gstr1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "books/books.h"
+#include "books/hsn_list.h"
+#include "foundation/text.h"
+#include "gst/figures.h"
+#include "gst/states.h"
+
+namespace gst {
+
+namespace {
+
+// Invoice values above this many paise are large (table 5 and 9B unregistered).
+constexpr std::int64_t kLargePaise = 10000000;
+
+// The tax of a taxable value at a rate: all IGST across a border, else half
+// CGST and half SGST.
+void put_tax(double taxable, double rate, bool inter, double& igst, double& cgst, double& sgst) {
+    const double tax = taxable * rate / 100;
+    if (inter) {
+        igst += tax;
+    } else {
+        cgst += tax / 2;
+        sgst += tax / 2;
+    }
+}
+
+// The voucher's lines merged by rate, ascending; the voucher's cess spread
+// over them by taxable value.
+std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
+    std::map<double, GstRateLine> by_rate;
+    for (const GstVoucherLine& l : v.lines) {
+        GstRateLine& r = by_rate[l.rate];
+        r.rate = l.rate;
+        r.taxable += std::fabs(l.taxable);
+        put_tax(std::fabs(l.taxable), l.rate, v.inter, r.igst, r.cgst, r.sgst);
+    }
+    std::vector<GstRateLine> out;
+    double total = 0;
+    for (auto& [rate, r] : by_rate) {
+        total += r.taxable;
+        out.push_back(r);
+    }
+    if (v.cess != 0 && total > 0)
+        for (GstRateLine& r : out) r.cess = static_cast<double>(v.cess) / 100 * r.taxable / total;
+    return out;
+}
+
+class Collect {
+public:
+    Collect(Books& books, Gstr1Data& data) : books_(books), d_(data) {
+        zero_as_nil_ = books.get_meta("gst_zero_as", "exempt") == "nil";
+    }
+
+    void add(const GstVoucher& v, const std::string& base);
+    void finish();
+
+private:
+    void add_hsn(const GstVoucher& v, double s);
+
+    using B2csKey = std::tuple<std::string, std::string, double, std::string>;  // supply, place, rate, operator
+    Books& books_;
+    Gstr1Data& d_;
+    bool zero_as_nil_ = false;
+    std::map<B2csKey, B2csRow> b2cs_;
+    std::map<std::string, GstSums> eco_;
+    std::map<std::pair<std::string, double>, HsnRow> hsn_b2b_, hsn_b2c_;
+};
+
+void Collect::add(const GstVoucher& v, const std::string& base) {
+    // Sign and note type follow the base type alone, whatever the type is called.
+    const bool debit = base == "Debit Note";
+    const double s = base == "Credit Note" ? -1 : 1;
+
+    GstDoc doc;
+    doc.id = v.id;
+    doc.gstin = v.gstin;
+    doc.party = v.party;
+    doc.number = v.number;
+    doc.pos = place_of_supply(v.pos);
+    doc.note_type = debit ? "D" : "C";
+    doc.eco_gstin = v.eco_gstin;
+    doc.date = v.date;
+    doc.value = static_cast<double>(v.value) / 100;
+    doc.rcm = v.rcm ? 1 : 0;
+    doc.inter = v.inter ? 1 : 0;
+    doc.lines = rate_lines(v);
+
+    if (!v.eco_gstin.empty()) {
+        GstSums& e = eco_[v.eco_gstin];
+        for (const GstRateLine& l : doc.lines) e.add(l, s);
+    }
+    const bool registered = !v.gstin.empty();
+    const int kind = (registered ? 0 : 2) + (v.inter ? 0 : 1);
+    for (const GstRateLine& l : doc.lines)
+        if (l.rate == 0 && l.taxable != 0) (zero_as_nil_ ? d_.nil : d_.exempt)[kind] += s * l.taxable;
+
+    const bool large = v.value > kLargePaise;
+    const bool all_zero = std::none_of(doc.lines.begin(), doc.lines.end(), [](const GstRateLine& l) { return l.rate > 0; });
+    const bool note = base != "Sales";
+    add_hsn(v, s);
+    if (registered) {
+        if (note)
+            d_.cdnr.push_back(std::move(doc));
+        else if (!all_zero)
+            d_.b2b.push_back(std::move(doc));
+    } else if (v.inter && large) {
+        if (note)
+            d_.cdnur.push_back(std::move(doc));
+        else if (!all_zero)
+            d_.b2cl.push_back(std::move(doc));
+    } else {
+        // One place is one entry however the books spell its state: keyed by
+        // the state code when there is one, shown as first written.
+        const std::string supply = v.inter ? "INTER" : "INTRA";
+        const std::string code = state_code(v.pos);
+        for (const GstRateLine& l : doc.lines) {
+            if (l.rate <= 0) continue;
+            B2csRow& r = b2cs_[{supply, code.empty() ? doc.pos : code, l.rate, v.eco_gstin}];
+            if (r.pos.empty()) r.pos = doc.pos;
+            r.rate = l.rate;
+            r.taxable += s * l.taxable;
+            r.igst += s * l.igst;
+            r.cgst += s * l.cgst;
+            r.sgst += s * l.sgst;
+            r.cess += s * l.cess;
+        }
+    }
+}
+
+void Collect::add_hsn(const GstVoucher& v, double s) {
+    auto& target = v.gstin.empty() ? hsn_b2c_ : hsn_b2b_;
+    double all = 0;
+    for (const GstVoucherLine& l : v.lines) all += std::fabs(l.taxable);
+    for (const GstVoucherLine& l : v.lines) {
+        HsnRow& r = target[{l.hsn, l.rate}];
+        r.hsn = l.hsn;
+        r.rate = l.rate;
+        if (r.description.empty())
+            if (const hsn::HsnEntry* h = hsn::find_hsn(trim(l.hsn))) r.description = h->description;
+        if (l.item != 0) {
+            if (const StockItem* item = books_.item_by_id(l.item)) {
+                if (r.description.empty()) r.description = item->name;
+                const Unit* unit = books_.unit_by_id(item->unit);
+                if (unit && !unit->uqc.empty())
+                    r.uqc = unit->uqc;
+                else if (r.uqc.empty())
+                    r.uqc = "OTH";
+            } else if (r.uqc.empty()) {
+                r.uqc = "OTH";
+            }
+        } else if (r.uqc.empty()) {
+            r.uqc = "NA";
+        }
+        const double taxable = std::fabs(l.taxable);
+        r.qty += s * l.qty;
+        r.taxable += s * taxable;
+        put_tax(s * taxable, l.rate, v.inter, r.igst, r.cgst, r.sgst);
+        if (v.cess != 0 && all > 0) r.cess += static_cast<double>(v.cess) * s / 100 * taxable / all;
+        r.value = r.taxable + r.igst + r.cgst + r.sgst + r.cess;
+    }
+}
+
+void Collect::finish() {
+    for (auto& [key, r] : b2cs_) {
+        if (std::fabs(r.taxable) <= 0.001) continue;
+        r.supply = std::get<0>(key);
+        r.eco_gstin = std::get<3>(key);
+        r.typ = r.eco_gstin.empty() ? "OE" : "E";
+        d_.b2cs.push_back(std::move(r));
+    }
+    for (const auto& [gstin, sums] : eco_) {
+        EcoRow r;
+        r.gstin = gstin;
+        for (const Ledger& l : books_.ledgers)
+            if (trim(l.gstin) == gstin) r.name = l.name;
+        r.taxable = sums.taxable;
+        r.igst = sums.igst;
+        r.cgst = sums.cgst;
+        r.sgst = sums.sgst;
+        r.cess = sums.cess;
+        d_.eco.push_back(std::move(r));
+    }
+    for (auto& [key, r] : hsn_b2b_) d_.hsnb2b.push_back(std::move(r));
+    for (auto& [key, r] : hsn_b2c_) d_.hsnb2c.push_back(std::move(r));
+    auto by_doc_order = [](const GstDoc& a, const GstDoc& b) {
+        return gst_doc_less(a.party, a.date, a.number, b.party, b.date, b.number);
+    };
+    for (auto* docs : {&d_.b2b, &d_.b2cl, &d_.cdnr, &d_.cdnur}) std::stable_sort(docs->begin(), docs->end(), by_doc_order);
+}
+
+// Table 13: the vouchers of each base type by voucher type; inward debit
+// notes (returns to a supplier) are no outward documents.
+void documents_issued(Books& books, Gstr1Data& d) {
+    for (const std::string base : {"Sales", "Credit Note", "Debit Note"}) {
+        std::map<std::int64_t, DocSeries> series;
+        for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular"))
+            for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
+                if (row.optional) continue;
+                if (base == "Debit Note" && !row.cancelled && !debit_note_outward(books, books.load_voucher(row.id)))
+                    continue;
+                const VoucherType* t = books.vtype_by_name(row.type_name);
+                DocSeries& s = series[t ? t->id : 0];
+                s.nature = base == "Sales" ? "Invoices for outward supply" : base;
+                if (s.from_no.empty()) s.from_no = row.number;
+                s.to_no = row.number;
+                ++s.total;
+                if (row.cancelled) ++s.cancelled;
+            }
+        for (auto& [id, s] : series) d.docs.push_back(std::move(s));
+    }
+}
+
+}  // namespace
+
+std::string place_of_supply(const std::string& state) {
+    const std::string code = state_code(state);
+    return code.empty() ? state : code + "-" + state;
+}
+
+Gstr1Data gstr1_invoices(Books& books, int from, int to) {
+    Gstr1Data d;
+    d.from = from;
+    d.to = to;
+    Collect collect(books, d);
+    for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
+        for (const GstVoucher& v : gst_figures(books, from, to, {base}, "Regular")) {
+            if (base == "Debit Note" && !debit_note_outward(books, books.load_voucher(v.id))) continue;
+            collect.add(v, base);
+        }
+    collect.finish();
+    documents_issued(books, d);
+    return d;
+}
+
+}  // namespace gst

@@ -1,0 +1,22 @@
+#pragma once
+// GSTR-1 reports: the summary of a period (one line per table of the return
+// and the total liability, report key gstr1) and one table of the return in
+// full (report key gstr1sec, the table chosen by the query's sub-key).
+namespace reports {
+struct RQuery;
+struct RTable;
+}  // namespace reports
+
+class Books;
+
+namespace gst {
+
+// The summary; each table line links to "gstr1sec~" + its table's sub-key.
+reports::RTable gstr1_report(Books& books, const reports::RQuery& query);
+
+// One table by sub-key: b2b, b2cl, cdnr, cdnur, b2cs, exemp, eco, hsnb2b,
+// hsnb2c; any other gives the documents issued. Document rows link to their
+// voucher.
+reports::RTable gstr1_section_report(Books& books, const reports::RQuery& query);
+
+}  // namespace gst
