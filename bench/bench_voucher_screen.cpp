@@ -101,7 +101,7 @@ void KeyToFrame(benchmark::State& state) {
     const char* line = "Widget{ENTER}3{ENTER}{ENTER}99.5{ENTER}{ENTER}{ENTER}";
     std::vector<double> per_key;
     for (auto _ : state) {
-        s.focus("i" + std::to_string(s.items.size() - 1) + ":item");
+        s.focus('i' + std::to_string(s.items.size() - 1) + ":item");
         std::vector<Key> keys;
         parse_key_script(std::u16string(line, line + std::char_traits<char>::length(line)), keys);
         for (const Key& k : keys) {

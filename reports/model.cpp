@@ -42,7 +42,7 @@ BalCols BalCols::from_query(const RQuery& q) {
 void BalCols::add_headers(RSection& s) const {
     s.headers.push_back("Particulars");
     s.widths = {6};
-    s.align = "l";
+    s.align = 'l';
     auto add = [&](const char* h) {
         s.headers.push_back(h);
         s.widths.push_back(2);

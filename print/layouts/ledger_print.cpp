@@ -281,8 +281,14 @@ void draw_ledger(Page& page, Books& books, std::int64_t ledger, int from, int to
 
 Document ledger_document(Books& books, std::int64_t ledger, int from, int to,
                          std::optional<std::set<std::int64_t>> only) {
+    // The lambda holds a plain set and a flag: with a std::optional<std::set> moved
+    // into it, GCC 12 warns (wrongly) that the set may be used uninitialised.
     Books* b = &books;
-    return [b, ledger, from, to, only](Page& page) { draw_ledger(page, *b, ledger, from, to, only ? &*only : nullptr); };
+    const bool all = !only;
+    std::set<std::int64_t> ids = only ? std::move(*only) : std::set<std::int64_t>{};
+    return [b, ledger, from, to, all, ids = std::move(ids)](Page& page) {
+        draw_ledger(page, *b, ledger, from, to, all ? nullptr : &ids);
+    };
 }
 
 std::vector<PageShot> ledger_pages(App& app, long long ledger, int from, int to) {

@@ -37,7 +37,8 @@ int run_child(const std::string& log, F body) {
 
 int* volatile g_null = nullptr;
 
-[[gnu::noinline]] void write_through_null() {
+// The store through null is the crash under test: the sanitizers must let it through.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void write_through_null() {
     int* p = g_null;  // read at run time, so the store cannot be optimised away
     *p = 1;
 }

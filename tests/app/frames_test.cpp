@@ -138,7 +138,7 @@ TEST(ClassicFrame, ScreenButtonHidesTheAppButtonWithTheSameKey) {
 TEST(ClassicFrame, ManyButtonsShrinkRowsTo21) {
     AppHarness h(classic());
     auto& s = h.app().push_new<RecordingScreen>();
-    for (int i = 0; i < 40; ++i) s.side.push_back(button("F" + std::to_string(i), "Key " + std::to_string(i), 100 + i));
+    for (int i = 0; i < 40; ++i) s.side.push_back(button('F' + std::to_string(i), "Key " + std::to_string(i), 100 + i));
     h.repaint();
     const ClickArea* a0 = area_of(h.app(), "F0");
     const ClickArea* a1 = area_of(h.app(), "F1");

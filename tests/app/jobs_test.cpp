@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <vector>
 
 #include "app/jobs.h"
 #include "app/popups.h"
@@ -202,13 +203,18 @@ TEST_F(JobsTest, LockedJobsRunOneAtATimeAndEachRemovesItsOwnBox) {
         std::this_thread::sleep_for(30ms);
         --inside;
     };
+    // The boxes left when each job's end ran: one pump may take both ends.
     int finished = 0;
-    app->busy("First", work, [&] { ++finished; });
-    app->busy("Second", work, [&] { ++finished; });
+    std::vector<int> boxes_left;
+    auto done = [&] {
+        ++finished;
+        boxes_left.push_back(count_titled("Please wait"));
+    };
+    app->busy("First", work, done);
+    app->busy("Second", work, done);
     EXPECT_EQ(count_titled("Please wait"), 2);
-    ASSERT_TRUE(pump_until([&] { return finished == 1; }));
-    EXPECT_EQ(count_titled("Please wait"), 1);
     ASSERT_TRUE(pump_until([&] { return finished == 2; }));
+    EXPECT_EQ(boxes_left, (std::vector<int>{1, 0}));
     EXPECT_EQ(count_titled("Please wait"), 0);
     EXPECT_EQ(most, 1);
 }

@@ -21,8 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBase = 2500;   // vouchers in the company before each run
-constexpr int kBatch = 2500;  // vouchers saved or deleted by one batch
+// The sanitized build saves some twenty times slower: a tenth of the batch keeps
+// enough runs within the time allowed.
+constexpr int kScale = testsupport::kSanitized ? 10 : 1;
+constexpr int kBase = 2500 / kScale;   // vouchers in the company before each run
+constexpr int kBatch = 2500 / kScale;  // vouchers saved or deleted by one batch
 
 struct Masters {
     std::int64_t party, sales, tax, item, sales_type;

@@ -11,7 +11,10 @@ std::string dump(const std::vector<GstHistRow>& rows) {
     std::string out;
     for (const GstHistRow& r : rows) {
         out += std::to_string(r.date) + ":";
-        for (std::size_t i = 0; i < r.fields.size(); ++i) out += (i ? "," : "") + ("[" + r.fields[i] + "]");
+        for (std::size_t i = 0; i < r.fields.size(); ++i) {
+            if (i) out += ',';
+            out += '[' + r.fields[i] + ']';
+        }
         out += ";";
     }
     return out;

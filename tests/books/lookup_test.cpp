@@ -244,7 +244,7 @@ TEST_F(Lookups, ADeepChainOfGroupsIsWalkedWhole) {
         set_sync_applying(b, true);
         db::Statement st(b.db, "INSERT INTO groups(id,name,parent,nature) VALUES(?,?,?,'A')");
         for (int i = 1; i <= 20000; ++i) {
-            st.bind_int(100000 + i).bind_text("G" + std::to_string(i)).bind_int(100000 + i - 1);
+            st.bind_int(100000 + i).bind_text('G' + std::to_string(i)).bind_int(100000 + i - 1);
             st.run();
         }
         exec_sql(b.db, "INSERT INTO ledgers(name,grp) VALUES('Deep',120000)");

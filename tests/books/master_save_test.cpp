@@ -35,14 +35,14 @@ TEST_F(MasterSave, EveryMasterSaveAndDeleteAsksTheRightFirst) {
     };
     const std::string before = bt::dump(b.db);
     const std::vector<std::pair<const char*, std::function<void()>>> ops = {
-        {"group", [&] { Group g; g.name = "G"; g.parent = group("Capital Account"); b.save_group(g); }},
-        {"ledger", [&] { Ledger l; l.name = "L"; l.grp = group("Capital Account"); b.save_ledger(l); }},
-        {"vtype", [&] { VoucherType t; t.name = "T"; t.base = "Sales"; b.save_vtype(t); }},
-        {"unit", [&] { Unit u; u.symbol = "U"; b.save_unit(u); }},
-        {"category", [&] { StockCategory c; c.name = "C"; b.save_stock_category(c); }},
-        {"stock group", [&] { StockGroup g; g.name = "S"; b.save_stock_group(g); }},
-        {"godown", [&] { Godown g; g.name = "D"; b.save_godown(g); }},
-        {"item", [&] { StockItem i; i.name = "I"; b.save_item(i); }},
+        {"group", [&] { Group g; g.name = 'G'; g.parent = group("Capital Account"); b.save_group(g); }},
+        {"ledger", [&] { Ledger l; l.name = 'L'; l.grp = group("Capital Account"); b.save_ledger(l); }},
+        {"vtype", [&] { VoucherType t; t.name = 'T'; t.base = "Sales"; b.save_vtype(t); }},
+        {"unit", [&] { Unit u; u.symbol = 'U'; b.save_unit(u); }},
+        {"category", [&] { StockCategory c; c.name = 'C'; b.save_stock_category(c); }},
+        {"stock group", [&] { StockGroup g; g.name = 'S'; b.save_stock_group(g); }},
+        {"godown", [&] { Godown g; g.name = 'D'; b.save_godown(g); }},
+        {"item", [&] { StockItem i; i.name = 'I'; b.save_item(i); }},
         {"cost centre", [&] { CostCentre c; c.name = "CC"; b.save_cost_centre(c); }},
         {"dim", [&] { Dim d; d.name = "North"; b.save_dim(d); }},
         {"dim openings", [&] { b.save_dim_openings(b.ledger_by_name("Cash")->id, "Branch", {}); }},
@@ -129,7 +129,7 @@ TEST_F(MasterSave, NamesAreTrimmedAndUniqueWithinTheirKindIgnoringCase) {
              b.save_cost_centre(e);
          }, "'ravi' already exists"},
         {"unit symbol", [&] { Unit u; u.symbol = "  "; b.save_unit(u); }, "Symbol cannot be blank"},
-        {"item name", [&] { StockItem i; i.name = " "; b.save_item(i); }, "Name cannot be blank"},
+        {"item name", [&] { StockItem i; i.name = ' '; b.save_item(i); }, "Name cannot be blank"},
     };
     for (const auto& k : kinds) EXPECT_EQ(error_of(k.save), k.message) << k.what;
 }

@@ -107,7 +107,7 @@ TEST_F(DbTest, ReturnedStatementIsResetAndUnbound) {
 TEST_F(DbTest, RunRebindsFromPositionOneInALoop) {
     db::Statement st(db, "INSERT INTO t(name, n) VALUES(?, ?)");
     for (int i = 0; i < 50; ++i) {
-        st.bind_text("n" + std::to_string(i)).bind_int(i);
+        st.bind_text('n' + std::to_string(i)).bind_int(i);
         EXPECT_EQ(st.bound(), 2);
         st.run();
         EXPECT_EQ(st.bound(), 0);

@@ -656,7 +656,9 @@ TEST(InflateEdges, LyingSizeHintCostsNoMemory) {
         const long before = peak_kib();
         const std::string again = inflate_raw(empty_blocks, hint, false, hint);
         const long grown = peak_kib() - before;
-        _exit(before > 0 && again.empty() && grown < 32 * 1024 ? 0 : 1);
+        // AddressSanitizer writes one shadow byte for every eight reserved.
+        const long shadow = testsupport::kSanitized ? static_cast<long>(hint / 8 / 1024) : 0;
+        _exit(before > 0 && again.empty() && grown < 32 * 1024 + shadow ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

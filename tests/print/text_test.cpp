@@ -230,7 +230,7 @@ TEST(AmountInWordsOutside, AgreesWithNum2words) {
             if (c != ',') out += c;
         }
         size_t at;
-        while ((at = out.find(" and ")) != std::string::npos) out.replace(at, 5, " ");
+        while ((at = out.find(" and ")) != std::string::npos) out.replace(at, 5, 1, ' ');
         return out;
     };
     for (int64_t n : numbers) {

@@ -115,7 +115,10 @@ TEST_F(ReportScreenTest, CopyGivesTabSeparatedLinesWithCrLf) {
     h.ctrl('C');
     const RRow& r = s->table.sections[0].rows[1];
     std::string want;
-    for (std::size_t i = 0; i < r.cells.size(); ++i) want += (i ? "\t" : "") + trim(r.cells[i]);
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        if (i) want += '\t';
+        want += trim(r.cells[i]);
+    }
     EXPECT_EQ(h.clipboard(), want + "\r\n");
     EXPECT_EQ(h.status(), "1 line(s) copied");
     h.type(" ");

@@ -30,4 +30,12 @@ void write_file(const std::filesystem::path& p, const std::string& bytes);
 // Resident memory of this process in KiB (VmRSS), 0 when unknown.
 long resident_kib();
 
+// True in the build of scripts/sanitize (AddressSanitizer): the code runs many times slower
+// and every allocation gets shadow memory, so tests that time or measure memory allow for it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 }  // namespace testsupport

@@ -110,7 +110,7 @@ bool is_number_text(const std::string& text) {
     std::string t;
     for (char c : text)
         if (c != ',' && c != ' ' && c != '\t') t += c;
-    if (t.rfind("(-)", 0) == 0) t = "-" + t.substr(3);
+    if (t.rfind("(-)", 0) == 0) t = '-' + t.substr(3);
     if (t.empty()) return false;
     return number_prefix(t) == t.size();
 }

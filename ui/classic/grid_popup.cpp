@@ -66,7 +66,7 @@ void GridPopup::layout(std::vector<Cell>& out) {
                 c.list_title = col.list_title;
                 c.master = col.master;
                 if (first) {
-                    c.group = "g";
+                    c.group = 'g';
                     c.end_list = true;
                 }
                 out.push_back(std::move(c));

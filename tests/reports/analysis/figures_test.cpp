@@ -53,7 +53,8 @@ public:
         std::int64_t sum = 0;
         for (const char* g : {"Current Assets", "Current Liabilities"})
             for (std::int64_t id : b.ledgers_under(b.group_by_name(g)->id)) {
-                ids += (ids.empty() ? "" : ",") + std::to_string(id);
+                if (!ids.empty()) ids += ',';
+                ids += std::to_string(id);
                 sum += b.ledger_opening(*b.ledger_by_id(id));
             }
         db::Statement st(b.db, "SELECT COALESCE(SUM(e.amount),0) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "

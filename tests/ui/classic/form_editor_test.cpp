@@ -345,7 +345,7 @@ TEST_F(FormTest, FullPageFullWidthFieldsStandAtTheFoot) {
     EXPECT_EQ(form.cells[1].y, H - 48 - 28);
     EXPECT_EQ(form.cells[2].y, H - 24 - 28);
     // Columns reaching further down push them 20 px under the taller column.
-    for (int i = 0; i < 40; ++i) form.fields.insert(form.fields.begin(), FormField("f" + std::to_string(i), "F"));
+    for (int i = 0; i < 40; ++i) form.fields.insert(form.fields.begin(), FormField('f' + std::to_string(i), "F"));
     form.rebuild();
     int bottom = 0;
     form.rows(&bottom);

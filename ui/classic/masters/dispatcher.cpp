@@ -193,7 +193,7 @@ std::string name_in_use(App& app, const std::string& kind, std::int64_t id, cons
             if (c.id != id) check(c.name, {});
     }
     if (found.empty()) return {};
-    return "'" + trim(text) + "' is already used: " + found + ". Type another name.";
+    return '\'' + trim(text) + "' is already used: " + found + ". Type another name.";
 }
 
 void install_masters() {

@@ -40,7 +40,10 @@ void save_gst_rates(App& app, std::vector<double> rates) {
     std::sort(rates.begin(), rates.end());
     rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
     std::string text;
-    for (double r : rates) text += (text.empty() ? "" : ",") + format_g(r);
+    for (double r : rates) {
+        if (!text.empty()) text += ',';
+        text += format_g(r);
+    }
     b.set_meta("gst_rates", text);
 }
 
@@ -79,7 +82,7 @@ std::unique_ptr<Screen> gst_rates_form(App& app) {
         if (std::find(std::begin(kStandardRates), std::end(kStandardRates), r) == std::end(kStandardRates))
             other += (other.empty() ? "" : ", ") + format_g(r);
     for (int i = 0; i < 13; ++i) {
-        const std::string key = "r" + std::to_string(i);
+        const std::string key = 'r' + std::to_string(i);
         const double rate = kStandardRates[i];
         form->values[key] = yes_no_text(std::find(in_use.begin(), in_use.end(), rate) != in_use.end());
         form->fields.push_back(FormField(key, "GST " + format_g(rate) + " %", kYesNo, i < 7 ? 0 : 1));
@@ -96,7 +99,7 @@ std::unique_ptr<Screen> gst_rates_form(App& app) {
     form->on_accept = [a](FormEditor& fe) {
         std::vector<double> rates;
         for (int i = 0; i < 13; ++i)
-            if (fe.values["r" + std::to_string(i)] == "Yes") rates.push_back(kStandardRates[i]);
+            if (fe.values['r' + std::to_string(i)] == "Yes") rates.push_back(kStandardRates[i]);
         const std::string text = fe.values["other"];
         std::size_t pos = 0;
         while (pos <= text.size()) {

@@ -24,7 +24,7 @@ std::unique_ptr<Screen> unit_form(App& app, const std::string&, std::int64_t id,
         v["symbol"] = name;
         v["formal"] = "";
         v["uqc"] = "Not Applicable";
-        v["dec"] = "0";
+        v["dec"] = '0';
     }
     App* a = &app;
     form->fields.push_back(FormField("type", "Type", kReadOnly));

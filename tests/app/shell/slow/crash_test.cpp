@@ -80,7 +80,7 @@ TEST(ShellCrash, KilledBackupsAndRestoresLeaveWholeCompaniesOnly) {
     // Each run backs up into a folder of its own, so that no run meets the
     // name of an earlier copy made in the same second and ends at once.
     int folder = 0;
-    auto backup = [&] { backup_to(app, label, (backups / ("k" + std::to_string(folder))).string()); };
+    auto backup = [&] { backup_to(app, label, (backups / ('k' + std::to_string(folder))).string()); };
     auto restore = [&] { restore_file(app, source); };
     const auto backup_time = duration_of(backup);
     const auto restore_time = duration_of(restore);
@@ -100,7 +100,7 @@ TEST(ShellCrash, KilledBackupsAndRestoresLeaveWholeCompaniesOnly) {
         if (is_backup) kills += run_and_kill(backup, delay);
         else kills += run_and_kill(restore, delay);
         expect_whole(app.data_dir, backups);
-        expect_whole(app.data_dir, backups / ("k" + std::to_string(folder)));
+        expect_whole(app.data_dir, backups / ('k' + std::to_string(folder)));
     }
     std::fprintf(stderr, "%d of %d runs killed while they worked\n", kills, kRuns);
     // Most kills land while the work runs; a busy machine may stretch a few

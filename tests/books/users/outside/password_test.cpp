@@ -67,7 +67,7 @@ TEST(OlderForm, EqualsPythonHashlib) {
     std::vector<std::string> mine;
     for (const std::string& pw : sample_passwords())
         for (const std::string& salt : salts) {
-            input += "x" + hex(pw) + " x" + hex(salt) + "\n";
+            input += 'x' + hex(pw) + " x" + hex(salt) + '\n';
             mine.push_back(hash_password(pw, salt));
         }
     testsupport::write_file(tmp.path() / "cases", input);

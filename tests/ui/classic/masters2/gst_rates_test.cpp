@@ -55,7 +55,7 @@ TEST_F(Masters2Test, GstRatesInUseForm) {
     h.app().push(std::move(s));
     EXPECT_EQ(f->values["r10"], "Yes");
     EXPECT_EQ(f->values["other"], "2, 2.5");
-    for (int i = 0; i < 13; ++i) f->values["r" + std::to_string(i)] = "No";
+    for (int i = 0; i < 13; ++i) f->values['r' + std::to_string(i)] = "No";
     f->values["other"] = "";
     EXPECT_EQ(accept(f), "Keep at least one rate");
     EXPECT_EQ(books().get_meta("gst_rates"), "0,2,2.5,5,12,18,28");
