@@ -52,6 +52,17 @@ void check_company_file(const std::string& path) {
     }
     if (!std::equal(head, head + sizeof head, kHeader)) not_company(path);
 
+    // A journal beside the file is a change that never finished: SQLite rolls
+    // it back at the first read, which needs a connection that may write. Only
+    // the file's header is read there, so none of its SQL runs; the check below
+    // then sees the file as it was before that change, not half written.
+    if (std::filesystem::exists(path + "-journal", ec)) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+    }
+
     // Read the schema without changing anything in or beside the file, and
     // without running any of its SQL.
     db::Database conn;

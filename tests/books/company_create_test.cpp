@@ -284,7 +284,7 @@ TEST_F(CompanyList, ListingWritesToNoFile) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;  // puts the files at the path given
-        const char* listed;                         // the name listed; nullptr: not listed
+        const char* listed;                         // the name listed; nullptr: listed as refused
     };
     const Case cases[] = {
         {"look-alike", [&](const fs::path& p) { fs::copy_file(look_alike, p); }, nullptr},
@@ -329,8 +329,13 @@ TEST_F(CompanyList, ListingWritesToNoFile) {
             EXPECT_EQ(names(list), std::vector<std::string>{c.listed});
             EXPECT_TRUE(unlisted.empty());
         } else {
-            EXPECT_TRUE(list.empty());
-            EXPECT_EQ(unlisted_text(unlisted), "10000 not a company");
+            // A look-alike is shown as a file the program refuses, naming the
+            // table it does not make, and its settings stay unread.
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_NE(list[0].refused.find("a table that KestoPlen does not make"), std::string::npos)
+                << list[0].refused;
+            EXPECT_TRUE(list[0].name.empty());
+            EXPECT_TRUE(unlisted.empty());
         }
     }
 }
