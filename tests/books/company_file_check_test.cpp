@@ -130,6 +130,21 @@ TEST_F(CompanyFileCheck, OlderLayoutsKeepTheirColumnsInAnyOrder) {
     EXPECT_TRUE(b.has_column("units", "uid"));
 }
 
+// A subsystem's own objects are allowed once it has added how it makes them.
+TEST_F(CompanyFileCheck, ASubsystemAddsWhatItMakes) {
+    const char* const make_index = "CREATE INDEX IF NOT EXISTS ix_test_alias ON ledgers(alias)";
+    const std::string path = hostile::make_company(data);
+    {
+        db::Database d;
+        d.open(path);
+        exec_sql(d, make_index);
+    }
+    EXPECT_EQ(error_of([&] { check_company_file(path); }),
+              "This company file holds an index that KestoPlen does not make: ix_test_alias");
+    add_schema_maker([make_index](db::Database& d) { exec_sql(d, make_index); });
+    EXPECT_EQ(error_of([&] { check_company_file(path); }), "");
+}
+
 // The check reads the schema once per file (about 1.5 ms on a loaded
 // machine, nearly all of it SQLite reading the file's schema; opening the
 // company takes about 11 ms); the program's own schema is made only once.
