@@ -74,7 +74,7 @@ std::vector<std::string> sql_tokens(std::string_view s) {
             while (end < s.size() && word_char(static_cast<unsigned char>(s[end]))) ++end;
             if (end == i + 1 && (c == 'x' || c == 'X') && end < s.size() && s[end] == '\'') {
                 end = quoted_end(s, end, '\'');  // a blob literal x'..'
-                out.push_back("x" + std::string(s.substr(i + 1, end - i - 1)));
+                out.push_back('x' + std::string(s.substr(i + 1, end - i - 1)));
             } else {
                 out.push_back(bk::ascii_lower(s.substr(i, end - i)));
             }

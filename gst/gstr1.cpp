@@ -86,7 +86,7 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
     doc.party = v.party;
     doc.number = v.number;
     doc.pos = place_of_supply(v.pos);
-    doc.note_type = debit ? "D" : "C";
+    doc.note_type = debit ? 'D' : 'C';
     doc.eco_gstin = v.eco_gstin;
     doc.date = v.date;
     doc.value = static_cast<double>(v.value) / 100;

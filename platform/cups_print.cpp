@@ -43,7 +43,7 @@ struct Server {
         s.host = cupsServer();
         s.port = ippPort();
         s.name = s.host;
-        if (!s.socket() && s.port != IPP_PORT) s.name += ":" + std::to_string(s.port);
+        if (!s.socket() && s.port != IPP_PORT) s.name += ':' + std::to_string(s.port);
         return s;
     }
     bool socket() const { return !host.empty() && host[0] == '/'; }

@@ -105,7 +105,8 @@ TEST_F(CompanyFileCheck, WhatTheProgramMakesOpens) {
         EXPECT_EQ(error_of([&] { check_company_file(path); }), "");
         Books b;
         EXPECT_EQ(error_of([&] { b.open_company(path); }), "");
-        const CompanyInfo* entry = listed(list_companies(data), number);
+        const std::vector<CompanyInfo> list = list_companies(data);
+        const CompanyInfo* entry = listed(list, number);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->refused, "");
     }
@@ -157,7 +158,7 @@ TEST_F(CompanyFileCheck, TheCheckCostsLittle) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) check_company_file(path);
     const auto each = (std::chrono::steady_clock::now() - start) / rounds;
-    EXPECT_LT(each, std::chrono::milliseconds(5));
+    EXPECT_LT(each, std::chrono::milliseconds(5) * testsupport::kSlowdown);
 }
 
 }  // namespace

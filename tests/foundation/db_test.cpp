@@ -226,7 +226,7 @@ TEST_F(DbTest, OuterRollbackUndoesCommittedInnerWork) {
         auto outer = std::make_unique<db::Transaction>(db);  // a batch held across steps
         for (int i = 0; i < 3; ++i) {
             db::Transaction inner(db);
-            insert("v" + std::to_string(i));
+            insert('v' + std::to_string(i));
             inner.commit();
         }
         EXPECT_EQ(rows(), 3);

@@ -451,7 +451,7 @@ namespace {
 
 bool have_python() { return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0; }
 
-std::string script() { return (fs::path(__FILE__).parent_path() / "json_roundtrip.py").string(); }
+std::string script() { return (testsupport::source_dir() / "tests/foundation/json_roundtrip.py").string(); }
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 

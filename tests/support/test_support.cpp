@@ -37,6 +37,8 @@ fs::path fixtures_dir() {
     return from_env("KP_FIXTURES", fs::path(__FILE__).parent_path().parent_path() / "fixtures");
 }
 
+fs::path source_dir() { return fixtures_dir().parent_path().parent_path(); }
+
 fs::path shared_testdata_dir() {
     // The shared folder sits beside the checkout: <checkout>/../shared/testdata.
     fs::path p = from_env("KP_SHARED_TESTDATA",
@@ -59,12 +61,22 @@ void write_file(const fs::path& p, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 long resident_kib() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed blocks wait in AddressSanitizer's quarantine and every block has shadow
+    // memory, so the resident size says little there: count what live blocks hold.
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
+#endif
 }
 
 }  // namespace testsupport

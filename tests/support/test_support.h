@@ -21,21 +21,28 @@ private:
 
 // tests/fixtures in the source tree.
 std::filesystem::path fixtures_dir();
+// The root of the source tree, for scripts kept beside the tests. Not from __FILE__: with
+// ccache's base_dir the compiler sees paths relative to the build folder.
+std::filesystem::path source_dir();
 // ../shared/testdata beside the checkout; empty when absent (tests skip then).
 std::filesystem::path shared_testdata_dir();
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
 
-// Resident memory of this process in KiB (VmRSS), 0 when unknown.
+// Resident memory of this process in KiB (VmRSS), 0 when unknown. In the sanitized
+// build: the KiB held by live allocations (see kSanitized).
 long resident_kib();
 
-// True in the build of scripts/sanitize (AddressSanitizer): the code runs many times slower
-// and every allocation gets shadow memory, so tests that time or measure memory allow for it.
+// True in the build of scripts/sanitize (AddressSanitizer): every allocation gets shadow
+// memory, freed blocks wait in a quarantine and the code runs many times slower, so tests
+// that measure memory or time allow for it.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
 #endif
+// Time limits of speed checks are multiplied by this.
+inline constexpr int kSlowdown = kSanitized ? 20 : 1;
 
 }  // namespace testsupport

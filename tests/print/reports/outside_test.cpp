@@ -26,7 +26,7 @@ using printtest::run;
 
 namespace {
 
-const fs::path kHere = fs::path(__FILE__).parent_path();
+const fs::path kHere = testsupport::source_dir() / "tests/print/reports";
 
 class OutsideReports : public ::testing::Test {
 public:

@@ -154,7 +154,7 @@ TEST_F(OutsideFlows, WorkingCapitalAtEachMonthsEdgeEqualsTheCurrentBalances) {
 TEST_F(OutsideFlows, InterestLinesAgreeWithExactArithmetic) {
     if (run_tool("python3 --version").find("Python 3") == std::string::npos)
         GTEST_SKIP() << "python3 is missing";
-    const std::string check = (std::filesystem::path(__FILE__).parent_path() / "interest_check.py").string();
+    const std::string check = (testsupport::source_dir() / "tests/reports/lists/interest_check.py").string();
     Ledger* party = nullptr;
     for (Ledger& l : b->ledgers)
         if (l.name == "Ravi Stores") party = &l;

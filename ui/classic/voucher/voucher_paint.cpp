@@ -291,7 +291,7 @@ void VoucherScreen::paint_back(Painter& p, const plat::Rect& r) {
         int counter[3] = {0, 0, 0};
         for (std::size_t i = 0; i < items.size(); ++i) {
             const ItemRow& row = items[i];
-            const int ci = find_cell("i" + std::to_string(i) + ":item");
+            const int ci = find_cell('i' + std::to_string(i) + ":item");
             if (ci < 0 || trim(row.item).empty()) continue;
             const int section = ((row.role % 3) + 3) % 3;
             ++counter[section];
