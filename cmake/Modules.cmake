@@ -19,15 +19,17 @@ function(kp_module NAME)
   target_link_libraries(${NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# kp_tests(NAME DEPS <targets...> [SLOW <gtest patterns...>])
+# kp_tests(NAME DEPS <targets...> [SLOW <gtest patterns...>] [SOFFICE <gtest patterns...>])
 # One GoogleTest executable per test folder, every .cpp directly in it. A
 # sub-folder with a CMakeLists.txt of its own is a test program of its own
 # (one per area of a large module) and is added here. Tests matching a SLOW
 # pattern (crash, fault-injection and outside-program checks, e.g.
 # "BatchCrash.*") get the ctest label "slow", so `ctest -LE slow` runs the
-# fast tier without them.
+# fast tier without them. Tests matching a SOFFICE pattern start LibreOffice:
+# they are slow too, and hold the ctest lock "soffice" so that no two of them
+# run at the same time (an office started beside another has aborted).
 function(kp_tests NAME)
-  cmake_parse_arguments(T "" "" "DEPS;SLOW" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;SLOW;SOFFICE" ${ARGN})
   file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(d ${subdirs})
     if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
@@ -43,12 +45,23 @@ function(kp_tests NAME)
   # One variable only: gtest_discover_tests splits a list here, so the shared
   # test data folder is found from the fixtures folder (tests/support).
   set(env "KP_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
-  if(T_SLOW)
-    list(JOIN T_SLOW ":" slow)
-    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}" PROPERTIES ENVIRONMENT "${env}")
-    # LABELS before ENVIRONMENT: the environment's list ends the properties.
-    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES LABELS slow ENVIRONMENT "${env}")
+  list(JOIN T_SLOW ":" slow)
+  list(JOIN T_SOFFICE ":" soffice)
+  if(T_SLOW OR T_SOFFICE)
+    string(JOIN ":" not_fast ${T_SLOW} ${T_SOFFICE})
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${not_fast}" PROPERTIES ENVIRONMENT "${env}")
   else()
     gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  endif()
+  # LABELS and RESOURCE_LOCK before ENVIRONMENT: the environment's list ends the properties.
+  if(T_SLOW AND T_SOFFICE)
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}-${soffice}"
+                         PROPERTIES LABELS slow ENVIRONMENT "${env}")
+  elseif(T_SLOW)
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES LABELS slow ENVIRONMENT "${env}")
+  endif()
+  if(T_SOFFICE)
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${soffice}"
+                         PROPERTIES LABELS slow RESOURCE_LOCK soffice ENVIRONMENT "${env}")
   endif()
 endfunction()

@@ -74,9 +74,8 @@ std::map<std::string, Rows> through_libreoffice(const std::string& xlsx) {
     testsupport::write_file(dir.path() / "book.xlsx", xlsx);
     // Comma, double quote, UTF-8, from line 1, raw values (not as shown), every sheet.
     const std::string filter = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1";
-    const printtest::Run r = printtest::run("cd '" + dir.str() + "' && timeout 240 soffice -env:UserInstallation=file://" +
-                                            dir.str("profile") + " --headless --norestore --convert-to '" + filter +
-                                            "' --outdir out book.xlsx");
+    const printtest::Run r =
+        printtest::soffice(dir.path(), "--convert-to '" + filter + "' --outdir out book.xlsx");
     std::map<std::string, Rows> sheets;
     EXPECT_EQ(r.status, 0) << r.output;
     std::error_code ec;

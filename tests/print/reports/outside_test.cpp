@@ -145,10 +145,11 @@ TEST_F(OutsideReports, LibreOfficeReadsTheExportsAsTheReportsCells) {
             SCOPED_TRACE(f.name);
             const std::string in = save(f.name, f.bytes);
             const fs::path out = dir.path() / "lo";
-            const auto r = run("cd " + dir.str() + " && timeout 180 soffice --headless -env:UserInstallation=file://" +
-                               dir.str("profile") + " " + f.filter +
-                               "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false' " +
-                               in + " --outdir " + out.string());
+            const auto r = printtest::soffice(
+                dir.path(),
+                f.filter +
+                    "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false' " +
+                    in + " --outdir " + out.string());
             const fs::path converted = out / (fs::path(f.name).stem().string() + ".csv");
             ASSERT_TRUE(fs::exists(converted)) << r.output;
             const auto cmp = run("python3 " + (kHere / "same_cells.py").string() + " " + converted.string() + " " + csv +
