@@ -8,7 +8,7 @@
 namespace {
 
 template <class F>
-std::string error_of(F&& f) {
+std::string text_error(F&& f) {
     try {
         f();
     } catch (const std::runtime_error& e) {
@@ -83,7 +83,7 @@ TEST(Text, CleanPhones) {
         {"9876543210, 12", "Phone / mobile should have 10 digits (12)"},
         {"919876543210 1", "Phone / mobile should have 10 digits (9198765432101)"},
     };
-    for (const auto& b : bad) EXPECT_EQ(error_of([&] { clean_phones(b.text); }), b.message) << b.text;
+    for (const auto& b : bad) EXPECT_EQ(text_error([&] { clean_phones(b.text); }), b.message) << b.text;
 }
 
 TEST(Text, CheckPhoneAppends) {
@@ -115,7 +115,7 @@ TEST(Text, CleanEmails) {
         {" X@Y ", "x@y"},           {"ok@b.in; Bad@B.", "bad@b."},
     };
     for (const auto& b : bad)
-        EXPECT_EQ(error_of([&] { clean_emails(b.text); }),
+        EXPECT_EQ(text_error([&] { clean_emails(b.text); }),
                   std::string("E-mail should be like name@example.com (") + b.shown + ")")
             << b.text;
 }
