@@ -131,29 +131,39 @@ TEST_F(OutsideReports, LibreOfficeReadsTheExportsAsTheReportsCells) {
     for (const char* c : {"=1+2", "+3+4", "-5", "@SUM(1)"}) s.rows.push_back(reports::RRow({c, "(-)5.00"}));
     s.set_total({"Total", "(-)20.00"});
     cells.sections.push_back(s);
+    // One LibreOffice run converts the three reports' files of one kind.
+    struct File {
+        std::string name, csv;
+    };
+    struct Kind {
+        std::string ext, filter, mode;
+        std::vector<File> files;
+    } kinds[] = {{"xls", "", "xml", {}},
+                 {"xml", "", "xml", {}},
+                 {"html", "--infilter=\"HTML (StarCalc)\" ", "html", {}}};
     for (const char* key : {"tb", "bs", "cells"}) {
         const reports::RTable t = std::string(key) == "cells" ? cells : report(key);
         const std::string csv = save(std::string(key) + "-report.csv", prt::report_csv(t));
-        struct File {
-            std::string name, bytes, filter, mode;
-        } files[] = {
-            {std::string(key) + "-x.xls", prt::report_xml(books, t), "", "xml"},
-            {std::string(key) + "-x.xml", prt::report_xml(books, t), "", "xml"},
-            {std::string(key) + "-h.html", prt::report_html(books, t), "--infilter=\"HTML (StarCalc)\" ", "html"},
-        };
-        for (const File& f : files) {
+        for (Kind& k : kinds) {
+            const std::string name = std::string(key) + "-" + k.ext.substr(0, 1) + "." + k.ext;
+            save(name, k.ext == "html" ? prt::report_html(books, t) : prt::report_xml(books, t));
+            k.files.push_back({name, csv});
+        }
+    }
+    for (const Kind& k : kinds) {
+        std::string names;
+        for (const File& f : k.files) names += " " + dir.str(f.name);
+        const fs::path out = dir.path() / ("lo-" + k.ext);
+        const auto r = printtest::soffice(
+            dir.path(),
+            k.filter + "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false'" +
+                names + " --outdir " + out.string());
+        for (const File& f : k.files) {
             SCOPED_TRACE(f.name);
-            const std::string in = save(f.name, f.bytes);
-            const fs::path out = dir.path() / "lo";
-            const auto r = printtest::soffice(
-                dir.path(),
-                f.filter +
-                    "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false' " +
-                    in + " --outdir " + out.string());
             const fs::path converted = out / (fs::path(f.name).stem().string() + ".csv");
             ASSERT_TRUE(fs::exists(converted)) << r.output;
-            const auto cmp = run("python3 " + (kHere / "same_cells.py").string() + " " + converted.string() + " " + csv +
-                                 " '" + company + "' " + f.mode);
+            const auto cmp = run("python3 " + (kHere / "same_cells.py").string() + " " + converted.string() +
+                                 " " + f.csv + " '" + company + "' " + k.mode);
             EXPECT_EQ(cmp.status, 0) << cmp.output;
         }
     }
