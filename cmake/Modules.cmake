@@ -59,6 +59,9 @@ function(kp_tests NAME)
     # A name two of its files declare would clash (or quietly call the other
     # file's function), so the names are checked before every compile.
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a batch's files for headers and warns of every TEST_F whose
+    # fixture sits in a file's anonymous namespace; in a batch that is sound.
+    target_compile_options(${NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     set(files "$<TARGET_PROPERTY:${NAME},SOURCES>")
     add_custom_command(OUTPUT ${NAME}.unity_checked
                        COMMAND ${KP_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/unity_check.py
