@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // enough runs within the time allowed.
 constexpr int kScale = testsupport::kSanitized ? 10 : 1;
 constexpr int kBase = 2500 / kScale;   // vouchers in the company before each run
-constexpr int kBatch = 2500 / kScale;  // vouchers saved or deleted by one batch
+constexpr int kCrashBatch = 2500 / kScale;  // vouchers saved or deleted by one batch
 
 struct Masters {
     std::int64_t party, sales, tax, item, sales_type;
@@ -72,13 +72,13 @@ std::vector<PlannedSale> plan(const Masters& m, int n, int offset) {
         b.open_company(path);
         const Masters m = masters_of(b);
         if (saving) {
-            const auto list = plan(m, kBatch, kBase);
+            const auto list = plan(m, kCrashBatch, kBase);
             SalesSaver job(b, &list);
             while (job.step(100)) {
             }
         } else {
             std::vector<std::int64_t> ids;
-            for (std::int64_t id = 1; id <= kBatch; ++id) ids.push_back(id);
+            for (std::int64_t id = 1; id <= kCrashBatch; ++id) ids.push_back(id);
             BulkDelete job(b, std::move(ids));
             while (job.step(200)) {
             }
@@ -153,10 +153,10 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
     };
     long long save_us = timed(true);
     const State saved_all = read_state(run);
-    ASSERT_EQ(saved_all.vouchers, kBase + kBatch);
+    ASSERT_EQ(saved_all.vouchers, kBase + kCrashBatch);
     long long delete_us = timed(false);
     const State deleted_all = read_state(run);
-    ASSERT_EQ(deleted_all.vouchers, kBase - kBatch);
+    ASSERT_EQ(deleted_all.vouchers, kBase - kCrashBatch);
 
     std::mt19937 rng(20260401);
     int runs = 0, killed = 0, none = 0, whole = 0;

@@ -16,7 +16,7 @@ namespace {
 
 using testsupport::TempDir;
 
-std::string error_of(Books& b, const std::string& path) {
+std::string open_error(Books& b, const std::string& path) {
     try {
         b.open_company(path);
     } catch (const std::runtime_error& e) {
@@ -247,7 +247,7 @@ TEST(OpenCompany, RefusesFilesThatAreNotCompanyDatabases) {
         SCOPED_TRACE(c.name);
         const std::string path = tmp.str(c.name);
         testsupport::write_file(path, c.bytes);
-        EXPECT_EQ(error_of(b, path), path + " is not a company database");
+        EXPECT_EQ(open_error(b, path), path + " is not a company database");
         EXPECT_EQ(testsupport::read_file(path), c.bytes);
         EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     }
@@ -259,12 +259,12 @@ TEST(OpenCompany, RefusesFilesThatAreNotCompanyDatabases) {
         exec_sql(d, "PRAGMA journal_mode=DELETE; CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('x')");
     }
     const std::string before = testsupport::read_file(other);
-    EXPECT_EQ(error_of(b, other), other + " is not a company database");
+    EXPECT_EQ(open_error(b, other), other + " is not a company database");
     EXPECT_EQ(testsupport::read_file(other), before);
     // No file, or a folder.
-    EXPECT_EQ(error_of(b, tmp.str("missing.db")), "cannot open " + tmp.str("missing.db"));
+    EXPECT_EQ(open_error(b, tmp.str("missing.db")), "cannot open " + tmp.str("missing.db"));
     EXPECT_FALSE(std::filesystem::exists(tmp.str("missing.db")));
-    EXPECT_EQ(error_of(b, tmp.str()), "cannot open " + tmp.str());
+    EXPECT_EQ(open_error(b, tmp.str()), "cannot open " + tmp.str());
     // The company that was open stays open.
     EXPECT_EQ(b.company.name, "Good");
     EXPECT_NE(b.ledger_by_name("Cash"), nullptr);

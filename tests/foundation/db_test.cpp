@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Message of the std::runtime_error thrown by f, or "" when nothing is thrown.
 template <class F>
-std::string error_of(F&& f) {
+std::string db_error(F&& f) {
     try {
         f();
     } catch (const std::runtime_error& e) {
@@ -129,7 +129,7 @@ TEST_F(DbTest, BindTextKeepsExactBytes) {
 TEST_F(DbTest, BindBeyondTheParametersIsReported) {
     db::Statement st(db, "INSERT INTO t(name) VALUES(?)");
     st.bind_text("a");
-    EXPECT_EQ(error_of([&] { st.bind_int(5); }).rfind("bind: ", 0), 0u);
+    EXPECT_EQ(db_error([&] { st.bind_int(5); }).rfind("bind: ", 0), 0u);
 }
 
 TEST_F(DbTest, ErrorMessages) {
@@ -153,13 +153,13 @@ TEST_F(DbTest, ErrorMessages) {
         {"release without savepoint", [&] { exec_sql(db.handle(), "RELEASE tx"); },
          "no such savepoint: tx"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(c.f), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(db_error(c.f), c.expected) << c.what;
     EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(DbTest, ForeignKeysAreEnforced) {
     exec_sql(db.handle(), "CREATE TABLE child(id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))");
-    std::string e = error_of([&] {
+    std::string e = db_error([&] {
         db::Statement st(db, "INSERT INTO child(t_id) VALUES(?)");
         st.bind_int(999).run();
     });
@@ -263,10 +263,10 @@ TEST_F(DbTest, WorkAfterSqliteRolledTheTransactionBackIsRefused) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(error_of(c.work), lost);
+            EXPECT_EQ(db_error(c.work), lost);
         }
         inner.reset();
-        EXPECT_EQ(error_of([&] { insert("d"); }), lost);  // the outer guard is still open
+        EXPECT_EQ(db_error([&] { insert("d"); }), lost);  // the outer guard is still open
         const std::uint64_t before = db.rollbacks();
         outer.reset();
         EXPECT_GT(db.rollbacks(), before);
@@ -321,7 +321,7 @@ TEST(DbCommitFault, RefusedCommitLeavesNoHalfOpenTransaction) {
             db::Transaction tx(db);
             add_rows(30, "batch");
             vfs.fail_write(k);
-            const std::string error = error_of([&] { tx.commit(); });
+            const std::string error = db_error([&] { tx.commit(); });
             vfs.fail_write(0);
             if (error.empty()) {
                 expected += 30;
@@ -360,14 +360,14 @@ TEST_F(DbTest, OpenSetsWalAndFileIsReadableBySqliteTool) {
 
 TEST_F(DbTest, OpenOfMissingFolderThrowsAndLeavesClosed) {
     std::string path = dir.str("no/such/folder/books.db");
-    EXPECT_EQ(error_of([&] { db.open(path); }), "cannot open " + path);
+    EXPECT_EQ(db_error([&] { db.open(path); }), "cannot open " + path);
     EXPECT_FALSE(db.is_open());
 }
 
 TEST_F(DbTest, OpenOfAFileThatIsNotADatabaseThrowsAndLeavesClosed) {
     std::string path = dir.str("junk.db");
     testsupport::write_file(path, std::string(4096, 'x'));
-    EXPECT_EQ(error_of([&] { db.open(path); }), "file is not a database");
+    EXPECT_EQ(db_error([&] { db.open(path); }), "file is not a database");
     EXPECT_FALSE(db.is_open());
 }
 
@@ -380,7 +380,7 @@ TEST_F(DbTest, OpenCreatesAndReopenClosesThePrevious) {
     db.close();
     db.close();  // nothing the second time
     EXPECT_FALSE(db.is_open());
-    EXPECT_EQ(error_of([&] { db.prepare(kSel); }), "prepare: no database is open :: " + kSel);
+    EXPECT_EQ(db_error([&] { db.prepare(kSel); }), "prepare: no database is open :: " + kSel);
 }
 
 // ---- guards that outlive their connection ----
@@ -396,7 +396,7 @@ TEST_F(DbTest, GuardEndingAfterCloseFinalizesAndReleasesTheConnection) {
         EXPECT_EQ(db.idle_statements(kSel), 0u);
         // SQLite keeps the connection while the statement lives ...
         EXPECT_TRUE(fs::exists(wal));
-        EXPECT_EQ(error_of([&] { held->step(); }), "step: the database was closed");
+        EXPECT_EQ(db_error([&] { held->step(); }), "step: the database was closed");
         held.reset();
     }
     // ... and closes it for good (checkpointing the log away) once it is finalized.

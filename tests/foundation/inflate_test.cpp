@@ -59,7 +59,7 @@ void fixed_literal(BitWriter& w, unsigned sym) {
     else w.code(0xC0 + sym - 280, 8);
 }
 
-std::string error_of(const std::string& in, std::size_t limit = flate::kDefaultMaxOutput) {
+std::string inflate_error(const std::string& in, std::size_t limit = flate::kDefaultMaxOutput) {
     try {
         inflate_raw(in, 0, false, limit);
     } catch (const std::runtime_error& e) {
@@ -312,7 +312,7 @@ void check_truncations(const Corpus& c) {
         for (std::size_t cut : {std::size_t{1}, std::size_t{3}, s.bytes.size() / 3, s.bytes.size() / 2,
                                 s.bytes.size() - 2, s.bytes.size() - 1}) {
             const std::string part = s.bytes.substr(0, cut);
-            const std::string err = error_of(part);
+            const std::string err = inflate_error(part);
             // Level 0 (and zlib's stored fallback for random data) cut a
             // stored block: its length or bytes are missing.
             if (err != "damaged file") {
@@ -336,7 +336,7 @@ void check_output_limit(const Corpus& c) {
         const auto& data = c.data[s.data].second;
         if (data.size() != 70000 || s.label != "level 6 default") continue;
         for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{257}, std::size_t{69999}}) {
-            EXPECT_EQ(error_of(s.bytes, limit), "damaged file (data larger than expected)");
+            EXPECT_EQ(inflate_error(s.bytes, limit), "damaged file (data larger than expected)");
             const std::string got = inflate_raw(s.bytes, 0, true, limit);
             EXPECT_EQ(got.size(), limit);
             EXPECT_TRUE(data.compare(0, limit, got) == 0);
@@ -421,7 +421,7 @@ TEST(InflateDamaged, RandomBytesAgreeWithThePlainDecoder) {
         const std::string plain_err = plain.run();
         const std::string got = inflate_raw(in, 0, true);
         ASSERT_TRUE(got == plain.out()) << "round " << round;
-        ASSERT_EQ(plain_err.empty() ? "(no error)" : plain_err, error_of(in)) << "round " << round;
+        ASSERT_EQ(plain_err.empty() ? "(no error)" : plain_err, inflate_error(in)) << "round " << round;
     }
 }
 
@@ -609,7 +609,7 @@ TEST(InflateEdges, ErrorMessages) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(error_of(c.stream), c.message);
+        EXPECT_EQ(inflate_error(c.stream), c.message);
         EXPECT_EQ(inflate_raw(c.stream, 0, true), c.lenient);
         PlainInflater plain(c.stream);
         EXPECT_EQ(plain.run(), c.message);

@@ -8,7 +8,7 @@
 namespace {
 
 template <class F>
-std::string error_of(F&& f) {
+std::string text_error(F&& f) {
     try {
         f();
     } catch (const std::runtime_error& e) {
@@ -121,7 +121,7 @@ TEST(Text, CleanPhones) {
         {"+44 1234 5678 9012 34", "Phone / mobile should have 10 digits (+4412345678901234)"},
         {"12345678901", "Phone / mobile should have 10 digits (12345678901)"},
     };
-    for (const auto& b : bad) EXPECT_EQ(error_of([&] { clean_phones(b.text); }), b.message) << b.text;
+    for (const auto& b : bad) EXPECT_EQ(text_error([&] { clean_phones(b.text); }), b.message) << b.text;
 }
 
 TEST(Text, CheckPhoneAppends) {
@@ -153,7 +153,7 @@ TEST(Text, CleanEmails) {
         {" X@Y ", "x@y"},           {"ok@b.in; Bad@B.", "bad@b."},
     };
     for (const auto& b : bad)
-        EXPECT_EQ(error_of([&] { clean_emails(b.text); }),
+        EXPECT_EQ(text_error([&] { clean_emails(b.text); }),
                   std::string("E-mail should be like name@example.com (") + b.shown + ")")
             << b.text;
 }

@@ -15,8 +15,8 @@ namespace {
 using plat::Canvas;
 using plat::rgb;
 
-constexpr plat::Color kWhite = rgb(255, 255, 255);
-constexpr plat::Color kRed = rgb(255, 0, 0);
+constexpr plat::Color kCanvasWhite = rgb(255, 255, 255);
+constexpr plat::Color kCanvasRed = rgb(255, 0, 0);
 constexpr plat::Color kGreen = rgb(0, 200, 0);
 
 TEST(Canvas, ColoursKeepTheirChannels) {
@@ -31,14 +31,14 @@ TEST(Canvas, ColoursKeepTheirChannels) {
 
 TEST(Canvas, OriginMovesDrawingAndClipIsAbsolute) {
     Canvas c(50, 50);
-    c.fill_rect({0, 0, 50, 50}, kWhite);
+    c.fill_rect({0, 0, 50, 50}, kCanvasWhite);
     c.set_origin(10, 10);
     c.set_clip({0, 0, 12, 12});
-    c.fill_rect({0, 0, 5, 5}, kRed);  // absolute 10..15, clipped to 12
-    EXPECT_EQ(c.pixel(10, 10), kRed);
-    EXPECT_EQ(c.pixel(11, 11), kRed);
-    EXPECT_EQ(c.pixel(12, 12), kWhite);
-    EXPECT_EQ(c.pixel(9, 9), kWhite);
+    c.fill_rect({0, 0, 5, 5}, kCanvasRed);  // absolute 10..15, clipped to 12
+    EXPECT_EQ(c.pixel(10, 10), kCanvasRed);
+    EXPECT_EQ(c.pixel(11, 11), kCanvasRed);
+    EXPECT_EQ(c.pixel(12, 12), kCanvasWhite);
+    EXPECT_EQ(c.pixel(9, 9), kCanvasWhite);
     c.reset_state();
     EXPECT_EQ(c.origin_x(), 0);
     EXPECT_EQ(c.clip(), (plat::Rect{0, 0, 50, 50}));
@@ -48,12 +48,12 @@ TEST(Canvas, OriginMovesDrawingAndClipIsAbsolute) {
 
 TEST(Canvas, TextIsClippedToTheClipRectangle) {
     Canvas c(200, 40);
-    c.fill_rect({0, 0, 200, 40}, kWhite);
+    c.fill_rect({0, 0, 200, 40}, kCanvasWhite);
     c.set_clip({0, 0, 30, 40});
     c.draw_text({0, 0, 200, 40}, "MMMMMMMMMM", plat::FontSpec{20}, rgb(0, 0, 0),
                 plat::Align::Left);
     for (int y = 0; y < 40; ++y)
-        for (int x = 30; x < 200; ++x) ASSERT_EQ(c.pixel(x, y), kWhite) << x << "," << y;
+        for (int x = 30; x < 200; ++x) ASSERT_EQ(c.pixel(x, y), kCanvasWhite) << x << "," << y;
 }
 
 // Every character the program shows must come from some installed font:
@@ -102,7 +102,7 @@ TEST(Canvas, ImageBlendsPremultipliedPixelsAndScales) {
     auto img = plat::Bitmap::from_bgra(2, 1, px);
     ASSERT_NE(img, nullptr);
     Canvas c(40, 20);
-    c.fill_rect({0, 0, 40, 20}, kWhite);
+    c.fill_rect({0, 0, 40, 20}, kCanvasWhite);
     c.draw_image(*img, {0, 0, 40, 20});
     EXPECT_EQ(c.pixel(2, 10), rgb(0, 0, 255));
     plat::Color right = c.pixel(38, 10);
@@ -117,7 +117,7 @@ TEST(Canvas, PngWrittenIsReadBackByAnOutsideReader) {
         GTEST_SKIP() << "python3 not available";
     testsupport::TempDir dir;
     Canvas c(7, 5);
-    c.fill_rect({0, 0, 7, 5}, kWhite);
+    c.fill_rect({0, 0, 7, 5}, kCanvasWhite);
     c.fill_rect({3, 2, 4, 3}, rgb(10, 20, 30));
     std::string png = dir.str("frame.png");
     ASSERT_TRUE(c.write_png(png));

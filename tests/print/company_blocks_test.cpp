@@ -4,29 +4,12 @@
 
 #include "books/company_create.h"
 #include "print/layouts/company_blocks.h"
+#include "tests/print/recorder.h"
 #include "tests/support/test_support.h"
 
 using namespace prt;
 
-namespace {
-
-struct Drawn {
-    double x, y;
-    std::string text;
-    bool bold;
-    double size;
-};
-
-class Recorder : public PdfPage {
-public:
-    std::vector<Drawn> texts;
-    void text(double x, double y, const std::string& t, bool bold, double size, bool italic) override {
-        texts.push_back({x, y, t, bold, size});
-        PdfPage::text(x, y, t, bold, size, italic);
-    }
-};
-
-}  // namespace
+using printtest::Recorder;
 
 TEST(CompanyBlocks, PrintNameAndReportHeading) {
     Books b;

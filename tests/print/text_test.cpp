@@ -7,34 +7,11 @@
 
 #include "print/layouts/text.h"
 #include "tests/print/outside.h"
+#include "tests/print/recorder.h"
 
 using namespace prt;
 
-namespace {
-
-struct Drawn {
-    double x, y;
-    std::string text;
-    bool bold, italic;
-    double size;
-};
-
-// The vector page, remembering every text drawn.
-class Recorder : public PdfPage {
-public:
-    std::vector<Drawn> texts;
-    int measured = 0;
-    void text(double x, double y, const std::string& t, bool bold, double size, bool italic) override {
-        texts.push_back({x, y, t, bold, italic, size});
-        PdfPage::text(x, y, t, bold, size, italic);
-    }
-    double text_width(const std::string& t, bool bold, double size) override {
-        ++measured;
-        return PdfPage::text_width(t, bold, size);
-    }
-};
-
-}  // namespace
+using printtest::Recorder;
 
 TEST(TextInBox, FitsShortensAndAligns) {
     Recorder p;

@@ -13,7 +13,7 @@ using namespace reports;
 
 namespace {
 
-std::string rows_text(const std::vector<RRow>& rows) {
+std::string order_rows_text(const std::vector<RRow>& rows) {
     std::string out;
     for (const RRow& r : rows) {
         for (std::size_t i = 0; i < r.cells.size(); ++i) out += (i ? "|" : "") + r.cells[i];
@@ -98,8 +98,8 @@ TEST_F(OrdersHistory, OrdersOutstanding) {
         EXPECT_EQ(t.subtitle, "Test Traders  as at " + date_text(c.to));
         ASSERT_EQ(t.sections.size(), 1u);
         EXPECT_EQ(t.sections[0].headers[1], "Order No.");
-        EXPECT_EQ(rows_text(t.sections[0].rows), c.rows);
-        EXPECT_EQ(rows_text({t.sections[0].total}), c.total);
+        EXPECT_EQ(order_rows_text(t.sections[0].rows), c.rows);
+        EXPECT_EQ(order_rows_text({t.sections[0].total}), c.total);
     }
 }
 
@@ -111,11 +111,11 @@ TEST_F(OrdersHistory, NotesPendingInvoice) {
     RTable t = run("dn_os", 20270331);
     EXPECT_EQ(t.title, "Sales Bills Pending");
     EXPECT_EQ(t.sections[0].headers[1], "Tracking No.");
-    EXPECT_EQ(rows_text(t.sections[0].rows),
+    EXPECT_EQ(order_rows_text(t.sections[0].rows),
               "2-May-26|DN-7|Ravi Stores|Widget|5 Nos|3 Nos|10.00|30.00| @" + link_key("voucher", dn) + "\n");
     t = run("rn_os", 20270331);
     EXPECT_EQ(t.title, "Purchase Bills Pending");
-    EXPECT_EQ(rows_text({t.sections[0].total}), "|||Total||||25.00|\n");
+    EXPECT_EQ(order_rows_text({t.sections[0].total}), "|||Total||||25.00|\n");
 }
 
 TEST(HistoryWhen, TimeStampTexts) {
@@ -134,7 +134,7 @@ TEST(HistoryWhen, TimeStampTexts) {
 }
 
 TEST_F(OrdersHistory, HistoryNewestFirstColouredAndFiltered) {
-    EXPECT_EQ(rows_text(run("history", 20270331).sections[0].rows), "Nothing recorded yet||||\n");
+    EXPECT_EQ(order_rows_text(run("history", 20270331).sections[0].rows), "Nothing recorded yet||||\n");
     exec_sql(books.db,
              "INSERT INTO history(ts,kind,action,name,info) VALUES"
              "('2026-04-01 10:15:00','Ledger','Created','Ravi Stores',NULL),"
@@ -144,7 +144,7 @@ TEST_F(OrdersHistory, HistoryNewestFirstColouredAndFiltered) {
     RTable t = run("history", 20270331);
     EXPECT_EQ(t.title, "History");
     EXPECT_EQ(t.subtitle, "Test Traders   every create / alter / delete made on this PC (latest first)");
-    EXPECT_EQ(rows_text(t.sections[0].rows),
+    EXPECT_EQ(order_rows_text(t.sections[0].rows),
               "4-Apr-26  09:05|Voucher|Cancelled||Payment No. 3\n"
               "3-Apr-26  12:30|Voucher|deleted|Receipt No. 7|by hand\n"
               "2-Apr-26  11:00|Voucher|Deleted|Sales No. S-42|\n"
@@ -154,9 +154,9 @@ TEST_F(OrdersHistory, HistoryNewestFirstColouredAndFiltered) {
     EXPECT_EQ(colours, (std::vector<std::string>{"  r", "", "  r", ""}));
     // A voucher number that stands only in the name column.
     t = run("history", 20270331, 0, "s-42");
-    EXPECT_EQ(rows_text(t.sections[0].rows), "2-Apr-26  11:00|Voucher|Deleted|Sales No. S-42|\n");
+    EXPECT_EQ(order_rows_text(t.sections[0].rows), "2-Apr-26  11:00|Voucher|Deleted|Sales No. S-42|\n");
     t = run("history", 20270331, 0, "nowhere");
-    EXPECT_EQ(rows_text(t.sections[0].rows), "Nothing recorded yet||||\n");
+    EXPECT_EQ(order_rows_text(t.sections[0].rows), "Nothing recorded yet||||\n");
 
     // 5000 newer rows push the four out, whatever the filter asks for.
     exec_sql(books.db,
@@ -165,7 +165,8 @@ TEST_F(OrdersHistory, HistoryNewestFirstColouredAndFiltered) {
     t = run("history", 20270331);
     EXPECT_EQ(t.sections[0].rows.size(), 5000u);
     EXPECT_EQ(t.sections[0].rows.back().cells[3], "L1");
-    EXPECT_EQ(rows_text(run("history", 20270331, 0, "S-42").sections[0].rows), "Nothing recorded yet||||\n");
+    EXPECT_EQ(order_rows_text(run("history", 20270331, 0, "S-42").sections[0].rows),
+              "Nothing recorded yet||||\n");
 }
 
 // The books stamp each change with the database's own local time text; the
