@@ -299,7 +299,7 @@ TEST(OpenCompany, AHandedOverFileWhoseTriggersAndViewsCallAFunctionIsRefusedWith
     const std::string before = testsupport::read_file(path);
     probe_calls = 0;
     Books b;
-    EXPECT_EQ(error_of(b, path), "This company file holds a trigger that KestoPlen does not make: t_probe");
+    EXPECT_EQ(open_error(b, path), "This company file holds a trigger that KestoPlen does not make: t_probe");
     EXPECT_EQ(probe_calls, 0);
     EXPECT_EQ(testsupport::read_file(path), before);
     {

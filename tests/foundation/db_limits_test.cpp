@@ -30,7 +30,7 @@ struct Outcome {
     Clock::duration took{};
 };
 
-Outcome run(const std::function<void()>& f) {
+Outcome timed_run(const std::function<void()>& f) {
     Outcome out;
     const auto start = Clock::now();
     try {
@@ -74,7 +74,7 @@ TEST_F(DbLimits, ANeverEndingStatementStopsAtTheTimeLimitThroughEveryWayOfRunnin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run(c.work);
+        const Outcome o = timed_run(c.work);
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.message, "Stopped: the work took longer than 300 ms");
         EXPECT_LT(o.took, 3s);
@@ -92,7 +92,7 @@ TEST_F(DbLimits, EveryConnectionHasATimeLimitAndAGuardLowersItForAWhile) {
             db::TimeLimit looser(db, 5s);  // never raises it
             EXPECT_EQ(db.time_limit(), 200ms);
         }
-        EXPECT_EQ(run([this] { db::query_int(db, kForever); }).message, "Stopped: the work took longer than 200 ms");
+        EXPECT_EQ(timed_run([this] { db::query_int(db, kForever); }).message, "Stopped: the work took longer than 200 ms");
     }
     EXPECT_EQ(db.time_limit(), db::Database::default_time_limit);
     db.close();
@@ -115,7 +115,7 @@ TEST_F(DbLimits, TheStopCheckStopsALongStatementAndIsNotAskedDuringShortOnes) {
     // A long one asks, once per interval at most, until the answer is yes.
     db.set_time_limit(0ms);
     stop_from = Clock::now() + 700ms;
-    const Outcome o = run([this] { db::query_int(db, kForever); });
+    const Outcome o = timed_run([this] { db::query_int(db, kForever); });
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.message, "Stopped: Esc was pressed before the work was done");
     EXPECT_GE(o.took, 700ms);
@@ -136,7 +136,7 @@ TEST_F(DbLimits, TheStopCheckIsAskedOnlyOnTheThreadThatInstalledIt) {
         db::Database other;
         other.open(dir.str("books.db"));
         other.set_time_limit(500ms);
-        o = run([&] { db::query_int(other, kForever); });
+        o = timed_run([&] { db::query_int(other, kForever); });
     });
     worker.join();
     EXPECT_EQ(o.message, "Stopped: the work took longer than 500 ms");
@@ -151,7 +151,7 @@ TEST_F(DbLimits, AStopUndoesTheWholeTransaction) {
         db::Transaction inner(db);
         exec_sql(db, "INSERT INTO t(name) VALUES('inner')");
         // A read is stopped: SQLite alone would leave the transaction open.
-        EXPECT_TRUE(run([this] { db::query_int(db, kForever); }).stopped);
+        EXPECT_TRUE(timed_run([this] { db::query_int(db, kForever); }).stopped);
         EXPECT_TRUE(db.transaction_lost());
         EXPECT_THROW(inner.commit(), std::runtime_error);
         EXPECT_THROW(outer.commit(), std::runtime_error);
@@ -162,7 +162,7 @@ TEST_F(DbLimits, AStopUndoesTheWholeTransaction) {
         // A stopped write the same.
         db::Transaction tx(db);
         exec_sql(db, "INSERT INTO t(name) VALUES('first')");
-        const Outcome o = run([this] {
+        const Outcome o = timed_run([this] {
             exec_sql(db,
                      "INSERT INTO t(name) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
                      "SELECT 'row ' || x FROM c");
@@ -175,8 +175,8 @@ TEST_F(DbLimits, AStopUndoesTheWholeTransaction) {
 TEST_F(DbLimits, NoValueBeyondTheLimitIsMadeOrRead) {
     EXPECT_EQ(db::query_int(db, "SELECT length(randomblob(1000000))"), 1000000);
     const std::string too_big = "SELECT length(randomblob(" + std::to_string(db::Database::max_value_bytes + 1) + "))";
-    EXPECT_EQ(run([&] { db::query_int(db, too_big); }).message, "step: string or blob too big");
-    EXPECT_EQ(run([&] { exec_sql(db, "CREATE TABLE big AS " + too_big.substr(0, 6) + " randomblob(100000000)"); })
+    EXPECT_EQ(timed_run([&] { db::query_int(db, too_big); }).message, "step: string or blob too big");
+    EXPECT_EQ(timed_run([&] { exec_sql(db, "CREATE TABLE big AS " + too_big.substr(0, 6) + " randomblob(100000000)"); })
                   .message,
               "string or blob too big");
 
@@ -192,7 +192,7 @@ TEST_F(DbLimits, NoValueBeyondTheLimitIsMadeOrRead) {
     sqlite3_close(raw);
     db::Database reader;
     reader.open_read_only(big);
-    EXPECT_EQ(run([&] { db::Statement(reader, "SELECT quote(substr(v,1,1)) FROM t").step(); }).message,
+    EXPECT_EQ(timed_run([&] { db::Statement(reader, "SELECT quote(substr(v,1,1)) FROM t").step(); }).message,
               "step: string or blob too big");
     // The whole of SQLite's heap is bounded too.
     EXPECT_EQ(sqlite3_hard_heap_limit64(-1), db::Database::heap_limit_bytes);
@@ -207,7 +207,7 @@ TEST_F(DbLimits, AReadOnlyOpenLeavesTheFileAsItIs) {
         db::Database ro;
         ro.open_read_only(path);
         EXPECT_EQ(db::query_int(ro, "SELECT COUNT(*) FROM t"), 1);
-        EXPECT_NE(run([&] { exec_sql(ro, "INSERT INTO t(name) VALUES('two')"); }).message.find("readonly"),
+        EXPECT_NE(timed_run([&] { exec_sql(ro, "INSERT INTO t(name) VALUES('two')"); }).message.find("readonly"),
                   std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
         EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
@@ -223,7 +223,7 @@ TEST_F(DbLimits, AReadOnlyOpenLeavesTheFileAsItIs) {
     ro.open_read_only(path);
     EXPECT_EQ(db::query_int(ro, "SELECT COUNT(*) FROM t"), 2);
     // A missing file is not made.
-    EXPECT_EQ(run([&] { ro.open_read_only(dir.str("missing.db")); }).message, "cannot open " + dir.str("missing.db"));
+    EXPECT_EQ(timed_run([&] { ro.open_read_only(dir.str("missing.db")); }).message, "cannot open " + dir.str("missing.db"));
     EXPECT_FALSE(std::filesystem::exists(dir.str("missing.db")));
     EXPECT_FALSE(ro.is_open());
 }

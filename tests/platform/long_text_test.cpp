@@ -15,8 +15,8 @@ namespace {
 
 using plat::Canvas;
 
-constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
-constexpr plat::Color kBlack = plat::rgb(0, 0, 0);
+constexpr plat::Color kPage = plat::rgb(255, 255, 255);
+constexpr plat::Color kInk = plat::rgb(0, 0, 0);
 
 const std::string kEllipsis = "\xE2\x80\xA6";
 
@@ -51,11 +51,11 @@ TEST(Canvas, LongTextIsLaidOutOnlyAsFarAsItCanShow) {
         repeated("Shree Ganesh Traders \xE0\xA4\x97\xE0\xA4\xA3\xE0\xA5\x87\xE0\xA4\xB6 ", 1 << 20);
     const std::string cut = huge.substr(0, utf8_boundary(huge, 3000));
     Canvas a(400, 40), b(400, 40);
-    a.fill_rect({0, 0, 400, 40}, kWhite);
-    b.fill_rect({0, 0, 400, 40}, kWhite);
+    a.fill_rect({0, 0, 400, 40}, kPage);
+    b.fill_rect({0, 0, 400, 40}, kPage);
     a.set_trace(true);
-    a.draw_text({10, 5, 310, 35}, huge, plat::FontSpec{}, kBlack, plat::Align::Left);
-    b.draw_text({10, 5, 310, 35}, cut, plat::FontSpec{}, kBlack, plat::Align::Left);
+    a.draw_text({10, 5, 310, 35}, huge, plat::FontSpec{}, kInk, plat::Align::Left);
+    b.draw_text({10, 5, 310, 35}, cut, plat::FontSpec{}, kInk, plat::Align::Left);
     ASSERT_EQ(a.trace().size(), 1u);
     const std::string& drawn = a.trace()[0].text;
     EXPECT_LE(drawn.size(), plat::shown_bytes(300));
@@ -79,7 +79,7 @@ TEST(Painter, LongTextsAreNeitherMeasuredNorDrawnWhole) {
     EXPECT_EQ(p.width_within("Cash", 0, 200), p.text_width("Cash", 0));
     EXPECT_EQ(p.width_within(repeated("Cash ", 500), 0, 200), 200);
     EXPECT_EQ(p.width_within(huge, 0, 200), 200);
-    p.text(10, 5, 200, 24, huge, kBlack, 0, 'l');
+    p.text(10, 5, 200, 24, huge, kInk, 0, 'l');
     const std::size_t end = p.fitting_end(huge, kEllipsis, 0, 200);
     EXPECT_GT(end, huge.size() - 100);
     EXPECT_LE(p.text_width(kEllipsis + huge.substr(end), 0), 200);
