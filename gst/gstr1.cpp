@@ -198,14 +198,15 @@ void Collect::finish() {
 }
 
 // Table 13: the vouchers of each base type by voucher type; inward debit
-// notes (returns to a supplier) are no outward documents.
+// notes (returns to a supplier) are no outward documents, cancelled or not:
+// a cancelled voucher keeps its entries, so its side is known.
 void documents_issued(Books& books, Gstr1Data& d) {
     for (const std::string base : {"Sales", "Credit Note", "Debit Note"}) {
         std::map<std::int64_t, DocSeries> series;
         for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular"))
             for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
                 if (row.optional) continue;
-                if (base == "Debit Note" && !row.cancelled && !debit_note_outward(books, books.load_voucher(row.id)))
+                if (base == "Debit Note" && !debit_note_outward(books, books.load_voucher(row.id)))
                     continue;
                 const VoucherType* t = books.vtype_by_name(row.type_name);
                 DocSeries& s = series[t ? t->id : 0];

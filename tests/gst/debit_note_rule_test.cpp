@@ -83,4 +83,19 @@ TEST_F(GstDebitNoteRule, ChecksGstr1AndGstr3bTakeTheSameSide) {
     }
 }
 
+// A cancelled debit note keeps its side: a cancelled note raised on a buyer
+// counts among the documents issued as cancelled, a cancelled return to a
+// supplier is no outward document at all.
+TEST_F(GstDebitNoteRule, CancelledDebitNotesKeepTheirSideInDocumentsIssued) {
+    const int date = 20260801;
+    b.cancel_voucher(debit_note(date, {e(sales, -10000, {line(widget, 1, 10000)})}));
+    b.cancel_voucher(debit_note(date, {e(purchase, -10000, {line(widget, 1, 10000)})}));
+    b.cancel_voucher(debit_note(date, {e(purchase, -10000)}));
+    const gst::Gstr1Data d = gst::gstr1_invoices(b, date, date);
+    ASSERT_EQ(d.docs.size(), 1u);
+    EXPECT_EQ(d.docs[0].nature, "Debit Note");
+    EXPECT_EQ(d.docs[0].total, 1);
+    EXPECT_EQ(d.docs[0].cancelled, 1);
+}
+
 }  // namespace
