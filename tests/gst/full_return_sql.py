@@ -129,8 +129,8 @@ rows = con.execute(
     "v.vtype, COALESCE(v.cancelled,0) FROM vouchers v JOIN vtypes t ON t.id = v.vtype "
     "WHERE t.base IN ('Sales','Credit Note','Purchase','Debit Note') AND COALESCE(v.optional,0) = 0 "
     "AND v.date BETWEEN ? AND ? ORDER BY v.date, v.id", (date_from, date_to)).fetchall()
-docs = [read_voucher(*r[:8]) for r in rows if not r[8]]
-cancelled = {r[0] for r in rows if r[8]}
+every = {r[0]: read_voucher(*r[:8]) for r in rows}
+docs = [every[r[0]] for r in rows if not r[8]]
 
 out = []
 
@@ -201,7 +201,7 @@ for base, nature in (("Sales", "Invoices for outward supply"), ("Credit Note", "
     for vid, b, date, party, _, _, _, vtype, was_cancelled in rows:
         if b != base or reg_type(date) != "Regular":
             continue
-        if base == "Debit Note" and not was_cancelled and not next(d for d in docs if d.id == vid).outward:
+        if base == "Debit Note" and not every[vid].outward:
             continue
         s = series.setdefault(vtype, [0, 0])
         s[0] += 1

@@ -6,9 +6,10 @@
 // "New Delhi" too), reverse charge both ways, an e-commerce operator, cess,
 // zero-rated goods, rates of 40 %, 3 % and 0.25 %, an HSN whose rate falls
 // from 12 % to 5 % on 22 September 2025, credit notes (one of a type named
-// "Debit ..."), an outward and two inward debit notes, and purchases from
-// regular, composition and unregistered suppliers. Every tax posted is the
-// rate's exact share, so tax worked out from the rates equals tax posted.
+// "Debit ..."), an outward and two inward debit notes (and a cancelled
+// one), a cancelled sale, and purchases from regular, composition and
+// unregistered suppliers. Every tax posted is the rate's exact share, so
+// tax worked out from the rates equals tax posted.
 #include <string>
 
 #include "books/books.h"
@@ -126,6 +127,9 @@ public:
                           e(igst, -36000)});
         ids.dn_in_rcm = save("Debit Note", 20251016, supplier,
                              {e(supplier, 100000), e(purchase, -100000, {line(widget, 1, 100000)})}, rcm);
+        b.cancel_voucher(save("Debit Note", 20251017, delhi_wholesale,
+                              {e(delhi_wholesale, 118000), e(purchase, -100000, {line(widget, 1, 100000)}),
+                               e(igst, -18000)}));
 
         // Purchases.
         save("Purchase", 20250701, delhi_wholesale,
