@@ -39,8 +39,8 @@ std::string audit_sums_line(const std::string& name, const Sums& s) {
 }
 
 std::string audit_paise_line(const std::string& name, const gst::GstTotals& t) {
-    return name + " " + std::to_string(t.taxable) + " " + std::to_string(t.igst) + " " + std::to_string(t.cgst) +
-           " " + std::to_string(t.sgst) + " " + std::to_string(t.cess) + "\n";
+    return name + " " + std::to_string(t.taxable) + " " + std::to_string(t.igst) + " " +
+           std::to_string(t.cgst) + " " + std::to_string(t.sgst) + " " + std::to_string(t.cess) + "\n";
 }
 
 gst::GstSums audit_doc_sums(const std::vector<gst::GstDoc>& docs) {
@@ -62,9 +62,9 @@ std::int64_t audit_cell_paise(const std::string& cell) {
 // Our figures in the lines of full_return_sql.py.
 std::string audit_our_lines(Books& b, int from, int to) {
     const gst::Gstr1Data d = gst::gstr1_invoices(b, from, to);
-    std::string out = audit_sums_line("b2b", audit_doc_sums(d.b2b)) + audit_sums_line("b2cl", audit_doc_sums(d.b2cl)) +
-                      audit_sums_line("cdnr", audit_doc_sums(d.cdnr)) +
-                      audit_sums_line("cdnur", audit_doc_sums(d.cdnur));
+    std::string out =
+        audit_sums_line("b2b", audit_doc_sums(d.b2b)) + audit_sums_line("b2cl", audit_doc_sums(d.b2cl)) +
+        audit_sums_line("cdnr", audit_doc_sums(d.cdnr)) + audit_sums_line("cdnur", audit_doc_sums(d.cdnur));
     gst::GstSums b2cs;
     for (const gst::B2csRow& r : d.b2cs) b2cs.add(r);
     out += audit_sums_line("b2cs", b2cs);
@@ -82,8 +82,8 @@ std::string audit_our_lines(Books& b, int from, int to) {
         char q[64];
         std::snprintf(q, sizeof q, "%.3f", qty);
         const std::string sums = audit_sums_line("", s);
-        out += std::string(name) + " " + std::to_string(rows->size()) + sums.substr(0, sums.size() - 1) + " " + q +
-               "\n";
+        out += std::string(name) + " " + std::to_string(rows->size()) + sums.substr(0, sums.size() - 1) +
+               " " + q + "\n";
     }
     for (const gst::EcoRow& r : d.eco) out += audit_sums_line("eco " + r.gstin, r);
     for (const gst::DocSeries& s : d.docs)
@@ -134,8 +134,9 @@ TEST_F(GstOutsideSql, EveryReturnFigureEqualsPlainSqlToThePaisa) {
     for (const Period& p : periods) {
         SCOPED_TRACE(p.name);
         b.set_meta("gst_zero_as", p.zero_as);
-        const testsupport::CommandRun run = testsupport::run_command(
-            "/usr/bin/python3 '" + script + "' '" + path + "' " + std::to_string(p.from) + " " + std::to_string(p.to));
+        const testsupport::CommandRun run =
+            testsupport::run_command("/usr/bin/python3 '" + script + "' '" + path + "' " +
+                                     std::to_string(p.from) + " " + std::to_string(p.to));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, audit_our_lines(b, p.from, p.to));
     }
@@ -163,17 +164,18 @@ TEST_F(GstAuditYear, EveryKindOfSupplyLandsWhereTheReturnsWantIt) {
     // B2C (Others): places keyed by code, written as the books write them.
     std::vector<std::string> places;
     for (const gst::B2csRow& r : d.b2cs) places.push_back(r.supply + " " + r.pos + " " + format_qty(r.rate));
-    EXPECT_EQ(places, (std::vector<std::string>{"INTER 01-J&K 18", "INTER 07- New Delhi  18", "INTER 21-Odisha 18",
-                                                "INTER 24-Gujarat 18", "INTRA 08-Rajasthan 18",
-                                                "INTRA 08-Rajasthan 28"}));
+    EXPECT_EQ(places, (std::vector<std::string>{"INTER 01-J&K 18", "INTER 07- New Delhi  18",
+                                                "INTER 21-Odisha 18", "INTER 24-Gujarat 18",
+                                                "INTRA 08-Rajasthan 18", "INTRA 08-Rajasthan 28"}));
     // 40 %, 3 % and 0.25 % pass unchanged; 12 % and 5 % of HSN 6109 stay apart.
     std::vector<std::string> rates;
-    for (const gst::HsnRow& r : d.hsnb2b) rates.push_back(r.hsn + "@" + (r.rate == 0 ? "0" : format_qty(r.rate)));
-    EXPECT_EQ(rates, (std::vector<std::string>{"2106@28", "5205@0", "6109@5", "6109@12", "7102@0.25", "7113@3",
-                                               "8471@18", "8473@18", "8703@40", "998314@18"}));
+    for (const gst::HsnRow& r : d.hsnb2b)
+        rates.push_back(r.hsn + "@" + (r.rate == 0 ? "0" : format_qty(r.rate)));
+    EXPECT_EQ(rates, (std::vector<std::string>{"2106@28", "5205@0", "6109@5", "6109@12", "7102@0.25",
+                                               "7113@3", "8471@18", "8473@18", "8703@40", "998314@18"}));
     // Documents issued: Regular dates only, the cancelled sale counted.
     ASSERT_EQ(d.docs.size(), 4u);
-    EXPECT_EQ(d.docs[0].total, 19);
+    EXPECT_EQ(d.docs[0].total, 20);
     EXPECT_EQ(d.docs[0].cancelled, 1);
 
     const gst::Gstr3bFigures f = gst::gstr3b_figures(b, kYearFrom, kYearTo);

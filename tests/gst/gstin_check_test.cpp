@@ -40,7 +40,8 @@ TEST_F(GstOutsideStdnum, CheckCharacterAgreesOnRandomGstins) {
     };
     std::vector<Sample> samples;
     std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) samples.push_back({line.substr(0, 15), line.substr(16) == "1"});
+    for (std::string line; std::getline(in, line);)
+        samples.push_back({line.substr(0, 15), line.substr(16) == "1"});
     ASSERT_EQ(samples.size(), 3000u);
     int valid = 0, small = 0;
     for (const Sample& s : samples) {

@@ -66,7 +66,8 @@ CsvRows csv_read_back(const std::string& file) {
         const std::size_t count = std::stoul(line.substr(0, start));
         while (row.size() < count) {
             const std::size_t at = line.find('\x1f', start + 1);
-            row.push_back(line.substr(start + 1, at == std::string::npos ? std::string::npos : at - start - 1));
+            row.push_back(
+                line.substr(start + 1, at == std::string::npos ? std::string::npos : at - start - 1));
             start = at;
         }
         rows.push_back(std::move(row));
@@ -83,7 +84,8 @@ TEST_F(GstOutsideCsv, ExportsReadBackAsTheReportCells) {
     q.key = "gstr1";
     tables.emplace_back("gstr1", gst::gstr1_report(b, q));
     q.key = "gstr1sec";
-    for (const char* sub : {"b2b", "b2cl", "cdnr", "cdnur", "b2cs", "exemp", "eco", "hsnb2b", "hsnb2c", "docs"}) {
+    for (const char* sub :
+         {"b2b", "b2cl", "cdnr", "cdnur", "b2cs", "exemp", "eco", "hsnb2b", "hsnb2c", "docs"}) {
         q.sub = sub;
         tables.emplace_back(std::string("gstr1sec-") + sub, gst::gstr1_section_report(b, q));
     }
