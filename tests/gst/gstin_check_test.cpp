@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "books/gst_rates.h"
+#include "foundation/text.h"
 #include "gst/checks.h"
 #include "tests/gst/gst_company.h"
 #include "tests/support/run_command.h"
@@ -28,20 +31,43 @@ std::string gstin_in_capitals(std::string g) {
 TEST_F(GstOutsideStdnum, CheckCharacterAgreesOnRandomGstins) {
     if (testsupport::run_command_once("/usr/bin/python3 -c 'import stdnum.in_.gstin'").status != 0)
         GTEST_SKIP() << "python3-stdnum is not installed";
-    const std::string script = (testsupport::source_dir() / "tests/gst/gstin_check_digits.py").string();
-    const std::string out = dir.str("gstins.txt");
-    const testsupport::CommandRun run =
-        testsupport::run_command("/usr/bin/python3 '" + script + "' 3000 11 '" + out + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
+    // Random GSTINs of the right form with their right check characters,
+    // from the state test's writer; about half then get another check
+    // character, and a quarter are put in small letters.
+    const std::string script = (testsupport::source_dir() / "tests/gst/stdnum_states.py").string();
+    const std::string made = dir.str("made.txt"), asked = dir.str("asked.txt");
+    const testsupport::CommandRun write =
+        testsupport::run_command("/usr/bin/python3 '" + script + "' 3000 11 '" + made + "'");
+    ASSERT_EQ(write.status, 0) << write.output;
+    std::mt19937 rng(11);
+    const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<std::string> gstins;
+    {
+        std::ifstream in(made);
+        std::ofstream out(asked);
+        for (std::string line; std::getline(in, line);) {
+            std::string g = line.substr(0, 15);
+            if (rng() % 2) g[14] = alphabet[rng() % alphabet.size()];
+            if (rng() % 4 == 0) g = lower(g);
+            gstins.push_back(g);
+            out << g << "\n";
+        }
+    }
+    ASSERT_EQ(gstins.size(), 3000u);
+    const testsupport::CommandRun verdicts = testsupport::run_command(
+        "/usr/bin/python3 -c \"import sys\nfrom stdnum.in_ import gstin\n"
+        "for line in open(sys.argv[1]): print(1 if gstin.is_valid(line.strip()) else 0)\" '" +
+        asked + "'");
+    ASSERT_EQ(verdicts.status, 0) << verdicts.output;
 
     struct Sample {
         std::string gstin;
         bool valid;
     };
     std::vector<Sample> samples;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);)
-        samples.push_back({line.substr(0, 15), line.substr(16) == "1"});
+    std::istringstream answers(verdicts.output);
+    for (std::string answer; std::getline(answers, answer) && samples.size() < gstins.size();)
+        samples.push_back({gstins[samples.size()], answer == "1"});
     ASSERT_EQ(samples.size(), 3000u);
     int valid = 0, small = 0;
     for (const Sample& s : samples) {
