@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "books/company_create.h"
 #include "gst/install.h"
 #include "gst/marks_form.h"
 #include "gst/tracker.h"
@@ -15,38 +14,25 @@
 #include "reports/tracker_hook.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/run_command.h"
+#include "tests/ui/classic/masters/masters_fixture.h"
 #include "ui/classic/form_editor.h"
 
 namespace {
 
-class MarksForm : public ::testing::Test {
+// The master forms' App with its company open (working date 1 June 2026)
+// and April's TDS of 1,500.00 credited to TDS Payable.
+class MarksForm : public masters_test::MastersTest {
 protected:
-    testsupport::AppHarness h;
-    std::string db_path;
-
     void SetUp() override {
-        CompanyInfo info;
-        info.name = "Marks Test Traders";
-        info.state = "Rajasthan";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        db_path = new_company(h.app().data_path, info, 0);
-        h.app().load_company(db_path);
-        ASSERT_TRUE(h.app().company_open) << h.status();
-        App& a = h.app();
-        a.today = 20260601;
-        a.books.working_date = 20260601;
-        a.period_from = 20260401;
-        a.period_to = 20270331;
+        MastersTest::SetUp();
         gst::itc_line_opener() = nullptr;
-        // April's TDS: 1,500.00 credited to TDS Payable.
         Ledger tds;
         tds.name = "TDS Payable";
-        tds.grp = books().group_id_by_name("Duties & Taxes");
+        tds.grp = group_id("Duties & Taxes");
         const std::int64_t tds_id = books().save_ledger(tds);
         Ledger rent;
         rent.name = "Rent";
-        rent.grp = books().group_id_by_name("Indirect Expenses");
+        rent.grp = group_id("Indirect Expenses");
         const std::int64_t rent_id = books().save_ledger(rent);
         Voucher v;
         v.vtype = books().vtype_by_name("Journal")->id;
@@ -63,23 +49,14 @@ protected:
     void TearDown() override {
         gst::itc_line_opener() = nullptr;
         gst::install();
+        MastersTest::TearDown();
     }
-
-    Books& books() { return h.app().books; }
 
     // The marks form of the key, pushed by the opener; null when it was not taken.
     FormEditor* open_line(const std::string& key) {
         if (!gst::open_tracker_line(h.app(), key)) return nullptr;
         h.repaint();
         return h.top<FormEditor>();
-    }
-    // Accepts as Ctrl+A does; the refusal, "" when it saved.
-    std::string accept_marks(FormEditor* f) {
-        f->error.clear();
-        f->ctrl_accept = true;
-        f->accept();
-        f->ctrl_accept = false;
-        return f->error;
     }
     static bool has_field(const FormEditor* f, const std::string& key) {
         for (const FormField& field : f->fields)
@@ -144,7 +121,7 @@ TEST_F(MarksForm, ProposesTheLiabilityAmountKeptOnlyWithAPaidDate) {
     EXPECT_EQ(f->values["liab"], "1,500.00");
     EXPECT_EQ(f->values["amt"], "1,500.00");
     EXPECT_EQ(f->values["paid"], "");
-    ASSERT_EQ(accept_marks(f), "");
+    ASSERT_EQ(accept(f), "");
     EXPECT_EQ(books().get_meta("stat.TDS.202604"), "0|0|0||");
     EXPECT_EQ(h.status(), "TDS Apr-26 saved");
     EXPECT_NE(h.top<FormEditor>(), f);
@@ -180,7 +157,7 @@ TEST_F(MarksForm, SavesWhatWasTyped) {
         FormEditor* f = open_line(c.key);
         ASSERT_TRUE(f);
         for (const auto& [k, v] : c.typed) f->values[k] = v;
-        ASSERT_EQ(accept_marks(f), "");
+        ASSERT_EQ(accept(f), "");
         EXPECT_EQ(books().get_meta(c.meta_key), c.stored);
     }
 }
@@ -194,7 +171,7 @@ TEST_F(MarksForm, OtherHeadsKeepTheirStoredFiledDate) {
     EXPECT_FALSE(has_field(f, "filed"));
     f->values["paid"] = "7";  // a bare day: the working date's month
     f->values["amt"] = "1500";
-    ASSERT_EQ(accept_marks(f), "");
+    ASSERT_EQ(accept(f), "");
     EXPECT_EQ(books().get_meta("stat.TDS.202604"), "20260506|20260607|150000||");
 }
 
@@ -206,18 +183,18 @@ TEST_F(MarksForm, RefusalsKeepTheFormOpenAndWriteNothing) {
     FormEditor* f = open_line("statmark:GST:202604");
     ASSERT_TRUE(f);
     f->values["paid"] = "19-May-26";
-    EXPECT_NE(accept_marks(f).find("cannot enter vouchers"), std::string::npos);
+    EXPECT_NE(accept(f).find("cannot enter vouchers"), std::string::npos);
     EXPECT_EQ(h.top<FormEditor>(), f);
     EXPECT_EQ(books().get_meta("stat.GST.202604", "none"), "none");
 
     a.rights = {"view_reports", "enter_vouchers"};
     f = open_line("statmark:Gst:202604");
     ASSERT_TRUE(f);
-    EXPECT_EQ(accept_marks(f), "Unknown head Gst");
+    EXPECT_EQ(accept(f), "Unknown head Gst");
     EXPECT_EQ(h.top<FormEditor>(), f);
     f = open_line("statmark:GST");
     ASSERT_TRUE(f);
-    EXPECT_EQ(accept_marks(f), "Choose the month");
+    EXPECT_EQ(accept(f), "Choose the month");
     EXPECT_EQ(db::query_int(books().db, "SELECT COUNT(*) FROM meta WHERE k LIKE 'stat.%'"), 0);
 }
 
@@ -240,7 +217,7 @@ TEST_F(MarksForm, TrackerLineShowsTheNewStatusAtOnce) {
     FormEditor* f = open_line("statmark:TDS:202604");
     ASSERT_TRUE(f);
     f->values["paid"] = "7-May-26";
-    ASSERT_EQ(accept_marks(f), "");
+    ASSERT_EQ(accept(f), "");
     EXPECT_EQ(h.top<reports::ReportScreen>(), report);
     EXPECT_EQ(status_of_tds(), "Paid");
 }
@@ -269,10 +246,10 @@ TEST_F(MarksSqlite, SavedMarksReadBackFromTheFile) {
     f->values["amt"] = "1,500.00";
     f->values["challan"] = "AB|12";
     f->values["note"] = " ok ";
-    ASSERT_EQ(accept_marks(f), "");
+    ASSERT_EQ(accept(f), "");
     f = open_line("statmark:TDS:202604");
     ASSERT_TRUE(f);
-    ASSERT_EQ(accept_marks(f), "");
+    ASSERT_EQ(accept(f), "");
     const testsupport::CommandRun run = testsupport::run_command(
         "sqlite3 -separator '|' '" + db_path +
         "' \"SELECT k, v FROM meta WHERE k LIKE 'stat.%' ORDER BY k; "
