@@ -16,6 +16,9 @@
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
+//   month_cells.h / .cpp      month and amount cells of the monthly GST reports
+//   tracker.h / tracker.cpp   statutory tracker: due dates, marks, liabilities
+//   marks_form.h / .cpp       the marks form and the opener of tracker lines
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"
@@ -24,3 +27,4 @@
 #include "gst/gstr1_report.h"
 #include "gst/gstr3b.h"
 #include "gst/states.h"
+#include "gst/tracker.h"
