@@ -97,8 +97,10 @@ private:
         w.height = min_height;
         const std::size_t n = std::min(edges_.size() - 1, cells.size());
         for (std::size_t i = 0; i < n; ++i) {
+            // text_in_box keeps a point free on either side: wrapping to that
+            // room leaves only a single word too wide for its cell to be cut.
             const double width = edges_[i + 1] - edges_[i] - 6;
-            w.lines.push_back(prt::wrap_text(p_, cells[i], width, bold, kCellSize));
+            w.lines.push_back(prt::wrap_text(p_, cells[i], width - 2, bold, kCellSize));
             w.height = std::max(w.height, 4 + 9 * double(w.lines.back().size()));
         }
         return w;
