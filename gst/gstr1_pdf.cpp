@@ -16,6 +16,25 @@ namespace gst {
 using reports::RQuery;
 using reports::RTable;
 
+namespace {
+
+// The columns of a printed section in proportion to their longest text (the
+// header, a row or the total; at most 40 bytes), so that the figures have
+// their room beside the wide names, places and numbers of the tables.
+void fit_columns(reports::RSection& s) {
+    std::vector<int> wide(s.headers.size(), 1);
+    auto take = [&wide](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size() && i < wide.size(); ++i)
+            wide[i] = std::max(wide[i], static_cast<int>(std::min<std::size_t>(cells[i].size(), 40)));
+    };
+    take(s.headers);
+    for (const reports::RRow& r : s.rows) take(r.cells);
+    if (s.has_total) take(s.total.cells);
+    s.widths = std::move(wide);
+}
+
+}  // namespace
+
 const std::vector<std::string> kGstr1PdfTables = {"b2b",   "b2cl",   "b2cs",   "cdnr", "cdnur",
                                                   "exemp", "hsnb2b", "hsnb2c", "docs"};
 
@@ -41,6 +60,7 @@ RTable gstr1_tables(Books& books, const RQuery& query, const Gstr1Data& data) {
             t.sections.push_back(std::move(s));
         }
     }
+    for (reports::RSection& s : t.sections) fit_columns(s);
     if (books.working_branch != 0 || books.working_tender != 0) t.subtitle += "   |   " + books.place_caption();
     return t;
 }

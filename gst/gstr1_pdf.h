@@ -20,7 +20,8 @@ extern const std::vector<std::string> kGstr1PdfTables;
 // The joined table of the request's period (its dates only; no branch or
 // tender filter): the summary's title, subtitle and section (every line,
 // B2B first, and the total), then each table's section under its report title
-// without "GSTR-1: "; no notes. Everything comes from the one data given.
+// without "GSTR-1: "; no notes. Columns are as wide as their longest texts.
+// Everything comes from the one data given.
 reports::RTable gstr1_tables(Books& books, const reports::RQuery& query, const Gstr1Data& data);
 // The same, with the period's GSTR-1 data built here, once.
 reports::RTable gstr1_tables(Books& books, int from, int to);
