@@ -32,12 +32,12 @@ protected:
     }
     // The cells of the body row whose label starts with the text.
     static std::vector<std::string> cells(const gpdf::DrawnPage& page, const std::string& label, std::size_t skip = 0) {
-        const gpdf::DrawnText* t = page.at(kLabelX, label, true, skip);
+        const gpdf::Drawn* t = gpdf::at(page, kLabelX, label, true, skip);
         if (!t) {
             ADD_FAILURE() << "no row " << label;
             return {};
         }
-        return page.row(*t);
+        return gpdf::row(page, *t);
     }
 };
 
@@ -52,20 +52,20 @@ TEST_F(Gstr3bForm, HeaderTakesThePeriodsLastDayAndTheLegalName) {
         info.mailing = mailing;
         b.save_company(info);
         const gpdf::DrawnPage page = draw(march());
-        EXPECT_EQ(page.count("FORM GSTR-3B"), 1u);
-        const gpdf::DrawnText* year = page.at(page.width - 40 - 160 + 1, "Year");
+        EXPECT_EQ(page.count("FORM GSTR-3B"), 1);
+        const gpdf::Drawn* year = gpdf::at(page, page.width - 40 - 160 + 1, "Year");
         ASSERT_NE(year, nullptr);
-        EXPECT_EQ(page.row(*year), (Cells{"Year", "2026"}));
-        const gpdf::DrawnText* month = page.at(page.width - 40 - 160 + 1, "Month");
+        EXPECT_EQ(gpdf::row(page, *year), (Cells{"Year", "2026"}));
+        const gpdf::Drawn* month = gpdf::at(page, page.width - 40 - 160 + 1, "Month");
         ASSERT_NE(month, nullptr);
-        EXPECT_EQ(page.row(*month), (Cells{"Month", "March"}));
-        ASSERT_NE(page.at(40, "1.   GSTIN"), nullptr);
-        EXPECT_EQ(page.row(*page.at(40, "1.   GSTIN")), (Cells{"1.   GSTIN", gt::kOwnGstin}));
-        ASSERT_NE(page.at(240, mailing.empty() ? b.company.name : mailing), nullptr);
+        EXPECT_EQ(gpdf::row(page, *month), (Cells{"Month", "March"}));
+        ASSERT_NE(gpdf::at(page, 40, "1.   GSTIN"), nullptr);
+        EXPECT_EQ(gpdf::row(page, *gpdf::at(page, 40, "1.   GSTIN")), (Cells{"1.   GSTIN", gt::kOwnGstin}));
+        ASSERT_NE(gpdf::at(page, 240, mailing.empty() ? b.company.name : mailing), nullptr);
         // The footer once, on the last page, 28 points above its bottom edge.
         const std::string footer = "Made by Kesto ERP from the books of " + b.company.name + "  (1-Mar-26 to 31-Mar-26)";
-        ASSERT_EQ(page.count(footer), 1u);
-        for (const gpdf::DrawnText& t : page.texts)
+        ASSERT_EQ(page.count(footer), 1);
+        for (const gpdf::Drawn& t : gpdf::texts(page))
             if (t.text == footer) {
                 EXPECT_EQ(t.page, page.pages_begun);
                 EXPECT_NEAR(t.y, page.height - 28, 0.01);
@@ -88,7 +88,7 @@ TEST_F(Gstr3bForm, PlacesOfSupplyAndSetOffHeadByHead) {
                                                                             "Atlantis", "500.00", "90.00"}));
     EXPECT_EQ(cells(page, "Supplies made to Unregistered Persons", 1),
               (Cells{"Supplies made to Unregistered Persons", "21-Odisha", "4,000.00", "720.00"}));
-    EXPECT_EQ(page.at(kLabelX, "Supplies made to Unregistered Persons", true, 2), nullptr);
+    EXPECT_EQ(gpdf::at(page, kLabelX, "Supplies made to Unregistered Persons", true, 2), nullptr);
     EXPECT_EQ(cells(page, "Supplies made to Composition"), (Cells{"Supplies made to Composition Taxable Persons"}));
     EXPECT_EQ(cells(page, "Supplies made to UIN holders"), (Cells{"Supplies made to UIN holders"}));
 
@@ -118,11 +118,11 @@ TEST_F(Gstr3bForm, EmptyPeriodHasEveryTableAndNoFigure) {
     for (const char* title : {"3.1 Details of Outward", "3.2 Of the supplies", "4. Eligible ITC", "5. Values of exempt",
                               "5.1 Interest & late fee payable", "6. Payment of tax", "7. TDS/TCS Credit",
                               "Verification (by Authorised signatory)", "Instructions:"})
-        EXPECT_NE(page.at(40, title, true), nullptr) << title;
+        EXPECT_NE(gpdf::at(page, 40, title, true), nullptr) << title;
     EXPECT_EQ(cells(page, "Supplies made to Unregistered Persons"), (Cells{"Supplies made to Unregistered Persons"}));
-    EXPECT_EQ(page.at(kLabelX, "Supplies made to Unregistered Persons", true, 1), nullptr);
+    EXPECT_EQ(gpdf::at(page, kLabelX, "Supplies made to Unregistered Persons", true, 1), nullptr);
     const std::regex amount(R"(^(\(-\))?[0-9,]+\.[0-9]{2}$)");
-    for (const gpdf::DrawnText& t : page.texts) EXPECT_FALSE(std::regex_match(t.text, amount)) << t.text;
+    for (const gpdf::Drawn& t : gpdf::texts(page)) EXPECT_FALSE(std::regex_match(t.text, amount)) << t.text;
 }
 
 // All 36 states in 3.2: on A5 and Letter paper the table reaches the page
@@ -145,21 +145,19 @@ TEST_F(Gstr3bForm, LongPlaceTableGoesOnUnderItsHeaderRows) {
         b.set_meta("prt.paper", paper);
         const gpdf::DrawnPage page = draw(f);
         ASSERT_GE(page.pages_begun, 2);
-        for (const gpdf::DrawnText& t : page.texts)
+        for (const gpdf::Drawn& t : gpdf::texts(page))
             if (!t.italic) {
                 EXPECT_LE(t.y, page.height - 40) << t.text << " on page " << t.page;
             }
-        EXPECT_LE(page.lowest_rule, page.height - 40);
+        EXPECT_LE(gpdf::lowest_rule(page), page.height - 40);
 
         int first_page = 0, last_page = 0;
         for (const auto& [state, amounts] : f.inter_unreg) {
             SCOPED_TRACE(state);
             // The taxable value tells the rows apart; label and place may wrap.
-            const gpdf::DrawnText* value = nullptr;
-            for (const gpdf::DrawnText& t : page.texts)
-                if (t.text == format_paise(amounts.first)) value = &t;
+            const gpdf::Drawn* value = page.find(format_paise(amounts.first));
             ASSERT_NE(value, nullptr);
-            const Cells row = page.row(*value);
+            const Cells row = gpdf::row(page, *value);
             ASSERT_EQ(row.size(), 4u);
             EXPECT_EQ(row[0].rfind("Supplies made to", 0), 0u) << row[0];
             EXPECT_EQ(row[1], gst::place_of_supply(state).substr(0, row[1].size()));
@@ -169,7 +167,7 @@ TEST_F(Gstr3bForm, LongPlaceTableGoesOnUnderItsHeaderRows) {
                 last_page = value->page;
                 if (first_page == 0) first_page = last_page;
                 bool header = false;
-                for (const gpdf::DrawnText& t : page.texts)
+                for (const gpdf::Drawn& t : gpdf::texts(page))
                     header |= t.page == value->page && t.text.rfind("Place of Supply", 0) == 0 && t.y < value->y;
                 EXPECT_TRUE(header) << "page " << value->page;
             }
@@ -178,6 +176,6 @@ TEST_F(Gstr3bForm, LongPlaceTableGoesOnUnderItsHeaderRows) {
         EXPECT_EQ(last_page, table_end);
         for (const char* title : {"4. Eligible ITC", "6. Payment of tax", "7. TDS/TCS Credit",
                                   "Verification (by Authorised signatory)"})
-            EXPECT_NE(page.at(40, title, true), nullptr) << title;
+            EXPECT_NE(gpdf::at(page, 40, title, true), nullptr) << title;
     }
 }
