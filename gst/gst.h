@@ -14,6 +14,8 @@
 //   gstr1.h / gstr1.cpp       GSTR-1 data of a period, table by table
 //   gstr1_report.h / .cpp     GSTR-1 summary and table reports
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
+//   gstr1_pdf.h / .cpp        the GSTR-1 tables PDF (summary and tables of a period)
+//   gstr3b_pdf.h / .cpp       FORM GSTR-3B as a printed form and its PDF
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
 //   month_cells.h / .cpp      month and amount cells of the monthly GST reports

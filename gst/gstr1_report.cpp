@@ -73,17 +73,20 @@ void hsn_line(RSection& s, const std::string& title, const std::vector<HsnRow>& 
 }  // namespace
 
 RTable gstr1_report(Books& books, const RQuery& q) {
-    RTable t;
-    t.title = "GSTR-1";
-    t.subtitle = subtitle(books, q);
+    RTable t = gstr1_summary_table(books, q, gstr1_invoices(books, q.from, q.to));
     std::string ranges;
     gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
     add_regime_note(q, t, "Regular", ranges);
-    const Gstr1Data d = gstr1_invoices(books, q.from, q.to);
+    gst_problems(books, q.from, q.to, t);
+    return t;
+}
 
+RTable gstr1_summary_table(Books& books, const RQuery& q, const Gstr1Data& d) {
+    RTable t;
+    t.title = "GSTR-1";
+    t.subtitle = subtitle(books, q);
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problems(books, q.from, q.to, t);
 
     Line liability;
     doc_line(s, "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, "b2b", false, liability);
@@ -213,7 +216,10 @@ RSection doc_section(const std::vector<GstDoc>& docs, bool registered, bool note
 }  // namespace
 
 RTable gstr1_section_report(Books& books, const RQuery& q) {
-    const Gstr1Data d = gstr1_invoices(books, q.from, q.to);
+    return gstr1_section_table(books, q, gstr1_invoices(books, q.from, q.to));
+}
+
+RTable gstr1_section_table(Books& books, const RQuery& q, const Gstr1Data& d) {
     RTable t;
     t.subtitle = subtitle(books, q);
     const std::string& k = q.sub;
