@@ -16,11 +16,17 @@
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
+//   gstr2b.h / gstr2b.cpp     the GSTR-2B import into itc_2b and its rows
+//   itc.h / itc.cpp           the ITC register, ITC marks and 2B matching
+//   itc_form.h / .cpp         the ITC status form and GSTR-2B import dialog
+//   month_cells.h / .cpp      month and amount cells of the monthly reports
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"
 #include "gst/figures.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
+#include "gst/itc.h"
 #include "gst/states.h"

@@ -181,7 +181,6 @@ const char* missing_subsystem(const std::string& key) {
         {"tpstmt", "Tenders"},
         {"tenderreg", "Tenders"},
         {"stattrack", "GST compliance"},
-        {"itcreg", "GST compliance"},
         {"gstr1", "GST compliance"},
         {"gstr3b", "GST compliance"},
         {"gstr1sec", "GST compliance"},
@@ -207,6 +206,24 @@ std::map<std::string, ReportBuilder>& added_builders() {
 }  // namespace
 
 void add_report_builder(const std::string& key, ReportBuilder builder) { added_builders()[key] = std::move(builder); }
+
+namespace {
+std::map<std::string, LinkOpener>& link_openers() {
+    static std::map<std::string, LinkOpener> openers;
+    return openers;
+}
+}  // namespace
+
+void add_link_opener(const std::string& prefix, LinkOpener opener) { link_openers()[prefix] = std::move(opener); }
+
+bool open_added_link(App& app, const std::string& link) {
+    for (const auto& [prefix, open] : link_openers())
+        if (link.rfind(prefix, 0) == 0) {
+            open(app, link);
+            return true;
+        }
+    return false;
+}
 
 RTable not_available(const std::string& name) {
     RTable t;

@@ -29,6 +29,8 @@
 
 #include "books/books.h"
 
+class App;
+
 namespace reports {
 
 // ===================================================================
@@ -198,6 +200,14 @@ RTable not_available(const std::string& name);
 // replaces its builder.
 using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
 void add_report_builder(const std::string& key, ReportBuilder builder);
+
+// Openers of report-line links that modules above the reports handle (the
+// GST forms behind "itcmark:" lines, ...), by the link's prefix; adding a
+// prefix again replaces its opener. open_added_link runs the opener of the
+// link's prefix and answers true, or answers false when none has it.
+using LinkOpener = std::function<void(App&, const std::string& link)>;
+void add_link_opener(const std::string& prefix, LinkOpener opener);
+bool open_added_link(App& app, const std::string& link);
 
 // ===================================================================
 // Period figures (figures.cpp)
