@@ -5,10 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "books/books.h"
 #include "foundation/dates.h"
@@ -114,6 +116,43 @@ void match_lines(Books& books, std::vector<ItcLine>& lines, const std::vector<bo
     }
 }
 
+// The GSTR-2B rows of every period dated from..to whose GSTIN and invoice
+// are not among the books' keys, by date (then as imported), their whole tax
+// in igst. The rows the books have are dropped before anything is copied or
+// sorted: a month's statement is mostly the books' own invoices.
+std::vector<Gstr2bRow> rows_not_in_books(Books& books, int from, int to, const std::unordered_set<std::string>& keys) {
+    struct Found {
+        std::int64_t id;
+        Gstr2bRow row;
+    };
+    std::vector<Found> found;
+    db::Statement st(books.db,
+                     "SELECT id, date, gstin, inv_norm, name, inv_no, taxable, igst+cgst+sgst+cess FROM itc_2b "
+                     "WHERE date>=? AND date<=?");
+    st.bind_int(from).bind_int(to);
+    std::string key;
+    while (st.step()) {
+        key = db::column_text(st, 2);
+        key += '|';
+        key += db::column_text(st, 3);
+        if (keys.count(key)) continue;
+        Found f{sqlite3_column_int64(st, 0), {}};
+        f.row.date = sqlite3_column_int(st, 1);
+        f.row.gstin = db::column_text(st, 2);
+        f.row.name = db::column_text(st, 4);
+        f.row.inv_no = db::column_text(st, 5);
+        f.row.taxable = sqlite3_column_int64(st, 6);
+        f.row.igst = sqlite3_column_int64(st, 7);
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.row.date != b.row.date ? a.row.date < b.row.date : a.id < b.id; });
+    std::vector<Gstr2bRow> out;
+    out.reserve(found.size());
+    for (Found& f : found) out.push_back(std::move(f.row));
+    return out;
+}
+
 }  // namespace
 
 const std::vector<std::string>& itc_statuses() {
@@ -207,7 +246,7 @@ reports::RTable itc_register(Books& books, int from, int to) {
     ItcLine sum;
     std::int64_t eligible = 0, other = 0;
     int unmatched = 0;
-    std::set<std::string> keys;
+    std::unordered_set<std::string> keys;
     for (const ItcLine& l : lines) {
         RRow r({date_text(l.date), l.supplier, l.gstin.empty() ? "(unregistered)" : l.gstin, l.invoice,
                 money_cell(l.taxable), money_cell(l.igst), money_cell(l.cgst), money_cell(l.sgst), money_cell(l.cess),
@@ -240,10 +279,8 @@ reports::RTable itc_register(Books& books, int from, int to) {
     reports::RSection missing({"Date", "Supplier", "GSTIN", "Invoice", "Taxable", "Tax"}, {2, 4, 4, 2, 3, 3},
                               "llllrr");
     missing.caption = "In GSTR-2B but not in the books";
-    for (const Gstr2bRow& g : itc_2b_rows(books, {})) {
-        if (g.date < from || g.date > to || keys.count(g.gstin + "|" + normalize_invoice_no(g.inv_no))) continue;
-        RRow r({date_text(g.date), g.name, g.gstin, g.inv_no, money_cell(g.taxable),
-                money_cell(g.igst + g.cgst + g.sgst + g.cess)});
+    for (const Gstr2bRow& g : rows_not_in_books(books, from, to, keys)) {
+        RRow r({date_text(g.date), g.name, g.gstin, g.inv_no, money_cell(g.taxable), money_cell(g.igst)});
         r.colours = std::string(5, ' ') + "r";
         missing.rows.push_back(std::move(r));
     }
