@@ -129,20 +129,14 @@ ItcBench& itc_bench() {
     return *b;
 }
 
-// The process's peak resident memory in bytes (VmHWM), after clear_refs
-// has set it back to the current size.
-std::int64_t peak_rss() {
+// A size line of /proc/self/status in bytes: "VmHWM:" the peak resident
+// memory (set back to the current size by writing 5 to clear_refs),
+// "VmRSS:" the current one.
+std::int64_t status_bytes(const std::string& field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
-std::int64_t current_rss() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size())) * 1024;
     return 0;
 }
 
@@ -152,9 +146,9 @@ void BM_Gstr2bImport50k(benchmark::State& state) {
     double worst_ratio = 0;
     for (auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = current_rss();
+        const std::int64_t before = status_bytes("VmRSS:");
         count = gst::import_gstr2b(b.books, b.statement);
-        const double ratio = static_cast<double>(peak_rss() - before) / static_cast<double>(b.statement.size());
+        const double ratio = static_cast<double>(status_bytes("VmHWM:") - before) / static_cast<double>(b.statement.size());
         worst_ratio = std::max(worst_ratio, ratio);
     }
     state.counters["invoices"] = count;
@@ -174,7 +168,18 @@ void BM_ItcRegisterMonth(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_ItcRegisterMonth)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ItcRegisterMonth)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The lines alone, without the report around them.
+void BM_ItcRowsMonth(benchmark::State& state) {
+    ItcBench& b = itc_bench();
+    if (gst::itc_2b_rows(b.books, "042026").size() != static_cast<std::size_t>(kInvoices))
+        gst::import_gstr2b(b.books, b.statement);
+    std::size_t lines = 0;
+    for (auto _ : state) lines = gst::itc_rows(b.books, 20260401, 20260430).size();
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ItcRowsMonth)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

@@ -21,7 +21,8 @@ void make_itc_2b(db::Database& database) {
                  "CREATE TABLE IF NOT EXISTS itc_2b(id INTEGER PRIMARY KEY, period TEXT, gstin TEXT, name TEXT, "
                  "inv_no TEXT, inv_norm TEXT, date INTEGER, value INTEGER, taxable INTEGER, igst INTEGER, cgst "
                  "INTEGER, sgst INTEGER, cess INTEGER);"
-                 "CREATE INDEX IF NOT EXISTS itc_2b_match ON itc_2b(gstin, inv_norm)");
+                 "CREATE INDEX IF NOT EXISTS itc_2b_match ON itc_2b(gstin, inv_norm);"
+                 "CREATE INDEX IF NOT EXISTS itc_2b_date ON itc_2b(date)");
 }
 
 void ensure_itc_2b(Books& books) { make_itc_2b(books.db); }
@@ -49,59 +50,52 @@ namespace {
 
 // ---- reading the file member by member ------------------------------------------
 
-// Calls member(key) with the reader at each member's value of the object at
-// the position; member must read the value. A value that is not an object
-// is read and dropped, and the result is false.
+// Reads the array or object at the position entry by entry: entry() reads
+// one element (or one member, key included). A value that does not open
+// with `open` is read and dropped, and the result is false.
 template <class F>
-bool each_member(JsonReader& r, F&& member) {
+bool each_entry(JsonReader& r, char open, char close, F&& entry) {
     r.skip_ws();
-    if (r.pos >= r.end || *r.pos != '{') {
+    if (r.pos >= r.end || *r.pos != open) {
         r.value();
         return false;
     }
     ++r.pos;
     r.skip_ws();
-    if (r.pos < r.end && *r.pos == '}') {
+    if (r.pos < r.end && *r.pos == close) {
         ++r.pos;
         return true;
     }
+    const std::string expected = std::string("expected , or ") + close;
     for (;;) {
+        entry();
+        r.skip_ws();
+        if (r.pos >= r.end) json_fail(expected);
+        const char c = *r.pos++;
+        if (c == close) return true;
+        if (c != ',') json_fail(expected);
+    }
+}
+
+// Calls member(key) with the reader at each member's value of the object at
+// the position; member must read the value. False for a value that is not
+// an object (read and dropped).
+template <class F>
+bool each_member(JsonReader& r, F&& member) {
+    return each_entry(r, '{', '}', [&] {
         r.skip_ws();
         const std::string key = r.string();
         r.skip_ws();
         if (r.pos >= r.end || *r.pos != ':') json_fail("expected :");
         ++r.pos;
         member(key);
-        r.skip_ws();
-        if (r.pos >= r.end) json_fail("expected , or }");
-        const char c = *r.pos++;
-        if (c == '}') return true;
-        if (c != ',') json_fail("expected , or }");
-    }
+    });
 }
 
 // The same for the elements of an array: item() reads each one.
 template <class F>
 bool each_item(JsonReader& r, F&& item) {
-    r.skip_ws();
-    if (r.pos >= r.end || *r.pos != '[') {
-        r.value();
-        return false;
-    }
-    ++r.pos;
-    r.skip_ws();
-    if (r.pos < r.end && *r.pos == ']') {
-        ++r.pos;
-        return true;
-    }
-    for (;;) {
-        item();
-        r.skip_ws();
-        if (r.pos >= r.end) json_fail("expected , or ]");
-        const char c = *r.pos++;
-        if (c == ']') return true;
-        if (c != ',') json_fail("expected , or ]");
-    }
+    return each_entry(r, '[', ']', item);
 }
 
 // The member of that name when the object has one (even a null one).

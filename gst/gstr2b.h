@@ -17,7 +17,8 @@ class Database;
 
 namespace gst {
 
-// The statements that make itc_2b and its look-up index in a company file
+// The statements that make itc_2b and its indexes (supplier and invoice for
+// the match, date for the register) in a company file
 // (run on first use, and handed to the schema check so that a company file
 // holding them is accepted).
 void make_itc_2b(db::Database& database);

@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -116,41 +115,28 @@ void match_lines(Books& books, std::vector<ItcLine>& lines, const std::vector<bo
     }
 }
 
-// The GSTR-2B rows of every period dated from..to whose GSTIN and invoice
-// are not among the books' keys, by date (then as imported), their whole tax
-// in igst. The rows the books have are dropped before anything is copied or
-// sorted: a month's statement is mostly the books' own invoices.
-std::vector<Gstr2bRow> rows_not_in_books(Books& books, int from, int to, const std::unordered_set<std::string>& keys) {
-    struct Found {
-        std::int64_t id;
-        Gstr2bRow row;
-    };
-    std::vector<Found> found;
+// Adds to the section the GSTR-2B rows of every period dated from..to whose
+// GSTIN and invoice are not among the books' keys, by date (then as
+// imported), read in the order of the date index: nothing is sorted, and
+// the rows the books have are dropped before anything is copied.
+void add_rows_not_in_books(Books& books, int from, int to, const std::unordered_set<std::string>& keys,
+                           reports::RSection& section) {
     db::Statement st(books.db,
-                     "SELECT id, date, gstin, inv_norm, name, inv_no, taxable, igst+cgst+sgst+cess FROM itc_2b "
-                     "WHERE date>=? AND date<=?");
+                     "SELECT gstin, inv_norm, date, name, inv_no, taxable, igst+cgst+sgst+cess FROM itc_2b "
+                     "WHERE date>=? AND date<=? ORDER BY date, id");
     st.bind_int(from).bind_int(to);
     std::string key;
     while (st.step()) {
-        key = db::column_text(st, 2);
+        key = db::column_text(st, 0);
         key += '|';
-        key += db::column_text(st, 3);
+        key += db::column_text(st, 1);
         if (keys.count(key)) continue;
-        Found f{sqlite3_column_int64(st, 0), {}};
-        f.row.date = sqlite3_column_int(st, 1);
-        f.row.gstin = db::column_text(st, 2);
-        f.row.name = db::column_text(st, 4);
-        f.row.inv_no = db::column_text(st, 5);
-        f.row.taxable = sqlite3_column_int64(st, 6);
-        f.row.igst = sqlite3_column_int64(st, 7);
-        found.push_back(std::move(f));
+        reports::RRow r({date_text(sqlite3_column_int(st, 2)), db::column_text(st, 3), db::column_text(st, 0),
+                         db::column_text(st, 4), money_cell(sqlite3_column_int64(st, 5)),
+                         money_cell(sqlite3_column_int64(st, 6))});
+        r.colours = "     r";
+        section.rows.push_back(std::move(r));
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return a.row.date != b.row.date ? a.row.date < b.row.date : a.id < b.id; });
-    std::vector<Gstr2bRow> out;
-    out.reserve(found.size());
-    for (Found& f : found) out.push_back(std::move(f.row));
-    return out;
 }
 
 }  // namespace
@@ -174,6 +160,9 @@ void save_itc_mark(Books& books, std::int64_t voucher, const std::string& status
 
 std::vector<ItcLine> itc_rows(Books& books, int from, int to) {
     ensure_itc_2b(books);
+    // One read transaction for the thousands of look-ups below, not a lock
+    // taken and given back for each.
+    db::Transaction read(books.db);
     const std::string where = " WHERE t.base IN ('Purchase','Debit Note') AND v.date>=? AND v.date<=? AND " +
                               books.posting_filter("v") + " ORDER BY v.date, v.id";
     db::Statement head(books.db,
@@ -230,6 +219,7 @@ std::vector<ItcLine> itc_rows(Books& books, int from, int to) {
         notes.push_back(note);
     }
     match_lines(books, lines, notes);
+    read.commit();
     return lines;
 }
 
@@ -279,11 +269,7 @@ reports::RTable itc_register(Books& books, int from, int to) {
     reports::RSection missing({"Date", "Supplier", "GSTIN", "Invoice", "Taxable", "Tax"}, {2, 4, 4, 2, 3, 3},
                               "llllrr");
     missing.caption = "In GSTR-2B but not in the books";
-    for (const Gstr2bRow& g : rows_not_in_books(books, from, to, keys)) {
-        RRow r({date_text(g.date), g.name, g.gstin, g.inv_no, money_cell(g.taxable), money_cell(g.igst)});
-        r.colours = std::string(5, ' ') + "r";
-        missing.rows.push_back(std::move(r));
-    }
+    add_rows_not_in_books(books, from, to, keys, missing);
     if (!missing.rows.empty()) t.sections.push_back(std::move(missing));
     return t;
 }

@@ -194,7 +194,7 @@ TEST_F(Gstr2bSqlite, CompanyFileWithTheTableIsAllowedAndSqliteReadsIt) {
     // allows them once the module has installed itself.
     gst::install();
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='itc_2b'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='itc_2b'"), 2);
     b.db.close();
 
     if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
