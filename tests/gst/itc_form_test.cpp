@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "gst/itc.h"
 #include "gst/itc_form.h"
+#include "reports/report.h"
 #include "tests/books/master_fixture.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/file_picker.h"
@@ -171,6 +172,13 @@ TEST_F(ItcForm, RegisterLinks) {
     EXPECT_EQ(h.app().screens.size(), depth);
     EXPECT_EQ(h.app().status_text, "Voucher not found");
     EXPECT_TRUE(h.app().status_error);
+    // The report screens reach the form through the link openers the GST
+    // module installed.
+    const std::int64_t id = voucher(20260410, "INV-9");
+    EXPECT_FALSE(reports::open_added_link(h.app(), "ledger:5"));
+    EXPECT_TRUE(reports::open_added_link(h.app(), "itcmark:" + std::to_string(id)));
+    ASSERT_NE(h.top<FormEditor>(), nullptr);
+    EXPECT_EQ(h.top<FormEditor>()->title_text, "ITC - Alpha Traders  INV-9  10-Apr-26");
 }
 
 // A statement of n invoices from one supplier.
