@@ -35,6 +35,19 @@ std::string Books::voucher_caption(std::int64_t id) {
     return out;
 }
 
+namespace {
+
+// Removes the meta values kept per voucher id (its ITC mark "itc." + id):
+// SQLite gives a deleted voucher's id to the next one saved, which must not
+// inherit them. Runs inside the delete's savepoint.
+void drop_voucher_meta(db::Database& database, std::int64_t id) {
+    db::Statement st(database, "DELETE FROM meta WHERE k=?");
+    st.bind_text("itc." + std::to_string(id));
+    st.run();
+}
+
+}  // namespace
+
 // The history row of a delete or cancel is written inside the change's own
 // savepoint and only when a voucher was there: a failed change leaves no row
 // claiming it happened, and an unknown id leaves no row at all.
@@ -45,7 +58,10 @@ void Books::delete_voucher(std::int64_t id) {
     db::Statement st(db, "DELETE FROM vouchers WHERE id=?");
     st.bind_int(id);
     st.run();
-    if (sqlite3_changes(db.handle()) > 0) log_history("Voucher", "Deleted", caption, "");
+    if (sqlite3_changes(db.handle()) > 0) {
+        drop_voucher_meta(db, id);
+        log_history("Voucher", "Deleted", caption, "");
+    }
     tx.commit();
 }
 
@@ -189,7 +205,9 @@ bool BulkDelete::step(int n) {
             st.run();
             // Counted only once the delete ran: a failed one is tried again
             // (or the job dropped), never skipped.
-            deleted += static_cast<std::size_t>(sqlite3_changes(books.db.handle()));
+            const int changed = sqlite3_changes(books.db.handle());
+            if (changed > 0) drop_voucher_meta(books.db, ids[saved]);
+            deleted += static_cast<std::size_t>(changed);
             ++saved;
         }
         if (saved < ids.size()) return true;

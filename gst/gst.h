@@ -21,12 +21,17 @@
 //   month_cells.h / .cpp      month and amount cells of the monthly GST reports
 //   tracker.h / tracker.cpp   statutory tracker: due dates, marks, liabilities
 //   marks_form.h / .cpp       the marks form and the opener of tracker lines
+//   gstr2b.h / gstr2b.cpp     the GSTR-2B import into itc_2b and its rows
+//   itc.h / itc.cpp           the ITC register, ITC marks and 2B matching
+//   itc_form.h / .cpp         the ITC status form and GSTR-2B import dialog
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"
 #include "gst/figures.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
+#include "gst/itc.h"
 #include "gst/states.h"
 #include "gst/tracker.h"

@@ -1,14 +1,20 @@
 // The GST module's hooks: its report builders in the dispatcher's table of
-// report builders by key.
+// report builders by key, the opener of ITC register lines, the GSTR-2B
+// import dialog, and the itc_2b table among a company file's allowed objects.
 #include "gst/install.h"
 
+#include "books/schema.h"
 #include "gst/cmp08.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
+#include "gst/itc.h"
+#include "gst/itc_form.h"
 #include "gst/marks_form.h"
 #include "gst/tracker.h"
 #include "reports/report.h"
 #include "reports/tracker_hook.h"
+#include "ui/classic/navigation.h"
 
 namespace gst {
 
@@ -19,6 +25,11 @@ void install() {
     reports::add_report_builder("cmp08", cmp08_report);
     reports::add_report_builder("stattrack", statutory_tracker_report);
     reports::tracker_line_hook() = open_tracker_line;
+    reports::add_report_builder("itcreg", itc_register_report);
+    itc_line_opener() = open_itc_line;
+    classic::gstr2b_import_hook() = import_gstr2b_dialog;
+    static const bool itc_2b_allowed = (add_schema_maker(make_itc_2b), true);
+    (void)itc_2b_allowed;
 }
 
 }  // namespace gst

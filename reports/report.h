@@ -29,6 +29,8 @@
 
 #include "books/books.h"
 
+class App;
+
 namespace reports {
 
 // ===================================================================

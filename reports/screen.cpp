@@ -618,7 +618,7 @@ void ReportScreen::drill() {
     const RRow* r = current_row();
     if (!r || r->link.empty()) return;
     if (take_tracker_line(*app, r->link)) return;  // statutory tracker and input-tax-credit lines
-    if (r->link.rfind("gstfix:", 0) == 0 || r->link.rfind("statmark:", 0) == 0 || r->link.rfind("itcmark:", 0) == 0) {
+    if (r->link.rfind("gstfix:", 0) == 0) {
         app->show_message("GST compliance is not available in this build yet", true);
         return;
     }

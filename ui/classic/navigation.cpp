@@ -128,8 +128,16 @@ void open_dims_tally(App& app) {
 void open_salary_menu(App& app) {
     if (require_company(app)) not_available(app, "Payroll");
 }
+std::function<void(App&)>& gstr2b_import_hook() {
+    static std::function<void(App&)> hook;
+    return hook;
+}
 void import_gstr2b_dialog(App& app) {
-    if (require_company(app)) not_available(app, "GSTR-2B import");
+    if (!require_company(app)) return;
+    if (gstr2b_import_hook())
+        gstr2b_import_hook()(app);
+    else
+        not_available(app, "GSTR-2B import");
 }
 void pick_party_all(App& app) {
     if (require_company(app)) not_available(app, "Party in all Businesses");

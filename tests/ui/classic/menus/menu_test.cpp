@@ -284,8 +284,10 @@ TEST_F(MenuTest, StatutoryAndGroupPopUpsCloseBeforeOpening) {
     h.app().pop();
     h.type("x");
     h.type("m");
-    EXPECT_EQ(h.titles(), (std::vector<std::string>{"Home"}));
-    EXPECT_EQ(h.status(), "GSTR-2B import is not available in this build yet");
+    // The GSTR-2B import asks for its file in the in-app picker.
+    const std::vector<std::string> titles = h.titles();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1].rfind("GSTR-2B JSON from the GST portal  -  ", 0), 0u) << titles[1];
 }
 
 }  // namespace
