@@ -15,6 +15,7 @@
 #include "foundation/text.h"
 #include "gst/figures.h"
 #include "gst/period_vouchers.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -172,13 +173,35 @@ void Walk::check(const Voucher& v, const std::string& base) {
 
 }  // namespace
 
-std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
-    Walk walk{books, {}, {}, {}};
-    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
-        PeriodVouchers vouchers(books, from, to, base);
-        for (Voucher v; vouchers.next(v);) walk.check(v, base);
+struct GstCheckWalk::State {
+    Walk walk;
+    BasesWalk vouchers;
+};
+
+GstCheckWalk::GstCheckWalk(Books& books, int from, int to)
+    : s_(new State{Walk{books, {}, {}, {}},
+                   BasesWalk(books, {{from, to}}, {"Sales", "Credit Note", "Purchase", "Debit Note"})}) {}
+
+GstCheckWalk::~GstCheckWalk() = default;
+
+bool GstCheckWalk::step(std::size_t vouchers) {
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!s_->vouchers.next(v_)) return false;
+        s_->walk.check(v_, s_->vouchers.base());
     }
-    return std::move(walk.out);
+    return true;
+}
+
+std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
+
+std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }
+
+std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
+    if (const std::vector<GstProblem>* kept = remembered_problems(books, from, to)) return *kept;
+    GstCheckWalk walk(books, from, to);
+    while (walk.step(1000)) {
+    }
+    return walk.take();
 }
 
 std::size_t gst_problem_count(Books& books, int from, int to) { return gst_check_voucher(books, from, to).size(); }

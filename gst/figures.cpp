@@ -36,7 +36,9 @@ int direction(const Books& books, const Voucher& v) {
     return 1;
 }
 
-GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::string& base) {
+}  // namespace
+
+GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base) {
     GstVoucher g;
     g.id = v.id;
     g.date = v.date;
@@ -144,8 +146,6 @@ GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::stri
     return g;
 }
 
-}  // namespace
-
 bool party_interstate(const Books& books, std::int64_t party_ledger_id) {
     const Ledger* party = books.ledger_by_id(party_ledger_id);
     if (!party) return false;
@@ -172,7 +172,7 @@ std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::v
     for (const auto& [first, last] : books.reg_type_periods(from, to, reg_type)) {
         for (const std::string& base : bases) {
             PeriodVouchers vouchers(books, first, last, base);
-            for (Voucher v; vouchers.next(v);) out.push_back(voucher_figures(books, v, base));
+            for (Voucher v; vouchers.next(v);) out.push_back(gst_voucher(books, v, base));
         }
         if (ranges) {
             if (!ranges->empty()) *ranges += ", ";
@@ -182,21 +182,23 @@ std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::v
     return out;
 }
 
-void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind) {
-    for (const GstVoucher& g : vouchers) {
-        if (g.rcm != (rcm_kind == 1)) continue;
-        totals.taxable += sign * g.taxable;
-        if (rcm_kind == 1) {
-            totals.igst += sign * g.rcm_igst;
-            totals.cgst += sign * g.rcm_cgst;
-            totals.sgst += sign * g.rcm_sgst;
-        } else {
-            totals.igst += sign * g.igst;
-            totals.cgst += sign * g.cgst;
-            totals.sgst += sign * g.sgst;
-            totals.cess += sign * g.cess;
-        }
+void add_gst_voucher(const GstVoucher& g, int sign, GstTotals& totals, int rcm_kind) {
+    if (g.rcm != (rcm_kind == 1)) return;
+    totals.taxable += sign * g.taxable;
+    if (rcm_kind == 1) {
+        totals.igst += sign * g.rcm_igst;
+        totals.cgst += sign * g.rcm_cgst;
+        totals.sgst += sign * g.rcm_sgst;
+    } else {
+        totals.igst += sign * g.igst;
+        totals.cgst += sign * g.cgst;
+        totals.sgst += sign * g.sgst;
+        totals.cess += sign * g.cess;
     }
+}
+
+void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind) {
+    for (const GstVoucher& g : vouchers) add_gst_voucher(g, sign, totals, rcm_kind);
 }
 
 bool gst_doc_less(const std::string& party_a, int date_a, const std::string& number_a,

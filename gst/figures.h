@@ -58,10 +58,16 @@ struct GstTotals {
 std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::vector<std::string>& bases,
                                     const std::string& reg_type, std::string* ranges = nullptr);
 
+// The GST view of one voucher of the base type, as read by PeriodVouchers
+// (or loaded whole).
+GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base);
+
 // Adds sign x the figures of every voucher whose reverse-charge flag equals
 // rcm_kind (0 or 1) to the totals: the taxable value, and the posted tax
 // (kind 0) or the worked-out reverse-charge tax without cess (kind 1).
 void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind);
+// The same for one voucher.
+void add_gst_voucher(const GstVoucher& g, int sign, GstTotals& totals, int rcm_kind);
 
 // Order of return documents: party name ignoring ASCII case, then date, then
 // number byte by byte. Meant for a stable sort.

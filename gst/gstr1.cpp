@@ -12,7 +12,9 @@
 #include "books/hsn_list.h"
 #include "foundation/text.h"
 #include "gst/figures.h"
+#include "gst/period_vouchers.h"
 #include "gst/states.h"
+#include "gst/steps.h"
 
 namespace gst {
 
@@ -198,15 +200,19 @@ void Collect::finish() {
 }
 
 // Table 13: the vouchers of each base type by voucher type; inward debit
-// notes (returns to a supplier) are no outward documents.
-void documents_issued(Books& books, Gstr1Data& d) {
+// notes (returns to a supplier) are no outward documents. outward_notes: the
+// debit notes already read, by id, and whether each is outward.
+void documents_issued(Books& books, Gstr1Data& d, const std::map<std::int64_t, bool>& outward_notes) {
+    auto outward = [&](std::int64_t id) {
+        auto it = outward_notes.find(id);
+        return it != outward_notes.end() ? it->second : debit_note_outward(books, books.load_voucher(id));
+    };
     for (const std::string base : {"Sales", "Credit Note", "Debit Note"}) {
         std::map<std::int64_t, DocSeries> series;
         for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular"))
             for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
                 if (row.optional) continue;
-                if (base == "Debit Note" && !row.cancelled && !debit_note_outward(books, books.load_voucher(row.id)))
-                    continue;
+                if (base == "Debit Note" && !row.cancelled && !outward(row.id)) continue;
                 const VoucherType* t = books.vtype_by_name(row.type_name);
                 DocSeries& s = series[t ? t->id : 0];
                 s.nature = base == "Sales" ? "Invoices for outward supply" : base;
@@ -226,19 +232,55 @@ std::string place_of_supply(const std::string& state) {
     return code.empty() ? state : code + "-" + state;
 }
 
-Gstr1Data gstr1_invoices(Books& books, int from, int to) {
+struct Gstr1Walk::State {
+    Books& books;
     Gstr1Data d;
-    d.from = from;
-    d.to = to;
-    Collect collect(books, d);
-    for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
-        for (const GstVoucher& v : gst_figures(books, from, to, {base}, "Regular")) {
-            if (base == "Debit Note" && !debit_note_outward(books, books.load_voucher(v.id))) continue;
-            collect.add(v, base);
+    Collect collect;
+    BasesWalk vouchers;
+    std::map<std::int64_t, bool> outward_notes;  // debit notes read: id -> outward
+    Voucher v;
+
+    State(Books& b, int from, int to)
+        : books(b), collect(b, d), vouchers(b, b.reg_type_periods(from, to, "Regular"),
+                                            {"Sales", "Credit Note", "Debit Note"}) {
+        d.from = from;
+        d.to = to;
+    }
+};
+
+Gstr1Walk::Gstr1Walk(Books& books, int from, int to) : s_(std::make_unique<State>(books, from, to)) {}
+
+Gstr1Walk::~Gstr1Walk() = default;
+
+bool Gstr1Walk::step(std::size_t vouchers) {
+    State& s = *s_;
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!s.vouchers.next(s.v)) {
+            s.collect.finish();
+            documents_issued(s.books, s.d, s.outward_notes);
+            return false;
         }
-    collect.finish();
-    documents_issued(books, d);
-    return d;
+        const std::string& base = s.vouchers.base();
+        if (base == "Debit Note") {
+            const bool outward = debit_note_outward(s.books, s.v);
+            s.outward_notes[s.v.id] = outward;
+            if (!outward) continue;
+        }
+        s.collect.add(gst_voucher(s.books, s.v, base), base);
+    }
+    return true;
+}
+
+std::int64_t Gstr1Walk::read() const { return s_->vouchers.read(); }
+
+Gstr1Data Gstr1Walk::take() { return std::move(s_->d); }
+
+Gstr1Data gstr1_invoices(Books& books, int from, int to) {
+    if (const Gstr1Data* kept = remembered_gstr1(books, from, to)) return *kept;
+    Gstr1Walk walk(books, from, to);
+    while (walk.step(1000)) {
+    }
+    return walk.take();
 }
 
 }  // namespace gst

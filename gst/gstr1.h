@@ -5,6 +5,7 @@
 // Amounts are rupees in doubles, rates percent, dates yyyymmdd.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,26 @@ std::string place_of_supply(const std::string& state);
 
 // The GSTR-1 data of from..to. Sales, credit notes and outward debit notes
 // (those raised on a buyer, see debit_note_outward) count; a note's sign and
-// type follow its voucher type's base type. Reads only.
+// type follow its voucher type's base type. Reads only. The data the
+// progress screen worked out for the period and the books as they are now
+// is taken as it is.
 Gstr1Data gstr1_invoices(Books& books, int from, int to);
+
+// The pass of gstr1_invoices, reading a slice of vouchers at a time.
+class Gstr1Walk {
+public:
+    Gstr1Walk(Books& books, int from, int to);
+    ~Gstr1Walk();
+    // Reads up to the given number of vouchers; false once the data is whole.
+    bool step(std::size_t vouchers);
+    // Vouchers read so far.
+    std::int64_t read() const;
+    // The data (whole once step() has said false).
+    Gstr1Data take();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 }  // namespace gst

@@ -5,6 +5,8 @@
 #include "gst/cmp08.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr3b.h"
+#include "gst/steps.h"
+#include "reports/dashboard.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -14,6 +16,7 @@ void install() {
     reports::add_report_builder("gstr1sec", gstr1_section_report);
     reports::add_report_builder("gstr3b", gstr3b_report);
     reports::add_report_builder("cmp08", cmp08_report);
+    reports::add_report_preparer(prepare_gst_report);
 }
 
 }  // namespace gst

@@ -69,4 +69,28 @@ bool PeriodVouchers::next(Voucher& v) {
     return true;
 }
 
+BasesWalk::BasesWalk(Books& books, std::vector<std::pair<int, int>> ranges, std::vector<std::string> bases)
+    : books_(books), ranges_(std::move(ranges)), bases_(std::move(bases)) {}
+
+BasesWalk::~BasesWalk() = default;
+
+bool BasesWalk::next(Voucher& v) {
+    while (base_ < bases_.size()) {
+        if (range_ < ranges_.size()) {
+            if (!now_) now_ = std::make_unique<PeriodVouchers>(books_, ranges_[range_].first, ranges_[range_].second,
+                                                               bases_[base_]);
+            if (now_->next(v)) {
+                ++read_;
+                return true;
+            }
+            now_.reset();
+            ++range_;
+            continue;
+        }
+        range_ = 0;
+        ++base_;
+    }
+    return false;
+}
+
 }  // namespace gst

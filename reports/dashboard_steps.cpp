@@ -215,8 +215,21 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
 
 }  // namespace
 
+namespace {
+
+std::vector<ReportPreparer>& added_preparers() {
+    static std::vector<ReportPreparer> list;
+    return list;
+}
+
+}  // namespace
+
+void add_report_preparer(ReportPreparer preparer) { added_preparers().push_back(std::move(preparer)); }
+
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
+    for (const ReportPreparer& p : added_preparers())
+        if (p(app, q, again, stopped)) return true;
     if (q.key == "ratio") return prepare_ratios(app, q, std::move(again), std::move(stopped));
     if (q.key != "dashboard") return false;
     Books& books = app.books;
