@@ -16,7 +16,7 @@ void install() {
     reports::add_report_builder("gstr1sec", gstr1_section_report);
     reports::add_report_builder("gstr3b", gstr3b_report);
     reports::add_report_builder("cmp08", cmp08_report);
-    reports::add_report_preparer(prepare_gst_report);
+    reports::add_report_preparer("gst", prepare_gst_report);
 }
 
 }  // namespace gst
