@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "books/books.h"
@@ -55,7 +55,7 @@ struct Walk {
     Books& books;
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
-    std::map<std::string, int> numbers;          // type name + "|" + number -> vouchers seen
+    std::unordered_map<std::string, int> numbers;  // type name + "|" + number -> vouchers seen
 
     void check(const Voucher& v, const std::string& base);
 };
@@ -207,7 +207,10 @@ std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
 std::size_t gst_problem_count(Books& books, int from, int to) { return gst_check_voucher(books, from, to).size(); }
 
 void gst_problems(Books& books, int from, int to, reports::RTable& table) {
-    const std::vector<GstProblem> problems = gst_check_voucher(books, from, to);
+    std::vector<GstProblem> own;
+    const std::vector<GstProblem>* kept = remembered_problems(books, from, to);
+    if (!kept) own = gst_check_voucher(books, from, to);
+    const std::vector<GstProblem>& problems = kept ? *kept : own;
     table.problem_count = static_cast<int>(problems.size());
     std::vector<std::pair<std::string, int>> counts;  // code, count; in order of first finding
     for (const GstProblem& p : problems) {

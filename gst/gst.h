@@ -16,6 +16,8 @@
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
+//   steps.h / steps.cpp       the returns of a long period worked out behind
+//                             the progress screen, and remembered
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"

@@ -56,6 +56,8 @@ std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
     return out;
 }
 
+void sort_docs(std::vector<GstDoc>& docs);
+
 class Collect {
 public:
     Collect(Books& books, Gstr1Data& data) : books_(books), d_(data) {
@@ -193,10 +195,26 @@ void Collect::finish() {
     }
     for (auto& [key, r] : hsn_b2b_) d_.hsnb2b.push_back(std::move(r));
     for (auto& [key, r] : hsn_b2c_) d_.hsnb2c.push_back(std::move(r));
-    auto by_doc_order = [](const GstDoc& a, const GstDoc& b) {
-        return gst_doc_less(a.party, a.date, a.number, b.party, b.date, b.number);
-    };
-    for (auto* docs : {&d_.b2b, &d_.b2cl, &d_.cdnr, &d_.cdnur}) std::stable_sort(docs->begin(), docs->end(), by_doc_order);
+    for (auto* docs : {&d_.b2b, &d_.b2cl, &d_.cdnr, &d_.cdnur}) sort_docs(*docs);
+}
+
+// The documents in gst_doc_less order, each party's name brought to small
+// letters once rather than at every comparison.
+void sort_docs(std::vector<GstDoc>& docs) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(docs.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) keys.emplace_back(lower(docs[i].party), i);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const GstDoc& x = docs[a.second];
+        const GstDoc& y = docs[b.second];
+        if (x.date != y.date) return x.date < y.date;
+        return x.number < y.number;
+    });
+    std::vector<GstDoc> sorted;
+    sorted.reserve(docs.size());
+    for (const auto& [key, i] : keys) sorted.push_back(std::move(docs[i]));
+    docs = std::move(sorted);
 }
 
 // Table 13: the vouchers of each base type by voucher type; inward debit

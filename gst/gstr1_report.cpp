@@ -12,6 +12,7 @@
 #include "gst/checks.h"
 #include "gst/figures.h"
 #include "gst/gstr1.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -23,6 +24,14 @@ using reports::RTable;
 using reports::rupees_cell;
 
 namespace {
+
+// The period's GSTR-1 data: the data the progress screen worked out, read
+// in place, else worked out now into own.
+const Gstr1Data& gstr1_data(Books& books, const RQuery& q, Gstr1Data& own) {
+    if (const Gstr1Data* kept = remembered_gstr1(books, q.from, q.to)) return *kept;
+    own = gstr1_invoices(books, q.from, q.to);
+    return own;
+}
 
 std::string subtitle(Books& books, const RQuery& q) {
     return books.company.name + "  GSTIN " + books.company.gstin + "   " + date_text(q.from) + " to " +
@@ -79,7 +88,8 @@ RTable gstr1_report(Books& books, const RQuery& q) {
     std::string ranges;
     gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
     add_regime_note(q, t, "Regular", ranges);
-    const Gstr1Data d = gstr1_invoices(books, q.from, q.to);
+    Gstr1Data own;
+    const Gstr1Data& d = gstr1_data(books, q, own);
 
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
@@ -213,7 +223,8 @@ RSection doc_section(const std::vector<GstDoc>& docs, bool registered, bool note
 }  // namespace
 
 RTable gstr1_section_report(Books& books, const RQuery& q) {
-    const Gstr1Data d = gstr1_invoices(books, q.from, q.to);
+    Gstr1Data own;
+    const Gstr1Data& d = gstr1_data(books, q, own);
     RTable t;
     t.subtitle = subtitle(books, q);
     const std::string& k = q.sub;
