@@ -192,6 +192,10 @@ bool GstCheckWalk::step(std::size_t vouchers) {
     return true;
 }
 
+void GstCheckWalk::add(const Voucher& v, const std::string& base) {
+    if (s_->vouchers.covers(v.date, base)) s_->walk.check(v, base);
+}
+
 std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
 
 std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }
@@ -207,10 +211,11 @@ std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
 std::size_t gst_problem_count(Books& books, int from, int to) { return gst_check_voucher(books, from, to).size(); }
 
 void gst_problems(Books& books, int from, int to, reports::RTable& table) {
-    std::vector<GstProblem> own;
-    const std::vector<GstProblem>* kept = remembered_problems(books, from, to);
-    if (!kept) own = gst_check_voucher(books, from, to);
-    const std::vector<GstProblem>& problems = kept ? *kept : own;
+    const GstReportData data(books, from, to, false, false, true);
+    gst_problem_summary(*data.problems, table);
+}
+
+void gst_problem_summary(const std::vector<GstProblem>& problems, reports::RTable& table) {
     table.problem_count = static_cast<int>(problems.size());
     std::vector<std::pair<std::string, int>> counts;  // code, count; in order of first finding
     for (const GstProblem& p : problems) {

@@ -45,6 +45,8 @@ std::size_t gst_problem_count(Books& books, int from, int to);
 // appends "short text count" per problem code (in order of first finding,
 // joined by ",  ") to its problem summary.
 void gst_problems(Books& books, int from, int to, reports::RTable& table);
+// The same for problems found already.
+void gst_problem_summary(const std::vector<GstProblem>& problems, reports::RTable& table);
 
 // The checks of gst_check_voucher read a slice of vouchers at a time.
 class GstCheckWalk {
@@ -57,6 +59,9 @@ public:
     std::int64_t read() const;
     // The problems found (once the walk is over, all of them).
     std::vector<GstProblem> take();
+    // Or fed by a walk of the caller's in date and id order base by base
+    // (Sales, Credit Note, Purchase, Debit Note).
+    void add(const Voucher& v, const std::string& base);
 
 private:
     struct State;

@@ -3,6 +3,8 @@
 // then one register pass per base type counts the documents issued.
 #include "gst/gstr1.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -217,28 +219,37 @@ void sort_docs(std::vector<GstDoc>& docs) {
     docs = std::move(sorted);
 }
 
-// Table 13: the vouchers of each base type by voucher type; inward debit
-// notes (returns to a supplier) are no outward documents. outward_notes: the
-// debit notes already read, by id, and whether each is outward.
+// Table 13: the vouchers of each base type by voucher type, cancelled ones
+// too; inward debit notes (returns to a supplier) are no outward documents.
+// outward_notes: the debit notes already read, by id, and whether each is
+// outward.
 void documents_issued(Books& books, Gstr1Data& d, const std::map<std::int64_t, bool>& outward_notes) {
     auto outward = [&](std::int64_t id) {
         auto it = outward_notes.find(id);
         return it != outward_notes.end() ? it->second : debit_note_outward(books, books.load_voucher(id));
     };
+    const std::string sql =
+        "SELECT v.id,v.vtype,COALESCE(v.number,''),COALESCE(v.optional,0),COALESCE(v.cancelled,0) FROM vouchers v "
+        "JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base=?" +
+        books.place_condition("v") + " ORDER BY v.date,v.id";
     for (const std::string base : {"Sales", "Credit Note", "Debit Note"}) {
         std::map<std::int64_t, DocSeries> series;
-        for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular"))
-            for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
-                if (row.optional) continue;
-                if (base == "Debit Note" && !row.cancelled && !outward(row.id)) continue;
-                const VoucherType* t = books.vtype_by_name(row.type_name);
-                DocSeries& s = series[t ? t->id : 0];
+        for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular")) {
+            db::Statement st(books.db, sql);
+            st.bind_int(first).bind_int(last).bind_text(base);
+            while (st.step()) {
+                if (sqlite3_column_int64(st, 3) != 0) continue;
+                const bool cancelled = sqlite3_column_int64(st, 4) != 0;
+                if (base == "Debit Note" && !cancelled && !outward(sqlite3_column_int64(st, 0))) continue;
+                DocSeries& s = series[sqlite3_column_int64(st, 1)];
                 s.nature = base == "Sales" ? "Invoices for outward supply" : base;
-                if (s.from_no.empty()) s.from_no = row.number;
-                s.to_no = row.number;
+                std::string number = db::column_text(st, 2);
+                if (s.from_no.empty()) s.from_no = number;
+                s.to_no = std::move(number);
                 ++s.total;
-                if (row.cancelled) ++s.cancelled;
+                if (cancelled) ++s.cancelled;
             }
+        }
         for (auto& [id, s] : series) d.docs.push_back(std::move(s));
     }
 }
@@ -270,21 +281,31 @@ Gstr1Walk::Gstr1Walk(Books& books, int from, int to) : s_(std::make_unique<State
 
 Gstr1Walk::~Gstr1Walk() = default;
 
+void Gstr1Walk::add(const Voucher& v, const std::string& base) {
+    State& s = *s_;
+    if (!s.vouchers.covers(v.date, base)) return;
+    if (base == "Debit Note") {
+        const bool outward = debit_note_outward(s.books, v);
+        s.outward_notes[v.id] = outward;
+        if (!outward) return;
+    }
+    s.collect.add(gst_voucher(s.books, v, base), base);
+}
+
+void Gstr1Walk::finish() {
+    State& s = *s_;
+    s.collect.finish();
+    documents_issued(s.books, s.d, s.outward_notes);
+}
+
 bool Gstr1Walk::step(std::size_t vouchers) {
     State& s = *s_;
     for (std::size_t n = 0; n < vouchers; ++n) {
         if (!s.vouchers.next(s.v)) {
-            s.collect.finish();
-            documents_issued(s.books, s.d, s.outward_notes);
+            finish();
             return false;
         }
-        const std::string& base = s.vouchers.base();
-        if (base == "Debit Note") {
-            const bool outward = debit_note_outward(s.books, s.v);
-            s.outward_notes[s.v.id] = outward;
-            if (!outward) continue;
-        }
-        s.collect.add(gst_voucher(s.books, s.v, base), base);
+        add(s.v, s.vouchers.base());
     }
     return true;
 }

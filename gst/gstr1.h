@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "books/voucher.h"
+
 class Books;
 
 namespace gst {
@@ -120,8 +122,13 @@ public:
     bool step(std::size_t vouchers);
     // Vouchers read so far.
     std::int64_t read() const;
-    // The data (whole once step() has said false).
+    // The data (whole once step() has said false, or after finish()).
     Gstr1Data take();
+    // Or fed by a walk of the caller's in date and id order base by base
+    // (Sales, Credit Note, Debit Note; other bases and dates are passed by),
+    // then finished.
+    void add(const Voucher& v, const std::string& base);
+    void finish();
 
 private:
     struct State;

@@ -25,14 +25,6 @@ using reports::rupees_cell;
 
 namespace {
 
-// The period's GSTR-1 data: the data the progress screen worked out, read
-// in place, else worked out now into own.
-const Gstr1Data& gstr1_data(Books& books, const RQuery& q, Gstr1Data& own) {
-    if (const Gstr1Data* kept = remembered_gstr1(books, q.from, q.to)) return *kept;
-    own = gstr1_invoices(books, q.from, q.to);
-    return own;
-}
-
 std::string subtitle(Books& books, const RQuery& q) {
     return books.company.name + "  GSTIN " + books.company.gstin + "   " + date_text(q.from) + " to " +
            date_text(q.to);
@@ -88,12 +80,13 @@ RTable gstr1_report(Books& books, const RQuery& q) {
     std::string ranges;
     gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
     add_regime_note(q, t, "Regular", ranges);
-    Gstr1Data own;
-    const Gstr1Data& d = gstr1_data(books, q, own);
+    // The data and the checks from one pass over the period.
+    const GstReportData data(books, q.from, q.to, true, false, true);
+    const Gstr1Data& d = *data.gstr1;
 
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problems(books, q.from, q.to, t);
+    gst_problem_summary(*data.problems, t);
 
     Line liability;
     doc_line(s, "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, "b2b", false, liability);
@@ -223,8 +216,8 @@ RSection doc_section(const std::vector<GstDoc>& docs, bool registered, bool note
 }  // namespace
 
 RTable gstr1_section_report(Books& books, const RQuery& q) {
-    Gstr1Data own;
-    const Gstr1Data& d = gstr1_data(books, q, own);
+    const GstReportData data(books, q.from, q.to, true, false, false);
+    const Gstr1Data& d = *data.gstr1;
     RTable t;
     t.subtitle = subtitle(books, q);
     const std::string& k = q.sub;

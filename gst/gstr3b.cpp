@@ -81,7 +81,7 @@ struct Gstr3bWalk::State {
 
     // Adds one voucher of the base type; the sums are whole numbers of
     // paise, so the order of the vouchers does not matter.
-    void add(const std::string& base) {
+    void add(const Voucher& v, const std::string& base) {
         const GstVoucher g = gst_voucher(books, v, base);
         const bool outward = base == "Sales" || base == "Credit Note" ||
                              (base == "Debit Note" && debit_note_outward(books, v));
@@ -106,16 +106,25 @@ Gstr3bWalk::Gstr3bWalk(Books& books, int from, int to) : s_(std::make_unique<Sta
 
 Gstr3bWalk::~Gstr3bWalk() = default;
 
+void Gstr3bWalk::add(const Voucher& v, const std::string& base) {
+    if (s_->vouchers.covers(v.date, base)) s_->add(v, base);
+}
+
+void Gstr3bWalk::finish() {
+    Gstr3bFigures& f = s_->f;
+    f.itc_rcm = tax_only(f.in_rcm);
+    f.itc_other.taxable = 0;
+    f.out_taxable.taxable -= f.out_nil;
+}
+
 bool Gstr3bWalk::step(std::size_t vouchers) {
     State& s = *s_;
     for (std::size_t n = 0; n < vouchers; ++n) {
         if (!s.vouchers.next(s.v)) {
-            s.f.itc_rcm = tax_only(s.f.in_rcm);
-            s.f.itc_other.taxable = 0;
-            s.f.out_taxable.taxable -= s.f.out_nil;
+            finish();
             return false;
         }
-        s.add(s.vouchers.base());
+        s.add(s.v, s.vouchers.base());
     }
     return true;
 }
@@ -150,10 +159,12 @@ reports::RTable gstr3b_report(Books& books, const reports::RQuery& query) {
     gst_figures(books, query.from, query.to, {}, "Regular", &ranges);
     add_regime_note(query, t, "Regular", ranges);
 
-    const Gstr3bFigures f = gstr3b_figures(books, query.from, query.to);
+    // The figures and the checks from one pass over the period.
+    const GstReportData data(books, query.from, query.to, false, true, true);
+    const Gstr3bFigures& f = *data.gstr3b;
     reports::RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1},
                         "lrrrrr");
-    gst_problems(books, query.from, query.to, t);
+    gst_problem_summary(*data.problems, t);
 
     const GstTotals none;
     s.rows.emplace_back(amount_cells("3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",

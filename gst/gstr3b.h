@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "books/voucher.h"
 #include "gst/figures.h"
 
 class Books;
@@ -57,6 +58,10 @@ public:
     // Vouchers read so far.
     std::int64_t read() const;
     const Gstr3bFigures& figures() const;
+    // Or fed by a walk of the caller's (vouchers of other bases and of dates
+    // outside the Regular ones are passed by), then finished.
+    void add(const Voucher& v, const std::string& base);
+    void finish();
 
 private:
     struct State;

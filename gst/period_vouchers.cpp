@@ -74,6 +74,11 @@ BasesWalk::BasesWalk(Books& books, std::vector<std::pair<int, int>> ranges, std:
 
 BasesWalk::~BasesWalk() = default;
 
+bool BasesWalk::covers(int date, const std::string& base) const {
+    return std::find(bases_.begin(), bases_.end(), base) != bases_.end() &&
+           std::any_of(ranges_.begin(), ranges_.end(), [&](const auto& r) { return r.first <= date && date <= r.second; });
+}
+
 bool BasesWalk::next(Voucher& v) {
     while (base_ < bases_.size()) {
         if (range_ < ranges_.size()) {

@@ -49,6 +49,8 @@ public:
     const std::string& base() const { return bases_[base_]; }
     // Vouchers read so far.
     std::int64_t read() const { return read_; }
+    // Whether the walk reads vouchers of the base type on the date.
+    bool covers(int date, const std::string& base) const;
 
 private:
     Books& books_;

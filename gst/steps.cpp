@@ -66,49 +66,73 @@ std::int64_t vouchers_dated(Books& books, int from, int to) {
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
-// The passes one report needs, run one after another.
+// A report's pass run in steps, its results remembered at the end.
 struct GstSteps {
     int from = 0, to = 0;
-    std::string state;  // the books as the run began
+    std::string state;          // the books as the run began
     std::int64_t expected = 0;  // vouchers to read, for the progress figures
-    std::unique_ptr<Gstr1Walk> gstr1;
-    std::unique_ptr<Gstr3bWalk> gstr3b;
-    std::unique_ptr<GstCheckWalk> checks;
-    bool gstr1_done = false, gstr3b_done = false, checks_done = false;
+    std::unique_ptr<GstPass> pass;
 
     bool step(Books& books, StepState& st) {
         if (state.empty()) state = reports::books_state(books);
-        const std::size_t n = gst_slice_vouchers();
-        std::int64_t read = 0;
-        if (gstr1 && !gstr1_done) {
-            gstr1_done = !gstr1->step(n);
-        } else if (gstr3b && !gstr3b_done) {
-            gstr3b_done = !gstr3b->step(n);
-        } else if (checks && !checks_done) {
-            checks_done = !checks->step(n);
-        }
-        if (gstr1) read += gstr1->read();
-        if (gstr3b) read += gstr3b->read();
-        if (checks) read += checks->read();
+        const bool more = pass->step(gst_slice_vouchers());
+        const std::int64_t read = pass->read();
         st.total = static_cast<int>(std::max(expected, read));
         st.done = static_cast<int>(read);
         st.text = "Vouchers read: " + std::to_string(read);
-        const bool more = (gstr1 && !gstr1_done) || (gstr3b && !gstr3b_done) || (checks && !checks_done);
         if (more) return true;
-        // Kept only for the books the passes read.
+        // Kept only for the books the pass read.
         if (reports::books_state(books) == state) {
-            if (gstr1) kept_gstr1().keep(state, from, to, gstr1->take());
-            if (gstr3b) kept_gstr3b().keep(state, from, to, gstr3b->figures());
-            if (checks) kept_problems().keep(state, from, to, checks->take());
+            if (pass->gstr1) kept_gstr1().keep(state, from, to, pass->gstr1->take());
+            if (pass->gstr3b) kept_gstr3b().keep(state, from, to, pass->gstr3b->figures());
+            if (pass->checks) kept_problems().keep(state, from, to, pass->checks->take());
         }
-        gstr1.reset();
-        gstr3b.reset();
-        checks.reset();
+        pass.reset();
         return false;
     }
 };
 
 }  // namespace
+
+GstPass::GstPass(Books& books, int from, int to, bool g1, bool g3, bool c)
+    : walk_(std::make_unique<BasesWalk>(books, std::vector<std::pair<int, int>>{{from, to}},
+                                        std::vector<std::string>{"Sales", "Credit Note", "Purchase", "Debit Note"})) {
+    if (g1) gstr1 = std::make_unique<Gstr1Walk>(books, from, to);
+    if (g3) gstr3b = std::make_unique<Gstr3bWalk>(books, from, to);
+    if (c) checks = std::make_unique<GstCheckWalk>(books, from, to);
+}
+
+GstPass::~GstPass() = default;
+
+bool GstPass::step(std::size_t vouchers) {
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!walk_->next(v_)) {
+            if (gstr1) gstr1->finish();
+            if (gstr3b) gstr3b->finish();
+            return false;
+        }
+        const std::string& base = walk_->base();
+        if (gstr1) gstr1->add(v_, base);
+        if (gstr3b) gstr3b->add(v_, base);
+        if (checks) checks->add(v_, base);
+    }
+    return true;
+}
+
+std::int64_t GstPass::read() const { return walk_->read(); }
+
+GstReportData::GstReportData(Books& books, int from, int to, bool g1, bool g3, bool c) {
+    if (g1) gstr1 = remembered_gstr1(books, from, to);
+    if (g3) gstr3b = remembered_gstr3b(books, from, to);
+    if (c) problems = remembered_problems(books, from, to);
+    GstPass pass(books, from, to, g1 && !gstr1, g3 && !gstr3b, c && !problems);
+    if (!pass.gstr1 && !pass.gstr3b && !pass.checks) return;
+    while (pass.step(1000)) {
+    }
+    if (pass.gstr1) gstr1 = &(own_gstr1 = pass.gstr1->take());
+    if (pass.gstr3b) gstr3b = &(own_gstr3b = pass.gstr3b->figures());
+    if (pass.checks) problems = &(own_problems = pass.checks->take());
+}
 
 const std::vector<GstProblem>* remembered_problems(Books& books, int from, int to) {
     return kept_problems().find(books, from, to);
@@ -145,19 +169,17 @@ bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()
     auto work = std::make_shared<GstSteps>();
     {
         reports::PlaceKeeper place(books, q);
-        if (g1 && !remembered_gstr1(books, q.from, q.to)) work->gstr1 = std::make_unique<Gstr1Walk>(books, q.from, q.to);
-        if (g3 && !remembered_gstr3b(books, q.from, q.to))
-            work->gstr3b = std::make_unique<Gstr3bWalk>(books, q.from, q.to);
-        if (checks && !remembered_problems(books, q.from, q.to))
-            work->checks = std::make_unique<GstCheckWalk>(books, q.from, q.to);
+        const bool need1 = g1 && !remembered_gstr1(books, q.from, q.to);
+        const bool need3 = g3 && !remembered_gstr3b(books, q.from, q.to);
+        const bool need_checks = checks && !remembered_problems(books, q.from, q.to);
+        if (!need1 && !need3 && !need_checks) return false;
+        if (!gst_run_token().expired()) return true;
+        work->expected = vouchers_dated(books, q.from, q.to);
+        if (work->expected < gst_step_vouchers()) return false;
+        work->pass = std::make_unique<GstPass>(books, q.from, q.to, need1, need3, need_checks);
     }
-    if (!work->gstr1 && !work->gstr3b && !work->checks) return false;
-    if (!gst_run_token().expired()) return true;
-    const std::int64_t vouchers = vouchers_dated(books, q.from, q.to);
-    if (vouchers < gst_step_vouchers()) return false;
     work->from = q.from;
     work->to = q.to;
-    work->expected = vouchers * ((work->gstr1 ? 1 : 0) + (work->gstr3b ? 1 : 0) + (work->checks ? 1 : 0));
     auto token = std::make_shared<int>(0);
     gst_run_token() = token;
     Books* b = &books;
