@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "books/books.h"
@@ -56,6 +57,12 @@ struct Walk {
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
     std::unordered_map<std::string, int> numbers;  // type name + "|" + number -> vouchers seen
+    // What does not change from voucher to voucher, worked out once a walk.
+    std::unordered_set<std::int64_t> items_sound;          // items without dated history whose HSN/SAC is right
+    std::unordered_map<std::int64_t, bool> party_ledgers;  // ledger -> under Sundry Debtors or Creditors
+    std::unordered_map<std::int64_t, bool> interstate;     // party ledger -> party_interstate
+    int reg_date = 0;                                      // the date of reg_type
+    std::string reg_type;                                  // the company's registration type then
 
     void check(const Voucher& v, const std::string& base);
 };
@@ -83,10 +90,13 @@ void Walk::check(const Voucher& v, const std::string& base) {
     for (const Entry& e : v.entries)
         for (const InvLine& line : e.inv) {
             const StockItem* item = books.item_by_id(line.item);
-            if (!item || items_reported.count(item->id) || !item->gst_app) continue;
+            if (!item || items_reported.count(item->id) || items_sound.count(item->id) || !item->gst_app) continue;
             const std::string code = trim(books.item_hsn(*item, v.date));
             const std::string message = hsn::check_hsn(code, item->kind == "Services");
-            if (message.empty()) continue;
+            if (message.empty()) {
+                if (item->gst_hist.empty()) items_sound.insert(item->id);
+                continue;
+            }
             items_reported.insert(item->id);
             if (code.empty())
                 add("nohsn", "HSN/SAC not given for item " + item->name, "Enter: alter the stock item and give HSN/SAC",
@@ -100,13 +110,22 @@ void Walk::check(const Voucher& v, const std::string& base) {
         add("noparty", "No party ledger", "Open the voucher and choose the party");
         return;
     }
-    if (!books.ledger_is_under(party->id, "Sundry Debtors") && !books.ledger_is_under(party->id, "Sundry Creditors"))
-        return;
+    auto known = party_ledgers.find(party->id);
+    if (known == party_ledgers.end())
+        known = party_ledgers
+                    .emplace(party->id, books.ledger_is_under(party->id, "Sundry Debtors") ||
+                                            books.ledger_is_under(party->id, "Sundry Creditors"))
+                    .first;
+    if (!known->second) return;
 
     // Debit notes raised on buyers are outward supplies like sales.
     const bool sales_side =
         base == "Sales" || base == "Credit Note" || (base == "Debit Note" && debit_note_outward(books, v));
-    const bool composition = books.company_reg_type(v.date) == "Composition";
+    if (reg_date != v.date || reg_type.empty()) {
+        reg_date = v.date;
+        reg_type = books.company_reg_type(v.date);
+    }
+    const bool composition = reg_type == "Composition";
 
     const std::string gstin = books.party_gstin(*party, v.date);
     const std::string reg = books.party_reg_type(*party, v.date);
@@ -148,7 +167,9 @@ void Walk::check(const Voucher& v, const std::string& base) {
             if (item && (!item->gst_app || books.item_gst_rate(*item, v.date) == 0)) exempt += line.amount;
         }
     }
-    const bool inter = party_interstate(books, party->id);
+    auto across = interstate.find(party->id);
+    if (across == interstate.end()) across = interstate.emplace(party->id, party_interstate(books, party->id)).first;
+    const bool inter = across->second;
     if (igst != 0 && !inter)
         add("igst_local", "IGST charged to a party in your own state",
             "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
@@ -179,7 +200,7 @@ struct GstCheckWalk::State {
 };
 
 GstCheckWalk::GstCheckWalk(Books& books, int from, int to)
-    : s_(new State{Walk{books, {}, {}, {}},
+    : s_(new State{Walk{books, {}, {}, {}, {}, {}, {}, 0, {}},
                    BasesWalk(books, {{from, to}}, {"Sales", "Credit Note", "Purchase", "Debit Note"})}) {}
 
 GstCheckWalk::~GstCheckWalk() = default;

@@ -38,7 +38,7 @@ int direction(const Books& books, const Voucher& v) {
 
 }  // namespace
 
-GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base) {
+GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base, GstMemo* memo) {
     GstVoucher g;
     g.id = v.id;
     g.date = v.date;
@@ -67,7 +67,15 @@ GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& 
         g.inter = !same_state(v.ship_state, company_state);
         g.pos = v.ship_state;
     } else {
-        g.inter = party && party_interstate(books, party->id);
+        if (!party) {
+            g.inter = false;
+        } else if (!memo) {
+            g.inter = party_interstate(books, party->id);
+        } else {
+            auto it = memo->interstate.find(party->id);
+            if (it == memo->interstate.end()) it = memo->interstate.emplace(party->id, party_interstate(books, party->id)).first;
+            g.inter = it->second;
+        }
         g.pos = party && !trim(party->state).empty() ? party->state : company_state;
     }
 
@@ -89,8 +97,19 @@ GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& 
             out.taxable = static_cast<double>(line.amount) / 100;
             if (static_cast<double>(d) * static_cast<double>(e.amount) < 0) out.taxable = -out.taxable;
             if (const StockItem* item = books.item_by_id(line.item)) {
-                out.rate = books.item_gst_rate(*item, v.date);
-                out.hsn = books.item_hsn(*item, v.date);
+                if (memo && item->gst_hist.empty()) {
+                    auto it = memo->items.find(item->id);
+                    if (it == memo->items.end())
+                        it = memo->items
+                                 .emplace(item->id, std::make_pair(books.item_gst_rate(*item, v.date),
+                                                                   books.item_hsn(*item, v.date)))
+                                 .first;
+                    out.rate = it->second.first;
+                    out.hsn = it->second.second;
+                } else {
+                    out.rate = books.item_gst_rate(*item, v.date);
+                    out.hsn = books.item_hsn(*item, v.date);
+                }
                 if (out.rate == 0) out.rate = l ? books.ledger_gst_rate(*l, v.date) : 0;
             } else {
                 out.rate = l ? books.ledger_gst_rate(*l, v.date) : 0;
@@ -169,10 +188,11 @@ bool debit_note_outward(const Books& books, const Voucher& v) {
 std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::vector<std::string>& bases,
                                     const std::string& reg_type, std::string* ranges) {
     std::vector<GstVoucher> out;
+    GstMemo memo;
     for (const auto& [first, last] : books.reg_type_periods(from, to, reg_type)) {
         for (const std::string& base : bases) {
             PeriodVouchers vouchers(books, first, last, base);
-            for (Voucher v; vouchers.next(v);) out.push_back(gst_voucher(books, v, base));
+            for (Voucher v; vouchers.next(v);) out.push_back(gst_voucher(books, v, base, &memo));
         }
         if (ranges) {
             if (!ranges->empty()) *ranges += ", ";

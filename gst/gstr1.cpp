@@ -267,6 +267,7 @@ struct Gstr1Walk::State {
     Collect collect;
     BasesWalk vouchers;
     std::map<std::int64_t, bool> outward_notes;  // debit notes read: id -> outward
+    GstMemo memo;
     Voucher v;
 
     State(Books& b, int from, int to)
@@ -289,7 +290,7 @@ void Gstr1Walk::add(const Voucher& v, const std::string& base) {
         s.outward_notes[v.id] = outward;
         if (!outward) return;
     }
-    s.collect.add(gst_voucher(s.books, v, base), base);
+    s.collect.add(gst_voucher(s.books, v, base, &s.memo), base);
 }
 
 void Gstr1Walk::finish() {

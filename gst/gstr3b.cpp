@@ -71,6 +71,7 @@ struct Gstr3bWalk::State {
     Books& books;
     Gstr3bFigures f;
     BasesWalk vouchers;
+    GstMemo memo;
     Voucher v;
 
     State(Books& b, int from, int to)
@@ -82,7 +83,7 @@ struct Gstr3bWalk::State {
     // Adds one voucher of the base type; the sums are whole numbers of
     // paise, so the order of the vouchers does not matter.
     void add(const Voucher& v, const std::string& base) {
-        const GstVoucher g = gst_voucher(books, v, base);
+        const GstVoucher g = gst_voucher(books, v, base, &memo);
         const bool outward = base == "Sales" || base == "Credit Note" ||
                              (base == "Debit Note" && debit_note_outward(books, v));
         if (outward) {
