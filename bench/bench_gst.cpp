@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -256,14 +257,17 @@ Books& gst_books() {
     return b;
 }
 
-// The figures of the summary, best run per line.
-std::map<std::string, double> best_ms;
+// The figures of the summary, best run per line: wall time and the
+// process's CPU time (the machine is shared, so both are shown).
+std::map<std::string, double> best_ms, best_cpu_ms;
 std::map<std::string, std::string> notes;
 
-void keep_best(const std::string& name, double ms) {
-    auto [it, fresh] = best_ms.emplace(name, ms);
+void keep_best(std::map<std::string, double>& best, const std::string& name, double ms) {
+    auto [it, fresh] = best.emplace(name, ms);
     if (!fresh) it->second = std::min(it->second, ms);
 }
+
+double cpu_ms() { return static_cast<double>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
 
 // Runs `work` per iteration, timing it under `name`.
 template <class Work>
@@ -271,9 +275,11 @@ void timed(benchmark::State& state, const std::string& name, Work work) {
     Books& b = gst_books();
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = cpu_ms();
         work(b);
         const double ms = ms_since(t0);
-        keep_best(name, ms);
+        keep_best(best_ms, name, ms);
+        keep_best(best_cpu_ms, name, cpu_ms() - c0);
         state.SetIterationTime(ms / 1000);
     }
 }
@@ -369,10 +375,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nGST returns over %d vouchers (ms, best run); month %d-%d, year %d-%d\n", kVouchers, kMonthFrom,
-                kMonthTo, kYearFrom, kYearTo);
+    std::printf("\nGST returns over %d vouchers (ms, best run: wall, CPU); month %d-%d, year %d-%d\n", kVouchers,
+                kMonthFrom, kMonthTo, kYearFrom, kYearTo);
     for (const auto& [name, ms] : best_ms)
-        std::printf("  %-32s %9.1f   %s\n", name.c_str(), ms, notes[name].c_str());
+        std::printf("  %-32s %9.1f %9.1f   %s\n", name.c_str(), ms, best_cpu_ms[name], notes[name].c_str());
     if (notes.count("Gstr1Data memory, year")) std::printf("  Gstr1Data memory, year: %s\n", notes["Gstr1Data memory, year"].c_str());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "books/books.h"
 #include "books/hsn_list.h"
@@ -79,6 +80,8 @@ private:
     std::map<B2csKey, B2csRow> b2cs_;
     std::map<std::string, GstSums> eco_;
     std::map<std::pair<std::string, double>, HsnRow> hsn_b2b_, hsn_b2c_;
+    // Place of supply as the books write it -> (state code, as the return writes it).
+    std::unordered_map<std::string, std::pair<std::string, std::string>> places_;
 };
 
 void Collect::add(const GstVoucher& v, const std::string& base) {
@@ -91,7 +94,9 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
     doc.gstin = v.gstin;
     doc.party = v.party;
     doc.number = v.number;
-    doc.pos = place_of_supply(v.pos);
+    auto place = places_.find(v.pos);
+    if (place == places_.end()) place = places_.emplace(v.pos, std::make_pair(state_code(v.pos), place_of_supply(v.pos))).first;
+    doc.pos = place->second.second;
     doc.note_type = debit ? 'D' : 'C';
     doc.eco_gstin = v.eco_gstin;
     doc.date = v.date;
@@ -127,7 +132,7 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
         // One place is one entry however the books spell its state: keyed by
         // the state code when there is one, shown as first written.
         const std::string supply = v.inter ? "INTER" : "INTRA";
-        const std::string code = state_code(v.pos);
+        const std::string& code = place->second.first;
         for (const GstRateLine& l : doc.lines) {
             if (l.rate <= 0) continue;
             B2csRow& r = b2cs_[{supply, code.empty() ? doc.pos : code, l.rate, v.eco_gstin}];

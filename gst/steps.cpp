@@ -149,7 +149,8 @@ void forget_gst_figures() {
 }
 
 std::int64_t& gst_step_vouchers() {
-    static std::int64_t limit = 20000;
+    // About 100 ms of GSTR-1 or GSTR-3B with their checks.
+    static std::int64_t limit = 10000;
     return limit;
 }
 
