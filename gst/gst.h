@@ -14,10 +14,15 @@
 //   gstr1.h / gstr1.cpp       GSTR-1 data of a period, table by table
 //   gstr1_report.h / .cpp     GSTR-1 summary and table reports
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
+//   gstr1_pdf.h / .cpp        the GSTR-1 tables PDF (summary and tables of a period)
+//   gstr3b_pdf.h / .cpp       FORM GSTR-3B as a printed form and its PDF
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
 //   steps.h / steps.cpp       the returns of a long period worked out behind
 //                             the progress screen, and remembered
+//   month_cells.h / .cpp      month and amount cells of the monthly GST reports
+//   tracker.h / tracker.cpp   statutory tracker: due dates, marks, liabilities
+//   marks_form.h / .cpp       the marks form and the opener of tracker lines
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"
@@ -26,3 +31,4 @@
 #include "gst/gstr1_report.h"
 #include "gst/gstr3b.h"
 #include "gst/states.h"
+#include "gst/tracker.h"

@@ -225,9 +225,10 @@ void sort_docs(std::vector<GstDoc>& docs) {
 }
 
 // Table 13: the vouchers of each base type by voucher type, cancelled ones
-// too; inward debit notes (returns to a supplier) are no outward documents.
-// outward_notes: the debit notes already read, by id, and whether each is
-// outward.
+// too; inward debit notes (returns to a supplier) are no outward documents,
+// cancelled or not: a cancelled voucher keeps its entries, so its side is
+// known. outward_notes: the debit notes already read, by id, and whether
+// each is outward; a cancelled one is loaded.
 void documents_issued(Books& books, Gstr1Data& d, const std::map<std::int64_t, bool>& outward_notes) {
     auto outward = [&](std::int64_t id) {
         auto it = outward_notes.find(id);
@@ -245,7 +246,7 @@ void documents_issued(Books& books, Gstr1Data& d, const std::map<std::int64_t, b
             while (st.step()) {
                 if (sqlite3_column_int64(st, 3) != 0) continue;
                 const bool cancelled = sqlite3_column_int64(st, 4) != 0;
-                if (base == "Debit Note" && !cancelled && !outward(sqlite3_column_int64(st, 0))) continue;
+                if (base == "Debit Note" && !outward(sqlite3_column_int64(st, 0))) continue;
                 DocSeries& s = series[sqlite3_column_int64(st, 1)];
                 s.nature = base == "Sales" ? "Invoices for outward supply" : base;
                 std::string number = db::column_text(st, 2);

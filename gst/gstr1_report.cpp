@@ -74,19 +74,22 @@ void hsn_line(RSection& s, const std::string& title, const std::vector<HsnRow>& 
 }  // namespace
 
 RTable gstr1_report(Books& books, const RQuery& q) {
-    RTable t;
-    t.title = "GSTR-1";
-    t.subtitle = subtitle(books, q);
+    // The data and the checks from one pass over the period.
+    const GstReportData data(books, q.from, q.to, true, false, true);
+    RTable t = gstr1_summary_table(books, q, *data.gstr1);
     std::string ranges;
     gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
     add_regime_note(q, t, "Regular", ranges);
-    // The data and the checks from one pass over the period.
-    const GstReportData data(books, q.from, q.to, true, false, true);
-    const Gstr1Data& d = *data.gstr1;
+    gst_problem_summary(*data.problems, t);
+    return t;
+}
 
+RTable gstr1_summary_table(Books& books, const RQuery& q, const Gstr1Data& d) {
+    RTable t;
+    t.title = "GSTR-1";
+    t.subtitle = subtitle(books, q);
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problem_summary(*data.problems, t);
 
     Line liability;
     doc_line(s, "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, "b2b", false, liability);
@@ -217,7 +220,10 @@ RSection doc_section(const std::vector<GstDoc>& docs, bool registered, bool note
 
 RTable gstr1_section_report(Books& books, const RQuery& q) {
     const GstReportData data(books, q.from, q.to, true, false, false);
-    const Gstr1Data& d = *data.gstr1;
+    return gstr1_section_table(books, q, *data.gstr1);
+}
+
+RTable gstr1_section_table(Books& books, const RQuery& q, const Gstr1Data& d) {
     RTable t;
     t.subtitle = subtitle(books, q);
     const std::string& k = q.sub;

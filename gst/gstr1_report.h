@@ -11,6 +11,8 @@ class Books;
 
 namespace gst {
 
+struct Gstr1Data;
+
 // The summary; each table line links to "gstr1sec~" + its table's sub-key.
 reports::RTable gstr1_report(Books& books, const reports::RQuery& query);
 
@@ -18,5 +20,11 @@ reports::RTable gstr1_report(Books& books, const reports::RQuery& query);
 // hsnb2c; any other gives the documents issued. Document rows link to their
 // voucher.
 reports::RTable gstr1_section_report(Books& books, const reports::RQuery& query);
+
+// The same two from the period's data built once by the caller (a document
+// of several tables): the title, subtitle and section only, without the
+// notes and the problem summary of the screens.
+reports::RTable gstr1_summary_table(Books& books, const reports::RQuery& query, const Gstr1Data& data);
+reports::RTable gstr1_section_table(Books& books, const reports::RQuery& query, const Gstr1Data& data);
 
 }  // namespace gst

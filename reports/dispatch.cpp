@@ -180,7 +180,6 @@ const char* missing_subsystem(const std::string& key) {
         {"grpdim", "Business groups"},
         {"tpstmt", "Tenders"},
         {"tenderreg", "Tenders"},
-        {"stattrack", "GST compliance"},
         {"itcreg", "GST compliance"},
         {"gstr1", "GST compliance"},
         {"gstr3b", "GST compliance"},

@@ -19,6 +19,7 @@
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "reports/print_hooks.h"
+#include "reports/tracker_hook.h"
 #include "ui/classic/editor.h"
 #include "ui/classic/input_forms.h"
 #include "ui/classic/menu.h"
@@ -616,6 +617,7 @@ void open_report_link(App& app, const RQuery& current, const std::string& link) 
 void ReportScreen::drill() {
     const RRow* r = current_row();
     if (!r || r->link.empty()) return;
+    if (take_tracker_line(*app, r->link)) return;  // statutory tracker and input-tax-credit lines
     if (r->link.rfind("gstfix:", 0) == 0 || r->link.rfind("statmark:", 0) == 0 || r->link.rfind("itcmark:", 0) == 0) {
         app->show_message("GST compliance is not available in this build yet", true);
         return;

@@ -23,6 +23,7 @@ namespace {
 constexpr double kMargin = 36;     // left and right margin, and the footer's bottom room
 constexpr double kRowStep = 13.5;  // one printed row
 constexpr double kRowSize = 8.5;   // text size of rows, headers and notes
+constexpr double kLeastFigureSize = 6;  // a figure too wide for its column shrinks no further
 
 int local_today() {
     const std::time_t now = std::time(nullptr);
@@ -94,7 +95,16 @@ double ReportTableRun::draw_row(const RRow& row, const RSection& section, const 
             w -= 6.0 * row.level;
         }
         const char a = i < section.align.size() ? section.align[i] : kAlignLeft;
-        text_in_box(page_, x, y_, w, trim(row.cells[i]), row.bold || bold, kRowSize, a);
+        const std::string text = trim(row.cells[i]);
+        const bool weight = row.bold || bold;
+        // A figure wider than its column is drawn smaller, down to the least
+        // size, before it is cut: a cut amount would print a wrong figure.
+        double size = kRowSize;
+        if (a == kAlignRight) {
+            const double wide = page_.text_width(text, weight, size);
+            if (wide > w - 2) size = std::max(kLeastFigureSize, size * (w - 2) / wide * 0.999);
+        }
+        text_in_box(page_, x, y_, w, text, weight, size, a);
     }
     y_ += kRowStep;
     return y_;

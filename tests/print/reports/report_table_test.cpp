@@ -1,7 +1,8 @@
 // Report tables on paper, read back from a recording page: columns scaled to
 // the page, side-by-side statements, indents, page breaks that repeat the
 // heading and column headers, the footer switches, sections without headers,
-// landscape paper, and drawing in slices giving the same pages as at once.
+// landscape paper, drawing in slices giving the same pages as at once, and
+// figures too wide for their columns drawn smaller before they are cut.
 #include <gtest/gtest.h>
 
 #include "books/books.h"
@@ -184,3 +185,47 @@ TEST_F(ReportTableTest, DrawingInSlicesGivesTheSamePages) {
 }
 
 }  // namespace
+
+// A figure too wide for its column is drawn smaller, whole, down to the least
+// size, and only then cut; texts of other columns are cut as before.
+TEST_F(ReportTableTest, WideFiguresShrinkBeforeTheyAreCut) {
+    // Eleven columns on upright A4: the figure columns are about 44 points wide,
+    // room for 1,000.00 but not for 12,34,567.89 at the row size.
+    RSection s({"Particulars", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"},
+               {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, "lrrrrrrrrrr");
+    const std::string fits = "1,000.00", wide = "12,34,567.89", huge = "1,23,45,67,890.12";
+    const std::string name = "A party name far too long for the first column of this narrow table";
+    s.rows.push_back(RRow({name, fits, wide, huge}));
+    const TracePage page = draw(table("Narrow", {s}));
+
+    // The drawn text of the row starting with the figure's first characters.
+    auto drawn = [&page](const std::string& figure) -> const prtest::Drawn* {
+        for (const prtest::Drawn& d : page.items)
+            if (d.kind == 't' && d.size < 8.6 && d.text.rfind(figure.substr(0, 6), 0) == 0) return &d;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::string figure;
+        bool whole;    // drawn as it is, else cut with ".."
+        bool smaller;  // below the row size of 8.5
+    } cases[] = {
+        {"a figure that fits", fits, true, false},
+        {"a wide figure", wide, true, true},
+        {"a figure too wide at the least size", huge, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const prtest::Drawn* d = drawn(c.figure);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->text == c.figure, c.whole) << d->text;
+        EXPECT_EQ(d->text.ends_with(".."), !c.whole);
+        EXPECT_EQ(d->size < 8.5, c.smaller);
+        EXPECT_GE(d->size, 6);
+    }
+    // The name is cut at the row size.
+    bool cut = false;
+    for (const prtest::Drawn& d : page.items)
+        if (d.kind == 't' && d.text.rfind("A party", 0) == 0) cut = d.text.size() < name.size() && d.size == 8.5;
+    EXPECT_TRUE(cut);
+}

@@ -1,0 +1,198 @@
+// The statutory tracker: due dates, the marks kept in meta, each month's
+// liability per head (GST from the month's GSTR-3B figures, the other heads
+// from what their payable ledgers were credited), statuses, and the report.
+#include "gst/tracker.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "books/books.h"
+#include "foundation/dates.h"
+#include "foundation/db.h"
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "gst/gstr3b.h"
+#include "gst/month_cells.h"
+#include "reports/report.h"
+#include "ui/classic/masters/gst_history.h"
+
+namespace gst {
+
+namespace {
+
+std::string mark_key(const std::string& head, int month) { return "stat." + head + "." + std::to_string(month); }
+
+// The month after a yyyymm.
+int next_month(int month) { return month % 100 >= 12 ? (month / 100 + 1) * 100 + 1 : month + 1; }
+
+// A "|"-free, trimmed text for one piece of a stored mark.
+std::string mark_piece(std::string text) {
+    for (char& c : text)
+        if (c == '|') c = '/';
+    return trim(text);
+}
+
+std::int64_t sum4(const GstTotals& t) { return t.igst + t.cgst + t.sgst + t.cess; }
+
+// The payable ledgers of the heads other than GST, chosen once: only ledgers
+// under Duties & Taxes or Current Liabilities count.
+struct HeadLedgers {
+    std::vector<std::int64_t> tds, tcs, pf, esi;
+
+    explicit HeadLedgers(const Books& books) {
+        for (const Ledger& l : books.ledgers) {
+            if (!books.ledger_is_under(l.id, "Duties & Taxes") && !books.ledger_is_under(l.id, "Current Liabilities"))
+                continue;
+            const std::string name = lower(l.name);
+            const std::string type = lower(l.tax_type);
+            if (type == "tds" || name.find("tds") != std::string::npos) tds.push_back(l.id);
+            if (type == "tcs" || name.find("tcs") != std::string::npos) tcs.push_back(l.id);
+            if (name == "pf payable") pf.push_back(l.id);
+            if (name == "esi payable") esi.push_back(l.id);
+        }
+    }
+    const std::vector<std::int64_t>& of(const std::string& head) const {
+        static const std::vector<std::int64_t> none;
+        if (head == "TDS") return tds;
+        if (head == "TCS") return tcs;
+        if (head == "PF") return pf;
+        if (head == "ESI") return esi;
+        return none;
+    }
+};
+
+// The status of a line whose liability and mark are filled in, as of today.
+std::string line_status(const StatLine& l, int today) {
+    if (l.paid != 0) return l.due < l.paid ? "Paid late" : "Paid";
+    if (l.liability != 0) return l.due < today ? "Overdue" : "Due";
+    if (l.head != "GST") return "Filed";
+    if (l.filed != 0) return l.due < l.filed ? "Filed late" : "Filed";
+    return l.due < today ? "Nil - file the return" : "Nil";
+}
+
+// The colour letters of a tracker line: nothing for the ten figures, the
+// status red when overdue, late or an unfiled nil return, plain while due,
+// green otherwise.
+std::string status_colours(const std::string& status) {
+    char mark = 'g';
+    if (status == "Overdue" || status.rfind("Nil - ", 0) == 0 || status.find("late") != std::string::npos)
+        mark = 'r';
+    else if (status == "Due")
+        mark = ' ';
+    return std::string(10, ' ') + mark;
+}
+
+}  // namespace
+
+const std::vector<std::string>& stat_heads() {
+    static const std::vector<std::string> heads = {"GST", "TDS", "TCS", "PF", "ESI"};
+    return heads;
+}
+
+int stat_due_date(const std::string& head, int month) {
+    const int next = next_month(month);
+    if (head == "GST") return next * 100 + 20;
+    if (head == "TDS" || head == "TCS") return month % 100 == 3 ? next * 100 + 30 : next * 100 + 7;
+    return next * 100 + 15;
+}
+
+StatMark get_stat_mark(Books& books, const std::string& head, int month) {
+    const std::vector<std::string> pieces = classic::masters::split_bars(books.get_meta(mark_key(head, month)));
+    const auto piece = [&pieces](std::size_t i) { return i < pieces.size() ? pieces[i] : std::string(); };
+    StatMark m;
+    m.filed = parse_int(piece(0));
+    m.paid = parse_int(piece(1));
+    m.amount = parse_int64(piece(2));
+    m.challan = piece(3);
+    m.note = piece(4);
+    return m;
+}
+
+void set_stat_mark(Books& books, const std::string& head, int month, StatMark mark) {
+    const auto& heads = stat_heads();
+    if (std::find(heads.begin(), heads.end(), head) == heads.end()) throw std::runtime_error("Unknown head " + head);
+    if (month <= 190000) throw std::runtime_error("Choose the month");
+    if (books.rights_check) books.rights_check("enter_vouchers");
+    mark.challan = mark_piece(std::move(mark.challan));
+    mark.note = mark_piece(std::move(mark.note));
+    const std::string value = std::to_string(mark.filed) + "|" + std::to_string(mark.paid) + "|" +
+                              std::to_string(mark.amount) + "|" + mark.challan + "|" + mark.note;
+    db::Transaction tx(books.db);
+    books.set_meta(mark_key(head, month), value);
+    std::string info;
+    if (mark.paid != 0) info = "paid " + date_text(mark.paid) + " " + format_paise(mark.amount);
+    books.log_history("Statutory", "Marked", head + " " + month_label(month), info);
+    tx.commit();
+}
+
+std::vector<StatLine> statutory_rows(Books& books, int first, int last, int today) {
+    // The tracker covers the whole company: no branch or tender for the
+    // scope, the user's selection back afterwards.
+    reports::PlaceKeeper keep(books);
+    books.working_branch = 0;
+    books.working_tender = 0;
+    const HeadLedgers ledgers(books);
+    std::vector<StatLine> out;
+    for (int month = first; month <= last && month % 100 >= 1 && month % 100 <= 12; month = next_month(month)) {
+        const int day_one = month * 100 + 1;
+        const int day_last = month_end(day_one);
+        for (const std::string& head : stat_heads()) {
+            StatLine l;
+            l.head = head;
+            l.month = month;
+            l.due = stat_due_date(head, month);
+            if (head == "GST") {
+                const Gstr3bFigures f = gstr3b_figures(books, day_one, day_last);
+                l.output_gst = sum4(f.out_taxable) + sum4(f.in_rcm);
+                l.itc = sum4(f.itc_rcm) + sum4(f.itc_other);
+                l.liability = std::max<std::int64_t>(0, l.output_gst - l.itc);
+            } else {
+                for (std::int64_t id : ledgers.of(head)) l.liability += books.ledger_totals(id, day_one, day_last).credit;
+            }
+            const StatMark m = get_stat_mark(books, head, month);
+            if (head != "GST" && l.liability == 0 && m.filed == 0 && m.paid == 0) continue;
+            l.filed = m.filed;
+            l.paid = m.paid;
+            l.amount = m.amount;
+            l.challan = m.challan;
+            l.note = m.note;
+            l.status = line_status(l, today);
+            out.push_back(std::move(l));
+        }
+    }
+    return out;
+}
+
+reports::RTable statutory_tracker(Books& books, int from, int to) {
+    const int first = from / 100, last = to / 100;
+    reports::RTable t;
+    t.title = "Statutory Tracker (GST, TDS, TCS, PF, ESI)";
+    t.subtitle = books.company.name + "  " + month_label(first) + " to " + month_label(last);
+    reports::RSection s({"Month", "Head", "Due on", "Liability", "Output GST", "ITC", "Filed on", "Paid on", "Paid",
+                         "Challan", "Status"},
+                        {2, 2, 2, 3, 3, 3, 2, 2, 3, 3, 3}, "lllrrrllrll");
+    std::int64_t unpaid = 0;
+    for (const StatLine& l : statutory_rows(books, first, last, books.working_date)) {
+        const bool gst = l.head == "GST";
+        reports::RRow row({month_label(l.month), l.head, date_text(l.due), money_cell(l.liability),
+                           gst ? money_cell(l.output_gst) : std::string(), gst ? money_cell(l.itc) : std::string(),
+                           date_text(l.filed), date_text(l.paid), money_cell(l.amount), l.challan, l.status},
+                          0, false, "statmark:" + l.head + ":" + std::to_string(l.month));
+        row.colours = status_colours(l.status);
+        s.rows.push_back(std::move(row));
+        if (l.paid == 0) unpaid += l.liability;
+    }
+    s.set_total({"Not paid yet", "", "", money_cell(unpaid), "", "", "", "", "", "", ""});
+    t.sections.push_back(std::move(s));
+    t.notes = {"Liability from the books: GST = output tax - ITC (GSTR-3B); TDS / TCS / PF / ESI = what the payable "
+               "ledgers were credited that month.",
+               "Enter on a line: mark it filed / paid (date, amount, challan)."};
+    return t;
+}
+
+reports::RTable statutory_tracker_report(Books& books, const reports::RQuery& query) {
+    return statutory_tracker(books, query.from, query.to);
+}
+
+}  // namespace gst
