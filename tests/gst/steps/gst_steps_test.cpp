@@ -5,7 +5,6 @@
 // is still right; a period under the threshold opens at once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "app/app.h"
@@ -15,6 +14,7 @@
 #include "reports/screen.h"
 #include "tests/gst/gstr1_fixture.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/step_screens.h"
 
 namespace {
 
@@ -51,37 +51,16 @@ public:
         o.sub = sub;
         o.from = kFrom;
         o.to = kTo;
-        auto s = classic_report_screen(app(), o);
-        ASSERT_NE(s, nullptr);
-        app().push(std::move(s));
-        h.repaint();
+        stepscreens::open_report(h, o);
     }
-    // Lets the step run go to its end; false when it never ends.
-    bool run_out() {
-        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(20);
-        return h.top<ProgressScreen>() == nullptr;
-    }
-    // The screen's table holds the direct build's cells (after the screen's
-    // own Sr. No. column, where it shows one) and its problem summary.
+    bool run_out() { return stepscreens::run_out(h); }
+    // The screen's table holds the direct build's cells and its problem summary.
     void expect_direct_gst_table(const reports::ReportScreen& s) {
-        EXPECT_TRUE(s.error_text.empty()) << s.error_text;
         gst::forget_gst_figures();
         const reports::RTable direct = reports::run_report(app().books, s.query);
         EXPECT_EQ(direct.problems, s.table.problems);
         EXPECT_EQ(direct.problem_count, s.table.problem_count);
-        ASSERT_EQ(direct.sections.size(), s.table.sections.size());
-        ASSERT_FALSE(direct.sections.empty());
-        auto same = [](const std::vector<std::string>& w, const std::vector<std::string>& g) {
-            return g.size() >= w.size() && std::equal(w.begin(), w.end(), g.end() - w.size());
-        };
-        for (std::size_t i = 0; i < direct.sections.size(); ++i) {
-            const reports::RSection& want = direct.sections[i];
-            const reports::RSection& got = s.table.sections[i];
-            ASSERT_EQ(want.rows.size(), got.rows.size());
-            for (std::size_t r = 0; r < want.rows.size(); ++r)
-                EXPECT_TRUE(same(want.rows[r].cells, got.rows[r].cells)) << "row " << r;
-            EXPECT_TRUE(same(want.total.cells, got.total.cells));
-        }
+        stepscreens::expect_direct_cells(direct, s);
     }
 };
 
