@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of reports worked out behind the progress screen share:
 // opening a report screen on the harness, letting the step run go to its
-// end, and comparing the screen's table with a direct build of its query.
+// end or stopping it, and comparing the screen's table with a direct build of its query.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +30,19 @@ inline void open_report(testsupport::AppHarness& h, const ReportOpen& o) {
 inline bool run_out(testsupport::AppHarness& h) {
     for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(20);
     return h.top<ProgressScreen>() == nullptr;
+}
+
+// Lets the run take two ticks, stops it with Esc and Yes, and returns the
+// report screen then on top (null when there is none).
+inline reports::ReportScreen* stop_run(testsupport::AppHarness& h) {
+    h.advance(1);
+    h.advance(1);
+    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    h.pump();
+    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    return h.top<reports::ReportScreen>();
 }
 
 // The screen's table holds the cells of the direct build (after the

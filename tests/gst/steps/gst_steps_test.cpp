@@ -132,14 +132,7 @@ TEST_F(GstStepScreens, EscapeStopsTheRunAndALaterOpeningIsRight) {
     const std::size_t depth = h.depth();
     open("gstr3b");
     ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.advance(1);
-    h.advance(1);
-    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.press(plat::VK_ESCAPE);
-    h.type("y");
-    h.pump();
-    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
-    reports::ReportScreen* s = h.top<reports::ReportScreen>();
+    reports::ReportScreen* s = stepscreens::stop_run(h);
     ASSERT_NE(s, nullptr) << h.status();
     EXPECT_EQ(s->error_text, "Stopped - the GST figures were not worked out");
     EXPECT_EQ(gst::remembered_gstr3b(app().books, kFrom, kTo), nullptr);

@@ -119,14 +119,7 @@ TEST_F(StatementSteps, EscapeStopsTheWalkAndALaterOpeningIsRight) {
     const std::size_t depth = h.depth();
     open("bs");
     ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.advance(1);
-    h.advance(1);
-    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.press(plat::VK_ESCAPE);
-    h.type("y");
-    h.pump();
-    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
-    ReportScreen* s = h.top<ReportScreen>();
+    ReportScreen* s = stepscreens::stop_run(h);
     ASSERT_NE(s, nullptr) << h.status();
     EXPECT_EQ(s->error_text, "Stopped - the closing stock was not worked out");
     EXPECT_FALSE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
