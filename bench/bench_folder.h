@@ -59,6 +59,23 @@ inline std::string new_company(const Scratch& scratch, const std::string& name, 
     return path;
 }
 
+// The masters of the big companies: the primary groups, party, tax, stock and
+// cash groups, a cash ledger, one location and books from 1 April 2026.
+inline constexpr const char* kBigMasters =
+    "INSERT INTO groups(name,nature,reserved,gross,sortkey) VALUES('Capital Account','L',1,0,10),"
+    "('Current Assets','A',1,0,20),('Current Liabilities','L',1,0,30),('Sales Accounts','I',1,1,40),"
+    "('Purchase Accounts','E',1,1,50),('Indirect Expenses','E',1,0,60);"
+    "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
+    "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
+    "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
+    "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
+    "('Stock-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0),"
+    "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
+    "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
+    "INSERT INTO ledgers(name,grp,reserved) VALUES('Profit & Loss A/c',0,1);"
+    "INSERT INTO godowns(name) VALUES('Main Location');"
+    "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');";
+
 // True when `kept` is a company a kept scratch folder holds with `vouchers` vouchers.
 inline bool kept_company_ready(const Scratch& scratch, const std::filesystem::path& kept, int vouchers) {
     if (!scratch.keep || !std::filesystem::exists(kept)) return false;

@@ -43,23 +43,7 @@ Scratch& scratch() {
     return s;
 }
 
-std::string new_company(const std::string& name) {
-    return bench::new_company(
-        scratch(), name,
-        "INSERT INTO groups(name,nature,reserved,gross,sortkey) VALUES('Capital Account','L',1,0,10),"
-        "('Current Assets','A',1,0,20),('Current Liabilities','L',1,0,30),('Sales Accounts','I',1,1,40),"
-        "('Purchase Accounts','E',1,1,50),('Indirect Expenses','E',1,0,60);"
-        "INSERT INTO groups(name,parent,nature,reserved,subledger) VALUES"
-        "('Sundry Debtors',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,1),"
-        "('Sundry Creditors',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,1),"
-        "('Duties & Taxes',(SELECT id FROM groups WHERE name='Current Liabilities'),'L',1,0),"
-        "('Stock-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0),"
-        "('Cash-in-Hand',(SELECT id FROM groups WHERE name='Current Assets'),'A',1,0);"
-        "INSERT INTO ledgers(name,grp) VALUES('Cash',(SELECT id FROM groups WHERE name='Cash-in-Hand'));"
-        "INSERT INTO ledgers(name,grp,reserved) VALUES('Profit & Loss A/c',0,1);"
-        "INSERT INTO godowns(name) VALUES('Main Location');"
-        "INSERT INTO meta(k,v) VALUES('books_from','20260401'),('fy_from','20260401'),('name','Bench');");
-}
+std::string new_company(const std::string& name) { return bench::new_company(scratch(), name, bench::kBigMasters); }
 
 constexpr int kVouchers = 1000000;
 constexpr int kLedgers = 10000;

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "books/books.h"
@@ -15,6 +16,7 @@
 #include "foundation/text.h"
 #include "gst/figures.h"
 #include "gst/period_vouchers.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -54,7 +56,13 @@ struct Walk {
     Books& books;
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
-    std::map<std::string, int> numbers;          // type name + "|" + number -> vouchers seen
+    std::unordered_map<std::string, int> numbers;  // type name + "|" + number -> vouchers seen
+    // What does not change from voucher to voucher, worked out once a walk.
+    std::unordered_set<std::int64_t> items_sound;          // items without dated history whose HSN/SAC is right
+    std::unordered_map<std::int64_t, bool> party_ledgers;  // ledger -> under Sundry Debtors or Creditors
+    std::unordered_map<std::int64_t, bool> interstate;     // party ledger -> party_interstate
+    int reg_date = 0;                                      // the date of reg_type
+    std::string reg_type;                                  // the company's registration type then
 
     void check(const Voucher& v, const std::string& base);
 };
@@ -82,10 +90,13 @@ void Walk::check(const Voucher& v, const std::string& base) {
     for (const Entry& e : v.entries)
         for (const InvLine& line : e.inv) {
             const StockItem* item = books.item_by_id(line.item);
-            if (!item || items_reported.count(item->id) || !item->gst_app) continue;
+            if (!item || items_reported.count(item->id) || items_sound.count(item->id) || !item->gst_app) continue;
             const std::string code = trim(books.item_hsn(*item, v.date));
             const std::string message = hsn::check_hsn(code, item->kind == "Services");
-            if (message.empty()) continue;
+            if (message.empty()) {
+                if (item->gst_hist.empty()) items_sound.insert(item->id);
+                continue;
+            }
             items_reported.insert(item->id);
             if (code.empty())
                 add("nohsn", "HSN/SAC not given for item " + item->name, "Enter: alter the stock item and give HSN/SAC",
@@ -99,13 +110,22 @@ void Walk::check(const Voucher& v, const std::string& base) {
         add("noparty", "No party ledger", "Open the voucher and choose the party");
         return;
     }
-    if (!books.ledger_is_under(party->id, "Sundry Debtors") && !books.ledger_is_under(party->id, "Sundry Creditors"))
-        return;
+    auto known = party_ledgers.find(party->id);
+    if (known == party_ledgers.end())
+        known = party_ledgers
+                    .emplace(party->id, books.ledger_is_under(party->id, "Sundry Debtors") ||
+                                            books.ledger_is_under(party->id, "Sundry Creditors"))
+                    .first;
+    if (!known->second) return;
 
     // Debit notes raised on buyers are outward supplies like sales.
     const bool sales_side =
         base == "Sales" || base == "Credit Note" || (base == "Debit Note" && debit_note_outward(books, v));
-    const bool composition = books.company_reg_type(v.date) == "Composition";
+    if (reg_date != v.date || reg_type.empty()) {
+        reg_date = v.date;
+        reg_type = books.company_reg_type(v.date);
+    }
+    const bool composition = reg_type == "Composition";
 
     const std::string gstin = books.party_gstin(*party, v.date);
     const std::string reg = books.party_reg_type(*party, v.date);
@@ -147,7 +167,9 @@ void Walk::check(const Voucher& v, const std::string& base) {
             if (item && (!item->gst_app || books.item_gst_rate(*item, v.date) == 0)) exempt += line.amount;
         }
     }
-    const bool inter = party_interstate(books, party->id);
+    auto across = interstate.find(party->id);
+    if (across == interstate.end()) across = interstate.emplace(party->id, party_interstate(books, party->id)).first;
+    const bool inter = across->second;
     if (igst != 0 && !inter)
         add("igst_local", "IGST charged to a party in your own state",
             "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
@@ -172,19 +194,49 @@ void Walk::check(const Voucher& v, const std::string& base) {
 
 }  // namespace
 
-std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
-    Walk walk{books, {}, {}, {}};
-    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
-        PeriodVouchers vouchers(books, from, to, base);
-        for (Voucher v; vouchers.next(v);) walk.check(v, base);
+struct GstCheckWalk::State {
+    Walk walk;
+    BasesWalk vouchers;
+};
+
+GstCheckWalk::GstCheckWalk(Books& books, int from, int to)
+    : s_(new State{Walk{books, {}, {}, {}, {}, {}, {}, 0, {}},
+                   BasesWalk(books, {{from, to}}, {"Sales", "Credit Note", "Purchase", "Debit Note"})}) {}
+
+GstCheckWalk::~GstCheckWalk() = default;
+
+bool GstCheckWalk::step(std::size_t vouchers) {
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!s_->vouchers.next(v_)) return false;
+        s_->walk.check(v_, s_->vouchers.base());
     }
-    return std::move(walk.out);
+    return true;
+}
+
+void GstCheckWalk::add(const Voucher& v, const std::string& base) {
+    if (s_->vouchers.covers(v.date, base)) s_->walk.check(v, base);
+}
+
+std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
+
+std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }
+
+std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to) {
+    if (const std::vector<GstProblem>* kept = remembered_problems(books, from, to)) return *kept;
+    GstCheckWalk walk(books, from, to);
+    while (walk.step(1000)) {
+    }
+    return walk.take();
 }
 
 std::size_t gst_problem_count(Books& books, int from, int to) { return gst_check_voucher(books, from, to).size(); }
 
 void gst_problems(Books& books, int from, int to, reports::RTable& table) {
-    const std::vector<GstProblem> problems = gst_check_voucher(books, from, to);
+    const GstReportData data(books, from, to, false, false, true);
+    gst_problem_summary(*data.problems, table);
+}
+
+void gst_problem_summary(const std::vector<GstProblem>& problems, reports::RTable& table) {
     table.problem_count = static_cast<int>(problems.size());
     std::vector<std::pair<std::string, int>> counts;  // code, count; in order of first finding
     for (const GstProblem& p : problems) {

@@ -4,8 +4,11 @@
 // Composition or from unregistered suppliers), one per voucher and problem,
 // and the summary and registration-type note the GST reports carry.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "books/voucher.h"
 
 class Books;
 
@@ -32,7 +35,9 @@ struct GstProblem {
 
 // The problems of the sales, credit note, purchase and debit note vouchers
 // of from..to, base type by base type, voucher by voucher, check by check.
-// Optional and cancelled vouchers are left out. Reads only.
+// Optional and cancelled vouchers are left out. Reads only. The problems
+// the progress screen worked out for the period and the books
+// as they are now are taken as they are.
 std::vector<GstProblem> gst_check_voucher(Books& books, int from, int to);
 std::size_t gst_problem_count(Books& books, int from, int to);
 
@@ -40,6 +45,29 @@ std::size_t gst_problem_count(Books& books, int from, int to);
 // appends "short text count" per problem code (in order of first finding,
 // joined by ",  ") to its problem summary.
 void gst_problems(Books& books, int from, int to, reports::RTable& table);
+// The same for problems found already.
+void gst_problem_summary(const std::vector<GstProblem>& problems, reports::RTable& table);
+
+// The checks of gst_check_voucher read a slice of vouchers at a time.
+class GstCheckWalk {
+public:
+    GstCheckWalk(Books& books, int from, int to);
+    ~GstCheckWalk();
+    // Checks up to the given number of vouchers; false once all are checked.
+    bool step(std::size_t vouchers);
+    // Vouchers read so far.
+    std::int64_t read() const;
+    // The problems found (once the walk is over, all of them).
+    std::vector<GstProblem> take();
+    // Or fed by a walk of the caller's in date and id order base by base
+    // (Sales, Credit Note, Purchase, Debit Note).
+    void add(const Voucher& v, const std::string& base);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    Voucher v_;
+};
 
 // Adds to the table's notes what part of the request's period the company
 // had the registration type for (ranges as gst_figures writes them); no note

@@ -36,7 +36,9 @@ int direction(const Books& books, const Voucher& v) {
     return 1;
 }
 
-GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::string& base) {
+}  // namespace
+
+GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base, GstMemo* memo) {
     GstVoucher g;
     g.id = v.id;
     g.date = v.date;
@@ -65,7 +67,15 @@ GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::stri
         g.inter = !same_state(v.ship_state, company_state);
         g.pos = v.ship_state;
     } else {
-        g.inter = party && party_interstate(books, party->id);
+        if (!party) {
+            g.inter = false;
+        } else if (!memo) {
+            g.inter = party_interstate(books, party->id);
+        } else {
+            auto it = memo->interstate.find(party->id);
+            if (it == memo->interstate.end()) it = memo->interstate.emplace(party->id, party_interstate(books, party->id)).first;
+            g.inter = it->second;
+        }
         g.pos = party && !trim(party->state).empty() ? party->state : company_state;
     }
 
@@ -87,8 +97,19 @@ GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::stri
             out.taxable = static_cast<double>(line.amount) / 100;
             if (static_cast<double>(d) * static_cast<double>(e.amount) < 0) out.taxable = -out.taxable;
             if (const StockItem* item = books.item_by_id(line.item)) {
-                out.rate = books.item_gst_rate(*item, v.date);
-                out.hsn = books.item_hsn(*item, v.date);
+                if (memo && item->gst_hist.empty()) {
+                    auto it = memo->items.find(item->id);
+                    if (it == memo->items.end())
+                        it = memo->items
+                                 .emplace(item->id, std::make_pair(books.item_gst_rate(*item, v.date),
+                                                                   books.item_hsn(*item, v.date)))
+                                 .first;
+                    out.rate = it->second.first;
+                    out.hsn = it->second.second;
+                } else {
+                    out.rate = books.item_gst_rate(*item, v.date);
+                    out.hsn = books.item_hsn(*item, v.date);
+                }
                 if (out.rate == 0) out.rate = l ? books.ledger_gst_rate(*l, v.date) : 0;
             } else {
                 out.rate = l ? books.ledger_gst_rate(*l, v.date) : 0;
@@ -144,8 +165,6 @@ GstVoucher voucher_figures(const Books& books, const Voucher& v, const std::stri
     return g;
 }
 
-}  // namespace
-
 bool party_interstate(const Books& books, std::int64_t party_ledger_id) {
     const Ledger* party = books.ledger_by_id(party_ledger_id);
     if (!party) return false;
@@ -169,10 +188,11 @@ bool debit_note_outward(const Books& books, const Voucher& v) {
 std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::vector<std::string>& bases,
                                     const std::string& reg_type, std::string* ranges) {
     std::vector<GstVoucher> out;
+    GstMemo memo;
     for (const auto& [first, last] : books.reg_type_periods(from, to, reg_type)) {
         for (const std::string& base : bases) {
             PeriodVouchers vouchers(books, first, last, base);
-            for (Voucher v; vouchers.next(v);) out.push_back(voucher_figures(books, v, base));
+            for (Voucher v; vouchers.next(v);) out.push_back(gst_voucher(books, v, base, &memo));
         }
         if (ranges) {
             if (!ranges->empty()) *ranges += ", ";
@@ -182,21 +202,23 @@ std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::v
     return out;
 }
 
-void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind) {
-    for (const GstVoucher& g : vouchers) {
-        if (g.rcm != (rcm_kind == 1)) continue;
-        totals.taxable += sign * g.taxable;
-        if (rcm_kind == 1) {
-            totals.igst += sign * g.rcm_igst;
-            totals.cgst += sign * g.rcm_cgst;
-            totals.sgst += sign * g.rcm_sgst;
-        } else {
-            totals.igst += sign * g.igst;
-            totals.cgst += sign * g.cgst;
-            totals.sgst += sign * g.sgst;
-            totals.cess += sign * g.cess;
-        }
+void add_gst_voucher(const GstVoucher& g, int sign, GstTotals& totals, int rcm_kind) {
+    if (g.rcm != (rcm_kind == 1)) return;
+    totals.taxable += sign * g.taxable;
+    if (rcm_kind == 1) {
+        totals.igst += sign * g.rcm_igst;
+        totals.cgst += sign * g.rcm_cgst;
+        totals.sgst += sign * g.rcm_sgst;
+    } else {
+        totals.igst += sign * g.igst;
+        totals.cgst += sign * g.cgst;
+        totals.sgst += sign * g.sgst;
+        totals.cess += sign * g.cess;
     }
+}
+
+void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind) {
+    for (const GstVoucher& g : vouchers) add_gst_voucher(g, sign, totals, rcm_kind);
 }
 
 bool gst_doc_less(const std::string& party_a, int date_a, const std::string& number_a,

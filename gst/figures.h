@@ -5,6 +5,8 @@
 // value), read once from the books for every return built on them.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Books;
@@ -58,10 +60,24 @@ struct GstTotals {
 std::vector<GstVoucher> gst_figures(Books& books, int from, int to, const std::vector<std::string>& bases,
                                     const std::string& reg_type, std::string* ranges = nullptr);
 
+// What the GST view works out per party and stock item that does not change
+// from voucher to voucher; a walk keeps one for all its vouchers.
+struct GstMemo {
+    std::unordered_map<std::int64_t, bool> interstate;  // party ledger -> party_interstate
+    // Stock items without dated history -> their GST rate and HSN/SAC.
+    std::unordered_map<std::int64_t, std::pair<double, std::string>> items;
+};
+
+// The GST view of one voucher of the base type, as read by PeriodVouchers
+// (or loaded whole); memo, when given, is used and filled.
+GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base, GstMemo* memo = nullptr);
+
 // Adds sign x the figures of every voucher whose reverse-charge flag equals
 // rcm_kind (0 or 1) to the totals: the taxable value, and the posted tax
 // (kind 0) or the worked-out reverse-charge tax without cess (kind 1).
 void add_gst_lines(const std::vector<GstVoucher>& vouchers, int sign, GstTotals& totals, int rcm_kind);
+// The same for one voucher.
+void add_gst_voucher(const GstVoucher& g, int sign, GstTotals& totals, int rcm_kind);
 
 // Order of return documents: party name ignoring ASCII case, then date, then
 // number byte by byte. Meant for a stable sort.

@@ -18,6 +18,8 @@
 //   gstr3b_pdf.h / .cpp       FORM GSTR-3B as a printed form and its PDF
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
+//   steps.h / steps.cpp       the returns of a long period worked out behind
+//                             the progress screen, and remembered
 //   month_cells.h / .cpp      month and amount cells of the monthly GST reports
 //   tracker.h / tracker.cpp   statutory tracker: due dates, marks, liabilities
 //   marks_form.h / .cpp       the marks form and the opener of tracker lines

@@ -3,16 +3,21 @@
 // then one register pass per base type counts the documents issued.
 #include "gst/gstr1.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "books/books.h"
 #include "books/hsn_list.h"
 #include "foundation/text.h"
 #include "gst/figures.h"
+#include "gst/period_vouchers.h"
 #include "gst/states.h"
+#include "gst/steps.h"
 
 namespace gst {
 
@@ -54,6 +59,8 @@ std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
     return out;
 }
 
+void sort_docs(std::vector<GstDoc>& docs);
+
 class Collect {
 public:
     Collect(Books& books, Gstr1Data& data) : books_(books), d_(data) {
@@ -73,6 +80,8 @@ private:
     std::map<B2csKey, B2csRow> b2cs_;
     std::map<std::string, GstSums> eco_;
     std::map<std::pair<std::string, double>, HsnRow> hsn_b2b_, hsn_b2c_;
+    // Place of supply as the books write it -> (state code, as the return writes it).
+    std::unordered_map<std::string, std::pair<std::string, std::string>> places_;
 };
 
 void Collect::add(const GstVoucher& v, const std::string& base) {
@@ -85,7 +94,9 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
     doc.gstin = v.gstin;
     doc.party = v.party;
     doc.number = v.number;
-    doc.pos = place_of_supply(v.pos);
+    auto place = places_.find(v.pos);
+    if (place == places_.end()) place = places_.emplace(v.pos, std::make_pair(state_code(v.pos), place_of_supply(v.pos))).first;
+    doc.pos = place->second.second;
     doc.note_type = debit ? 'D' : 'C';
     doc.eco_gstin = v.eco_gstin;
     doc.date = v.date;
@@ -121,7 +132,7 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
         // One place is one entry however the books spell its state: keyed by
         // the state code when there is one, shown as first written.
         const std::string supply = v.inter ? "INTER" : "INTRA";
-        const std::string code = state_code(v.pos);
+        const std::string& code = place->second.first;
         for (const GstRateLine& l : doc.lines) {
             if (l.rate <= 0) continue;
             B2csRow& r = b2cs_[{supply, code.empty() ? doc.pos : code, l.rate, v.eco_gstin}];
@@ -191,31 +202,60 @@ void Collect::finish() {
     }
     for (auto& [key, r] : hsn_b2b_) d_.hsnb2b.push_back(std::move(r));
     for (auto& [key, r] : hsn_b2c_) d_.hsnb2c.push_back(std::move(r));
-    auto by_doc_order = [](const GstDoc& a, const GstDoc& b) {
-        return gst_doc_less(a.party, a.date, a.number, b.party, b.date, b.number);
-    };
-    for (auto* docs : {&d_.b2b, &d_.b2cl, &d_.cdnr, &d_.cdnur}) std::stable_sort(docs->begin(), docs->end(), by_doc_order);
+    for (auto* docs : {&d_.b2b, &d_.b2cl, &d_.cdnr, &d_.cdnur}) sort_docs(*docs);
 }
 
-// Table 13: the vouchers of each base type by voucher type; inward debit
-// notes (returns to a supplier) are no outward documents, cancelled or not:
-// a cancelled voucher keeps its entries, so its side is known.
-void documents_issued(Books& books, Gstr1Data& d) {
+// The documents in gst_doc_less order, each party's name brought to small
+// letters once rather than at every comparison.
+void sort_docs(std::vector<GstDoc>& docs) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(docs.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) keys.emplace_back(lower(docs[i].party), i);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const GstDoc& x = docs[a.second];
+        const GstDoc& y = docs[b.second];
+        if (x.date != y.date) return x.date < y.date;
+        return x.number < y.number;
+    });
+    std::vector<GstDoc> sorted;
+    sorted.reserve(docs.size());
+    for (const auto& [key, i] : keys) sorted.push_back(std::move(docs[i]));
+    docs = std::move(sorted);
+}
+
+// Table 13: the vouchers of each base type by voucher type, cancelled ones
+// too; inward debit notes (returns to a supplier) are no outward documents,
+// cancelled or not: a cancelled voucher keeps its entries, so its side is
+// known. outward_notes: the debit notes already read, by id, and whether
+// each is outward; a cancelled one is loaded.
+void documents_issued(Books& books, Gstr1Data& d, const std::map<std::int64_t, bool>& outward_notes) {
+    auto outward = [&](std::int64_t id) {
+        auto it = outward_notes.find(id);
+        return it != outward_notes.end() ? it->second : debit_note_outward(books, books.load_voucher(id));
+    };
+    const std::string sql =
+        "SELECT v.id,v.vtype,COALESCE(v.number,''),COALESCE(v.optional,0),COALESCE(v.cancelled,0) FROM vouchers v "
+        "JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base=?" +
+        books.place_condition("v") + " ORDER BY v.date,v.id";
     for (const std::string base : {"Sales", "Credit Note", "Debit Note"}) {
         std::map<std::int64_t, DocSeries> series;
-        for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular"))
-            for (const VoucherRow& row : books.voucher_register(first, last, base, 0, 0)) {
-                if (row.optional) continue;
-                if (base == "Debit Note" && !debit_note_outward(books, books.load_voucher(row.id)))
-                    continue;
-                const VoucherType* t = books.vtype_by_name(row.type_name);
-                DocSeries& s = series[t ? t->id : 0];
+        for (const auto& [first, last] : books.reg_type_periods(d.from, d.to, "Regular")) {
+            db::Statement st(books.db, sql);
+            st.bind_int(first).bind_int(last).bind_text(base);
+            while (st.step()) {
+                if (sqlite3_column_int64(st, 3) != 0) continue;
+                const bool cancelled = sqlite3_column_int64(st, 4) != 0;
+                if (base == "Debit Note" && !outward(sqlite3_column_int64(st, 0))) continue;
+                DocSeries& s = series[sqlite3_column_int64(st, 1)];
                 s.nature = base == "Sales" ? "Invoices for outward supply" : base;
-                if (s.from_no.empty()) s.from_no = row.number;
-                s.to_no = row.number;
+                std::string number = db::column_text(st, 2);
+                if (s.from_no.empty()) s.from_no = number;
+                s.to_no = std::move(number);
                 ++s.total;
-                if (row.cancelled) ++s.cancelled;
+                if (cancelled) ++s.cancelled;
             }
+        }
         for (auto& [id, s] : series) d.docs.push_back(std::move(s));
     }
 }
@@ -227,19 +267,66 @@ std::string place_of_supply(const std::string& state) {
     return code.empty() ? state : code + "-" + state;
 }
 
-Gstr1Data gstr1_invoices(Books& books, int from, int to) {
+struct Gstr1Walk::State {
+    Books& books;
     Gstr1Data d;
-    d.from = from;
-    d.to = to;
-    Collect collect(books, d);
-    for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
-        for (const GstVoucher& v : gst_figures(books, from, to, {base}, "Regular")) {
-            if (base == "Debit Note" && !debit_note_outward(books, books.load_voucher(v.id))) continue;
-            collect.add(v, base);
+    Collect collect;
+    BasesWalk vouchers;
+    std::map<std::int64_t, bool> outward_notes;  // debit notes read: id -> outward
+    GstMemo memo;
+    Voucher v;
+
+    State(Books& b, int from, int to)
+        : books(b), collect(b, d), vouchers(b, b.reg_type_periods(from, to, "Regular"),
+                                            {"Sales", "Credit Note", "Debit Note"}) {
+        d.from = from;
+        d.to = to;
+    }
+};
+
+Gstr1Walk::Gstr1Walk(Books& books, int from, int to) : s_(std::make_unique<State>(books, from, to)) {}
+
+Gstr1Walk::~Gstr1Walk() = default;
+
+void Gstr1Walk::add(const Voucher& v, const std::string& base) {
+    State& s = *s_;
+    if (!s.vouchers.covers(v.date, base)) return;
+    if (base == "Debit Note") {
+        const bool outward = debit_note_outward(s.books, v);
+        s.outward_notes[v.id] = outward;
+        if (!outward) return;
+    }
+    s.collect.add(gst_voucher(s.books, v, base, &s.memo), base);
+}
+
+void Gstr1Walk::finish() {
+    State& s = *s_;
+    s.collect.finish();
+    documents_issued(s.books, s.d, s.outward_notes);
+}
+
+bool Gstr1Walk::step(std::size_t vouchers) {
+    State& s = *s_;
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!s.vouchers.next(s.v)) {
+            finish();
+            return false;
         }
-    collect.finish();
-    documents_issued(books, d);
-    return d;
+        add(s.v, s.vouchers.base());
+    }
+    return true;
+}
+
+std::int64_t Gstr1Walk::read() const { return s_->vouchers.read(); }
+
+Gstr1Data Gstr1Walk::take() { return std::move(s_->d); }
+
+Gstr1Data gstr1_invoices(Books& books, int from, int to) {
+    if (const Gstr1Data* kept = remembered_gstr1(books, from, to)) return *kept;
+    Gstr1Walk walk(books, from, to);
+    while (walk.step(1000)) {
+    }
+    return walk.take();
 }
 
 }  // namespace gst

@@ -5,8 +5,11 @@
 // Amounts are rupees in doubles, rates percent, dates yyyymmdd.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "books/voucher.h"
 
 class Books;
 
@@ -105,7 +108,31 @@ std::string place_of_supply(const std::string& state);
 
 // The GSTR-1 data of from..to. Sales, credit notes and outward debit notes
 // (those raised on a buyer, see debit_note_outward) count; a note's sign and
-// type follow its voucher type's base type. Reads only.
+// type follow its voucher type's base type. Reads only. The data the
+// progress screen worked out for the period and the books as they are now
+// is taken as it is.
 Gstr1Data gstr1_invoices(Books& books, int from, int to);
+
+// The pass of gstr1_invoices, reading a slice of vouchers at a time.
+class Gstr1Walk {
+public:
+    Gstr1Walk(Books& books, int from, int to);
+    ~Gstr1Walk();
+    // Reads up to the given number of vouchers; false once the data is whole.
+    bool step(std::size_t vouchers);
+    // Vouchers read so far.
+    std::int64_t read() const;
+    // The data (whole once step() has said false, or after finish()).
+    Gstr1Data take();
+    // Or fed by a walk of the caller's in date and id order base by base
+    // (Sales, Credit Note, Debit Note; other bases and dates are passed by),
+    // then finished.
+    void add(const Voucher& v, const std::string& base);
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 }  // namespace gst

@@ -12,6 +12,7 @@
 #include "gst/checks.h"
 #include "gst/figures.h"
 #include "gst/gstr1.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -73,11 +74,13 @@ void hsn_line(RSection& s, const std::string& title, const std::vector<HsnRow>& 
 }  // namespace
 
 RTable gstr1_report(Books& books, const RQuery& q) {
-    RTable t = gstr1_summary_table(books, q, gstr1_invoices(books, q.from, q.to));
+    // The data and the checks from one pass over the period.
+    const GstReportData data(books, q.from, q.to, true, false, true);
+    RTable t = gstr1_summary_table(books, q, *data.gstr1);
     std::string ranges;
     gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
     add_regime_note(q, t, "Regular", ranges);
-    gst_problems(books, q.from, q.to, t);
+    gst_problem_summary(*data.problems, t);
     return t;
 }
 
@@ -216,7 +219,8 @@ RSection doc_section(const std::vector<GstDoc>& docs, bool registered, bool note
 }  // namespace
 
 RTable gstr1_section_report(Books& books, const RQuery& q) {
-    return gstr1_section_table(books, q, gstr1_invoices(books, q.from, q.to));
+    const GstReportData data(books, q.from, q.to, true, false, false);
+    return gstr1_section_table(books, q, *data.gstr1);
 }
 
 RTable gstr1_section_table(Books& books, const RQuery& q, const Gstr1Data& d) {

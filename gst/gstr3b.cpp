@@ -12,7 +12,9 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "gst/checks.h"
+#include "gst/period_vouchers.h"
 #include "gst/states.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 
 namespace gst {
@@ -34,18 +36,16 @@ std::string place_name(const std::string& pos) {
     return code.empty() ? trim(pos) : gstin_state_name(code);
 }
 
-// Adds sign x the outward figures of sales, credit notes or debit notes
-// raised on buyers that lie outside the totals of add_gst_lines: the
+// Adds sign x the outward figures of a sale, credit note or debit note
+// raised on a buyer that lie outside the totals of add_gst_lines: the
 // nil-rated value and the inter-state supplies to unregistered persons.
-void add_outward(Gstr3bFigures& f, const std::vector<GstVoucher>& vouchers, int sign) {
-    for (const GstVoucher& g : vouchers) {
-        const std::int64_t nil = nil_value(g);
-        if (!g.rcm) f.out_nil += sign * nil;
-        if (g.inter && g.gstin.empty()) {
-            auto& entry = f.inter_unreg[place_name(g.pos)];
-            entry.first += sign * (g.taxable - nil);
-            entry.second += sign * g.igst;
-        }
+void add_outward(Gstr3bFigures& f, const GstVoucher& g, int sign) {
+    const std::int64_t nil = nil_value(g);
+    if (!g.rcm) f.out_nil += sign * nil;
+    if (g.inter && g.gstin.empty()) {
+        auto& entry = f.inter_unreg[place_name(g.pos)];
+        entry.first += sign * (g.taxable - nil);
+        entry.second += sign * g.igst;
     }
 }
 
@@ -67,40 +67,79 @@ std::vector<std::string> amount_cells(const std::string& label, std::int64_t tax
 
 }  // namespace
 
-Gstr3bFigures gstr3b_figures(Books& books, int from, int to) {
+struct Gstr3bWalk::State {
+    Books& books;
     Gstr3bFigures f;
-    f.from = from;
-    f.to = to;
-    const std::vector<GstVoucher> sales = gst_figures(books, from, to, {"Sales"}, "Regular");
-    const std::vector<GstVoucher> credits = gst_figures(books, from, to, {"Credit Note"}, "Regular");
-    const std::vector<GstVoucher> purchases = gst_figures(books, from, to, {"Purchase"}, "Regular");
-    std::vector<GstVoucher> debits_out, debits_in;
-    for (GstVoucher& g : gst_figures(books, from, to, {"Debit Note"}, "Regular"))
-        (debit_note_outward(books, books.load_voucher(g.id)) ? debits_out : debits_in).push_back(std::move(g));
+    BasesWalk vouchers;
+    GstMemo memo;
+    Voucher v;
 
-    for (int kind : {0, 1}) {
-        GstTotals& out = kind == 0 ? f.out_taxable : f.out_rcm;
-        add_gst_lines(sales, +1, out, kind);
-        add_gst_lines(debits_out, +1, out, kind);
-        add_gst_lines(credits, -1, out, kind);
+    State(Books& b, int from, int to)
+        : books(b), vouchers(b, b.reg_type_periods(from, to, "Regular"), {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
+        f.from = from;
+        f.to = to;
     }
-    add_gst_lines(purchases, +1, f.in_rcm, 1);
-    add_gst_lines(debits_in, -1, f.in_rcm, 1);
+
+    // Adds one voucher of the base type; the sums are whole numbers of
+    // paise, so the order of the vouchers does not matter.
+    void add(const Voucher& v, const std::string& base) {
+        const GstVoucher g = gst_voucher(books, v, base, &memo);
+        const bool outward = base == "Sales" || base == "Credit Note" ||
+                             (base == "Debit Note" && debit_note_outward(books, v));
+        if (outward) {
+            const int sign = base == "Credit Note" ? -1 : +1;
+            add_gst_voucher(g, sign, f.out_taxable, 0);
+            add_gst_voucher(g, sign, f.out_rcm, 1);
+            add_outward(f, g, sign);
+            return;
+        }
+        const int sign = base == "Purchase" ? +1 : -1;
+        add_gst_voucher(g, sign, f.in_rcm, 1);
+        add_gst_voucher(g, sign, f.itc_other, 0);
+        if (base == "Purchase") {
+            const std::int64_t amount = g.reg_type == "Composition" ? g.taxable : nil_value(g);
+            (g.inter ? f.in_exempt_inter : f.in_exempt_intra) += amount;
+        }
+    }
+};
+
+Gstr3bWalk::Gstr3bWalk(Books& books, int from, int to) : s_(std::make_unique<State>(books, from, to)) {}
+
+Gstr3bWalk::~Gstr3bWalk() = default;
+
+void Gstr3bWalk::add(const Voucher& v, const std::string& base) {
+    if (s_->vouchers.covers(v.date, base)) s_->add(v, base);
+}
+
+void Gstr3bWalk::finish() {
+    Gstr3bFigures& f = s_->f;
     f.itc_rcm = tax_only(f.in_rcm);
-    add_gst_lines(purchases, +1, f.itc_other, 0);
-    add_gst_lines(debits_in, -1, f.itc_other, 0);
     f.itc_other.taxable = 0;
-
-    add_outward(f, sales, +1);
-    add_outward(f, debits_out, +1);
-    add_outward(f, credits, -1);
     f.out_taxable.taxable -= f.out_nil;
+}
 
-    for (const GstVoucher& g : purchases) {
-        const std::int64_t amount = g.reg_type == "Composition" ? g.taxable : nil_value(g);
-        (g.inter ? f.in_exempt_inter : f.in_exempt_intra) += amount;
+bool Gstr3bWalk::step(std::size_t vouchers) {
+    State& s = *s_;
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!s.vouchers.next(s.v)) {
+            finish();
+            return false;
+        }
+        s.add(s.v, s.vouchers.base());
     }
-    return f;
+    return true;
+}
+
+std::int64_t Gstr3bWalk::read() const { return s_->vouchers.read(); }
+
+const Gstr3bFigures& Gstr3bWalk::figures() const { return s_->f; }
+
+Gstr3bFigures gstr3b_figures(Books& books, int from, int to) {
+    if (const Gstr3bFigures* kept = remembered_gstr3b(books, from, to)) return *kept;
+    Gstr3bWalk walk(books, from, to);
+    while (walk.step(1000)) {
+    }
+    return walk.figures();
 }
 
 GstTotals gstr3b_payable(const Gstr3bFigures& f) {
@@ -121,10 +160,12 @@ reports::RTable gstr3b_report(Books& books, const reports::RQuery& query) {
     gst_figures(books, query.from, query.to, {}, "Regular", &ranges);
     add_regime_note(query, t, "Regular", ranges);
 
-    const Gstr3bFigures f = gstr3b_figures(books, query.from, query.to);
+    // The figures and the checks from one pass over the period.
+    const GstReportData data(books, query.from, query.to, false, true, true);
+    const Gstr3bFigures& f = *data.gstr3b;
     reports::RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1},
                         "lrrrrr");
-    gst_problems(books, query.from, query.to, t);
+    gst_problem_summary(*data.problems, t);
 
     const GstTotals none;
     s.rows.emplace_back(amount_cells("3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",

@@ -5,9 +5,11 @@
 // the GST view of each voucher, and the report that shows them.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "books/voucher.h"
 #include "gst/figures.h"
 
 class Books;
@@ -42,8 +44,29 @@ struct Gstr3bFigures {
 // a Regular registrant. A debit note raised on a buyer (debit_note_outward)
 // adds to the outward tables like a sale; any other debit note is a return
 // to a supplier and lowers 4A(5), or 3.1(d) and 4A(3) under reverse charge.
-// Reads only.
+// Reads only. The figures the progress screen worked out for the period and
+// the books as they are now are taken as they are.
 Gstr3bFigures gstr3b_figures(Books& books, int from, int to);
+
+// The pass of gstr3b_figures, reading a slice of vouchers at a time.
+class Gstr3bWalk {
+public:
+    Gstr3bWalk(Books& books, int from, int to);
+    ~Gstr3bWalk();
+    // Reads up to the given number of vouchers; false once the figures are whole.
+    bool step(std::size_t vouchers);
+    // Vouchers read so far.
+    std::int64_t read() const;
+    const Gstr3bFigures& figures() const;
+    // Or fed by a walk of the caller's (vouchers of other bases and of dates
+    // outside the Regular ones are passed by), then finished.
+    void add(const Voucher& v, const std::string& base);
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The tax payable of the figures per head: 3.1(a) + 3.1(d) - 4A(3) - 4A(5);
 // negative when the credit is larger. taxable stays 0.

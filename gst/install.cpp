@@ -11,7 +11,9 @@
 #include "gst/itc.h"
 #include "gst/itc_form.h"
 #include "gst/marks_form.h"
+#include "gst/steps.h"
 #include "gst/tracker.h"
+#include "reports/dashboard.h"
 #include "reports/report.h"
 #include "reports/tracker_hook.h"
 #include "ui/classic/navigation.h"
@@ -23,6 +25,7 @@ void install() {
     reports::add_report_builder("gstr1sec", gstr1_section_report);
     reports::add_report_builder("gstr3b", gstr3b_report);
     reports::add_report_builder("cmp08", cmp08_report);
+    reports::add_report_preparer("gst", prepare_gst_report);
     reports::add_report_builder("stattrack", statutory_tracker_report);
     reports::tracker_line_hook() = open_tracker_line;
     reports::add_report_builder("itcreg", itc_register_report);

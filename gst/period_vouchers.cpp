@@ -69,4 +69,33 @@ bool PeriodVouchers::next(Voucher& v) {
     return true;
 }
 
+BasesWalk::BasesWalk(Books& books, std::vector<std::pair<int, int>> ranges, std::vector<std::string> bases)
+    : books_(books), ranges_(std::move(ranges)), bases_(std::move(bases)) {}
+
+BasesWalk::~BasesWalk() = default;
+
+bool BasesWalk::covers(int date, const std::string& base) const {
+    return std::find(bases_.begin(), bases_.end(), base) != bases_.end() &&
+           std::any_of(ranges_.begin(), ranges_.end(), [&](const auto& r) { return r.first <= date && date <= r.second; });
+}
+
+bool BasesWalk::next(Voucher& v) {
+    while (base_ < bases_.size()) {
+        if (range_ < ranges_.size()) {
+            if (!now_) now_ = std::make_unique<PeriodVouchers>(books_, ranges_[range_].first, ranges_[range_].second,
+                                                               bases_[base_]);
+            if (now_->next(v)) {
+                ++read_;
+                return true;
+            }
+            now_.reset();
+            ++range_;
+            continue;
+        }
+        range_ = 0;
+        ++base_;
+    }
+    return false;
+}
+
 }  // namespace gst

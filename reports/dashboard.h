@@ -147,8 +147,13 @@ std::int64_t& dashboard_step_vouchers();
 // remembered, works them out in steps behind the progress screen and calls
 // `again` when they are ready (or `stopped` with a message), and returns
 // true; else false.
+// The step runs that higher modules install (the GST returns) are asked
+// first, in the order of their names; installing a name again replaces it.
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped);
+using ReportPreparer =
+    std::function<bool(App&, const RQuery&, std::function<void()>, std::function<void(const std::string&)>)>;
+void add_report_preparer(const std::string& name, ReportPreparer preparer);
 
 // ===================================================================
 // Ratio analysis (ratios.cpp)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "app/app.h"
 #include "app/jobs.h"
@@ -215,8 +216,23 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
 
 }  // namespace
 
+namespace {
+
+std::map<std::string, ReportPreparer>& added_preparers() {
+    static std::map<std::string, ReportPreparer> list;
+    return list;
+}
+
+}  // namespace
+
+void add_report_preparer(const std::string& name, ReportPreparer preparer) {
+    added_preparers()[name] = std::move(preparer);
+}
+
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
+    for (const auto& [name, p] : added_preparers())
+        if (p(app, q, again, stopped)) return true;
     if (q.key == "ratio") return prepare_ratios(app, q, std::move(again), std::move(stopped));
     if (q.key != "dashboard") return false;
     Books& books = app.books;

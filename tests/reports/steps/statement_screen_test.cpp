@@ -13,6 +13,7 @@
 #include "reports/statement_steps.h"
 #include "tests/reports/steps/walk_company.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/step_screens.h"
 
 using namespace reports;
 namespace fs = std::filesystem;
@@ -54,35 +55,13 @@ public:
         ReportOpen o;
         o.key = key;
         o.id = id;
-        auto s = classic_report_screen(app(), o);
-        ASSERT_NE(s, nullptr);
-        app().push(std::move(s));
-        h.repaint();
+        stepscreens::open_report(h, o);
     }
-    // Lets the step run go to its end; false when it never ends.
-    bool run_out() {
-        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(20);
-        return h.top<ProgressScreen>() == nullptr;
-    }
-    // The screen's table holds the direct build's cells (after the screen's
-    // own Sr. No. column, where it shows one).
+    bool run_out() { return stepscreens::run_out(h); }
+    // The screen's table holds the direct build's cells.
     void expect_direct_table(const ReportScreen& s) {
-        EXPECT_TRUE(s.error_text.empty()) << s.error_text;
         forget_figures();
-        const RTable direct = run_report(app().books, s.query);
-        ASSERT_EQ(direct.sections.size(), s.table.sections.size());
-        ASSERT_FALSE(direct.sections.empty());
-        for (std::size_t i = 0; i < direct.sections.size(); ++i) {
-            const RSection& want = direct.sections[i];
-            const RSection& got = s.table.sections[i];
-            ASSERT_EQ(want.rows.size(), got.rows.size());
-            auto same = [](const std::vector<std::string>& w, const std::vector<std::string>& g) {
-                return g.size() >= w.size() && std::equal(w.begin(), w.end(), g.end() - w.size());
-            };
-            for (std::size_t r = 0; r < want.rows.size(); ++r)
-                EXPECT_TRUE(same(want.rows[r].cells, got.rows[r].cells)) << "row " << r;
-            EXPECT_TRUE(same(want.total.cells, got.total.cells));
-        }
+        stepscreens::expect_direct_cells(run_report(app().books, s.query), s);
     }
 };
 
@@ -140,14 +119,7 @@ TEST_F(StatementSteps, EscapeStopsTheWalkAndALaterOpeningIsRight) {
     const std::size_t depth = h.depth();
     open("bs");
     ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.advance(1);
-    h.advance(1);
-    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
-    h.press(plat::VK_ESCAPE);
-    h.type("y");
-    h.pump();
-    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
-    ReportScreen* s = h.top<ReportScreen>();
+    ReportScreen* s = stepscreens::stop_run(h);
     ASSERT_NE(s, nullptr) << h.status();
     EXPECT_EQ(s->error_text, "Stopped - the closing stock was not worked out");
     EXPECT_FALSE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());

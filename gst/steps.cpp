@@ -1,0 +1,198 @@
+// GSTR-1, GSTR-3B and the correction list of a long period: their passes run
+// a slice of vouchers at a time behind the progress screen, so the window
+// keeps painting and Esc stops them; what they work out is remembered for
+// the books as they were at the first step.
+#include "gst/steps.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "books/books.h"
+#include "foundation/dates.h"
+#include "reports/dashboard.h"
+#include "reports/report.h"
+
+namespace gst {
+
+namespace {
+
+// One remembered result: the books' state and the period it is for.
+template <class T>
+struct Kept {
+    std::string state;
+    int from = 0, to = 0;
+    std::optional<T> value;
+
+    const T* find(Books& books, int f, int t) const {
+        if (!value || from != f || to != t || state != reports::books_state(books)) return nullptr;
+        return &*value;
+    }
+    void keep(std::string s, int f, int t, T v) {
+        state = std::move(s);
+        from = f;
+        to = t;
+        value = std::move(v);
+    }
+};
+
+Kept<std::vector<GstProblem>>& kept_problems() {
+    static Kept<std::vector<GstProblem>> k;
+    return k;
+}
+Kept<Gstr1Data>& kept_gstr1() {
+    static Kept<Gstr1Data> k;
+    return k;
+}
+Kept<Gstr3bFigures>& kept_gstr3b() {
+    static Kept<Gstr3bFigures> k;
+    return k;
+}
+
+// Alive while a step run exists (its step function holds it): the screen
+// under the progress screen must not start the run over when it comes back.
+std::weak_ptr<int>& gst_run_token() {
+    static std::weak_ptr<int> token;
+    return token;
+}
+
+std::int64_t vouchers_dated(Books& books, int from, int to) {
+    db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
+    st.bind_int(from).bind_int(to);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
+// A report's pass run in steps, its results remembered at the end.
+struct GstSteps {
+    int from = 0, to = 0;
+    std::string state;          // the books as the run began
+    std::int64_t expected = 0;  // vouchers to read, for the progress figures
+    std::unique_ptr<GstPass> pass;
+
+    bool step(Books& books, StepState& st) {
+        if (state.empty()) state = reports::books_state(books);
+        const bool more = pass->step(gst_slice_vouchers());
+        const std::int64_t read = pass->read();
+        st.total = static_cast<int>(std::max(expected, read));
+        st.done = static_cast<int>(read);
+        st.text = "Vouchers read: " + std::to_string(read);
+        if (more) return true;
+        // Kept only for the books the pass read.
+        if (reports::books_state(books) == state) {
+            if (pass->gstr1) kept_gstr1().keep(state, from, to, pass->gstr1->take());
+            if (pass->gstr3b) kept_gstr3b().keep(state, from, to, pass->gstr3b->figures());
+            if (pass->checks) kept_problems().keep(state, from, to, pass->checks->take());
+        }
+        pass.reset();
+        return false;
+    }
+};
+
+}  // namespace
+
+GstPass::GstPass(Books& books, int from, int to, bool g1, bool g3, bool c)
+    : walk_(std::make_unique<BasesWalk>(books, std::vector<std::pair<int, int>>{{from, to}},
+                                        std::vector<std::string>{"Sales", "Credit Note", "Purchase", "Debit Note"})) {
+    if (g1) gstr1 = std::make_unique<Gstr1Walk>(books, from, to);
+    if (g3) gstr3b = std::make_unique<Gstr3bWalk>(books, from, to);
+    if (c) checks = std::make_unique<GstCheckWalk>(books, from, to);
+}
+
+GstPass::~GstPass() = default;
+
+bool GstPass::step(std::size_t vouchers) {
+    for (std::size_t n = 0; n < vouchers; ++n) {
+        if (!walk_->next(v_)) {
+            if (gstr1) gstr1->finish();
+            if (gstr3b) gstr3b->finish();
+            return false;
+        }
+        const std::string& base = walk_->base();
+        if (gstr1) gstr1->add(v_, base);
+        if (gstr3b) gstr3b->add(v_, base);
+        if (checks) checks->add(v_, base);
+    }
+    return true;
+}
+
+std::int64_t GstPass::read() const { return walk_->read(); }
+
+GstReportData::GstReportData(Books& books, int from, int to, bool g1, bool g3, bool c) {
+    if (g1) gstr1 = remembered_gstr1(books, from, to);
+    if (g3) gstr3b = remembered_gstr3b(books, from, to);
+    if (c) problems = remembered_problems(books, from, to);
+    GstPass pass(books, from, to, g1 && !gstr1, g3 && !gstr3b, c && !problems);
+    if (!pass.gstr1 && !pass.gstr3b && !pass.checks) return;
+    while (pass.step(1000)) {
+    }
+    if (pass.gstr1) gstr1 = &(own_gstr1 = pass.gstr1->take());
+    if (pass.gstr3b) gstr3b = &(own_gstr3b = pass.gstr3b->figures());
+    if (pass.checks) problems = &(own_problems = pass.checks->take());
+}
+
+const std::vector<GstProblem>* remembered_problems(Books& books, int from, int to) {
+    return kept_problems().find(books, from, to);
+}
+
+const Gstr1Data* remembered_gstr1(Books& books, int from, int to) { return kept_gstr1().find(books, from, to); }
+
+const Gstr3bFigures* remembered_gstr3b(Books& books, int from, int to) { return kept_gstr3b().find(books, from, to); }
+
+void forget_gst_figures() {
+    kept_problems() = {};
+    kept_gstr1() = {};
+    kept_gstr3b() = {};
+}
+
+std::int64_t& gst_step_vouchers() {
+    // About 100 ms of GSTR-1 or GSTR-3B with their checks.
+    static std::int64_t limit = 10000;
+    return limit;
+}
+
+std::size_t& gst_slice_vouchers() {
+    static std::size_t n = 500;
+    return n;
+}
+
+bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()> again,
+                        std::function<void(const std::string&)> stopped) {
+    const std::string& k = q.key;
+    const bool g1 = k == "gstr1" || k == "gstr1sec", g3 = k == "gstr3b";
+    const bool checks = k == "gstr1" || k == "gstr3b" || k == "gstfix" || k == "gstfix_list";
+    if (!g1 && !g3 && !checks) return false;
+    if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
+    Books& books = app.books;
+    auto work = std::make_shared<GstSteps>();
+    {
+        reports::PlaceKeeper place(books, q);
+        const bool need1 = g1 && !remembered_gstr1(books, q.from, q.to);
+        const bool need3 = g3 && !remembered_gstr3b(books, q.from, q.to);
+        const bool need_checks = checks && !remembered_problems(books, q.from, q.to);
+        if (!need1 && !need3 && !need_checks) return false;
+        if (!gst_run_token().expired()) return true;
+        work->expected = vouchers_dated(books, q.from, q.to);
+        if (work->expected < gst_step_vouchers()) return false;
+        work->pass = std::make_unique<GstPass>(books, q.from, q.to, need1, need3, need_checks);
+    }
+    work->from = q.from;
+    work->to = q.to;
+    auto token = std::make_shared<int>(0);
+    gst_run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        "Working out the GST figures",
+        [b, q, work, token](StepState& st) {
+            reports::PlaceKeeper place(*b, q);
+            return work->step(*b, st);
+        },
+        std::move(again), [stopped]() { stopped("Stopped - the GST figures were not worked out"); },
+        "Stop working out the GST figures?");
+    return true;
+}
+
+}  // namespace gst
