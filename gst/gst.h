@@ -15,12 +15,16 @@
 //   gstr1_report.h / .cpp     GSTR-1 summary and table reports
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
+//   fix_list.h / .cpp         the GST correction list and its links
+//   rate_setup.h / .cpp       the GST rate setup of the items and ledgers
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"
 #include "gst/figures.h"
+#include "gst/fix_list.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr3b.h"
+#include "gst/rate_setup.h"
 #include "gst/states.h"
