@@ -379,4 +379,121 @@ TEST_F(GstScreen, BannerLooksAsCommittedInEachState) {
     }
 }
 
+// Every road into the GST reports: the GST Reports menu under Display More
+// Reports, the Go To picker, and the drill-downs between the reports.
+TEST_F(GstScreen, EveryRoadReachesItsGstReport) {
+    auto choose = [&](const std::string& label) {
+        auto* menu = h().top<MenuScreen>();
+        ASSERT_NE(menu, nullptr);
+        for (std::size_t i = 0; i < menu->items.size(); ++i)
+            if (menu->items[i].label == label) {
+                menu->current = static_cast<int>(i);
+                h().press(plat::VK_RETURN);
+                return;
+            }
+        ADD_FAILURE() << "no row " << label << " in " << menu->title();
+    };
+    struct MenuCase {
+        std::string row;
+        std::string key;
+    };
+    for (const MenuCase& c : {MenuCase{"GSTR-1", "gstr1"}, MenuCase{"GSTR-3B", "gstr3b"},
+                              MenuCase{"Correction Needed (entries to fix before filing)", "gstfix"},
+                              MenuCase{"GST Rate Setup (items and ledgers)", "gstsetup"}}) {
+        SCOPED_TRACE("menu: " + c.row);
+        const std::size_t depth = h().depth();
+        app().push(classic::display_more_reports(app()));
+        choose("GST Reports");
+        EXPECT_EQ(h().top_title(), "GST Reports");
+        choose(c.row);
+        ReportScreen* s = h().top<ReportScreen>();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->query.key, c.key);
+        EXPECT_TRUE(s->table.notes.empty() || s->table.notes[0].find("not available") == std::string::npos);
+        EXPECT_TRUE(s->error_text.empty()) << s->error_text;
+        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+    }
+    for (const MenuCase& c : {MenuCase{"GSTR-1", "gstr1"}, MenuCase{"GSTR-3B", "gstr3b"},
+                              MenuCase{"GST Correction Needed", "gstfix"}, MenuCase{"GST Rate Setup", "gstsetup"}}) {
+        SCOPED_TRACE("Go To: " + c.row);
+        const std::size_t depth = h().depth();
+        h().alt('G');
+        h().type(c.row);
+        h().press(plat::VK_RETURN);
+        ReportScreen* s = h().top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h().status();
+        EXPECT_EQ(s->query.key, c.key);
+        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+    }
+
+    // Drill-downs: the report, the row whose first cell (or the one after Sr) begins so,
+    // and the report key (or voucher) Enter opens.
+    struct Drill {
+        std::string key;
+        std::string row;
+        std::string opens;  // report key; "voucher" for a voucher
+        std::string sub;
+    };
+    const Drill drills[] = {
+        {"gstr1", "4A, 4B, 6B, 6C", "gstr1sec", "b2b"},
+        {"gstr1", "12 - HSN-wise summary: B2C", "gstr1sec", "hsnb2c"},
+        {"gstr1", "13 - Documents issued", "gstr1sec", "docs"},
+        {"gstr1sec", "", "voucher", ""},
+        {"gstr3b", "3.1(a)", "gstr1", ""},
+        {"cmp08", "", "daybook", "Sales"},
+        {"dashboard", "Output tax (on sales)", "gstr3b", ""},
+        {"dashboard", "Net GST payable", "gstr3b", ""},
+    };
+    for (const Drill& d : drills) {
+        SCOPED_TRACE(d.key + " > " + d.row);
+        const std::size_t depth = h().depth();
+        ReportOpen o;
+        o.key = d.key;
+        o.from = kMayFrom;
+        o.to = kMayTo;
+        if (d.key == "gstr1sec") o.sub = "b2b";
+        app().push(classic_report_screen(app(), o));
+        while (!h().top<ReportScreen>()) h().advance(50);  // the dashboard works its figures out first
+        ReportScreen* s = h().top<ReportScreen>();
+        ASSERT_NE(s, nullptr);
+        s->refresh();
+        ASSERT_FALSE(s->table.sections.empty()) << s->error_text;
+        int si = 0, row = -1;
+        for (std::size_t k = 0; k < s->table.sections.size() && row < 0; ++k)
+            for (std::size_t i = 0; i < s->table.sections[k].rows.size(); ++i) {
+                const RRow& r = s->table.sections[k].rows[i];
+                const bool named = std::any_of(r.cells.begin(), r.cells.begin() + std::min<std::size_t>(r.cells.size(), 2),
+                                               [&](const std::string& c) { return c.rfind(d.row, 0) == 0; });
+                if (named && !r.link.empty()) {
+                    si = static_cast<int>(k);
+                    row = static_cast<int>(i);
+                    break;
+                }
+            }
+        ASSERT_GE(row, 0);
+        s->active_section = si;
+        s->section_cursor[static_cast<std::size_t>(si)] = row;
+        s->flat_cursor = 0;
+        for (const auto& [ls, lr] : s->all_lines()) {
+            if (ls == si && lr == row) break;
+            ++s->flat_cursor;
+        }
+        const std::string link = s->table.sections[static_cast<std::size_t>(si)].rows[static_cast<std::size_t>(row)].link;
+        h().press(plat::VK_RETURN);
+        if (d.opens == "voucher") {
+            auto* v = h().top<classic::VoucherScreen>();
+            ASSERT_NE(v, nullptr) << h().top_title();
+            EXPECT_EQ("voucher:" + std::to_string(v->voucher.id), link);
+        } else {
+            ReportScreen* next = h().top<ReportScreen>();
+            ASSERT_NE(next, nullptr);
+            ASSERT_NE(next, s) << link;
+            EXPECT_EQ(next->query.key, d.opens);
+            EXPECT_EQ(next->query.sub, d.sub);
+            EXPECT_TRUE(next->error_text.empty()) << next->error_text;
+        }
+        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+    }
+}
+
 }  // namespace
