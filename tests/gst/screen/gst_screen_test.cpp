@@ -360,8 +360,10 @@ TEST_F(GstScreen, BannerLooksAsCommittedInEachState) {
             Painter p(canvas, 1.0);
             s->paint(p, plat::Rect{0, 0, W, H});
         }
-        if (!c.focus) EXPECT_TRUE(toolkit_test::matches_golden(canvas, c.name));
-        const std::string png = (std::filesystem::temp_directory_path() / (std::string(c.name) + ".check.png")).string();
+        if (!c.focus) {
+            EXPECT_TRUE(toolkit_test::matches_golden(canvas, c.name));
+        }
+        const std::string png = (h().home() / (std::string(c.name) + ".check.png")).string();
         ASSERT_TRUE(canvas.write_png(png));
         const toolkit_test::PngImage img = toolkit_test::read_png(png);
         std::filesystem::remove(png);
