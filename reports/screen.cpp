@@ -673,10 +673,10 @@ void ReportScreen::correct_gst(const std::string& link) {
             a.books.fix_party_gst_history(ledger);
             const Ledger* l = a.books.ledger_by_id(ledger);
             a.show_message("GSTIN applied to all dates of " + (l ? l->name : std::string()));
+            rebuild();
         } catch (const std::exception& e) {
             a.show_message(e.what(), true);
         }
-        rebuild();
         return;
     }
     if ((code == "regular_nogstin" || code == "bad_gstin" || code == "nostate") && ledger != 0) {

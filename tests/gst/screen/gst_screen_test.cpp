@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "foundation/db.h"
 #include "reports/screen.h"
 #include "tests/gst/gst_company.h"
 #include "tests/support/app_harness.h"
@@ -292,6 +293,23 @@ TEST_F(GstScreen, GstinNotInForceIsAppliedToAllDatesAtOnce) {
     // The list was built again without that line.
     EXPECT_FALSE(cursor_to(list, may.late_gstin, "gstin_dates"));
     EXPECT_EQ(list->table.sections.at(0).rows.size(), 6u);
+}
+
+// A save that fails leaves the history as it was and says why in red.
+TEST_F(GstScreen, GstinNotAppliedWhenTheSaveFails) {
+    ReportScreen* list = open("gstfix");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(cursor_to(list, may.late_gstin, "gstin_dates"));
+    db::exec_sql(app().books.db,
+                 "CREATE TEMP TRIGGER refuse_ledgers BEFORE UPDATE ON ledgers BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const std::size_t depth = h().depth();
+    h().press(plat::VK_RETURN);
+    EXPECT_EQ(h().depth(), depth);
+    EXPECT_TRUE(h().status_error());
+    EXPECT_EQ(h().status().find("GSTIN applied"), std::string::npos) << h().status();
+    EXPECT_FALSE(h().status().empty());
+    EXPECT_TRUE(cursor_to(list, may.late_gstin, "gstin_dates"));
+    EXPECT_EQ(app().books.party_gstin(*app().books.ledger_by_id(may.late_party), 20260506), "");
 }
 
 TEST_F(GstScreen, CodeWithoutItsIdFallsBackToTheVoucher) {
