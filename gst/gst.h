@@ -17,6 +17,8 @@
 //   gstr1_pdf.h / .cpp        the GSTR-1 tables PDF (summary and tables of a period)
 //   gstr3b_pdf.h / .cpp       FORM GSTR-3B as a printed form and its PDF
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
+//   fix_list.h / .cpp         the GST correction list and its links
+//   rate_setup.h / .cpp       the GST rate setup of the items and ledgers
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
 //   steps.h / steps.cpp       the returns of a long period worked out behind
 //                             the progress screen, and remembered
@@ -30,10 +32,12 @@
 #include "gst/checks.h"
 #include "gst/cmp08.h"
 #include "gst/figures.h"
+#include "gst/fix_list.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
 #include "gst/itc.h"
+#include "gst/rate_setup.h"
 #include "gst/states.h"
 #include "gst/tracker.h"

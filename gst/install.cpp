@@ -5,12 +5,14 @@
 
 #include "books/schema.h"
 #include "gst/cmp08.h"
+#include "gst/fix_list.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
 #include "gst/itc.h"
 #include "gst/itc_form.h"
 #include "gst/marks_form.h"
+#include "gst/rate_setup.h"
 #include "gst/steps.h"
 #include "gst/tracker.h"
 #include "reports/dashboard.h"
@@ -33,6 +35,9 @@ void install() {
     classic::gstr2b_import_hook() = import_gstr2b_dialog;
     static const bool itc_2b_allowed = (add_schema_maker(make_itc_2b), true);
     (void)itc_2b_allowed;
+    reports::add_report_builder("gstfix", gst_fix_list);
+    reports::add_report_builder("gstfix_list", gst_fix_list);
+    reports::add_report_builder("gstsetup", [](Books& books, const reports::RQuery&) { return gst_rate_setup(books); });
 }
 
 }  // namespace gst

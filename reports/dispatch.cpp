@@ -189,9 +189,6 @@ const char* missing_subsystem(const std::string& key) {
         {"cc", "Cost centre reports"},
         {"paysheet", "Payroll"},
         {"payslip", "Payroll"},
-        {"gstfix", "GST compliance"},
-        {"gstfix_list", "GST compliance"},
-        {"gstsetup", "GST compliance"},
     };
     auto it = names.find(key);
     return it == names.end() ? nullptr : it->second;

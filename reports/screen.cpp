@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "app/app.h"
@@ -497,6 +498,29 @@ void ReportScreen::draw_section(Painter& p, int si, int x, int y, int w, int h, 
     }
 }
 
+// The status banner of a GST return above the grids: green when the return
+// is ready, red with the count (and the summary of the problems) when
+// corrections are needed, in the cursor colour while it has the focus. The
+// body below it moves down by its height.
+void ReportScreen::draw_banner(Painter& p, int x, int& t, int w, int& m) {
+    const int count = table.problem_count;
+    const int h = count > 0 && !table.problems.empty() ? 50 : 32;
+    const std::uint32_t fill = banner_focus ? theme_select : count > 0 ? theme_error_fill : palette.soft_fill;
+    const std::uint32_t mark = count > 0 ? theme_error : theme_positive;
+    p.fill(x + 16, t, w - 32, h, fill);
+    p.frame(x + 16, t, w - 32, h, count > 0 ? theme_error : theme_border);
+    p.fill(x + 16, t, 5, h, mark);
+    const std::string line =
+        count == 0 ? std::string("No correction needed  -  the return is ready")
+                   : int_text(count) + " correction(s) needed before filing  -  " +
+                         (banner_focus ? "Enter: see and correct them" : "Up arrow (or F9): see and correct them");
+    p.text(x + 32, t, w - 64, 30, line, banner_focus ? theme_on_select : mark, kSemibold);
+    if (h == 50)
+        p.text(x + 32, t + 26, w - 64, 20, table.problems, banner_focus ? theme_on_select : theme_text, kSmall);
+    t += h + 8;
+    m -= h + 8;
+}
+
 void ReportScreen::paint(Painter& p, const plat::Rect& rc) {
     if (!built) rebuild();
     const int W = rc.width(), H = rc.height(), T = rc.y1, X = rc.x1;
@@ -522,8 +546,9 @@ void ReportScreen::paint(Painter& p, const plat::Rect& rc) {
     if (!selected.empty()) sub += "   [" + std::to_string(selected.size()) + " selected]";
     p.text(X, T + 26, W, 18, sub, theme_muted, kSmall, 'c');
     if (!error_text.empty()) p.text(X + 20, T + 50, W - 40, 22, error_text, theme_error, kSemibold);
-    const int t = T + 48 + (error_text.empty() ? 0 : 24);
-    const int m = H - (t - T) - kRowH * static_cast<int>(table.notes.size());
+    int t = T + 48 + (error_text.empty() ? 0 : 24);
+    int m = H - (t - T) - kRowH * static_cast<int>(table.notes.size());
+    if (table.problem_count >= 0) draw_banner(p, X, t, W, m);
     const std::size_t n = table.sections.size();
     auto visible = [&](const RSection& s, int h) {
         int v = (h - kRowH * static_cast<int>(s.tail.size()) - (s.has_total ? 30 : 0) -
@@ -617,13 +642,77 @@ void open_report_link(App& app, const RQuery& current, const std::string& link) 
 void ReportScreen::drill() {
     const RRow* r = current_row();
     if (!r || r->link.empty()) return;
-    if (take_tracker_line(*app, r->link)) return;  // statutory tracker and input-tax-credit lines
-    if (r->link.rfind("gstfix:", 0) == 0) {
-        app->show_message("GST compliance is not available in this build yet", true);
+    const std::string link = r->link;
+    if (take_tracker_line(*app, link)) return;  // statutory tracker and input-tax-credit lines
+    if (link.rfind("gstfix:", 0) == 0) {
+        correct_gst(link);
         return;
     }
-    const std::string link = r->link;
+    if (link.rfind("statmark:", 0) == 0 || link.rfind("itcmark:", 0) == 0) return;  // a line the GST module left
     open_report_link(*app, query, link);
+}
+
+// Enter on a line of the GST correction list: "gstfix:" voucher ":" party
+// ":" item ":" code. The party's GSTIN is applied to all dates at once; a
+// party or item problem opens that master; reverse charge to a party without
+// GSTIN asks which of the two to correct; anything else opens the voucher.
+void ReportScreen::correct_gst(const std::string& link) {
+    std::int64_t ids[3] = {0, 0, 0};  // voucher, party ledger, item
+    const char* at = link.c_str() + 7;
+    for (std::int64_t& id : ids) {
+        char* end = nullptr;
+        id = std::strtoll(at, &end, 10);
+        at = *end == ':' ? end + 1 : end + std::strlen(end);
+    }
+    const std::int64_t voucher = ids[0], ledger = ids[1], item = ids[2];
+    const std::string code = trim(at).substr(0, 63);
+    App& a = *app;
+    if (code == "gstin_dates") {
+        try {
+            a.books.fix_party_gst_history(ledger);
+            const Ledger* l = a.books.ledger_by_id(ledger);
+            a.show_message("GSTIN applied to all dates of " + (l ? l->name : std::string()));
+            rebuild();
+        } catch (const std::exception& e) {
+            a.show_message(e.what(), true);
+        }
+        return;
+    }
+    if ((code == "regular_nogstin" || code == "bad_gstin" || code == "nostate") && ledger != 0) {
+        open_master(a, "ledger", ledger);
+        return;
+    }
+    if (code == "nohsn" && item != 0) {
+        open_master(a, "item", item);
+        return;
+    }
+    if (code == "rcm_nogstin" && ledger != 0) {
+        App* ap = &a;
+        MenuRows rows = {
+            {"Add the party's GSTIN (ledger)",
+             [ap, ledger] {
+                 ap->pop();
+                 open_master(*ap, "ledger", ledger);
+             }},
+            {"Open the voucher (set Reverse Charge = No)",
+             [ap, voucher] {
+                 ap->pop();
+                 push_screen(*ap, make_voucher_screen(*ap, "", voucher));
+             }},
+        };
+        a.push(classic::make_menu("Correct: reverse charge without GSTIN", rows, true));
+        return;
+    }
+    if (voucher != 0) push_screen(a, make_voucher_screen(a, "", voucher));
+}
+
+// F9, or Enter on the focused banner: the correction list of the same period
+// and options.
+void ReportScreen::open_fix_list() {
+    RQuery q = query;
+    q.key = "gstfix_list";
+    q.id = 0;
+    push_screen(*app, make_report_screen(*app, q));
 }
 
 void ReportScreen::alter_master() {
@@ -862,6 +951,19 @@ bool ReportScreen::key(const Key& k) {
         app->pop();
         return true;
     }
+    if (plain(k) && vk == plat::VK_UP && !banner_focus && table.problem_count > 0 && cursor_index() == 0) {
+        banner_focus = true;
+        return true;
+    }
+    if (plain(k) && banner_focus && (vk == plat::VK_RETURN || vk == plat::VK_F9)) {
+        banner_focus = false;
+        open_fix_list();
+        return true;
+    }
+    if (plain(k) && banner_focus && (vk == plat::VK_DOWN || vk == plat::VK_UP)) {
+        banner_focus = vk == plat::VK_UP;
+        return true;
+    }
     if (plain(k)) {
         switch (vk) {
         case plat::VK_DOWN: move_cursor(1); return true;
@@ -921,6 +1023,10 @@ bool ReportScreen::key(const Key& k) {
     }
     if (alt_only && vk == 'D') {
         if (allowed()) delete_vouchers();
+        return true;
+    }
+    if (plain(k) && vk == plat::VK_F9 && table.problem_count >= 0) {
+        open_fix_list();
         return true;
     }
     if ((k.alt != k.ctrl) && vk == 'R') {
@@ -994,6 +1100,10 @@ std::vector<KeyButton> ReportScreen::side_keys() {
         {"Alt+F5", "Refresh", plat::VK_F5, false, true},
         {"Alt+P", "Print", 'P', false, true},
         {"Ctrl+P", "Print selected", 'P', true},
+    };
+    if (table.problem_count >= 1)
+        b.push_back({"F9", "Correction Needed (" + std::to_string(table.problem_count) + ")", plat::VK_F9});
+    const std::vector<KeyButton> rest = {
         {"Alt+E", selected.empty() ? "Export" : "Export selected", 'E', false, true},
         {"Ctrl+R", "Hide Line", 'R', true},
         {"Ctrl+U", "Unhide Last", 'U', true},
@@ -1002,6 +1112,7 @@ std::vector<KeyButton> ReportScreen::side_keys() {
         {"Space", "Select line", 0},
         {"Ctrl+Space", "Select all", plat::VK_SPACE, true},
     };
+    b.insert(b.end(), rest.begin(), rest.end());
     if (vouchers) {
         b.push_back({"Alt+D", selected.empty() ? "Delete Vch" : "Delete selected", 'D', false, true});
         b.push_back({"Alt+2", "Duplicate Vch", '2', false, true});

@@ -2,7 +2,8 @@
 // The classic report screen: shows one finished report, pages it by period,
 // applies its F12 options, follows a row's link into the next report, a
 // voucher or a master form, hides and selects lines, copies them, and deletes
-// the vouchers of selected lines. Selected and hidden lines are kept by what
+// the vouchers of selected lines, and leads from the status banner of a GST
+// return to the corrections it counts. Selected and hidden lines are kept by what
 // the row is (its link, or its text when it has none), so a rebuild never
 // shifts them onto other rows.
 #include <memory>
@@ -31,6 +32,7 @@ public:
     std::vector<std::string> hidden;         // row identities, in the order hidden
     std::vector<std::int64_t> hide_groups;   // rows each Ctrl+R hid
     int flat_cursor = 0;
+    bool banner_focus = false;               // the GST status banner has the focus
     int range_anchor = -1;
     std::set<std::string> range_base;
     // Identity of every body row of `table`, section by section.
@@ -65,6 +67,9 @@ private:
     bool cursor_pair(int& s, int& r);
     void shift_period(int d);
     void drill();
+    void correct_gst(const std::string& link);
+    void open_fix_list();
+    void draw_banner(Painter& p, int x, int& t, int w, int& m);
     void alter_master();
     void copy_lines();
     void hide_lines();
