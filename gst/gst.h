@@ -13,6 +13,8 @@
 //                             registration-type note of the GST reports
 //   gstr1.h / gstr1.cpp       GSTR-1 data of a period, table by table
 //   gstr1_report.h / .cpp     GSTR-1 summary and table reports
+//   gstr1_json.h / .cpp       the GSTR-1 JSON file and the return files' number texts
+//   gstr1_workbook.h / .cpp   the GSTR-1 workbook of the offline tool with its HSN sheets
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
@@ -21,6 +23,8 @@
 #include "gst/cmp08.h"
 #include "gst/figures.h"
 #include "gst/gstr1.h"
+#include "gst/gstr1_json.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstr1_workbook.h"
 #include "gst/gstr3b.h"
 #include "gst/states.h"
