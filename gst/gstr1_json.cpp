@@ -71,7 +71,9 @@ std::string json_date(int date) {
 }
 
 // The state code part of a place of supply: the text before its first "-".
-std::string pos_code(const std::string& pos) { return pos.substr(0, pos.find('-')); }
+std::string pos_code(const std::string& pos) {
+    return pos.substr(0, pos.find('-'));
+}
 
 bool two_digits(const std::string& code) {
     return code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9';
@@ -85,68 +87,97 @@ void check_pos(Books& books, const std::string& pos, std::int64_t voucher) {
     if (voucher != 0) {
         const Voucher v = books.load_voucher(voucher);
         const VoucherType* type = books.vtype_by_id(v.vtype);
-        which = (type ? type->name : std::string("Voucher")) + " No. " + v.number + " of " + date_text(v.date);
+        which =
+            (type ? type->name : std::string("Voucher")) + " No. " + v.number + " of " + date_text(v.date);
     }
     throw std::runtime_error("The place of supply \"" + pos + "\" of " + which +
                              " has no GST state code: give its party a state of the GST state list");
 }
 
-void put_pos(JsonOut& o, const std::string& pos) { o.text("pos", pos_code(pos)); }
+void put_pos(JsonOut& o, const std::string& pos) {
+    o.text("pos", pos_code(pos));
+}
 
-// Documents grouped by a key text, groups in byte order, documents in list order.
-using DocGroups = std::map<std::string, std::vector<std::reference_wrapper<const GstDoc>>>;
+// Taxable value, rate and tax of a rate line or a B2C line: IGST across a
+// border, else CGST and SGST; then cess.
+template <class Row>
+void put_rate_tax(JsonOut& o, const Row& r, bool inter) {
+    o.amount("txval", r.taxable);
+    o.raw("rt", rate_text(r.rate));
+    if (inter) {
+        o.amount("iamt", r.igst);
+    } else {
+        o.amount("camt", r.cgst);
+        o.amount("samt", r.sgst);
+    }
+    o.amount("csamt", r.cess);
+}
 
-DocGroups group_docs(const std::vector<GstDoc>& docs, const std::function<std::string(const GstDoc&)>& key) {
-    DocGroups groups;
-    for (const GstDoc& d : docs) groups[key(d)].push_back(std::cref(d));
-    return groups;
+// A table of documents grouped by a key text: groups in byte order of their
+// keys, each {key member, list member: [documents in list order]}; nothing is
+// copied.
+template <class KeyOf, class PutDoc>
+void put_grouped(JsonOut& o, const char* table, const char* key_member, const char* list_member,
+                 const std::vector<GstDoc>& docs, KeyOf key_of, PutDoc put_doc) {
+    std::map<std::string, std::vector<std::reference_wrapper<const GstDoc>>> groups;
+    for (const GstDoc& d : docs) groups[key_of(d)].push_back(std::cref(d));
+    o.key(table);
+    o.open('[');
+    for (const auto& [key, group] : groups) {
+        o.open('{');
+        o.text(key_member, key);
+        o.key(list_member);
+        o.open('[');
+        for (const GstDoc& d : group) {
+            o.open('{');
+            put_doc(o, d);
+            o.close('}');
+        }
+        o.close(']');
+        o.close('}');
+    }
+    o.close(']');
+}
+
+// The members a document to a registered person ends with.
+void put_registered_tail(JsonOut& o, const GstDoc& d) {
+    o.amount("val", d.value);
+    put_pos(o, d.pos);
+    o.text("rchrg", d.rcm ? "Y" : "N");
+    o.text("inv_typ", "R");
+    o.raw("itms", items_json(d));
 }
 
 void put_b2b(JsonOut& o, const std::vector<GstDoc>& docs) {
-    o.key("b2b");
-    o.open('[');
-    for (const auto& [ctin, group] : group_docs(docs, [](const GstDoc& d) { return d.gstin; })) {
-        o.open('{');
-        o.text("ctin", ctin);
-        o.key("inv");
-        o.open('[');
-        for (const GstDoc& d : group) {
-            o.open('{');
-            o.text("inum", d.number);
-            o.raw("idt", json_date(d.date));
-            o.amount("val", d.value);
-            put_pos(o, d.pos);
-            o.text("rchrg", d.rcm ? "Y" : "N");
-            o.text("inv_typ", "R");
-            o.raw("itms", items_json(d));
-            o.close('}');
-        }
-        o.close(']');
-        o.close('}');
-    }
-    o.close(']');
+    put_grouped(
+        o, "b2b", "ctin", "inv", docs, [](const GstDoc& d) { return d.gstin; },
+        [](JsonOut& out, const GstDoc& d) {
+            out.text("inum", d.number);
+            out.raw("idt", json_date(d.date));
+            put_registered_tail(out, d);
+        });
 }
 
 void put_b2cl(JsonOut& o, const std::vector<GstDoc>& docs) {
-    o.key("b2cl");
-    o.open('[');
-    for (const auto& [pos, group] : group_docs(docs, [](const GstDoc& d) { return pos_code(d.pos); })) {
-        o.open('{');
-        o.text("pos", pos);
-        o.key("inv");
-        o.open('[');
-        for (const GstDoc& d : group) {
-            o.open('{');
-            o.text("inum", d.number);
-            o.raw("idt", json_date(d.date));
-            o.amount("val", d.value);
-            o.raw("itms", items_json(d));
-            o.close('}');
-        }
-        o.close(']');
-        o.close('}');
-    }
-    o.close(']');
+    put_grouped(
+        o, "b2cl", "pos", "inv", docs, [](const GstDoc& d) { return pos_code(d.pos); },
+        [](JsonOut& out, const GstDoc& d) {
+            out.text("inum", d.number);
+            out.raw("idt", json_date(d.date));
+            out.amount("val", d.value);
+            out.raw("itms", items_json(d));
+        });
+}
+
+void put_cdnr(JsonOut& o, const std::vector<GstDoc>& docs) {
+    put_grouped(
+        o, "cdnr", "ctin", "nt", docs, [](const GstDoc& d) { return d.gstin; },
+        [](JsonOut& out, const GstDoc& d) {
+            out.text("ntty", d.note_type);
+            out.text("nt_num", d.number);
+            out.raw("nt_dt", json_date(d.date));
+            put_registered_tail(out, d);
+        });
 }
 
 void put_b2cs(JsonOut& o, const std::vector<B2csRow>& rows) {
@@ -158,41 +189,7 @@ void put_b2cs(JsonOut& o, const std::vector<B2csRow>& rows) {
         put_pos(o, r.pos);
         o.text("typ", r.eco_gstin.empty() ? "OE" : "E");
         if (!r.eco_gstin.empty()) o.text("etin", r.eco_gstin);
-        o.amount("txval", r.taxable);
-        o.raw("rt", rate_text(r.rate));
-        if (r.supply == "INTER") {
-            o.amount("iamt", r.igst);
-        } else {
-            o.amount("camt", r.cgst);
-            o.amount("samt", r.sgst);
-        }
-        o.amount("csamt", r.cess);
-        o.close('}');
-    }
-    o.close(']');
-}
-
-void put_cdnr(JsonOut& o, const std::vector<GstDoc>& docs) {
-    o.key("cdnr");
-    o.open('[');
-    for (const auto& [ctin, group] : group_docs(docs, [](const GstDoc& d) { return d.gstin; })) {
-        o.open('{');
-        o.text("ctin", ctin);
-        o.key("nt");
-        o.open('[');
-        for (const GstDoc& d : group) {
-            o.open('{');
-            o.text("ntty", d.note_type);
-            o.text("nt_num", d.number);
-            o.raw("nt_dt", json_date(d.date));
-            o.amount("val", d.value);
-            put_pos(o, d.pos);
-            o.text("rchrg", d.rcm ? "Y" : "N");
-            o.text("inv_typ", "R");
-            o.raw("itms", items_json(d));
-            o.close('}');
-        }
-        o.close(']');
+        put_rate_tax(o, r, r.supply == "INTER");
         o.close('}');
     }
     o.close(']');
@@ -293,14 +290,17 @@ void put_doc_issue(JsonOut& o, const std::vector<DocSeries>& docs) {
 
 std::string rounded2_text(double rupees) {
     const std::int64_t paise = to_paise(rupees);
-    const std::uint64_t abs = paise < 0 ? 0 - static_cast<std::uint64_t>(paise) : static_cast<std::uint64_t>(paise);
+    const std::uint64_t abs =
+        paise < 0 ? 0 - static_cast<std::uint64_t>(paise) : static_cast<std::uint64_t>(paise);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%llu.%02llu", paise < 0 ? "-" : "", static_cast<unsigned long long>(abs / 100),
-                  static_cast<unsigned long long>(abs % 100));
+    std::snprintf(buf, sizeof buf, "%s%llu.%02llu", paise < 0 ? "-" : "",
+                  static_cast<unsigned long long>(abs / 100), static_cast<unsigned long long>(abs % 100));
     return buf;
 }
 
-std::string rate_text(double rate) { return trimmed_decimal(rate, 3); }
+std::string rate_text(double rate) {
+    return trimmed_decimal(rate, 3);
+}
 
 std::string utf8_text(const std::string& text) {
     for (unsigned char c : text)
@@ -317,15 +317,7 @@ std::string items_json(const GstDoc& doc) {
         o.raw("num", std::to_string(++num));
         o.key("itm_det");
         o.open('{');
-        o.amount("txval", l.taxable);
-        o.raw("rt", rate_text(l.rate));
-        if (doc.inter) {
-            o.amount("iamt", l.igst);
-        } else {
-            o.amount("camt", l.cgst);
-            o.amount("samt", l.sgst);
-        }
-        o.amount("csamt", l.cess);
+        put_rate_tax(o, l, doc.inter != 0);
         o.close('}');
         o.close('}');
     }

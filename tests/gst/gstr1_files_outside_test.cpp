@@ -19,11 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path gst_tests_here() { return testsupport::source_dir() / "tests" / "gst"; }
-std::string files_check() { return "/usr/bin/python3 '" + (gst_tests_here() / "gstr1_files_check.py").string() + "' "; }
+fs::path gst_tests_here() {
+    return testsupport::source_dir() / "tests" / "gst";
+}
+std::string files_check() {
+    return "/usr/bin/python3 '" + (gst_tests_here() / "gstr1_files_check.py").string() + "' ";
+}
 
 bool python_module(const char* module) {
-    return testsupport::run_command_once("/usr/bin/python3 -c 'import " + std::string(module) + "'").status == 0;
+    return testsupport::run_command_once("/usr/bin/python3 -c 'import " + std::string(module) + "'").status ==
+           0;
 }
 
 class Gstr1FilesOutside : public gt::Gstr1Company {
@@ -69,8 +74,8 @@ TEST_F(Gstr1FilesOutside, JsonIsStrictAndValidUnderThePortalsSchema) {
     const std::string schema = (gst_tests_here() / "data" / "gstr1_upload_v3.schema.json").string();
     for (const char* name : {"month.json", "odd.json", "empty.json"}) {
         SCOPED_TRACE(name);
-        const auto r = testsupport::run_command(files_check() + "json '" + out.str(name) +
-                                                "' '" + schema + "'");
+        const auto r =
+            testsupport::run_command(files_check() + "json '" + out.str(name) + "' '" + schema + "'");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output, "ok\n");
     }
@@ -91,8 +96,8 @@ TEST_F(Gstr1FilesOutside, JsonIsStrictAndValidUnderThePortalsSchema) {
         const std::size_t at = bad.find(c.from);
         ASSERT_NE(at, std::string::npos);
         bad.replace(at, c.from.size(), c.to);
-        const auto r = testsupport::run_command(files_check() + "json '" + save_file("bad.json", bad) + "' '" +
-                                                schema + "'");
+        const auto r = testsupport::run_command(files_check() + "json '" + save_file("bad.json", bad) +
+                                                "' '" + schema + "'");
         EXPECT_EQ(r.status, 1) << r.output;
     }
 }
@@ -100,7 +105,8 @@ TEST_F(Gstr1FilesOutside, JsonIsStrictAndValidUnderThePortalsSchema) {
 TEST_F(Gstr1FilesOutside, WorkbookReadByOpenpyxlUnzipAndXmllint) {
     write_files();
     const bool openpyxl = python_module("openpyxl");
-    if (!openpyxl) std::printf("python3-openpyxl is not installed: the workbook's figures are not read back\n");
+    if (!openpyxl)
+        std::printf("python3-openpyxl is not installed: the workbook's figures are not read back\n");
     for (const char* base : {"month", "odd", "empty"}) {
         SCOPED_TRACE(base);
         const std::string book = out.str(std::string(base) + ".xlsx");
@@ -126,8 +132,8 @@ TEST_F(Gstr1FilesOutside, WorkbookReadByOpenpyxlUnzipAndXmllint) {
                         if (ch == '[' || ch == ']') pattern += '\\';
                         pattern += ch;
                     }
-                    const auto x =
-                        testsupport::run_command("unzip -p '" + book + "' '" + pattern + "' | xmllint --noout -");
+                    const auto x = testsupport::run_command("unzip -p '" + book + "' '" + pattern +
+                                                            "' | xmllint --noout -");
                     EXPECT_EQ(x.status, 0) << x.output;
                     ++checked;
                 }

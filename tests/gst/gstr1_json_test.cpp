@@ -35,9 +35,17 @@ TEST(Gstr1JsonTexts, AmountsRoundHalfAwayAndNeverShowMinusZero) {
         double value;
         const char* text;
     } cases[] = {
-        {1234.5, "1234.50"}, {0.005, "0.01"},   {-0.005, "-0.01"},     {0.125, "0.13"},
-        {-0.001, "0.00"},    {-0.004, "0.00"},  {-0.0, "0.00"},        {0, "0.00"},
-        {-12.345, "-12.35"}, {118000, "118000.00"}, {99999999.995, "100000000.00"},
+        {1234.5, "1234.50"},
+        {0.005, "0.01"},
+        {-0.005, "-0.01"},
+        {0.125, "0.13"},
+        {-0.001, "0.00"},
+        {-0.004, "0.00"},
+        {-0.0, "0.00"},
+        {0, "0.00"},
+        {-12.345, "-12.35"},
+        {118000, "118000.00"},
+        {99999999.995, "100000000.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,8 +54,8 @@ TEST(Gstr1JsonTexts, AmountsRoundHalfAwayAndNeverShowMinusZero) {
     struct RateCase {
         double rate;
         const char* text;
-    } rates[] = {{18, "18"}, {0.25, "0.25"}, {12.5, "12.5"}, {0, "0"}, {3, "3"}, {0.1, "0.1"}, {7.5, "7.5"},
-                 {40, "40"}, {17.9999999999, "18"}};
+    } rates[] = {{18, "18"},   {0.25, "0.25"}, {12.5, "12.5"},       {0, "0"}, {3, "3"}, {0.1, "0.1"},
+                 {7.5, "7.5"}, {40, "40"},     {17.9999999999, "18"}};
     for (const RateCase& c : rates) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(gst::rate_text(c.rate), c.text);
@@ -62,8 +70,9 @@ TEST_F(JsonMonth, EmptyPeriodGivesTheShortestFile) {
     EXPECT_EQ(gst::write_gstr1_json(b, d),
               std::string("{\"gstin\":\"") + gt::kOwnGstin +
                   "\",\"fp\":\"032025\",\"version\":\"GST3.2.1\",\"hash\":\"hash\",\"nil\":{\"inv\":["
-                  "{\"sply_ty\":\"INTRB2B\"" + nil_line + ",{\"sply_ty\":\"INTRAB2B\"" + nil_line +
-                  ",{\"sply_ty\":\"INTRB2C\"" + nil_line + ",{\"sply_ty\":\"INTRAB2C\"" + nil_line +
+                  "{\"sply_ty\":\"INTRB2B\"" +
+                  nil_line + ",{\"sply_ty\":\"INTRAB2B\"" + nil_line + ",{\"sply_ty\":\"INTRB2C\"" +
+                  nil_line + ",{\"sply_ty\":\"INTRAB2C\"" + nil_line +
                   "]},\"hsn\":{\"hsn_b2b\":[],\"hsn_b2c\":[]}}");
     d.to = 20250630;
     EXPECT_NE(gst::write_gstr1_json(b, d).find("\"fp\":\"062025\""), std::string::npos);
@@ -77,7 +86,11 @@ TEST_F(JsonMonth, TextsAreEscapedAndMadeValidUtf8) {
     } cases[] = {
         {"double quote and backslash", "A\"1\\2", "A\"1\\2"},
         {"tab, line feed and a control byte", "B\t1\n\x01", "B\t1\n\x01"},
-        {"a lone continuation byte", "C\x80" "1", "C\xEF\xBF\xBD" "1"},
+        {"a lone continuation byte",
+         "C\x80"
+         "1",
+         "C\xEF\xBF\xBD"
+         "1"},
         {"a cut three-byte character", "D\xE0\xA4", "D\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"valid Devanagari kept", "\xE0\xA4\x85-1", "\xE0\xA4\x85-1"},
     };
@@ -97,7 +110,8 @@ TEST_F(JsonMonth, GroupsAndMembersFollowTheTables) {
     gst::Gstr1Data d;
     d.to = 20260930;
     d.b2b.push_back(json_doc("08AAACR5055K1Z7", "S-1", 20260902, false, {{18, 100000, 0, 9000, 9000, 0}}));
-    d.b2b.push_back(json_doc("07AAACD1234L1ZW", "S-2", 20260903, true, {{0, 50, 0, 0, 0, 0}, {5, 200, 10, 0, 0, 0}}));
+    d.b2b.push_back(
+        json_doc("07AAACD1234L1ZW", "S-2", 20260903, true, {{0, 50, 0, 0, 0, 0}, {5, 200, 10, 0, 0, 0}}));
     d.b2b.push_back(json_doc("08AAACR5055K1Z7", "S-3", 20260904, false, {{0.25, 400, 0, 0.5, 0.5, 0}}));
     gst::B2csRow oe{"OE", "08-Rajasthan", "INTRA", "", 18, 1000, 0, 90, 90, 0, 1};
     gst::B2csRow via{"E", "27-Maharashtra", "INTER", gt::kEcoGstin, 3, -10, -0.3, 0, 0, 0, 2};
@@ -113,24 +127,29 @@ TEST_F(JsonMonth, GroupsAndMembersFollowTheTables) {
     ASSERT_EQ(ravi.items.size(), 2u);
     EXPECT_EQ(ravi.items[0].get("inum").text, "S-1");
     EXPECT_EQ(ravi.items[1].get("inum").text, "S-3");
-    EXPECT_NE(text.find("{\"inum\":\"S-1\",\"idt\":\"02-09-2026\",\"val\":118000.00,\"pos\":\"08\",\"rchrg\":\"N\","
-                        "\"inv_typ\":\"R\",\"itms\":[{\"num\":1,\"itm_det\":{\"txval\":100000.00,\"rt\":18,"
-                        "\"camt\":9000.00,\"samt\":9000.00,\"csamt\":0.00}}]}"),
-              std::string::npos);
-    EXPECT_NE(text.find("\"itms\":[{\"num\":1,\"itm_det\":{\"txval\":50.00,\"rt\":0,\"iamt\":0.00,\"csamt\":0.00}},"
-                        "{\"num\":2,\"itm_det\":{\"txval\":200.00,\"rt\":5,\"iamt\":10.00,\"csamt\":0.00}}]"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("{\"inum\":\"S-1\",\"idt\":\"02-09-2026\",\"val\":118000.00,\"pos\":\"08\",\"rchrg\":\"N\","
+                  "\"inv_typ\":\"R\",\"itms\":[{\"num\":1,\"itm_det\":{\"txval\":100000.00,\"rt\":18,"
+                  "\"camt\":9000.00,\"samt\":9000.00,\"csamt\":0.00}}]}"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find("\"itms\":[{\"num\":1,\"itm_det\":{\"txval\":50.00,\"rt\":0,\"iamt\":0.00,\"csamt\":0.00}},"
+                  "{\"num\":2,\"itm_det\":{\"txval\":200.00,\"rt\":5,\"iamt\":10.00,\"csamt\":0.00}}]"),
+        std::string::npos);
     EXPECT_NE(text.find("\"rt\":0.25,"), std::string::npos);
 
-    EXPECT_NE(text.find("\"b2cs\":[{\"sply_ty\":\"INTRA\",\"pos\":\"08\",\"typ\":\"OE\",\"txval\":1000.00,\"rt\":18,"
-                        "\"camt\":90.00,\"samt\":90.00,\"csamt\":0.00},{\"sply_ty\":\"INTER\",\"pos\":\"27\","
-                        "\"typ\":\"E\",\"etin\":\"07AAACS1234E1ZW\",\"txval\":-10.00,\"rt\":3,\"iamt\":-0.30,"
-                        "\"csamt\":0.00}]"),
-              std::string::npos);
-    EXPECT_NE(text.find("\"doc_issue\":{\"doc_det\":[{\"doc_num\":5,\"docs\":[{\"num\":1,\"from\":\"C-1\",\"to\":"
-                        "\"C-2\",\"totnum\":2,\"cancel\":0,\"net_issue\":2}]},{\"doc_num\":1,\"docs\":[{\"num\":1,"
-                        "\"from\":\"S-1\",\"to\":\"S-10\",\"totnum\":10,\"cancel\":2,\"net_issue\":8}]}]}}"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "\"b2cs\":[{\"sply_ty\":\"INTRA\",\"pos\":\"08\",\"typ\":\"OE\",\"txval\":1000.00,\"rt\":18,"
+            "\"camt\":90.00,\"samt\":90.00,\"csamt\":0.00},{\"sply_ty\":\"INTER\",\"pos\":\"27\","
+            "\"typ\":\"E\",\"etin\":\"07AAACS1234E1ZW\",\"txval\":-10.00,\"rt\":3,\"iamt\":-0.30,"
+            "\"csamt\":0.00}]"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find("\"doc_issue\":{\"doc_det\":[{\"doc_num\":5,\"docs\":[{\"num\":1,\"from\":\"C-1\",\"to\":"
+                  "\"C-2\",\"totnum\":2,\"cancel\":0,\"net_issue\":2}]},{\"doc_num\":1,\"docs\":[{\"num\":1,"
+                  "\"from\":\"S-1\",\"to\":\"S-10\",\"totnum\":10,\"cancel\":2,\"net_issue\":8}]}]}}"),
+        std::string::npos);
     for (const char* absent : {"\"b2cl\"", "\"cdnr\"", "\"cdnur\"", "\"supeco\"", " ", "\n"}) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(text.find(absent), std::string::npos);
@@ -138,8 +157,10 @@ TEST_F(JsonMonth, GroupsAndMembersFollowTheTables) {
 }
 
 TEST_F(JsonMonth, PlaceWithoutStateCodeFailsNamingTheVoucher) {
-    const std::int64_t far_reg = party("Atlantis Imports", "Sundry Debtors", "Atlantis", mt::kGstinMaharashtra, "Regular");
-    const std::int64_t far_unreg = party("Atlantis Walk-in", "Sundry Debtors", "Atlantis", "", "Unregistered");
+    const std::int64_t far_reg =
+        party("Atlantis Imports", "Sundry Debtors", "Atlantis", mt::kGstinMaharashtra, "Regular");
+    const std::int64_t far_unreg =
+        party("Atlantis Walk-in", "Sundry Debtors", "Atlantis", "", "Unregistered");
     struct Case {
         const char* name;
         std::int64_t party;
@@ -154,9 +175,9 @@ TEST_F(JsonMonth, PlaceWithoutStateCodeFailsNamingTheVoucher) {
         SCOPED_TRACE(c.name);
         const int date = 20261000 + day++;
         const std::int64_t tax = c.amount * 18 / 100;
-        const std::int64_t id = save("Sales", date, c.party,
-                                     {e(c.party, c.amount + tax), e(sales, -c.amount, {line(widget, 1, c.amount)}),
-                                      e(igst, -tax)});
+        const std::int64_t id = save(
+            "Sales", date, c.party,
+            {e(c.party, c.amount + tax), e(sales, -c.amount, {line(widget, 1, c.amount)}), e(igst, -tax)});
         const gst::Gstr1Data d = gst::gstr1_invoices(b, date, date);
         const std::string named = "Sales No. " + b.load_voucher(id).number + " of " + date_text(date);
         try {

@@ -45,10 +45,28 @@ TEST_F(WorkbookMonth, EmptyPeriodHasTheToolsSheetsTitlesAndZeroSummaries) {
     const zip::Members members = zip::open_zip(bytes);
     std::vector<std::string> names;
     for (const xlsx::SheetRef& s : xlsx::workbook_sheets(members)) names.push_back(s.name);
-    const std::vector<std::string> expected = {
-        "Help Instruction", "b2b,sez,de", "b2ba", "b2cl", "b2cla", "b2cs",  "b2csa",    "cdnr",     "cdnra", "cdnur",
-        "cdnura",           "exp",        "expa", "at",   "ata",   "atadj", "atadja",   "exemp",    "hsn(b2b)", "hsn(b2c)",
-        "docs",             "eco"};
+    const std::vector<std::string> expected = {"Help Instruction",
+                                               "b2b,sez,de",
+                                               "b2ba",
+                                               "b2cl",
+                                               "b2cla",
+                                               "b2cs",
+                                               "b2csa",
+                                               "cdnr",
+                                               "cdnra",
+                                               "cdnur",
+                                               "cdnura",
+                                               "exp",
+                                               "expa",
+                                               "at",
+                                               "ata",
+                                               "atadj",
+                                               "atadja",
+                                               "exemp",
+                                               "hsn(b2b)",
+                                               "hsn(b2c)",
+                                               "docs",
+                                               "eco"};
     EXPECT_EQ(names, expected);
 
     const auto book = read_workbook(bytes);
@@ -98,7 +116,8 @@ TEST_F(WorkbookMonth, AmountsAgreeWithTheJsonAndTotalsAddTheEntriesShown) {
     doc.date = 20260903;
     doc.inter = 1;
     doc.value = 0.125;
-    doc.lines = {{5, 0.005, 0.125, 0, 0, 0.005}, {12, 0.005, 2.675, 0, 0, 0.005}, {18, 0.005, 1.005, 0, 0, 0.005}};
+    doc.lines = {
+        {5, 0.005, 0.125, 0, 0, 0.005}, {12, 0.005, 2.675, 0, 0, 0.005}, {18, 0.005, 1.005, 0, 0, 0.005}};
     d.b2b.push_back(doc);
     d.hsnb2b.push_back({"8471", "Widget", "NOS", 2.456, 0.125, 18, 0.125, 0.125, 0, 0, 0});
     const Json j = json_parse(gst::write_gstr1_json(b, d));
@@ -165,9 +184,9 @@ TEST(Gstr1WorkbookUnits, UqcTextsOfTheToolsPickList) {
         const char* code;
         const char* text;
     } cases[] = {
-        {"NOS", "NOS-NUMBERS"}, {"GMS", "GMS-GRAMMES"}, {"OTH", "OTH-OTHERS"}, {"NA", "NA"},
-        {"QTL", "QTL-QUINTAL"}, {"PRS", "PRS-PAIRS"},   {"nos", "nos"},        {"XYZ", "XYZ"},
-        {"", ""},
+        {"NOS", "NOS-NUMBERS"}, {"GMS", "GMS-GRAMMES"}, {"OTH", "OTH-OTHERS"},
+        {"NA", "NA"},           {"QTL", "QTL-QUINTAL"}, {"PRS", "PRS-PAIRS"},
+        {"nos", "nos"},         {"XYZ", "XYZ"},         {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

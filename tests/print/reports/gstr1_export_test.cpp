@@ -120,7 +120,8 @@ TEST_F(Gstr1ExportForm, PlaceWithoutStateCodeKeepsTheFormAndWritesNothing) {
     accept(f, prt::kFmtGstr1Json, folder.string());
     EXPECT_EQ(h.top<FormEditor>(), f);
     EXPECT_NE(f->error.find("\"Atlantis\""), std::string::npos) << f->error;
-    EXPECT_NE(f->error.find("Sales No. " + app().books.load_voucher(sale).number), std::string::npos) << f->error;
+    EXPECT_NE(f->error.find("Sales No. " + app().books.load_voucher(sale).number), std::string::npos)
+        << f->error;
     EXPECT_FALSE(fs::exists(folder));
 }
 
