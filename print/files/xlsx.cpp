@@ -13,13 +13,17 @@ namespace prt {
 namespace {
 
 // Filled once at start-up of the program, so two writers never race on it.
-const std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> t{};
+// Table k gives the CRC of a byte followed by k zero bytes, so that eight
+// bytes are taken a step (the archive of a year's workbook holds megabytes).
+const std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }();
 
@@ -89,6 +93,15 @@ std::string styles_part() {
 
 bool is_band(int style) { return style >= 1 && style <= 4; }
 
+// Whether xml_escape would change the text (markup characters or controls).
+bool needs_escape(const std::string& text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return true;
+    }
+    return false;
+}
+
 std::string worksheet_part(const Sheet& sh) {
     size_t longest = 0;
     for (const auto& row : sh.rows) longest = std::max(longest, row.size());
@@ -109,6 +122,9 @@ std::string worksheet_part(const Sheet& sh) {
     }
 
     std::string s = kDecl;
+    size_t cells = 0;
+    for (const auto& row : sh.rows) cells += std::max(row.size(), longest);
+    s.reserve(1024 + 48 * sh.rows.size() + 40 * cells);
     s += "<worksheet xmlns=\"" + kSheetNs + "\">";
     if (sh.freeze_rows != 0) {
         s += "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"" +
@@ -153,13 +169,32 @@ std::string worksheet_part(const Sheet& sh) {
                 style = c.numeric ? kStyleDataNumber : kStyleDataText;
             }
             if (c.text.empty() && style == 0) continue;
-            const std::string ref = column_letters(j + 1) + r;
-            const std::string attr = style != 0 ? " s=\"" + std::to_string(style) + "\"" : "";
-            if (c.text.empty()) s += "<c r=\"" + ref + "\"" + attr + "/>";
-            else if (c.numeric) s += "<c r=\"" + ref + "\"" + attr + "><v>" + c.text + "</v></c>";
-            else
-                s += "<c r=\"" + ref + "\" t=\"inlineStr\"" + attr + "><is><t>" + xml_escape(c.text) +
-                     "</t></is></c>";
+            // Appended piece by piece: a workbook of a year's returns holds
+            // hundreds of thousands of cells.
+            s += "<c r=\"";
+            s += column_letters(j + 1);
+            s += r;
+            s += '"';
+            if (!c.text.empty() && !c.numeric) s += " t=\"inlineStr\"";
+            if (style != 0) {
+                s += " s=\"";
+                s += std::to_string(style);
+                s += '"';
+            }
+            if (c.text.empty()) {
+                s += "/>";
+            } else if (c.numeric) {
+                s += "><v>";
+                s += c.text;
+                s += "</v></c>";
+            } else {
+                s += "><is><t>";
+                if (needs_escape(c.text))
+                    s += xml_escape(c.text);
+                else
+                    s += c.text;
+                s += "</t></is></c>";
+            }
         }
         s += "</row>";
     }
@@ -170,13 +205,24 @@ std::string worksheet_part(const Sheet& sh) {
 }  // namespace
 
 uint32_t crc32(const std::string& data) {
+    const auto& t = kCrcTables;
     uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : data) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    size_t n = data.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; ++p, --n) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
 std::string zip_store(const std::vector<ZipEntry>& entries) {
     std::string out, dir;
+    size_t total = 22;
+    for (const auto& [name, data] : entries) total += 30 + 46 + 2 * name.size() + data.size();
+    out.reserve(total);
     for (const auto& [name, data] : entries) {
         const uint32_t crc = crc32(data);
         const uint32_t offset = static_cast<uint32_t>(out.size());
