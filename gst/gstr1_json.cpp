@@ -3,7 +3,6 @@
 #include "gst/gstr1_json.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
