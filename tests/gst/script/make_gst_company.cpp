@@ -82,13 +82,16 @@ int main(int argc, char** argv) {
         const std::int64_t masala = gst_stock_item(b, "Pan Masala", 28, "2106");
         const int day = c.fy_from;
         save(b, "Sales", day, ravi,
-             {entry(ravi, 1180000), goods(sales, widget, 10, -1000000), entry(cgst, -90000), entry(sgst, -90000)});
-        save(b, "Sales", day + 1, delhi, {entry(delhi, 590050), goods(sales, widget, 5, -500042), entry(igst, -90008)});
+             {entry(ravi, 1180000), goods(sales, widget, 10, -1000000), entry(cgst, -90000),
+              entry(sgst, -90000)});
+        save(b, "Sales", day + 1, delhi,
+             {entry(delhi, 590050), goods(sales, widget, 5, -500042), entry(igst, -90008)});
         save(b, "Sales", day + 2, walk_in,
-             {entry(walk_in, 118000), goods(sales, widget, 1, -100000), entry(cgst, -9000), entry(sgst, -9000)});
+             {entry(walk_in, 118000), goods(sales, widget, 1, -100000), entry(cgst, -9000),
+              entry(sgst, -9000)});
         save(b, "Sales", day + 3, ravi,
-             {entry(ravi, 1520000), goods(sales, masala, 50, -1000000), entry(cgst, -140000), entry(sgst, -140000),
-              entry(cess, -240000)});
+             {entry(ravi, 1520000), goods(sales, masala, 50, -1000000), entry(cgst, -140000),
+              entry(sgst, -140000), entry(cess, -240000)});
         save(b, "Credit Note", day + 4, ravi,
              {goods(sales, widget, 2, 200000), entry(cgst, 18000), entry(sgst, 18000), entry(ravi, -236000)});
     });
