@@ -13,6 +13,8 @@
 //                             registration-type note of the GST reports
 //   gstr1.h / gstr1.cpp       GSTR-1 data of a period, table by table
 //   gstr1_report.h / .cpp     GSTR-1 summary and table reports
+//   gstr1_json.h / .cpp       the GSTR-1 JSON file and the return files' number texts
+//   gstr1_workbook.h / .cpp   the GSTR-1 workbook of the offline tool with its HSN sheets
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   gstr1_pdf.h / .cpp        the GSTR-1 tables PDF (summary and tables of a period)
 //   gstr3b_pdf.h / .cpp       FORM GSTR-3B as a printed form and its PDF
@@ -34,8 +36,10 @@
 #include "gst/figures.h"
 #include "gst/fix_list.h"
 #include "gst/gstr1.h"
+#include "gst/gstr1_json.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr2b.h"
+#include "gst/gstr1_workbook.h"
 #include "gst/gstr3b.h"
 #include "gst/itc.h"
 #include "gst/rate_setup.h"

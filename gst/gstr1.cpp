@@ -136,7 +136,10 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
         for (const GstRateLine& l : doc.lines) {
             if (l.rate <= 0) continue;
             B2csRow& r = b2cs_[{supply, code.empty() ? doc.pos : code, l.rate, v.eco_gstin}];
-            if (r.pos.empty()) r.pos = doc.pos;
+            if (r.voucher == 0) {
+                r.pos = doc.pos;
+                r.voucher = v.id;
+            }
             r.rate = l.rate;
             r.taxable += s * l.taxable;
             r.igst += s * l.igst;

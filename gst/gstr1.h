@@ -43,6 +43,7 @@ struct B2csRow {
     std::string supply;           // "INTER" or "INTRA"
     std::string eco_gstin;
     double rate = 0, taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0;
+    std::int64_t voucher = 0;     // the first voucher netted in, to name the line by
 };
 
 // Signed running sums of rate lines or table rows: any record with taxable,

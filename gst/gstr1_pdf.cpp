@@ -89,4 +89,8 @@ std::vector<std::string> write_gstr1_tables_pdf(Books& books, const RQuery& quer
     return notes;
 }
 
+std::string gstr1_tables_pdf_file(Books& books, const reports::RTable& table, std::vector<std::string>* notes) {
+    return prt::make_pdf(gstr1_tables_page(books, table.from, table.to), notes);
+}
+
 }  // namespace gst

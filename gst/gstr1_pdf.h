@@ -39,5 +39,8 @@ prt::Document gstr1_tables_page(Books& books, int from, int to);
 // in the user's words, for the caller to show. Throws the errors of the
 // GST builders and of writing the file.
 std::vector<std::string> write_gstr1_tables_pdf(Books& books, const reports::RQuery& query, const std::string& path);
+// The bytes of that PDF for the report shown (its period), for the export
+// form; what the file could not keep goes to *notes.
+std::string gstr1_tables_pdf_file(Books& books, const reports::RTable& table, std::vector<std::string>* notes);
 
 }  // namespace gst

@@ -285,4 +285,8 @@ std::vector<std::string> write_gstr3b_pdf(Books& books, const reports::RQuery& q
     return notes;
 }
 
+std::string gstr3b_pdf_file(Books& books, const reports::RTable& table, std::vector<std::string>* notes) {
+    return prt::make_pdf(gstr3b_page(books, gstr3b_figures(books, table.from, table.to)), notes);
+}
+
 }  // namespace gst

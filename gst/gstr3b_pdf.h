@@ -30,5 +30,8 @@ prt::Document gstr3b_page(Books& books, Gstr3bFigures figures);
 // in the user's words, for the caller to show. Throws the errors of the
 // GST builders and of writing the file.
 std::vector<std::string> write_gstr3b_pdf(Books& books, const reports::RQuery& query, const std::string& path);
+// The bytes of that PDF for the report shown (its period), for the export
+// form; what the file could not keep goes to *notes.
+std::string gstr3b_pdf_file(Books& books, const reports::RTable& table, std::vector<std::string>* notes);
 
 }  // namespace gst

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "print/files/export_files.h"
 
@@ -13,13 +16,17 @@ namespace prt {
 namespace {
 
 // Filled once at start-up of the program, so two writers never race on it.
-const std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> t{};
+// Table k gives the CRC of a byte followed by k zero bytes, so that eight
+// bytes are taken a step (the archive of a year's workbook holds megabytes).
+const std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }();
 
@@ -89,9 +96,31 @@ std::string styles_part() {
 
 bool is_band(int style) { return style >= 1 && style <= 4; }
 
-std::string worksheet_part(const Sheet& sh) {
+// Whether xml_escape would change the text (markup characters or controls).
+bool needs_escape(const std::string& text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return true;
+    }
+    return false;
+}
+
+// The cells a worksheet writes, empty ones of the styled bands counted.
+size_t cell_count(const Sheet& sh, size_t longest) {
+    size_t cells = 0;
+    for (const auto& row : sh.rows) cells += std::max(row.size(), longest);
+    return cells;
+}
+
+size_t longest_row(const Sheet& sh) {
     size_t longest = 0;
     for (const auto& row : sh.rows) longest = std::max(longest, row.size());
+    return longest;
+}
+
+// Appends the worksheet's XML to s.
+void worksheet_part(std::string& s, const Sheet& sh) {
+    const size_t longest = longest_row(sh);
     auto row_style = [&sh](size_t i) { return i < sh.row_styles.size() ? sh.row_styles[i] : -1; };
 
     std::vector<double> widths = sh.col_widths;
@@ -108,7 +137,7 @@ std::string worksheet_part(const Sheet& sh) {
         }
     }
 
-    std::string s = kDecl;
+    s += kDecl;
     s += "<worksheet xmlns=\"" + kSheetNs + "\">";
     if (sh.freeze_rows != 0) {
         s += "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"" +
@@ -130,6 +159,8 @@ std::string worksheet_part(const Sheet& sh) {
     }
     s += "<sheetData>";
     const SheetCell empty_cell;
+    std::vector<std::string> letters(longest);
+    for (size_t j = 0; j < longest; ++j) letters[j] = column_letters(j + 1);
     for (size_t i = 0; i < sh.rows.size(); ++i) {
         const auto& row = sh.rows[i];
         const std::string r = std::to_string(i + 1);
@@ -153,77 +184,152 @@ std::string worksheet_part(const Sheet& sh) {
                 style = c.numeric ? kStyleDataNumber : kStyleDataText;
             }
             if (c.text.empty() && style == 0) continue;
-            const std::string ref = column_letters(j + 1) + r;
-            const std::string attr = style != 0 ? " s=\"" + std::to_string(style) + "\"" : "";
-            if (c.text.empty()) s += "<c r=\"" + ref + "\"" + attr + "/>";
-            else if (c.numeric) s += "<c r=\"" + ref + "\"" + attr + "><v>" + c.text + "</v></c>";
-            else
-                s += "<c r=\"" + ref + "\" t=\"inlineStr\"" + attr + "><is><t>" + xml_escape(c.text) +
-                     "</t></is></c>";
+            // The tag is put together on the stack and appended whole: a
+            // workbook of a year's returns holds hundreds of thousands of cells.
+            char tag[96];
+            char* p = tag;
+            auto put = [&p](std::string_view part) {
+                std::memcpy(p, part.data(), part.size());
+                p += part.size();
+            };
+            put("<c r=\"");
+            put(letters[j]);
+            put(r);
+            put("\"");
+            if (!c.text.empty() && !c.numeric) put(" t=\"inlineStr\"");
+            if (style != 0) {
+                put(" s=\"");
+                p = std::to_chars(p, tag + sizeof tag, style).ptr;
+                put("\"");
+            }
+            if (c.text.empty()) {
+                put("/>");
+                s.append(tag, static_cast<size_t>(p - tag));
+            } else if (c.numeric) {
+                put("><v>");
+                s.append(tag, static_cast<size_t>(p - tag));
+                s += c.text;
+                s += "</v></c>";
+            } else {
+                put("><is><t>");
+                s.append(tag, static_cast<size_t>(p - tag));
+                if (needs_escape(c.text))
+                    s += xml_escape(c.text);
+                else
+                    s += c.text;
+                s += "</t></is></c>";
+            }
         }
         s += "</row>";
     }
     s += "</sheetData></worksheet>";
-    return s;
 }
 
-}  // namespace
-
-uint32_t crc32(const std::string& data) {
+// The CRC-32 of ZIP over a run of bytes.
+uint32_t crc32_bytes(const char* data, size_t size) {
+    const auto& t = kCrcTables;
     uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : data) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    size_t n = size;
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; ++p, --n) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
-std::string zip_store(const std::vector<ZipEntry>& entries) {
-    std::string out, dir;
-    for (const auto& [name, data] : entries) {
-        const uint32_t crc = crc32(data);
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        put32(out, 0x04034B50);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0x0021);
-        put32(out, crc);
-        put32(out, static_cast<uint32_t>(data.size()));
-        put32(out, static_cast<uint32_t>(data.size()));
-        put16(out, static_cast<uint32_t>(name.size()));
-        put16(out, 0);
-        out += name;
-        out += data;
+// A ZIP archive of stored entries written straight into one string: an
+// entry's bytes are appended after its local header, which gets their size
+// and checksum when the entry is closed, so no entry is held apart and copied.
+class StoredZip {
+public:
+    explicit StoredZip(size_t reserve) { out_.reserve(reserve); }
 
-        put32(dir, 0x02014B50);
-        put16(dir, 20);
-        put16(dir, 20);
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0x0021);
-        put32(dir, crc);
-        put32(dir, static_cast<uint32_t>(data.size()));
-        put32(dir, static_cast<uint32_t>(data.size()));
-        put16(dir, static_cast<uint32_t>(name.size()));
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put32(dir, 0);
-        put32(dir, offset);
-        dir += name;
+    // Writes an entry's local header; its bytes go into out() until close.
+    void open(const std::string& name) {
+        name_ = name;
+        header_ = out_.size();
+        put32(out_, 0x04034B50);
+        put16(out_, 20);
+        put16(out_, 0);
+        put16(out_, 0);
+        put16(out_, 0);
+        put16(out_, 0x0021);
+        put32(out_, 0);  // checksum and sizes, set by close
+        put32(out_, 0);
+        put32(out_, 0);
+        put16(out_, static_cast<uint32_t>(name.size()));
+        put16(out_, 0);
+        out_ += name;
+        data_ = out_.size();
     }
-    const uint32_t dir_offset = static_cast<uint32_t>(out.size());
-    out += dir;
-    put32(out, 0x06054B50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<uint32_t>(entries.size()));
-    put16(out, static_cast<uint32_t>(entries.size()));
-    put32(out, static_cast<uint32_t>(dir.size()));
-    put32(out, dir_offset);
-    put16(out, 0);
-    return out;
+    std::string& out() { return out_; }
+    void close() {
+        const size_t size = out_.size() - data_;
+        const uint32_t crc = crc32_bytes(out_.data() + data_, size);
+        set32(header_ + 14, crc);
+        set32(header_ + 18, static_cast<uint32_t>(size));
+        set32(header_ + 22, static_cast<uint32_t>(size));
+        put32(dir_, 0x02014B50);
+        put16(dir_, 20);
+        put16(dir_, 20);
+        put16(dir_, 0);
+        put16(dir_, 0);
+        put16(dir_, 0);
+        put16(dir_, 0x0021);
+        put32(dir_, crc);
+        put32(dir_, static_cast<uint32_t>(size));
+        put32(dir_, static_cast<uint32_t>(size));
+        put16(dir_, static_cast<uint32_t>(name_.size()));
+        put16(dir_, 0);
+        put16(dir_, 0);
+        put16(dir_, 0);
+        put16(dir_, 0);
+        put32(dir_, 0);
+        put32(dir_, static_cast<uint32_t>(header_));
+        dir_ += name_;
+        ++entries_;
+    }
+    // The central directory and its end record; returns the archive.
+    std::string finish() {
+        const uint32_t dir_offset = static_cast<uint32_t>(out_.size());
+        out_ += dir_;
+        put32(out_, 0x06054B50);
+        put16(out_, 0);
+        put16(out_, 0);
+        put16(out_, entries_);
+        put16(out_, entries_);
+        put32(out_, static_cast<uint32_t>(dir_.size()));
+        put32(out_, dir_offset);
+        put16(out_, 0);
+        return std::move(out_);
+    }
+
+private:
+    void set32(size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out_[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    }
+    std::string out_, dir_, name_;
+    size_t header_ = 0, data_ = 0;
+    uint32_t entries_ = 0;
+};
+
+}  // namespace
+
+uint32_t crc32(const std::string& data) { return crc32_bytes(data.data(), data.size()); }
+
+std::string zip_store(const std::vector<ZipEntry>& entries) {
+    size_t total = 22;
+    for (const auto& [name, data] : entries) total += 30 + 46 + 2 * name.size() + data.size();
+    StoredZip zip(total);
+    for (const auto& [name, data] : entries) {
+        zip.open(name);
+        zip.out() += data;
+        zip.close();
+    }
+    return zip.finish();
 }
 
 std::string column_letters(size_t n) {
@@ -261,16 +367,26 @@ std::string write_xlsx(const std::vector<Sheet>& book) {
     rels += "<Relationships xmlns=\"" + kPackageRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
             kOfficeDocType + "\" Target=\"xl/workbook.xml\"/></Relationships>";
 
-    std::vector<ZipEntry> entries = {
-        {"[Content_Types].xml", types},
-        {"_rels/.rels", rels},
-        {"xl/workbook.xml", workbook},
-        {"xl/_rels/workbook.xml.rels", wb_rels},
-        {"xl/styles.xml", styles_part()},
-    };
-    for (size_t i = 0; i < book.size(); ++i)
-        entries.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", worksheet_part(book[i])});
-    return zip_store(entries);
+    // About 64 bytes a cell and 48 a row: the archive is written without growing.
+    size_t total = 32768;
+    for (const Sheet& sh : book) total += 1024 + 48 * sh.rows.size() + 64 * cell_count(sh, longest_row(sh));
+    StoredZip zip(total);
+    const std::string styles = styles_part();
+    for (const auto& [name, part] : {std::pair<const char*, const std::string*>{"[Content_Types].xml", &types},
+                                     {"_rels/.rels", &rels},
+                                     {"xl/workbook.xml", &workbook},
+                                     {"xl/_rels/workbook.xml.rels", &wb_rels},
+                                     {"xl/styles.xml", &styles}}) {
+        zip.open(name);
+        zip.out() += *part;
+        zip.close();
+    }
+    for (size_t i = 0; i < book.size(); ++i) {
+        zip.open("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+        worksheet_part(zip.out(), book[i]);
+        zip.close();
+    }
+    return zip.finish();
 }
 
 int add_table_sheet(std::vector<Sheet>& book, const std::string& name, const std::string& title,

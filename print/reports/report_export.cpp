@@ -1,10 +1,12 @@
 // The export form and the report files it writes: XML Spreadsheet 2003,
-// HTML, CSV and the printed table as PDF.
+// HTML, CSV and the printed table as PDF; the GST return files come from the
+// writers the GST module adds.
 #include "print/reports/report_export.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "app/app.h"
@@ -50,6 +52,15 @@ std::string number_text(double v) {
     return std::string(buf, r.ptr);
 }
 
+std::map<std::string, GstFileWriter>& gst_file_writers() {
+    static std::map<std::string, GstFileWriter> writers;
+    return writers;
+}
+
+bool is_gst_format(const std::string& fmt) {
+    return fmt.rfind("Spreadsheet", 0) == 0 || fmt.rfind("JSON", 0) == 0 || fmt == kFmtGstr1Pdf || fmt == kFmtGstr3bPdf;
+}
+
 void open_written(App& app, const std::string& path) {
     if (app.window) app.window->open_external(path);
     else shell_open(path);
@@ -58,6 +69,10 @@ void open_written(App& app, const std::string& path) {
 }  // namespace
 
 // ---- file formats -----------------------------------------------------------------
+
+void add_gst_file_writer(const std::string& format, GstFileWriter writer) {
+    gst_file_writers()[format] = std::move(writer);
+}
 
 std::string export_extension(const std::string& fmt) {
     if (fmt.rfind("Spreadsheet", 0) == 0) return ".xlsx";
@@ -230,12 +245,23 @@ void run_export(App& app, RTable table, FormEditor& form) {
     };
 
     std::string bytes;
-    if (fmt.rfind("Spreadsheet", 0) == 0 || fmt.rfind("JSON", 0) == 0 || fmt == kFmtGstr1Pdf || fmt == kFmtGstr3bPdf)
-        throw std::runtime_error(kGstFilesMissing);
-    if (ext == ".xls" || ext == ".xml") bytes = report_xml(app.books, table);
-    else if (ext == ".html") bytes = report_html(app.books, table);
-    else if (ext == ".csv") bytes = report_csv(table);
-    else {
+    if (is_gst_format(fmt)) {
+        auto writer = gst_file_writers().find(fmt);
+        if (!is_gst_report(table.key) || writer == gst_file_writers().end()) throw std::runtime_error(kGstFilesMissing);
+        std::vector<std::string> notes;
+        bytes = writer->second(app.books, table, &notes);
+        write_file(path, bytes);
+        app.pop();
+        finish(path);
+        if (!notes.empty()) app.show_message(notes.front(), true);
+        return;
+    } else if (ext == ".xls" || ext == ".xml") {
+        bytes = report_xml(app.books, table);
+    } else if (ext == ".html") {
+        bytes = report_html(app.books, table);
+    } else if (ext == ".csv") {
+        bytes = report_csv(table);
+    } else {
         // The printed table: a long one is drawn behind the progress screen,
         // after the form has closed.
         if (report_print_rows(table) > kReportStepRows) {

@@ -2,7 +2,9 @@
 // Report export: the form that writes the report shown to a file (XML
 // Spreadsheet 2003 as .xls or .xml, PDF, HTML or CSV with a byte-order mark)
 // in a chosen folder, and the writers of those files. For the GST returns the
-// form also offers the return files, which this build does not write yet.
+// form also offers the return files, written by the writers the GST module
+// adds (add_gst_file_writer).
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -26,8 +28,19 @@ inline constexpr const char* kFmtGstr1Pdf = "PDF - GSTR-1 tables";
 inline constexpr const char* kFmtGstr3bPdf = "PDF - FORM GSTR-3B";
 inline constexpr const char* kAsReport = "As report";
 inline constexpr const char* kAsReturn = "As GST return (to file on the portal)";
-// What the GST return formats say until the return writers are built.
+// What a GST return format says when no writer has been added for it.
 inline constexpr const char* kGstFilesMissing = "GST return files are not available in this build yet";
+
+// The bytes of one GST return file of the report shown (its key, from and to
+// give the return and the period); throws std::runtime_error with the user's
+// message when the file cannot be made. Nothing is written to disk by it.
+// What the file could not keep (a PDF's fallbacks) goes to *notes, in the
+// user's words, for the form to show.
+using GstFileWriter = std::function<std::string(Books&, const reports::RTable&, std::vector<std::string>* notes)>;
+// Adds the writer of one "File format" choice of the GST returns (kFmtGstr1Json,
+// kFmtGstr1Xlsx, kFmtGstr1Pdf, kFmtGstr3bPdf): the GST module calls it from its
+// install function, one line a format. Adding a format again replaces its writer.
+void add_gst_file_writer(const std::string& format, GstFileWriter writer);
 
 // Pushes the export form for a finished report.
 void export_report(App& app, const reports::RTable& table);
