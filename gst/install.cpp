@@ -4,6 +4,7 @@
 
 #include "gst/cmp08.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstin_popup.h"
 #include "gst/gstr3b.h"
 #include "reports/report.h"
 
@@ -14,6 +15,7 @@ void install() {
     reports::add_report_builder("gstr1sec", gstr1_section_report);
     reports::add_report_builder("gstr3b", gstr3b_report);
     reports::add_report_builder("cmp08", cmp08_report);
+    classic::company_hooks().fetch_gstin = open_gstin_popup;
 }
 
 }  // namespace gst
