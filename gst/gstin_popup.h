@@ -46,6 +46,8 @@ public:
     void accept() override;
     // F5: a new captcha.
     bool extra_key(const Key& k) override;
+    // Leaves at once: a look-up has nothing to save.
+    void escape() override { close_self(); }
 
     // Drops the picture and the typed captcha and starts loading a new one.
     void load_captcha();

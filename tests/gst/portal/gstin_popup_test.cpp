@@ -259,8 +259,7 @@ TEST_F(GstinPopup, PortalOutOfReach) {
         h().type("abc");
         h().press(plat::VK_RETURN);
         EXPECT_EQ(f->error, "No captcha yet - press F5");
-        h().press(plat::VK_ESCAPE);
-        if (popup()) h().press(plat::VK_ESCAPE);  // "Quit without saving?" after the typed captcha
+        h().press(plat::VK_ESCAPE);  // no "Quit without saving?": there is nothing to save
         EXPECT_EQ(popup(), nullptr);
         wait_jobs();
     }

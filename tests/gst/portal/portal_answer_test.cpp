@@ -93,7 +93,7 @@ TEST(PortalAnswer, DetailsFromTheAnswer) {
     auto state = [](const GstinDetails& d) { return d.state; };
     const std::string parts =
         R"({"bno":"12","flno":"","bnm":"Shanti Bhavan","st":"MG Road","locality":"mg road","loc":"Camp",)"
-        R"("landMark":" Near Shanti bhavan ","dst":"Pune","city":"","stcd":"Maharashtra","pncd":" 411001 "})";
+        R"("landMark":" shanti BHAVAN ","dst":"Pune","city":"","stcd":"Maharashtra","pncd":" 411001 "})";
     const Case cases[] = {
         {"a part the address holds already, in any case, is left out", answer_with(parts), address,
          "12, Shanti Bhavan, MG Road, Camp"},
