@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(GstinPopup, AltLOnTheCompanyFormFillsIt) {
-    start(standin().base());
+    start(standin().base("slowcaptcha"));  // the loading state lasts long enough to be seen
     h().app().push(classic::make_company_form(h().app(), false));
     h().repaint();
     auto* company = h().top<FormEditor>();
@@ -174,14 +174,14 @@ TEST_F(GstinPopup, RefusalsBeforeAnyRequest) {
 }
 
 TEST_F(GstinPopup, F5LoadsANewCaptchaAndEmptiesTheTypedOne) {
-    start(standin().base());
+    start(standin().base("slowcaptcha"));
     GstinFetch* f = open(kPopupGstin);
     ASSERT_TRUE(captcha_loaded());
     const std::size_t before = captcha_requests();
     h().type("abc");
     h().press(plat::VK_F5);
     EXPECT_EQ(f->captcha_note, gst::kCaptchaLoading);
-    EXPECT_EQ(f->captcha_image, "");
+    EXPECT_TRUE(f->captcha_image.empty());
     EXPECT_EQ(f->values["captcha"], "");
     EXPECT_TRUE(f->edit.empty());
     EXPECT_TRUE(h().drawn_text_contains("Loading captcha..."));
