@@ -16,6 +16,8 @@
 //   gstr3b.h / gstr3b.cpp     GSTR-3B figures by table and the GSTR-3B report
 //   cmp08.h / cmp08.cpp       the CMP-08 report of a composition dealer
 //   period_vouchers.h / .cpp  a period's vouchers read in one ordered pass
+//   portal.h / portal.cpp     the GST portal's taxpayer search (GSTIN look-up)
+//   gstin_popup.h / .cpp      the GSTIN look-up pop-up of the company and party forms
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"

@@ -59,7 +59,8 @@ void GstinFetch::layout(std::vector<Cell>& out) {
         if (c.key == "captcha") c.y += kCaptchaDrop;
 }
 
-int GstinFetch::box_x() { return origin_x() + 24 + label_width; }
+// Lined up with the frames of the value fields, which stand 7 px left of their text.
+int GstinFetch::box_x() { return origin_x() + 24 + label_width - 7; }
 int GstinFetch::box_y(int top) { return top - scroll + popup_top() + kBoxTop; }
 
 void GstinFetch::paint_back(Painter& p, const plat::Rect& r) {

@@ -8,19 +8,16 @@ set -euo pipefail
 exe=$1
 make_company=$2
 standin=$3
-tmp=$(mktemp -d)
+source "$(dirname "$0")/../../../support/play_home.sh"
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-export KESTOPLEN_HOME="$tmp/home"
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-mkdir -p "$KESTOPLEN_HOME/Data"
 db=$("$make_company" "$KESTOPLEN_HOME/Data")
 
 python3 "$standin" "$tmp/port" &
 pid=$!
 for _ in $(seq 1 300); do [ -s "$tmp/port" ] && break; sleep 0.05; done
 port=$(cat "$tmp/port")
-printf 'Mode=Tally\r\nGstPortal=http://127.0.0.1:%s/services/\r\n' "$port" > "$KESTOPLEN_HOME/KestoPlen.ini"
+printf 'GstPortal=http://127.0.0.1:%s/services/\r\n' "$port" >> "$KESTOPLEN_HOME/KestoPlen.ini"
 
 wait_a_while=$(printf '{WAIT}%.0s' $(seq 1 60))   # about two seconds of ticks
 s='script{ENTER}{WAIT}c'                           # open the company; Create
@@ -30,12 +27,7 @@ s+="ok{ENTER}$wait_a_while"                        # the captcha typed: the deta
 s+='^a{WAIT}y{WAIT}{ESC}{ESC}'                     # save the ledger
 s+='^{F3}y{WAIT}{ESC}y'                            # shut the company, quit
 printf '%s' "$s" > "$tmp/script.txt"
-timeout 90 "$exe" --play "$tmp/script.txt"
-done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
-case "$done_text" in
-  done*) ;;
-  *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
-esac
+play "$tmp/script.txt"
 got=$(sqlite3 "$db" "
   SELECT l.name || '|' || g.name || '|' || l.gstin || '|' || l.state || '|' || l.pan || '|' || l.reg_type
          || '|' || l.address
