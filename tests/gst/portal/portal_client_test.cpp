@@ -163,5 +163,29 @@ TEST_F(PortalClient, SearchWhereNothingListens) {
     }
 }
 
+// The portal over https: the certificate is checked, and the cookies of a
+// secure visit go with its later requests.
+TEST(PortalClientTls, CertificateIsChecked) {
+    PortalStandIn tls(true);
+    if (!tls.running()) GTEST_SKIP() << "openssl or the python3 https stand-in did not start";
+    gst::PortalVisit untrusted(tls.base());
+    const gst::CaptchaAnswer refused = gst::fetch_captcha(untrusted, 1);
+    EXPECT_EQ(refused.failure.rfind("GST portal not reachable (", 0), 0u) << refused.failure;
+    EXPECT_EQ(refused.picture, "");
+
+    http_detail::set_ca_file(tls.cert_file());
+    gst::PortalVisit trusted(tls.base());
+    const gst::CaptchaAnswer captcha = gst::fetch_captcha(trusted, 2);
+    std::string name;
+    try {
+        name = gst::search_taxpayer(trusted, kSearchGstin, "ok").trade_name;
+    } catch (const gst::PortalError& e) {
+        name = e.what();
+    }
+    http_detail::set_ca_file("");
+    EXPECT_EQ(captcha.failure, "");
+    EXPECT_EQ(name, "Unnati Paints");
+}
+
 }  // namespace
 }  // namespace portal_test

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,12 +24,24 @@ namespace portal_test {
 
 class PortalStandIn {
 public:
-    PortalStandIn() {
+    // With tls, a certificate of its own for 127.0.0.1 (cert_file()) and https.
+    explicit PortalStandIn(bool tls = false) : tls_(tls) {
         const std::string script = (testsupport::source_dir() / "tests/gst/portal/portal_standin.py").string();
         const std::string port_file = dir_.str("port");
+        const std::string cert = dir_.str("cert.pem"), key = dir_.str("key.pem");
+        if (tls) {
+            const std::string mk = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                                   "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
+                                   "' -out '" + cert + "' >/dev/null 2>&1";
+            if (std::system(mk.c_str()) != 0) return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
-            execlp("python3", "python3", script.c_str(), port_file.c_str(), nullptr);
+            if (tls) {
+                execlp("python3", "python3", script.c_str(), port_file.c_str(), cert.c_str(), key.c_str(), nullptr);
+            } else {
+                execlp("python3", "python3", script.c_str(), port_file.c_str(), nullptr);
+            }
             _exit(127);
         }
         using namespace std::chrono_literals;
@@ -50,11 +63,12 @@ public:
     bool running() const { return port_ != 0; }
     // The services address of one behaviour: "services", "short", "down", "junk".
     std::string base(const std::string& segment = "services") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + segment + "/";
+        return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_) + "/" + segment + "/";
     }
+    std::string cert_file() const { return dir_.str("cert.pem"); }
     // The requests so far, oldest first.
     std::vector<Json> log() const {
-        const HttpResult r = net_request("GET", "http://127.0.0.1:" + std::to_string(port_) + "/log", {}, "", 5000);
+        const HttpResult r = net_request("GET", base("log").substr(0, base("log").size() - 1), {}, "", 5000);
         std::vector<Json> out;
         std::istringstream in(r.body);
         for (std::string line; std::getline(in, line);)
@@ -93,6 +107,7 @@ public:
 
 private:
     testsupport::TempDir dir_;
+    bool tls_ = false;
     pid_t pid_ = -1;
     int port_ = 0;
 };

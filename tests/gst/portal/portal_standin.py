@@ -1,9 +1,9 @@
 # A stand-in for the GST portal's taxpayer search on 127.0.0.1 (plain http).
 #
-#   python3 portal_standin.py PORT_FILE
+#   python3 portal_standin.py PORT_FILE [CERT KEY]
 #
 # Writes the port it listens on into PORT_FILE and serves until its parent
-# ends. The first path segment chooses how the captcha behaves:
+# ends; with a certificate and its key it serves https instead. The first path segment chooses how the captcha behaves:
 #   /services/  the search page sets the session cookie; the captcha PNG and the
 #               search need it (403 without)
 #   /short/     the captcha answer is 7 bytes
@@ -122,6 +122,11 @@ class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
     def handle_error(self, request, client_address): pass
 
 server = S(("127.0.0.1", 0), H)
+if len(sys.argv) > 3:
+    import ssl
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 with open(sys.argv[1] + ".tmp", "w") as f: f.write("%d" % server.server_address[1])
 os.rename(sys.argv[1] + ".tmp", sys.argv[1])
