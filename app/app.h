@@ -224,8 +224,10 @@ public:
     // be started; neither function then runs.
     bool start_job(std::function<void()> work, std::function<void()> done, bool lock);
     // A job behind a "Please wait" box; fail receives the work's error text.
+    // The work holds `lock` unless hold_lock is false (work that touches
+    // nothing of the App's, such as a wait for an outside server).
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
-              std::function<void(const std::string&)> fail = {});
+              std::function<void(const std::string&)> fail = {}, bool hold_lock = true);
     using StepState = ::StepState;
     // A step run behind a progress screen (timer 7).
     void run_steps(const std::string& title, StepFn step, std::function<void()> on_done,

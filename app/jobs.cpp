@@ -146,7 +146,7 @@ std::uint64_t next_busy_id() {
 }  // namespace
 
 void App::busy(const std::string& title, std::function<void()> work, std::function<void()> done,
-               std::function<void(const std::string&)> fail) {
+               std::function<void(const std::string&)> fail, bool hold_lock) {
     const std::uint64_t id = next_busy_id();
     push(std::make_unique<BusyWaitScreen>(title, tick_count(), id));
     if (window) window->set_timer(kTimerSpinner, 400);
@@ -189,7 +189,7 @@ void App::busy(const std::string& title, std::function<void()> work, std::functi
             }
         }
     };
-    if (!start_job(std::move(job_work), std::move(job_done), true)) {
+    if (!start_job(std::move(job_work), std::move(job_done), hold_lock)) {
         // No completion will come to take the wait box away, and the box
         // swallows every key: take it off here.
         for (const auto& s : screens) {

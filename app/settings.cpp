@@ -71,6 +71,8 @@ void apply_settings_line(std::string_view raw, AppSettings& s) {
         s.auto_backup = std::string(v);
     } else if (take(line, "Mode", v)) {
         s.classic_mode = v == "Tally";
+    } else if (take(line, "GstPortal", v)) {
+        s.gst_portal = std::string(v);
     }
 }
 
@@ -96,6 +98,7 @@ std::string settings_file_text(const AppSettings& s) {
     t += "AutoBackup=" + s.auto_backup + "\r\n";
     t += "AutoBackupKeep=" + std::to_string(s.auto_backup_keep) + "\r\n";
     t += std::string("Mode=") + (s.classic_mode ? "Tally" : "Modern") + "\r\n";
+    if (!s.gst_portal.empty()) t += "GstPortal=" + s.gst_portal + "\r\n";
     return t;
 }
 

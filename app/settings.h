@@ -17,6 +17,7 @@ struct AppSettings {
     std::string auto_backup;      // AutoBackup: automatic-backup setting
     int auto_backup_keep = 30;    // AutoBackupKeep: kept automatic backups, at least 1
     bool classic_mode = false;    // Mode: "Tally" = keyboard mode, else Modern
+    std::string gst_portal;       // GstPortal: services address of the GST portal; empty: the public one
 };
 
 // Reads the settings file into `s`, over the values already there (the

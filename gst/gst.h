@@ -30,6 +30,8 @@
 //   gstr2b.h / gstr2b.cpp     the GSTR-2B import into itc_2b and its rows
 //   itc.h / itc.cpp           the ITC register, ITC marks and 2B matching
 //   itc_form.h / .cpp         the ITC status form and GSTR-2B import dialog
+//   portal.h / portal.cpp     the GST portal's taxpayer search (GSTIN look-up)
+//   gstin_popup.h / .cpp      the GSTIN look-up pop-up of the company and party forms
 //   install.h / install.cpp   the GST report builders in the dispatcher
 #include "gst/checks.h"
 #include "gst/cmp08.h"

@@ -1,7 +1,8 @@
 // The GST module's hooks: its report builders in the dispatcher's table of
 // report builders by key, the opener of ITC register lines, the GSTR-2B
-// import dialog, and the itc_2b table among a company file's allowed objects,
-// and the return files of the report export form by format choice.
+// import dialog, the itc_2b table among a company file's allowed objects,
+// the return files of the report export form by format choice, and the GST
+// portal's GSTIN look-up behind the company and ledger forms.
 #include "gst/install.h"
 
 #include "books/schema.h"
@@ -10,6 +11,7 @@
 #include "gst/gstr1_json.h"
 #include "gst/gstr1_pdf.h"
 #include "gst/gstr1_report.h"
+#include "gst/gstin_popup.h"
 #include "gst/gstr1_workbook.h"
 #include "gst/gstr2b.h"
 #include "gst/gstr3b.h"
@@ -52,6 +54,7 @@ void install() {
     });
     prt::add_gst_file_writer(prt::kFmtGstr1Pdf, gstr1_tables_pdf_file);
     prt::add_gst_file_writer(prt::kFmtGstr3bPdf, gstr3b_pdf_file);
+    classic::company_hooks().fetch_gstin = open_gstin_popup;
 }
 
 }  // namespace gst

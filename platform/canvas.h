@@ -77,6 +77,8 @@ std::size_t shown_bytes(int width);
 // The first shown_bytes of the text, cut at a character.
 std::string_view shown_part(std::string_view utf8, int width);
 
+struct Picture;  // platform/picture.h
+
 // A premultiplied-alpha image ready for drawing (bytes B, G, R, A per pixel,
 // rows from the top). Immutable once made; share it freely on one thread.
 class Bitmap {
@@ -86,6 +88,9 @@ public:
     static std::shared_ptr<Bitmap> from_bgra(int width, int height,
                                              std::span<const std::uint8_t> pixels,
                                              int stride = 0);
+    // A decoded picture (R, G, B, A bytes, alpha not premultiplied) made
+    // ready for drawing; null when it has no pixels or too many to draw.
+    static std::shared_ptr<Bitmap> from_picture(const Picture& picture);
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;

@@ -128,12 +128,30 @@ struct Hop {
     std::string redirect;  // absolute target of a redirect answer, else empty
 };
 
+// The handle's cookies as lines of the cookie-file format.
+std::vector<std::string> handle_cookies(CURL* easy) {
+    std::vector<std::string> out;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    for (curl_slist* p = list; p; p = p->next) out.emplace_back(p->data);
+    curl_slist_free_all(list);
+    return out;
+}
+
+// cookies: null for a request without cookies; else the lines the hop starts
+// with, replaced by the handle's cookies once the answer came.
 Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::string& url,
             const HttpHeaders& headers, const std::string& body, int receive_timeout_ms,
-            std::string& out_body, std::size_t max_body) {
+            std::string& out_body, std::size_t max_body, std::vector<std::string>* cookies) {
     Hop hop;
     BodySink sink{&out_body, max_body};
     curl_easy_reset(easy);
+    if (cookies) {
+        // The cookie engine in memory only: no file is read or written.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        for (const std::string& line : *cookies) curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -232,6 +250,7 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         }
     }
     hop.too_large = sink.too_large || hop.code == CURLE_FILESIZE_EXCEEDED;
+    if (cookies) *cookies = handle_cookies(easy);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;
@@ -313,9 +332,24 @@ std::string utf16le_bytes(const std::u16string& text) {
     return out;
 }
 
+std::vector<std::string> NetCookies::lines() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return lines_;
+}
+
+void NetCookies::replace(std::vector<std::string> lines) {
+    std::lock_guard<std::mutex> g(mutex_);
+    lines_ = std::move(lines);
+}
+
+std::size_t NetCookies::size() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return lines_.size();
+}
+
 HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
-                       int receive_timeout_ms, std::size_t max_body) {
+                       int receive_timeout_ms, std::size_t max_body, NetCookies* cookies) {
     HttpResult r;
     if (g_stopping.load()) {
         r.error = "stopped";
@@ -348,6 +382,18 @@ HttpResult net_request(const std::string& method, const std::string& url,
         return r;
     }
 
+    // The store's cookies travel through the hops in this list and go back
+    // into the store however the request ends.
+    std::vector<std::string> jar;
+    if (cookies) jar = cookies->lines();
+    struct KeepCookies {
+        NetCookies* store;
+        std::vector<std::string>& jar;
+        ~KeepCookies() {
+            if (store) store->replace(std::move(jar));
+        }
+    } keep{cookies, jar};
+
     std::string cur_url = url;
     std::string cur_method = method;
     std::string cur_body = body;
@@ -355,7 +401,7 @@ HttpResult net_request(const std::string& method, const std::string& url,
     for (int hops = 0;; ++hops) {
         r.body.clear();
         const Hop hop = run_hop(easy.get(), multi.get(), cur_method, cur_url, cur_headers, cur_body,
-                                receive_timeout_ms, r.body, max_body);
+                                receive_timeout_ms, r.body, max_body, cookies ? &jar : nullptr);
         r.status = static_cast<int>(hop.status);
         if (hop.too_large) {
             r.status = 0;

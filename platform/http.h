@@ -4,6 +4,7 @@
 // English error text; it never throws for network failures. Safe to call from
 // any thread (each call has its own handles and buffers).
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,23 @@ inline constexpr const char* kHttpUserAgent = "KestoERP/1.0";
 // Largest answer body net_request takes unless the caller gives its own limit.
 inline constexpr std::size_t kHttpMaxBody = std::size_t{64} << 20;
 
+// Cookies kept in memory across requests, as a browser keeps them for one
+// visit: what the servers set in their answers goes back to them with later
+// requests, by the usual rules of domain, path, expiry and secure-only. Never
+// written to disk. One store may serve requests on several threads.
+class NetCookies {
+public:
+    // The cookies as the client library's lines (one cookie a line, the
+    // tab-separated cookie-file format); empty when none is held.
+    std::vector<std::string> lines() const;
+    void replace(std::vector<std::string> lines);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
 // Sends one request. method is sent unchanged ("GET", "POST", ...); url must be
 // http or https; headers go out in the given order; an empty body sends none.
 // receive_timeout_ms bounds every wait for answer bytes (not the whole transfer).
@@ -29,10 +47,14 @@ inline constexpr std::size_t kHttpMaxBody = std::size_t{64} << 20;
 // answer is returned as it is. A redirect to another scheme, host or port gets
 // none of the caller's headers, and one that would send the body again there
 // (307, 308) is returned as it is. An answer body larger than max_body ends the
-// request with the error "answer too large" (no status, no body).
+// request with the error "answer too large" (no status, no body). With a
+// cookie store the request carries its cookies and the store takes the
+// cookies of the answers (redirects included); without one no cookie is sent
+// or kept.
 HttpResult net_request(const std::string& method, const std::string& url,
                        const HttpHeaders& headers, const std::string& body,
-                       int receive_timeout_ms, std::size_t max_body = kHttpMaxBody);
+                       int receive_timeout_ms, std::size_t max_body = kHttpMaxBody,
+                       NetCookies* cookies = nullptr);
 
 // While on, every request in progress ends at its next wait (within a fraction
 // of a second) and new ones are refused, both with the error "stopped". The

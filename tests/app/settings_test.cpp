@@ -116,6 +116,15 @@ TEST(Settings, WrittenFileReadsBackTheSameValues) {
     EXPECT_EQ(b.classic_mode, a.classic_mode);
 }
 
+TEST(Settings, GstPortalAddressIsKeptOnlyWhenSet) {
+    AppSettings a;
+    EXPECT_EQ(settings_file_text(a).find("GstPortal"), std::string::npos);
+    a.gst_portal = "http://127.0.0.1:8080/services/";
+    const std::string text = settings_file_text(a);
+    EXPECT_NE(text.find("\r\nGstPortal=http://127.0.0.1:8080/services/\r\n"), std::string::npos);
+    EXPECT_EQ(read_text(text).gst_portal, a.gst_portal);
+}
+
 TEST(Settings, AtomicReplaceLeavesNoTemporaryFile) {
     TempDir dir;
     std::string path = dir.str("KestoPlen.ini");

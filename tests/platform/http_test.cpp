@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 //   /slow?ms=N       waits N ms before answering
 //   /drip?n=K&ms=M   a K-byte body, one byte every M ms
 //   /stall           headers and part of the body, then silence
-//   /redirect?code=C&to=URL   status C with Location URL
+//   /redirect?code=C&to=URL[&cookie=C]   status C with Location URL (and Set-Cookie C)
+//   /cookie?set=C    Set-Cookie C
 //   /loop            redirects to itself
 //   /big?n=N&told=T  an N-byte body, its length told beforehand unless T is 0
 const char* kServer = R"PY(
@@ -80,7 +81,10 @@ class H(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(5)
         elif p == "/redirect":
-            self.send_body(int(q.get("code", "302")), b"moved", [("Location", q["to"])])
+            extra = [("Location", q["to"])] + ([("Set-Cookie", q["cookie"])] if "cookie" in q else [])
+            self.send_body(int(q.get("code", "302")), b"moved", extra)
+        elif p == "/cookie":
+            self.send_body(200, b"set", [("Set-Cookie", q["set"])])
         elif p == "/big":
             k = int(q["n"])
             self.send_response(200)
@@ -572,3 +576,26 @@ TEST(HttpRules, ErrorTexts) {
 }
 
 }  // namespace
+
+TEST_F(HttpTest, CookieStoreCarriesCookiesOnlyWhenGiven) {
+    NetCookies jar;
+    HttpResult r = net_request("GET", url("/cookie?set=sid%3Dabc%3B%20Path%3D%2F%3B%20HttpOnly"), {}, "", 5000,
+                               kHttpMaxBody, &jar);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(jar.size(), 1u);
+    r = net_request("GET", url("/echo"), {}, "", 5000, kHttpMaxBody, &jar);
+    EXPECT_EQ(lines_with(r.body, "h Cookie: "), std::vector<std::string>{"sid=abc"});
+    // Without the store nothing is sent, and nothing set is kept.
+    r = net_request("GET", url("/echo"), {}, "", 5000);
+    EXPECT_FALSE(has_header(r.body, "Cookie"));
+    // A cookie set by a redirect goes with the next hop and stays in the store.
+    NetCookies hops;
+    r = net_request("GET", url("/redirect?code=302&to=%2Fecho&cookie=step%3D2%3B%20Path%3D%2F"), {}, "", 5000,
+                    kHttpMaxBody, &hops);
+    EXPECT_EQ(lines_with(r.body, "h Cookie: "), std::vector<std::string>{"step=2"});
+    EXPECT_EQ(hops.size(), 1u);
+    // A failed request leaves the store as it was.
+    r = net_request("GET", "http://127.0.0.1:" + std::to_string(free_port()) + "/", {}, "", 2000, kHttpMaxBody, &hops);
+    EXPECT_NE(r.error, "");
+    EXPECT_EQ(hops.size(), 1u);
+}
