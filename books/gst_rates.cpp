@@ -127,7 +127,8 @@ std::vector<std::pair<int, int>> Books::reg_type_periods(int from, int to, const
 bool Books::is_interstate(std::int64_t party_ledger_id) const {
     const Ledger* party = ledger_by_id(party_ledger_id);
     if (!party) return false;
-    if (!party->state.empty()) return bk::ascii_lower(company.state) != bk::ascii_lower(party->state);
+    const std::string_view state = bk::trim_ws(party->state);
+    if (!state.empty()) return bk::ascii_lower(bk::trim_ws(company.state)) != bk::ascii_lower(state);
     if (party->gstin.size() < 2 || company.gstin.size() < 2) return false;
     return party->gstin.compare(0, 2, company.gstin, 0, 2) != 0;
 }
@@ -144,7 +145,7 @@ std::int64_t Books::tax_amount(const Voucher& v, std::int64_t duty_ledger_id) co
     bool interstate;
     const std::string_view ship_state = bk::trim_ws(v.ship_state);
     if (!ship_state.empty())
-        interstate = bk::ascii_lower(ship_state) != bk::ascii_lower(company.state);
+        interstate = bk::ascii_lower(ship_state) != bk::ascii_lower(bk::trim_ws(company.state));
     else
         interstate = is_interstate(v.party);
 

@@ -79,6 +79,16 @@ GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& 
         g.pos = party && !trim(party->state).empty() ? party->state : company_state;
     }
 
+    // The books split reverse-charge tax by their plain state comparison; the
+    // return follows the place of supply worked out above (trimmed states,
+    // their other spellings), so the tax goes under the heads it names.
+    if (v.rcm && g.inter != (g.rcm_cgst + g.rcm_sgst == 0 && g.rcm_igst != 0)) {
+        const std::int64_t total = g.rcm_igst + g.rcm_cgst + g.rcm_sgst;
+        g.rcm_igst = g.inter ? total : 0;
+        g.rcm_cgst = g.inter ? 0 : total / 2;
+        g.rcm_sgst = g.inter ? 0 : total - total / 2;
+    }
+
     g.eco_gstin = trim(v.eco);
     for (const Entry& e : v.entries) {
         if (!g.eco_gstin.empty()) break;

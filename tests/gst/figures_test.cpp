@@ -245,6 +245,39 @@ TEST_F(GstFigures, VoucherWithoutPartyAndConsigneeState) {
     EXPECT_EQ(g.pos, "Rajasthan");
 }
 
+// Reverse-charge tax is worked out by the books; the return puts it under
+// the heads of its own place of supply, whatever the spelling of the states.
+TEST_F(GstFigures, ReverseChargeHeadsFollowThePlaceOfSupply) {
+    const std::int64_t sand = gst_item("Sand", 18, "2505");
+    struct Case {
+        const char* name;
+        std::string company_state;
+        std::string party_state;
+        std::int64_t igst, cgst, sgst;
+    };
+    const Case cases[] = {
+        {"same state", "Rajasthan", "Rajasthan", 0, 90000, 90000},
+        {"party state with a blank after it", "Rajasthan", "Rajasthan ", 0, 90000, 90000},
+        {"company state with a blank after it", "Rajasthan ", "rajasthan", 0, 90000, 90000},
+        {"party state by its old name", "Odisha", "Orissa", 0, 90000, 90000},
+        {"other state", "Rajasthan", "Gujarat", 180000, 0, 0},
+        {"other state by its old name", "Rajasthan", "Orissa", 180000, 0, 0},
+    };
+    int day = 20260701;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.company.state = c.company_state;
+        const std::int64_t seller = party(std::string("Seller ") + c.name, "Sundry Creditors", c.party_state, "", "Unregistered");
+        const std::int64_t id = save("Purchase", day++, seller,
+                                     {e(purchase, 1000000, {line(sand, 100, 1000000)}), e(seller, -1000000)},
+                                     [](Voucher& v) { v.rcm = true; });
+        const gst::GstVoucher g = figures_of(id, "Purchase");
+        EXPECT_EQ(g.rcm_igst, c.igst);
+        EXPECT_EQ(g.rcm_cgst, c.cgst);
+        EXPECT_EQ(g.rcm_sgst, c.sgst);
+    }
+}
+
 TEST_F(GstFigures, StatesCompareTrimmedAndByTheirCodes) {
     const std::int64_t odisha_party = party("Cuttack Traders", "Sundry Debtors", "Orissa", "", "Unregistered");
     const std::int64_t ship_padded = save("Sales", 20260807, delhi, {e(delhi, 10000), e(sales, -10000)},
