@@ -14,7 +14,7 @@ mkdir -p "$KESTOPLEN_HOME/Data"
 printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
 
 play() {
-  timeout "${2:-90}" "$exe" --play "$1"
+  timeout $(( ${2:-90} * ${KP_SLOWDOWN:-1} )) "$exe" --play "$1"
   local done_text
   done_text=$(cat "$1.done" 2>/dev/null || echo missing)
   case "$done_text" in

@@ -62,7 +62,7 @@ TEST_F(LongTextTest, AKeyAndItsFrameStayUnderEightMillisecondsAtAnyLength) {
         }
         const long before = testsupport::resident_kib();
         const double ms = ms_per_key(h, keys);
-        EXPECT_LT(ms, 8.0);
+        EXPECT_LT(ms, 8.0 * testsupport::kSlowdown);
         EXPECT_LT(testsupport::resident_kib() - before, 16 * 1024);
         EXPECT_GE(to_utf8(form.edit).size(), c.value.size());
         h.ctrl('Q');

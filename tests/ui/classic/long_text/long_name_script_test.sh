@@ -28,11 +28,12 @@ PY
 # Runs the program, waits for it and prints its peak resident size in kB;
 # exits 1 when it does not end within the time.
 peak=$(python3 - "$exe" "$tmp/script.txt" <<'PY'
-import resource, subprocess, sys
+import os, resource, subprocess, sys
+limit = 60 * int(os.environ.get("KP_SLOWDOWN", "1"))
 try:
-    subprocess.run([sys.argv[1], "--play", sys.argv[2]], timeout=60, check=True)
+    subprocess.run([sys.argv[1], "--play", sys.argv[2]], timeout=limit, check=True)
 except subprocess.TimeoutExpired:
-    print("the program did not finish within 60 seconds", file=sys.stderr)
+    print("the program did not finish within %d seconds" % limit, file=sys.stderr)
     sys.exit(1)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
 PY
@@ -42,8 +43,12 @@ case "$done_text" in
   done*) ;;
   *) echo "the script did not finish: '$done_text'" >&2; exit 1 ;;
 esac
-if [ "$peak" -gt 200000 ]; then
-  echo "the program's peak resident size was $peak kB (bound 200000 kB)" >&2
+# The sanitized build's shadow memory and quarantine of freed blocks (256 MB)
+# come on top.
+bound=200000
+[ -n "${KP_SANITIZED:-}" ] && bound=800000
+if [ "$peak" -gt "$bound" ]; then
+  echo "the program's peak resident size was $peak kB (bound $bound kB)" >&2
   exit 1
 fi
 

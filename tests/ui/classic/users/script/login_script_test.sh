@@ -16,7 +16,7 @@ db=$("$make_company" "$KESTOPLEN_HOME/Data")
 # Search the list for the company, open it, log in (wrong, then right), shut
 # the company (Ctrl+F3) and quit from the company list.
 printf 'script{ENTER}{WAIT}asha{ENTER}wrong!{ENTER}{WAIT}secret1{ENTER}{WAIT}^{F3}y{WAIT}{ESC}y' > "$tmp/script.txt"
-timeout 60 "$exe" --play "$tmp/script.txt"
+timeout $(( 60 * ${KP_SLOWDOWN:-1} )) "$exe" --play "$tmp/script.txt"
 done_text=$(cat "$tmp/script.txt.done" 2>/dev/null || echo missing)
 case "$done_text" in
   done*) ;;
