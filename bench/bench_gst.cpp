@@ -1,4 +1,4 @@
-// bench-links: gst reports books platform
+// bench-links: gst print reports books platform
 // The GST returns over a GST company of 1,000,000 vouchers: the big company of
 // the report benchmarks (two item lines per voucher over two financial years,
 // about 42,000 vouchers a month) with parties in eight states, registered,
@@ -12,10 +12,16 @@
 //    (the data, the correction summary and its problem count);
 //  - GSTR-3B of a month and of a year (the report, correction summary too);
 //  - the correction list of a month (gst_check_voucher);
-//  - the memory a year's Gstr1Data holds per document.
+//  - the memory a year's Gstr1Data holds per document;
+//  - a year's GSTR-1 JSON file and workbook written from the data collected
+//    once, as the export form does (aim: within 1.5 times the data alone),
+//    with the process's peak resident memory;
+//  - a year's statutory tracker against twelve monthly GSTR-3B figures (aim:
+//    within 1.2 times).
 // A summary is printed last.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +36,11 @@
 #include "books/hsn_list.h"
 #include "gst/checks.h"
 #include "gst/gstr1.h"
+#include "gst/gstr1_json.h"
+#include "gst/gstr1_workbook.h"
 #include "gst/gstr1_report.h"
 #include "gst/gstr3b.h"
+#include "gst/tracker.h"
 #include "platform/resources.h"
 #include "reports/report.h"
 
@@ -359,6 +368,36 @@ void BM_Gstr1Memory(benchmark::State& state) {
     }
 }
 
+void BM_Gstr1FilesYear(benchmark::State& state) {
+    std::size_t json = 0, book = 0;
+    timed(state, "GSTR-1 data and both files, year", [&](Books& b) {
+        const gst::Gstr1Data d = gst::gstr1_invoices(b, kYearFrom, kYearTo);
+        json = gst::write_gstr1_json(b, d).size();
+        book = gst::write_gstr1_workbook(b, d).size();
+    });
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    char text[200];
+    std::snprintf(text, sizeof text, "JSON %.1f MB, workbook %.1f MB, peak resident %.0f MB", static_cast<double>(json) / 1e6,
+                  static_cast<double>(book) / 1e6, static_cast<double>(use.ru_maxrss) / 1024);
+    notes["GSTR-1 data and both files, year"] = text;
+}
+
+void BM_Gstr3bTwelveMonths(benchmark::State& state) {
+    timed(state, "GSTR-3B figures of twelve months", [&](Books& b) {
+        std::int64_t sum = 0;
+        for (int m = kYearFrom / 100; m <= kYearTo / 100; m = m % 100 == 12 ? m + 89 : m + 1)
+            sum += gst::gstr3b_figures(b, m * 100 + 1, month_end(m * 100 + 1)).out_taxable.igst;
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
+void BM_TrackerYear(benchmark::State& state) {
+    timed(state, "statutory tracker rows, year", [&](Books& b) {
+        benchmark::DoNotOptimize(gst::statutory_rows(b, kYearFrom / 100, kYearTo / 100, b.working_date).size());
+    });
+}
+
 BENCHMARK(BM_LoadVoucherMonth)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr1Data)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr1Report)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -368,6 +407,9 @@ BENCHMARK(BM_Gstr1Data)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark:
 BENCHMARK(BM_Gstr1Report)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr3bReport)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr1Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr1FilesYear)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr3bTwelveMonths)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackerYear)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
