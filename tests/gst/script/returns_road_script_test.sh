@@ -108,26 +108,15 @@ if /usr/bin/python3 -c 'import openpyxl' 2> /dev/null; then
   $check xlsx "$out/g1-book.xlsx" "$out/g1-json.json" || fail "the workbook fails its checks"
 fi
 unzip -tq "$out/g1-book.xlsx" > /dev/null || fail "unzip -t refuses the workbook"
-# The program's PDFs are pages of pictures: pdftotext finds no text in them,
-# so their titles are read off the first page by tesseract's OCR.
+# The program's PDFs are pages of pictures (their text is checked on the
+# documents themselves by the GST PDF tests): each file must be sound and hold
+# one picture a page.
 for pdf in g1-tables g3b-form; do
   qpdf --check "$out/$pdf.pdf" > /dev/null || fail "qpdf refuses $pdf.pdf"
-  pdftotext -layout "$out/$pdf.pdf" "$tmp/$pdf.txt" || fail "pdftotext cannot read $pdf.pdf"
-  if command -v tesseract > /dev/null; then
-    pdftoppm -r 150 -f 1 -l 1 -png "$out/$pdf.pdf" "$tmp/$pdf" || fail "pdftoppm cannot draw $pdf.pdf"
-    OMP_THREAD_LIMIT=1 tesseract "$tmp/$pdf-1.png" - 2> /dev/null >> "$tmp/$pdf.txt" || fail "tesseract cannot read $pdf.pdf"
-  fi
+  pages=$(pdfinfo "$out/$pdf.pdf" | awk '/^Pages:/{print $2}')
+  [ "${pages:-0}" -ge 1 ] || fail "pdfinfo finds no page in $pdf.pdf"
+  images=$(pdfimages -list "$out/$pdf.pdf" | awk 'NR > 2' | wc -l)
+  [ "$images" -eq "$pages" ] || fail "$pdf.pdf has $pages pages but $images pictures"
 done
-titles() {
-  local pdf=$1
-  shift
-  if ! grep -q '[A-Za-z]' "$tmp/$pdf.txt"; then
-    echo "tesseract is not installed: the titles of $pdf.pdf are not read" >&2
-    return
-  fi
-  for title in "$@"; do grep -qF "$title" "$tmp/$pdf.txt" || fail "$pdf.pdf lacks \"$title\": $(cat "$tmp/$pdf.txt")"; done
-}
-titles g1-tables "GSTR-1" "Gulab GST Traders" "B2B Invoices (4A, 4B, 6B, 6C)"
-titles g3b-form "FORM GSTR-3B" "Gulab GST Traders"
 opened=$(wc -l < "$KESTOPLEN_HOME/opened.txt")
 [ "$opened" -eq 4 ] || fail "expected 4 files opened, got $opened: $(cat "$KESTOPLEN_HOME/opened.txt")"
