@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/python_standin.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -137,31 +138,17 @@ protected:
         const std::string script = dir_->str("server.py");
         testsupport::write_file(script, kServer);
         const std::string cert = dir_->str("cert.pem"), key = dir_->str("key.pem");
-        const std::string mk = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                               "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                               "' -out '" + cert + "' >/dev/null 2>&1";
-        tls_ = std::system(mk.c_str()) == 0;
+        tls_ = testsupport::make_loopback_certificate(cert, key);
         if (tls_) cert_ = cert;
         const std::string port_file = dir_->str("ports");
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (tls_) {
-                execlp("python3", "python3", script.c_str(), port_file.c_str(), cert.c_str(), key.c_str(), nullptr);
-            } else {
-                execlp("python3", "python3", script.c_str(), port_file.c_str(), nullptr);
-            }
-            _exit(127);
-        }
+        pid_ = testsupport::start_python_standin(script, port_file, tls_ ? cert : std::string(), key);
         for (auto until = Clock::now() + 15s; Clock::now() < until; std::this_thread::sleep_for(20ms)) {
             std::ifstream in(port_file);
             if (in >> port_ >> tls_port_) break;
         }
     }
     static void TearDownTestSuite() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        testsupport::stop_python_standin(pid_);
         http_detail::set_ca_file("");
         delete dir_;
         dir_ = nullptr;

@@ -18,6 +18,7 @@
 
 #include "foundation/json.h"
 #include "platform/http.h"
+#include "tests/support/python_standin.h"
 #include "tests/support/test_support.h"
 
 namespace portal_test {
@@ -29,21 +30,8 @@ public:
         const std::string script = (testsupport::source_dir() / "tests/gst/portal/portal_standin.py").string();
         const std::string port_file = dir_.str("port");
         const std::string cert = dir_.str("cert.pem"), key = dir_.str("key.pem");
-        if (tls) {
-            const std::string mk = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                                   "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                                   "' -out '" + cert + "' >/dev/null 2>&1";
-            if (std::system(mk.c_str()) != 0) return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (tls) {
-                execlp("python3", "python3", script.c_str(), port_file.c_str(), cert.c_str(), key.c_str(), nullptr);
-            } else {
-                execlp("python3", "python3", script.c_str(), port_file.c_str(), nullptr);
-            }
-            _exit(127);
-        }
+        if (tls && !testsupport::make_loopback_certificate(cert, key)) return;
+        pid_ = testsupport::start_python_standin(script, port_file, tls ? cert : std::string(), key);
         using namespace std::chrono_literals;
         for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;
              std::this_thread::sleep_for(20ms)) {
@@ -51,12 +39,7 @@ public:
             if (in >> port_) break;
         }
     }
-    ~PortalStandIn() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~PortalStandIn() { testsupport::stop_python_standin(pid_); }
     PortalStandIn(const PortalStandIn&) = delete;
     PortalStandIn& operator=(const PortalStandIn&) = delete;
 
