@@ -142,15 +142,13 @@ std::vector<std::string> handle_cookies(CURL* easy) {
 // with, replaced by the handle's cookies once the answer came.
 Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::string& url,
             const HttpHeaders& headers, const std::string& body, int receive_timeout_ms,
-            std::string& out_body, std::size_t max_body, std::vector<std::string>* cookies, bool first_hop) {
+            std::string& out_body, std::size_t max_body, std::vector<std::string>* cookies) {
     Hop hop;
     BodySink sink{&out_body, max_body};
     curl_easy_reset(easy);
     if (cookies) {
-        // The cookie engine in memory only: no file is read or written. A reset
-        // keeps the engine, so it is started on the handle's first hop only (an
-        // empty cookie file named again on a later hop stays behind in libcurl).
-        if (first_hop) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        // The cookie engine in memory only: no file is read or written.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
         for (const std::string& line : *cookies) curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
@@ -252,7 +250,12 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         }
     }
     hop.too_large = sink.too_large || hop.code == CURLE_FILESIZE_EXCEEDED;
-    if (cookies) *cookies = handle_cookies(easy);
+    if (cookies) {
+        *cookies = handle_cookies(easy);
+        // Ends the engine and frees the list of cookie files the handle keeps,
+        // which curl_easy_reset would leave behind.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
+    }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;
@@ -403,7 +406,7 @@ HttpResult net_request(const std::string& method, const std::string& url,
     for (int hops = 0;; ++hops) {
         r.body.clear();
         const Hop hop = run_hop(easy.get(), multi.get(), cur_method, cur_url, cur_headers, cur_body,
-                                receive_timeout_ms, r.body, max_body, cookies ? &jar : nullptr, hops == 0);
+                                receive_timeout_ms, r.body, max_body, cookies ? &jar : nullptr);
         r.status = static_cast<int>(hop.status);
         if (hop.too_large) {
             r.status = 0;
