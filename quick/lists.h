@@ -1,0 +1,28 @@
+#pragma once
+// The Modern home screen's lists and figures: every party with its balance,
+// every item with its stock, and the figures of a month (receivables,
+// payables, sales, purchases, expenses, cash, bank, stock and six months of
+// net sales). Read only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quick/records.h"
+
+class Books;
+
+namespace quick {
+
+// Parties (ledgers under Sundry Debtors or Sundry Creditors, "Walk-in
+// Customer" left out) with their balance on the date, sorted by name.
+std::vector<PartyRow> party_list(Books& books, int date);
+// Items with their closing stock on the date (services 0), sorted by name.
+// The stock figures are remembered until the books change.
+std::vector<ItemRow> item_list(Books& books, int date);
+// The dashboard figures on the date.
+MonthFigures month_figures(Books& books, int date);
+// Sum of the absolute party amounts of the posted vouchers of the base type
+// dated from..to, in paise (held at the 64-bit bounds).
+std::int64_t party_total(Books& books, int from, int to, const std::string& base);
+
+}  // namespace quick
