@@ -50,9 +50,11 @@ std::string voucher_bill(Books& b, std::int64_t party, std::int64_t id) {
     const std::string number = trim(v.number);
     std::string name = std::string(voucher_prefix(t ? t->name : std::string())) + "-" +
                        (number.empty() ? std::to_string(v.id) : number);
-    db::Statement st(b.db, "SELECT COUNT(*) FROM bills WHERE ledger=? AND name=?");
-    st.bind_int(party).bind_text(name);
-    if (st.step() && sqlite3_column_int64(st, 0) > 0) name += "/" + std::to_string(v.id);
+    {
+        db::Statement st(b.db, "SELECT COUNT(*) FROM bills WHERE ledger=? AND name=?");
+        st.bind_int(party).bind_text(name);
+        if (st.step() && sqlite3_column_int64(st, 0) > 0) name += "/" + std::to_string(v.id);
+    }
     auto entry = std::find_if(v.entries.begin(), v.entries.end(), [&](const Entry& e) { return e.ledger == party; });
     require(entry != v.entries.end(), "That entry cannot take a bill");
     if (entry->bills.empty()) {
@@ -90,7 +92,9 @@ std::int64_t save_money(Books& b, Money& m) {
     return save_money_as(b, m, m.direction == "expense" ? "expenses" : "payments");
 }
 
-std::int64_t save_money_as(Books& b, Money& m, const std::string& right) {
+namespace {
+
+std::int64_t save_payment(Books& b, Money& m, const std::string& right) {
     const bool expense = m.direction == "expense";
     require(m.amount >= 1 || m.discount > 0, "Enter the amount");
     require(m.amount >= 0 && m.discount >= 0, "The amount cannot be negative");
@@ -198,6 +202,18 @@ std::int64_t save_money_as(Books& b, Money& m, const std::string& right) {
                                               m.mode + "|" + trim(m.reference));
     sp.commit();
     return v.id;
+}
+
+}  // namespace
+
+std::int64_t save_money_as(Books& b, Money& m, const std::string& right) {
+    const Money before = m;
+    try {
+        return save_payment(b, m, right);
+    } catch (...) {
+        m = before;  // nothing was saved: the record still names what is stored
+        throw;
+    }
 }
 
 Money load_money(Books& b, std::int64_t voucher) {

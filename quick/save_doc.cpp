@@ -26,15 +26,6 @@ bool money_comes_in(Kind kind) {
     return true;  // a sale, or a purchase return
 }
 
-// The right a document of the kind needs: sales and sale returns "sales",
-// purchases and purchase returns "purchase".
-const char* doc_right(Kind kind) {
-    if (kind == kPurchase) return "purchase";
-    if (kind == kSaleReturn) return "sales";
-    if (kind == kSale) return "sales";
-    return "purchase";
-}
-
 std::string join_ids(const std::vector<std::int64_t>& ids) {
     std::string out;
     for (const std::int64_t id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
@@ -50,6 +41,13 @@ std::int64_t mode_account(Books& b, const PayLine& p, std::int64_t cash) {
 }
 
 }  // namespace
+
+const char* doc_right(Kind kind) {
+    if (kind == kPurchase) return "purchase";
+    if (kind == kSaleReturn) return "sales";
+    if (kind == kSale) return "sales";
+    return "purchase";
+}
 
 std::int64_t save_doc(Books& b, Doc& doc) {
     require(doc.date != 0, "Enter the date");

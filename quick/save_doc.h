@@ -17,4 +17,8 @@ namespace quick {
 // began leaves the books as they were.
 std::int64_t save_doc(Books& b, Doc& doc);
 
+// The right a document of the kind needs to be saved or deleted: "sales" for
+// sales and sale returns, "purchase" for purchases and purchase returns.
+const char* doc_right(Kind kind);
+
 }  // namespace quick
