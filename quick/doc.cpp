@@ -30,21 +30,6 @@ int kind_sign(Kind kind) {
 
 bool sale_side(Kind kind) { return kind == kSaleReturn || kind == kSale; }
 
-// a x b / c rounded to a whole number with halves away from zero, worked out
-// exactly (c is not 0; the quotient fits where the callers use it).
-std::int64_t mul_div(std::int64_t a, std::int64_t b, std::int64_t c) {
-    __int128 n = static_cast<__int128>(a) * b;
-    __int128 d = c;
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-    return static_cast<std::int64_t>(q);
-}
-
 // Adds the duty entries of CGST, SGST, IGST and cess to the voucher, each
 // with what the books work out for it (an entry that comes to 0 is dropped),
 // and keeps the duties in the totals.
@@ -130,7 +115,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
                 InvLine one = inv;
                 one.batch = serials[i];
                 one.qty = 1;
-                one.amount = i + 1 < serials.size() ? mul_div(value, 1, n) : left;
+                one.amount = i + 1 < serials.size() ? prorate(value, 1, n, "The value of " + name) : left;
                 left -= one.amount;
                 lines.push_back(std::move(one));
             }
@@ -167,7 +152,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
     } else {
         check_paise(doc.bill_discount, "The bill discount");
         require(doc.bill_discount < t.gross, "The bill discount is more than the bill");
-        t.discount_on_taxable = mul_div(doc.bill_discount, item_value, t.gross);
+        t.discount_on_taxable = prorate(doc.bill_discount, item_value, t.gross, "The bill discount");
         const bool allowed = sale_side(doc.kind);
         const std::int64_t discount =
             saving ? discount_ledger(b, allowed) : ledger_id(b, allowed ? "Discount Allowed" : "Discount Received");
@@ -183,7 +168,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
             Voucher scratch = v;
             const std::int64_t net = item_value - t.discount_on_taxable;
             for (InvLine& l : scratch.entries[1].inv)
-                l.amount = item_value == 0 ? 0 : mul_div(l.amount, net, item_value);
+                l.amount = prorate(l.amount, net, item_value, "The bill discount");
             scratch.entries[1].amount = s * net;
             add_duties(b, pl, scratch, s, t);
         }
@@ -191,7 +176,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
 
     t.taxable = item_value - t.discount_on_taxable;
     const std::int64_t before = add_paise(t.taxable, duty_sum(t), "The bill total");
-    const std::int64_t rounded = mul_div(before, 1, 100) * 100;
+    const std::int64_t rounded = nearest_rupee(before);
     t.round_off = rounded - before;
     if (t.round_off != 0 && pl.round_off != 0) {
         Entry e;
@@ -216,7 +201,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
 
     const std::int64_t taxes = duty_sum(t);
     for (const std::int64_t value : t.line_amounts)
-        t.line_taxes.push_back(item_value == 0 ? 0 : mul_div(value, taxes, item_value));
+        t.line_taxes.push_back(prorate(value, taxes, item_value, "The GST of the bill"));
 
     std::int64_t paid = 0;
     for (const PayLine& p : doc.payments) paid = add_paise(paid, check_paise(p.amount, "A payment"), "The payments");
