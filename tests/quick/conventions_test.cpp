@@ -13,6 +13,7 @@
 
 #include "quick/conventions.h"
 #include "quick_fixture.h"
+#include "ui/classic/masters/amounts.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(QuickKinds, BillNameIsPrefixDashAndTheNumberAsItIs) {
 // forms' largest typed amount, refused with "... is too large" and never
 // clamped to a huge value that a later sum would wrap.
 TEST(QuickAmounts, AmountsBeyondTheTypedBoundAreRefusedNotClamped) {
+    static_assert(quick::kMaxPaise == classic::kMaxTypedPaise, "one bound for typed amounts in both modes");
     const std::int64_t big = quick::kMaxPaise;
-    EXPECT_EQ(big, 1'000'000'000'000'000LL);
     EXPECT_EQ(quick::check_paise(big, "Total"), big);
     EXPECT_EQ(quick::check_paise(-big, "Total"), -big);
     struct Case {
