@@ -60,6 +60,13 @@ std::int64_t paise_of_rupees(double rupees, std::string_view what);
 // message as paise_of_rupees.
 std::int64_t round_paise(double paise, std::string_view what);
 
+// paise x percent / 100, divided into `parts` equal shares (2 for each of
+// CGST and SGST), rounded to the paisa with halves away from zero. A percent
+// with at most three decimals (every GST and cess rate) is worked out exactly,
+// so a half is never lost to the error of a double; any other percent in
+// double precision. Bound and message as paise_of_rupees.
+std::int64_t percent_of(std::int64_t paise, double percent, std::string_view what, int parts = 1);
+
 // a + b, refused with `what` + " is too large" when the sum lies beyond
 // kMaxPaise (a sum that would leave 64 bits is refused the same way).
 std::int64_t add_paise(std::int64_t a, std::int64_t b, std::string_view what);

@@ -30,7 +30,8 @@ const std::vector<std::string>& job_statuses();
 // company's state (ignoring ASCII case), else by the supplier's state, else
 // not. IGST = amount x rate / 100, or CGST = SGST = amount x rate / 200, each
 // rounded to the paisa with halves away from zero. A rate of 0 or below gives
-// no tax. Never fails for amounts within kMaxPaise and rates up to 100.
+// no tax. A tax or total beyond kMaxPaise throws "Tax is too large" or
+// "Total is too large"; nothing else fails.
 ExpenseTax expense_tax(Books& books, const Expense& bill);
 
 // Serial numbers of a typed text: pieces ended by a new line, "," or ";",

@@ -1,0 +1,138 @@
+// Standard heads of the quick layer: found by name or alias whatever their
+// group, made on demand under the standard groups (discounts, walk-in
+// customer, expense heads, bank accounts, old-goods exchange, fixed assets).
+#include "quick/heads.h"
+
+#include "books/books.h"
+#include "foundation/text.h"
+#include "quick/conventions.h"
+
+namespace quick {
+
+std::int64_t group_id(const Books& books, std::string_view name) {
+    const Group* g = books.group_by_name(name);
+    require(g != nullptr, "Group " + std::string(name) + " is missing");
+    return g->id;
+}
+
+namespace {
+
+// The first ledger of the list (name order) under the group, or 0.
+std::int64_t first_under(const Books& books, std::string_view group) {
+    for (const Ledger& l : books.ledgers)
+        if (books.ledger_is_under(l.id, group)) return l.id;
+    return 0;
+}
+
+// The ledger named `name`, or a new one made by `fill` (a blank ledger with
+// its name and group already set) under `group`.
+template <class Fill>
+std::int64_t found_or_made(Books& books, const std::string& name, std::string_view group, Fill fill) {
+    if (std::int64_t id = ledger_id(books, name)) return id;
+    Ledger l;
+    l.name = name;
+    l.grp = group_id(books, group);
+    fill(l);
+    return books.save_ledger(l);
+}
+
+}  // namespace
+
+PostingLedgers posting_ledgers(Books& books) {
+    books.ensure_tax_ledgers();
+    PostingLedgers p;
+    p.sales = ledger_id(books, "Sales");
+    p.purchase = ledger_id(books, "Purchase");
+    if (p.sales == 0) p.sales = first_under(books, "Sales Accounts");
+    if (p.purchase == 0) p.purchase = first_under(books, "Purchase Accounts");
+    for (const InvoiceExtra& x : books.invoice_extras()) {
+        if (x.key == "cgst") p.cgst = x.ledger;
+        else if (x.key == "sgst") p.sgst = x.ledger;
+        else if (x.key == "igst") p.igst = x.ledger;
+        else if (x.key == "cess") p.cess = x.ledger;
+        else if (x.key == "roundoff") p.round_off = x.ledger;
+    }
+    return p;
+}
+
+std::int64_t discount_ledger(Books& books, bool allowed) {
+    return found_or_made(books, allowed ? "Discount Allowed" : "Discount Received",
+                         allowed ? "Indirect Expenses" : "Indirect Incomes",
+                         [](Ledger& l) { l.gst_applicable = true; });
+}
+
+std::int64_t walk_in_customer(Books& books) {
+    return found_or_made(books, "Walk-in Customer", "Sundry Debtors", [&](Ledger& l) {
+        l.billwise = true;
+        l.state = books.company.state;
+        l.reg_type = "Unregistered";
+    });
+}
+
+std::int64_t expense_head(Books& books, std::string_view category) {
+    const std::string name = trim(category);
+    require(!name.empty(), "Choose or type an expense category");
+    return found_or_made(books, name, "Indirect Expenses", [](Ledger&) {});
+}
+
+std::int64_t save_bank_ledger(Books& books, std::int64_t id, std::string_view name, std::string_view account_no,
+                              std::string_view ifsc, std::int64_t opening) {
+    Ledger l;
+    if (id != 0) {
+        const Ledger* have = books.ledger_by_id(id);
+        require(have != nullptr, "Bank account not found");
+        l = *have;
+    } else {
+        l.grp = group_id(books, "Bank Accounts");
+    }
+    l.name = trim(name);
+    l.bank_acno = trim(account_no);
+    l.ifsc = trim(ifsc);
+    l.opening = opening;
+    require(!l.name.empty(), "Enter the bank account name");
+    return books.save_ledger(l);
+}
+
+std::int64_t default_bank(Books& books) {
+    const std::int64_t id = first_under(books, "Bank Accounts");
+    require(id != 0, "No bank account yet - create one (Alt+C in the account list, or Cash & Bank > + Add Bank Account)");
+    return id;
+}
+
+std::int64_t exchange_ledger(Books& books) {
+    return found_or_made(books, "Old Goods Exchange", "Purchase Accounts", [](Ledger&) {});
+}
+
+std::int64_t asset_head(Books& books, std::string_view asset, double dep_rate) {
+    const std::string name = trim(asset);
+    require(!name.empty(), "Type the asset (e.g. Computer, Furniture, Vehicle)");
+    check_finite(dep_rate, "Depreciation rate is not right");
+    const Ledger* have = books.ledger_by_name(name);
+    if (have == nullptr) {
+        return found_or_made(books, name, "Fixed Assets", [&](Ledger& l) {
+            l.gst_applicable = true;
+            if (dep_rate > 0) {
+                l.dep_on = true;
+                l.dep_rate = dep_rate;
+            }
+        });
+    }
+    require(books.ledger_is_under(have->id, "Fixed Assets"), name + " is not under Fixed Assets - type another name");
+    const std::int64_t id = have->id;
+    if (dep_rate > 0 && dep_rate != have->dep_rate) {
+        Ledger l = *have;
+        l.dep_on = true;
+        l.dep_rate = dep_rate;
+        books.save_ledger(l);
+    }
+    return id;
+}
+
+std::vector<std::string> asset_heads(const Books& books) {
+    std::vector<std::string> names;
+    for (const Ledger& l : books.ledgers)
+        if (books.ledger_is_under(l.id, "Fixed Assets")) names.push_back(l.name);
+    return names;
+}
+
+}  // namespace quick
