@@ -16,6 +16,7 @@
 #include "books/books.h"
 #include "books/company_create.h"
 #include "books/users.h"
+#include "quick/install.h"
 #include "tests/support/run_command.h"
 #include "tests/support/test_support.h"
 
@@ -28,6 +29,7 @@ public:
     Books b;
 
     void SetUp() override {
+        quick::install();
         CompanyInfo info;
         info.name = "Quick Test Traders";
         info.state = "Rajasthan";

@@ -152,6 +152,10 @@ TEST_F(ServiceJobs, TablesAreMadeByTheScriptOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM svc_jobs"), 1);
     EXPECT_EQ(text("SELECT sql FROM sqlite_master WHERE name='svc_log'"),
               "CREATE TABLE svc_log(job INTEGER, at TEXT DEFAULT (datetime('now','localtime')), by TEXT, text TEXT)");
+    // The company file check knows the tables: the company opens again.
+    b.db.close();
+    Books again;
+    EXPECT_NO_THROW(again.open_company(path));
 }
 
 }  // namespace
