@@ -52,20 +52,47 @@ std::int64_t round_paise(double paise, std::string_view what) {
 
 std::int64_t paise_of_rupees(double rupees, std::string_view what) { return round_paise(rupees * 100.0, what); }
 
+namespace {
+
+// num / den (den above 0) rounded to the nearest whole number, halves away
+// from zero, refused beyond kMaxPaise.
+std::int64_t divide_rounded(__int128 num, __int128 den, std::string_view what) {
+    const __int128 mag = num < 0 ? -num : num;
+    __int128 q = (mag * 2 + den) / (den * 2);
+    if (num < 0) q = -q;
+    if (q > kMaxPaise || q < -kMaxPaise) too_large(what);
+    return static_cast<std::int64_t>(q);
+}
+
+}  // namespace
+
 std::int64_t percent_of(std::int64_t paise, double percent, std::string_view what, int parts) {
     const double thousandths = percent * 1000.0;
     const double whole = std::round(thousandths);
-    if (std::isfinite(percent) && std::fabs(percent) <= 1e6 && std::fabs(thousandths - whole) <= 1e-6) {
-        // Exactly: paise x thousandths / (100000 x parts), halves away from zero.
-        const __int128 num = static_cast<__int128>(paise) * static_cast<__int128>(whole);
-        const __int128 den = static_cast<__int128>(100000) * parts;
-        const __int128 mag = num < 0 ? -num : num;
-        __int128 q = (mag * 2 + den) / (den * 2);
-        if (num < 0) q = -q;
-        if (q > kMaxPaise || q < -kMaxPaise) too_large(what);
-        return static_cast<std::int64_t>(q);
+    if (std::isfinite(percent) && std::fabs(percent) <= 1e6 && std::fabs(thousandths - whole) <= 1e-6 && parts > 0) {
+        // Exactly: paise x thousandths / (100000 x parts).
+        return divide_rounded(static_cast<__int128>(paise) * static_cast<__int128>(whole),
+                              static_cast<__int128>(100000) * parts, what);
     }
     return round_paise(static_cast<double>(paise) * percent / (100.0 * parts), what);
+}
+
+std::int64_t prorate(std::int64_t amount, std::int64_t part, std::int64_t whole, std::string_view what) {
+    if (whole == 0) return 0;
+    __int128 num = static_cast<__int128>(amount) * part;
+    __int128 den = whole;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return divide_rounded(num, den, what);
+}
+
+std::int64_t nearest_rupee(std::int64_t paise) {
+    const std::int64_t rest = paise % 100;  // sign of paise
+    if (rest >= 50) return paise - rest + 100;
+    if (rest <= -50) return paise - rest - 100;
+    return paise - rest;
 }
 
 std::int64_t add_paise(std::int64_t a, std::int64_t b, std::string_view what) {

@@ -67,6 +67,17 @@ std::int64_t round_paise(double paise, std::string_view what);
 // double precision. Bound and message as paise_of_rupees.
 std::int64_t percent_of(std::int64_t paise, double percent, std::string_view what, int parts = 1);
 
+// amount x part / whole, rounded to the paisa with halves away from zero and
+// worked out exactly (in 128 bits): a bill discount's share of a line, a
+// line's share of the taxes, a piece of a line split by serial numbers. 0
+// when whole is 0. Bound and message as paise_of_rupees.
+std::int64_t prorate(std::int64_t amount, std::int64_t part, std::int64_t whole, std::string_view what);
+
+// The paise rounded to whole rupees, halves away from zero (100540 gives
+// 100500, 100550 gives 100600, -150 gives -200). Exact for every int64 that
+// is not within 50 paise of the limits.
+std::int64_t nearest_rupee(std::int64_t paise);
+
 // a + b, refused with `what` + " is too large" when the sum lies beyond
 // kMaxPaise (a sum that would leave 64 bits is refused the same way).
 std::int64_t add_paise(std::int64_t a, std::int64_t b, std::string_view what);

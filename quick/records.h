@@ -15,12 +15,25 @@
 //                    none; a positive value is the id of a branch or tender
 //
 // The quick layer's headers, each with its .cpp beside it:
-//   conventions.h   failing, amounts, SQL helpers, kinds, service tables, name order
+//   conventions.h   failing, strict amounts, rights, savepoints, kinds, service
+//                   tables, name order, small look-ups
 //   meta.h          per-item and per-ledger settings kept in meta, series lists
 //   heads.h         standard heads found by name or made on demand
 //   numbering.h     the next number of a series, a voucher's stored place
 //   labels.h        payment modes, job statuses, expense tax, serials, bill labels
 //   salary_month.h  the payroll month text used in bill labels
+//   bills.h         open bills, what a document still owes, the transaction list
+//   doc.h           a document's voucher and its figures
+//   money.h         payments in and out, expenses paid at once
+//   save_doc.h      saving a document with its payments and extras
+//   load.h          loading a document, its payment history, deleting it
+//   expense.h       expense and asset bills
+//   masters.h       parties and bank accounts
+//   items.h         items, opening stock and the GST rates in use
+//   lists.h         party and item lists, the month's figures
+//   service.h       service jobs and their history
+//   assets.h        the fixed-asset register
+//   install.h       joining the layer to the program
 #include <cstdint>
 #include <string>
 #include <utility>
