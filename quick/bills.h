@@ -1,0 +1,42 @@
+#pragma once
+// What is still open on a party's account and whether documents are paid:
+// a party's open bills (advances kept apart), the bills a payment can settle,
+// what is due on one document, the payments a document made, and the
+// transaction list of a period with a paid state for every invoice. Read only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quick/records.h"
+
+class Books;
+
+namespace quick {
+
+// The party's open items on the date: bills (and amounts without a bill of
+// their own, named "#v" + voucher id) set off first in, first out, oldest
+// first, then the amounts on account, then the advances ("Adv-...") as they
+// stand. An id with no ledger gives an empty list.
+std::vector<Bill> open_bills(Books& b, std::int64_t party, int date);
+
+// The open bills a payment can be set against: named, not advances, owed by
+// the party when money comes in, owed to it when money goes out.
+std::vector<Bill> bills_to_settle(Books& b, std::int64_t party, bool money_in, int date);
+
+// What is still due on the document's bill on the date (paise, not
+// negative); 0 for a cash or partyless voucher. Throws "Voucher not found".
+std::int64_t doc_pending(Books& b, std::int64_t voucher, int date);
+
+// The vouchers of the period (base empty: every base; party 0: every party),
+// newest first, leaving out cancelled, optional and order or stock vouchers
+// (quotations stay). Invoices and returns carry what is pending and "Paid",
+// "Partial" or "Unpaid".
+std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party);
+
+// The payment vouchers the document's save made ("qpay." + id) that still exist.
+std::vector<std::int64_t> doc_payments(Books& b, std::int64_t voucher);
+
+// A voucher with the id is stored (0 gives false).
+bool voucher_exists(Books& b, std::int64_t id);
+
+}  // namespace quick
