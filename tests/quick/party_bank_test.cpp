@@ -4,6 +4,7 @@
 #include "quick/conventions.h"
 #include "quick/masters.h"
 #include "quick/meta.h"
+#include "quick/money.h"
 #include "tests/quick/q3_fixture.h"
 
 namespace q3t {
@@ -179,6 +180,54 @@ TEST_F(PartyMaster, BankAccountKeepsItsUpiDetails) {
         EXPECT_EQ(r.upi, c.upi);
         EXPECT_EQ(r.upi_id, c.upi_id);
         EXPECT_EQ(r.qr_name, c.qr);
+    }
+}
+
+}  // namespace
+}  // namespace q3t
+
+namespace q3t {
+namespace {
+
+TEST_F(PartyMaster, PaidByTellsModeAndAccount) {
+    quick::Party customer = new_party("Ravi Stores");
+    const std::int64_t ravi = quick::save_party(b, customer);
+    quick::Bank k;
+    k.name = "Main Bank";
+    const std::int64_t bank = quick::save_bank(b, k);
+    quick::Party staff = new_party("Ramesh");
+    staff.staff_account = true;
+    const std::int64_t ramesh = quick::save_party(b, staff);
+    const std::int64_t cash = b.ledger_by_name("Cash")->id;
+    auto receipt = [&](std::int64_t account, const std::string& mode) {
+        quick::Money m;
+        m.direction = "in";
+        m.party = ravi;
+        m.amount = 10000;
+        m.account = account;
+        m.date = 20260601;
+        m.mode = mode;
+        m.payment_type = "account";
+        return quick::save_money(b, m);
+    };
+    struct Case {
+        const char* name;
+        std::int64_t account;
+        const char* mode;       // stored with the payment
+        const char* line_mode;  // "qpl." written by a document save; "" none
+        const char* expected;
+    } cases[] = {
+        {"line mode through a bank", bank, "", "UPI / Merchant QR|UTR 991", "UPI / Merchant QR - Main Bank"},
+        {"staff member whatever the mode", ramesh, "Card", "", "Through Ramesh"},
+        {"cash without a mode", cash, "", "", "Cash"},
+        {"bank without a mode", bank, "", "", "Bank - Main Bank"},
+        {"mode of the payment", bank, "Cheque", "", "Cheque - Main Bank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t id = receipt(c.account, c.mode);
+        if (*c.line_mode) b.set_meta("qpl." + std::to_string(id), c.line_mode);
+        EXPECT_EQ(quick::paid_by(b, id), c.expected);
     }
 }
 
