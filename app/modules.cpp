@@ -3,6 +3,7 @@
 // hooks, so calling it again (as every test harness does) changes nothing.
 #include "app/modules.h"
 
+#include "quick/install.h"
 #include "ui/classic/install.h"
 #include "ui/classic/shell_forms.h"
 #include "reports/install.h"
@@ -10,6 +11,7 @@
 #include "gst/install.h"
 
 void install_modules() {
+    quick::install();
     classic::install();
     classic::install_shell_forms();
     reports::install();

@@ -11,6 +11,7 @@
 #include "quick/conventions.h"
 #include "quick/heads.h"
 #include "quick/meta.h"
+#include "quick/money.h"
 
 namespace quick {
 
@@ -115,6 +116,29 @@ std::int64_t save_bank(Books& books, const Bank& bank) {
                    std::string(bank.upi ? "1" : "0") + "|" + trim(bank.upi_id) + "|" + trim(bank.qr_name));
     sp.commit();
     return id;
+}
+
+std::string paid_by(Books& books, std::int64_t payment_id) {
+    const std::string recorded = books.get_meta(meta_key("qpl.", payment_id));
+    const Money m = load_money(books, payment_id);
+    std::string mode = recorded.empty() ? m.mode : recorded.substr(0, recorded.find('|'));
+    const Ledger* account = m.account != 0 ? books.ledger_by_id(m.account) : nullptr;
+    const std::string name = account ? account->name : std::string();
+    if (m.account != 0) {
+        if (is_staff_account(books, m.account)) return "Through " + name;
+        if (mode.empty()) {
+            if (books.ledger_is_under(m.account, "Cash-in-Hand"))
+                mode = "Cash";
+            else if (books.ledger_is_under(m.account, "Bank Accounts"))
+                mode = "Bank";
+            else if (is_finance_company(books, m.account))
+                mode = "Finance";
+        }
+    }
+    if (mode == "Cash" || name.empty() || mode == name) return mode;
+    // An account of no known kind and no mode: its name alone, never " - " first.
+    if (mode.empty()) return name;
+    return mode + " - " + name;
 }
 
 }  // namespace quick

@@ -3,13 +3,14 @@
 #include "ui/classic/masters/gst_rate_form.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "quick/conventions.h"
+#include "quick/items.h"
 #include "ui/classic/masters/forms.h"
 #include "ui/classic/masters/item_form.h"
 
@@ -28,30 +29,9 @@ std::string trim_ws_text(const std::string& s) {
 
 }  // namespace
 
-std::string format_g(double rate) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", rate);
-    return buf;
-}
+void save_gst_rates(App& app, std::vector<double> rates) { quick::save_gst_rates(app.books, rates); }
 
-void save_gst_rates(App& app, std::vector<double> rates) {
-    Books& b = app.books;
-    if (b.rights_check) b.rights_check("manage_masters");
-    std::sort(rates.begin(), rates.end());
-    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
-    std::string text;
-    for (double r : rates) {
-        if (!text.empty()) text += ',';
-        text += format_g(r);
-    }
-    b.set_meta("gst_rates", text);
-}
-
-void add_gst_rate(App& app, double rate) {
-    std::vector<double> rates = rates_in_use(app);
-    rates.push_back(rate);
-    save_gst_rates(app, rates);
-}
+void add_gst_rate(App& app, double rate) { quick::add_gst_rate(app.books, rate); }
 
 std::unique_ptr<Screen> gst_rate_form(App& app, const std::string&, std::int64_t, Done done, const std::string& name) {
     auto form = std::make_unique<FormEditor>();
@@ -67,7 +47,7 @@ std::unique_ptr<Screen> gst_rate_form(App& app, const std::string&, std::int64_t
         const double rate = std::atof(t.c_str());
         add_gst_rate(*a, rate);
         a->pop();
-        a->show_message("GST rate " + format_g(rate) + "% is in use");
+        a->show_message("GST rate " + quick::format_g(rate) + "% is in use");
         if (done) done(format_qty(rate));
     };
     return form;
@@ -80,12 +60,12 @@ std::unique_ptr<Screen> gst_rates_form(App& app) {
     std::string other;
     for (double r : in_use)
         if (std::find(std::begin(kStandardRates), std::end(kStandardRates), r) == std::end(kStandardRates))
-            other += (other.empty() ? "" : ", ") + format_g(r);
+            other += (other.empty() ? "" : ", ") + quick::format_g(r);
     for (int i = 0; i < 13; ++i) {
         const std::string key = 'r' + std::to_string(i);
         const double rate = kStandardRates[i];
         form->values[key] = yes_no_text(std::find(in_use.begin(), in_use.end(), rate) != in_use.end());
-        form->fields.push_back(FormField(key, "GST " + format_g(rate) + " %", kYesNo, i < 7 ? 0 : 1));
+        form->fields.push_back(FormField(key, "GST " + quick::format_g(rate) + " %", kYesNo, i < 7 ? 0 : 1));
     }
     form->values["other"] = other;
     FormField o("other", "Other rates (comma separated)", kText, 2);

@@ -11,10 +11,9 @@
 
 namespace classic::masters {
 
-// "%g" of a rate: 0.25 -> "0.25", 18 -> "18".
-std::string format_g(double rate);
-// Stores the rates sorted, without duplicates, joined by ",". Refused
-// without the right to manage masters.
+// Stores the rates sorted, without duplicates, joined by "," (through
+// quick::save_gst_rates and quick::add_gst_rate). Refused without the right
+// to manage masters, and for a rate outside 0 to 100.
 void save_gst_rates(App& app, std::vector<double> rates);
 void add_gst_rate(App& app, double rate);
 

@@ -17,6 +17,7 @@
 #include "foundation/db.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "quick/items.h"
 #include "ui/classic/grid_popup.h"
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/masters/forms.h"
@@ -234,18 +235,18 @@ void item_save(App& app, FormEditor& fe, std::int64_t id, const Done& done, cons
 }  // namespace
 
 std::vector<double> rates_in_use(App& app) {
-    std::string text = app.company_open ? app.books.get_meta("gst_rates") : std::string();
-    if (trim(text).empty()) text = "0,5,12,18,28";
-    std::set<double> rates;
+    if (app.company_open) return quick::gst_rates(app.books);
+    // No company: the default list alone.
+    const std::string text = quick::kDefaultGstRates;
+    std::vector<double> rates;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find(',', pos);
         if (end == std::string::npos) end = text.size();
-        const std::string piece = trim(text.substr(pos, end - pos));
-        if (!piece.empty()) rates.insert(parse_double(piece));
+        rates.push_back(parse_double(text.substr(pos, end - pos)));
         pos = end + 1;
     }
-    return {rates.begin(), rates.end()};
+    return rates;
 }
 
 void hsn_reaction(App& app, FormEditor& form) {

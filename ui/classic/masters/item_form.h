@@ -16,7 +16,8 @@ namespace classic::masters {
 std::unique_ptr<Screen> item_form(App& app, const std::string& kind, std::int64_t id, Done done,
                                   const std::string& name);
 
-// The company's GST rates in use (meta "gst_rates", "0,5,12,18,28" when unset), ascending.
+// The company's GST rates in use with the rates its items have (quick::gst_rates), ascending;
+// quick::kDefaultGstRates when no company is open.
 std::vector<double> rates_in_use(App& app);
 // The item form's reaction to a changed HSN/SAC: clean it, describe it, a
 // "99" code makes a service, a rate that every item of the code shares is proposed.

@@ -21,15 +21,19 @@ TEST_F(Masters2Test, GstRateFormAddsOneRate) {
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(h.status(), "GST rate 18% is in use");
     EXPECT_EQ(handed, "18");
-    EXPECT_EQ(books().get_meta("gst_rates"), "0,5,12,18,28");
+    EXPECT_EQ(books().get_meta("gst_rates"), "0,5,18,40");
     f = open("gstrate", 0, [&handed](const std::string& t) { handed = t; }, "0.25");
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(h.status(), "GST rate 0.25% is in use");
     EXPECT_EQ(handed, "0.25");
-    EXPECT_EQ(books().get_meta("gst_rates"), "0,0.25,5,12,18,28");
+    EXPECT_EQ(books().get_meta("gst_rates"), "0,0.25,5,18,40");
     f = open("gstrate", 0, [&handed](const std::string& t) { handed = t; }, "0");
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(handed, "");
+    // The quick layer's check of the rate holds in the classic form too.
+    f = open("gstrate", 0, {}, "150");
+    EXPECT_EQ(accept(f), "A GST rate is 0 to 100");
+    EXPECT_EQ(books().get_meta("gst_rates"), "0,0.25,5,18,40");
 }
 
 TEST_F(Masters2Test, GstRatesInUseForm) {
@@ -39,16 +43,17 @@ TEST_F(Masters2Test, GstRatesInUseForm) {
     ASSERT_TRUE(f);
     h.app().push(std::move(s));
     EXPECT_EQ(f->title_text, "GST Rates in Use");
-    for (const char* k : {"r0", "r6", "r9", "r10", "r11"}) EXPECT_EQ(f->values[k], "Yes") << k;
-    for (const char* k : {"r1", "r2", "r5", "r12"}) EXPECT_EQ(f->values[k], "No") << k;
+    // The default rates in use are the slabs 0, 5, 18 and 40.
+    for (const char* k : {"r0", "r6", "r10", "r12"}) EXPECT_EQ(f->values[k], "Yes") << k;
+    for (const char* k : {"r1", "r2", "r5", "r9", "r11"}) EXPECT_EQ(f->values[k], "No") << k;
     EXPECT_EQ(f->fields[2].label, "GST 0.25 %");
     EXPECT_EQ(f->values["other"], "");
     f->values["r10"] = "No";
     f->values["other"] = " 18 ,2, 2.5%, ";
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(h.status(), "GST rates saved");
-    EXPECT_EQ(books().get_meta("gst_rates"), "0,2,2.5,5,12,18,28");
-    EXPECT_EQ(rates_in_use(h.app()), (std::vector<double>{0, 2, 2.5, 5, 12, 18, 28}));
+    EXPECT_EQ(books().get_meta("gst_rates"), "0,2,2.5,5,18,40");
+    EXPECT_EQ(rates_in_use(h.app()), (std::vector<double>{0, 2, 2.5, 5, 18, 40}));
 
     s = company_hooks_form();
     f = dynamic_cast<FormEditor*>(s.get());
@@ -58,7 +63,7 @@ TEST_F(Masters2Test, GstRatesInUseForm) {
     for (int i = 0; i < 13; ++i) f->values['r' + std::to_string(i)] = "No";
     f->values["other"] = "";
     EXPECT_EQ(accept(f), "Keep at least one rate");
-    EXPECT_EQ(books().get_meta("gst_rates"), "0,2,2.5,5,12,18,28");
+    EXPECT_EQ(books().get_meta("gst_rates"), "0,2,2.5,5,18,40");
     f->values["other"] = "abc";
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(books().get_meta("gst_rates"), "0");

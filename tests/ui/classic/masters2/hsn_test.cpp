@@ -149,7 +149,7 @@ TEST_F(Masters2Test, HsnReactionCleansDescribesAndProposes) {
 
 TEST_F(Masters2Test, RateHintsOrder) {
     for (const char* n : {"Ring A", "Ring B", "Ring C"}) add_item(n, "71131910", 12);
-    add_item("Chain", "71139900", 3);  // same heading; 3 is not in use
+    add_item("Chain", "71139900", 3);  // same heading; an item's rate is in use
     add_item("Bangle", "71131100", 18);
     const std::int64_t own = add_item("Ring D", "71131910", 28);
     FormEditor* f = open("item", own);
@@ -157,9 +157,10 @@ TEST_F(Masters2Test, RateHintsOrder) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const Opt& o : list) got.emplace_back(o.text, o.detail);
     const std::vector<std::pair<std::string, std::string>> want = {
-        {"12", "on 3 item(s) with HSN 71131910"}, {"18", "on 1 item(s) under 7113"},
-        {"5", "also in chapter 71"},             {"0", "in use"},
-        {"28", "in use"},
+        {"12", "on 3 item(s) with HSN 71131910"}, {"3", "on 1 item(s) under 7113"},
+        {"18", "on 1 item(s) under 7113"},         {"5", "also in chapter 71"},
+        {"0", "in use"},                           {"28", "in use"},
+        {"40", "in use"},
     };
     EXPECT_EQ(got, want);
 }
