@@ -180,6 +180,27 @@ TEST_F(QuickMoney, FailedTypeChangeKeepsTheRecordsId) {
     EXPECT_EQ(type_of(id), "Receipt");
 }
 
+// A record that leaves its place "as stored" keeps the stored branch, also
+// when a change of type saves it as a new voucher.
+TEST_F(QuickMoney, AlteredPaymentKeepsItsBranch) {
+    Dim jaipur;
+    jaipur.name = "Jaipur";
+    const std::int64_t branch = b.save_dim(jaipur);
+    const std::int64_t staff = ledger("Suresh Cash", "Sundry Debtors");
+    b.set_meta("qpac." + std::to_string(staff), "1");
+    b.working_branch = branch;
+    Money m = receipt(ravi, 5000);
+    quick::save_money(b, m);
+    EXPECT_EQ(b.load_voucher(m.id).branch, branch);
+    b.working_branch = 0;
+    Money again = quick::load_money(b, m.id);
+    again.branch = again.tender = -1;
+    again.account = staff;
+    const std::int64_t id = quick::save_money(b, again);
+    EXPECT_EQ(type_of(id), "Journal");
+    EXPECT_EQ(b.load_voucher(id).branch, branch);
+}
+
 // SQLite gives the id of a deleted voucher to the next one saved: a quick
 // payment deleted with its document must not pass its record on.
 TEST_F(QuickMoney, DeletedPaymentsLeaveNoRecordForTheNextVoucher) {
