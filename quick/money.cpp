@@ -53,7 +53,10 @@ std::string voucher_bill(Books& b, std::int64_t party, std::int64_t id) {
     {
         db::Statement st(b.db, "SELECT COUNT(*) FROM bills WHERE ledger=? AND name=?");
         st.bind_int(party).bind_text(name);
-        if (st.step() && sqlite3_column_int64(st, 0) > 0) name += "/" + std::to_string(v.id);
+        if (st.step() && sqlite3_column_int64(st, 0) > 0) {
+            name += '/';
+            name += std::to_string(v.id);
+        }
     }
     auto entry = std::find_if(v.entries.begin(), v.entries.end(), [&](const Entry& e) { return e.ledger == party; });
     require(entry != v.entries.end(), "That entry cannot take a bill");

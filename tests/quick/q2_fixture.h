@@ -77,16 +77,26 @@ public:
     // "ledger name:amount" of every entry of the voucher, in order, joined by " ".
     std::string entries_of(std::int64_t voucher) {
         std::string out;
-        for (const Entry& e : b.load_voucher(voucher).entries)
-            out += (out.empty() ? "" : " ") + b.ledger_name(e.ledger) + ":" + std::to_string(e.amount);
+        for (const Entry& e : b.load_voucher(voucher).entries) {
+            if (!out.empty()) out += ' ';
+            out += b.ledger_name(e.ledger);
+            out += ':';
+            out += std::to_string(e.amount);
+        }
         return out;
     }
     // "kind|name|amount" of every bill allocation of the voucher, joined by " ".
     std::string bills_of(std::int64_t voucher) {
         std::string out;
         for (const Entry& e : b.load_voucher(voucher).entries)
-            for (const BillAlloc& a : e.bills)
-                out += (out.empty() ? "" : " ") + a.kind + "|" + a.name + "|" + std::to_string(a.amount);
+            for (const BillAlloc& a : e.bills) {
+                if (!out.empty()) out += ' ';
+                out += a.kind;
+                out += '|';
+                out += a.name;
+                out += '|';
+                out += std::to_string(a.amount);
+            }
         return out;
     }
     std::string type_of(std::int64_t voucher) { return b.vtype_by_id(b.load_voucher(voucher).vtype)->name; }
