@@ -131,12 +131,16 @@ int main() {
         const double first_items = ms_since(t0);
         const double items_again = best_of(5, [&] { quick::item_list(b, big_day); });
         const double figures = best_of(5, [&] { quick::month_figures(b, big_day); });
+        const double parties_big = best_of(3, [&] { quick::party_list(b, big_day); });
+        const double one_total = best_of(3, [&] { quick::party_total(b, 20280301, 20280331, "Sales"); });
         std::size_t sales_rows = 0;
         const double txns = best_of(5, [&] { sales_rows = quick::txn_list(b, 20280301, 20280331, "Sales", 0).size(); });
         std::printf("1,000,000 vouchers, %zu items:\n", items.size());
         std::printf("  item_list, stock worked out     %9.1f ms\n", first_items);
         std::printf("  item_list, stock remembered     %9.1f ms   (aim 150)\n", items_again);
         std::printf("  month_figures                   %9.1f ms   (aim 300)\n", figures);
+        std::printf("    of which party_list           %9.1f ms\n", parties_big);
+        std::printf("    and each of 16 party totals   %9.1f ms\n", one_total);
         std::printf("  txn_list of a month's sales     %9.1f ms   (aim 150; %zu rows)\n", txns, sales_rows);
         std::printf("  peak memory                     %9.1f MB\n", peak_mb());
     }

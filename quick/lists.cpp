@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -14,7 +16,6 @@
 #include "books/books.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
-#include "quick/meta.h"
 
 namespace quick {
 
@@ -87,6 +88,41 @@ const std::map<std::int64_t, StockValue>& stock_on(Books& books, int date) {
     return memo.values;
 }
 
+// The saved prices of every item from one read of their meta keys, read as
+// sale_price and purchase_price read them one by one.
+class SavedPrices {
+public:
+    explicit SavedPrices(Books& books) {
+        read(books, "qsp.", "qsp/", sale_);
+        read(books, "qpp.", "qpp/", purchase_);
+    }
+    double sale(std::int64_t item) const {
+        const auto it = sale_.find(item);
+        return it == sale_.end() ? 0 : it->second;
+    }
+    double purchase(const StockItem& item) const {
+        const auto it = purchase_.find(item.id);
+        const double saved = it == purchase_.end() ? 0 : it->second;
+        return saved == 0 ? item.std_rate : saved;
+    }
+
+private:
+    // Keys from `first` up to (not including) `past`: the prefix and a decimal id.
+    static void read(Books& books, const char* first, const char* past, std::map<std::int64_t, double>& out) {
+        db::Statement st(books.db, "SELECT k, v FROM meta WHERE k>=? AND k<?");
+        st.bind_text(first).bind_text(past);
+        const std::size_t skip = std::strlen(first);
+        while (st.step()) {
+            const std::string key = db::column_text(st, 0);
+            const std::string digits = key.substr(skip);
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (digits != std::to_string(std::atoll(digits.c_str()))) continue;  // "qsp.007" is no item's key
+            out[std::atoll(digits.c_str())] = std::atof(db::column_text(st, 1).c_str());
+        }
+    }
+    std::map<std::int64_t, double> sale_, purchase_;
+};
+
 template <class Row>
 void sort_by_name(std::vector<Row>& rows) {
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return name_less(a, b); });
@@ -150,6 +186,7 @@ std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(boo
 
 std::vector<ItemRow> item_list(Books& books, int date) {
     const std::map<std::int64_t, StockValue>& stock = stock_on(books, date);
+    const SavedPrices prices(books);
     std::vector<ItemRow> rows;
     rows.reserve(books.items.size());
     for (const StockItem& s : books.items) {
@@ -160,8 +197,8 @@ std::vector<ItemRow> item_list(Books& books, int date) {
         r.unit = u ? u->symbol : std::string();
         r.hsn = s.hsn;
         r.gst_rate = s.gst_rate;
-        r.sale_price = sale_price(books, s.id);
-        r.purchase_price = purchase_price(books, s.id);
+        r.sale_price = prices.sale(s.id);
+        r.purchase_price = prices.purchase(s);
         r.services = s.kind == "Services";
         r.reorder = s.reorder;
         if (!r.services)
