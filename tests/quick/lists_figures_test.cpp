@@ -176,6 +176,24 @@ TEST_F(HomeLists, SumsOfHugeBalancesAreHeldNotWrapped) {
     EXPECT_EQ(f.payables, std::numeric_limits<std::int64_t>::max());
 }
 
+TEST_F(HomeLists, PartyTotalsOfHugeAmountsAreHeld) {
+    const std::int64_t ravi = add_ledger("Ravi", "Sundry Debtors");
+    const std::int64_t type = b.vtype_by_name("Sales")->id;
+    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min(), huge = 6'000'000'000'000'000'000;
+    for (const std::int64_t amount : {huge, huge, lowest}) {
+        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date,party) VALUES(?,'x',20270310,?)");
+        v.bind_int(type).bind_int(ravi);
+        v.run();
+        db::Statement e(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,0,?,?)");
+        e.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(ravi).bind_int(amount);
+        e.run();
+    }
+    EXPECT_EQ(quick::party_total(b, 20270301, 20270331, "Sales"), std::numeric_limits<std::int64_t>::max());
+    const quick::MonthFigures f = quick::month_figures(b, 20270331);
+    EXPECT_EQ(f.sales, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(f.months.back().second, std::numeric_limits<std::int64_t>::max());
+}
+
 TEST_F(HomeLists, PartyTotalBindsTheBaseName) {
     const std::int64_t ravi = add_ledger("Ravi", "Sundry Debtors");
     sale(20260601, ravi, 1234);
