@@ -140,7 +140,7 @@ int main() {
         std::printf("  item_list, stock remembered     %9.1f ms   (aim 150)\n", items_again);
         std::printf("  month_figures                   %9.1f ms   (aim 300)\n", figures);
         std::printf("    of which party_list           %9.1f ms\n", parties_big);
-        std::printf("    and each of 16 party totals   %9.1f ms\n", one_total);
+        std::printf("    a month's party total         %9.1f ms\n", one_total);
         std::printf("  txn_list of a month's sales     %9.1f ms   (aim 150; %zu rows)\n", txns, sales_rows);
         std::printf("  peak memory                     %9.1f MB\n", peak_mb());
     }

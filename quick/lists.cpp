@@ -248,23 +248,19 @@ MonthFigures month_figures(Books& books, int date) {
         f.purchases = held(purchases);
     }
     {
-        // Debits to the expense heads, summed per ledger and then over the
-        // heads under Indirect Expenses that are no duty ledgers.
-        db::Statement st(books.db, "SELECT e.ledger, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher "
-                                   "WHERE v.date BETWEEN ? AND ? AND " +
-                                       books.posting_filter("v") + " AND e.amount>0");
+        // Debits to the expense heads, summed per ledger by SQLite (in two
+        // 32-bit halves) and then over the heads under Indirect Expenses
+        // that are no duty ledgers.
+        db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
+                                   "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
+                                       books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
         st.bind_int(m).bind_int(date);
-        std::map<std::int64_t, bool> is_head;
         WideSum expenses;
         while (st.step()) {
             const std::int64_t ledger = sqlite3_column_int64(st, 0);
-            auto it = is_head.find(ledger);
-            if (it == is_head.end()) {
-                const Ledger* l = books.ledger_by_id(ledger);
-                it = is_head.emplace(ledger, l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
-                         .first;
-            }
-            if (it->second) expenses.add(sqlite3_column_int64(st, 1));
+            const Ledger* l = books.ledger_by_id(ledger);
+            if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
+                expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
         }
         f.expenses = expenses.value();
     }
