@@ -90,6 +90,7 @@ std::int64_t save_bank_ledger(Books& books, std::int64_t id, std::string_view na
     l.ifsc = trim(ifsc);
     l.opening = opening;
     require(!l.name.empty(), "Enter the bank account name");
+    check_paise(opening, "Opening balance");
     return books.save_ledger(l);
 }
 

@@ -38,7 +38,8 @@ std::int64_t expense_head(Books& books, std::string_view category);
 // Saves a bank account's ledger: id 0 makes one under "Bank Accounts",
 // otherwise that ledger ("Bank account not found" when none) keeps its group
 // and other fields. Sets the trimmed name, account number and IFSC and the
-// opening (paise); a blank name fails with "Enter the bank account name".
+// opening (paise); a blank name fails with "Enter the bank account name", an
+// opening beyond kMaxPaise with "Opening balance is too large".
 // Returns the ledger id.
 std::int64_t save_bank_ledger(Books& books, std::int64_t id, std::string_view name, std::string_view account_no,
                               std::string_view ifsc, std::int64_t opening);

@@ -13,6 +13,7 @@
 
 #include "quick/conventions.h"
 #include "quick_fixture.h"
+#include "ui/classic/masters/amounts.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(QuickKinds, BillNameIsPrefixDashAndTheNumberAsItIs) {
 // forms' largest typed amount, refused with "... is too large" and never
 // clamped to a huge value that a later sum would wrap.
 TEST(QuickAmounts, AmountsBeyondTheTypedBoundAreRefusedNotClamped) {
+    static_assert(quick::kMaxPaise == classic::kMaxTypedPaise, "one bound for typed amounts in both modes");
     const std::int64_t big = quick::kMaxPaise;
-    EXPECT_EQ(big, 1'000'000'000'000'000LL);
     EXPECT_EQ(quick::check_paise(big, "Total"), big);
     EXPECT_EQ(quick::check_paise(-big, "Total"), -big);
     struct Case {
@@ -321,6 +322,24 @@ TEST_F(QuickCompany, SavepointUndoesEverythingAndReloadsTheMasters) {
     EXPECT_EQ(b.ledger_by_name("Rent"), nullptr);
     EXPECT_EQ(b.ledger_by_name("Walk-in Customer"), nullptr);
     EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
+
+    // A save refused before it wrote anything leaves the lists alone: an
+    // edit held only in memory shows whether they were loaded again.
+    b.ledgers[0].phone = "held in memory";
+    EXPECT_EQ(error_of([&] {
+                  quick::Savepoint sp(b);
+                  b.get_meta("qfin.1");
+                  throw std::runtime_error("Enter the date");
+              }),
+              "Enter the date");
+    EXPECT_EQ(b.ledgers[0].phone, "held in memory");
+    EXPECT_EQ(error_of([&] {
+                  quick::Savepoint sp(b);
+                  b.set_meta("qfin.1", "1");
+                  throw std::runtime_error("Enter the date");
+              }),
+              "Enter the date");
+    EXPECT_EQ(b.ledgers[0].phone, "");
 
     {
         quick::Savepoint sp(b);

@@ -136,6 +136,9 @@ TEST_F(QuickHeads, BankLedgersAreSavedTrimmedAndKeepTheirOtherFields) {
 
     EXPECT_EQ(error_of([&] { quick::save_bank_ledger(b, 999999, "X", "", "", 0); }), "Bank account not found");
     EXPECT_EQ(error_of([&] { quick::save_bank_ledger(b, 0, "  ", "1", "", 0); }), "Enter the bank account name");
+    EXPECT_EQ(error_of([&] { quick::save_bank_ledger(b, 0, "Big", "1", "", quick::kMaxPaise + 1); }),
+              "Opening balance is too large");
+    EXPECT_EQ(quick::ledger_id(b, "Big"), 0);
 }
 
 TEST_F(QuickHeads, DefaultBankIsTheFirstBankByName) {
