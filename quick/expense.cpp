@@ -27,13 +27,6 @@ std::int64_t bill_payment(Books& b, std::int64_t voucher) {
     return p.size() >= 4 ? parse_int64(p[3]) : 0;
 }
 
-// Deletes a payment voucher the quick layer made, with its "qmoney." record
-// (the id may be given to another voucher).
-void drop_payment(Books& b, std::int64_t payment) {
-    b.delete_voucher(payment);
-    b.set_meta(meta_key("qmoney.", payment), "");
-}
-
 Entry entry_of(std::int64_t ledger, std::int64_t amount) {
     Entry e;
     e.ledger = ledger;
@@ -77,14 +70,7 @@ std::int64_t save_bill(Books& b, Expense& e) {
     v.narration = e.narration;
     v.ref_no = trim(e.bill_number);
     v.ship_state = trim(e.place_of_supply);
-    v.branch = e.branch;
-    v.tender = e.tender;
-    if (e.id != 0 && (e.branch < 0 || e.tender < 0)) {
-        std::int64_t branch = e.branch, tender = e.tender;
-        voucher_place(b, e.id, branch, tender);
-        if (e.branch < 0) v.branch = branch;
-        if (e.tender < 0) v.tender = tender;
-    }
+    record_place(b, e.id, e.branch, e.tender, v);
     const char* type_name = claimed                                          ? "Purchase"
                             : e.supplier != 0 || is_staff_account(b, account) ? "Journal"
                                                                               : "Payment";

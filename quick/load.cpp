@@ -238,10 +238,7 @@ void delete_doc(Books& b, std::int64_t voucher) {
     }
     check_right(b, doc_right(kind_of_type(type)));
     Savepoint sp(b);
-    for (const std::int64_t pid : doc_payments(b, voucher)) {
-        b.delete_voucher(pid);
-        b.set_meta(meta_key("qmoney.", pid), "");  // the id may be given to another voucher
-    }
+    for (const std::int64_t pid : doc_payments(b, voucher)) drop_payment(b, pid);
     b.delete_voucher(voucher);
     b.set_meta(pay_key(voucher), "");
     sp.commit();

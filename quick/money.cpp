@@ -77,6 +77,21 @@ std::string voucher_bill(Books& b, std::int64_t party, std::int64_t id) {
 
 }  // namespace
 
+void drop_payment(Books& b, std::int64_t payment) {
+    b.delete_voucher(payment);
+    b.set_meta(meta_key("qmoney.", payment), "");
+}
+
+void record_place(Books& b, std::int64_t id, std::int64_t branch, std::int64_t tender, Voucher& v) {
+    v.branch = branch;
+    v.tender = tender;
+    if (id == 0 || (branch >= 0 && tender >= 0)) return;
+    std::int64_t stored_branch = branch, stored_tender = tender;
+    voucher_place(b, id, stored_branch, stored_tender);
+    if (branch < 0) v.branch = stored_branch;
+    if (tender < 0) v.tender = stored_tender;
+}
+
 std::string bill_ref(Books& b, std::int64_t party, const std::string& bill) {
     if (bill.rfind("#v", 0) == 0) return voucher_bill(b, party, parse_int64(std::string_view(bill).substr(2)));
     if (bill == "Opening Balance" && b.opening_bills(party).empty()) {
@@ -134,17 +149,9 @@ std::int64_t save_payment(Books& b, Money& m, const std::string& right) {
     v.date = m.date;
     v.narration = m.narration;
     v.number = m.number;
-    v.branch = m.branch;
-    v.tender = m.tender;
-    if (m.id != 0 && (m.branch < 0 || m.tender < 0)) {
-        std::int64_t branch = m.branch, tender = m.tender;
-        voucher_place(b, m.id, branch, tender);
-        if (m.branch < 0) v.branch = branch;
-        if (m.tender < 0) v.tender = tender;
-    }
+    record_place(b, m.id, m.branch, m.tender, v);
     if (m.id != 0 && db::query_int(b.db, "SELECT vtype FROM vouchers WHERE id=?", m.id, true) != type_id) {
-        b.delete_voucher(m.id);
-        b.set_meta(meta_key("qmoney.", m.id), "");  // the id may be given to another voucher
+        drop_payment(b, m.id);
         v.id = m.id = 0;
         v.number.clear();
     }

@@ -9,6 +9,7 @@
 #include "quick/records.h"
 
 class Books;
+struct Voucher;
 
 namespace quick {
 
@@ -33,5 +34,13 @@ Money load_money(Books& b, std::int64_t voucher);
 // number); "Opening Balance" gives the ledger an opening bill when it has
 // none; any other name is returned as it is.
 std::string bill_ref(Books& b, std::int64_t party, const std::string& bill);
+
+// Deletes a payment voucher the quick layer made and clears its "qmoney."
+// record, since SQLite may give the id to the next voucher saved.
+void drop_payment(Books& b, std::int64_t payment);
+
+// Sets the voucher's branch and tender from a record's: for a saved record
+// (id not 0) a negative one, meaning "as stored", is read from its voucher.
+void record_place(Books& b, std::int64_t id, std::int64_t branch, std::int64_t tender, Voucher& v);
 
 }  // namespace quick

@@ -87,10 +87,7 @@ std::int64_t save_doc(Books& b, Doc& doc) {
     const std::int64_t cash = ledger_id(b, "Cash");
     const std::int64_t id = b.save_voucher(v);
 
-    for (const std::int64_t old : doc_payments(b, id)) {
-        b.delete_voucher(old);
-        b.set_meta(meta_key("qmoney.", old), "");  // the id may be given to another voucher
-    }
+    for (const std::int64_t old : doc_payments(b, id)) drop_payment(b, old);
     std::int64_t branch = v.branch, tender = v.tender;
     voucher_place(b, id, branch, tender);
     std::vector<std::int64_t> payment_ids;

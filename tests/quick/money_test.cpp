@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "quick/bills.h"
+#include "quick/labels.h"
+#include "quick/load.h"
 #include "quick/money.h"
 #include "quick/save_doc.h"
 #include "q2_fixture.h"
@@ -158,6 +160,69 @@ TEST_F(QuickMoney, RefusalsInTheirOrderLeaveNothingBehind) {
     e.amount = 100;
     e.date = 20260601;
     EXPECT_EQ(error_of([&] { quick::save_money(b, e); }), "Choose an expense category");
+}
+
+// A save that fails after it deleted the stored voucher (to make one of
+// another type) is rolled back, and the record still names the stored one.
+TEST_F(QuickMoney, FailedTypeChangeKeepsTheRecordsId) {
+    const std::int64_t staff = ledger("Suresh Cash", "Sundry Debtors");
+    b.set_meta("qpac." + std::to_string(staff), "1");
+    const std::int64_t other = sale(kiran, 1000);
+    Money m = receipt(ravi, 5000);
+    const std::int64_t id = quick::save_money(b, m);
+    const std::string number = m.number;
+    m.account = staff;
+    m.payment_type = "invoice";
+    m.bills = {{"#v" + std::to_string(other), 1000}};  // a sale to another party
+    EXPECT_EQ(error_of([&] { quick::save_money(b, m); }), "That entry cannot take a bill");
+    EXPECT_EQ(m.id, id);
+    EXPECT_EQ(m.number, number);
+    EXPECT_EQ(type_of(id), "Receipt");
+}
+
+// A record that leaves its place "as stored" keeps the stored branch, also
+// when a change of type saves it as a new voucher.
+TEST_F(QuickMoney, AlteredPaymentKeepsItsBranch) {
+    Dim jaipur;
+    jaipur.name = "Jaipur";
+    const std::int64_t branch = b.save_dim(jaipur);
+    const std::int64_t staff = ledger("Suresh Cash", "Sundry Debtors");
+    b.set_meta("qpac." + std::to_string(staff), "1");
+    b.working_branch = branch;
+    Money m = receipt(ravi, 5000);
+    quick::save_money(b, m);
+    EXPECT_EQ(b.load_voucher(m.id).branch, branch);
+    b.working_branch = 0;
+    Money again = quick::load_money(b, m.id);
+    again.branch = again.tender = -1;
+    again.account = staff;
+    const std::int64_t id = quick::save_money(b, again);
+    EXPECT_EQ(type_of(id), "Journal");
+    EXPECT_EQ(b.load_voucher(id).branch, branch);
+}
+
+// SQLite gives the id of a deleted voucher to the next one saved: a quick
+// payment deleted with its document must not pass its record on.
+TEST_F(QuickMoney, DeletedPaymentsLeaveNoRecordForTheNextVoucher) {
+    quick::Doc d = doc(quick::kSale, ravi, {line(plain, 1, 10)}, {pay("Cash", 1000)});
+    const std::int64_t id = quick::save_doc(b, d);
+    const std::int64_t payment = quick::doc_payments(b, id).at(0);
+    quick::delete_doc(b, id);
+    std::int64_t last = 0;
+    while (last < payment) {
+        Voucher j;
+        j.vtype = b.vtype_by_name("Journal")->id;
+        j.date = 20260601;
+        Entry x, y;
+        x.ledger = kiran;
+        x.amount = 100;
+        y.ledger = mohan;
+        y.amount = -100;
+        j.entries = {x, y};
+        last = b.save_voucher(j);
+    }
+    ASSERT_EQ(last, payment);
+    EXPECT_FALSE(quick::is_money_entry(b, last));
 }
 
 TEST_F(QuickMoney, LoadsVouchersMadeElsewhere) {
