@@ -103,11 +103,16 @@ std::int64_t add_paise(std::int64_t a, std::int64_t b, std::string_view what) {
 
 // ---- Savepoints ----
 
-Savepoint::Savepoint(Books& books) : books_(books) { tx_.emplace(books.db); }
+Savepoint::Savepoint(Books& books) : books_(books), changes_(sqlite3_total_changes64(books.db.handle())) {
+    tx_.emplace(books.db);
+}
 
 Savepoint::~Savepoint() {
     if (!tx_ || tx_->committed()) return;
     tx_.reset();  // rolls back
+    // A save refused before it wrote a row made no master either: the lists
+    // stay (loading them again costs a moment on a company of many parties).
+    if (!books_.db.is_open() || sqlite3_total_changes64(books_.db.handle()) == changes_) return;
     try {
         books_.load_masters();
     } catch (...) {

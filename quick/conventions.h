@@ -90,7 +90,7 @@ std::int64_t add_paise(std::int64_t a, std::int64_t b, std::string_view what);
 // payment saved within a document's save). When it ends without commit()
 // everything since it opened is rolled back, and the masters in memory are
 // loaded again, since the rolled-back steps may have made ledgers, units or
-// groups that the lists still hold.
+// groups that the lists still hold (unless nothing at all was written).
 class Savepoint {
 public:
     explicit Savepoint(Books& books);
@@ -103,6 +103,7 @@ public:
 
 private:
     Books& books_;
+    std::int64_t changes_;  // the connection's count of changed rows when opened
     std::optional<db::Transaction> tx_;
 };
 

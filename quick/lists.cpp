@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -14,7 +16,6 @@
 #include "books/books.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
-#include "quick/meta.h"
 
 namespace quick {
 
@@ -87,33 +88,73 @@ const std::map<std::int64_t, StockValue>& stock_on(Books& books, int date) {
     return memo.values;
 }
 
+// The saved prices of every item from one read of their meta keys, read as
+// sale_price and purchase_price read them one by one.
+class SavedPrices {
+public:
+    explicit SavedPrices(Books& books) {
+        read(books, "qsp.", "qsp/", sale_);
+        read(books, "qpp.", "qpp/", purchase_);
+    }
+    double sale(std::int64_t item) const {
+        const auto it = sale_.find(item);
+        return it == sale_.end() ? 0 : it->second;
+    }
+    double purchase(const StockItem& item) const {
+        const auto it = purchase_.find(item.id);
+        const double saved = it == purchase_.end() ? 0 : it->second;
+        return saved == 0 ? item.std_rate : saved;
+    }
+
+private:
+    // Keys from `first` up to (not including) `past`: the prefix and a decimal id.
+    static void read(Books& books, const char* first, const char* past, std::map<std::int64_t, double>& out) {
+        db::Statement st(books.db, "SELECT k, v FROM meta WHERE k>=? AND k<?");
+        st.bind_text(first).bind_text(past);
+        const std::size_t skip = std::strlen(first);
+        while (st.step()) {
+            const std::string key = db::column_text(st, 0);
+            const std::string digits = key.substr(skip);
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (digits != std::to_string(std::atoll(digits.c_str()))) continue;  // "qsp.007" is no item's key
+            out[std::atoll(digits.c_str())] = std::atof(db::column_text(st, 1).c_str());
+        }
+    }
+    std::map<std::int64_t, double> sale_, purchase_;
+};
+
 template <class Row>
 void sort_by_name(std::vector<Row>& rows) {
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return name_less(a, b); });
 }
 
-// Net sales (sales less credit notes) of the period.
-std::int64_t net_sales(Books& books, int from, int to) {
-    return held(static_cast<__int128>(party_total(books, from, to, "Sales")) -
-                party_total(books, from, to, "Credit Note"));
-}
+// Absolute party amounts of the posted vouchers of two base types (party
+// entries only), summed by SQLite over whole periods in one pass. Each amount
+// is summed in two 32-bit halves (and the negatives counted, as -(a+1) keeps
+// the lowest amount in range), so no sum can overflow; rows are grouped by
+// (date <= upto) + 2 * group, where group is an SQL expression over "v".
+struct BaseSums {
+    __int128 first = 0;   // of the first base
+    __int128 second = 0;  // of the second base
+};
 
-// The sum of the posted party amounts behind a party-total query.
-std::int64_t sum_query(Books& books, const std::string& sql, int from, int to, const std::string& base) {
-    db::Statement st(books.db, sql);
-    st.bind_text(base).bind_int(from).bind_int(to);
-    WideSum sum;
+std::map<std::int64_t, BaseSums> party_sums(Books& books, const std::string& group, const std::string& first,
+                                            const std::string& second, int from, int to, int upto) {
+    static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
+    db::Statement st(books.db,
+                     "SELECT (v.date<=?5)+2*(" + group + "), t.base=?1, SUM(" + x + ">>32), SUM(" + x +
+                         "&4294967295), SUM(e.amount<0) FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t "
+                         "ON t.id=v.vtype WHERE t.base IN (?1,?2) AND e.ledger=v.party AND v.date BETWEEN ?3 AND ?4 "
+                         "AND " + books.posting_filter("v") + " GROUP BY 1, 2");
+    st.bind_text(first).bind_text(second).bind_int(from).bind_int(to).bind_int(upto);
+    std::map<std::int64_t, BaseSums> out;
     while (st.step()) {
-        const std::int64_t a = sqlite3_column_int64(st, 0);
-        sum.add(a < 0 ? -static_cast<__int128>(a) : a);
+        const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 2)) << 32) +
+                             sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4);
+        BaseSums& s = out[sqlite3_column_int64(st, 0)];
+        (sqlite3_column_int(st, 1) ? s.first : s.second) += sum;
     }
-    return sum.value();
-}
-
-std::string party_total_sql(Books& books) {
-    return "SELECT e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE "
-           "t.base=? AND e.ledger=v.party AND v.date BETWEEN ? AND ? AND " +
-           books.posting_filter("v");
+    return out;
 }
 
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -150,6 +191,7 @@ std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(boo
 
 std::vector<ItemRow> item_list(Books& books, int date) {
     const std::map<std::int64_t, StockValue>& stock = stock_on(books, date);
+    const SavedPrices prices(books);
     std::vector<ItemRow> rows;
     rows.reserve(books.items.size());
     for (const StockItem& s : books.items) {
@@ -160,8 +202,8 @@ std::vector<ItemRow> item_list(Books& books, int date) {
         r.unit = u ? u->symbol : std::string();
         r.hsn = s.hsn;
         r.gst_rate = s.gst_rate;
-        r.sale_price = sale_price(books, s.id);
-        r.purchase_price = purchase_price(books, s.id);
+        r.sale_price = prices.sale(s.id);
+        r.purchase_price = prices.purchase(s);
         r.services = s.kind == "Services";
         r.reorder = s.reorder;
         if (!r.services)
@@ -176,7 +218,9 @@ std::vector<ItemRow> item_list(Books& books, int date) {
 }
 
 std::int64_t party_total(Books& books, int from, int to, const std::string& base) {
-    return sum_query(books, party_total_sql(books), from, to, base);
+    WideSum sum;
+    for (const auto& [key, s] : party_sums(books, "0", base, base, from, to, to)) sum.add(s.first);
+    return sum.value();
 }
 
 MonthFigures month_figures(Books& books, int date) {
@@ -192,31 +236,31 @@ MonthFigures month_figures(Books& books, int date) {
     }
     f.receivables = receivables.value();
     f.payables = payables.value();
-    f.sales = net_sales(books, m, date);
-    const std::int64_t expense_bills =
-        sum_query(books,
-                  party_total_sql(books) + " AND EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')",
-                  m, date, "Purchase");
-    f.purchases = held(static_cast<__int128>(party_total(books, m, date, "Purchase")) -
-                       party_total(books, m, date, "Debit Note") - expense_bills);
     {
-        // Debits to the expense heads, summed per ledger and then over the
-        // heads under Indirect Expenses that are no duty ledgers.
-        db::Statement st(books.db, "SELECT e.ledger, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher "
-                                   "WHERE v.date BETWEEN ? AND ? AND " +
-                                       books.posting_filter("v") + " AND e.amount>0");
+        // Purchases less debit notes, less the purchases saved as expense or
+        // asset bills (group 1), from the month's start to the date.
+        __int128 purchases = 0;
+        for (const auto& [key, s] :
+             party_sums(books, "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')", "Purchase",
+                        "Debit Note", m, date, date))
+            if (key / 2 == 0) purchases += s.first - s.second;
+            else purchases -= s.second;
+        f.purchases = held(purchases);
+    }
+    {
+        // Debits to the expense heads, summed per ledger by SQLite (in two
+        // 32-bit halves) and then over the heads under Indirect Expenses
+        // that are no duty ledgers.
+        db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
+                                   "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
+                                       books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
         st.bind_int(m).bind_int(date);
-        std::map<std::int64_t, bool> is_head;
         WideSum expenses;
         while (st.step()) {
             const std::int64_t ledger = sqlite3_column_int64(st, 0);
-            auto it = is_head.find(ledger);
-            if (it == is_head.end()) {
-                const Ledger* l = books.ledger_by_id(ledger);
-                it = is_head.emplace(ledger, l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
-                         .first;
-            }
-            if (it->second) expenses.add(sqlite3_column_int64(st, 1));
+            const Ledger* l = books.ledger_by_id(ledger);
+            if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
+                expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
         }
         f.expenses = expenses.value();
     }
@@ -238,16 +282,30 @@ MonthFigures month_figures(Books& books, int date) {
         if (r.reorder > 0 && r.stock_qty <= r.reorder) ++f.low_stock;
     }
     f.stock_value = stock.value();
+    // Net sales (sales less credit notes) of the six months ending with the
+    // date's month, in one pass; the date's month also gives the sales from
+    // its start to the date.
     int y = date / 10000, mo = date / 100 % 100;
-    std::vector<std::pair<std::string, std::int64_t>> months;
     for (int k = 0; k < 5; ++k)
         if (--mo == 0) {
             mo = 12;
             --y;
         }
+    const int first = y * 10000 + mo * 100 + 1;
+    const std::map<std::int64_t, BaseSums> net =
+        party_sums(books, "v.date/100", "Sales", "Credit Note", first, month_end(date), date);
+    auto net_of = [&](int yyyymm, bool upto_date_only) {
+        __int128 sum = 0;
+        for (const int upto : {1, 0}) {
+            if (upto == 0 && upto_date_only) continue;
+            if (const auto it = net.find(static_cast<std::int64_t>(yyyymm) * 2 + upto); it != net.end())
+                sum += it->second.first - it->second.second;
+        }
+        return held(sum);
+    };
+    f.sales = net_of(date / 100, true);
     for (int k = 0; k < 6; ++k) {
-        const int first = y * 10000 + mo * 100 + 1;
-        f.months.emplace_back(kMonthNames[mo - 1], net_sales(books, first, month_end(first)));
+        f.months.emplace_back(kMonthNames[mo - 1], net_of(y * 100 + mo, false));
         if (++mo == 13) {
             mo = 1;
             ++y;

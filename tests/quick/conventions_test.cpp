@@ -323,6 +323,24 @@ TEST_F(QuickCompany, SavepointUndoesEverythingAndReloadsTheMasters) {
     EXPECT_EQ(b.ledger_by_name("Walk-in Customer"), nullptr);
     EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
 
+    // A save refused before it wrote anything leaves the lists alone: an
+    // edit held only in memory shows whether they were loaded again.
+    b.ledgers[0].phone = "held in memory";
+    EXPECT_EQ(error_of([&] {
+                  quick::Savepoint sp(b);
+                  b.get_meta("qfin.1");
+                  throw std::runtime_error("Enter the date");
+              }),
+              "Enter the date");
+    EXPECT_EQ(b.ledgers[0].phone, "held in memory");
+    EXPECT_EQ(error_of([&] {
+                  quick::Savepoint sp(b);
+                  b.set_meta("qfin.1", "1");
+                  throw std::runtime_error("Enter the date");
+              }),
+              "Enter the date");
+    EXPECT_EQ(b.ledgers[0].phone, "");
+
     {
         quick::Savepoint sp(b);
         ledger("Rent", "Indirect Expenses");

@@ -6,6 +6,7 @@
 #include "quick/conventions.h"
 #include "quick/items.h"
 #include "quick/lists.h"
+#include "quick/meta.h"
 #include "tests/quick/q3_fixture.h"
 
 namespace q3t {
@@ -67,6 +68,8 @@ TEST_F(HomeLists, ItemStockAndLowStock) {
     at_level.opening_qty = 5;
     at_level.opening_rate = 10;
     at_level.reorder = 5;
+    at_level.sale_price = 12.5;
+    at_level.purchase_price = 9.25;
     quick::save_item(b, at_level);
     quick::Item above = at_level;
     above.name = "Tube";
@@ -86,6 +89,23 @@ TEST_F(HomeLists, ItemStockAndLowStock) {
     EXPECT_TRUE(rows[1].services);
     EXPECT_EQ(rows[1].stock_value, 0);
     EXPECT_EQ(rows[2].stock_value, 5500);
+    // The saved prices as the item's own readers give them: a purchase
+    // price of 0 falls back to the standard cost; a key that only looks like
+    // the item's is not its key.
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.sale_price, quick::sale_price(b, r.id));
+        EXPECT_EQ(r.purchase_price, quick::purchase_price(b, r.id));
+    }
+    EXPECT_EQ(rows[0].sale_price, 12.5);
+    exec_sql(b.db, "UPDATE items SET std_rate=7 WHERE id=" + std::to_string(rows[2].id));
+    b.load_masters();
+    b.set_meta("qpp." + std::to_string(rows[2].id), "0");
+    b.set_meta("qsp.0" + std::to_string(rows[2].id), "99");
+    b.set_meta("qsp." + std::to_string(rows[2].id), "abc");
+    const auto again = quick::item_list(b, 20270331);
+    EXPECT_EQ(again[2].purchase_price, 7);
+    EXPECT_EQ(again[2].sale_price, 0);
     const quick::MonthFigures f = quick::month_figures(b, 20270331);
     EXPECT_EQ(f.low_stock, 1);
     EXPECT_EQ(f.stock_value, 10500);
@@ -154,6 +174,24 @@ TEST_F(HomeLists, SumsOfHugeBalancesAreHeldNotWrapped) {
     const quick::MonthFigures f = quick::month_figures(b, 20270331);
     EXPECT_EQ(f.receivables, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(f.payables, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(HomeLists, PartyTotalsOfHugeAmountsAreHeld) {
+    const std::int64_t ravi = add_ledger("Ravi", "Sundry Debtors");
+    const std::int64_t type = b.vtype_by_name("Sales")->id;
+    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min(), huge = 6'000'000'000'000'000'000;
+    for (const std::int64_t amount : {huge, huge, lowest}) {
+        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date,party) VALUES(?,'x',20270310,?)");
+        v.bind_int(type).bind_int(ravi);
+        v.run();
+        db::Statement e(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,0,?,?)");
+        e.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(ravi).bind_int(amount);
+        e.run();
+    }
+    EXPECT_EQ(quick::party_total(b, 20270301, 20270331, "Sales"), std::numeric_limits<std::int64_t>::max());
+    const quick::MonthFigures f = quick::month_figures(b, 20270331);
+    EXPECT_EQ(f.sales, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(f.months.back().second, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(HomeLists, PartyTotalBindsTheBaseName) {

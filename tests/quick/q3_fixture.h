@@ -1,7 +1,7 @@
 #pragma once
-// A new company made the way the program makes one (standard groups, ledgers,
-// units, voucher types and "Main Location"), opened in a temporary folder for
-// the tests of the quick masters, lists, service jobs and asset register;
+// A copy of a company made the way the program makes one (standard groups,
+// ledgers, units, voucher types and "Main Location", state Rajasthan), opened
+// for the tests of the quick masters, lists, service jobs and asset register;
 // with short ways to add ledgers and vouchers and to play a signed-in role.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,31 +14,20 @@
 #include <vector>
 
 #include "books/books.h"
-#include "books/company_create.h"
 #include "books/users.h"
 #include "quick/install.h"
+#include "tests/books/master_fixture.h"
 #include "tests/support/run_command.h"
-#include "tests/support/test_support.h"
 
 namespace q3t {
 
-class QuickCompany : public ::testing::Test {
+class QuickCompany : public mt::NewCompany {
 public:
-    testsupport::TempDir dir;
-    std::string path;
-    Books b;
-
     void SetUp() override {
-        quick::install();
-        CompanyInfo info;
-        info.name = "Quick Test Traders";
-        info.state = "Rajasthan";
-        path = new_company(dir.str(), info, 0);
-        b.open_company(path);
+        quick::install();  // the company file check knows the service-job tables
+        mt::NewCompany::SetUp();
         b.working_date = 20270331;
     }
-
-    std::int64_t count(const std::string& sql) { return db::query_int(b.db, sql); }
     std::string text(const std::string& sql) {
         db::Statement st(b.db, sql);
         return st.step() ? db::column_text(st, 0) : std::string("<none>");
