@@ -52,6 +52,7 @@ const char* doc_right(Kind kind) {
 std::int64_t save_doc(Books& b, Doc& doc) {
     require(doc.date != 0, "Enter the date");
     if (trim(doc.number).empty()) doc.number = next_doc_number(b, doc.kind, doc.series);
+    check_right(b, doc_right(doc.kind));  // before the finance figures can make standard ledgers
 
     Doc copy = doc;
     copy.lines.clear();
@@ -73,7 +74,6 @@ std::int64_t save_doc(Books& b, Doc& doc) {
         copy.payments.insert(copy.payments.begin(), PayLine{"Finance", doc.finance_company, trim(doc.loan_number),
                                                             finance});
     }
-    check_right(b, doc_right(doc.kind));
 
     Savepoint sp(b);
     if (doc.party == 0) copy.party = walk_in_customer(b);
