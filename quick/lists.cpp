@@ -69,22 +69,34 @@ struct StockMemo {
     std::uint64_t rollbacks = 0;
     std::tuple<int, int, int, std::int64_t, std::int64_t> when{};
     std::map<std::int64_t, StockValue> values;
+
+    // Whether the memo holds the figures of the date for the books as they are now.
+    bool holds(Books& books, int date) const {
+        return handle == books.db.handle() && generation == books.db.generation() &&
+               changes == sqlite3_total_changes64(books.db.handle()) && rollbacks == books.db.rollbacks() &&
+               when == when_of(books, date);
+    }
+    void keep(Books& books, int date, std::map<std::int64_t, StockValue> figures) {
+        values = std::move(figures);
+        handle = books.db.handle();
+        generation = books.db.generation();
+        changes = sqlite3_total_changes64(books.db.handle());
+        rollbacks = books.db.rollbacks();
+        when = when_of(books, date);
+    }
+    static std::tuple<int, int, int, std::int64_t, std::int64_t> when_of(const Books& books, int date) {
+        return {date, books.company.books_from, books.working_date, books.working_branch, books.working_tender};
+    }
 };
 
-const std::map<std::int64_t, StockValue>& stock_on(Books& books, int date) {
+StockMemo& stock_memo() {
     static StockMemo memo;
-    const auto when = std::make_tuple(date, books.company.books_from, books.working_date, books.working_branch,
-                                      books.working_tender);
-    const std::int64_t changes = sqlite3_total_changes64(books.db.handle());
-    if (memo.handle != books.db.handle() || memo.generation != books.db.generation() || memo.changes != changes ||
-        memo.rollbacks != books.db.rollbacks() || memo.when != when) {
-        memo.values = all_stock_values(books, books.company.books_from, date);
-        memo.handle = books.db.handle();
-        memo.generation = books.db.generation();
-        memo.changes = changes;
-        memo.rollbacks = books.db.rollbacks();
-        memo.when = when;
-    }
+    return memo;
+}
+
+const std::map<std::int64_t, StockValue>& stock_on(Books& books, int date) {
+    StockMemo& memo = stock_memo();
+    if (!memo.holds(books, date)) memo.keep(books, date, all_stock_values(books, books.company.books_from, date));
     return memo.values;
 }
 
@@ -186,6 +198,12 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
 }
 
 }  // namespace
+
+bool item_stock_remembered(Books& books, int date) { return stock_memo().holds(books, date); }
+
+void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures) {
+    stock_memo().keep(books, date, std::move(figures));
+}
 
 std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(books, Balances(books, date)); }
 

@@ -4,9 +4,11 @@
 // payables, sales, purchases, expenses, cash, bank, stock and six months of
 // net sales). Read only.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "books/stock.h"
 #include "quick/records.h"
 
 class Books;
@@ -17,8 +19,16 @@ namespace quick {
 // Customer" left out) with their balance on the date, sorted by name.
 std::vector<PartyRow> party_list(Books& books, int date);
 // Items with their closing stock on the date (services 0), sorted by name.
-// The stock figures are remembered until the books change.
+// The stock figures are remembered until the books change; when they are not,
+// one walk over every item line up to the date works them out first.
 std::vector<ItemRow> item_list(Books& books, int date);
+// Whether item_list of the date would find the stock figures remembered for
+// the books as they are now (the same file, no change since, the same
+// working date and place).
+bool item_stock_remembered(Books& books, int date);
+// Keeps stock figures of the date worked out elsewhere (StockValuesWalk from
+// the books' start, run in steps behind the progress screen) for item_list.
+void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures);
 // The dashboard figures on the date.
 MonthFigures month_figures(Books& books, int date);
 // Sum of the absolute party amounts of the posted vouchers of the base type

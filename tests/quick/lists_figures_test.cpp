@@ -109,11 +109,22 @@ TEST_F(HomeLists, ItemStockAndLowStock) {
     const quick::MonthFigures f = quick::month_figures(b, 20270331);
     EXPECT_EQ(f.low_stock, 1);
     EXPECT_EQ(f.stock_value, 10500);
+    EXPECT_TRUE(quick::item_stock_remembered(b, 20270331));
+    EXPECT_FALSE(quick::item_stock_remembered(b, 20270330));
     // A later change is seen at once, not an earlier remembered figure.
     quick::Item more = quick::load_item(b, rows[0].id);
     more.opening_qty = 7;
     quick::save_item(b, more);
+    EXPECT_FALSE(quick::item_stock_remembered(b, 20270331));
     EXPECT_EQ(quick::item_list(b, 20270331)[0].stock_qty, 7);
+    // Figures worked out in steps elsewhere are taken as they are handed over.
+    StockValuesWalk walk(b, b.company.books_from, 20270331);
+    while (walk.step(1)) {
+    }
+    std::map<std::int64_t, StockValue> figures = walk.values();
+    figures[rows[0].id].closing_value = 4242;  // marks the figures handed over
+    quick::remember_item_stock(b, 20270331, figures);
+    EXPECT_EQ(quick::item_list(b, 20270331)[0].stock_value, 4242);
 }
 
 TEST_F(HomeLists, MonthFiguresOfTheFifteenthOfMarch) {
