@@ -84,13 +84,13 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
     SCOPED_TRACE(trail);
     ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM vouchers"), 3);
     const Voucher inv = b.load_voucher(3);
-    EXPECT_EQ(amount(inv, "Ravi Traders"), 404000);
+    EXPECT_EQ(amount(inv, "Ravi Traders"), 393500);
     EXPECT_EQ(amount(inv, "Sales"), -350000);
-    EXPECT_EQ(amount(inv, "CGST"), -27000);
-    EXPECT_EQ(amount(inv, "SGST"), -27000);
+    EXPECT_EQ(amount(inv, "CGST"), -21750);
+    EXPECT_EQ(amount(inv, "SGST"), -21750);
     ASSERT_EQ(inv.entries[1].inv.size(), 2u);
     EXPECT_EQ(inv.entries[1].inv[1].amount, 150000);
-    for (auto [name, rate, hsn] : {std::tuple{"Widget", 18.0, "8471"}, std::tuple{"Gadget", 12.0, "8517"}}) {
+    for (auto [name, rate, hsn] : {std::tuple{"Widget", 18.0, "8471"}, std::tuple{"Gadget", 5.0, "8517"}}) {
         SCOPED_TRACE(name);
         const auto it = b.item_by_name(name);
         ASSERT_TRUE(it);

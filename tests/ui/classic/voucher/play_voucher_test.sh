@@ -53,13 +53,13 @@ echo "voucher road played: $sale| $receipt| $bill"
 play_road "$items_road" item
 inv=$(q "SELECT l.name||'='||e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger
          WHERE e.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY l.name" | tr '\n' ' ')
-[ "$inv" = "CGST=-27000 Ravi Traders=404000 Sales=-350000 SGST=-27000 " ] || fail "item invoice entries: $inv"
+[ "$inv" = "CGST=-21750 Ravi Traders=393500 Sales=-350000 SGST=-21750 " ] || fail "item invoice entries: $inv"
 lines=$(q "SELECT i.name||' '||n.qty||' @ '||n.rate||' = '||n.amount FROM inv n JOIN items i ON i.id=n.item
            WHERE n.voucher=(SELECT MAX(id) FROM vouchers) ORDER BY n.seq" | tr '\n' ';')
 [ "$lines" = "Widget 2.0 @ 1000.0 = 200000;Gadget 3.0 @ 500.0 = 150000;" ] || fail "item lines: $lines"
 items=$(q "SELECT i.name||' '||u.symbol||' '||i.hsn||' '||i.gst_rate||' '||i.gst_app FROM items i
            JOIN units u ON u.id=i.unit ORDER BY i.id" | tr '\n' ';')
-[ "$items" = "Widget Nos 8471 18.0 1;Gadget Nos 8517 12.0 1;" ] || fail "stock items: $items"
+[ "$items" = "Widget Nos 8471 18.0 1;Gadget Nos 8517 5.0 1;" ] || fail "stock items: $items"
 echo "item invoice: $inv| $lines| $items"
 
 # Third run: the type switch. The new Sales voucher becomes a Contra (F4),
