@@ -30,9 +30,11 @@ struct DayBookFigures {
     std::size_t vouchers = 0;
 } figures;
 
-// Runs f state-many times and keeps the best time in ms.
+// Runs f once untimed (the allocator and the file's pages warmed, as in a
+// program that has run a while), then state-many times keeping the best time.
 template <class F>
 void best_of(benchmark::State& state, double& out, F f) {
+    f();
     double best = 1e18;
     for (auto _ : state) {
         const auto t0 = Clock::now();
