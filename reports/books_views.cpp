@@ -204,13 +204,20 @@ RTable day_book(Books& books, const RQuery& q) {
     std::vector<std::pair<std::size_t, std::int64_t>> runs;
     s.rows.reserve(rows.size());
     runs.reserve(rows.size());
+    // The list comes in date order: a date's text is made once for its run.
+    int shown_date = -1;
+    std::string date_shown;
     for (VoucherRow& v : rows) {
         if (!q.filter.empty() && !contains_nocase(v.party_text + " " + v.type_name + " " + v.number, q.filter))
             continue;
         // The row's texts move into its cells: the list is not read again.
         std::vector<std::string> cells;
         cells.reserve(6);
-        cells.push_back(date_text(v.date));
+        if (v.date != shown_date) {
+            shown_date = v.date;
+            date_shown = date_text(v.date);
+        }
+        cells.push_back(date_shown);
         cells.push_back(std::move(v.party_text));
         if (v.optional) cells.back() += "  [Optional]";
         if (v.postdated) cells.back() += "  [Post-dated]";
