@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "books/books.h"
 #include "books/ledger_month.h"
@@ -271,51 +272,98 @@ std::vector<ItemOpening> Books::item_openings(std::int64_t item_id) {
 
 std::vector<VoucherRow> Books::voucher_register(int from, int to, const std::string& base, std::int64_t ledger_id,
                                                 std::int64_t vtype_id) {
+    // One pass over the period's vouchers joined to their entries in entry
+    // order (a voucher without entries comes once, with no entry): a
+    // voucher's first row holds its first entry, and its entries with the
+    // party's ledger are summed on the way.
     std::string sql =
-        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, (SELECT "
-        "ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1), (SELECT amount FROM entries WHERE "
-        "voucher=v.id ORDER BY seq, id LIMIT 1), (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry "
-        "IS NULL), (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) FROM vouchers v JOIN "
-        "vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" +
+        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
+        "e.amount FROM vouchers v JOIN vtypes t ON t.id=v.vtype LEFT JOIN entries e ON e.voucher=v.id WHERE v.date "
+        "BETWEEN ? AND ?" +
         place_condition("v");
     if (!base.empty()) sql += " AND t.base=?";
     if (vtype_id != 0) sql += " AND v.vtype=?";
     if (ledger_id != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
-    sql += " ORDER BY v.date, v.id";
+    sql += " ORDER BY v.date, v.id, e.seq, e.id";
     db::Statement st(db, sql);
     st.bind_int(from).bind_int(to);
     if (!base.empty()) st.bind_text(base);
     if (vtype_id != 0) st.bind_int(vtype_id);
     if (ledger_id != 0) st.bind_int(ledger_id).bind_int(ledger_id);
     std::vector<VoucherRow> out;
-    while (st.step()) {
-        VoucherRow r;
-        r.id = col64(st, 0);
-        r.date = sqlite3_column_int(st, 1);
-        r.type_name = db::column_text(st, 2);
-        r.base = db::column_text(st, 3);
-        r.number = db::column_text(st, 4);
-        const std::int64_t party = col64(st, 5);
-        r.optional = col64(st, 6) != 0;
-        r.postdated = col64(st, 7) != 0;
-        r.cancelled = col64(st, 8) != 0;
-        r.party_text = ledger_name(party != 0 ? party : col64(st, 9));
-        if (r.cancelled) r.party_text += " (cancelled)";
+    // The voucher being read: its party, first entry's amount and the sum of
+    // its party's entries (when it has any).
+    std::int64_t party = 0, first_amount = 0, party_sum = 0;
+    bool party_seen = false;
+    // The inventory vouchers, valued afterwards by their own item lines.
+    std::vector<std::size_t> by_lines;
+    auto finish = [&] {
+        if (out.empty()) return;
+        VoucherRow& r = out.back();
         if (is_inventory_base(r.base)) {
-            const std::int64_t total = col64(st, 11);
-            bool debit = stock_direction(r.base) == 1;
-            if (r.base == "Sales Order") debit = false;
-            if (r.base == "Purchase Order") debit = true;
-            (debit ? r.debit : r.credit) = total;
-        } else {
-            std::int64_t amount = col64(st, 10);
-            if (party != 0 && sqlite3_column_type(st, 12) != SQLITE_NULL) amount = col64(st, 12);
-            if (amount < 0)
-                r.credit = -amount;
-            else
-                r.debit = amount;
+            by_lines.push_back(out.size() - 1);
+            return;
         }
-        out.push_back(std::move(r));
+        const std::int64_t amount = party != 0 && party_seen ? party_sum : first_amount;
+        if (amount < 0)
+            r.credit = -amount;
+        else
+            r.debit = amount;
+    };
+    while (st.step()) {
+        const std::int64_t id = col64(st, 0);
+        if (out.empty() || out.back().id != id) {
+            finish();
+            VoucherRow& r = out.emplace_back();
+            r.id = id;
+            r.date = sqlite3_column_int(st, 1);
+            r.type_name = db::column_text(st, 2);
+            r.base = db::column_text(st, 3);
+            r.number = db::column_text(st, 4);
+            party = col64(st, 5);
+            r.optional = col64(st, 6) != 0;
+            r.postdated = col64(st, 7) != 0;
+            r.cancelled = col64(st, 8) != 0;
+            r.party_text = ledger_name(party != 0 ? party : col64(st, 9));
+            if (r.cancelled) r.party_text += " (cancelled)";
+            first_amount = col64(st, 10);
+            party_sum = 0;
+            party_seen = false;
+        }
+        if (party != 0 && sqlite3_column_type(st, 9) != SQLITE_NULL && col64(st, 9) == party) {
+            party_sum += col64(st, 10);
+            party_seen = true;
+        }
+    }
+    finish();
+    if (by_lines.empty()) return out;
+    // Orders, notes and stock journals are worth their own item lines (those
+    // of no entry): one pass over the inventory types' vouchers of the period.
+    std::vector<std::string> bases;
+    std::string marks;
+    for (const std::string& b : voucher_base_types())
+        if (is_inventory_base(b)) {
+            marks += marks.empty() ? "?" : ",?";
+            bases.push_back(b);
+        }
+    // From the types inwards (CROSS JOIN fixes the order): the item lines
+    // of no entry are found by voucher, never by a pass over all of them.
+    db::Statement lines(db,
+                        "SELECT v.id, SUM(i.amount) FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN "
+                        "inv i ON i.voucher=v.id WHERE t.base IN (" +
+                            marks + ") AND v.date BETWEEN ? AND ? AND i.entry IS NULL GROUP BY v.id");
+    for (const std::string& b : bases) lines.bind_text(b);
+    lines.bind_int(from).bind_int(to);
+    std::unordered_map<std::int64_t, std::int64_t> own;
+    while (lines.step()) own[col64(lines, 0)] = col64(lines, 1);
+    for (std::size_t k : by_lines) {
+        VoucherRow& r = out[k];
+        const auto it = own.find(r.id);
+        const std::int64_t total = it == own.end() ? 0 : it->second;
+        bool debit = stock_direction(r.base) == 1;
+        if (r.base == "Sales Order") debit = false;
+        if (r.base == "Purchase Order") debit = true;
+        (debit ? r.debit : r.credit) = total;
     }
     return out;
 }

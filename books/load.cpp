@@ -183,6 +183,9 @@ void Books::load_masters() {
             "COALESCE(dep_rate,0),COALESCE(dep_method,'WDV'),COALESCE(dep_half,1),COALESCE(gst_hist,''),"
             "COALESCE(eco_gstin,''),COALESCE(cess_type,''),COALESCE(cess_unit,0),COALESCE(upi,'') "
             "FROM ledgers ORDER BY name");
+        // Ten thousand ledgers are megabytes of records: room for all of them
+        // at once, instead of moving every record at each growth of the list.
+        ledgers.reserve(static_cast<std::size_t>(db::query_int(db, "SELECT COUNT(*) FROM ledgers")));
         while (st.step()) {
             Ledger l;
             l.id = i64(st, 0);

@@ -199,18 +199,33 @@ RTable day_book(Books& books, const RQuery& q) {
     RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
                "lllrrr");
     const auto [base, vtype] = type_selection(books, q.sub);
-    const std::vector<VoucherRow> rows = books.voucher_register(q.from, q.to, base, q.id, vtype);
+    std::vector<VoucherRow> rows = books.voucher_register(q.from, q.to, base, q.id, vtype);
     std::int64_t dt = 0, ct = 0;
     std::vector<std::pair<std::size_t, std::int64_t>> runs;
-    for (const VoucherRow& v : rows) {
+    s.rows.reserve(rows.size());
+    runs.reserve(rows.size());
+    // The list comes in date order: a date's text is made once for its run.
+    int shown_date = -1;
+    std::string date_shown;
+    for (VoucherRow& v : rows) {
         if (!q.filter.empty() && !contains_nocase(v.party_text + " " + v.type_name + " " + v.number, q.filter))
             continue;
-        std::string part = v.party_text;
-        if (v.optional) part += "  [Optional]";
-        if (v.postdated) part += "  [Post-dated]";
-        RRow r({date_text(v.date), part, v.type_name, v.number, format_paise(v.debit, true),
-                format_paise(v.credit, true)},
-               0, false, link_key("voucher", v.id));
+        // The row's texts move into its cells: the list is not read again.
+        std::vector<std::string> cells;
+        cells.reserve(6);
+        if (v.date != shown_date) {
+            shown_date = v.date;
+            date_shown = date_text(v.date);
+        }
+        cells.push_back(date_shown);
+        cells.push_back(std::move(v.party_text));
+        if (v.optional) cells.back() += "  [Optional]";
+        if (v.postdated) cells.back() += "  [Post-dated]";
+        cells.push_back(std::move(v.type_name));
+        cells.push_back(std::move(v.number));
+        cells.push_back(format_paise(v.debit, true));
+        cells.push_back(format_paise(v.credit, true));
+        RRow r(std::move(cells), 0, false, link_key("voucher", v.id));
         r.italic = v.optional || v.postdated || v.cancelled;
         s.rows.push_back(std::move(r));
         if (counted(v)) {

@@ -191,10 +191,12 @@ std::int64_t named_group_total(Books& books, const std::string& name, const Tota
 
 std::int64_t opening_stock(Books& books, int date) {
     if (books.company.books_from < date) return closing_stock_value(books, add_days(date, -1));
+    // Every item's opening rows in one read, not a query per item.
     std::int64_t sum = 0;
-    for (const StockItem& it : books.items)
-        for (const ItemOpening& o : books.item_openings(it.id))
-            if (books.godown_in_place(o.godown)) sum += o.amount;
+    db::Statement st(books.db, "SELECT item, godown, amount FROM item_openings");
+    while (st.step())
+        if (books.item_by_id(sqlite3_column_int64(st, 0)) && books.godown_in_place(sqlite3_column_int64(st, 1)))
+            sum += sqlite3_column_int64(st, 2);
     return sum;
 }
 

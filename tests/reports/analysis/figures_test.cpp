@@ -124,6 +124,44 @@ TEST_F(Figures, TradingFiguresCountOpeningsOnlyFromTheBooksBeginning) {
     EXPECT_EQ(renamed.gross_profit, year.gross_profit);
 }
 
+TEST_F(Figures, OpeningStockAtTheBooksBeginningSumsTheOpeningsOfThePlace) {
+    // Openings of two items in godowns of two branches, of the head office
+    // and of a tender; a second item with two rows in one godown.
+    const std::int64_t north = dim("Branch", "North"), south = dim("Branch", "South");
+    const std::int64_t site = dim("Tender", "Site 9");
+    const std::int64_t north_store = godown("North Store", north), south_store = godown("South Store", south);
+    const std::int64_t site_store = godown("Site Store", 0, site);
+    const std::int64_t bolt = item("Bolt");
+    opening_stock(widget, 2, 8000);
+    opening_stock(widget, 1, 4100, north_store);
+    opening_stock(bolt, 10, 1500, north_store);
+    opening_stock(bolt, 5, 700, north_store);
+    opening_stock(bolt, 3, 450, south_store);
+    opening_stock(bolt, 4, 620, site_store);
+    struct Case {
+        const char* name;
+        std::int64_t branch, tender, expected;
+    };
+    const Case cases[] = {
+        {"every place", 0, 0, 8000 + 4100 + 1500 + 700 + 450 + 620},
+        {"the north branch", north, 0, 4100 + 1500 + 700},
+        {"the south branch", south, 0, 450},
+        {"the head office", -1, 0, 8000 + 620},
+        {"the tender", 0, site, 620},
+        {"no tender", 0, -1, 8000 + 4100 + 1500 + 700 + 450},
+        {"the head office outside tenders", -1, -1, 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.working_branch = c.branch;
+        b.working_tender = c.tender;
+        forget_figures();
+        EXPECT_EQ(reports::opening_stock(b, 20260401), c.expected);
+        EXPECT_EQ(trading_figures(b, 20260401, 20270331).opening_stock, c.expected);
+    }
+    b.working_branch = b.working_tender = 0;
+}
+
 TEST_F(Figures, BranchRowsCarryGrossProfitAndADifferenceThatBalancedBooksKeepAtZero) {
     // No branches: the head office row and the total, computed over all entries.
     std::vector<DimFigures> rows = dim_summary(b, "Branch", 20260401, 20270331);

@@ -1,0 +1,121 @@
+// bench-links: reports books
+// The day book of one month (about 42,000 vouchers) of the 1,000,000-voucher
+// company that bench_reports keeps in KP_BENCH_DIR/reports-big:
+//  - the yardstick: a plain query listing the same vouchers with their type,
+//    number, first entry's ledger and amount;
+//  - the voucher list the day book reads (Books::voucher_register), of every
+//    type and of the sales alone;
+//  - the day book report and the sales register built from it.
+// A summary with each figure's ratio to the plain query is printed last.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "bench/big_company.h"
+#include "books/books.h"
+#include "reports/report.h"
+
+namespace {
+
+using bench::Clock;
+using bench::ms_since;
+
+constexpr int kFrom = 20270101, kTo = 20270131;
+
+struct DayBookFigures {
+    double plain = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
+    std::size_t vouchers = 0;
+} figures;
+
+// Runs f once untimed (the allocator and the file's pages warmed, as in a
+// program that has run a while), then state-many times keeping the best time.
+template <class F>
+void best_of(benchmark::State& state, double& out, F f) {
+    f();
+    double best = 1e18;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, ms_since(t0));
+    }
+    out = best;
+    state.counters["best_ms"] = best;
+}
+
+void BM_PlainVoucherQuery(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.plain, [&] {
+        db::Statement st(b.db,
+                         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.ledger, e.amount FROM vouchers v "
+                         "JOIN vtypes t ON t.id=v.vtype JOIN entries e ON e.voucher=v.id AND e.seq=0 WHERE v.date "
+                         "BETWEEN ? AND ? ORDER BY v.date, v.id");
+        st.bind_int(kFrom).bind_int(kTo);
+        std::size_t n = 0;
+        std::int64_t sum = 0;
+        while (st.step()) {
+            ++n;
+            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int(st, 1) + sqlite3_column_int64(st, 4) +
+                   sqlite3_column_int64(st, 5);
+            sum += static_cast<std::int64_t>(db::column_text(st, 2).size() + db::column_text(st, 3).size());
+        }
+        figures.vouchers = n;
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
+void BM_VoucherListMonth(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.list_all,
+            [&] { benchmark::DoNotOptimize(b.voucher_register(kFrom, kTo, "", 0, 0).size()); });
+}
+
+void BM_VoucherListMonthSales(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.list_sales,
+            [&] { benchmark::DoNotOptimize(b.voucher_register(kFrom, kTo, "Sales", 0, 0).size()); });
+}
+
+void BM_DayBookMonth(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.day_book, [&] {
+        benchmark::DoNotOptimize(reports::run_report(b, bench::report_query("daybook", kFrom, kTo)));
+    });
+}
+
+void BM_SalesRegisterMonth(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    reports::RQuery q = bench::report_query("daybook", kFrom, kTo);
+    q.sub = "Sales";
+    best_of(state, figures.sales_register, [&] { benchmark::DoNotOptimize(reports::run_report(b, q)); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainVoucherQuery)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_VoucherListMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_VoucherListMonthSales)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_DayBookMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SalesRegisterMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double p = figures.plain > 0 ? figures.plain : 1;
+    std::printf("\nSummary (best of the runs), January 2027, %zu vouchers\n", figures.vouchers);
+    std::printf("  plain query (vouchers with their first entry) %.1f ms\n", figures.plain);
+    std::printf("  voucher list: every type %.1f ms (%.2fx), sales %.1f ms (%.2fx)\n", figures.list_all,
+                figures.list_all / p, figures.list_sales, figures.list_sales / p);
+    std::printf("  day book %.1f ms (%.2fx, aim at most 1.5x), sales register %.1f ms (%.2fx)\n", figures.day_book,
+                figures.day_book / p, figures.sales_register, figures.sales_register / p);
+    return 0;
+}
