@@ -1,6 +1,9 @@
 // The SDL window back end.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,49 @@ SDL_HitTestResult to_sdl(HitArea a) {
     return SDL_HITTEST_NORMAL;
 }
 
+// The start-up benchmark (bench/bench_start_x11.cpp) starts the program with
+// KP_FIRST_FRAME_FD naming a pipe it holds, to learn when the first frame is
+// shown. -1 without the variable, as for every user.
+int first_frame_pipe() {
+    const char* env = std::getenv("KP_FIRST_FRAME_FD");
+    if (!env || !*env) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(env, &end, 10);
+    if (*end != '\0' || fd < 3 || fd > 1023 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
+    return static_cast<int>(fd);
+}
+
+// SDL connects to the D-Bus session bus while it starts (input methods, the
+// screen saver). Where the process has no DBUS_SESSION_BUS_ADDRESS and there
+// is no per-user bus at $XDG_RUNTIME_DIR/bus, libdbus takes the address
+// "autolaunch:": it looks for dbus-launch in every PATH folder and, where that
+// is installed, starts a new bus daemon just for this window, which holds none
+// of the services SDL asks for. That cost tens of milliseconds before the
+// first frame. So for SDL's start only, such a process gets an address of a
+// type libdbus does not know ("disabled:"), which it refuses at once; SDL does
+// not try the bus again in this run, and the variable is removed again so that
+// programs started from here find the environment as it was. A session that
+// has a bus, named or at the usual place, is left alone.
+class NoBusAutolaunch {
+public:
+    NoBusAutolaunch() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+        if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+            struct stat st;
+            if (::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+        }
+        set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+    }
+    ~NoBusAutolaunch() {
+        if (set_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    NoBusAutolaunch(const NoBusAutolaunch&) = delete;
+    NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+
+private:
+    bool set_ = false;
+};
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform() {
@@ -64,6 +110,7 @@ public:
         // (Mesa's software rasteriser where there is no GPU) the idle window
         // held about 100 MB more and 17 more threads, and painting is no faster.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        NoBusAutolaunch no_autolaunch;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Error(std::string("cannot start the display: ") + SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -286,6 +333,7 @@ public:
                           s->format->format, s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(window_);
+        if (first_frame_fd_ >= 0) tell_first_frame();
     }
 
     // ---- clipboard ----------------------------------------------------------
@@ -564,6 +612,15 @@ private:
         }
     }
 
+    // Once the first frame has reached the display (SDL_UpdateWindowSurface
+    // waits for the X server), one line goes to the start-up benchmark's pipe.
+    void tell_first_frame() {
+        static const char kLine[] = "first frame\n";
+        [[maybe_unused]] ssize_t n = ::write(first_frame_fd_, kLine, sizeof kLine - 1);
+        ::close(first_frame_fd_);
+        first_frame_fd_ = -1;
+    }
+
     // ALSA's library writes its own error lines to standard error when there is
     // no sound card (eight of them for one failed open). When SDL chose ALSA,
     // its messages are dropped: a missing card only means no sound.
@@ -634,6 +691,7 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     SDL_AudioSpec audio_spec_{};
     bool audio_tried_ = false;
+    int first_frame_fd_ = first_frame_pipe();
 };
 
 }  // namespace
