@@ -116,8 +116,12 @@ public:
         ::fcntl(w.fd, F_SETFD, 0);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        // -noreset: a desktop's X server keeps running between programs. By
+        // default Xvfb starts afresh whenever its last client leaves, reloading
+        // its GL driver and compiling its keymap again, which the next start
+        // would wait for.
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(w.fd), "-screen", "0", "1600x900x24", "-nolisten",
-                      "tcp"},
+                      "tcp", "-noreset"},
                      env, -1);
         ::close(w.fd);
         w.fd = -1;

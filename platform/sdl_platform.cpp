@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,24 @@ SDL_HitTestResult to_sdl(HitArea a) {
         case HitArea::Client: break;
     }
     return SDL_HITTEST_NORMAL;
+}
+
+// Maps every page of a freshly made pixel buffer in one call. The first frame
+// writes all of the back buffer and then all of the window surface (XShm),
+// each about 6 MB at 1600 x 900: page by page, the faults took tens of
+// milliseconds of the start on a virtual machine. MADV_POPULATE_WRITE
+// (Linux 5.14) does the same work at once and leaves the bytes as they are;
+// where it is missing nothing changes.
+void populate_pages(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 // The start-up benchmark (bench/bench_start_x11.cpp) starts the program with
@@ -234,7 +253,7 @@ public:
         SDL_SetWindowMinimumSize(window_, min_w_, min_h_);
         if (ws.icon) set_icon(*ws.icon);
         if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
-        back_.resize(client_width(), client_height());
+        resize_back(client_width(), client_height());
         work_ = query_work_area();
         invalid_ = true;
     }
@@ -316,7 +335,7 @@ public:
         invalid_ = false;
         int w = std::max(1, client_width()), h = std::max(1, client_height());
         if (w != back_.width() || h != back_.height())
-            back_.resize(w, h);
+            resize_back(w, h);
         else
             back_.reset_state();
         return back_;
@@ -327,6 +346,10 @@ public:
         if (!window_) return;
         SDL_Surface* s = SDL_GetWindowSurface(window_);
         if (!s) return;
+        if (s != surface_) {
+            surface_ = s;
+            populate_pages(s->pixels, static_cast<std::size_t>(s->pitch) * s->h);
+        }
         int w = std::min(s->w, back_.width()), h = std::min(s->h, back_.height());
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, back_.data(), back_.stride(),
@@ -621,6 +644,11 @@ private:
         first_frame_fd_ = -1;
     }
 
+    void resize_back(int w, int h) {
+        back_.resize(w, h);
+        populate_pages(back_.data(), static_cast<std::size_t>(back_.stride()) * back_.height());
+    }
+
     // ALSA's library writes its own error lines to standard error when there is
     // no sound card (eight of them for one failed open). When SDL chose ALSA,
     // its messages are dropped: a missing card only means no sound.
@@ -670,6 +698,7 @@ private:
     SDL_Window* window_ = nullptr;
     bool dummy_ = false;
     Canvas back_{1, 1};
+    SDL_Surface* surface_ = nullptr;  // the window surface last painted to
     TimerQueue timers_;
     Uint32 job_event_ = 0;
     std::deque<Event> pending_;
