@@ -9,7 +9,8 @@
 //
 // Each repetition is one start; read the median. Start-up is mostly waiting
 // on the kernel and the X server, so a busy machine slows it down: the load
-// average at the start is shown as the counter "load1". KP_BENCH_PROGRAM
+// average at the start is shown as the counter "load1", and the CPU time
+// the program used as "cpu_ms", which waiting does not add to. KP_BENCH_PROGRAM
 // names another binary to time instead (an older build, for a before/after).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,10 +101,14 @@ pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, int rep
     return pid;
 }
 
-void stop(pid_t pid) {
+// Kills the process; returns the CPU time it used, in ms (all its threads).
+double stop(pid_t pid) {
     ::kill(pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
 }
 
 // Xvfb on a free display, for the whole run of the benchmark.
@@ -176,6 +182,7 @@ int count_libraries(pid_t pid) {
 
 struct Start {
     double ms = 0;
+    double cpu_ms = 0;  // CPU time used, which waiting for a busy machine does not add to
     int libraries = 0;
 };
 
@@ -207,7 +214,7 @@ Start start_once() {
     Start s;
     s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     s.libraries = count_libraries(pid);
-    stop(pid);
+    s.cpu_ms = stop(pid);  // idle after its first frame: this is the CPU time to it
     if (line.empty()) throw std::runtime_error(program() + " showed no first frame");
     return s;
 }
@@ -237,6 +244,7 @@ void run_starts(benchmark::State& state) {
         }
         state.SetIterationTime(last.ms / 1000.0);
     }
+    state.counters["cpu_ms"] = last.cpu_ms;
     state.counters["libraries"] = last.libraries;
     state.counters["load1"] = load;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,35 +89,67 @@ int first_frame_pipe() {
     return static_cast<int>(fd);
 }
 
-// SDL connects to the D-Bus session bus while it starts (input methods, the
-// screen saver). Where the process has no DBUS_SESSION_BUS_ADDRESS and there
-// is no per-user bus at $XDG_RUNTIME_DIR/bus, libdbus takes the address
-// "autolaunch:": it looks for dbus-launch in every PATH folder and, where that
-// is installed, starts a new bus daemon just for this window, which holds none
-// of the services SDL asks for. That cost tens of milliseconds before the
-// first frame. So for SDL's start only, such a process gets an address of a
-// type libdbus does not know ("disabled:"), which it refuses at once; SDL does
-// not try the bus again in this run, and the variable is removed again so that
-// programs started from here find the environment as it was. A session that
-// has a bus, named or at the usual place, is left alone.
-class NoBusAutolaunch {
+// Environment variables set for SDL's start only, where the user has not set
+// them, and removed again once SDL has started, so that programs started from
+// here find the environment as it was.
+class StartEnvironment {
 public:
-    NoBusAutolaunch() {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-        if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-            struct stat st;
-            if (::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
-        }
-        set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+    StartEnvironment() {
+        if (!session_bus_exists()) set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        if (const std::string cache = compose_cache_folder(); !cache.empty()) set("XCOMPOSECACHE", cache);
     }
-    ~NoBusAutolaunch() {
-        if (set_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ~StartEnvironment() {
+        for (const char* name : set_) ::unsetenv(name);
     }
-    NoBusAutolaunch(const NoBusAutolaunch&) = delete;
-    NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+    StartEnvironment(const StartEnvironment&) = delete;
+    StartEnvironment& operator=(const StartEnvironment&) = delete;
 
 private:
-    bool set_ = false;
+    void set(const char* name, const std::string& value) {
+        if (::setenv(name, value.c_str(), 1) == 0) set_.push_back(name);
+    }
+
+    // SDL connects to the D-Bus session bus while it starts (input methods,
+    // the screen saver). Where the process has no DBUS_SESSION_BUS_ADDRESS and
+    // there is no per-user bus at $XDG_RUNTIME_DIR/bus, libdbus takes the
+    // address "autolaunch:": it looks for dbus-launch in every PATH folder and,
+    // where that is installed, starts a new bus daemon just for this window,
+    // which holds none of the services SDL asks for. That cost tens of
+    // milliseconds before the first frame. Such a process gets an address of
+    // a type libdbus does not know ("disabled:"), which it refuses at once;
+    // SDL does not try the bus again in this run. A session that has a bus,
+    // named or at the usual place, is left alone.
+    static bool session_bus_exists() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+        const char* run = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st;
+        return run && *run && ::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    }
+
+    // SDL opens the X input method while it starts, and libX11 then reads the
+    // locale's compose table (half a megabyte of text for UTF-8 locales),
+    // which took about as long as the rest of SDL's start. libX11 keeps the
+    // table compiled in the folder XCOMPOSECACHE names, else in
+    // ~/.compose-cache, but only where that folder exists, which it seldom
+    // does. Where neither is there, the program's own cache folder
+    // ($XDG_CACHE_HOME/KestoPlen/compose) serves; libX11 checks the table
+    // against its file and rebuilds it when stale. It keeps no cache for root.
+    static std::string compose_cache_folder() {
+        if (std::getenv("XCOMPOSECACHE") || ::geteuid() == 0) return {};
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::string(home) + "/.compose-cache", ec)) return {};
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const std::string folder =
+            (xdg && *xdg == '/' ? std::string(xdg) : std::string(home) + "/.cache") + "/KestoPlen/compose";
+        std::filesystem::create_directories(folder, ec);
+        // libX11 takes only a folder of the user's that no one else may write.
+        if (ec || ::chmod(folder.c_str(), 0700) != 0) return {};
+        return folder;
+    }
+
+    std::vector<const char*> set_;
 };
 
 class SdlPlatform final : public Platform {
@@ -129,7 +162,7 @@ public:
         // (Mesa's software rasteriser where there is no GPU) the idle window
         // held about 100 MB more and 17 more threads, and painting is no faster.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        NoBusAutolaunch no_autolaunch;
+        StartEnvironment start_environment;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Error(std::string("cannot start the display: ") + SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();

@@ -169,27 +169,36 @@ TEST(SdlStart, FirstFrameIsToldOnThePipe) {
     EXPECT_EQ(got, "first frame\n");
 }
 
-// The bus address is set only while SDL starts, and only where there is no
-// bus: afterwards the environment is as it was, set or unset.
-TEST(SdlStart, SessionBusAddressIsLeftAsItWas) {
+// The bus address and the compose cache folder are set only while SDL
+// starts, and only where the user has not set them: afterwards the
+// environment is as it was, set or unset.
+TEST(SdlStart, EnvironmentIsLeftAsItWas) {
     testsupport::TempDir run;
     struct Case {
         const char* name;
-        const char* address;  // null: unset
+        const char* variable;
+        const char* value;  // null: unset
     };
-    const Case cases[] = {{"unset", nullptr}, {"set", "unix:path=/nonexistent/bus"}, {"empty", ""}};
+    const Case cases[] = {
+        {"bus unset", "DBUS_SESSION_BUS_ADDRESS", nullptr},
+        {"bus set", "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+        {"bus empty", "DBUS_SESSION_BUS_ADDRESS", ""},
+        {"compose cache unset", "XCOMPOSECACHE", nullptr},
+        {"compose cache set", "XCOMPOSECACHE", "/nonexistent/compose"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int rc = in_child([&] {
             setenv("XDG_RUNTIME_DIR", run.str().c_str(), 1);  // no bus socket in it
-            if (c.address)
-                setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+            setenv("HOME", run.str().c_str(), 1);
+            if (c.value)
+                setenv(c.variable, c.value, 1);
             else
-                unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                unsetenv(c.variable);
             auto p = plat::make_sdl_platform();
-            const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-            if (!c.address) return now ? 1 : 0;
-            return now && std::string(now) == c.address ? 0 : 2;
+            const char* now = std::getenv(c.variable);
+            if (!c.value) return now ? 1 : 0;
+            return now && std::string(now) == c.value ? 0 : 2;
         });
         if (rc == 77) GTEST_SKIP() << "SDL dummy video driver not available";
         EXPECT_EQ(rc, 0);
