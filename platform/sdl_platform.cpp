@@ -61,8 +61,8 @@ SDL_HitTestResult to_sdl(HitArea a) {
 
 // Maps every page of a freshly made pixel buffer in one call. The first frame
 // writes all of the back buffer and then all of the window surface (XShm),
-// each about 6 MB at 1600 x 900: page by page, the faults took tens of
-// milliseconds of the start on a virtual machine. MADV_POPULATE_WRITE
+// each about 6 MB at 1600 x 900: page by page, the faults took about 20 ms
+// of CPU of the start on a virtual machine. MADV_POPULATE_WRITE
 // (Linux 5.14) does the same work at once and leaves the bytes as they are;
 // where it is missing nothing changes.
 void populate_pages(const void* data, std::size_t bytes) {
@@ -91,7 +91,7 @@ int first_frame_pipe() {
 
 // Environment variables set for SDL's start only, where the user has not set
 // them, and removed again once SDL has started, so that programs started from
-// here find the environment as it was.
+// here find the environment as it was. No other thread runs yet.
 class StartEnvironment {
 public:
     StartEnvironment() {
@@ -114,8 +114,9 @@ private:
     // there is no per-user bus at $XDG_RUNTIME_DIR/bus, libdbus takes the
     // address "autolaunch:": it looks for dbus-launch in every PATH folder and,
     // where that is installed, starts a new bus daemon just for this window,
-    // which holds none of the services SDL asks for. That cost tens of
-    // milliseconds before the first frame. Such a process gets an address of
+    // which holds none of the services SDL asks for: a child process and a
+    // dozen failed program starts before the first frame at best. Such a
+    // process gets an address of
     // a type libdbus does not know ("disabled:"), which it refuses at once;
     // SDL does not try the bus again in this run. A session that has a bus,
     // named or at the usual place, is left alone.
