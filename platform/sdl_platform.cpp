@@ -116,10 +116,9 @@ private:
     // where that is installed, starts a new bus daemon just for this window,
     // which holds none of the services SDL asks for: a child process and a
     // dozen failed program starts before the first frame at best. Such a
-    // process gets an address of
-    // a type libdbus does not know ("disabled:"), which it refuses at once;
-    // SDL does not try the bus again in this run. A session that has a bus,
-    // named or at the usual place, is left alone.
+    // process gets an address of a type libdbus does not know ("disabled:"),
+    // which it refuses at once; SDL does not try the bus again in this run.
+    // A session that has a bus, named or at the usual place, is left alone.
     static bool session_bus_exists() {
         if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
         const char* run = std::getenv("XDG_RUNTIME_DIR");
