@@ -150,9 +150,9 @@ std::unique_ptr<Screen> make_company_select(App& app) {
 // the current time in seconds. There is no online client yet.
 void prepare_online_client(App& app) { (void)app; }
 
-// Replaced by the HSN/SAC code list loader of the GST part: the text is dropped.
-void load_hsn_list(const std::string& text) {
-    if (joins().hsn_list) joins().hsn_list(text);
+// Replaced by the HSN/SAC code list of the GST part: the reader is dropped.
+void use_hsn_list(std::function<std::string()> read) {
+    if (joins().hsn_list) joins().hsn_list(std::move(read));
 }
 
 // ---- App operations built with other parts of the shell ----------------------------

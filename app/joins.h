@@ -87,7 +87,7 @@ struct Joins {
     std::function<void(App&, const std::string&)> open_register;  // open_register
     std::function<const std::vector<ReportEntry>&()> report_menu; // report_menu
     // GST compliance.
-    std::function<void(const std::string&)> hsn_list;             // load_hsn_list
+    std::function<void(std::function<std::string()>)> hsn_list;   // use_hsn_list
     // Form toolkit: the shell's own small forms.
     std::function<std::unique_ptr<Screen>(App&, ShellForm)> form;  // make_shell_form
     // Modern mode.
@@ -112,8 +112,9 @@ void open_config_form(App& app, Screen& screen);
 // Prepares the online client at start-up (server texts, HTTP and clock hooks).
 void prepare_online_client(App& app);
 
-// Hands the text of the built-in HSN/SAC list to the code list.
-void load_hsn_list(const std::string& text);
+// Hands the code list the reader of the built-in HSN/SAC list's text, which
+// it calls when the list is first used.
+void use_hsn_list(std::function<std::string()> read);
 
 // ---- Screens and actions of the modules above the shell ----------------------
 // Each calls its hook; without one it says what is missing and returns null

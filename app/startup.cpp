@@ -14,13 +14,10 @@
 namespace {
 
 // The built-in HSN/SAC list: a 4-byte little-endian length of the text, then
-// the text as one raw DEFLATE stream. Any failure leaves the list empty.
-void load_builtin_hsn_list() {
-    try {
-        if (std::optional<std::string> text = plat::packed_resource_text("HSNSAC")) load_hsn_list(*text);
-    } catch (...) {
-        // The program runs without the list.
-    }
+// the text as one raw DEFLATE stream. The code list unpacks it when first
+// used; any failure leaves the list empty.
+void use_builtin_hsn_list() {
+    use_hsn_list([] { return plat::packed_resource_text("HSNSAC").value_or(std::string()); });
 }
 
 // The window icon from the built-in image "APPICON" (null when missing).
@@ -40,8 +37,9 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
     // Esc stops a statement that runs long on this thread (see db::set_stop_poll).
     db::set_stop_poll([&platform] { return platform.take_escape(); });
 
-    // The HSN/SAC list (before the window, as it costs nothing visible).
-    load_builtin_hsn_list();
+    // The HSN/SAC list, unpacked on its first use rather than here: it took
+    // about a tenth of the time to the first frame.
+    use_builtin_hsn_list();
 
     // Folders and files. Only the home folder itself is made here, so that the
     // settings file and the crash log can be written; Data, Exports and Backups

@@ -1,7 +1,10 @@
 // The in-memory HSN/SAC code list: one table in line order and a hash index
-// from code to the first entry carrying it.
+// from code to the first entry carrying it, filled from its text when first
+// used.
 #include "books/hsn_list.h"
 
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 #include "foundation/text.h"
@@ -34,15 +37,19 @@ bool all_digits(const std::string& s) {
     return true;
 }
 
-std::string ascii_lower_text(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+// The reader not yet called (set_hsn_list_reader), under its lock; `unread`
+// lets the look-ups skip the lock once the list is in.
+std::mutex& reader_lock() {
+    static std::mutex m;
+    return m;
 }
+std::function<std::string()>& pending_reader() {
+    static std::function<std::string()> r;
+    return r;
+}
+std::atomic<bool> unread{false};
 
-}  // namespace
-
-void load_hsn_list(const std::string& text) {
+void fill_hsn_table(const std::string& text) {
     auto& t = table();
     auto& ix = index();
     auto& heads = headings();
@@ -71,9 +78,51 @@ void load_hsn_list(const std::string& text) {
     }
 }
 
-bool hsn_list_loaded() { return !table().empty(); }
+// Reads the list if a reader waits; every look-up starts here.
+void read_pending_list() {
+    if (!unread.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(reader_lock());
+    if (!unread.load(std::memory_order_relaxed)) return;
+    std::function<std::string()> read = std::move(pending_reader());
+    pending_reader() = nullptr;
+    std::string text;
+    try {
+        text = read();
+    } catch (...) {
+        text.clear();  // the program runs with an empty list
+    }
+    fill_hsn_table(text);
+    unread.store(false, std::memory_order_release);
+}
+
+std::string ascii_lower_text(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+void load_hsn_list(const std::string& text) {
+    std::lock_guard<std::mutex> lock(reader_lock());
+    pending_reader() = nullptr;
+    unread.store(false, std::memory_order_release);
+    fill_hsn_table(text);
+}
+
+void set_hsn_list_reader(std::function<std::string()> read) {
+    std::lock_guard<std::mutex> lock(reader_lock());
+    pending_reader() = std::move(read);
+    unread.store(true, std::memory_order_release);
+}
+
+bool hsn_list_loaded() {
+    read_pending_list();
+    return !table().empty();
+}
 
 const HsnEntry* find_hsn(const std::string& code) {
+    read_pending_list();
     auto it = index().find(code);
     return it == index().end() ? nullptr : &table()[it->second];
 }
@@ -91,6 +140,7 @@ std::string check_hsn(const std::string& code, bool service) {
 }
 
 std::vector<const HsnEntry*> search_hsn(const std::string& query, std::size_t limit) {
+    read_pending_list();
     std::vector<const HsnEntry*> out;
     const std::string q = ascii_lower_text(query);
     const bool code_query = !q.empty() && all_digits(q);

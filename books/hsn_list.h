@@ -1,9 +1,10 @@
 #pragma once
 // The GST portal's list of HSN (goods) and SAC (services) codes, held in
-// memory for the whole run: loaded once at start-up from the shipped text,
+// memory for the whole run: read from the shipped text on its first use,
 // then looked up by code, searched by code or words, and asked for the GST
 // rates usual in a code's chapter. An empty list is valid: look-ups find
 // nothing and checks skip the "not in the list" test.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct HsnEntry {
 // Replaces the list by the text: lines "kind TAB code TAB description"; a
 // line with fewer than two TABs or an empty code is skipped.
 void load_hsn_list(const std::string& text);
+// Replaces the list by the text `read` gives, read when the list is first
+// used (by any function below), not now: start-up does not wait for
+// unpacking and indexing thirteen thousand codes. A reader that throws
+// leaves the list empty. Safe to use from any thread.
+void set_hsn_list_reader(std::function<std::string()> read);
 bool hsn_list_loaded();
 // The first entry with exactly this code, or null.
 const HsnEntry* find_hsn(const std::string& code);

@@ -18,12 +18,102 @@
 
 #include <cups/cups.h>
 
+#include "platform/shared_library.h"
+
 namespace plat {
 
 namespace {
 
+// The functions of the CUPS library printing uses. The library is opened when
+// the printers are first listed or a job first made (see SharedLibrary): at
+// start-up it and the libraries it brings cost tens of milliseconds before
+// the first frame.
+struct CupsCalls {
+    decltype(&::cupsGetOption) cupsGetOption = nullptr;
+    decltype(&::cupsEncryption) cupsEncryption = nullptr;
+    decltype(&::cupsSetServer) cupsSetServer = nullptr;
+    decltype(&::cupsServer) cupsServer = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+    decltype(&::cupsGetDests2) cupsGetDests2 = nullptr;
+    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::cupsLastError) cupsLastError = nullptr;
+    decltype(&::httpError) httpError = nullptr;
+    decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+    decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
+    decltype(&::ippNewRequest) ippNewRequest = nullptr;
+    decltype(&::ippAddString) ippAddString = nullptr;
+    decltype(&::ippAddInteger) ippAddInteger = nullptr;
+    decltype(&::cupsUser) cupsUser = nullptr;
+    decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
+    decltype(&::httpAssembleURIf) httpAssembleURIf = nullptr;
+    decltype(&::ippAddStrings) ippAddStrings = nullptr;
+    decltype(&::ippDelete) ippDelete = nullptr;
+    decltype(&::ippGetString) ippGetString = nullptr;
+    decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+    decltype(&::httpSeparateURI) httpSeparateURI = nullptr;
+    decltype(&::cupsAddOption) cupsAddOption = nullptr;
+    decltype(&::cupsEncodeOptions2) cupsEncodeOptions2 = nullptr;
+    decltype(&::cupsFreeOptions) cupsFreeOptions = nullptr;
+    decltype(&::ippGetInteger) ippGetInteger = nullptr;
+    decltype(&::ippAddBoolean) ippAddBoolean = nullptr;
+    decltype(&::cupsSendRequest) cupsSendRequest = nullptr;
+    decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+    decltype(&::cupsGetResponse) cupsGetResponse = nullptr;
+    std::string error;  // why printing cannot work; empty when it can
+};
+
+// The CUPS library, opened once per process by whichever thread asks first.
+// Every other function of this file runs only once it is ready.
+const CupsCalls& cups() {
+    static const CupsCalls calls = [] {
+        CupsCalls c;
+        SharedLibrary lib("libcups.so.2", "printing");
+#define KP_FIND_CUPS(name) lib.find(c.name, #name)
+        KP_FIND_CUPS(cupsGetOption);
+        KP_FIND_CUPS(cupsEncryption);
+        KP_FIND_CUPS(cupsSetServer);
+        KP_FIND_CUPS(cupsServer);
+        KP_FIND_CUPS(ippPort);
+        KP_FIND_CUPS(httpConnect2);
+        KP_FIND_CUPS(httpSetTimeout);
+        KP_FIND_CUPS(cupsGetDests2);
+        KP_FIND_CUPS(cupsFreeDests);
+        KP_FIND_CUPS(httpClose);
+        KP_FIND_CUPS(cupsLastError);
+        KP_FIND_CUPS(httpError);
+        KP_FIND_CUPS(cupsLastErrorString);
+        KP_FIND_CUPS(cupsDoRequest);
+        KP_FIND_CUPS(ippNewRequest);
+        KP_FIND_CUPS(ippAddString);
+        KP_FIND_CUPS(ippAddInteger);
+        KP_FIND_CUPS(cupsUser);
+        KP_FIND_CUPS(cupsSetPasswordCB2);
+        KP_FIND_CUPS(httpAssembleURIf);
+        KP_FIND_CUPS(ippAddStrings);
+        KP_FIND_CUPS(ippDelete);
+        KP_FIND_CUPS(ippGetString);
+        KP_FIND_CUPS(ippFindAttribute);
+        KP_FIND_CUPS(httpSeparateURI);
+        KP_FIND_CUPS(cupsAddOption);
+        KP_FIND_CUPS(cupsEncodeOptions2);
+        KP_FIND_CUPS(cupsFreeOptions);
+        KP_FIND_CUPS(ippGetInteger);
+        KP_FIND_CUPS(ippAddBoolean);
+        KP_FIND_CUPS(cupsSendRequest);
+        KP_FIND_CUPS(cupsWriteRequestData);
+        KP_FIND_CUPS(cupsGetResponse);
+#undef KP_FIND_CUPS
+        c.error = lib.error();
+        return c;
+    }();
+    return calls;
+}
+
 std::string option(const cups_dest_t& d, const char* name) {
-    const char* v = cupsGetOption(name, d.num_options, d.options);
+    const char* v = cups().cupsGetOption(name, d.num_options, d.options);
     return v ? v : "";
 }
 
@@ -38,10 +128,10 @@ struct Server {
     std::string name;  // as the user wrote it: the host, ":port" when not the usual one
 
     static Server configured() {
-        cupsSetServer(nullptr);
+        cups().cupsSetServer(nullptr);
         Server s;
-        s.host = cupsServer();
-        s.port = ippPort();
+        s.host = cups().cupsServer();
+        s.port = cups().ippPort();
         s.name = s.host;
         if (!s.socket() && s.port != IPP_PORT) s.name += ':' + std::to_string(s.port);
         return s;
@@ -49,7 +139,7 @@ struct Server {
     bool socket() const { return !host.empty() && host[0] == '/'; }
     // A connection to it, made within ms milliseconds; null when it cannot be.
     http_t* connect(int ms) const {
-        return httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
+        return cups().httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, ms, nullptr);
     }
 };
 
@@ -91,9 +181,9 @@ void list_until(Listing& out, Clock::time_point deadline) {
     if (!http) {
         if (!this_computer || left <= 0) problem = unreachable(name);
     } else {
-        httpSetTimeout(http, 0.1, before_deadline, &deadline);
+        cups().httpSetTimeout(http, 0.1, before_deadline, &deadline);
         cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(http, &dests);
+        const int n = cups().cupsGetDests2(http, &dests);
         for (int i = 0; i < n; ++i) {
             if (dests[i].instance) continue;  // instances share their printer's queue
             PrinterInfo p;
@@ -103,8 +193,8 @@ void list_until(Listing& out, Clock::time_point deadline) {
             p.is_default = dests[i].is_default != 0;
             found.push_back(std::move(p));
         }
-        cupsFreeDests(n, dests);
-        httpClose(http);
+        cups().cupsFreeDests(n, dests);
+        cups().httpClose(http);
         if (found.empty() && Clock::now() >= deadline) problem = unreachable(name);
     }
     std::stable_sort(found.begin(), found.end(), [](const PrinterInfo& a, const PrinterInfo& b) {
@@ -121,6 +211,10 @@ void list_until(Listing& out, Clock::time_point deadline) {
 }  // namespace
 
 std::vector<PrinterInfo> list_printers(std::string* problem) {
+    if (!cups().error.empty()) {
+        if (problem) *problem = cups().error;
+        return {};
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrinterListMs);
     auto listing = std::make_shared<Listing>();
     try {
@@ -158,7 +252,7 @@ struct PrintJob::Impl {
     bool stopped = false;
 
     ~Impl() {
-        if (http) httpClose(http);
+        if (http) cups().httpClose(http);
     }
 
     // A new wait for the server begins.
@@ -201,9 +295,9 @@ const char* no_password(const char*, http_t*, const char*, const char*, void*) {
 std::string failure_text(const PrintJob::Impl& j, const std::string& lost, const std::string& refused) {
     if (j.stopped) return {};
     if (j.timed_out) return "Printing failed: the printer " + j.printer + " does not answer";
-    const ipp_status_t st = cupsLastError();
-    if ((j.http && httpError(j.http) != 0) || st == IPP_STATUS_ERROR_INTERNAL) return "Printing failed: " + lost;
-    const char* reason = cupsLastErrorString();
+    const ipp_status_t st = cups().cupsLastError();
+    if ((j.http && cups().httpError(j.http) != 0) || st == IPP_STATUS_ERROR_INTERNAL) return "Printing failed: " + lost;
+    const char* reason = cups().cupsLastErrorString();
     return "Printing failed: " + refused + (reason && *reason ? std::string(" (") + reason + ")" : std::string());
 }
 
@@ -211,18 +305,18 @@ std::string failure_text(const PrintJob::Impl& j, const std::string& lost, const
 // none came); the request is consumed.
 ipp_t* ask(PrintJob::Impl& j, ipp_t* request, const std::string& resource) {
     j.arm();
-    return cupsDoRequest(j.http, request, resource.c_str());
+    return cups().cupsDoRequest(j.http, request, resource.c_str());
 }
 
 ipp_t* job_request(const PrintJob::Impl& j, ipp_op_t op) {
-    ipp_t* r = ippNewRequest(op);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, j.uri.c_str());
-    if (j.job > 0) ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", j.job);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* r = cups().ippNewRequest(op);
+    cups().ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, j.uri.c_str());
+    if (j.job > 0) cups().ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", j.job);
+    cups().ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     return r;
 }
 
-bool refused_answer(ipp_t* answer) { return !answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+bool refused_answer(ipp_t* answer) { return !answer || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
 
 }  // namespace
 
@@ -230,65 +324,66 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, const s
                    const std::vector<std::pair<std::string, std::string>>& options,
                    const std::atomic<bool>* stop, int silence_ms)
     : impl_(std::make_unique<Impl>()) {
+    if (!cups().error.empty()) throw PrintError("Printing failed: " + cups().error);
     Impl& j = *impl_;
     j.server = Server::configured();
     j.printer = printer;
     j.stop = stop;
     j.silence = std::chrono::milliseconds(silence_ms);
-    cupsSetPasswordCB2(no_password, nullptr);
+    cups().cupsSetPasswordCB2(no_password, nullptr);
     const std::string lost = "the connection to the print server " + j.server.name + " was lost";
     j.done = true;  // nothing to cancel until the job exists
     j.http = j.server.connect(silence_ms);
     if (!j.http) throw PrintError("Printing failed: " + unreachable(j.server.name));
-    httpSetTimeout(j.http, kPollSeconds, keep_waiting, &j);
+    cups().httpSetTimeout(j.http, kPollSeconds, keep_waiting, &j);
 
     // The printer's own URI (a class has /classes/ in it), asked the way CUPS asks.
     char uri[1024];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", j.server.port,
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", j.server.port,
                      "/printers/%s", printer.c_str());
     j.uri = uri;
     ipp_t* request = job_request(j, IPP_OP_GET_PRINTER_ATTRIBUTES);
     static const char* const wanted[] = {"printer-uri-supported"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     ipp_t* answer = ask(j, request, "/");
     if (refused_answer(answer)) {
-        const bool not_found = answer && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
-        ippDelete(answer);
+        const bool not_found = answer && cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+        cups().ippDelete(answer);
         if (not_found) throw PrintError("Printing failed: there is no printer " + printer);
         give_up(lost, "the printer " + printer + " cannot be used");
     }
-    if (const char* own = ippGetString(ippFindAttribute(answer, "printer-uri-supported", IPP_TAG_URI), 0, nullptr))
+    if (const char* own = cups().ippGetString(cups().ippFindAttribute(answer, "printer-uri-supported", IPP_TAG_URI), 0, nullptr))
         j.uri = own;
-    ippDelete(answer);
+    cups().ippDelete(answer);
     char scheme[32], user[256], host[256], resource[1024];
     int port = 0;
-    if (httpSeparateURI(HTTP_URI_CODING_ALL, j.uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+    if (cups().httpSeparateURI(HTTP_URI_CODING_ALL, j.uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
                         sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
         throw PrintError("Printing failed: the printer " + printer + " cannot be used");
     j.resource = resource;
 
     request = job_request(j, IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     int num = 0;
     cups_option_t* opts = nullptr;
-    for (const auto& [k, v] : options) num = cupsAddOption(k.c_str(), v.c_str(), num, &opts);
-    cupsEncodeOptions2(request, num, opts, IPP_TAG_OPERATION);
-    cupsEncodeOptions2(request, num, opts, IPP_TAG_JOB);
-    cupsFreeOptions(num, opts);
+    for (const auto& [k, v] : options) num = cups().cupsAddOption(k.c_str(), v.c_str(), num, &opts);
+    cups().cupsEncodeOptions2(request, num, opts, IPP_TAG_OPERATION);
+    cups().cupsEncodeOptions2(request, num, opts, IPP_TAG_JOB);
+    cups().cupsFreeOptions(num, opts);
     answer = ask(j, request, j.resource);
     const bool no_job = refused_answer(answer);
-    j.job = ippGetInteger(ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
-    ippDelete(answer);
+    j.job = cups().ippGetInteger(cups().ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
+    cups().ippDelete(answer);
     j.done = j.job <= 0;
     if (no_job || j.job <= 0) give_up(lost, "the printer " + printer + " refused the job");
 
     request = job_request(j, IPP_OP_SEND_DOCUMENT);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.c_str());
-    ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.c_str());
+    cups().ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
     j.arm();
-    const http_status_t started = cupsSendRequest(j.http, request, j.resource.c_str(), CUPS_LENGTH_VARIABLE);
-    ippDelete(request);
+    const http_status_t started = cups().cupsSendRequest(j.http, request, j.resource.c_str(), CUPS_LENGTH_VARIABLE);
+    cups().ippDelete(request);
     if (started != HTTP_STATUS_CONTINUE) give_up(lost, "the printer " + printer + " refused the document");
     j.writing = true;
 }
@@ -309,7 +404,7 @@ void PrintJob::write(std::string_view bytes) {
         }
         const std::size_t n = std::min(bytes.size(), kWritePiece);
         j.arm();
-        if (cupsWriteRequestData(j.http, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
+        if (cups().cupsWriteRequestData(j.http, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
             const std::string stopped_taking = "the printer " + j.printer + " stopped taking the document";
             give_up(stopped_taking, stopped_taking);
         }
@@ -322,13 +417,13 @@ void PrintJob::finish() {
     if (!j.writing) throw PrintError("Printing failed: the job is no longer open");
     j.writing = false;
     j.arm();
-    ipp_t* answer = cupsGetResponse(j.http, j.resource.c_str());
+    ipp_t* answer = cups().cupsGetResponse(j.http, j.resource.c_str());
     if (refused_answer(answer)) {
-        ippDelete(answer);
+        cups().ippDelete(answer);
         give_up("the printer " + j.printer + " stopped taking the document",
                 "the printer " + j.printer + " did not accept the document");
     }
-    ippDelete(answer);
+    cups().ippDelete(answer);
     j.done = true;
 }
 
@@ -343,7 +438,7 @@ void PrintJob::cancel() noexcept {
     Impl& j = *impl_;
     // A document request still open is cut off with its connection; the job
     // is then cancelled on a fresh one, so the server frees what it held.
-    if (j.http) httpClose(j.http);
+    if (j.http) cups().httpClose(j.http);
     j.http = nullptr;
     j.writing = false;
     if (j.done) return;
@@ -352,9 +447,9 @@ void PrintJob::cancel() noexcept {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPrintCancelMs);
     http_t* http = j.server.connect(kPrintCancelMs);
     if (!http) return;
-    httpSetTimeout(http, kPollSeconds, before_deadline, &deadline);
-    ippDelete(cupsDoRequest(http, job_request(j, IPP_OP_CANCEL_JOB), j.resource.c_str()));
-    httpClose(http);
+    cups().httpSetTimeout(http, kPollSeconds, before_deadline, &deadline);
+    cups().ippDelete(cups().cupsDoRequest(http, job_request(j, IPP_OP_CANCEL_JOB), j.resource.c_str()));
+    cups().httpClose(http);
 }
 
 }  // namespace plat

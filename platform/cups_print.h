@@ -32,6 +32,8 @@ inline constexpr int kPrinterListMs = 2000;
 // *problem (when given) says "the print server <name> cannot be reached".
 // A printing system of this computer (its local socket or "localhost") that
 // refuses the connection is no printing system: empty list, empty problem.
+// Without the CUPS library (opened on the first call) the list is empty and
+// *problem says that the library cannot be loaded.
 std::vector<PrinterInfo> list_printers(std::string* problem = nullptr);
 
 // Refused by the printing system; what() is the user's message.
@@ -66,7 +68,8 @@ class PrintJob {
 public:
     // Connects to the server, finds the printer, creates the job and starts
     // its document of the given MIME type. Throws PrintError "Printing
-    // failed: <reason>", or PrintStopped.
+    // failed: <reason>" (also when the CUPS library cannot be loaded), or
+    // PrintStopped.
     PrintJob(const std::string& printer, const std::string& title, const std::string& mime,
              const std::vector<std::pair<std::string, std::string>>& options,
              const std::atomic<bool>* stop = nullptr, int silence_ms = kPrintSilenceMs);

@@ -1,5 +1,11 @@
+// The HTTP client over libcurl, which is opened when the first request is
+// sent (see SharedLibrary): at start-up it and the libraries it brings cost
+// tens of milliseconds before the first frame.
 #include "platform/http.h"
 
+// The calls go through pointers (CurlCalls): curl.h's checking macros, which
+// share the functions' names, are left out.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -20,11 +28,67 @@ constexpr long kSendTimeoutMs = 120000;    // each wait while the request body g
 constexpr int kMaxRedirects = 10;
 constexpr int kPollMs = 25;
 
-// The library is set up once per process, whichever thread asks first.
-bool library_ready() {
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ok;
+// The functions of libcurl the client uses.
+struct CurlCalls {
+    decltype(&::curl_global_init) curl_global_init = nullptr;
+    decltype(&::curl_url) curl_url = nullptr;
+    decltype(&::curl_url_cleanup) curl_url_cleanup = nullptr;
+    decltype(&::curl_url_set) curl_url_set = nullptr;
+    decltype(&::curl_url_get) curl_url_get = nullptr;
+    decltype(&::curl_free) curl_free = nullptr;
+    decltype(&::curl_slist_append) curl_slist_append = nullptr;
+    decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
+    decltype(&::curl_easy_init) curl_easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) curl_easy_cleanup = nullptr;
+    decltype(&::curl_easy_reset) curl_easy_reset = nullptr;
+    decltype(&::curl_easy_setopt) curl_easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) curl_easy_getinfo = nullptr;
+    decltype(&::curl_multi_init) curl_multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) curl_multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) curl_multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) curl_multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) curl_multi_perform = nullptr;
+    decltype(&::curl_multi_poll) curl_multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) curl_multi_info_read = nullptr;
+    std::string error;  // why no request can be sent; empty when they can
+};
+
+// libcurl, opened and set up once per process by whichever thread asks
+// first. The other functions here call it only once it is ready.
+const CurlCalls& curl() {
+    static const CurlCalls calls = [] {
+        CurlCalls c;
+        plat::SharedLibrary lib("libcurl.so.4", "the internet");
+#define KP_FIND_CURL(name) lib.find(c.name, #name)
+        KP_FIND_CURL(curl_global_init);
+        KP_FIND_CURL(curl_url);
+        KP_FIND_CURL(curl_url_cleanup);
+        KP_FIND_CURL(curl_url_set);
+        KP_FIND_CURL(curl_url_get);
+        KP_FIND_CURL(curl_free);
+        KP_FIND_CURL(curl_slist_append);
+        KP_FIND_CURL(curl_slist_free_all);
+        KP_FIND_CURL(curl_easy_init);
+        KP_FIND_CURL(curl_easy_cleanup);
+        KP_FIND_CURL(curl_easy_reset);
+        KP_FIND_CURL(curl_easy_setopt);
+        KP_FIND_CURL(curl_easy_getinfo);
+        KP_FIND_CURL(curl_multi_init);
+        KP_FIND_CURL(curl_multi_cleanup);
+        KP_FIND_CURL(curl_multi_add_handle);
+        KP_FIND_CURL(curl_multi_remove_handle);
+        KP_FIND_CURL(curl_multi_perform);
+        KP_FIND_CURL(curl_multi_poll);
+        KP_FIND_CURL(curl_multi_info_read);
+#undef KP_FIND_CURL
+        c.error = lib.error();
+        if (c.error.empty() && c.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "network unavailable";
+        return c;
+    }();
+    return calls;
 }
+
+bool library_ready() { return curl().error.empty(); }
 
 // Never destroyed: a job thread may still be in a request while the process ends.
 std::mutex& ca_mutex() {
@@ -64,15 +128,15 @@ struct UrlParts {
 
 // Splits an absolute http or https URL; false for anything else.
 bool parse_url(const std::string& url, UrlParts& out) {
-    if (url.empty() || !valid_header_value(url)) return false;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> h(curl_url(), curl_url_cleanup);
+    if (url.empty() || !valid_header_value(url) || !library_ready()) return false;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> h(curl().curl_url(), curl().curl_url_cleanup);
     if (!h) return false;
-    if (curl_url_set(h.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    if (curl().curl_url_set(h.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
     auto part = [&](CURLUPart which, std::string& dst, unsigned flags) {
         char* p = nullptr;
-        if (curl_url_get(h.get(), which, &p, flags) != CURLUE_OK) return false;
+        if (curl().curl_url_get(h.get(), which, &p, flags) != CURLUE_OK) return false;
         dst = p ? p : "";
-        curl_free(p);
+        curl().curl_free(p);
         return true;
     };
     if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0)) return false;
@@ -90,9 +154,9 @@ bool has_header(const HttpHeaders& headers, const char* name) {
 
 struct SList {
     curl_slist* list = nullptr;
-    ~SList() { curl_slist_free_all(list); }
+    ~SList() { curl().curl_slist_free_all(list); }
     bool add(const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
+        curl_slist* next = curl().curl_slist_append(list, line.c_str());
         if (!next) return false;
         list = next;
         return true;
@@ -132,9 +196,9 @@ struct Hop {
 std::vector<std::string> handle_cookies(CURL* easy) {
     std::vector<std::string> out;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    if (curl().curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     for (curl_slist* p = list; p; p = p->next) out.emplace_back(p->data);
-    curl_slist_free_all(list);
+    curl().curl_slist_free_all(list);
     return out;
 }
 
@@ -145,43 +209,43 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
             std::string& out_body, std::size_t max_body, std::vector<std::string>* cookies) {
     Hop hop;
     BodySink sink{&out_body, max_body};
-    curl_easy_reset(easy);
+    curl().curl_easy_reset(easy);
     if (cookies) {
         // The cookie engine in memory only: no file is read or written.
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-        for (const std::string& line : *cookies) curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+        curl().curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl().curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        for (const std::string& line : *cookies) curl().curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, hop by hop
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl().curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, hop by hop
+    curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, kHttpUserAgent);
+    curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     // An answer that says beforehand it is too large is refused at once.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
+    curl().curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
     {
         std::lock_guard<std::mutex> g(ca_mutex());
-        if (!ca_file().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca_file().c_str());
+        if (!ca_file().empty()) curl().curl_easy_setopt(easy, CURLOPT_CAINFO, ca_file().c_str());
     }
 
     // A body goes out as it is; POST, PUT and PATCH without one say Content-Length: 0.
     const bool sends_body = method != "HEAD" &&
                             (!body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
     if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (sends_body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+        if (method != "POST") curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     // The caller's headers in order; none of the library's own additions beyond
@@ -196,9 +260,9 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
     if (!has_header(headers, "Accept")) list.add("Accept:");
     if (!has_header(headers, "Expect")) list.add("Expect:");
     if (sends_body && !has_header(headers, "Content-Type")) list.add("Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.list);
+    curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.list);
 
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (curl().curl_multi_add_handle(multi, easy) != CURLM_OK) {
         hop.code = CURLE_FAILED_INIT;
         return hop;
     }
@@ -210,12 +274,12 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
     long last_header = -1;
     int running = 1;
     while (running) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl().curl_multi_perform(multi, &running) != CURLM_OK) {
             hop.code = CURLE_FAILED_INIT;
             break;
         }
         if (!running) break;
-        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        curl().curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
         if (g_stopping.load()) {
             hop.stopped = true;
             break;
@@ -223,10 +287,10 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
 
         curl_off_t pre = 0, up = 0, down = 0;
         long header = 0;
-        curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pre);
-        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
-        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
-        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header);
+        curl().curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pre);
+        curl().curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl().curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl().curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header);
         const auto now = Clock::now();
         if (pre == 0 || up != last_up || down != last_down || header != last_header) {
             // Still connecting (bounded by the connect time-out), or bytes moved.
@@ -245,7 +309,7 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
     }
     if (!hop.stalled && !hop.stopped && hop.code == CURLE_OK) {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl().curl_multi_info_read(multi, &left)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) hop.code = msg->data.result;
         }
     }
@@ -254,14 +318,14 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         *cookies = handle_cookies(easy);
         // Ends the engine and frees the list of cookie files the handle keeps,
         // which curl_easy_reset would leave behind.
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
+        curl().curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
     }
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
+    curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;
-        if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) hop.redirect = target;
+        if (curl().curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) hop.redirect = target;
     }
-    curl_multi_remove_handle(multi, easy);
+    curl().curl_multi_remove_handle(multi, easy);
     return hop;
 }
 
@@ -361,7 +425,7 @@ HttpResult net_request(const std::string& method, const std::string& url,
         return r;
     }
     if (!library_ready()) {
-        r.error = "network unavailable";
+        r.error = curl().error;
         return r;
     }
     UrlParts parts;
@@ -380,8 +444,8 @@ HttpResult net_request(const std::string& method, const std::string& url,
         }
     }
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl().curl_easy_init(), curl().curl_easy_cleanup);
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl().curl_multi_init(), curl().curl_multi_cleanup);
     if (!easy || !multi) {
         r.error = "network unavailable";
         return r;

@@ -1,12 +1,17 @@
 // The SDL window back end.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,99 @@ SDL_HitTestResult to_sdl(HitArea a) {
     return SDL_HITTEST_NORMAL;
 }
 
+// Maps every page of a freshly made pixel buffer in one call. The first frame
+// writes all of the back buffer and then all of the window surface (XShm),
+// each about 6 MB at 1600 x 900: page by page, the faults took about 20 ms
+// of CPU of the start on a virtual machine. MADV_POPULATE_WRITE
+// (Linux 5.14) does the same work at once and leaves the bytes as they are;
+// where it is missing nothing changes.
+void populate_pages(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// The start-up benchmark (bench/bench_start_x11.cpp) starts the program with
+// KP_FIRST_FRAME_FD naming a pipe it holds, to learn when the first frame is
+// shown. -1 without the variable, as for every user.
+int first_frame_pipe() {
+    const char* env = std::getenv("KP_FIRST_FRAME_FD");
+    if (!env || !*env) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(env, &end, 10);
+    if (*end != '\0' || fd < 3 || fd > 1023 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
+    return static_cast<int>(fd);
+}
+
+// Environment variables set for SDL's start only, where the user has not set
+// them, and removed again once SDL has started, so that programs started from
+// here find the environment as it was. No other thread runs yet.
+class StartEnvironment {
+public:
+    StartEnvironment() {
+        if (!session_bus_exists()) set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        if (const std::string cache = compose_cache_folder(); !cache.empty()) set("XCOMPOSECACHE", cache);
+    }
+    ~StartEnvironment() {
+        for (const char* name : set_) ::unsetenv(name);
+    }
+    StartEnvironment(const StartEnvironment&) = delete;
+    StartEnvironment& operator=(const StartEnvironment&) = delete;
+
+private:
+    void set(const char* name, const std::string& value) {
+        if (::setenv(name, value.c_str(), 1) == 0) set_.push_back(name);
+    }
+
+    // SDL connects to the D-Bus session bus while it starts (input methods,
+    // the screen saver). Where the process has no DBUS_SESSION_BUS_ADDRESS and
+    // there is no per-user bus at $XDG_RUNTIME_DIR/bus, libdbus takes the
+    // address "autolaunch:": it looks for dbus-launch in every PATH folder and,
+    // where that is installed, starts a new bus daemon just for this window,
+    // which holds none of the services SDL asks for: a child process and a
+    // dozen failed program starts before the first frame at best. Such a
+    // process gets an address of a type libdbus does not know ("disabled:"),
+    // which it refuses at once; SDL does not try the bus again in this run.
+    // A session that has a bus, named or at the usual place, is left alone.
+    static bool session_bus_exists() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+        const char* run = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st;
+        return run && *run && ::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    }
+
+    // SDL opens the X input method while it starts, and libX11 then reads the
+    // locale's compose table (half a megabyte of text for UTF-8 locales),
+    // which took about as long as the rest of SDL's start. libX11 keeps the
+    // table compiled in the folder XCOMPOSECACHE names, else in
+    // ~/.compose-cache, but only where that folder exists, which it seldom
+    // does. Where neither is there, the program's own cache folder
+    // ($XDG_CACHE_HOME/KestoPlen/compose) serves; libX11 checks the table
+    // against its file and rebuilds it when stale. It keeps no cache for root.
+    static std::string compose_cache_folder() {
+        if (std::getenv("XCOMPOSECACHE") || ::geteuid() == 0) return {};
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::string(home) + "/.compose-cache", ec)) return {};
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const std::string folder =
+            (xdg && *xdg == '/' ? std::string(xdg) : std::string(home) + "/.cache") + "/KestoPlen/compose";
+        std::filesystem::create_directories(folder, ec);
+        // libX11 takes only a folder of the user's that no one else may write.
+        if (ec || ::chmod(folder.c_str(), 0700) != 0) return {};
+        return folder;
+    }
+
+    std::vector<const char*> set_;
+};
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform() {
@@ -64,6 +162,7 @@ public:
         // (Mesa's software rasteriser where there is no GPU) the idle window
         // held about 100 MB more and 17 more threads, and painting is no faster.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        StartEnvironment start_environment;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Error(std::string("cannot start the display: ") + SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -187,7 +286,7 @@ public:
         SDL_SetWindowMinimumSize(window_, min_w_, min_h_);
         if (ws.icon) set_icon(*ws.icon);
         if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
-        back_.resize(client_width(), client_height());
+        resize_back(client_width(), client_height());
         work_ = query_work_area();
         invalid_ = true;
     }
@@ -269,7 +368,7 @@ public:
         invalid_ = false;
         int w = std::max(1, client_width()), h = std::max(1, client_height());
         if (w != back_.width() || h != back_.height())
-            back_.resize(w, h);
+            resize_back(w, h);
         else
             back_.reset_state();
         return back_;
@@ -280,12 +379,17 @@ public:
         if (!window_) return;
         SDL_Surface* s = SDL_GetWindowSurface(window_);
         if (!s) return;
+        if (s != surface_) {
+            surface_ = s;
+            populate_pages(s->pixels, static_cast<std::size_t>(s->pitch) * s->h);
+        }
         int w = std::min(s->w, back_.width()), h = std::min(s->h, back_.height());
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, back_.data(), back_.stride(),
                           s->format->format, s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(window_);
+        if (first_frame_fd_ >= 0) tell_first_frame();
     }
 
     // ---- clipboard ----------------------------------------------------------
@@ -564,6 +668,20 @@ private:
         }
     }
 
+    // Once the first frame has reached the display (SDL_UpdateWindowSurface
+    // waits for the X server), one line goes to the start-up benchmark's pipe.
+    void tell_first_frame() {
+        static const char kLine[] = "first frame\n";
+        [[maybe_unused]] ssize_t n = ::write(first_frame_fd_, kLine, sizeof kLine - 1);
+        ::close(first_frame_fd_);
+        first_frame_fd_ = -1;
+    }
+
+    void resize_back(int w, int h) {
+        back_.resize(w, h);
+        populate_pages(back_.data(), static_cast<std::size_t>(back_.stride()) * back_.height());
+    }
+
     // ALSA's library writes its own error lines to standard error when there is
     // no sound card (eight of them for one failed open). When SDL chose ALSA,
     // its messages are dropped: a missing card only means no sound.
@@ -613,6 +731,7 @@ private:
     SDL_Window* window_ = nullptr;
     bool dummy_ = false;
     Canvas back_{1, 1};
+    SDL_Surface* surface_ = nullptr;  // the window surface last painted to
     TimerQueue timers_;
     Uint32 job_event_ = 0;
     std::deque<Event> pending_;
@@ -634,6 +753,7 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     SDL_AudioSpec audio_spec_{};
     bool audio_tried_ = false;
+    int first_frame_fd_ = first_frame_pipe();
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -113,6 +115,94 @@ TEST(SdlSound, NoSoundCardBeepsQuietly) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "SDL offscreen video driver not available";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(testsupport::read_file(log), "");
+}
+
+// Runs `body` in a child process (the environment it changes stays there);
+// the child's exit code, 77 when SDL's dummy video driver is missing.
+int in_child(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        int rc = 0;
+        try {
+            rc = body();
+        } catch (const plat::Error&) {
+            rc = 77;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// With KP_FIRST_FRAME_FD naming a pipe (the start-up benchmark's), the first
+// frame shown writes one line there and closes it; later frames write
+// nothing, and a program started from here does not inherit it.
+TEST(SdlStart, FirstFrameIsToldOnThePipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int rc = in_child([&] {
+        ::close(fds[0]);
+        setenv("KP_FIRST_FRAME_FD", std::to_string(fds[1]).c_str(), 1);
+        auto p = plat::make_sdl_platform();
+        if (fcntl(fds[1], F_GETFD) != FD_CLOEXEC) return 1;
+        plat::WindowSpec ws;
+        ws.rect = {0, 0, 320, 200};
+        p->create_window(ws);
+        p->show_window(false);
+        for (int i = 0; i < 3; ++i) {
+            p->begin_paint();
+            p->end_paint();
+            if (fcntl(fds[1], F_GETFD) != -1) return 2;  // closed after the first
+        }
+        return 0;
+    });
+    ::close(fds[1]);
+    std::string got;
+    char buf[64];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    if (rc == 77) GTEST_SKIP() << "SDL dummy video driver not available";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(got, "first frame\n");
+}
+
+// The bus address and the compose cache folder are set only while SDL
+// starts, and only where the user has not set them: afterwards the
+// environment is as it was, set or unset.
+TEST(SdlStart, EnvironmentIsLeftAsItWas) {
+    testsupport::TempDir run;
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;  // null: unset
+    };
+    const Case cases[] = {
+        {"bus unset", "DBUS_SESSION_BUS_ADDRESS", nullptr},
+        {"bus set", "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+        {"bus empty", "DBUS_SESSION_BUS_ADDRESS", ""},
+        {"compose cache unset", "XCOMPOSECACHE", nullptr},
+        {"compose cache set", "XCOMPOSECACHE", "/nonexistent/compose"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rc = in_child([&] {
+            setenv("XDG_RUNTIME_DIR", run.str().c_str(), 1);  // no bus socket in it
+            setenv("HOME", run.str().c_str(), 1);
+            if (c.value)
+                setenv(c.variable, c.value, 1);
+            else
+                unsetenv(c.variable);
+            auto p = plat::make_sdl_platform();
+            const char* now = std::getenv(c.variable);
+            if (!c.value) return now ? 1 : 0;
+            return now && std::string(now) == c.value ? 0 : 2;
+        });
+        if (rc == 77) GTEST_SKIP() << "SDL dummy video driver not available";
+        EXPECT_EQ(rc, 0);
+    }
 }
 
 }  // namespace

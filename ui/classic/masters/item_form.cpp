@@ -438,7 +438,7 @@ void install_masters2() {
     form_builders()["gstrate"] = gst_rate_form;
     form_builders()["budget"] = budget_form;
     company_hooks().gst_rates_form = [](App& app) -> std::unique_ptr<Screen> { return gst_rates_form(app); };
-    joins().hsn_list = [](const std::string& text) { hsn::load_hsn_list(text); };
+    joins().hsn_list = [](std::function<std::string()> read) { hsn::set_hsn_list_reader(std::move(read)); };
 }
 
 }  // namespace classic::masters

@@ -3,7 +3,10 @@
 #include "tests/ui/classic/masters2/masters2_fixture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "foundation/inflate.h"
 #include "platform/resources.h"
@@ -111,12 +114,60 @@ TEST_F(Masters2Test, ShippedListIsBuiltIn) {
     std::stringstream committed;
     committed << in.rdbuf();
     EXPECT_EQ(text, committed.str());
-    load_hsn_list(text);  // through the shell's join, as start-up does
+    int reads = 0;
+    use_hsn_list([&] {  // through the shell's join, as start-up does
+        ++reads;
+        return text;
+    });
+    EXPECT_EQ(reads, 0);  // not before the list is used
     ASSERT_TRUE(hsn::hsn_list_loaded());
+    EXPECT_EQ(reads, 1);
     EXPECT_EQ(hsn::find_hsn("01011010")->kind, 'H');
     EXPECT_EQ(hsn::find_hsn("995411")->kind, 'S');
     EXPECT_EQ(hsn::search_hsn("99", 100000).size(), 568u);
     EXPECT_EQ(hsn::check_hsn("995411", true), "");
+    EXPECT_EQ(reads, 1);  // read once only
+    hsn::load_hsn_list("");
+}
+
+// The list given by a reader is read by whichever use comes first, once; a
+// list loaded later replaces it unread; a reader that fails leaves the list
+// empty.
+TEST(HsnList, ReaderRunsOnFirstUse) {
+    struct Use {
+        const char* name;
+        std::function<void()> use;
+    };
+    const std::vector<Use> uses = {
+        {"loaded", [] { EXPECT_TRUE(hsn::hsn_list_loaded()); }},
+        {"find", [] { EXPECT_EQ(hsn::find_hsn("9954")->kind, 'S'); }},
+        {"check", [] { EXPECT_EQ(hsn::check_hsn("320810", false), ""); }},
+        {"search", [] { EXPECT_EQ(hsn::search_hsn("horses", 10).size(), 2u); }},
+        {"describe", [] { EXPECT_EQ(hsn::hsn_description("0101"), "LIVE HORSES, ASSES, MULES AND HINNIES"); }},
+    };
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.name);
+        int reads = 0;
+        hsn::set_hsn_list_reader([&] {
+            ++reads;
+            return std::string(kSmallList);
+        });
+        EXPECT_EQ(reads, 0);
+        u.use();
+        u.use();
+        EXPECT_EQ(reads, 1);
+    }
+    int reads = 0;
+    hsn::set_hsn_list_reader([&] {
+        ++reads;
+        return std::string(kSmallList);
+    });
+    hsn::load_hsn_list("S\t9954\tConstruction services\n");
+    EXPECT_FALSE(hsn::find_hsn("0101"));
+    EXPECT_EQ(reads, 0);
+    hsn::set_hsn_list_reader([]() -> std::string { throw std::runtime_error("no list"); });
+    EXPECT_FALSE(hsn::hsn_list_loaded());
+    EXPECT_EQ(hsn::check_hsn("12345678", false), "");
     hsn::load_hsn_list("");
 }
 
