@@ -1,10 +1,11 @@
 // Backups: a complete, consistent copy of one company database made by SQLite
-// itself (VACUUM INTO), on demand from the Backup form or automatically once
+// itself (its online backup, page by page), on demand from the Backup form or automatically once
 // a day and on every close into the folder of the Automatic Backup form, with
 // the oldest automatic copies pruned.
 //
 // A copy is written under a ".part" name, flushed to the disk and then linked
-// into its final name, so a backup folder never holds a half-written ".db".
+// into its final name, so a backup folder never holds a half-written ".db";
+// a copy that fails SQLite's integrity check is refused and removed.
 // While it is written the part file is held under an advisory lock; a part
 // file (and its journal) that nobody holds was left by a backup that was
 // killed, and the next backup into that folder removes it.
@@ -72,7 +73,7 @@ bool is_part_name(std::string_view name) {
 // The kernel drops the lock when the program ends, however it ends.
 class PartFile {
 public:
-    // Creates the part file empty (VACUUM INTO fills an empty file) and only
+    // Creates the part file empty (the backup fills an empty file) and only
     // its owner's, and locks it. Throws "output file already exists" when a
     // running backup writes under that name.
     PartFile(const std::string& part, const std::string& target) {
@@ -150,18 +151,14 @@ std::string backup_file_name(const std::string& name, const std::string& db_path
     return backup_company_part(name, db_path) + "-" + stamp + ".db";
 }
 
-// VACUUM INTO with the target bound as a parameter: a path with quotes,
-// spaces or any script is a value, never SQL.
-void vacuum_into(db::Database& database, const std::string& target) {
+void copy_company_file(db::Database& database, const std::string& target) {
     std::error_code ec;
     if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
     const std::string part = target + ".part";
     remove_stale_parts(fs::path(target).parent_path());
     const PartFile held(part, target);
     try {
-        db::Statement st(database, "VACUUM INTO ?");
-        st.bind_text(part);
-        st.run();
+        db::backup_to(database, part);
     } catch (...) {
         fs::remove(part + "-journal", ec);
         fs::remove(part, ec);
@@ -213,12 +210,12 @@ std::string backup_to(App& app, const std::string& choice, const std::string& de
     fs::create_directories(dest, ec);
     const std::string target = (fs::path(dest) / backup_file_name(name, db_path, local_time_text("%Y%m%d-%H%M%S"))).string();
     if (app.company_open && same_path(db_path, app.books.db_path)) {
-        vacuum_into(app.books.db, target);
+        copy_company_file(app.books.db, target);
     } else {
         db::Database other;
         other.open(db_path);
         exec_sql(other, "PRAGMA trusted_schema=OFF");
-        vacuum_into(other, target);  // the connection closes with `other`, also on failure
+        copy_company_file(other, target);  // the connection closes with `other`, also on failure
     }
     app.backups_dir = dest;
     return target;
@@ -271,7 +268,7 @@ void App::auto_backup_now(bool on_close) {
         for (int n = 2; fs::exists(folder / file, ec) && n < 100; ++n)
             file = backup_file_name(books.company.name, books.db_path, stamp + "_" + std::to_string(n));
         const fs::path target = folder / file;
-        vacuum_into(books.db, target.string());
+        copy_company_file(books.db, target.string());
         books.set_meta("cfg.autobackup_day", day);
 
         // Keep the newest copies. The copy just made always stays; the others

@@ -46,11 +46,12 @@ std::string local_time_text(const char* format);
 std::string backup_company_part(const std::string& name, const std::string& db_path);
 // company part + "-" + stamp ("%Y%m%d-%H%M%S") + ".db".
 std::string backup_file_name(const std::string& name, const std::string& db_path, const std::string& stamp);
-// Copies the database open on `database` to `target` with VACUUM INTO, the
-// target bound as a parameter, written under target + ".part" and linked into
-// place once on the disk. Throws SQLite's message ("output file already
-// exists" when the target is there).
-void vacuum_into(db::Database& database, const std::string& target);
+// Copies the database open on `database` to `target` with SQLite's online
+// backup (db::backup_to), written under target + ".part", checked, and linked
+// into place once on the disk. Throws SQLite's message ("output file already
+// exists" when the target is there; "The backup was not kept: ..." when the
+// copy fails its integrity check, and then no file is left).
+void copy_company_file(db::Database& database, const std::string& target);
 // The Backup form.
 void backup_company(App& app);
 // The manual backup of the company whose label is `choice` into folder `dest`;

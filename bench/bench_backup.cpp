@@ -37,7 +37,7 @@ void BM_BackupVacuumInto(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        vacuum_into(b.db, target);
+        copy_company_file(b.db, target);
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
 }

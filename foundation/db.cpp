@@ -406,6 +406,117 @@ int exec_sql(Database& db, const std::string& sql) {
     }
 }
 
+// ---- backup ----
+
+namespace {
+
+// The copy's own connection and the backup running into it, both ended
+// however the copy ends.
+struct BackupCopy {
+    sqlite3* handle = nullptr;
+    sqlite3_backup* backup = nullptr;
+    BackupCopy() = default;
+    BackupCopy(const BackupCopy&) = delete;
+    BackupCopy& operator=(const BackupCopy&) = delete;
+    ~BackupCopy() {
+        finish();
+        sqlite3_close_v2(handle);
+    }
+    int finish() {
+        const int rc = backup ? sqlite3_backup_finish(backup) : SQLITE_OK;
+        backup = nullptr;
+        return rc;
+    }
+};
+
+// Ends the read transaction the copy holds on the source, however it ends.
+struct ReadSnapshot {
+    sqlite3* handle;
+    explicit ReadSnapshot(sqlite3* h) : handle(h) {}
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    ~ReadSnapshot() { end(); }
+    void end() {
+        if (sqlite3_get_autocommit(handle) == 0) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+};
+
+// The first row of PRAGMA integrity_check on the copy ("ok" when whole).
+std::string integrity_of(sqlite3* handle) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return db_error_text(handle);
+    std::string first;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        first = text ? reinterpret_cast<const char*>(text) : "";
+    } else {
+        first = db_error_text(handle);
+    }
+    sqlite3_finalize(st);
+    return first;
+}
+
+}  // namespace
+
+void backup_to(Database& from, const std::string& path) {
+    sqlite3* source = from.handle();
+    if (!source) throw std::runtime_error("no database is open");
+    from.check_transaction();
+    // A savepoint of this connection still open would be copied half done.
+    if (sqlite3_get_autocommit(source) == 0) throw std::runtime_error("cannot back up while a change is being saved");
+
+    BackupCopy copy;
+    if (sqlite3_open_v2(path.c_str(), &copy.handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot write " + path);
+    sqlite3_limit(copy.handle, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
+    // A failed copy is thrown away and a whole one is flushed by the caller,
+    // so the copy needs no journal of its own and no flush per step.
+    ::exec_sql(copy.handle, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+
+    Database::Run run(from);
+    // The check of the copy answers Esc and the time limit like the copy.
+    sqlite3_progress_handler(copy.handle, kProgressSteps, &Database::on_progress, &from);
+    // One read transaction over the whole copy: the copy holds the books as
+    // they stood when it began, and a writer on another connection neither
+    // waits for it nor makes it start again.
+    ReadSnapshot snapshot(source);
+    ::exec_sql(source, "BEGIN; SELECT count(*) FROM sqlite_schema");
+
+    copy.backup = sqlite3_backup_init(copy.handle, "main", source, "main");
+    if (!copy.backup) throw std::runtime_error(db_error_text(copy.handle));
+    for (;;) {
+        const int rc = sqlite3_backup_step(copy.backup, backup_step_pages);
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(5);
+        } else if (rc != SQLITE_OK) {
+            copy.finish();
+            throw std::runtime_error(db_error_text(copy.handle));
+        }
+        if (from.stop_now()) {
+            copy.finish();
+            from.throw_if_stopped(SQLITE_INTERRUPT);  // ends the read transaction too
+        }
+    }
+    if (copy.finish() != SQLITE_OK) throw std::runtime_error(db_error_text(copy.handle));
+    snapshot.end();
+
+    // The pages carry the source's WAL mark; the copy is kept as one plain
+    // file, as a backup has always been.
+    try {
+        ::exec_sql(copy.handle, "PRAGMA journal_mode=DELETE");
+    } catch (const std::runtime_error&) {
+        from.throw_if_stopped(sqlite3_errcode(copy.handle));
+        throw;
+    }
+    const std::string found = integrity_of(copy.handle);
+    from.throw_if_stopped(sqlite3_errcode(copy.handle));
+    if (found != "ok")
+        throw std::runtime_error("The backup was not kept: the copy failed its integrity check: " + found);
+}
+
 // ---- TimeLimit ----
 
 TimeLimit::TimeLimit(Database& db, std::chrono::milliseconds limit) : db_(db), earlier_(db.time_limit()) {

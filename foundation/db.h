@@ -132,6 +132,7 @@ private:
     friend class Statement;
     friend class Transaction;
     friend int exec_sql(Database& db, const std::string& sql);
+    friend void backup_to(Database& from, const std::string& path);
     struct Run;  // marks a step as running, for its time limit
     void give_back(sqlite3_stmt* stmt);
     void set_up(sqlite3* handle);
@@ -244,6 +245,18 @@ private:
 // Same as ::exec_sql on the database's connection, under its time limit; a
 // stopped script throws db::Stopped.
 int exec_sql(Database& db, const std::string& sql);
+
+// Copies the whole database open on `from`, page by page (SQLite's online
+// backup), into the existing empty file at path, as it stood at one moment:
+// other connections may write meanwhile. The copy is an ordinary single file
+// (not WAL), passes PRAGMA integrity_check, and is closed on return; it is not
+// flushed to the disk. The copy runs in steps under the connection's time
+// limit and stop poll (db::Stopped). Throws "The backup was not kept: the
+// copy failed its integrity check: " + SQLite's first finding when the copy
+// is damaged, "cannot write " + path
+// when it cannot be written, and SQLite's message otherwise.
+void backup_to(Database& from, const std::string& path);
+inline constexpr int backup_step_pages = 512;
 
 // One 64-bit number from a one-row query: column 0 of the first row (NULL reads
 // as 0), or 0 when there is no row. With bind set, value is bound to parameter 1.
