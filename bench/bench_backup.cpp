@@ -1,14 +1,16 @@
 // bench-links: app books
 // Backing up the 1,000,000-voucher company of bench_open (run bench_open
-// once first: it generates /tmp/kp_bench_open/10001/books.db): our backup
-// (VACUUM INTO with the target bound, written under ".part", flushed and
-// linked into place) against the sqlite3 command-line tool's ".backup" of the
-// same file, in the same run. Aim: within 1.5 times the tool's time.
+// once first: it generates /tmp/kp_bench_open/10001/books.db; KP_BACKUP_FILE
+// names another company file): our backup (SQLite's page copy into ".part",
+// integrity check, flush, link into place) against the sqlite3 command-line
+// tool's ".backup" of the same file, in the same run. Aim: within 1.2 times
+// the tool's time.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBig = "/tmp/kp_bench_open/10001/books.db";
+const std::string kBig = [] {
+    const char* file = std::getenv("KP_BACKUP_FILE");
+    return std::string(file && *file ? file : "/tmp/kp_bench_open/10001/books.db");
+}();
 const std::string kOut = "/tmp/kp_bench_backup";
 
 void need_company(benchmark::State& state) {
@@ -28,7 +33,7 @@ void need_company(benchmark::State& state) {
     fs::create_directories(kOut);
 }
 
-void BM_BackupVacuumInto(benchmark::State& state) {
+void BM_BackupOurs(benchmark::State& state) {
     need_company(state);
     Books b;
     b.open_company(kBig);
@@ -64,6 +69,6 @@ void BM_BackupSqlite3Tool(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BackupVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BackupOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_MAIN();
