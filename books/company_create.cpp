@@ -17,6 +17,7 @@
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
+#include "foundation/db.h"
 #include "foundation/files.h"
 
 namespace fs = std::filesystem;
@@ -107,24 +108,6 @@ void read_settings(sqlite3* h, CompanyInfo& c) {
     sqlite3_finalize(st);
 }
 
-// The path as an SQLite file URI ("%", "?" and "#" escaped) with the query
-// (none when empty).
-std::string file_uri(const std::string& path, const char* query) {
-    static const char hex[] = "0123456789ABCDEF";
-    // An absolute path gets an empty authority, so "//x" is never a host.
-    std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
-    for (unsigned char ch : path) {
-        if (ch == '%' || ch == '?' || ch == '#') {
-            uri += '%';
-            uri += hex[ch >> 4];
-            uri += hex[ch & 15];
-        } else {
-            uri += static_cast<char>(ch);
-        }
-    }
-    return *query ? uri + "?" + query : uri;
-}
-
 // The file is a regular file (after links) that begins with the SQLite
 // header. It is opened without waiting (a FIFO or a device never holds the
 // list up) and its type is checked on the open file before anything is read.
@@ -162,7 +145,7 @@ bool read_closed_company(const std::string& path, CompanyInfo& c, ListRead how) 
     const int flags = how == ListRead::own_copy ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI
                                                 : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(file_uri(path, query).c_str(), &h, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db::file_uri(path, query).c_str(), &h, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(h);
         return false;
     }

@@ -49,23 +49,6 @@ StopPoll& stop_poll() {
     return p;
 }
 
-// The existing file as an SQLite URI for reading only ("%", "?" and "#"
-// escaped; an absolute path gets an empty authority).
-std::string read_only_uri(const std::string& path, bool immutable) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = !path.empty() && path[0] == '/' ? "file://" : "file:";
-    for (unsigned char ch : path) {
-        if (ch == '%' || ch == '?' || ch == '#') {
-            uri += '%';
-            uri += hex[ch >> 4];
-            uri += hex[ch & 15];
-        } else {
-            uri += static_cast<char>(ch);
-        }
-    }
-    return uri + (immutable ? "?immutable=1" : "?mode=ro");
-}
-
 // "300 ms", "1 second", "60 seconds", "10 minutes".
 std::string duration_text(std::chrono::milliseconds limit) {
     const auto ms = limit.count();
@@ -180,7 +163,7 @@ void Database::open_read_only(const std::string& path) {
     std::error_code ec;
     const bool immutable = !std::filesystem::exists(path + "-wal", ec) && !ec;
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(read_only_uri(path, immutable).c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+    int rc = sqlite3_open_v2(db::file_uri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                              nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
@@ -530,6 +513,21 @@ std::int64_t query_int(Database& db, const std::string& sql, std::int64_t value,
     if (bind) st.bind_int(value);
     if (!st.step()) return 0;
     return sqlite3_column_int64(st.get(), 0);
+}
+
+std::string file_uri(const std::string& path, const std::string& query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = !path.empty() && path[0] == '/' ? "file://" : "file:";
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            uri += '%';
+            uri += hex[ch >> 4];
+            uri += hex[ch & 15];
+        } else {
+            uri += static_cast<char>(ch);
+        }
+    }
+    return query.empty() ? uri : uri + "?" + query;
 }
 
 std::string column_text(sqlite3_stmt* stmt, int column) {

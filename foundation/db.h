@@ -263,6 +263,11 @@ inline constexpr int backup_step_pages = 512;
 std::int64_t query_int(Database& db, const std::string& sql, std::int64_t value = 0,
                        bool bind = false);
 
+// The path as an SQLite file URI ("%", "?" and "#" escaped; an absolute path
+// gets an empty authority, so "//x" is never a host) with the query after
+// "?" (none when empty), for opening with SQLITE_OPEN_URI.
+std::string file_uri(const std::string& path, const std::string& query);
+
 // A column of the current row as text; empty for NULL.
 std::string column_text(sqlite3_stmt* stmt, int column);
 inline std::string column_text(const Statement& st, int column) {

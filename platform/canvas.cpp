@@ -255,17 +255,11 @@ std::shared_ptr<Bitmap> Bitmap::from_bgra(int width, int height,
 std::shared_ptr<Bitmap> Bitmap::from_picture(const Picture& picture) {
     const std::size_t n = static_cast<std::size_t>(std::max(0, picture.width)) * std::max(0, picture.height);
     if (n == 0 || picture.rgba.size() < n * 4) return nullptr;
-    std::vector<std::uint8_t> bgra(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* s = &picture.rgba[4 * i];
-        const unsigned a = s[3];
-        auto pre = [a](unsigned c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
-        bgra[4 * i] = pre(s[2]);
-        bgra[4 * i + 1] = pre(s[1]);
-        bgra[4 * i + 2] = pre(s[0]);
-        bgra[4 * i + 3] = static_cast<std::uint8_t>(a);
-    }
-    return from_bgra(picture.width, picture.height, bgra);
+    // Native 32-bit words on this little-endian platform are B, G, R, A bytes.
+    std::vector<std::uint32_t> words(n);
+    premultiplied_argb(picture.rgba.data(), words.data(), n);
+    return from_bgra(picture.width, picture.height,
+                     std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(words.data()), n * 4));
 }
 
 int Bitmap::width() const { return cairo_image_surface_get_width(impl_->surface); }

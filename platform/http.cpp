@@ -250,7 +250,12 @@ Hop run_hop(CURL* easy, CURLM* multi, const std::string& method, const std::stri
         }
     }
     hop.too_large = sink.too_large || hop.code == CURLE_FILESIZE_EXCEEDED;
-    if (cookies) *cookies = handle_cookies(easy);
+    if (cookies) {
+        *cookies = handle_cookies(easy);
+        // Ends the engine and frees the list of cookie files the handle keeps,
+        // which curl_easy_reset would leave behind.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
+    }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.code == CURLE_OK && !hop.stalled && !hop.stopped) {
         char* target = nullptr;

@@ -20,6 +20,17 @@ struct Picture {
     std::vector<std::uint8_t> rgba;
 };
 
+// Writes n pixels of straight R, G, B, A bytes as 32-bit native words
+// A << 24 | R << 16 | G << 8 | B with the colours premultiplied by alpha:
+// the pixel format of the drawing surfaces.
+inline void premultiplied_argb(const std::uint8_t* rgba, std::uint32_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, rgba += 4) {
+        const std::uint32_t a = rgba[3];
+        const std::uint32_t r = (rgba[0] * a + 127) / 255, g = (rgba[1] * a + 127) / 255, b = (rgba[2] * a + 127) / 255;
+        out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
 enum class PictureKind { Unknown, Png, Jpeg };
 
 // The largest picture decoded by default: 40 million pixels (a 160 MB image),

@@ -101,14 +101,9 @@ struct RasterPage::Impl {
         unsigned char* data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         for (int y = 0; y < pic.height; ++y) {
-            const std::uint8_t* src = pic.rgba.data() + static_cast<size_t>(y) * pic.width * 4;
-            auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-            for (int x = 0; x < pic.width; ++x, src += 4) {
-                const std::uint32_t a = src[3];
-                const std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255,
-                                    b = (src[2] * a + 127) / 255;
-                dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
+            premultiplied_argb(pic.rgba.data() + static_cast<size_t>(y) * pic.width * 4,
+                               reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride),
+                               static_cast<std::size_t>(pic.width));
         }
         cairo_surface_mark_dirty(s);
         picture = s;

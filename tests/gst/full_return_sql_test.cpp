@@ -92,7 +92,8 @@ std::string audit_our_lines(Books& b, int from, int to) {
     q.key = "gstr1";
     q.from = from;
     q.to = to;
-    const std::vector<std::string>& total = gst::gstr1_report(b, q).sections.at(0).total.cells;
+    const reports::RTable report = gst::gstr1_report(b, q);
+    const std::vector<std::string>& total = report.sections.at(0).total.cells;
     out += "liability";
     for (std::size_t i = 2; i < 7; ++i) out += " " + std::to_string(audit_cell_paise(total.at(i)));
     out += "\n";

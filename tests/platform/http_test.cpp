@@ -185,17 +185,7 @@ protected:
         }
         return false;
     }
-    static int free_port() {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        close(s);
-        return ntohs(a.sin_port);
-    }
+    static int free_port() { return testsupport::loopback_free_port(); }
 
     static inline testsupport::TempDir* dir_ = nullptr;
     static inline pid_t pid_ = -1;

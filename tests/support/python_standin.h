@@ -2,7 +2,9 @@
 // A python3 stand-in server started in a child process on 127.0.0.1: the
 // script writes the port(s) it listens on to a file, which the caller reads.
 // With a certificate, the script gets it and its key to serve https too.
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,19 @@ inline pid_t start_python_standin(const std::string& script, const std::string& 
         _exit(127);
     }
     return pid;
+}
+
+// A loopback port free at the moment of asking (nothing listens there).
+inline int loopback_free_port() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
 }
 
 // Ends a stand-in started above.

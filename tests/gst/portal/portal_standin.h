@@ -77,15 +77,7 @@ public:
 
     // An address on a loopback port where nothing listens.
     static std::string closed_base() {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        close(s);
-        return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/services/";
+        return "http://127.0.0.1:" + std::to_string(testsupport::loopback_free_port()) + "/services/";
     }
 
 private:
