@@ -1,10 +1,13 @@
 // db::backup_to, SQLite's page copy of a whole database: a copy taken while
-// another connection saves vouchers holds one committed state, and a copy
-// that fails SQLite's integrity check is refused.
+// another connection saves vouchers holds one committed state, a copy that
+// fails its check is refused (the quick check reads pages, the full one also
+// every index entry), and a stopped copy leaves the source as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -129,6 +132,92 @@ TEST(DbBackupCopy, ACopyThatFailsTheIntegrityCheckIsRefused) {
     EXPECT_EQ(message.rfind("The backup was not kept: the copy failed its integrity check: ", 0), 0u) << message;
     // The source connection is left as it was: no transaction open, still usable.
     EXPECT_EQ(db::query_int(source, "SELECT count(*) FROM ct"), 300);
+}
+
+// A database whose index no longer matches its definition: every page
+// reads, but the rows and their index entries disagree.
+void make_damaged_index_db(const std::string& path) {
+    db::Database d;
+    d.open(path);
+    exec_sql(d,
+             "CREATE TABLE dq(x INTEGER);"
+             "CREATE INDEX ix_dq ON dq(x);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO dq SELECT i FROM n;"
+             "PRAGMA writable_schema=ON;"
+             "UPDATE sqlite_schema SET sql = 'CREATE INDEX ix_dq ON dq(-x)' WHERE name = 'ix_dq';"
+             "PRAGMA writable_schema=OFF;");
+}
+
+TEST(DbBackupCopy, TheQuickCheckReadsThePagesAndTheFullCheckEveryIndexEntry) {
+    struct Case {
+        const char* name;
+        db::CopyCheck check;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"full check: the index that disagrees with its table is found", db::CopyCheck::full, false},
+        {"quick check: every page reads, so the copy passes", db::CopyCheck::quick, true},
+    };
+    testsupport::TempDir dir;
+    make_damaged_index_db(dir.str("damaged.db"));
+    db::Database source;
+    source.open(dir.str("damaged.db"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy_path = empty_copy_file(dir, "copy" + std::to_string(++n) + ".db");
+        std::string message;
+        try {
+            db::backup_to(source, copy_path, c.check);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        if (c.kept) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(message.rfind("The backup was not kept: the copy failed its integrity check: ", 0), 0u) << message;
+        }
+    }
+}
+
+// A copy stopped part way (the time limit here, as Esc through the stop
+// check) or dropped while its copy is being checked ends its read of the
+// source: the source's own connection writes and commits at once after.
+TEST(DbBackupCopy, AStoppedCopyEndsItsReadOfTheSource) {
+    testsupport::TempDir dir;
+    db::Database source;
+    source.open(dir.str("books.db"));
+    exec_sql(source, kCopySchema);
+    {
+        db::Transaction tx(source);
+        for (int i = 1; i <= 30000; ++i) save_copy_voucher(source, i);
+        tx.commit();
+    }
+    ASSERT_GT(db::query_int(source, "PRAGMA page_count"), 2 * db::backup_step_pages);
+
+    struct Case {
+        const char* name;
+        bool checking;  // dropped once the check of the copy has begun
+    };
+    const Case cases[] = {{"stopped by the time limit", false}, {"dropped while the copy is checked", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy_path = empty_copy_file(dir, "stopped" + std::to_string(++n) + ".db");
+        if (c.checking) {
+            auto run = std::make_unique<db::BackupRun>(source, copy_path, db::CopyCheck::full);
+            while (!run->checking()) ASSERT_TRUE(run->step());
+            EXPECT_EQ(run->pages_copied(), run->page_count());
+            run.reset();
+        } else {
+            const db::TimeLimit bound(source, std::chrono::milliseconds(1));
+            EXPECT_THROW(db::backup_to(source, copy_path), db::Stopped);
+        }
+        EXPECT_NE(sqlite3_get_autocommit(source.handle()), 0) << "the read transaction is still open";
+        save_copy_voucher(source, 5);
+        EXPECT_EQ(db::query_int(source, "SELECT count(*) FROM bv"), 30000 + n);
+    }
 }
 
 }  // namespace
