@@ -8,12 +8,14 @@
 //   company     pages of the company file mapped for reading (the kernel's
 //               page cache, dropped under memory pressure, not the program's);
 //   other files libraries and fonts mapped from their files;
-// with SQLite's own heap (sqlite3_memory_used) as part of the anonymous one.
+// with SQLite's own heap (sqlite3_memory_used) as part of the anonymous one,
+// and the highest anonymous figure seen while the closing stock was worked out.
 // Also timed: the balance sheet from nothing and shown again, so a change
 // that saves memory is seen not to slow the report.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +82,7 @@ struct Stage {
 };
 std::vector<Stage> stages;
 double bs_first_ms = 0, bs_again_ms = 0;
+long peak_anonymous = 0;  // kB, sampled between turns of the event loop
 
 std::string company_path() {
     static const std::string path = [] {
@@ -99,11 +102,12 @@ std::string company_path() {
 
 // Pumps the App's timers until the balance sheet stands on top (the closing
 // stock's progress screen has finished); false after `limit_ms`.
-bool wait_for_report(testsupport::AppHarness& h, double limit_ms) {
+bool wait_for_report(testsupport::AppHarness& h, const std::string& company_file, double limit_ms) {
     const auto t0 = Clock::now();
     while (ms_since(t0) < limit_ms) {
         h.advance(40);
         h.repaint();
+        peak_anonymous = std::max(peak_anonymous, memory_use(company_file).anonymous);
         if (!h.find<ProgressScreen>() && h.top_title().find("Balance Sheet") != std::string::npos) return true;
     }
     return false;
@@ -130,7 +134,7 @@ void BM_MemoryBalanceSheetShown(benchmark::State& state) {
         reports::forget_figures();
         auto t0 = Clock::now();
         h.app().push(classic_report_screen(h.app(), o));
-        if (!wait_for_report(h, 120000)) {
+        if (!wait_for_report(h, path, 120000)) {
             state.SkipWithError("The balance sheet was not shown");
             return;
         }
@@ -141,7 +145,7 @@ void BM_MemoryBalanceSheetShown(benchmark::State& state) {
         h.repaint();
         t0 = Clock::now();
         h.app().push(classic_report_screen(h.app(), o));
-        wait_for_report(h, 120000);
+        wait_for_report(h, path, 120000);
         bs_again_ms = ms_since(t0);
         stages.push_back({"shown again", memory_use(path)});
     }
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
     for (const Stage& s : stages)
         std::printf("  %-28s %9.1f  %13.1f  %12.1f  %11.1f\n", s.name, s.use.anonymous / 1024.0,
                     s.use.sqlite_heap / 1024.0, s.use.company / 1024.0, s.use.other_files / 1024.0);
+    std::printf("Highest anonymous memory while the balance sheet was worked out: %.1f MB\n", peak_anonymous / 1024.0);
     std::printf("Anonymous memory with the balance sheet shown: aim at most 100 MB\n");
     std::printf("Balance sheet %d-%d: shown from nothing %.0f ms (with its pumping), again %.0f ms\n", kFrom, kTo,
                 bs_first_ms, bs_again_ms);
