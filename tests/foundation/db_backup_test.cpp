@@ -39,6 +39,15 @@ void save_copy_voucher(db::Database& d, std::int64_t amount) {
     tx.commit();
 }
 
+// A new database at path holding `vouchers` saved vouchers.
+void open_copy_source(db::Database& source, const std::string& path, int vouchers) {
+    source.open(path);
+    exec_sql(source, kCopySchema);
+    db::Transaction tx(source);
+    for (int i = 1; i <= vouchers; ++i) save_copy_voucher(source, i);
+    tx.commit();
+}
+
 // An empty file for the copy, as the backup's part file is made.
 std::string empty_copy_file(const testsupport::TempDir& dir, const std::string& name) {
     std::ofstream(dir.str(name)).flush();
@@ -48,13 +57,7 @@ std::string empty_copy_file(const testsupport::TempDir& dir, const std::string& 
 TEST(DbBackupCopy, CopyTakenWhileAnotherConnectionSavesHoldsOneCommittedState) {
     testsupport::TempDir dir;
     db::Database source;
-    source.open(dir.str("books.db"));
-    exec_sql(source, kCopySchema);
-    {
-        db::Transaction tx(source);
-        for (int i = 1; i <= 60000; ++i) save_copy_voucher(source, i);
-        tx.commit();
-    }
+    open_copy_source(source, dir.str("books.db"), 60000);
 
     // The writer saves vouchers on its own connection until the copy is done.
     std::atomic<std::int64_t> saved{0};
@@ -187,13 +190,7 @@ TEST(DbBackupCopy, TheQuickCheckReadsThePagesAndTheFullCheckEveryIndexEntry) {
 TEST(DbBackupCopy, AStoppedCopyEndsItsReadOfTheSource) {
     testsupport::TempDir dir;
     db::Database source;
-    source.open(dir.str("books.db"));
-    exec_sql(source, kCopySchema);
-    {
-        db::Transaction tx(source);
-        for (int i = 1; i <= 30000; ++i) save_copy_voucher(source, i);
-        tx.commit();
-    }
+    open_copy_source(source, dir.str("books.db"), 30000);
     ASSERT_GT(db::query_int(source, "PRAGMA page_count"), 2 * db::backup_step_pages);
 
     struct Case {
