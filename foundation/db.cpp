@@ -437,7 +437,9 @@ struct BackupRun::Check {
             if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
                 sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
                 sqlite3_progress_handler(handle, kProgressSteps, &check_stop_asked, &stop);
-                sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+                // The quick check reads each page once: a bigger cache gains it nothing.
+                if (kind == CopyCheck::full)
+                    sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
                 found = first_finding(handle, kind == CopyCheck::full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
             }
             sqlite3_close_v2(handle);
