@@ -1,7 +1,7 @@
 // Backups: a complete, consistent copy of one company database made by SQLite
-// itself (its online backup, page by page), on demand from the Backup form or automatically once
-// a day and on every close into the folder of the Automatic Backup form, with
-// the oldest automatic copies pruned.
+// itself (its online backup, page by page), on demand from the Backup form or
+// automatically once a day and on every close into the folder of the
+// Automatic Backup form, with the oldest automatic copies pruned.
 //
 // A copy is written under a ".part" name, flushed to the disk and then linked
 // into its final name, so a backup folder never holds a half-written ".db";
@@ -226,7 +226,7 @@ CompanyCopy::~CompanyCopy() {
 }
 
 bool CompanyCopy::step(StepState& st) {
-    if (kept_) return false;
+    if (kept_ || !run_) return false;
     bool more = false;
     try {
         more = run_->step();

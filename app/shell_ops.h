@@ -70,7 +70,6 @@ public:
     CompanyCopy& operator=(const CompanyCopy&) = delete;
     // True while more remains; the state counts pages and says what is done.
     bool step(StepState& st);
-    const std::string& target() const { return target_; }
     // The part file, made empty and held locked while the copy is written.
     class PartLock;
 

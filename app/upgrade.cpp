@@ -2,11 +2,12 @@
 // version below 4): a consistent copy of the old database is kept beside it,
 // then the indexes are added and the statistics refreshed as a step job.
 //
-// The copy is made by SQLite (its online backup, quick-checked before it is kept),
-// so it is whole even while the database runs in write-ahead mode. The indexes, the statistics and the new
-// data version are written inside one savepoint held across the steps:
-// stopping the job, a failing step or closing the company rolls it all back,
-// so a failed upgrade leaves the company exactly as it was.
+// The copy is made by SQLite (its online backup, quick-checked before it is
+// kept), so it is whole even while the database runs in write-ahead mode.
+// The indexes, the statistics and the new data version are written inside
+// one savepoint held across the steps: stopping the job, a failing step or
+// closing the company rolls it all back, so a failed upgrade leaves the
+// company exactly as it was.
 #include <filesystem>
 #include <memory>
 #include <string>
