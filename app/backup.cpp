@@ -9,7 +9,7 @@
 // Backup form runs behind the progress screen and gets SQLite's full
 // integrity check; the automatic copies, made while the user waits to enter
 // or leave a company, get its quick check (every page and b-tree read, not
-// every index entry looked up: a tenth of the time on big books).
+// every index entry looked up: a tenth of the time or less on big books).
 // While it is written the part file is held under an advisory lock; a part
 // file (and the journal and WAL files SQLite keeps beside it) that nobody
 // holds was left by a backup that was killed, and the next backup into that

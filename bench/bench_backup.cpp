@@ -9,7 +9,7 @@
 //   Quick  the automatic copy on entering and closing, with PRAGMA quick_check;
 //   Tool   sqlite3 FILE ".backup COPY".
 // Aim: within 1.2 times the tool's time (the quick one; the full check alone
-// takes about ten times the copy on this file). A summary is printed last.
+// takes more than ten times the copy on this file). A summary is printed last.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>

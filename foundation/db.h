@@ -253,7 +253,7 @@ int exec_sql(Database& db, const std::string& sql);
 // How a backup copy is checked before it is kept: quick (PRAGMA quick_check:
 // every page and record of the file reads and its b-trees are whole) or full
 // (PRAGMA integrity_check: also every index holds exactly its table's rows).
-// The full check of a file of a million vouchers takes about ten times as
+// The full check of a file of a million vouchers takes more than ten times as
 // long as the copy itself.
 enum class CopyCheck { quick, full };
 
