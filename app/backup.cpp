@@ -1,13 +1,19 @@
 // Backups: a complete, consistent copy of one company database made by SQLite
-// itself (VACUUM INTO), on demand from the Backup form or automatically once
-// a day and on every close into the folder of the Automatic Backup form, with
-// the oldest automatic copies pruned.
+// itself (its online backup, page by page), on demand from the Backup form or
+// automatically once a day and on every close into the folder of the
+// Automatic Backup form, with the oldest automatic copies pruned.
 //
 // A copy is written under a ".part" name, flushed to the disk and then linked
-// into its final name, so a backup folder never holds a half-written ".db".
+// into its final name, so a backup folder never holds a half-written ".db";
+// a copy that fails SQLite's check is refused and removed. A backup from the
+// Backup form runs behind the progress screen and gets SQLite's full
+// integrity check; the automatic copies, made while the user waits to enter
+// or leave a company, get its quick check (every page and b-tree read, not
+// every index entry looked up: a tenth of the time or less on big books).
 // While it is written the part file is held under an advisory lock; a part
-// file (and its journal) that nobody holds was left by a backup that was
-// killed, and the next backup into that folder removes it.
+// file (and the journal and WAL files SQLite keeps beside it) that nobody
+// holds was left by a backup that was killed, and the next backup into that
+// folder removes it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -68,14 +74,91 @@ bool is_part_name(std::string_view name) {
     return stamp[0] == '-' && stamp[9] == '-' && all_digits(stamp.substr(1, 8)) && all_digits(stamp.substr(10));
 }
 
+// The files SQLite may keep beside a database while it writes it.
+constexpr std::string_view kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// Removes a part file and the files SQLite kept beside it.
+void remove_part(const std::string& part) {
+    std::error_code ec;
+    for (const std::string_view side : kSideFiles) fs::remove(part + std::string(side), ec);
+    fs::remove(part, ec);
+}
+
+// Removes the part files (and their side files) that killed backups left in
+// the folder: only names this program gives, and only files no running
+// backup holds locked. Other files are never touched.
+void remove_stale_parts(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<std::string> parts, sides;
+    fs::directory_iterator it(folder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!fs::is_regular_file(it->symlink_status(type_ec))) continue;
+        const std::string name = it->path().filename().string();
+        if (is_part_name(name)) {
+            parts.push_back(it->path().string());
+            continue;
+        }
+        for (const std::string_view side : kSideFiles)
+            if (name.size() > side.size() && name.compare(name.size() - side.size(), side.size(), side) == 0 &&
+                is_part_name(name.substr(0, name.size() - side.size())))
+                sides.push_back(it->path().string().substr(0, it->path().string().size() - side.size()));
+    }
+    for (const std::string& part : parts) {
+        const int fd = ::open(part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_part(part);
+        ::close(fd);
+    }
+    // A side file outlives its part file only when its backup was killed.
+    for (const std::string& part : sides)
+        if (!fs::exists(fs::symlink_status(part, ec))) remove_part(part);
+}
+
+// Flushes the checked part file, links it to its final name and removes the
+// part name; the part file is removed when any of it fails.
+void link_into_place(const std::string& part, const std::string& target) {
+    std::error_code ec;
+    if (!sync_path(part, false)) {
+        remove_part(part);
+        throw std::runtime_error("cannot write " + target);
+    }
+    // link() never replaces an existing file; folders whose file system has no
+    // hard links (cloud drives, FAT) get a rename after the check made first.
+    if (::link(part.c_str(), target.c_str()) == 0) {
+        fs::remove(part, ec);
+    } else if (errno == EEXIST) {
+        remove_part(part);
+        throw std::runtime_error("output file already exists");
+    } else {
+        fs::rename(part, target, ec);
+        if (ec) {
+            remove_part(part);
+            throw std::runtime_error("cannot write " + target);
+        }
+    }
+    sync_path(fs::path(target).parent_path().string(), true);
+}
+
+// The part file's name for a target that is not there yet, after the folder
+// was cleared of part files killed backups left.
+std::string part_for(const std::string& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
+    remove_stale_parts(fs::path(target).parent_path());
+    return target + ".part";
+}
+
+}  // namespace
+
 // The open part file of a running backup, locked for as long as it is open.
 // The kernel drops the lock when the program ends, however it ends.
-class PartFile {
+class CompanyCopy::PartLock {
 public:
-    // Creates the part file empty (VACUUM INTO fills an empty file) and only
+    // Creates the part file empty (the backup fills an empty file) and only
     // its owner's, and locks it. Throws "output file already exists" when a
     // running backup writes under that name.
-    PartFile(const std::string& part, const std::string& target) {
+    PartLock(const std::string& part, const std::string& target) {
         fd_ = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno == EEXIST) throw std::runtime_error("output file already exists");
         if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -83,49 +166,13 @@ public:
             throw std::runtime_error("cannot write " + target);
         }
     }
-    ~PartFile() { ::close(fd_); }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
+    ~PartLock() { ::close(fd_); }
+    PartLock(const PartLock&) = delete;
+    PartLock& operator=(const PartLock&) = delete;
 
 private:
     int fd_ = -1;
 };
-
-// Removes the part files (and their journals) that killed backups left in
-// the folder: only names this program gives, and only files no running
-// backup holds locked. Other files are never touched.
-void remove_stale_parts(const fs::path& folder) {
-    std::error_code ec;
-    std::vector<std::string> parts, journals;
-    fs::directory_iterator it(folder, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!fs::is_regular_file(it->symlink_status(type_ec))) continue;
-        const std::string name = it->path().filename().string();
-        constexpr std::string_view kJournal = "-journal";
-        if (is_part_name(name))
-            parts.push_back(it->path().string());
-        else if (name.size() > kJournal.size() && name.compare(name.size() - kJournal.size(), kJournal.size(), kJournal) == 0 &&
-                 is_part_name(name.substr(0, name.size() - kJournal.size())))
-            journals.push_back(it->path().string());
-    }
-    for (const std::string& part : parts) {
-        const int fd = ::open(part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink((part + "-journal").c_str());
-            ::unlink(part.c_str());
-        }
-        ::close(fd);
-    }
-    // A journal outlives its part file only when its backup was killed.
-    for (const std::string& journal : journals) {
-        const std::string part = journal.substr(0, journal.size() - 8);
-        if (!fs::exists(fs::symlink_status(part, ec))) ::unlink(journal.c_str());
-    }
-}
-
-}  // namespace
 
 std::string local_time_text(const char* format) {
     std::time_t now = std::time(nullptr);
@@ -150,55 +197,75 @@ std::string backup_file_name(const std::string& name, const std::string& db_path
     return backup_company_part(name, db_path) + "-" + stamp + ".db";
 }
 
-// VACUUM INTO with the target bound as a parameter: a path with quotes,
-// spaces or any script is a value, never SQL.
-void vacuum_into(db::Database& database, const std::string& target) {
-    std::error_code ec;
-    if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
-    const std::string part = target + ".part";
-    remove_stale_parts(fs::path(target).parent_path());
-    const PartFile held(part, target);
+void copy_company_file(db::Database& database, const std::string& target, db::CopyCheck check) {
+    const std::string part = part_for(target);
+    const CompanyCopy::PartLock held(part, target);
     try {
-        db::Statement st(database, "VACUUM INTO ?");
-        st.bind_text(part);
-        st.run();
+        db::backup_to(database, part, check);
     } catch (...) {
-        fs::remove(part + "-journal", ec);
-        fs::remove(part, ec);
+        remove_part(part);
         throw;
     }
-    if (!sync_path(part, false)) {
-        fs::remove(part, ec);
-        throw std::runtime_error("cannot write " + target);
-    }
-    // link() never replaces an existing file; folders whose file system has no
-    // hard links (cloud drives, FAT) get a rename after the check above.
-    if (::link(part.c_str(), target.c_str()) == 0) {
-        fs::remove(part, ec);
-    } else if (errno == EEXIST) {
-        fs::remove(part, ec);
-        throw std::runtime_error("output file already exists");
-    } else {
-        fs::rename(part, target, ec);
-        if (ec) {
-            fs::remove(part, ec);
-            throw std::runtime_error("cannot write " + target);
-        }
-    }
-    sync_path(fs::path(target).parent_path().string(), true);
+    link_into_place(part, target);
 }
 
-std::string backup_to(App& app, const std::string& choice, const std::string& dest_text) {
+CompanyCopy::CompanyCopy(db::Database& from, std::string target, db::CopyCheck check)
+    : target_(std::move(target)), part_(part_for(target_)) {
+    held_ = std::make_unique<PartLock>(part_, target_);
+    try {
+        run_ = std::make_unique<db::BackupRun>(from, part_, check);
+    } catch (...) {
+        remove_part(part_);
+        throw;
+    }
+}
+
+CompanyCopy::~CompanyCopy() {
+    run_.reset();  // an unfinished check is stopped and waited for
+    if (!kept_) remove_part(part_);
+}
+
+bool CompanyCopy::step(StepState& st) {
+    if (kept_ || !run_) return false;
+    bool more = false;
+    try {
+        more = run_->step();
+    } catch (...) {
+        run_.reset();
+        remove_part(part_);
+        throw;
+    }
+    st.total = run_->page_count();
+    st.done = run_->pages_copied();
+    st.text = run_->checking() ? "Checking the copy" : "Copying the books";
+    if (more) return true;
+    run_.reset();
+    kept_ = true;  // link_into_place removes the part file itself when it fails
+    link_into_place(part_, target_);
+    return false;
+}
+
+namespace {
+
+// Where a manual backup of the company labelled `choice` comes from and goes.
+struct BackupPlan {
+    std::string db_path, dest, target;
+};
+
+// Finds the company, checks the backup right and makes the destination
+// folder. Throws "Select a company" or the refused right.
+BackupPlan plan_backup(App& app, const std::string& choice, const std::string& dest_text) {
     const std::vector<CompanyInfo> list = list_companies(app.data_dir);
     const CompanyInfo* chosen = nullptr;
     for (const CompanyInfo& c : list)
         if (choice_label(c.name, c.db_path) == choice) chosen = &c;
-    std::string db_path, name;
+    std::string name;
+    BackupPlan plan;
     if (chosen) {
-        db_path = chosen->db_path;
+        plan.db_path = chosen->db_path;
         name = chosen->name;
     } else if (app.company_open && choice == choice_label(app.books.company.name, app.books.db_path)) {
-        db_path = app.books.db_path;
+        plan.db_path = app.books.db_path;
         name = app.books.company.name;
     } else {
         throw std::runtime_error("Select a company");
@@ -208,20 +275,73 @@ std::string backup_to(App& app, const std::string& choice, const std::string& de
     // company is copied.
     if (app.company_open || app.login_pending) app.require_right("backup_data");
 
-    const std::string dest = trim(dest_text);
+    plan.dest = trim(dest_text);
     std::error_code ec;
-    fs::create_directories(dest, ec);
-    const std::string target = (fs::path(dest) / backup_file_name(name, db_path, local_time_text("%Y%m%d-%H%M%S"))).string();
-    if (app.company_open && same_path(db_path, app.books.db_path)) {
-        vacuum_into(app.books.db, target);
+    fs::create_directories(plan.dest, ec);
+    plan.target =
+        (fs::path(plan.dest) / backup_file_name(name, plan.db_path, local_time_text("%Y%m%d-%H%M%S"))).string();
+    return plan;
+}
+
+// A connection of the backup's own to a company file, for reading it.
+void open_for_backup(db::Database& source, const std::string& db_path) {
+    source.open(db_path);
+    exec_sql(source, "PRAGMA trusted_schema=OFF");
+}
+
+// A backup from the Backup form behind the progress screen, on a
+// connection of its own: the copy holds a read transaction from its first
+// page to its last, across turns of the event loop, and the company's own
+// connection must stay free meanwhile.
+struct FormBackup {
+    BackupPlan plan;
+    db::Database source;
+    std::unique_ptr<CompanyCopy> copy;
+};
+
+// The backup's plan, connection and part file; throws as plan_backup and
+// copy_company_file do, and then nothing is left behind.
+std::shared_ptr<FormBackup> prepare_backup(App& app, const std::string& choice, const std::string& dest) {
+    auto run = std::make_shared<FormBackup>();
+    run->plan = plan_backup(app, choice, dest);
+    open_for_backup(run->source, run->plan.db_path);
+    run->copy = std::make_unique<CompanyCopy>(run->source, run->plan.target, db::CopyCheck::full);
+    return run;
+}
+
+// Runs the prepared backup behind the progress screen; Esc stops it and
+// nothing is kept.
+void run_backup(App& app, std::shared_ptr<FormBackup> run) {
+    App* a = &app;
+    a->run_steps(
+        "Backup", [run](StepState& st) { return run->copy->step(st); },
+        [a, run] {
+            run->copy.reset();
+            run->source.close();
+            a->backups_dir = run->plan.dest;
+            a->show_message("Backup saved: " + run->plan.target);
+        },
+        [a, run] {
+            run->copy.reset();  // stops the copy and removes its part file
+            run->source.close();
+            a->show_message("Backup stopped - nothing was kept", true);
+        },
+        "Stop the backup? Nothing will be kept");
+}
+
+}  // namespace
+
+std::string backup_to(App& app, const std::string& choice, const std::string& dest_text) {
+    const BackupPlan plan = plan_backup(app, choice, dest_text);
+    if (app.company_open && same_path(plan.db_path, app.books.db_path)) {
+        copy_company_file(app.books.db, plan.target);
     } else {
         db::Database other;
-        other.open(db_path);
-        exec_sql(other, "PRAGMA trusted_schema=OFF");
-        vacuum_into(other, target);  // the connection closes with `other`, also on failure
+        open_for_backup(other, plan.db_path);
+        copy_company_file(other, plan.target);  // the connection closes with `other`, also on failure
     }
-    app.backups_dir = dest;
-    return target;
+    app.backups_dir = plan.dest;
+    return plan.target;
 }
 
 void backup_company(App& app) {
@@ -248,9 +368,9 @@ void backup_company(App& app) {
     for (const CompanyInfo& c : list) company.list.push_back(choice_label(c.name, c.db_path));
     f.fields = {src, dst, company};
     f.accept = [&app](const std::map<std::string, std::string>& v) {
-        const std::string target = backup_to(app, v.at("co"), v.at("dst"));
+        std::shared_ptr<FormBackup> run = prepare_backup(app, v.at("co"), v.at("dst"));
         app.pop();
-        app.show_message("Backup saved: " + target);
+        run_backup(app, std::move(run));
     };
     if (auto s = make_shell_form(app, std::move(f))) app.push(std::move(s));
 }
@@ -271,7 +391,7 @@ void App::auto_backup_now(bool on_close) {
         for (int n = 2; fs::exists(folder / file, ec) && n < 100; ++n)
             file = backup_file_name(books.company.name, books.db_path, stamp + "_" + std::to_string(n));
         const fs::path target = folder / file;
-        vacuum_into(books.db, target.string());
+        copy_company_file(books.db, target.string(), db::CopyCheck::quick);
         books.set_meta("cfg.autobackup_day", day);
 
         // Keep the newest copies. The copy just made always stays; the others

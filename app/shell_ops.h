@@ -8,10 +8,13 @@
 //   restore.cpp     restore_company, restore_file
 //   data_folder.cpp change_data_path
 //   sidebar.cpp     section_visible, in_section_family (and draw_sidebar, open_section of joins.h)
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/jobs.h"
 #include "app/joins.h"
+#include "foundation/db.h"
 
 class App;
 struct Key;
@@ -46,11 +49,36 @@ std::string local_time_text(const char* format);
 std::string backup_company_part(const std::string& name, const std::string& db_path);
 // company part + "-" + stamp ("%Y%m%d-%H%M%S") + ".db".
 std::string backup_file_name(const std::string& name, const std::string& db_path, const std::string& stamp);
-// Copies the database open on `database` to `target` with VACUUM INTO, the
-// target bound as a parameter, written under target + ".part" and linked into
-// place once on the disk. Throws SQLite's message ("output file already
-// exists" when the target is there).
-void vacuum_into(db::Database& database, const std::string& target);
+// Copies the database open on `database` to `target` with SQLite's online
+// backup (db::backup_to), written under target + ".part", checked as `check`
+// asks, and linked into place once on the disk. Throws SQLite's message
+// ("output file already exists" when the target is there; "The backup was not
+// kept: ..." when the copy fails its check), db::Stopped on Esc; then no file
+// is left.
+void copy_company_file(db::Database& database, const std::string& target,
+                       db::CopyCheck check = db::CopyCheck::full);
+// The same copy made a step at a time, for a progress screen: each step
+// copies a slice of pages or waits briefly for the check of the copy, which
+// runs on a thread of its own; the last step flushes the copy and links it
+// into place. Destroying an unfinished copy (Esc, a failed step) stops it and
+// removes the part file and whatever SQLite kept beside it.
+class CompanyCopy {
+public:
+    CompanyCopy(db::Database& from, std::string target, db::CopyCheck check);
+    ~CompanyCopy();
+    CompanyCopy(const CompanyCopy&) = delete;
+    CompanyCopy& operator=(const CompanyCopy&) = delete;
+    // True while more remains; the state counts pages and says what is done.
+    bool step(StepState& st);
+    // The part file, made empty and held locked while the copy is written.
+    class PartLock;
+
+private:
+    std::string target_, part_;
+    std::unique_ptr<PartLock> held_;
+    std::unique_ptr<db::BackupRun> run_;
+    bool kept_ = false;
+};
 // The Backup form.
 void backup_company(App& app);
 // The manual backup of the company whose label is `choice` into folder `dest`;

@@ -2,11 +2,12 @@
 // version below 4): a consistent copy of the old database is kept beside it,
 // then the indexes are added and the statistics refreshed as a step job.
 //
-// The copy is made by SQLite (VACUUM INTO), so it is whole even while the
-// database runs in write-ahead mode. The indexes, the statistics and the new
-// data version are written inside one savepoint held across the steps:
-// stopping the job, a failing step or closing the company rolls it all back,
-// so a failed upgrade leaves the company exactly as it was.
+// The copy is made by SQLite (its online backup, quick-checked before it is
+// kept), so it is whole even while the database runs in write-ahead mode.
+// The indexes, the statistics and the new data version are written inside
+// one savepoint held across the steps: stopping the job, a failing step or
+// closing the company rolls it all back, so a failed upgrade leaves the
+// company exactly as it was.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,7 +39,10 @@ bool upgrade_company_data(UpgradeState& s, StepState& st) {
         const fs::path copy = fs::path(books.db_path).parent_path() / "books-before-upgrade.db";
         std::error_code ec;
         fs::remove(copy, ec);
-        vacuum_into(books.db, copy.string());
+        // Checked quickly (every page read, not every index entry looked up):
+        // it runs inside this step, and the company itself stays as it was
+        // should the upgrade fail.
+        copy_company_file(books.db, copy.string(), db::CopyCheck::quick);
         st.text = "Old file copied (books-before-upgrade.db)";
         s.tx = std::make_unique<db::Transaction>(books.db);
     } else {

@@ -1,16 +1,26 @@
 // bench-links: app books
 // Backing up the 1,000,000-voucher company of bench_open (run bench_open
-// once first: it generates /tmp/kp_bench_open/10001/books.db): our backup
-// (VACUUM INTO with the target bound, written under ".part", flushed and
-// linked into place) against the sqlite3 command-line tool's ".backup" of the
-// same file, in the same run. Aim: within 1.5 times the tool's time.
+// once first: it generates /tmp/kp_bench_open/10001/books.db; KP_BACKUP_FILE
+// names another company file, opened as a company, so give a copy): our
+// backup (SQLite's page copy into ".part", check, flush, link into place)
+// against the sqlite3 command-line tool's ".backup" of the same file, in the
+// same run:
+//   Full   the Backup form's copy, with PRAGMA integrity_check;
+//   Quick  the automatic copy on entering and closing, with PRAGMA quick_check;
+//   Tool   sqlite3 FILE ".backup COPY".
+// Aim: within 1.2 times the tool's time (the quick one; the full check alone
+// takes more than ten times the copy on this file). A summary is printed last.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/shell_ops.h"
 #include "books/books.h"
@@ -20,7 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBig = "/tmp/kp_bench_open/10001/books.db";
+const std::string kBig = [] {
+    const char* file = std::getenv("KP_BACKUP_FILE");
+    return std::string(file && *file ? file : "/tmp/kp_bench_open/10001/books.db");
+}();
 const std::string kOut = "/tmp/kp_bench_backup";
 
 void need_company(benchmark::State& state) {
@@ -28,27 +41,44 @@ void need_company(benchmark::State& state) {
     fs::create_directories(kOut);
 }
 
-void BM_BackupVacuumInto(benchmark::State& state) {
+double median_ms(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double full_ms = 0, quick_ms = 0, tool_ms = 0;
+
+void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
     need_company(state);
     Books b;
     b.open_company(kBig);
     const std::string target = kOut + "/ours.db";
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        vacuum_into(b.db, target);
+        const auto t0 = std::chrono::steady_clock::now();
+        copy_company_file(b.db, target, check);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    out = median_ms(times);
     state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+    state.counters["median_ms"] = out;
 }
+
+void BM_BackupOursFull(benchmark::State& state) { backup_ours(state, db::CopyCheck::full, full_ms); }
+void BM_BackupOursQuick(benchmark::State& state) { backup_ours(state, db::CopyCheck::quick, quick_ms); }
 
 void BM_BackupSqlite3Tool(benchmark::State& state) {
     need_company(state);
     const std::string target = kOut + "/tool.db";
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
             const std::string cmd = ".backup " + target;
@@ -58,12 +88,29 @@ void BM_BackupSqlite3Tool(benchmark::State& state) {
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sqlite3 .backup failed");
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    tool_ms = median_ms(times);
+    state.counters["median_ms"] = tool_ms;
     state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
 }
 
 }  // namespace
 
-BENCHMARK(BM_BackupVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackupOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackupOursFull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nBackup of %s (medians)\n", kBig.c_str());
+    std::printf("  sqlite3 .backup               %8.0f ms\n", tool_ms);
+    if (tool_ms > 0) {
+        std::printf("  ours, quick check (automatic) %8.0f ms  %.2fx (aim 1.2x)\n", quick_ms, quick_ms / tool_ms);
+        std::printf("  ours, full check (Backup form)%8.0f ms  %.2fx\n", full_ms, full_ms / tool_ms);
+    }
+    return 0;
+}

@@ -3,8 +3,7 @@
 // be a plain sub-folder of the data folder.
 #include "books/company_remove.h"
 
-#include <sqlite3.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -39,43 +38,30 @@ std::string deleted_copy_path(const std::string& folder, const std::string& name
 
 namespace {
 
-// "ok" when the file opens read-only and SQLite finds nothing wrong in it.
-std::string integrity_of(const std::string& path) {
-    sqlite3* handle = nullptr;
-    std::string result = "cannot open the copy";
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            result = text ? reinterpret_cast<const char*>(text) : "";
-        } else {
-            result = sqlite3_errmsg(handle);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(handle);
-    return result;
+// Removes a copy that was not kept and whatever SQLite made beside it.
+void remove_copy(const std::string& path) {
+    std::error_code ec;
+    for (const char* side : {"-journal", "-wal", "-shm"}) fs::remove(path + side, ec);
+    fs::remove(path, ec);
 }
 
 }  // namespace
 
 std::string keep_company_copy(db::Database& db, const std::string& folder, const std::string& name, int date) {
     if (!db.is_open()) throw std::runtime_error("no database is open");
-    db::exec_sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw std::runtime_error("cannot make the folder " + folder + " (" + ec.message() + ")");
     const std::string path = deleted_copy_path(folder, name, date);
-    {
-        db::Statement st(db, "VACUUM INTO ?");
-        st.bind_text(path);
-        st.run();
-    }
-    const std::string check = integrity_of(path);
-    if (check != "ok") {
-        fs::remove(path, ec);
-        throw std::runtime_error("the copy " + path + " failed its check (" + check + ")");
+    // Made empty here, never over a file that is there; the page copy fills it.
+    std::FILE* made = std::fopen(path.c_str(), "wx");
+    if (!made) throw std::runtime_error("cannot write " + path);
+    std::fclose(made);
+    try {
+        db::backup_to(db, path, db::CopyCheck::full);
+    } catch (...) {
+        remove_copy(path);
+        throw;
     }
     return path;
 }

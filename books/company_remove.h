@@ -1,7 +1,7 @@
 #pragma once
 // What deleting a company needs of its files and its database: the counts
-// shown before the deletion, the copy kept of its books (made with VACUUM INTO
-// and checked before anything is removed) and the removal of its folder, which
+// shown before the deletion, the copy kept of its books (SQLite's page copy,
+// fully checked before anything is removed) and the removal of its folder, which
 // must be a plain folder directly inside the data folder.
 #include <cstdint>
 #include <string>
@@ -24,11 +24,10 @@ std::int64_t vouchers_before(db::Database& db, int date);
 // file exists, ") 2.db", ") 3.db" ... instead of ").db".
 std::string deleted_copy_path(const std::string& folder, const std::string& name, int date);
 
-// Checkpoints the open database, makes the folder (with its parents) and
-// writes a copy of the database into the file deleted_copy_path names
-// (VACUUM INTO with the path bound; it never overwrites a file). The copy is
-// opened read-only and must pass PRAGMA integrity_check; a copy that fails is
-// removed again. Returns the copy's path; throws std::runtime_error with the
+// Makes the folder (with its parents) and writes a copy of the database into
+// the file deleted_copy_path names (db::backup_to, SQLite's page copy; it
+// never overwrites a file). The copy must pass PRAGMA integrity_check; a copy
+// that fails is removed again. Returns the copy's path; throws std::runtime_error with the
 // reason (nothing of the company is touched then).
 std::string keep_company_copy(db::Database& db, const std::string& folder, const std::string& name, int date);
 

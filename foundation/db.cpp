@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -386,6 +388,172 @@ int exec_sql(Database& db, const std::string& sql) {
     } catch (const std::runtime_error&) {
         if (db.handle()) db.throw_if_stopped(sqlite3_errcode(db.handle()));
         throw;
+    }
+}
+
+// ---- backup ----
+
+namespace {
+
+// The first row of the check on the copy ("ok" when whole), or SQLite's message.
+std::string first_finding(sqlite3* handle, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) != SQLITE_OK) return db_error_text(handle);
+    std::string first;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        first = text ? reinterpret_cast<const char*>(text) : "";
+    } else {
+        first = db_error_text(handle);
+    }
+    sqlite3_finalize(st);
+    return first;
+}
+
+int check_stop_asked(void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }
+
+}  // namespace
+
+// The check of the closed copy on a thread of its own, with a connection of
+// its own that only reads. The full check looks every row up in each of its
+// table's indexes: a page cache of 64 MB keeps the upper levels of those
+// indexes at hand instead of reading them from the file again for each row
+// (half of the check's time on a million-voucher company went to those
+// reads). The file is not mapped: a backup folder may be on a removable or
+// network drive, where a failed read of a mapped page ends the program.
+struct BackupRun::Check {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::string finding;
+    std::thread thread;
+
+    Check(const std::string& path, CopyCheck kind) {
+        thread = std::thread([this, path, kind] {
+            sqlite3* handle = nullptr;
+            std::string found = "cannot read the copy";
+            if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
+                sqlite3_progress_handler(handle, kProgressSteps, &check_stop_asked, &stop);
+                // The quick check reads each page once: a bigger cache gains it nothing.
+                if (kind == CopyCheck::full)
+                    sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+                found = first_finding(handle, kind == CopyCheck::full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+            }
+            sqlite3_close_v2(handle);
+            const std::lock_guard<std::mutex> lock(mutex);
+            finding = found;
+            finished = true;
+            ended.notify_all();
+        });
+    }
+    ~Check() {
+        stop.store(true);
+        thread.join();
+    }
+    Check(const Check&) = delete;
+    Check& operator=(const Check&) = delete;
+
+    // True once the check has ended, after waiting at most `wait` for it.
+    bool wait_for(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return ended.wait_for(lock, wait, [this] { return finished; });
+    }
+};
+
+BackupRun::BackupRun(Database& from, std::string path, CopyCheck check)
+    : from_(from), path_(std::move(path)), kind_(check) {
+    sqlite3* source = from.handle();
+    if (!source) throw std::runtime_error("no database is open");
+    from.check_transaction();
+    // A savepoint of this connection still open would be copied half done.
+    if (sqlite3_get_autocommit(source) == 0) throw std::runtime_error("cannot back up while a change is being saved");
+    if (sqlite3_open_v2(path_.c_str(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        end_copy();
+        throw std::runtime_error("cannot write " + path_);
+    }
+    sqlite3_limit(copy_, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
+    try {
+        // A failed copy is thrown away and a whole one is flushed by the
+        // caller, so the copy needs no journal of its own and no flush per step.
+        ::exec_sql(copy_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        // One read transaction over the whole copy: the copy holds the books
+        // as they stood when it began, and a writer on another connection
+        // neither waits for it nor makes it start again.
+        reading_ = true;
+        ::exec_sql(source, "BEGIN; SELECT count(*) FROM sqlite_schema");
+    } catch (...) {
+        end_copy();
+        throw;
+    }
+    backup_ = sqlite3_backup_init(copy_, "main", source, "main");
+    if (!backup_) {
+        const std::string message = db_error_text(copy_);
+        end_copy();
+        throw std::runtime_error(message);
+    }
+}
+
+BackupRun::~BackupRun() {
+    check_.reset();  // stops an unfinished check and waits for its thread
+    end_copy();
+}
+
+// Ends the page copy however far it got: the backup, the read transaction
+// on the source and the copy's connection.
+void BackupRun::end_copy() {
+    if (backup_) sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    if (reading_ && from_.handle() && sqlite3_get_autocommit(from_.handle()) == 0)
+        sqlite3_exec(from_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    reading_ = false;
+    sqlite3_close_v2(copy_);
+    copy_ = nullptr;
+}
+
+bool BackupRun::step(std::chrono::milliseconds wait) {
+    if (done_) return false;
+    if (check_) {
+        if (!check_->wait_for(wait)) return true;
+        const std::string found = check_->finding;
+        check_.reset();
+        done_ = true;
+        if (found != "ok")
+            throw std::runtime_error("The backup was not kept: the copy failed its integrity check: " + found);
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup_, backup_step_pages);
+    pages_ = sqlite3_backup_pagecount(backup_);
+    copied_ = pages_ - sqlite3_backup_remaining(backup_);
+    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        sqlite3_sleep(5);
+        return true;
+    }
+    // The backup's own error is set on the copy's connection when it finishes.
+    const bool finished = sqlite3_backup_finish(backup_) == SQLITE_OK;
+    backup_ = nullptr;
+    std::string failure = rc == SQLITE_DONE && finished ? std::string() : db_error_text(copy_);
+    // The pages carry the source's WAL mark; the copy is kept as one plain
+    // file, as a backup has always been.
+    if (failure.empty() && sqlite3_exec(copy_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = db_error_text(copy_);
+    end_copy();
+    if (!failure.empty()) throw std::runtime_error(failure);
+    check_ = std::make_unique<Check>(path_, kind_);
+    return true;
+}
+
+void backup_to(Database& from, const std::string& path, CopyCheck check) {
+    auto run = std::make_unique<BackupRun>(from, path, check);
+    Database::Run running(from);
+    while (run->step()) {
+        if (from.stop_now()) {
+            run.reset();  // interrupts the check and ends the read transaction
+            from.throw_if_stopped(SQLITE_INTERRUPT);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_backup;
 
 // Runs a script of one or more SQL statements. Returns 0; on failure throws
 // std::runtime_error with SQLite's message (or "sql error" when it gives none).
@@ -38,6 +40,7 @@ using ::exec_sql;
 
 class Statement;
 class Transaction;
+enum class CopyCheck;
 
 // A statement stopped before its end: the user pressed Esc, or it ran past its
 // connection's time limit. The message starts with
@@ -132,6 +135,8 @@ private:
     friend class Statement;
     friend class Transaction;
     friend int exec_sql(Database& db, const std::string& sql);
+    friend class BackupRun;
+    friend void backup_to(Database& from, const std::string& path, CopyCheck check);
     struct Run;  // marks a step as running, for its time limit
     void give_back(sqlite3_stmt* stmt);
     void set_up(sqlite3* handle);
@@ -244,6 +249,59 @@ private:
 // Same as ::exec_sql on the database's connection, under its time limit; a
 // stopped script throws db::Stopped.
 int exec_sql(Database& db, const std::string& sql);
+
+// How a backup copy is checked before it is kept: quick (PRAGMA quick_check:
+// every page and record of the file reads and its b-trees are whole) or full
+// (PRAGMA integrity_check: also every index holds exactly its table's rows).
+// The full check of a file of a million vouchers takes more than ten times as
+// long as the copy itself.
+enum class CopyCheck { quick, full };
+
+// A copy of the whole database open on `from`, page by page (SQLite's online
+// backup), into the existing empty file at path, as it stood at one moment:
+// other connections may write meanwhile. Made a step at a time: the pages in
+// steps of backup_step_pages under one read transaction of `from` (no
+// savepoint of `from` may be open: a half-done change would be copied), then
+// the copy is turned into an ordinary single file (not WAL), closed, and
+// checked on a thread of its own connection. The copy is not flushed to the
+// disk. A step throws "The backup was not kept: the copy failed its integrity
+// check: " + SQLite's first finding when the copy is damaged, "cannot write "
+// + path when it cannot be written, and SQLite's message otherwise.
+// Destroying an unfinished run stops it (the check is interrupted and
+// waited for) and leaves the file for the caller to remove.
+class BackupRun {
+public:
+    BackupRun(Database& from, std::string path, CopyCheck check);
+    ~BackupRun();
+    BackupRun(const BackupRun&) = delete;
+    BackupRun& operator=(const BackupRun&) = delete;
+
+    // One piece of the work: a step of pages, or a wait of at most `wait`
+    // for the check. True while more remains.
+    bool step(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
+    int pages_copied() const { return copied_; }
+    int page_count() const { return pages_; }
+    bool checking() const { return check_ != nullptr; }
+
+private:
+    struct Check;
+    void end_copy();
+    Database& from_;
+    std::string path_;
+    CopyCheck kind_;
+    sqlite3* copy_ = nullptr;
+    sqlite3_backup* backup_ = nullptr;
+    bool reading_ = false;  // the read transaction on `from` is open
+    int copied_ = 0, pages_ = 0;
+    std::unique_ptr<Check> check_;
+    bool done_ = false;
+};
+
+// A whole BackupRun on the calling thread under the connection's time limit
+// and stop poll (db::Stopped, the copy left for the caller to remove); the
+// copy is closed on return.
+void backup_to(Database& from, const std::string& path, CopyCheck check = CopyCheck::full);
+inline constexpr int backup_step_pages = 512;
 
 // One 64-bit number from a one-row query: column 0 of the first row (NULL reads
 // as 0), or 0 when there is no row. With bind set, value is bound to parameter 1.
