@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
+#include "foundation/dates.h"
 #include "foundation/util.h"
 #include "quick/conventions.h"
 #include "quick/meta.h"
@@ -150,11 +153,132 @@ std::int64_t doc_pending(Books& b, std::int64_t voucher, int date) {
     return 0;
 }
 
+namespace {
+
+// The party and the amount of the last entry on it of every sale, purchase
+// and return dated in the period.
+struct DocParty {
+    std::int64_t party = 0;
+    std::int64_t amount = 0;
+};
+
+std::unordered_map<std::int64_t, DocParty> document_parties(Books& b, int from, int to) {
+    db::Statement st(b.db, "SELECT v.id, COALESCE(v.party,0), e.amount FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
+                           "LEFT JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE v.date BETWEEN ? AND ? "
+                           "AND t.base IN ('Sales','Purchase','Credit Note','Debit Note') ORDER BY v.id, e.seq, e.id");
+    st.bind_int(from).bind_int(to);
+    std::unordered_map<std::int64_t, DocParty> out;
+    while (st.step()) {
+        DocParty& d = out[sqlite3_column_int64(st, 0)];
+        d.party = sqlite3_column_int64(st, 1);
+        d.amount = sqlite3_column_int64(st, 2);  // the last entry wins
+    }
+    return out;
+}
+
+// What the party's own vouchers of the period still carry, for parties that
+// are not bill-wise, without reading their whole history. Their open items
+// are the opening balance and then every voucher's amount in date order, set
+// off first in, first out; after that set-off every open amount has the sign
+// of the party's total T, and the open items are the newest items of that
+// sign, all whole but the oldest, together making T. So an item of that sign
+// is open for T less what the newer items of that sign make (never below
+// nothing, never above its own amount), and an item of the other sign is
+// settled. The total comes from the ledger's summarised sums, and only the
+// vouchers from the period's start onwards are read.
+class PlainPending {
+public:
+    PlainPending(Books& b, const std::vector<std::int64_t>& parties, int from) {
+        if (parties.empty()) return;
+        const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+        const bool few = parties.size() <= kFewParties;
+        std::unordered_map<std::int64_t, std::int64_t> total;
+        for (std::int64_t p : parties) total[p] = b.ledger_by_id(p)->opening;
+        if (last > 0) {
+            const int upto = std::max(month_end(last), last);
+            auto add = [&](const std::unordered_map<std::int64_t, DrCr>& sums) {
+                for (const auto& [ledger, x] : sums)
+                    if (auto it = total.find(ledger); it != total.end()) it->second += x.dr - x.cr;
+            };
+            if (few)
+                for (std::int64_t p : parties) add(ledger_range_sums(b, p, 0, upto));
+            else
+                add(ledger_range_sums(b, 0, 0, upto));
+        }
+        // Every party's vouchers from the period's start, oldest first.
+        std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items;
+        const std::string sql = "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                                "WHERE v.date>=? AND v.date<=99999999 AND " +
+                                b.posting_filter("v") + (few ? " AND e.ledger=?" : "") +
+                                " GROUP BY v.id, e.ledger ORDER BY v.date, v.id";
+        auto read = [&](std::int64_t one) {
+            db::Statement st(b.db, sql);
+            st.bind_int(from);
+            if (one != 0) st.bind_int(one);
+            while (st.step()) {
+                auto it = total.find(sqlite3_column_int64(st, 0));
+                if (it != total.end())
+                    items[it->first].emplace_back(sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
+            }
+        };
+        if (few)
+            for (std::int64_t p : parties) read(p);
+        else
+            read(0);
+        for (const auto& [party, list] : items) {
+            const std::int64_t t = total[party];
+            if (t == 0) continue;
+            std::int64_t left = t < 0 ? -t : t;
+            for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it) {
+                const std::int64_t amount = it->second;
+                if (amount == 0 || (amount > 0) != (t > 0)) continue;
+                const std::int64_t size = amount < 0 ? -amount : amount;
+                open_[it->first] = std::min(size, left);
+                left -= std::min(size, left);
+            }
+        }
+    }
+    // What is open of the voucher (paise, not negative).
+    std::int64_t of(std::int64_t voucher) const {
+        const auto it = open_.find(voucher);
+        return it == open_.end() ? 0 : it->second;
+    }
+
+private:
+    static constexpr std::size_t kFewParties = 32;
+    std::unordered_map<std::int64_t, std::int64_t> open_;
+};
+
+}  // namespace
+
+// The paid state of the period's documents: bill-wise parties through their
+// open bills (once per party), the others through PlainPending; both give what
+// the open bills of the party on the last date would show.
 std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
     const std::int64_t cash = ledger_id(b, "Cash");
-    std::map<std::int64_t, std::vector<Bill>> party_bills;  // open bills of each party met, worked out once
     std::vector<Txn> out;
-    for (const VoucherRow& r : b.voucher_register(from, to, base, party, 0)) {
+    std::vector<VoucherRow> rows = b.voucher_register(from, to, base, party, 0);
+    std::unordered_map<std::int64_t, DocParty> docs;
+    bool any_document = false;
+    for (const VoucherRow& r : rows) any_document = any_document || is_document_base(r.base);
+    if (any_document) docs = document_parties(b, from, to);
+    // The parties met, split by whether they keep bill-wise details.
+    std::vector<std::int64_t> plain;
+    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
+    {
+        std::unordered_map<std::int64_t, bool> seen;
+        for (const VoucherRow& r : rows) {
+            if (r.cancelled || r.optional || !is_document_base(r.base)) continue;
+            const auto d = docs.find(r.id);
+            if (d == docs.end()) throw std::runtime_error("Voucher not found");
+            const std::int64_t p = d->second.party;
+            if (p == 0 || p == cash || !seen.emplace(p, true).second) continue;
+            const Ledger* l = b.ledger_by_id(p);
+            if (l && !l->billwise) plain.push_back(p);
+        }
+    }
+    const PlainPending plain_pending(b, plain, from);
+    for (const VoucherRow& r : rows) {
         if (r.cancelled || r.optional) continue;
         if (is_inventory_base(r.base) && r.base != "Quotation") continue;
         Txn t;
@@ -166,22 +290,23 @@ std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, s
         t.party = r.party_text;
         t.amount = std::max(r.debit < 0 ? -r.debit : r.debit, r.credit < 0 ? -r.credit : r.credit);
         if (is_document_base(r.base)) {
-            // The party and the amount of the voucher's last entry on it.
-            db::Statement st(b.db, "SELECT v.party, (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND "
-                                   "e.ledger=v.party ORDER BY e.seq DESC, e.id DESC LIMIT 1) FROM vouchers v WHERE "
-                                   "v.id=?");
-            st.bind_int(r.id);
-            if (!st.step()) throw std::runtime_error("Voucher not found");
-            const std::int64_t p = sqlite3_column_int64(st, 0);
-            const std::int64_t amount = sqlite3_column_int64(st, 1);
-            t.amount = amount < 0 ? -amount : amount;
+            const DocParty& d = docs.at(r.id);
+            const std::int64_t p = d.party;
+            t.amount = d.amount < 0 ? -d.amount : d.amount;
             if (p == cash && p != 0) {
                 t.party = "Cash";
                 t.status = "Paid";
             } else {
-                auto it = party_bills.find(p);
-                if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
-                t.pending = pending_of(it->second, r.id);
+                const Ledger* l = b.ledger_by_id(p);
+                if (!l) {
+                    t.pending = 0;
+                } else if (!l->billwise) {
+                    t.pending = plain_pending.of(r.id);
+                } else {
+                    auto it = party_bills.find(p);
+                    if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
+                    t.pending = pending_of(it->second, r.id);
+                }
                 t.status = t.pending == 0 ? "Paid" : t.pending < t.amount ? "Partial" : "Unpaid";
             }
         }
