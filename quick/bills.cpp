@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "books/books.h"
@@ -155,23 +156,50 @@ std::int64_t doc_pending(Books& b, std::int64_t voucher, int date) {
 
 namespace {
 
-// The party and the amount of the last entry on it of every sale, purchase
-// and return dated in the period.
-struct DocParty {
+// One voucher of the period as the transaction list shows it, with its party.
+struct ListedVoucher {
+    Txn txn;
     std::int64_t party = 0;
-    std::int64_t amount = 0;
 };
 
-std::unordered_map<std::int64_t, DocParty> document_parties(Books& b, int from, int to) {
-    db::Statement st(b.db, "SELECT v.id, COALESCE(v.party,0), e.amount FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
-                           "LEFT JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE v.date BETWEEN ? AND ? "
-                           "AND t.base IN ('Sales','Purchase','Credit Note','Debit Note') ORDER BY v.id, e.seq, e.id");
+// The period's vouchers as the voucher register lists them, less cancelled
+// and optional ones and order and stock vouchers other than quotations, in
+// date and id order. Each carries the amount the list shows: for a sale,
+// purchase or return the last entry on its party ledger; for a quotation its
+// item lines; otherwise what the party's entries make, or else the first entry.
+std::vector<ListedVoucher> listed_vouchers(Books& b, int from, int to, const std::string& base, std::int64_t party) {
+    std::string sql =
+        "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), CASE WHEN "
+        "COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, "
+        "CASE WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN (SELECT amount FROM entries WHERE "
+        "voucher=v.id AND ledger=v.party ORDER BY seq DESC, id DESC LIMIT 1) WHEN t.base='Quotation' THEN (SELECT "
+        "COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) ELSE COALESCE(CASE WHEN "
+        "COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
+        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1)) END FROM vouchers v JOIN vtypes t "
+        "ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND COALESCE(v.cancelled,0)=0 AND COALESCE(v.optional,0)=0" +
+        b.place_condition("v");
+    if (!base.empty()) sql += " AND t.base=?";
+    if (party != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
+    sql += " ORDER BY v.date, v.id";
+    db::Statement st(b.db, sql);
     st.bind_int(from).bind_int(to);
-    std::unordered_map<std::int64_t, DocParty> out;
+    if (!base.empty()) st.bind_text(base);
+    if (party != 0) st.bind_int(party).bind_int(party);
+    std::vector<ListedVoucher> out;
     while (st.step()) {
-        DocParty& d = out[sqlite3_column_int64(st, 0)];
-        d.party = sqlite3_column_int64(st, 1);
-        d.amount = sqlite3_column_int64(st, 2);  // the last entry wins
+        ListedVoucher x;
+        Txn& t = x.txn;
+        t.base = db::column_text(st, 3);
+        if (is_inventory_base(t.base) && t.base != "Quotation") continue;
+        t.id = sqlite3_column_int64(st, 0);
+        t.date = sqlite3_column_int(st, 1);
+        t.vtype = db::column_text(st, 2);
+        t.number = db::column_text(st, 4);
+        x.party = sqlite3_column_int64(st, 5);
+        t.party = b.ledger_name(x.party != 0 ? x.party : sqlite3_column_int64(st, 6));
+        const std::int64_t amount = sqlite3_column_int64(st, 7);
+        t.amount = amount < 0 ? -amount : amount;
+        out.push_back(std::move(x));
     }
     return out;
 }
@@ -209,8 +237,10 @@ public:
         std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items;
         const std::string sql = "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON e.voucher=v.id "
                                 "WHERE v.date>=? AND v.date<=99999999 AND " +
-                                b.posting_filter("v") + (few ? " AND e.ledger=?" : "") +
-                                " GROUP BY v.id, e.ledger ORDER BY v.date, v.id";
+                                b.posting_filter("v") +
+                                (few ? " AND e.ledger=? GROUP BY v.id ORDER BY v.date, v.id"
+                                     // grouped in the order the date index gives, so nothing is sorted
+                                     : " GROUP BY v.date, v.id, e.ledger ORDER BY v.date, v.id, e.ledger");
         auto read = [&](std::int64_t one) {
             db::Statement st(b.db, sql);
             st.bind_int(from);
@@ -229,24 +259,28 @@ public:
             const std::int64_t t = total[party];
             if (t == 0) continue;
             std::int64_t left = t < 0 ? -t : t;
+            auto& open = open_[party];
             for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it) {
                 const std::int64_t amount = it->second;
                 if (amount == 0 || (amount > 0) != (t > 0)) continue;
                 const std::int64_t size = amount < 0 ? -amount : amount;
-                open_[it->first] = std::min(size, left);
+                open[it->first] = std::min(size, left);
                 left -= std::min(size, left);
             }
         }
     }
-    // What is open of the voucher (paise, not negative).
-    std::int64_t of(std::int64_t voucher) const {
-        const auto it = open_.find(voucher);
-        return it == open_.end() ? 0 : it->second;
+    // What the party's account leaves open of the voucher (paise, not negative).
+    std::int64_t of(std::int64_t party, std::int64_t voucher) const {
+        const auto p = open_.find(party);
+        if (p == open_.end()) return 0;
+        const auto it = p->second.find(voucher);
+        return it == p->second.end() ? 0 : it->second;
     }
 
 private:
     static constexpr std::size_t kFewParties = 32;
-    std::unordered_map<std::int64_t, std::int64_t> open_;
+    // The open amount of each voucher, by party: a voucher may touch two of them.
+    std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> open_;
 };
 
 }  // namespace
@@ -256,56 +290,37 @@ private:
 // the open bills of the party on the last date would show.
 std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
     const std::int64_t cash = ledger_id(b, "Cash");
-    std::vector<Txn> out;
-    std::vector<VoucherRow> rows = b.voucher_register(from, to, base, party, 0);
-    std::unordered_map<std::int64_t, DocParty> docs;
-    bool any_document = false;
-    for (const VoucherRow& r : rows) any_document = any_document || is_document_base(r.base);
-    if (any_document) docs = document_parties(b, from, to);
-    // The parties met, split by whether they keep bill-wise details.
+    std::vector<ListedVoucher> rows = listed_vouchers(b, from, to, base, party);
+    // The parties of the documents that are not bill-wise.
     std::vector<std::int64_t> plain;
-    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
     {
-        std::unordered_map<std::int64_t, bool> seen;
-        for (const VoucherRow& r : rows) {
-            if (r.cancelled || r.optional || !is_document_base(r.base)) continue;
-            const auto d = docs.find(r.id);
-            if (d == docs.end()) throw std::runtime_error("Voucher not found");
-            const std::int64_t p = d->second.party;
-            if (p == 0 || p == cash || !seen.emplace(p, true).second) continue;
-            const Ledger* l = b.ledger_by_id(p);
-            if (l && !l->billwise) plain.push_back(p);
+        std::unordered_set<std::int64_t> seen;
+        for (const ListedVoucher& r : rows) {
+            if (!is_document_base(r.txn.base) || r.party == 0 || r.party == cash || !seen.insert(r.party).second)
+                continue;
+            const Ledger* l = b.ledger_by_id(r.party);
+            if (l && !l->billwise) plain.push_back(r.party);
         }
     }
     const PlainPending plain_pending(b, plain, from);
-    for (const VoucherRow& r : rows) {
-        if (r.cancelled || r.optional) continue;
-        if (is_inventory_base(r.base) && r.base != "Quotation") continue;
-        Txn t;
-        t.id = r.id;
-        t.date = r.date;
-        t.vtype = r.type_name;
-        t.base = r.base;
-        t.number = r.number;
-        t.party = r.party_text;
-        t.amount = std::max(r.debit < 0 ? -r.debit : r.debit, r.credit < 0 ? -r.credit : r.credit);
-        if (is_document_base(r.base)) {
-            const DocParty& d = docs.at(r.id);
-            const std::int64_t p = d.party;
-            t.amount = d.amount < 0 ? -d.amount : d.amount;
+    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
+    std::vector<Txn> out;
+    out.reserve(rows.size());
+    for (ListedVoucher& r : rows) {
+        Txn& t = r.txn;
+        const std::int64_t p = r.party;
+        if (is_document_base(t.base)) {
             if (p == cash && p != 0) {
                 t.party = "Cash";
                 t.status = "Paid";
             } else {
                 const Ledger* l = b.ledger_by_id(p);
-                if (!l) {
-                    t.pending = 0;
-                } else if (!l->billwise) {
-                    t.pending = plain_pending.of(r.id);
-                } else {
+                if (l && !l->billwise) {
+                    t.pending = plain_pending.of(p, t.id);
+                } else if (l) {
                     auto it = party_bills.find(p);
                     if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
-                    t.pending = pending_of(it->second, r.id);
+                    t.pending = pending_of(it->second, t.id);
                 }
                 t.status = t.pending == 0 ? "Paid" : t.pending < t.amount ? "Partial" : "Unpaid";
             }

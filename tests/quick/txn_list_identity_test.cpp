@@ -218,6 +218,35 @@ TEST_F(QuickTxnIdentity, CasesMatchThePlainReading) {
     }
 }
 
+TEST_F(QuickTxnIdentity, InvoicesTouchingTwoPlainPartiesCountTheirOwnParty) {
+    // Kiran's sale of 100 rupees also puts 300 on Plain Opening, and Plain
+    // Opening's sale of 50 also puts 70 on Kiran; each sale's pending amount
+    // is what its own party's account leaves open of it.
+    auto sale = [&](std::int64_t own, std::int64_t own_amount, std::int64_t other, std::int64_t other_amount) {
+        Voucher v;
+        v.vtype = b.vtype_by_name("Sales")->id;
+        v.date = 20260510;
+        v.party = own;
+        Entry o, x, s;
+        o.ledger = own;
+        o.amount = own_amount;
+        x.ledger = other;
+        x.amount = other_amount;
+        s.ledger = b.ledger_by_name("Sales")->id;
+        s.amount = -own_amount - other_amount;
+        v.entries = {o, x, s};
+        return b.save_voucher(v);
+    };
+    const std::int64_t first = sale(kiran, 10000, plain_debtor, 30000);
+    save({"Receipt", 20260511, "Plain Opening", -60000, ""});
+    const std::int64_t second = sale(plain_debtor, 5000, kiran, 7000);
+    std::string got;
+    for (const quick::Txn& t : quick::txn_list(b, 20260401, 20270331, "Sales", 0))
+        got += std::to_string(t.id) + ":" + std::to_string(t.pending) + " ";
+    EXPECT_EQ(got, std::to_string(second) + ":5000 " + std::to_string(first) + ":10000 ");
+    expect_same_lists();
+}
+
 TEST_F(QuickTxnIdentity, RandomCompanyMatchesThePlainReading) {
     std::mt19937 rng(20260401);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
