@@ -69,7 +69,8 @@ std::string txn_rows_text(const std::vector<quick::Txn>& list) {
 
 // One voucher of a case: its type, date, party, the party's signed amount
 // and how the party's side is allocated ("" none, "new NAME", "agst NAME",
-// "acct", "adv NAME", "blank"), and whether it is cancelled or optional.
+// "acct", "adv NAME", "blank"), and whether it is cancelled, optional or
+// post-dated.
 struct TxnVoucher {
     std::string type;
     int date = 0;
@@ -78,6 +79,7 @@ struct TxnVoucher {
     std::string alloc;
     bool cancelled = false;
     bool optional = false;
+    bool postdated = false;
 };
 
 class QuickTxnIdentity : public QuickBooks {
@@ -107,13 +109,23 @@ public:
     std::int64_t party_named(const std::string& name) { return b.ledger_by_name(name)->id; }
 
     // Saves the voucher: the party's entry carries the amount, the other side
-    // goes to Sales, Purchase, Cash or a bank by the type.
+    // goes to Sales, Purchase, Cash or a bank by the type; a quotation gets
+    // one item line of the amount.
     std::int64_t save(const TxnVoucher& x) {
         Voucher v;
         v.vtype = b.vtype_by_name(x.type)->id;
         v.date = x.date;
         v.party = party_named(x.party);
         v.optional = x.optional;
+        v.postdated = x.postdated;
+        if (x.type == "Quotation") {  // item lines only
+            v.inv.resize(1);
+            v.inv[0].item = plain;
+            v.inv[0].qty = 1;
+            v.inv[0].rate = static_cast<double>(x.amount) / 100;
+            v.inv[0].amount = x.amount;
+            return b.save_voucher(v);
+        }
         Entry p, other;
         p.ledger = v.party;
         p.amount = x.amount;
@@ -304,21 +316,12 @@ TEST_F(QuickTxnIdentity, RandomCompanyMatchesThePlainReading) {
         if (pick(25) == 0) x.party = "Cash";
         x.cancelled = pick(30) == 0;
         x.optional = !x.cancelled && pick(30) == 0;
+        x.postdated = pick(10) == 0;
         if (x.party == "Cash" && x.type != "Sales" && x.type != "Purchase") continue;
         save(x);
     }
     // A quotation stays in the list with an empty status.
-    Voucher quote;
-    quote.vtype = b.vtype_by_name("Quotation")->id;
-    quote.date = 20260515;
-    quote.party = ravi;
-    InvLine l;
-    l.item = plain;
-    l.qty = 1;
-    l.rate = 10;
-    l.amount = 1000;
-    quote.inv = {l};
-    b.save_voucher(quote);
+    save({"Quotation", 20260515, "Ravi Stores", 1000, ""});
     expect_same_lists();
     // Post-dated vouchers beyond the working date count only once it reaches them.
     b.working_date = 20260520;
