@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
+#include "foundation/dates.h"
 #include "foundation/util.h"
 #include "quick/conventions.h"
 #include "quick/meta.h"
@@ -150,38 +154,174 @@ std::int64_t doc_pending(Books& b, std::int64_t voucher, int date) {
     return 0;
 }
 
+namespace {
+
+// One voucher of the period as the transaction list shows it, with its party.
+struct ListedVoucher {
+    Txn txn;
+    std::int64_t party = 0;
+};
+
+// The period's vouchers as the voucher register lists them, less cancelled
+// and optional ones and order and stock vouchers other than quotations, in
+// date and id order. Each carries the amount the list shows: for a sale,
+// purchase or return the last entry on its party ledger; for a quotation its
+// item lines; otherwise what the party's entries make, or else the first entry.
+std::vector<ListedVoucher> listed_vouchers(Books& b, int from, int to, const std::string& base, std::int64_t party) {
+    std::string sql =
+        "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), CASE WHEN "
+        "COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, "
+        "CASE WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN (SELECT amount FROM entries WHERE "
+        "voucher=v.id AND ledger=v.party ORDER BY seq DESC, id DESC LIMIT 1) WHEN t.base='Quotation' THEN (SELECT "
+        "COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) ELSE COALESCE(CASE WHEN "
+        "COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
+        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1)) END FROM vouchers v JOIN vtypes t "
+        "ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND COALESCE(v.cancelled,0)=0 AND COALESCE(v.optional,0)=0" +
+        b.place_condition("v");
+    if (!base.empty()) sql += " AND t.base=?";
+    if (party != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
+    sql += " ORDER BY v.date, v.id";
+    db::Statement st(b.db, sql);
+    st.bind_int(from).bind_int(to);
+    if (!base.empty()) st.bind_text(base);
+    if (party != 0) st.bind_int(party).bind_int(party);
+    std::vector<ListedVoucher> out;
+    while (st.step()) {
+        ListedVoucher x;
+        Txn& t = x.txn;
+        t.base = db::column_text(st, 3);
+        if (is_inventory_base(t.base) && t.base != "Quotation") continue;
+        t.id = sqlite3_column_int64(st, 0);
+        t.date = sqlite3_column_int(st, 1);
+        t.vtype = db::column_text(st, 2);
+        t.number = db::column_text(st, 4);
+        x.party = sqlite3_column_int64(st, 5);
+        t.party = b.ledger_name(x.party != 0 ? x.party : sqlite3_column_int64(st, 6));
+        const std::int64_t amount = sqlite3_column_int64(st, 7);
+        t.amount = amount < 0 ? -amount : amount;
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+// What the party's own vouchers of the period still carry, for parties that
+// are not bill-wise, without reading their whole history. Their open items
+// are the opening balance and then every voucher's amount in date order, set
+// off first in, first out; after that set-off every open amount has the sign
+// of the party's total T, and the open items are the newest items of that
+// sign, all whole but the oldest, together making T. So an item of that sign
+// is open for T less what the newer items of that sign make (never below
+// nothing, never above its own amount), and an item of the other sign is
+// settled. The total comes from the ledger's summarised sums, and only the
+// vouchers from the period's start onwards are read.
+class PlainPending {
+public:
+    PlainPending(Books& b, const std::vector<std::int64_t>& parties, int from) {
+        if (parties.empty()) return;
+        const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+        const bool few = parties.size() <= kFewParties;
+        std::unordered_map<std::int64_t, std::int64_t> total;
+        for (std::int64_t p : parties) total[p] = b.ledger_by_id(p)->opening;
+        if (last > 0) {
+            const int upto = std::max(month_end(last), last);
+            auto add = [&](const std::unordered_map<std::int64_t, DrCr>& sums) {
+                for (const auto& [ledger, x] : sums)
+                    if (auto it = total.find(ledger); it != total.end()) it->second += x.dr - x.cr;
+            };
+            if (few)
+                for (std::int64_t p : parties) add(ledger_range_sums(b, p, 0, upto));
+            else
+                add(ledger_range_sums(b, 0, 0, upto));
+        }
+        // Every party's vouchers from the period's start, oldest first.
+        std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items;
+        const std::string sql = "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                                "WHERE v.date>=? AND v.date<=99999999 AND " +
+                                b.posting_filter("v") +
+                                (few ? " AND e.ledger=? GROUP BY v.id ORDER BY v.date, v.id"
+                                     // grouped in the order the date index gives, so nothing is sorted
+                                     : " GROUP BY v.date, v.id, e.ledger ORDER BY v.date, v.id, e.ledger");
+        auto read = [&](std::int64_t one) {
+            db::Statement st(b.db, sql);
+            st.bind_int(from);
+            if (one != 0) st.bind_int(one);
+            while (st.step()) {
+                auto it = total.find(sqlite3_column_int64(st, 0));
+                if (it != total.end())
+                    items[it->first].emplace_back(sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
+            }
+        };
+        if (few)
+            for (std::int64_t p : parties) read(p);
+        else
+            read(0);
+        for (const auto& [party, list] : items) {
+            const std::int64_t t = total[party];
+            if (t == 0) continue;
+            std::int64_t left = t < 0 ? -t : t;
+            auto& open = open_[party];
+            for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it) {
+                const std::int64_t amount = it->second;
+                if (amount == 0 || (amount > 0) != (t > 0)) continue;
+                const std::int64_t size = amount < 0 ? -amount : amount;
+                open[it->first] = std::min(size, left);
+                left -= std::min(size, left);
+            }
+        }
+    }
+    // What the party's account leaves open of the voucher (paise, not negative).
+    std::int64_t of(std::int64_t party, std::int64_t voucher) const {
+        const auto p = open_.find(party);
+        if (p == open_.end()) return 0;
+        const auto it = p->second.find(voucher);
+        return it == p->second.end() ? 0 : it->second;
+    }
+
+private:
+    static constexpr std::size_t kFewParties = 32;
+    // The open amount of each voucher, by party: a voucher may touch two of them.
+    std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> open_;
+};
+
+}  // namespace
+
+// The paid state of the period's documents: bill-wise parties through their
+// open bills (once per party), the others through PlainPending; both give what
+// the open bills of the party on the last date would show.
 std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
     const std::int64_t cash = ledger_id(b, "Cash");
-    std::map<std::int64_t, std::vector<Bill>> party_bills;  // open bills of each party met, worked out once
+    std::vector<ListedVoucher> rows = listed_vouchers(b, from, to, base, party);
+    // The parties of the documents that are not bill-wise.
+    std::vector<std::int64_t> plain;
+    {
+        std::unordered_set<std::int64_t> seen;
+        for (const ListedVoucher& r : rows) {
+            if (!is_document_base(r.txn.base) || r.party == 0 || r.party == cash || !seen.insert(r.party).second)
+                continue;
+            const Ledger* l = b.ledger_by_id(r.party);
+            if (l && !l->billwise) plain.push_back(r.party);
+        }
+    }
+    const PlainPending plain_pending(b, plain, from);
+    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
     std::vector<Txn> out;
-    for (const VoucherRow& r : b.voucher_register(from, to, base, party, 0)) {
-        if (r.cancelled || r.optional) continue;
-        if (is_inventory_base(r.base) && r.base != "Quotation") continue;
-        Txn t;
-        t.id = r.id;
-        t.date = r.date;
-        t.vtype = r.type_name;
-        t.base = r.base;
-        t.number = r.number;
-        t.party = r.party_text;
-        t.amount = std::max(r.debit < 0 ? -r.debit : r.debit, r.credit < 0 ? -r.credit : r.credit);
-        if (is_document_base(r.base)) {
-            // The party and the amount of the voucher's last entry on it.
-            db::Statement st(b.db, "SELECT v.party, (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND "
-                                   "e.ledger=v.party ORDER BY e.seq DESC, e.id DESC LIMIT 1) FROM vouchers v WHERE "
-                                   "v.id=?");
-            st.bind_int(r.id);
-            if (!st.step()) throw std::runtime_error("Voucher not found");
-            const std::int64_t p = sqlite3_column_int64(st, 0);
-            const std::int64_t amount = sqlite3_column_int64(st, 1);
-            t.amount = amount < 0 ? -amount : amount;
+    out.reserve(rows.size());
+    for (ListedVoucher& r : rows) {
+        Txn& t = r.txn;
+        const std::int64_t p = r.party;
+        if (is_document_base(t.base)) {
             if (p == cash && p != 0) {
                 t.party = "Cash";
                 t.status = "Paid";
             } else {
-                auto it = party_bills.find(p);
-                if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
-                t.pending = pending_of(it->second, r.id);
+                const Ledger* l = b.ledger_by_id(p);
+                if (l && !l->billwise) {
+                    t.pending = plain_pending.of(p, t.id);
+                } else if (l) {
+                    auto it = party_bills.find(p);
+                    if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
+                    t.pending = pending_of(it->second, t.id);
+                }
                 t.status = t.pending == 0 ? "Paid" : t.pending < t.amount ? "Partial" : "Unpaid";
             }
         }
