@@ -113,6 +113,10 @@ public:
 
     bool importing = false;          // a Tally XML import is writing
     bool no_history = false;         // a batch is being saved: no history rows
+    // The walks over the item lines start from the stored stock edges and
+    // store the year ends they pass (stock_edges.h); off, every walk reads
+    // from the books' beginning and stores nothing (the reference figures).
+    bool stock_edges = true;
 
     // Asked with a right's name before every change; refuses by throwing.
     // Empty: everything allowed.

@@ -36,7 +36,7 @@ BooksStamp stamp_of(const Books& b) {
     BooksStamp s;
     s.books = &b;
     s.path = b.db_path;
-    s.changes = b.db.handle() ? sqlite3_total_changes64(b.db.handle()) : 0;
+    s.changes = b.db.changes();
     s.rollbacks = b.db.rollbacks();
     s.working_date = b.working_date;
     s.books_from = b.company.books_from;
