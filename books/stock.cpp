@@ -432,7 +432,7 @@ constexpr const char* kWalkLinesSql =
 constexpr const char* kWalkOpeningsSql =
     "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id";
 
-// The stored edge a walk starts from and the year ends it stores on its way
+// The stored edge a walk starts from and the edges it stores on its way
 // (stock_edges.h).
 class EdgeWalk {
 public:
@@ -441,7 +441,7 @@ public:
 
     // The date after which the walk reads lines: the edge it starts from.
     int start() const { return plan_.start; }
-    // The walk passes year ends it stores, so its passes must keep every
+    // The walk passes edges it stores, so its passes must keep every
     // place with its batch.
     bool storing() const { return !plan_.to_make.empty(); }
 
@@ -460,7 +460,7 @@ public:
     }
 
     // Before the walk feeds a line dated `date`: the state of every pass is
-    // kept for each year end still to store that lies before it.
+    // kept for each edge still to store that lies before it.
     void reach(int date, const Books& books, const std::vector<Valuation>& passes) {
         while (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) {
             StockEdge e;
@@ -475,12 +475,25 @@ public:
     }
 
     // At the walk's end (every line up to its last date fed): stores the
-    // year ends passed.
+    // edges passed.
     void finish(Books& books, const std::vector<Valuation>& passes) {
         reach(INT_MAX, books, passes);
+        stop(books);
+    }
+
+    // Stores the edges the walk has passed so far; it stores no more.
+    void stop(Books& books) {
         write_stock_edges(books, plan_, made_);
         made_.clear();
         plan_.to_make.clear();
+    }
+
+    // The latest stored edge on or before `date`; 0 when none.
+    int stored_before(int date) const {
+        int e = 0;
+        for (int d : plan_.stored)
+            if (d <= date) e = d;
+        return e;
     }
 
 private:
@@ -689,6 +702,52 @@ struct ClosingStockWalk::State {
         for (std::size_t i = 0; i < books.items.size(); ++i) total += passes[i].closing_value(&books.items[i], dates[k]);
         result[k] = total;
     }
+
+    int last_date() const { return dates[order.back()]; }
+
+    void make_passes() {
+        passes.clear();
+        passes.reserve(books.items.size());
+        for (std::size_t i = 0; i < books.items.size(); ++i)
+            passes.emplace_back(books.company, books.company.books_from, counted[i] != 0);
+    }
+
+    // Sets the walk up to read the lines after the stored edge nearest
+    // before `need` (or from the books' beginning) up to the last date.
+    void begin(int need) {
+        edges.emplace(books, need, last_date(), true);
+        // A walk that stores edges keeps every item's places as a stored
+        // state holds them.
+        if (edges->storing()) counted.assign(books.items.size(), 1);
+        make_passes();
+        const bool from_edge = edges->start() != 0;
+        if (!from_edge || !edges->restore(books, at, passes)) {
+            if (from_edge) make_passes();
+            db::Statement st(books.db, kWalkOpeningsSql);
+            while (st.step()) {
+                const std::size_t i = at.find(sqlite3_column_int64(st, 0));
+                if (i == ItemIndex::kNone) continue;
+                const std::int64_t godown = sqlite3_column_int64(st, 1);
+                if (!books.godown_in_place(godown)) continue;
+                passes[i].feed(0, sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4), false, false, godown,
+                               counted[i] ? db::column_text(st, 2) : no_batch);
+            }
+        }
+        lines.emplace(books.db, kWalkLinesSql);
+        lines->bind_int(edges->start()).bind_int(last_date());
+    }
+
+    // After the dates before a line dated `row_date` are valued: when an
+    // edge stored after that line lies before the next date to value, the
+    // walk goes on from there instead of reading the lines in between.
+    bool jump(int row_date) {
+        const int e = edges->stored_before(dates[order[next]]);
+        if (e < row_date) return false;
+        edges->stop(books);
+        lines.reset();
+        begin(dates[order[next]]);
+        return true;
+    }
 };
 
 ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
@@ -701,44 +760,19 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     s.order.resize(s.dates.size());
     for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
     std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
-    const int date = s.dates[s.order.back()];
-    s.edges.emplace(books, s.dates[s.order.front()], date, true);
-    // A walk that stores edges keeps every item's places as a stored state
-    // holds them.
-    s.counted.assign(books.items.size(), s.edges->storing() ? 1 : 0);
-    if (!s.edges->storing()) {
+    s.counted.assign(books.items.size(), 0);
+    {
         // From the voucher types inwards: the physical counts are found by
         // type and date instead of passing over every voucher of the period.
         db::Statement st(books.db,
                          "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
                          "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
                          "v.cancelled=0");
-        st.bind_int(date);
+        st.bind_int(s.last_date());
         while (st.step())
             if (const std::size_t i = s.at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) s.counted[i] = 1;
     }
-    const auto make_passes = [&] {
-        s.passes.clear();
-        s.passes.reserve(books.items.size());
-        for (std::size_t i = 0; i < books.items.size(); ++i)
-            s.passes.emplace_back(books.company, books.company.books_from, s.counted[i] != 0);
-    };
-    make_passes();
-    const bool from_edge = s.edges->start() != 0;
-    if (!from_edge || !s.edges->restore(books, s.at, s.passes)) {
-        if (from_edge) make_passes();
-        db::Statement st(books.db, kWalkOpeningsSql);
-        while (st.step()) {
-            const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
-            if (i == ItemIndex::kNone) continue;
-            const std::int64_t godown = sqlite3_column_int64(st, 1);
-            if (!books.godown_in_place(godown)) continue;
-            s.passes[i].feed(0, sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4), false, false, godown,
-                             s.counted[i] ? db::column_text(st, 2) : s.no_batch);
-        }
-    }
-    s.lines.emplace(books.db, kWalkLinesSql);
-    s.lines->bind_int(s.edges->start()).bind_int(date);
+    s.begin(s.dates[s.order.front()]);
 }
 
 ClosingStockWalk::~ClosingStockWalk() = default;
@@ -753,8 +787,8 @@ bool ClosingStockWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
     Books& books = s.books;
-    db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        db::Statement& st = *s.lines;
         if (!st.step()) {
             while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
@@ -765,8 +799,12 @@ bool ClosingStockWalk::step(std::size_t rows) {
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
         s.edges->reach(row_date, books, s.passes);
-        while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
+        bool valued = false;
+        while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date) {
             s.value_on(s.order[s.next++]);
+            valued = true;
+        }
+        if (valued && s.jump(row_date)) continue;
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;

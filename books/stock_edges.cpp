@@ -106,18 +106,35 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     plan.changes = b.db.changes();
     plan.rollbacks = b.db.rollbacks();
     const std::string marker = marker_of(b.company);
+    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    const int horizon = std::max(need, to);
+    // Every year end, and the month ends of the financial year that holds
+    // the last voucher, where reports are asked for most; none on or after
+    // the last voucher's date (those are never stored).
     std::vector<int> ends;
-    for (FinancialYears fy(b.company.fy_from, b.company.books_from); fy.last_day() <= std::max(need, to); fy.next())
-        ends.push_back(fy.last_day());
-    for (auto it = ends.rbegin(); it != ends.rend(); ++it)
-        if (*it <= need && edge_stored(b, *it, marker)) {
-            plan.start = *it;
+    int year_from = b.company.books_from;
+    for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
+        const int end = fy.last_day();
+        if (end >= last) {
+            for (int m = month_end(year_from); m < end && m < last && m <= horizon; m = month_end(add_days(m, 1)))
+                ends.push_back(m);
+            plan.latest_year = year_from;
             break;
         }
-    if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
-    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+        if (end <= horizon) ends.push_back(end);
+        plan.year_ends.push_back(end);
+        year_from = add_days(end, 1);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     for (int d : ends)
-        if (d > plan.start && d <= to && d < last && !edge_stored(b, d, marker)) plan.to_make.push_back(d);
+        if (edge_stored(b, d, marker)) plan.stored.push_back(d);
+    for (int d : plan.stored)
+        if (d <= need) plan.start = d;
+    if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
+    for (int d : ends)
+        if (d > plan.start && d <= to && d < last && !std::binary_search(plan.stored.begin(), plan.stored.end(), d))
+            plan.to_make.push_back(d);
     return plan;
 }
 
@@ -138,6 +155,14 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
         db::Transaction tx(b.db);
         db::Statement ins(b.db, "INSERT INTO stock_edges(date, item, state) VALUES(?,?,?)");
         const std::string marker = marker_of(b.company);
+        // Month ends of the years before the latest go: their year ends serve.
+        db::Statement prune(b.db, "DELETE FROM stock_edges WHERE date>? AND date<?");
+        int after = 0;
+        for (int end : plan.year_ends) {
+            prune.bind_int(after).bind_int(end);
+            prune.run();
+            after = end;
+        }
         for (const StockEdge& e : edges) {
             db::Statement del(b.db, "DELETE FROM stock_edges WHERE date=?");
             del.bind_int(e.date);

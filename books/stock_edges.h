@@ -1,8 +1,11 @@
 #pragma once
 // The stock edges (table stock_edges): every item's valuation state at the
-// end of a financial year, kept in the company file so that a walk over the
-// item lines starts from the nearest year end before its period instead of
-// the books' beginning.
+// end of each financial year, and of each month of the year that holds the
+// last voucher, kept in the company file so that a walk over the item lines
+// starts from the nearest edge before its dates instead of the books'
+// beginning. Month ends of earlier years are dropped when edges are next
+// stored: their year ends serve, and the file does not grow by a month of
+// states every month.
 //
 // An edge of date D holds, per item, the state after every item line dated up
 // to D (the FIFO layers, the average pool, the last purchase rate, the
@@ -55,7 +58,10 @@ struct StockEdge {
 // when it begins.
 struct StockEdgePlan {
     int start = 0;               // the edge it starts from; 0: the books' beginning
-    std::vector<int> to_make;    // year ends it passes and should store, earliest first
+    std::vector<int> to_make;    // edge dates it passes and should store, earliest first
+    std::vector<int> stored;     // the edges stored up to its last date, earliest first
+    std::vector<int> year_ends;  // every year end before the latest year
+    int latest_year = 0;         // first day of the financial year of the last voucher
     std::int64_t changes = 0;    // the connection's change count when planned
     std::uint64_t rollbacks = 0;
 };
@@ -64,8 +70,8 @@ struct StockEdgePlan {
 // every line dated up to `need` (0: none; the walk starts at the books'
 // beginning). `store` false: the walk cannot give the state as an edge keeps
 // it. Edges are used only when the working place is everything and the books
-// keep them (Books::stock_edges); a year end is stored only when a voucher is
-// dated after it, so that entering the current year's vouchers deletes none.
+// keep them (Books::stock_edges); an edge is stored only when a voucher is
+// dated after it, so that entering the current month's vouchers deletes none.
 StockEdgePlan plan_stock_edges(Books& books, int need, int to, bool store);
 
 // Calls `take(item, bytes, size)` for every item row of the stored edge of

@@ -80,6 +80,18 @@ public:
 
     int edges_stored() { return static_cast<int>(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0")); }
 
+    // The dates of the stored edges.
+    std::string edge_dates() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date FROM stock_edges WHERE item=0 ORDER BY date");
+        while (st.step()) out += std::to_string(sqlite3_column_int(st, 0)) + " ";
+        return out;
+    }
+
+    // Every year end before the last voucher (30 September 2028), and the
+    // month ends of its year before it.
+    static constexpr const char* kAllEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
+
     // Every figure the edges feed, worked out afresh.
     std::string figures() {
         reports::forget_figures();
@@ -120,7 +132,7 @@ public:
     void expect_identity() {
         const std::string want = full_walk();
         EXPECT_EQ(figures(), want);
-        EXPECT_EQ(edges_stored(), 2);  // 31 March 2027 and 2028
+        EXPECT_EQ(edge_dates(), kAllEdges);
         EXPECT_EQ(figures(), want);
     }
 
@@ -246,26 +258,33 @@ TEST_F(EdgeBooks, FiguresThroughTheEdgesEqualTheFullWalkAfterEveryChange) {
 
 TEST_F(EdgeBooks, AChangeDeletesTheEdgesFromItsDateOn) {
     figures();
-    ASSERT_EQ(edges_stored(), 2);
-    // After the last year end: both stay (entering this year's vouchers keeps them).
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    // After the last month end: all stay (entering this month's vouchers keeps them).
+    add_line("Sales", 20280915, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // In the middle of the latest year: the later month ends go.
     add_line("Sales", 20280601, c.items[0], 1, 100);
-    EXPECT_EQ(edges_stored(), 2);
-    // Between the year ends: the later one goes.
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    // Between the year ends: the later ones go.
     add_line("Sales", 20270601, c.items[0], 1, 100);
-    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE date=20280331"), 0);
-    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE date=20270331 AND item=0"), 1);
+    EXPECT_EQ(edge_dates(), "20270331 ");
     // A deleted voucher without item lines leaves them.
     figures();
     run("INSERT INTO vouchers(vtype,number,date) VALUES(?,'J',20260501)", voucher_type("Journal"));
     exec_sql(b.db, "DELETE FROM vouchers WHERE number='J'");
-    EXPECT_EQ(edges_stored(), 2);
+    EXPECT_EQ(edge_dates(), kAllEdges);
     // A rolled-back change leaves them as they were.
     {
         db::Transaction tx(b.db);
         add_line("Sales", 20260601, c.items[0], 1, 100);
         EXPECT_EQ(edges_stored(), 0);
     }
-    EXPECT_EQ(edges_stored(), 2);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // Once a voucher of the next year is saved, the month ends of this one
+    // go when edges are next stored: its year end serves.
+    add_line("Sales", 20290415, c.items[0], 1, 100);
+    figures();
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
 }
 
 TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
@@ -276,17 +295,28 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
         return walk.rows_read();
     };
     const std::int64_t full = read(20280401, 20290331);
-    EXPECT_EQ(edges_stored(), 2);
+    EXPECT_EQ(edge_dates(), kAllEdges);
     const std::int64_t after_edge = read(20280401, 20290331);
     EXPECT_EQ(after_edge, db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
                                               "v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
     EXPECT_LT(after_edge * 3, full);
+    // The closing stock of two dates: after the first line past the earlier
+    // date the walk starts again from the month end before the later one.
+    ClosingStockWalk walk(b, {20280331, 20280915});
+    while (walk.step(1000)) {
+    }
+    EXPECT_EQ(walk.rows_read(), 1 + db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                                                        "WHERE v.date>20280831 AND v.date<=20280915 AND v.optional=0 "
+                                                        "AND v.cancelled=0"));
+    b.stock_edges = false;
+    EXPECT_EQ(walk.values(), b.closing_stocks({20280331, 20280915}));
+    b.stock_edges = true;
     // Storing edges is no change of the books: remembered figures stay.
     clear_stock_edges(b);
     const std::int64_t changes = b.db.changes();
     b.closing_stocks({20280930});
     EXPECT_EQ(b.db.changes(), changes);
-    EXPECT_EQ(edges_stored(), 2);
+    EXPECT_EQ(edge_dates(), kAllEdges);
 }
 
 TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {
@@ -317,7 +347,7 @@ TEST_F(EdgeBooks, AnOlderCompanyGetsTheTableWhenOpened) {
     EXPECT_EQ(b.data_version(), current_data_version);
     EXPECT_EQ(edges_stored(), 0);
     EXPECT_EQ(figures(), want);
-    EXPECT_EQ(edges_stored(), 2);
+    EXPECT_EQ(edge_dates(), kAllEdges);
     EXPECT_EQ(figures(), want);
     // The upgraded file holds only what the program makes.
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
