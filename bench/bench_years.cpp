@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,19 +104,30 @@ void BM_YearReport(benchmark::State& state) {
 }
 
 // Sales and purchases of two item lines each through SalesSaver, dated in the
-// last year of a company of two years of such vouchers whose first year end
-// is stored as an edge; without the edges the table and its triggers are
-// dropped first.
+// last year of a company of two years of such vouchers (a copy of one made
+// once) whose first year end and the month ends before the saves are stored
+// as edges; without the edges the table and its triggers are dropped first.
 constexpr int kSaves = 20000;
 
+const std::string& save_base() {
+    static const std::string path = [] {
+        const std::string p = new_years_company("save-base");
+        bench::fill_many_vouchers(p, 9998, 500, 40000, 2);
+        return p;
+    }();
+    return path;
+}
+
 double save_rate(bool edges) {
-    const std::string path = new_years_company(edges ? "save-edges" : "save-no-edges");
-    bench::fill_many_vouchers(path, 9998, 500, 60000, 2);
+    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(save_base(), folder / "books.db");
     Books b;
-    b.open_company(path);
+    b.open_company((folder / "books.db").string());
     b.working_date = 20280331;
     if (edges) {
-        b.closing_stocks({20280331});
+        b.closing_stocks({20270531});
     } else {
         std::string drop = "DROP TABLE stock_edges;";
         db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'se\\_%' ESCAPE '\\'");
@@ -153,23 +165,25 @@ double save_rate(bool edges) {
     while (job.step(200)) {
     }
     const double rate = kSaves / (ms_since(t0) / 1000.0);
-    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") != 1)
-        std::fprintf(stderr, "the stored edge went while saving\n");
+    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") == 0)
+        std::fprintf(stderr, "no edge was stored\n");
+    b.db.close();
+    std::filesystem::remove_all(folder);
     return rate;
 }
 
-void BM_SaveWithEdges(benchmark::State& state) {
-    std::vector<double> r;
-    for (auto _ : state) r.push_back(save_rate(true));
-    save_with = median(r);
-    state.counters["vouchers_per_s"] = save_with;
-}
-
-void BM_SaveWithoutEdges(benchmark::State& state) {
-    std::vector<double> r;
-    for (auto _ : state) r.push_back(save_rate(false));
-    save_without = median(r);
-    state.counters["vouchers_per_s"] = save_without;
+// Rounds of a save with the edges and one without, in turn.
+void BM_SaveWithAndWithoutEdges(benchmark::State& state) {
+    save_base();
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        with.push_back(save_rate(true));
+        without.push_back(save_rate(false));
+    }
+    save_with = median(with);
+    save_without = median(without);
+    state.counters["with_per_s"] = save_with;
+    state.counters["without_per_s"] = save_without;
 }
 
 }  // namespace
@@ -179,8 +193,7 @@ BENCHMARK(BM_YearReport)
     ->ArgNames({"report", "year", "edges"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_SaveWithEdges)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SaveWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

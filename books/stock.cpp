@@ -1,5 +1,7 @@
 // The stock ledger of an item, quantities and batches on a date, and the
-// valuation of stock by FIFO, average cost, last purchase or standard cost.
+// valuation of stock by FIFO, average cost, last purchase or standard cost;
+// the walks over every item's lines start from the stored stock edges
+// (stock_edges.h) and store those they pass.
 #include "books/stock.h"
 
 #include <sqlite3.h>
