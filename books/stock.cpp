@@ -745,8 +745,8 @@ struct ClosingStockWalk::State {
     bool jump(int row_date) {
         const int e = edges->stored_before(dates[order[next]]);
         if (e < row_date) return false;
-        edges->stop(books);
         lines.reset();
+        edges->stop(books);
         begin(dates[order[next]]);
         return true;
     }
