@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -46,12 +47,20 @@ std::string new_years_company(const std::string& name) {
 constexpr int kYearsVouchers = 1500000;
 constexpr int kYears = 3;
 
+// The company whose reports are measured: the kept three-year company, or
+// the books.db that KP_YEARS_COMPANY names (a copy of another benchmark's
+// company, whose later years then show no figures).
 Books& years_books() {
     static Books b;
     if (!b.db.is_open()) {
-        // Two of the ledgers are the company's own (Cash, Profit & Loss A/c).
-        const std::string path = bench::many_vouchers_company(years_scratch(), "years-big", new_years_company, 9998,
-                                                              5000, kYearsVouchers, kYears);
+        std::string path;
+        if (const char* other = std::getenv("KP_YEARS_COMPANY"); other && *other) {
+            path = other;
+        } else {
+            // Two of the ledgers are the company's own (Cash, Profit & Loss A/c).
+            path = bench::many_vouchers_company(years_scratch(), "years-big", new_years_company, 9998, 5000,
+                                                kYearsVouchers, kYears);
+        }
         b.open_company(path);
         b.working_date = 20290331;
     }
