@@ -112,6 +112,27 @@ void BM_YearReport(benchmark::State& state) {
     b.stock_edges = true;
 }
 
+// The closing stock of the first and second year ends (the opening stock of
+// the next year) alone, with and without the edges.
+double closing_ms[2][2];  // [year][edges]
+
+void BM_ClosingStockOfYearEnd(benchmark::State& state) {
+    const int year = static_cast<int>(state.range(0));
+    const bool edges = state.range(1) != 0;
+    Books& b = years_books();
+    b.stock_edges = edges;
+    b.closing_stock(kYearTo[year]);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(b.closing_stock(kYearTo[year]));
+        times.push_back(ms_since(t0));
+    }
+    closing_ms[year][edges ? 1 : 0] = median(times);
+    state.counters["median_ms"] = closing_ms[year][edges ? 1 : 0];
+    b.stock_edges = true;
+}
+
 // Sales and purchases of two item lines each through SalesSaver, dated in the
 // last year of a company of two years of such vouchers (a copy of one made
 // once) whose first year end and the month ends before the saves are stored
@@ -202,6 +223,11 @@ BENCHMARK(BM_YearReport)
     ->ArgNames({"report", "year", "edges"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_ClosingStockOfYearEnd)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"year", "edges"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
@@ -218,6 +244,9 @@ int main(int argc, char** argv) {
         std::printf("  (years 2, 3: %.2fx, %.2fx of year 1; aim 1.5x and 150 ms)\n",
                     first > 0 ? fig[k][1].with_edges / first : 0, first > 0 ? fig[k][2].with_edges / first : 0);
     }
+    for (int y = 0; y < 2; ++y)
+        if (closing_ms[y][0] > 0)
+            std::printf("  closing stock of %d: %.1f -> %.1f ms\n", kYearTo[y], closing_ms[y][0], closing_ms[y][1]);
     if (save_without > 0)
         std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
                     save_with, save_without, 100.0 * save_with / save_without);
