@@ -942,3 +942,13 @@ std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int 
     }
     return std::move(walk.values());
 }
+
+std::int64_t item_openings_value(Books& books) {
+    db::Statement st(books.db,
+                     "SELECT godown, SUM(amount) FROM item_openings WHERE item IN (SELECT id FROM items) GROUP BY "
+                     "godown");
+    std::int64_t sum = 0;
+    while (st.step())
+        if (books.godown_in_place(sqlite3_column_int64(st, 0))) sum += sqlite3_column_int64(st, 1);
+    return sum;
+}

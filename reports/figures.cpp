@@ -191,11 +191,7 @@ std::int64_t named_group_total(Books& books, const std::string& name, const Tota
 
 std::int64_t opening_stock(Books& books, int date) {
     if (books.company.books_from < date) return closing_stock_value(books, add_days(date, -1));
-    std::int64_t sum = 0;
-    for (const StockItem& it : books.items)
-        for (const ItemOpening& o : books.item_openings(it.id))
-            if (books.godown_in_place(o.godown)) sum += o.amount;
-    return sum;
+    return item_openings_value(books);
 }
 
 TradingFigures trading_figures(Books& books, int from, int to) {
