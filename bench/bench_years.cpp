@@ -93,14 +93,12 @@ void BM_YearReport(benchmark::State& state) {
     b.stock_edges = edges;
     const reports::RQuery q = report_query(kKeys[key], kYearFrom[year], kYearTo[year]);
     // A first run warms the cache and stores the edges it passes.
-    reports::forget_figures();
-    reports::forget_stock_values();
+    bench::forget_remembered_figures();
     reports::run_report(b, q);
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        reports::forget_figures();
-        reports::forget_stock_values();
+        bench::forget_remembered_figures();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(reports::run_report(b, q));
