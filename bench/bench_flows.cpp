@@ -61,8 +61,7 @@ void report(benchmark::State& state, const char* key, int from, int to, std::int
     std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        reports::forget_figures();
-        reports::forget_stock_values();
+        bench::forget_remembered_figures();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         if (values_first) {

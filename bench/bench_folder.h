@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks that build big companies share: the scratch folder they
 // build in (kept under KP_BENCH_DIR between runs) and the filling of a company
-// with a million sales and purchases over two financial years.
+// with a million sales and purchases over two financial years (or more).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -88,9 +88,10 @@ inline bool kept_company_ready(const Scratch& scratch, const std::filesystem::pa
 // groups) with `ledgers` ledgers "Ledger 0"... (the first 6,000 debtors, the
 // next 3,000 creditors, 500 sales accounts, the rest purchase accounts),
 // `items` FIFO items "Item 0"..., and `vouchers` sales and purchases (every
-// third one) of two item lines each, in date order over two financial years
-// from 1 April 2026. The same arguments always give the same company.
-inline void fill_many_vouchers(const std::string& path, int ledgers, int items, int vouchers) {
+// third one) of two item lines each, in date order over `years` financial
+// years (of 365 days) from 1 April 2026. The same arguments always give the
+// same company.
+inline void fill_many_vouchers(const std::string& path, int ledgers, int items, int vouchers, int years = 2) {
     Books b;
     b.open_company(path);
     set_sync_applying(b, true);
@@ -124,8 +125,8 @@ inline void fill_many_vouchers(const std::string& path, int ledgers, int items, 
     db::Statement es(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
     db::Statement is(b.db, "INSERT INTO inv(voucher,entry,seq,item,godown,qty,rate,amount) VALUES(?,?,?,?,0,?,?,?)");
     for (int i = 0; i < vouchers; ++i) {
-        // Two financial years, in date order.
-        const int day = i * 730 / vouchers;
+        // The financial years, in date order.
+        const int day = static_cast<int>(std::int64_t{i} * 365 * years / vouchers);
         const int date = date_from_days(days_from_date(20260401) + day);
         const bool purchase = i % 3 == 0;
         const std::int64_t party = first_ledger + (purchase ? 6000 + rng() % 3000 : rng() % 6000);
@@ -161,14 +162,15 @@ inline void fill_many_vouchers(const std::string& path, int ledgers, int items, 
 // The company of `vouchers` vouchers in the scratch folder's sub-folder
 // `folder`: the one an earlier run kept there when it is whole, else a new
 // one made by `make` (given the sub-folder's name; returns the books.db path)
-// and filled by fill_many_vouchers. Returns its books.db path.
+// and filled by fill_many_vouchers over `years` financial years. Returns its
+// books.db path.
 inline std::string many_vouchers_company(const Scratch& scratch, const std::string& folder,
                                          std::string (*make)(const std::string&), int ledgers, int items,
-                                         int vouchers) {
+                                         int vouchers, int years = 2) {
     const std::filesystem::path kept = scratch.path / folder / "books.db";
     if (kept_company_ready(scratch, kept, vouchers)) return kept.string();
     const std::string path = make(folder);
-    fill_many_vouchers(path, ledgers, items, vouchers);
+    fill_many_vouchers(path, ledgers, items, vouchers, years);
     return path;
 }
 

@@ -11,6 +11,7 @@
 
 #include "books/books.h"
 #include "reports/report.h"
+#include "reports/stock_reports.h"
 
 namespace bench {
 
@@ -28,6 +29,13 @@ inline reports::RQuery report_query(const char* key, int from, int to, std::int6
     q.to = to;
     q.id = id;
     return q;
+}
+
+// Forgets the figures and stock values remembered by earlier reports, so
+// that the next report works them out again.
+inline void forget_remembered_figures() {
+    reports::forget_figures();
+    reports::forget_stock_values();
 }
 
 // The kept company's books.db; empty when there is none.

@@ -15,8 +15,8 @@
 //   company_save.cpp    saving the company settings
 // The change-log schema and outbox (sync_log.h), the voucher base types
 // (vbase.h), the schema scripts and the check of what a company file may hold
-// (schema.h, schema_check.cpp) and the seed data (seed_data.h) are free
-// functions beside the class.
+// (schema.h, schema_check.cpp), the stored stock edges (stock_edges.h) and the
+// seed data (seed_data.h) are free functions beside the class.
 // A reference or pointer into a master list stays valid only until the next
 // load of the masters (every master save ends with one).
 //
@@ -113,6 +113,10 @@ public:
 
     bool importing = false;          // a Tally XML import is writing
     bool no_history = false;         // a batch is being saved: no history rows
+    // The walks over the item lines start from the stored stock edges and
+    // store the year ends they pass (stock_edges.h); off, every walk reads
+    // from the books' beginning and stores nothing (the reference figures).
+    bool stock_edges = true;
 
     // Asked with a right's name before every change; refuses by throwing.
     // Empty: everything allowed.

@@ -6,6 +6,7 @@
 
 #include "books/books.h"
 #include "books/ledger_month.h"
+#include "books/stock_edges.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
 #include "foundation/db.h"
@@ -229,6 +230,15 @@ void Books::migrate_schema() {
         db::Transaction tx(db);
         ensure_ledger_month(*this);
         if (data_version() == 4) set_meta("cfg.data_ver", "5");
+        tx.commit();
+    }
+    {
+        // Data version 6: the stock edges of the year ends, empty until the
+        // first walk over the item lines passes a year end, and the triggers
+        // that delete them from the date of a change on.
+        db::Transaction tx(db);
+        ensure_stock_edges(*this);
+        if (data_version() == 5) set_meta("cfg.data_ver", "6");
         tx.commit();
     }
     ensure_sync_schema(*this);

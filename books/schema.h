@@ -24,7 +24,7 @@ std::vector<std::string> index_statements();
 std::vector<std::pair<std::string, std::string>> migration_columns();
 
 // The data version of a company database in the current layout.
-constexpr int current_data_version = 5;
+constexpr int current_data_version = 6;
 
 // The table of sales saved with their receipts, made by batch saving when it
 // first needs it.

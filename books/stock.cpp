@@ -1,17 +1,22 @@
 // The stock ledger of an item, quantities and batches on a date, and the
-// valuation of stock by FIFO, average cost, last purchase or standard cost.
+// valuation of stock by FIFO, average cost, last purchase or standard cost;
+// the walks over every item's lines start from the stored stock edges
+// (stock_edges.h) and store those they pass.
 #include "books/stock.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <unordered_map>
 
 #include "books/books.h"
 #include "books/seed_data.h"
+#include "books/stock_edges.h"
 #include "foundation/util.h"
 
 namespace {
@@ -36,24 +41,6 @@ public:
 private:
     Books& books_;
     std::int64_t branch_, tender_;
-};
-
-// The financial years of the books, walked from the one that holds the books'
-// beginning: last_day() is the year's last day, next() moves a year on.
-class FinancialYears {
-public:
-    FinancialYears(int fy_from, int books_from) : md_(fy_from % 10000) {
-        year_ = books_from / 10000;
-        if (books_from < year_ * 10000 + md_) --year_;
-    }
-    // The day before the same month and day one year after the start (month
-    // and day carried over arithmetically, so 29 February is safe).
-    int last_day() const { return date_from_days(days_from_date((year_ + 1) * 10000 + md_) - 1); }
-    void next() { ++year_; }
-
-private:
-    int md_;
-    int year_;
 };
 
 struct Layer {
@@ -135,6 +122,59 @@ struct PeriodTotals {
     double closing_qty() const { return opening_qty + inward_qty - outward_qty; }
 };
 
+// The bytes of a stored state: numbers as the machine holds them (a double
+// read back is the same double), texts by their length.
+template <class T>
+void put(std::string& out, T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+}
+
+void put_text(std::string& out, const std::string& t) {
+    put(out, static_cast<std::uint32_t>(t.size()));
+    out += t;
+}
+
+// Reads what put wrote; ok() turns false on bytes that run short.
+class StateReader {
+public:
+    StateReader(const unsigned char* p, std::size_t n) : p_(p), n_(p ? n : 0) {}
+    template <class T>
+    T get() {
+        T v{};
+        if (n_ - at_ < sizeof(T)) {
+            good_ = false;
+            return v;
+        }
+        std::memcpy(&v, p_ + at_, sizeof(T));
+        at_ += sizeof(T);
+        return v;
+    }
+    std::string text() {
+        const std::size_t len = get<std::uint32_t>();
+        if (!good_ || n_ - at_ < len) {
+            good_ = false;
+            return {};
+        }
+        std::string t(reinterpret_cast<const char*>(p_ + at_), len);
+        at_ += len;
+        return t;
+    }
+    // No read has run short so far.
+    bool good() const { return good_; }
+    // Every byte read and none missing.
+    bool ok() const { return good_ && at_ == n_; }
+
+private:
+    const unsigned char* p_;
+    std::size_t n_, at_ = 0;
+    bool good_ = true;
+};
+
+// The layout of a stored state; a state of another layout is not read.
+constexpr std::uint8_t kStateLayout = 1;
+
 // One walk over an item's ledger in order: FIFO layers, the average pool
 // re-based at every financial year end, the last purchase rate and the
 // period's totals. With a second first day (the books' beginning) it keeps
@@ -147,6 +187,7 @@ public:
 
     void feed(int d, double q, std::int64_t a, bool physical, bool purchase_return, std::int64_t godown,
               const std::string& batch) {
+        fed_ = true;
         while (pool_.year_end < d) pool_.close_year(q_run_);
         q_run_ += q;
         if (q > 0) {
@@ -180,6 +221,92 @@ public:
         period_.add(from_, d, q, a);
         if (keep_base_) base_.add(base_from_, d, q, a);
         if (keep_places_) places_[{godown, batch}] += q;
+    }
+
+    // True once a line has been fed (or a state taken).
+    bool fed() const { return fed_; }
+
+    // The state after the lines fed so far, as a stored edge keeps it: every
+    // method's figures, and the quantities and values counted from the books'
+    // beginning (the period's own when the pass has no second first day: its
+    // period then begins with the books). Places are whole only in a pass that
+    // keeps them with their batches.
+    void save(std::string& out) const {
+        const PeriodTotals& t = keep_base_ ? base_ : period_;
+        out.clear();
+        out.reserve(64 + 16 * layers_.size() + 24 * places_.size());
+        put(out, kStateLayout);
+        put(out, q_run_);
+        put(out, static_cast<std::int32_t>(pool_.fy.year()));
+        put(out, pool_.qty);
+        put(out, pool_.value);
+        put(out, pool_.avg_rate);
+        put(out, last_rate_);
+        put(out, t.opening_qty);
+        put(out, t.inward_qty);
+        put(out, t.inward_value);
+        put(out, t.outward_qty);
+        put(out, t.outward_value);
+        put(out, static_cast<std::uint32_t>(places_.size()));
+        for (const auto& [key, qty] : places_) {
+            put(out, key.first);
+            put_text(out, key.second);
+            put(out, qty);
+        }
+        put(out, static_cast<std::uint32_t>(layers_.size()));
+        for (const Layer& l : layers_) {
+            put(out, l.qty);
+            put(out, l.rate);
+        }
+    }
+
+    // Goes on from a stored state, as if every line up to the edge had been
+    // fed: the period, which begins after the edge, opens with the quantity
+    // held then. False (and the pass as it was) for bytes that are not a
+    // state of this layout.
+    bool load(const unsigned char* p, std::size_t n) {
+        StateReader r(p, n);
+        if (r.get<std::uint8_t>() != kStateLayout) return false;
+        const double q_run = r.get<double>();
+        Pool pool = pool_;
+        pool.fy.set_year(r.get<std::int32_t>());
+        pool.year_end = pool.fy.last_day();
+        pool.qty = r.get<double>();
+        pool.value = r.get<std::int64_t>();
+        pool.avg_rate = r.get<double>();
+        const double last_rate = r.get<double>();
+        PeriodTotals t;
+        t.opening_qty = r.get<double>();
+        t.inward_qty = r.get<double>();
+        t.inward_value = r.get<std::int64_t>();
+        t.outward_qty = r.get<double>();
+        t.outward_value = r.get<std::int64_t>();
+        std::map<std::pair<std::int64_t, std::string>, double> places;
+        for (std::uint32_t k = r.get<std::uint32_t>(); k > 0 && r.good(); --k) {
+            const std::int64_t godown = r.get<std::int64_t>();
+            std::string batch = r.text();
+            places[{godown, std::move(batch)}] = r.get<double>();
+        }
+        std::deque<Layer> layers;
+        for (std::uint32_t k = r.get<std::uint32_t>(); k > 0 && r.good(); --k) {
+            const double q = r.get<double>();
+            layers.push_back({q, r.get<double>()});
+        }
+        if (!r.ok()) return false;
+        q_run_ = q_run;
+        pool_ = pool;
+        last_rate_ = last_rate;
+        if (keep_base_) {
+            base_ = t;
+            period_ = PeriodTotals{};
+            period_.opening_qty = q_run;
+        } else {
+            period_ = t;
+        }
+        places_ = std::move(places);
+        layers_ = std::move(layers);
+        fed_ = true;
+        return true;
     }
 
     // The signed quantity fed so far of one godown and batch (kept only by
@@ -251,6 +378,7 @@ private:
     double q_run_ = 0;            // running quantity
     std::deque<Layer> layers_;    // oldest first
     double last_rate_ = 0;
+    bool fed_ = false;
 };
 
 // Positions in the books' item list by item id, for the walks that meet the
@@ -296,14 +424,85 @@ private:
 };
 
 
-// The item lines the walks read, in the order they count: every voucher up
-// to a date, columns as `StockLine` takes them.
+// The item lines the walks read, in the order they count: every voucher
+// after one date (the edge the walk starts from; 0 for the books' beginning)
+// up to another, columns as `StockLine` takes them.
 constexpr const char* kWalkLinesSql =
     "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
     "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
-    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    "t.id=v.vtype WHERE v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
 constexpr const char* kWalkOpeningsSql =
     "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id";
+
+// The stored edge a walk starts from and the edges it stores on its way
+// (stock_edges.h).
+class EdgeWalk {
+public:
+    // See plan_stock_edges.
+    EdgeWalk(Books& books, int need, int to, bool store) : plan_(plan_stock_edges(books, need, to, store)) {}
+
+    // The date after which the walk reads lines: the edge it starts from.
+    int start() const { return plan_.start; }
+    // The walk passes edges it stores, so its passes must keep every
+    // place with its batch.
+    bool storing() const { return !plan_.to_make.empty(); }
+
+    // Sets each item's pass to the state of the edge; false when a state
+    // cannot be read, and the walk starts from the books' beginning instead
+    // (the caller makes its passes again).
+    bool restore(Books& books, const ItemIndex& at, std::vector<Valuation>& passes) {
+        if (plan_.start == 0) return false;
+        bool good = true;
+        read_stock_edge(books, plan_.start, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
+            const std::size_t i = at.find(item);
+            if (i != ItemIndex::kNone && !passes[i].load(p, n)) good = false;
+        });
+        if (!good) plan_ = StockEdgePlan{};
+        return good;
+    }
+
+    // Before the walk feeds a line dated `date`: the state of every pass is
+    // kept for each edge still to store that lies before it.
+    void reach(int date, const Books& books, const std::vector<Valuation>& passes) {
+        while (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) {
+            StockEdge e;
+            e.date = plan_.to_make[next_++];
+            for (std::size_t i = 0; i < passes.size(); ++i) {
+                if (!passes[i].fed()) continue;
+                e.states.emplace_back(books.items[i].id, std::string());
+                passes[i].save(e.states.back().second);
+            }
+            made_.push_back(std::move(e));
+        }
+    }
+
+    // At the walk's end (every line up to its last date fed): stores the
+    // edges passed.
+    void finish(Books& books, const std::vector<Valuation>& passes) {
+        reach(INT_MAX, books, passes);
+        stop(books);
+    }
+
+    // Stores the edges the walk has passed so far; it stores no more.
+    void stop(Books& books) {
+        write_stock_edges(books, plan_, made_);
+        made_.clear();
+        plan_.to_make.clear();
+    }
+
+    // The latest stored edge on or before `date`; 0 when none.
+    int stored_before(int date) const {
+        int e = 0;
+        for (int d : plan_.stored)
+            if (d <= date) e = d;
+        return e;
+    }
+
+private:
+    StockEdgePlan plan_;
+    std::size_t next_ = 0;
+    std::vector<StockEdge> made_;
+};
 
 // One row of kWalkLinesSql as it moves an item's stock.
 struct StockLine {
@@ -491,6 +690,7 @@ struct ClosingStockWalk::State {
     ItemIndex at;
     std::vector<Valuation> passes;
     std::vector<char> counted;       // items with physical counts: their godowns and batches are kept
+    std::optional<EdgeWalk> edges;
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
     bool over = false;
@@ -504,6 +704,52 @@ struct ClosingStockWalk::State {
         for (std::size_t i = 0; i < books.items.size(); ++i) total += passes[i].closing_value(&books.items[i], dates[k]);
         result[k] = total;
     }
+
+    int last_date() const { return dates[order.back()]; }
+
+    void make_passes() {
+        passes.clear();
+        passes.reserve(books.items.size());
+        for (std::size_t i = 0; i < books.items.size(); ++i)
+            passes.emplace_back(books.company, books.company.books_from, counted[i] != 0);
+    }
+
+    // Sets the walk up to read the lines after the stored edge nearest
+    // before `need` (or from the books' beginning) up to the last date.
+    void begin(int need) {
+        edges.emplace(books, need, last_date(), true);
+        // A walk that stores edges keeps every item's places as a stored
+        // state holds them.
+        if (edges->storing()) counted.assign(books.items.size(), 1);
+        make_passes();
+        const bool from_edge = edges->start() != 0;
+        if (!from_edge || !edges->restore(books, at, passes)) {
+            if (from_edge) make_passes();
+            db::Statement st(books.db, kWalkOpeningsSql);
+            while (st.step()) {
+                const std::size_t i = at.find(sqlite3_column_int64(st, 0));
+                if (i == ItemIndex::kNone) continue;
+                const std::int64_t godown = sqlite3_column_int64(st, 1);
+                if (!books.godown_in_place(godown)) continue;
+                passes[i].feed(0, sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4), false, false, godown,
+                               counted[i] ? db::column_text(st, 2) : no_batch);
+            }
+        }
+        lines.emplace(books.db, kWalkLinesSql);
+        lines->bind_int(edges->start()).bind_int(last_date());
+    }
+
+    // After the dates before a line dated `row_date` are valued: when an
+    // edge stored after that line lies before the next date to value, the
+    // walk goes on from there instead of reading the lines in between.
+    bool jump(int row_date) {
+        const int e = edges->stored_before(dates[order[next]]);
+        if (e < row_date) return false;
+        lines.reset();
+        edges->stop(books);
+        begin(dates[order[next]]);
+        return true;
+    }
 };
 
 ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
@@ -516,7 +762,6 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     s.order.resize(s.dates.size());
     for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
     std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
-    const int date = s.dates[s.order.back()];
     s.counted.assign(books.items.size(), 0);
     {
         // From the voucher types inwards: the physical counts are found by
@@ -525,26 +770,11 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
                          "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
                          "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
                          "v.cancelled=0");
-        st.bind_int(date);
+        st.bind_int(s.last_date());
         while (st.step())
             if (const std::size_t i = s.at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) s.counted[i] = 1;
     }
-    s.passes.reserve(books.items.size());
-    for (std::size_t i = 0; i < books.items.size(); ++i)
-        s.passes.emplace_back(books.company, books.company.books_from, s.counted[i] != 0);
-    {
-        db::Statement st(books.db, kWalkOpeningsSql);
-        while (st.step()) {
-            const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
-            if (i == ItemIndex::kNone) continue;
-            const std::int64_t godown = sqlite3_column_int64(st, 1);
-            if (!books.godown_in_place(godown)) continue;
-            s.passes[i].feed(0, sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4), false, false, godown,
-                             s.counted[i] ? db::column_text(st, 2) : s.no_batch);
-        }
-    }
-    s.lines.emplace(books.db, kWalkLinesSql);
-    s.lines->bind_int(date);
+    s.begin(s.dates[s.order.front()]);
 }
 
 ClosingStockWalk::~ClosingStockWalk() = default;
@@ -559,18 +789,24 @@ bool ClosingStockWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
     Books& books = s.books;
-    db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        db::Statement& st = *s.lines;
         if (!st.step()) {
             while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
+            s.edges->finish(books, s.passes);
             s.over = true;
             return false;
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
-        while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date)
+        s.edges->reach(row_date, books, s.passes);
+        bool valued = false;
+        while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date) {
             s.value_on(s.order[s.next++]);
+            valued = true;
+        }
+        if (valued && s.jump(row_date)) continue;
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
@@ -596,6 +832,7 @@ struct StockValuesWalk::State {
     ItemIndex at;
     std::vector<Valuation> passes;
     std::vector<std::int64_t> opening_values;
+    std::optional<EdgeWalk> edges;
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
     bool over = false;
@@ -615,6 +852,8 @@ struct StockValuesWalk::State {
 
     void finish() {
         if (split && !opened) read_opening_values();
+        lines.reset();
+        edges->finish(books, passes);
         for (std::size_t i = 0; i < passes.size(); ++i) {
             StockValue v = passes[i].finish(&books.items[i], to);
             v.opening_value = opening_values[i];
@@ -635,12 +874,20 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         return;
     }
     const std::size_t n = books.items.size();
-    s.passes.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        s.passes.emplace_back(books.company, from, true, books.company.books_from, s.split);
-    }
+    // The state as an edge keeps it is counted from the books' beginning: a
+    // period that begins before the books has none.
+    s.edges.emplace(books, s.split ? add_days(from, -1) : 0, to, s.split || from == books.company.books_from);
+    const auto make_passes = [&] {
+        s.passes.clear();
+        s.passes.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            s.passes.emplace_back(books.company, from, true, books.company.books_from, s.split);
+    };
+    make_passes();
     s.opening_values.assign(n, 0);
-    {
+    const bool from_edge = s.edges->start() != 0;
+    if (!from_edge || !s.edges->restore(books, s.at, s.passes)) {
+        if (from_edge) make_passes();
         db::Statement st(books.db, kWalkOpeningsSql);
         while (st.step()) {
             const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
@@ -654,7 +901,7 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         }
     }
     s.lines.emplace(books.db, kWalkLinesSql);
-    s.lines->bind_int(to);
+    s.lines->bind_int(s.edges->start()).bind_int(to);
 }
 
 StockValuesWalk::~StockValuesWalk() = default;
@@ -677,6 +924,7 @@ bool StockValuesWalk::step(std::size_t rows) {
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
+        s.edges->reach(row_date, books, s.passes);
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
@@ -693,4 +941,14 @@ std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int 
     while (walk.step(1 << 20)) {
     }
     return std::move(walk.values());
+}
+
+std::int64_t item_openings_value(Books& books) {
+    db::Statement st(books.db,
+                     "SELECT godown, SUM(amount) FROM item_openings WHERE item IN (SELECT id FROM items) GROUP BY "
+                     "godown");
+    std::int64_t sum = 0;
+    while (st.step())
+        if (books.godown_in_place(sqlite3_column_int64(st, 0))) sum += sqlite3_column_int64(st, 1);
+    return sum;
 }

@@ -67,6 +67,10 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// The value of every item's openings in the working place's godowns (the
+// opening stock of a period that begins with the books), from one query.
+std::int64_t item_openings_value(Books& books);
+
 // StockValuesWalk run to its end.
 std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int to);
 

@@ -147,6 +147,7 @@ void Database::open(const std::string& path) {
     }
     handle_ = h;
     ++generation_;
+    quiet_changes_ = 0;
     set_up(h);
     try {
         // synchronous=FULL: a commit is on the disk before it is reported, so
@@ -173,6 +174,7 @@ void Database::open_read_only(const std::string& path) {
     }
     handle_ = h;
     ++generation_;
+    quiet_changes_ = 0;
     set_up(h);
 }
 
@@ -188,6 +190,10 @@ void Database::close() {
     handle_ = nullptr;
     open_guards_ = 0;
     ++generation_;
+}
+
+std::int64_t Database::changes() const {
+    return handle_ ? sqlite3_total_changes64(handle_) - quiet_changes_ : 0;
 }
 
 bool Database::transaction_lost() const {
@@ -316,6 +322,11 @@ Statement& Statement::bind_int(std::int64_t value) {
 
 Statement& Statement::bind_double(double value) {
     check_bind(sqlite3_bind_double(stmt_, bound_ + 1, value));
+    return *this;
+}
+
+Statement& Statement::bind_blob(const void* data, std::size_t size) {
+    check_bind(sqlite3_bind_blob64(stmt_, bound_ + 1, size ? data : "", size, SQLITE_TRANSIENT));
     return *this;
 }
 

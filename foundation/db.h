@@ -101,6 +101,14 @@ public:
     // this too.
     std::uint64_t rollbacks() const { return rollbacks_; }
 
+    // Rows inserted, changed or deleted through this connection since it was
+    // opened, less those written to tables that only keep figures worked out
+    // from the others (a stored cache): those change no figure, so caches of
+    // what the tables hold compare this count rather than SQLite's own.
+    std::int64_t changes() const;
+    // Counts `n` rows written to such a table.
+    void add_quiet_changes(std::int64_t n) { quiet_changes_ += n; }
+
     // True when a savepoint guard is open but SQLite has already rolled its
     // whole transaction back by itself (a full disk, an I/O error): what the
     // guards began is gone, and anything run now would commit on its own.
@@ -150,6 +158,7 @@ private:
     sqlite3* handle_ = nullptr;
     std::uint64_t generation_ = 0;
     std::uint64_t rollbacks_ = 0;
+    std::int64_t quiet_changes_ = 0;  // of add_quiet_changes, since the open
     int open_guards_ = 0;  // savepoint guards open on this connection
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
     std::chrono::milliseconds time_limit_ = default_time_limit;
@@ -199,6 +208,8 @@ public:
     Statement& bind_int(std::int64_t value);
     Statement& bind_double(double value);
     Statement& bind_null();
+    // The bytes as a blob (copied by SQLite).
+    Statement& bind_blob(const void* data, std::size_t size);
 
     sqlite3_stmt* get() const { return stmt_; }
     operator sqlite3_stmt*() const { return stmt_; }

@@ -36,7 +36,7 @@ BooksStamp stamp_of(const Books& b) {
     BooksStamp s;
     s.books = &b;
     s.path = b.db_path;
-    s.changes = b.db.handle() ? sqlite3_total_changes64(b.db.handle()) : 0;
+    s.changes = b.db.changes();
     s.rollbacks = b.db.rollbacks();
     s.working_date = b.working_date;
     s.books_from = b.company.books_from;
@@ -191,13 +191,7 @@ std::int64_t named_group_total(Books& books, const std::string& name, const Tota
 
 std::int64_t opening_stock(Books& books, int date) {
     if (books.company.books_from < date) return closing_stock_value(books, add_days(date, -1));
-    // Every item's opening rows in one read, not a query per item.
-    std::int64_t sum = 0;
-    db::Statement st(books.db, "SELECT item, godown, amount FROM item_openings");
-    while (st.step())
-        if (books.item_by_id(sqlite3_column_int64(st, 0)) && books.godown_in_place(sqlite3_column_int64(st, 1)))
-            sum += sqlite3_column_int64(st, 2);
-    return sum;
+    return item_openings_value(books);
 }
 
 TradingFigures trading_figures(Books& books, int from, int to) {

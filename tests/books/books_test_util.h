@@ -78,8 +78,10 @@ inline std::string dump(db::Database& d) {
     }
     for (const std::string& t : tables) {
         if (t == "sqlite_stat1" || t == "sqlite_stat4") continue;
-        // ledger_month has no rowid; its key orders it.
-        const char* order = t == "ledger_month" ? "ledger, ym, branch, tender" : "rowid";
+        // ledger_month and stock_edges have no rowid; their keys order them.
+        const char* order = t == "ledger_month"  ? "ledger, ym, branch, tender"
+                            : t == "stock_edges" ? "date, item"
+                                                 : "rowid";
         out += "== " + t + "\n" + rows(d, "SELECT * FROM \"" + t + "\" ORDER BY " + order);
     }
     return out;

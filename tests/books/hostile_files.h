@@ -60,7 +60,7 @@ inline const std::vector<Case>& cases() {
         {"a newer data version", "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','99')",
          "This company was made by a newer version of KestoPlen"},
         {"a newer data version with objects of its own",
-         "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','6'); CREATE VIEW later AS SELECT 1",
+         "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','50'); CREATE VIEW later AS SELECT 1",
          "This company was made by a newer version of KestoPlen"},
     };
     return list;

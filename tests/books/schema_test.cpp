@@ -212,6 +212,9 @@ meta v|TEXT|0||0
 stock_cats id|INTEGER|0||1
 stock_cats name|TEXT|1||0
 stock_cats parent|INTEGER|0|0|0
+stock_edges date|INTEGER|1||1
+stock_edges item|INTEGER|1||2
+stock_edges state|BLOB|1||0
 stock_groups id|INTEGER|0||1
 stock_groups name|TEXT|1||0
 stock_groups parent|INTEGER|0|0|0
@@ -361,7 +364,11 @@ std::string expected_triggers() {
     out += "sz2_meta_ai|meta\nsz2_meta_au|meta\n";
     for (const char* t : {"stock_groups", "units", "vouchers", "vtypes"})
         for (const char* s : {"_ad", "_ai", "_au"}) out += std::string("sz2_") + t + s + "|" + t + "\n";
-    // The ledger_month summary's own triggers.
+    // Before them the stock edges' own triggers, and before those the
+    // ledger_month summary's.
+    out = "se_inv_delete|inv\nse_inv_insert|inv\nse_inv_update|inv\nse_item_delete|items\n"
+          "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
+          "se_voucher_delete|vouchers\nse_voucher_update|vouchers\nse_vtype_update|vtypes\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
     return out;
@@ -689,7 +696,7 @@ TEST(Schema, ExtraIndexesCompleteTheLayoutAndMarkTheDataVersion) {
     b.migrate_schema();
     EXPECT_EQ(b.data_version(), 2);
     b.add_extra_indexes();
-    EXPECT_EQ(b.data_version(), 5);
+    EXPECT_EQ(b.data_version(), current_data_version);
     EXPECT_EQ(sorted_lines(bt::schema_indexes(b.db), ""),
               sorted_lines(expected(kOpenedIndexes), expected(kExtraIndexes)));
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);

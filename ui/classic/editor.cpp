@@ -61,7 +61,7 @@ const std::vector<Opt>& Editor::list_entries() {
     std::int64_t writes = -1;
     if (app && app->company_open && app->books.db.handle()) {
         file = app->books.db.handle();
-        writes = sqlite3_total_changes64(app->books.db.handle());
+        writes = app->books.db.changes();
     }
     ListCache& lc = list_cache_;
     if (!lc.source_ok || lc.key != c->key || lc.layout != layouts_ || lc.file != file || lc.writes != writes) {

@@ -47,7 +47,7 @@ bool require_company(App& app) {
 int last_entry_date(App& app) {
     db::Database& d = app.books.db;
     if (!d.is_open()) return 0;
-    const std::int64_t changes = sqlite3_total_changes64(d.handle());
+    const std::int64_t changes = d.changes();
     if (last_entry.db != &d || last_entry.generation != d.generation() || last_entry.rollbacks != d.rollbacks() ||
         last_entry.changes != changes) {
         last_entry.date = static_cast<int>(db::query_int(d, "SELECT COALESCE(MAX(date),0) FROM vouchers"));

@@ -38,7 +38,7 @@ CacheKey current_key(App& app) {
     if (!app.company_open || !b.db.is_open()) return k;
     k.generation = b.db.generation();
     k.rollbacks = b.db.rollbacks();
-    k.own_changes = sqlite3_total_changes64(b.db.handle());
+    k.own_changes = b.db.changes();
     try {
         db::Statement st(b.db, "PRAGMA data_version");
         if (st.step()) k.data_version = sqlite3_column_int64(st, 0);

@@ -1,0 +1,252 @@
+// bench-links: reports books
+// The final accounts of a company kept for three financial years: 1,500,000
+// vouchers (3,000,000 entries and item lines, 10,000 ledgers, 5,000 FIFO
+// items) from 1 April 2026, kept in KP_BENCH_DIR/years-big:
+//  - the trial balance, profit and loss account and balance sheet of each
+//    year, warm, with the stock edges (each walk over the item lines starts
+//    from the year end before its period) and without them (every walk from
+//    the books' beginning, as before the edges);
+//  - the save rate of sales and purchases with item lines through SalesSaver
+//    with the edge table and its triggers in place (edges stored) and without
+//    them.
+// Each figure is the median of the runs. A summary is printed last.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_folder.h"
+#include "books/books.h"
+#include "books/sales_saver.h"
+#include "books/stock_edges.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
+
+namespace {
+
+using bench::Clock;
+using bench::ms_since;
+using bench::report_query;
+using bench::Scratch;
+
+Scratch& years_scratch() {
+    static Scratch s("kp-bench-years-");
+    return s;
+}
+
+std::string new_years_company(const std::string& name) {
+    return bench::new_company(years_scratch(), name, bench::kBigMasters);
+}
+
+constexpr int kYearsVouchers = 1500000;
+constexpr int kYears = 3;
+
+// The company whose reports are measured: the kept three-year company, or
+// the books.db that KP_YEARS_COMPANY names (a copy of another benchmark's
+// company, whose later years then show no figures).
+Books& years_books() {
+    static Books b;
+    if (!b.db.is_open()) {
+        std::string path;
+        if (const char* other = std::getenv("KP_YEARS_COMPANY"); other && *other) {
+            path = other;
+        } else {
+            // Two of the ledgers are the company's own (Cash, Profit & Loss A/c).
+            path = bench::many_vouchers_company(years_scratch(), "years-big", new_years_company, 9998, 5000,
+                                                kYearsVouchers, kYears);
+        }
+        b.open_company(path);
+        b.working_date = 20290331;
+    }
+    return b;
+}
+
+struct YearFigure {
+    double with_edges = 0, without = 0;
+};
+
+// [report][year]: tb, pl, bs of years 1 to 3.
+YearFigure fig[3][3];
+double save_with = 0, save_without = 0;
+
+const char* const kKeys[] = {"tb", "pl", "bs"};
+const int kYearFrom[] = {20260401, 20270401, 20280401};
+const int kYearTo[] = {20270331, 20280331, 20290331};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One report of one year; the remembered figures are forgotten before each
+// run (the company file stays warm in the page cache).
+void BM_YearReport(benchmark::State& state) {
+    const int key = static_cast<int>(state.range(0)), year = static_cast<int>(state.range(1));
+    const bool edges = state.range(2) != 0;
+    Books& b = years_books();
+    b.stock_edges = edges;
+    const reports::RQuery q = report_query(kKeys[key], kYearFrom[year], kYearTo[year]);
+    // A first run warms the cache and stores the edges it passes.
+    bench::forget_remembered_figures();
+    reports::run_report(b, q);
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::forget_remembered_figures();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(reports::run_report(b, q));
+        times.push_back(ms_since(t0));
+    }
+    const double m = median(times);
+    (edges ? fig[key][year].with_edges : fig[key][year].without) = m;
+    state.counters["median_ms"] = m;
+    b.stock_edges = true;
+}
+
+// The closing stock of the first and second year ends (the opening stock of
+// the next year) alone, with and without the edges.
+double closing_ms[2][2];  // [year][edges]
+
+void BM_ClosingStockOfYearEnd(benchmark::State& state) {
+    const int year = static_cast<int>(state.range(0));
+    const bool edges = state.range(1) != 0;
+    Books& b = years_books();
+    b.stock_edges = edges;
+    b.closing_stock(kYearTo[year]);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(b.closing_stock(kYearTo[year]));
+        times.push_back(ms_since(t0));
+    }
+    closing_ms[year][edges ? 1 : 0] = median(times);
+    state.counters["median_ms"] = closing_ms[year][edges ? 1 : 0];
+    b.stock_edges = true;
+}
+
+// Sales and purchases of two item lines each through SalesSaver, dated in the
+// last year of a company of two years of such vouchers (a copy of one made
+// once) whose first year end and the month ends before the saves are stored
+// as edges; without the edges the table and its triggers are dropped first.
+constexpr int kSaves = 20000;
+
+const std::string& save_base() {
+    static const std::string path = [] {
+        const std::string p = new_years_company("save-base");
+        bench::fill_many_vouchers(p, 9998, 500, 40000, 2);
+        return p;
+    }();
+    return path;
+}
+
+double save_rate(bool edges) {
+    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(save_base(), folder / "books.db");
+    Books b;
+    b.open_company((folder / "books.db").string());
+    b.working_date = 20280331;
+    if (edges) {
+        b.closing_stocks({20270531});
+    } else {
+        std::string drop = "DROP TABLE stock_edges;";
+        db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'se\\_%' ESCAPE '\\'");
+        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
+        exec_sql(b.db, drop);
+    }
+    const std::int64_t sales_type = b.vtype_by_name("Sales")->id, purchase_type = b.vtype_by_name("Purchase")->id;
+    const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id, first_item = b.item_by_name("Item 0")->id;
+    std::vector<PlannedSale> list(kSaves);
+    for (int i = 0; i < kSaves; ++i) {
+        Voucher& v = list[static_cast<std::size_t>(i)].voucher;
+        const bool purchase = i % 3 == 0;
+        v.vtype = purchase ? purchase_type : sales_type;
+        v.date = 20270601 + (i % 28) + (i / 28 % 6) * 100;
+        v.party = first_ledger + (purchase ? 6000 + i % 3000 : i % 6000);
+        const std::int64_t account = first_ledger + (purchase ? 9500 + i % 498 : 9000 + i % 500);
+        Entry e1, e2;
+        e1.ledger = v.party;
+        e2.ledger = account;
+        for (int k = 0; k < 2; ++k) {
+            InvLine l;
+            l.item = first_item + (i * 7 + k * 13) % 500;
+            l.qty = 1 + (i + k) % 4;
+            l.amount = static_cast<std::int64_t>(l.qty) * (purchase ? 9000 : 12000);
+            l.rate = static_cast<double>(l.amount) / 100 / l.qty;
+            e2.amount += purchase ? l.amount : -l.amount;
+            e2.inv.push_back(l);
+        }
+        e1.amount = -e2.amount;
+        v.entries = {e1, e2};
+    }
+    const auto t0 = Clock::now();
+    SalesSaver job(b, &list);
+    job.title = "Bench";
+    while (job.step(200)) {
+    }
+    const double rate = kSaves / (ms_since(t0) / 1000.0);
+    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") == 0)
+        std::fprintf(stderr, "no edge was stored\n");
+    b.db.close();
+    std::filesystem::remove_all(folder);
+    return rate;
+}
+
+// Rounds of a save with the edges and one without, in turn.
+void BM_SaveWithAndWithoutEdges(benchmark::State& state) {
+    save_base();
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        with.push_back(save_rate(true));
+        without.push_back(save_rate(false));
+    }
+    save_with = median(with);
+    save_without = median(without);
+    state.counters["with_per_s"] = save_with;
+    state.counters["without_per_s"] = save_without;
+}
+
+}  // namespace
+
+BENCHMARK(BM_YearReport)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}})
+    ->ArgNames({"report", "year", "edges"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ClosingStockOfYearEnd)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"year", "edges"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nSummary (medians, warm; without edges -> with edges)\n");
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %-3s", kKeys[k]);
+        for (int y = 0; y < 3; ++y)
+            std::printf("  year %d: %7.1f -> %6.1f ms", y + 1, fig[k][y].without, fig[k][y].with_edges);
+        const double first = fig[k][0].with_edges;
+        std::printf("  (years 2, 3: %.2fx, %.2fx of year 1; aim 1.5x and 150 ms)\n",
+                    first > 0 ? fig[k][1].with_edges / first : 0, first > 0 ? fig[k][2].with_edges / first : 0);
+    }
+    for (int y = 0; y < 2; ++y)
+        if (closing_ms[y][0] > 0)
+            std::printf("  closing stock of %d: %.1f -> %.1f ms\n", kYearTo[y], closing_ms[y][0], closing_ms[y][1]);
+    if (save_without > 0)
+        std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
+                    save_with, save_without, 100.0 * save_with / save_without);
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The stock edges (table stock_edges): every item's valuation state at the
+// end of each financial year, and of each month of the year that holds the
+// last voucher, kept in the company file so that a walk over the item lines
+// starts from the nearest edge before its dates instead of the books'
+// beginning. Month ends of earlier years are dropped when edges are next
+// stored: their year ends serve, and the file does not grow by a month of
+// states every month.
+//
+// An edge of date D holds, per item, the state after every item line dated up
+// to D (the FIFO layers, the average pool, the last purchase rate, the
+// quantities since the books began and by godown and batch), and a marker row
+// (item 0) naming the books' beginning and financial year it was made for.
+// The state holds every valuation method's figures, so a change of an item's
+// method or standard rate leaves it good. Triggers delete the edges from the
+// date of any change to an item line or to a voucher that holds one (a save,
+// alteration, deletion, cancellation, batch save or import: every write path
+// goes through them), and every edge on a change of an item's openings or of
+// a voucher type's base; the walks write them again when they pass a year end.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Books;
+
+// The financial years of the books, walked from the one that holds the books'
+// beginning: last_day() is the year's last day, next() moves a year on.
+class FinancialYears {
+public:
+    FinancialYears(int fy_from, int books_from) : md_(fy_from % 10000), year_(start_year(fy_from, books_from)) {}
+    // The day before the same month and day one year after the start (month
+    // and day carried over arithmetically, so 29 February is safe).
+    int last_day() const;
+    void next() { ++year_; }
+    // The calendar year the financial year begins in.
+    int year() const { return year_; }
+    void set_year(int year) { year_ = year; }
+
+private:
+    static int start_year(int fy_from, int books_from);
+    int md_;
+    int year_;
+};
+
+// Makes the table and its triggers (empty; nothing is filled here). Runs
+// inside the caller's savepoint; does nothing when they exist.
+void ensure_stock_edges(Books& books);
+
+// One edge to store: the state bytes of every item that has moved by then.
+struct StockEdge {
+    int date = 0;
+    std::vector<std::pair<std::int64_t, std::string>> states;  // item id, state
+};
+
+// What a walk over the item lines may do with the stored edges, worked out
+// when it begins.
+struct StockEdgePlan {
+    int start = 0;               // the edge it starts from; 0: the books' beginning
+    std::vector<int> to_make;    // edge dates it passes and should store, earliest first
+    std::vector<int> stored;     // the edges stored up to its last date, earliest first
+    std::vector<int> year_ends;  // every year end before the latest year
+    int latest_year = 0;         // first day of the financial year of the last voucher
+    std::int64_t changes = 0;    // the connection's change count when planned
+    std::uint64_t rollbacks = 0;
+};
+
+// The plan of a walk of the lines dated up to `to` that needs the state after
+// every line dated up to `need` (0: none; the walk starts at the books'
+// beginning). `store` false: the walk cannot give the state as an edge keeps
+// it. Edges are used only when the working place is everything and the books
+// keep them (Books::stock_edges); an edge is stored only when a voucher is
+// dated after it, so that entering the current month's vouchers deletes none.
+StockEdgePlan plan_stock_edges(Books& books, int need, int to, bool store);
+
+// Calls `take(item, bytes, size)` for every item row of the stored edge of
+// `date` (the marker row left out).
+void read_stock_edge(Books& books, int date,
+                     const std::function<void(std::int64_t, const unsigned char*, std::size_t)>& take);
+
+// Stores the edges in one savepoint when the books are as they were when the
+// walk was planned; their rows do not count as changes of the books
+// (db::Database::changes). A failure stores nothing and is left unsaid: the
+// edges only save time.
+void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
+
+// Deletes every stored edge.
+void clear_stock_edges(Books& books);

@@ -1,0 +1,364 @@
+// The stored stock edges against the full walk from the books' beginning:
+// after random changes at random dates (before a year end, on it, after it,
+// an altered or deleted line, a deleted or cancelled voucher, a changed
+// valuation method, an altered opening, a deleted item, an import in one
+// batch) every closing stock, stock figure, trial balance, balance sheet,
+// profit and loss and stock summary read through the edges equals the walk
+// that reads every line, to the paisa and the last bit of every quantity;
+// and an older company file gets the table when it is opened.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/schema.h"
+#include "books/stock.h"
+#include "books/stock_edges.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
+#include "tests/books/books_test_util.h"
+#include "tests/reports/valuation/varied_company.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A quantity to its last bit.
+std::string exact(double d) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%a", d);
+    return b;
+}
+
+std::string value_text(const StockValue& v) {
+    std::string out = exact(v.opening_qty) + " " + std::to_string(v.opening_value) + " " + exact(v.inward_qty) + " " +
+                      std::to_string(v.inward_value) + " " + exact(v.outward_qty) + " " +
+                      std::to_string(v.outward_value) + " " + exact(v.closing_qty) + " " +
+                      std::to_string(v.closing_value);
+    for (const auto& [place, qty] : v.by_place)
+        out += " [" + std::to_string(place.first) + "/" + place.second + " " + exact(qty) + "]";
+    return out;
+}
+
+const int kEdgeDates[] = {20260401, 20270330, 20270331, 20270401, 20271015, 20280331, 20280401, 20280930};
+
+struct EdgePeriod {
+    const char* name;
+    int from, to;
+};
+
+const EdgePeriod kEdgePeriods[] = {
+    {"first year", 20260401, 20270331},      {"second year", 20270401, 20280331},
+    {"third year", 20280401, 20290331},      {"inside the second year", 20270715, 20271231},
+    {"across a year end", 20270215, 20280610}, {"from the books' beginning", 20260401, 20280930},
+    {"the day after a year end", 20280401, 20280401},
+};
+
+// The company of varied item lines, its edges stored by a first run of the
+// figures.
+class EdgeBooks : public ::testing::Test {
+public:
+    testsupport::TempDir dir;
+    std::string path;
+    Books b;
+    vt::VariedCompany c;
+    vt::Dice dice{20261215};
+
+    void SetUp() override {
+        path = dir.str("books.db");
+        bt::make_company(path);
+        b.open_company(path);
+        b.working_date = 20280930;
+        c = vt::fill_varied(b);
+    }
+
+    int edges_stored() { return static_cast<int>(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0")); }
+
+    // The dates of the stored edges.
+    std::string edge_dates() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date FROM stock_edges WHERE item=0 ORDER BY date");
+        while (st.step()) out += std::to_string(sqlite3_column_int(st, 0)) + " ";
+        return out;
+    }
+
+    // Every year end before the last voucher (30 September 2028), and the
+    // month ends of its year before it.
+    static constexpr const char* kAllEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
+
+    // Every figure the edges feed, worked out afresh.
+    std::string figures() {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        std::string out;
+        std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+        for (std::int64_t v : b.closing_stocks(dates)) out += std::to_string(v) + " ";
+        out += "\n";
+        for (int d : kEdgeDates) out += std::to_string(b.closing_stock(d)) + " ";
+        out += "\n";
+        for (const EdgePeriod& p : kEdgePeriods) {
+            out += std::string("== ") + p.name + "\n";
+            for (const auto& [id, v] : all_stock_values(b, p.from, p.to))
+                out += std::to_string(id) + ": " + value_text(v) + "\n";
+            for (const char* key : {"tb", "bs", "pl", "stock"}) {
+                reports::forget_figures();
+                reports::forget_stock_values();
+                RQuery q;
+                q.key = key;
+                q.from = p.from;
+                q.to = p.to;
+                out += std::string("-- ") + key + "\n" + reports::table_csv(reports::run_report(b, q));
+            }
+        }
+        return out;
+    }
+
+    // The figures of the full walk (no edge read or stored).
+    std::string full_walk() {
+        b.stock_edges = false;
+        const std::string out = figures();
+        b.stock_edges = true;
+        return out;
+    }
+
+    // The figures through the edges equal the full walk's, when the edges
+    // are stored by the run and when they are read.
+    void expect_identity() {
+        const std::string want = full_walk();
+        EXPECT_EQ(figures(), want);
+        EXPECT_EQ(edge_dates(), kAllEdges);
+        EXPECT_EQ(figures(), want);
+    }
+
+    std::int64_t voucher_type(const char* base) {
+        db::Statement st(b.db, "SELECT MIN(id) FROM vtypes WHERE base=?");
+        st.bind_text(base);
+        st.step();
+        return sqlite3_column_int64(st, 0);
+    }
+
+    std::int64_t any_item() { return c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))]; }
+
+    int date_before(int last) { return add_days(20260401, dice.roll(days_from_date(last) - days_from_date(20260401))); }
+
+    // A voucher of `base` on `date` with one line of `item`.
+    void add_line(const char* base, int date, std::int64_t item, double qty, std::int64_t amount) {
+        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'E',?)");
+        v.bind_int(voucher_type(base)).bind_int(date);
+        v.run();
+        db::Statement l(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(?,0,?,?,?,?)");
+        l.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(item).bind_int(c.godowns[0]);
+        l.bind_double(qty).bind_int(amount);
+        l.run();
+    }
+
+    // A random voucher holding counted item lines dated up to `last`.
+    std::int64_t voucher_with_lines(int last) {
+        db::Statement st(b.db,
+                         "SELECT v.id FROM vouchers v WHERE v.date<=? AND v.cancelled=0 AND v.optional=0 AND EXISTS "
+                         "(SELECT 1 FROM inv WHERE voucher=v.id AND qty<>0) ORDER BY v.id");
+        st.bind_int(last);
+        std::vector<std::int64_t> ids;
+        while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
+        return ids.at(static_cast<std::size_t>(dice.roll(static_cast<int>(ids.size()))));
+    }
+
+    void run(const std::string& sql, std::int64_t id) {
+        db::Statement st(b.db, sql);
+        st.bind_int(id);
+        st.run();
+    }
+};
+
+struct EdgeChange {
+    const char* name;
+    std::function<void(EdgeBooks&)> change;
+};
+
+const EdgeChange kEdgeChanges[] = {
+    {"a purchase before a year end",
+     [](EdgeBooks& t) { t.add_line("Purchase", t.date_before(20270330), t.any_item(), 7, 8123); }},
+    {"a sale on a year end", [](EdgeBooks& t) { t.add_line("Sales", 20270331, t.any_item(), 3, 5000); }},
+    {"a purchase the day after a year end",
+     [](EdgeBooks& t) { t.add_line("Purchase", 20280401, t.any_item(), 2.5, 3333); }},
+    {"an earlier line altered",
+     [](EdgeBooks& t) {
+         t.run("UPDATE inv SET qty=qty*2+1, amount=amount+777 WHERE id=(SELECT MIN(id) FROM inv WHERE voucher=?)",
+               t.voucher_with_lines(20270331));
+     }},
+    {"an earlier line deleted",
+     [](EdgeBooks& t) { t.run("DELETE FROM inv WHERE id=(SELECT MAX(id) FROM inv WHERE voucher=?)",
+                              t.voucher_with_lines(20280331)); }},
+    {"an earlier voucher deleted",
+     [](EdgeBooks& t) { t.run("DELETE FROM vouchers WHERE id=?", t.voucher_with_lines(20270331)); }},
+    {"an earlier voucher cancelled",
+     [](EdgeBooks& t) { t.run("UPDATE vouchers SET cancelled=1 WHERE id=?", t.voucher_with_lines(20280331)); }},
+    {"an earlier voucher made optional",
+     [](EdgeBooks& t) { t.run("UPDATE vouchers SET optional=1 WHERE id=?", t.voucher_with_lines(20270331)); }},
+    {"a voucher moved back across a year end",
+     [](EdgeBooks& t) {
+         db::Statement st(t.b.db, "SELECT MAX(v.id) FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE v.date>20280331");
+         st.step();
+         t.run("UPDATE vouchers SET date=20260515 WHERE id=?", sqlite3_column_int64(st, 0));
+     }},
+    {"an item's valuation method changed",
+     [](EdgeBooks& t) {
+         for (std::int64_t item : t.c.items) {
+             db::Statement st(t.b.db, "UPDATE items SET valuation=?, std_rate=std_rate+1 WHERE id=?");
+             st.bind_text(item % 2 ? "FIFO" : "Last Purchase Cost").bind_int(item);
+             st.run();
+         }
+         t.b.load_masters();
+     }},
+    {"an item's opening altered",
+     [](EdgeBooks& t) {
+         exec_sql(t.b.db, "UPDATE item_openings SET qty=qty+3, amount=amount+500 WHERE id=(SELECT MIN(id) FROM "
+                          "item_openings)");
+     }},
+    {"a new item with an opening",
+     [](EdgeBooks& t) {
+         exec_sql(t.b.db, "INSERT INTO items(name,valuation) VALUES('Late Item','FIFO')");
+         t.run("INSERT INTO item_openings(item,godown,qty,rate,amount) VALUES(?,0,9,0,9900)",
+               sqlite3_last_insert_rowid(t.b.db.handle()));
+         t.b.load_masters();
+     }},
+    {"an item deleted with its lines",
+     [](EdgeBooks& t) {
+         const std::int64_t item = t.any_item();
+         t.run("DELETE FROM inv WHERE item=?", item);
+         t.run("DELETE FROM items WHERE id=?", item);
+         t.c.items.erase(std::find(t.c.items.begin(), t.c.items.end(), item));
+         t.b.load_masters();
+     }},
+    {"a physical count before a year end",
+     [](EdgeBooks& t) { t.add_line("Physical Stock", 20270201, t.any_item(), 4, 0); }},
+    {"an import of many vouchers in one batch",
+     [](EdgeBooks& t) {
+         exec_sql(t.b.db, "BEGIN");
+         for (int n = 0; n < 30; ++n)
+             t.add_line(n % 3 ? "Sales" : "Purchase", t.date_before(20280930), t.any_item(), 1 + n % 4, 1000 + n);
+         exec_sql(t.b.db, "COMMIT");
+     }},
+};
+
+TEST_F(EdgeBooks, FiguresThroughTheEdgesEqualTheFullWalkAfterEveryChange) {
+    expect_identity();
+    for (const EdgeChange& c : kEdgeChanges) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        expect_identity();
+    }
+}
+
+TEST_F(EdgeBooks, AChangeDeletesTheEdgesFromItsDateOn) {
+    figures();
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    // After the last month end: all stay (entering this month's vouchers keeps them).
+    add_line("Sales", 20280915, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // In the middle of the latest year: the later month ends go.
+    add_line("Sales", 20280601, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    // Between the year ends: the later ones go.
+    add_line("Sales", 20270601, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), "20270331 ");
+    // A deleted voucher without item lines leaves them.
+    figures();
+    run("INSERT INTO vouchers(vtype,number,date) VALUES(?,'J',20260501)", voucher_type("Journal"));
+    exec_sql(b.db, "DELETE FROM vouchers WHERE number='J'");
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // A rolled-back change leaves them as they were.
+    {
+        db::Transaction tx(b.db);
+        add_line("Sales", 20260601, c.items[0], 1, 100);
+        EXPECT_EQ(edges_stored(), 0);
+    }
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // Once a voucher of the next year is saved, the month ends of this one
+    // go when edges are next stored: its year end serves.
+    add_line("Sales", 20290415, c.items[0], 1, 100);
+    figures();
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
+}
+
+TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
+    const auto read = [&](int from, int to) {
+        StockValuesWalk walk(b, from, to);
+        while (walk.step(1000)) {
+        }
+        return walk.rows_read();
+    };
+    const std::int64_t full = read(20280401, 20290331);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    const std::int64_t after_edge = read(20280401, 20290331);
+    EXPECT_EQ(after_edge, db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
+                                              "v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
+    EXPECT_LT(after_edge * 3, full);
+    // The closing stock of two dates: after the first line past the earlier
+    // date the walk starts again from the month end before the later one.
+    ClosingStockWalk walk(b, {20280331, 20280915});
+    while (walk.step(1000)) {
+    }
+    EXPECT_EQ(walk.rows_read(), 1 + db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                                                        "WHERE v.date>20280831 AND v.date<=20280915 AND v.optional=0 "
+                                                        "AND v.cancelled=0"));
+    b.stock_edges = false;
+    EXPECT_EQ(walk.values(), b.closing_stocks({20280331, 20280915}));
+    b.stock_edges = true;
+    // Storing edges is no change of the books: remembered figures stay.
+    clear_stock_edges(b);
+    const std::int64_t changes = b.db.changes();
+    b.closing_stocks({20280930});
+    EXPECT_EQ(b.db.changes(), changes);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+}
+
+TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {
+    for (Godown& g : b.godowns)
+        if (g.name == "West") g.branch = 7;
+    b.working_branch = 7;
+    const std::string want = full_walk();
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edges_stored(), 0);
+    b.working_branch = 0;
+    figures();
+    b.working_branch = 7;
+    EXPECT_EQ(figures(), want);
+}
+
+TEST_F(EdgeBooks, AnOlderCompanyGetsTheTableWhenOpened) {
+    const std::string want = full_walk();
+    // As a company of data version 5 had it: no table, no triggers.
+    std::string drop = "DROP TABLE stock_edges;";
+    {
+        db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'se\\_%' ESCAPE '\\'");
+        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
+    }
+    exec_sql(b.db, drop + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','5')");
+    b.db.close();
+    b.open_company(path);
+    b.working_date = 20280930;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(edges_stored(), 0);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(figures(), want);
+    // The upgraded file holds only what the program makes.
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
+
+// A stored state that cannot be read is passed over: the walk reads every line.
+TEST_F(EdgeBooks, AnUnreadableEdgeIsPassedOver) {
+    const std::string want = full_walk();
+    figures();
+    exec_sql(b.db, "UPDATE stock_edges SET state=x'01020304' WHERE item>0 AND date=20280331");
+    EXPECT_EQ(figures(), want);
+}
+
+}  // namespace
