@@ -70,14 +70,25 @@ CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,
   budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER, cc INTEGER DEFAULT 0,
   btype TEXT, amount INTEGER);
 CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
-CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
-CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);
-CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);
-CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
-CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
-CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
 )SQL";
+
+// Indexes that older layouts made and the current one drops (data version 6):
+// the first six only repeat the leading column of a longer index (ix_v_tn,
+// ix_e_vs, ix_e_lv, ix_b_ln, ix_i_iv, ix_i_vs), which serves the same
+// searches and the look-ups of rows that refer to a deleted one; no
+// statement searches vouchers by branch or tender alone. Each costs a write
+// on every save and about 10-26 MB a million vouchers.
+const char* const kRetiredIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype)",
+    "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher)",
+    "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger)",
+    "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger)",
+    "CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item)",
+    "CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher)",
+    "CREATE INDEX IF NOT EXISTS ix_v_branch ON vouchers(branch)",
+    "CREATE INDEX IF NOT EXISTS ix_v_tender ON vouchers(tender)",
+};
 
 const char* const kExtraIndexes = R"SQL(
 CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher, seq);
@@ -152,9 +163,7 @@ const std::vector<MigrationStep>& migration_steps() {
         {{},
          {"CREATE TABLE IF NOT EXISTS dim_openings(id INTEGER PRIMARY KEY, ledger INTEGER NOT NULL REFERENCES "
           "ledgers(id) ON DELETE CASCADE, dim INTEGER NOT NULL, amount INTEGER NOT NULL)"}},
-        {{{"vouchers", "branch", "INTEGER DEFAULT 0"}, {"vouchers", "tender", "INTEGER DEFAULT 0"}},
-         {"CREATE INDEX IF NOT EXISTS ix_v_branch ON vouchers(branch)",
-          "CREATE INDEX IF NOT EXISTS ix_v_tender ON vouchers(tender)"}},
+        {{{"vouchers", "branch", "INTEGER DEFAULT 0"}, {"vouchers", "tender", "INTEGER DEFAULT 0"}}, {}},
         {{{"godowns", "branch", "INTEGER DEFAULT 0"}, {"godowns", "tender", "INTEGER DEFAULT 0"}}, {}},
         {{},
          {"CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT (datetime('now','localtime')), "
@@ -184,6 +193,8 @@ std::vector<std::string> index_statements() {
     out.emplace_back("ANALYZE");
     return out;
 }
+
+std::vector<std::string> retired_index_statements() { return {std::begin(kRetiredIndexes), std::end(kRetiredIndexes)}; }
 
 std::vector<std::pair<std::string, std::string>> migration_columns() {
     std::vector<std::pair<std::string, std::string>> out;
@@ -231,10 +242,28 @@ void Books::migrate_schema() {
         if (data_version() == 4) set_meta("cfg.data_ver", "5");
         tx.commit();
     }
+    if (data_version() == 5) {
+        // Data version 6: the retired indexes go. A company below version 4
+        // lacks the longer indexes that take their place: it keeps them
+        // until its upgrade.
+        db::Transaction tx(db);
+        drop_retired_indexes();
+        set_meta("cfg.data_ver", "6");
+        tx.commit();
+    }
     ensure_sync_schema(*this);
+}
+
+void Books::drop_retired_indexes() {
+    for (const char* sql : kRetiredIndexes) {
+        const std::string_view text = sql;
+        const std::size_t name_at = text.find("EXISTS ") + 7;
+        exec_sql(db, "DROP INDEX IF EXISTS " + std::string(text.substr(name_at, text.find(' ', name_at) - name_at)));
+    }
 }
 
 void Books::add_extra_indexes() {
     for (const std::string& sql : index_statements()) exec_sql(db, sql);
+    drop_retired_indexes();
     mark_data_version();
 }

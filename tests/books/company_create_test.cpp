@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "books/company_create.h"
+#include "books/schema.h"
 #include "books/seed_data.h"
 #include "books/sync_log.h"
 #include "books/vbase.h"
@@ -530,7 +531,7 @@ TEST_F(SeededCompany, FeatureSwitchesSettingsAndDataVersion) {
               "f_interest=0\nf_inventory=1\nf_optional=1\nf_orders=0\nf_payroll=0\nf_rejections=0\nf_tcs=0\n"
               "f_tds=0\nf_tracking=0\n");
     EXPECT_EQ(rows("SELECT v FROM meta WHERE k IN ('seed_units','seed_types2','cfg.data_ver','name') ORDER BY k"),
-              "5\nSeed Check\n1\n1\n");
+              std::to_string(current_data_version) + "\nSeed Check\n1\n1\n");
 }
 
 TEST_F(SeededCompany, NothingWaitsInTheOutboxAndTheFileIsSound) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "books/sync_log.h"
 #include "books_test_util.h"
 #include "tests/support/test_support.h"
@@ -63,8 +64,8 @@ TEST_F(Meta, SetJoinsTheCallersSavepoint) {
 TEST_F(Meta, DataVersion) {
     EXPECT_EQ(b.data_version(), 2);
     b.mark_data_version();
-    EXPECT_EQ(b.data_version(), 5);
-    EXPECT_EQ(b.get_meta("cfg.data_ver"), "5");
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(b.get_meta("cfg.data_ver"), std::to_string(current_data_version));
     b.set_meta("cfg.data_ver", "damaged");
     EXPECT_EQ(b.data_version(), 0);
     b.set_meta("cfg.data_ver", "4x");

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "books/ledger_month.h"
+#include "books/schema.h"
 #include "foundation/util.h"
 #include "tests/books/voucher_fixture.h"
 
@@ -186,7 +187,7 @@ TEST_F(LedgerMonth, AnOldCompanyGetsTheSummaryBuiltOnceWhenOpened) {
     b.db.close();
     Books again;
     again.open_company(path);
-    EXPECT_EQ(again.data_version(), 5);
+    EXPECT_EQ(again.data_version(), current_data_version);
     b.open_company(path);
     b.working_date = 20280331;
     expect_table_exact();
