@@ -469,6 +469,8 @@ TEST_F(QueryPlans, NoFullScanOfTheBigTablesAndEveryIndexServes) {
         }
         ++explained;
         note_indexes(p, used);
+        // KP_PLAN_DUMP names a file that gets every statement and its plan,
+        // to read by hand when an index is weighed.
         if (const char* dump = std::getenv("KP_PLAN_DUMP")) {
             std::ofstream out(dump, std::ios::app);
             out << origin << ": " << sql << "\n";
