@@ -266,52 +266,49 @@ StockPart add_stock(Books& b, const rt::Fixture& f) {
     CostCentre cc;
     cc.name = "Workshop";
     s.centre = b.save_cost_centre(cc);
+    // An invoice of the party against the books ledger with the item lines
+    // (the party's side carries the sign), or an order or note of lines only.
+    auto invoice = [&](const char* type, int date, std::int64_t party, std::int64_t books_ledger,
+                       std::int64_t party_amount, std::vector<InvLine> lines, std::vector<CcAlloc> cc) {
+        Voucher v;
+        v.vtype = b.vtype_by_name(type)->id;
+        v.date = date;
+        v.party = party;
+        Entry p, l;
+        p.ledger = party;
+        p.amount = party_amount;
+        l.ledger = books_ledger;
+        l.amount = -party_amount;
+        l.inv = std::move(lines);
+        l.cc = std::move(cc);
+        v.entries = {p, l};
+        return b.save_voucher(v);
+    };
+    auto document = [&](const char* type, int date, const std::string& number, InvLine line) {
+        Voucher v;
+        v.vtype = b.vtype_by_name(type)->id;
+        v.date = date;
+        v.party = f.debtor;
+        v.number = number;
+        v.inv = {std::move(line)};
+        return b.save_voucher(v);
+    };
     for (int m = 0; m < 24; ++m) {
         const int date = (2026 + (m + 3) / 12) * 10000 + ((m + 3) % 12 + 1) * 100 + 7;
-        Voucher buy;
-        buy.vtype = b.vtype_by_name("Purchase")->id;
-        buy.date = date;
-        buy.party = f.creditor;
-        Entry p, l;
-        p.ledger = f.creditor;
-        p.amount = -300000;
-        l.ledger = f.purchase;
-        l.amount = 300000;
-        l.inv = {plan_line(s.fifo, 10, 200000), plan_line(s.average, 5, 100000, s.store)};
-        l.cc = {CcAlloc{s.centre, 300000}};
-        buy.entries = {p, l};
-        b.save_voucher(buy);
-        Voucher sale;
-        sale.vtype = b.vtype_by_name("Sales")->id;
-        sale.date = date + 2;
-        sale.party = f.debtor;
-        Entry q, r;
-        q.ledger = f.debtor;
-        q.amount = 250000;
-        r.ledger = f.sales;
-        r.amount = -250000;
-        r.inv = {plan_line(s.fifo, 6, 180000), plan_line(s.average, 2, 70000, s.store)};
-        sale.entries = {q, r};
-        b.save_voucher(sale);
+        invoice("Purchase", date, f.creditor, f.purchase, -300000,
+                {plan_line(s.fifo, 10, 200000), plan_line(s.average, 5, 100000, s.store)},
+                {CcAlloc{s.centre, 300000}});
+        invoice("Sales", date + 2, f.debtor, f.sales, 250000,
+                {plan_line(s.fifo, 6, 180000), plan_line(s.average, 2, 70000, s.store)}, {});
     }
-    Voucher order;
-    order.vtype = b.vtype_by_name("Sales Order")->id;
-    order.date = 20270510;
-    order.party = f.debtor;
-    order.number = "SO-1";
-    order.inv = {plan_line(s.fifo, 4, 120000)};
-    order.inv.back().order_no = "SO-1";
-    order.inv.back().due = 20270530;
-    s.order = b.save_voucher(order);
-    Voucher note;
-    note.vtype = b.vtype_by_name("Delivery Note")->id;
-    note.date = 20270512;
-    note.party = f.debtor;
-    note.number = "DN-1";
-    note.inv = {plan_line(s.fifo, 3, 90000)};
-    note.inv.back().order_no = "SO-1";
-    note.inv.back().tracking_no = "DN-1";
-    s.note = b.save_voucher(note);
+    InvLine ordered = plan_line(s.fifo, 4, 120000);
+    ordered.order_no = "SO-1";
+    ordered.due = 20270530;
+    s.order = document("Sales Order", 20270510, "SO-1", ordered);
+    InvLine delivered = plan_line(s.fifo, 3, 90000);
+    delivered.order_no = "SO-1";
+    delivered.tracking_no = "DN-1";
+    s.note = document("Delivery Note", 20270512, "DN-1", delivered);
     return s;
 }
 
