@@ -70,17 +70,20 @@ CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,
   budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER, cc INTEGER DEFAULT 0,
   btype TEXT, amount INTEGER);
 CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
+CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
 )SQL";
 
 // Indexes that older layouts made and the current one drops (data version 6):
-// the first six only repeat the leading column of a longer index (ix_v_tn,
-// ix_e_vs, ix_e_lv, ix_b_ln, ix_i_iv, ix_i_vs), which serves the same
-// searches and the look-ups of rows that refer to a deleted one; no
-// statement searches vouchers by branch or tender alone. Each costs a write
-// on every save and about 10-26 MB a million vouchers.
+// the first five only repeat the leading column of a longer index (ix_e_vs,
+// ix_e_lv, ix_b_ln, ix_i_iv, ix_i_vs), which serves the same searches and the
+// look-ups of rows that refer to a deleted one; no statement searches
+// vouchers by branch or tender alone. Each costs a write on every save and
+// 10-26 MB a million vouchers. (ix_v_type stays although ix_v_tn and ix_v_td
+// lead with the type too: the next voucher number asks for the highest id of
+// a type, one step down (vtype, id) but every voucher of the type in a longer
+// index.)
 const char* const kRetiredIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype)",
     "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher)",
     "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger)",
     "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger)",

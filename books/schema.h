@@ -11,7 +11,7 @@ namespace db {
 class Database;
 }
 
-// The script that makes every base table and its two indexes (all
+// The script that makes every base table and its three indexes (all
 // IF NOT EXISTS). Later columns and tables are added by Books::migrate_schema.
 const std::string& base_schema_script();
 

@@ -282,6 +282,7 @@ const char* const kOpenedIndexes = R"(
 ix_cc_e|cc_allocs|0|entry
 ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
+ix_v_type|vouchers|0|vtype
 ux_budgets_uid|budgets|1|uid
 ux_cost_centres_uid|cost_centres|1|uid
 ux_dims_uid|dims|1|uid
@@ -303,7 +304,6 @@ ix_e_l|entries|0|ledger
 ix_e_v|entries|0|voucher
 ix_i_item|inv|0|item
 ix_i_v|inv|0|voucher
-ix_v_type|vouchers|0|vtype
 )";
 
 // The fourteen extra indexes of the current layout.
@@ -733,8 +733,8 @@ TEST(Schema, RetiredIndexesGoOnceTheLongerOnesAreThere) {
     };
     const Case cases[] = {
         {"data version 5", 5, true, nullptr, false, 0, current_data_version},
-        {"a drop refused half-way leaves them all", 5, true, "ix_i_item", false, 8, 5},
-        {"data version 3 keeps them when opened", 3, false, nullptr, false, 8, 3},
+        {"a drop refused half-way leaves them all", 5, true, "ix_i_item", false, 7, 5},
+        {"data version 3 keeps them when opened", 3, false, nullptr, false, 7, 3},
         {"data version 3 upgraded", 3, false, nullptr, true, 0, current_data_version},
     };
     std::vector<std::string> names;
@@ -742,7 +742,7 @@ TEST(Schema, RetiredIndexesGoOnceTheLongerOnesAreThere) {
         const std::size_t at = sql.find("EXISTS ") + 7;
         names.push_back(sql.substr(at, sql.find(' ', at) - at));
     }
-    ASSERT_EQ(names.size(), 8u);
+    ASSERT_EQ(names.size(), 7u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;

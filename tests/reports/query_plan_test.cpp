@@ -150,6 +150,30 @@ std::string full_scan(const std::string& sql, const Plan& p) {
     return {};
 }
 
+// A statement asking for the MIN or MAX of the row id under equalities takes
+// one step only through an index of exactly the equality's columns (its
+// entries then run in id order); a longer index reads every row that
+// matches. The search that reads them all, or "".
+std::string min_max_read_in_full(const std::string& sql, const Plan& p,
+                                 const std::map<std::string, std::size_t>& columns) {
+    static const std::regex min_max(R"(^\s*SELECT\s+(COALESCE\()?(MIN|MAX)\((\w+\.)?(id|rowid)\))",
+                                    std::regex::icase);
+    static const std::regex search(R"(^SEARCH \w+ USING (COVERING )?INDEX (\w+) \(([^)]*)\)$)");
+    if (!std::regex_search(sql, min_max)) return {};
+    for (const std::string& line : p.details) {
+        std::smatch m;
+        if (!std::regex_match(line, m, search)) continue;
+        const std::string terms = m[3];
+        std::size_t n = 1;
+        for (std::size_t at = terms.find(" AND "); at != std::string::npos; at = terms.find(" AND ", at + 1)) ++n;
+        const auto it = columns.find(m[2]);
+        if (terms.find('>') == std::string::npos && terms.find('<') == std::string::npos && it != columns.end() &&
+            it->second > n)
+            return line;
+    }
+    return {};
+}
+
 void note_indexes(const Plan& p, std::set<std::string>& used) {
     static const std::regex uses(R"(USING (COVERING )?INDEX (\w+))");
     for (const std::string& line : p.details)
@@ -178,6 +202,17 @@ const AllowedScan* allowed_scan(const std::string& sql) {
     for (const AllowedScan& a : allowed_scans())
         if (sql == a.sql) return &a;
     return nullptr;
+}
+
+// Indexes that repeat the leading columns of a longer one and stay, with the
+// reason.
+bool needed_leading_part(const std::string& index) {
+    static const std::map<std::string, std::string> list = {
+        {"ix_v_type",
+         "the next voucher number asks for the highest id of a voucher type: one step down (vtype, id), but every "
+         "voucher of the type through ix_v_tn or ix_v_td"},
+    };
+    return list.count(index) > 0;
 }
 
 // ---- The indexes of the company ----
@@ -454,6 +489,9 @@ TEST_F(QueryPlans, NoFullScanOfTheBigTablesAndEveryIndexServes) {
     for (const std::string& t : seen.triggers)
         for (const std::string& sql : trigger_statements(b.db, t)) statements.emplace(sql, "trigger " + t);
 
+    const std::vector<IndexShape> indexes = index_shapes(b.db);
+    std::map<std::string, std::size_t> index_columns;
+    for (const IndexShape& x : indexes) index_columns[x.name] = x.columns.size();
     std::set<std::string> used;
     int explained = 0;
     for (const auto& [sql, origin] : statements) {
@@ -473,6 +511,8 @@ TEST_F(QueryPlans, NoFullScanOfTheBigTablesAndEveryIndexServes) {
             out << origin << ": " << sql << "\n";
             for (const std::string& line : p.details) out << "    " << line << "\n";
         }
+        const std::string min_max = min_max_read_in_full(sql, p, index_columns);
+        if (!min_max.empty()) ADD_FAILURE() << min_max << " reads every match for the MIN or MAX in:\n" << sql;
         const std::string scan = full_scan(sql, p);
         if (scan.empty() || allowed_scan(sql)) continue;
         std::string plan;
@@ -483,13 +523,12 @@ TEST_F(QueryPlans, NoFullScanOfTheBigTablesAndEveryIndexServes) {
 
     // Every index serves: a plan above uses it, or it keeps values unique, or
     // it is the one SQLite finds the rows that refer to a deleted row by.
-    const std::vector<IndexShape> indexes = index_shapes(b.db);
     const std::set<std::string> references = referring_columns(b.db);
     for (const IndexShape& x : indexes) {
         if (x.unique || x.partial) continue;
         for (const IndexShape& y : indexes)
             if (&x != &y && !y.partial && y.table == x.table && y.columns.size() > x.columns.size() &&
-                std::equal(x.columns.begin(), x.columns.end(), y.columns.begin()))
+                std::equal(x.columns.begin(), x.columns.end(), y.columns.begin()) && !needed_leading_part(x.name))
                 ADD_FAILURE() << "index " << x.name << " is the leading part of " << y.name;
         if (used.count(x.name) || references.count(x.table + "." + x.columns.front())) continue;
         ADD_FAILURE() << "index " << x.name << " on " << x.table << " serves no plan";
