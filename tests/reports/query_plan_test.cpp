@@ -264,15 +264,6 @@ reports::RQuery query(const std::string& key, int from, int to, std::int64_t id 
     return q;
 }
 
-InvLine plan_line(std::int64_t item, double qty, std::int64_t amount, std::int64_t godown = 0) {
-    InvLine l;
-    l.item = item;
-    l.qty = qty;
-    l.amount = amount;
-    l.rate = static_cast<double>(amount) / 100 / qty;
-    l.godown = godown;
-    return l;
-}
 
 // Stock on top of the accounting fixture: two items valued differently,
 // a second location, invoices with item lines over both years, an order and
@@ -331,16 +322,16 @@ StockPart add_stock(Books& b, const rt::Fixture& f) {
     for (int m = 0; m < 24; ++m) {
         const int date = (2026 + (m + 3) / 12) * 10000 + ((m + 3) % 12 + 1) * 100 + 7;
         invoice("Purchase", date, f.creditor, f.purchase, -300000,
-                {plan_line(s.fifo, 10, 200000), plan_line(s.average, 5, 100000, s.store)},
+                {bt::item_line(s.fifo, 10, 200000), bt::item_line(s.average, 5, 100000, s.store)},
                 {CcAlloc{s.centre, 300000}});
         invoice("Sales", date + 2, f.debtor, f.sales, 250000,
-                {plan_line(s.fifo, 6, 180000), plan_line(s.average, 2, 70000, s.store)}, {});
+                {bt::item_line(s.fifo, 6, 180000), bt::item_line(s.average, 2, 70000, s.store)}, {});
     }
-    InvLine ordered = plan_line(s.fifo, 4, 120000);
+    InvLine ordered = bt::item_line(s.fifo, 4, 120000);
     ordered.order_no = "SO-1";
     ordered.due = 20270530;
     s.order = document("Sales Order", 20270510, "SO-1", ordered);
-    InvLine delivered = plan_line(s.fifo, 3, 90000);
+    InvLine delivered = bt::item_line(s.fifo, 3, 90000);
     delivered.order_no = "SO-1";
     delivered.tracking_no = "DN-1";
     s.note = document("Delivery Note", 20270512, "DN-1", delivered);
