@@ -1,12 +1,13 @@
 // The upgrade of a company made before the extra indexes existed (data
 // version below 4): a consistent copy of the old database is kept beside it,
-// then the indexes are added and the statistics refreshed as a step job.
+// then the indexes are added and the statistics refreshed as a step job, and
+// the indexes those replace are dropped at its end.
 //
 // The copy is made by SQLite (its online backup, quick-checked before it is
 // kept), so it is whole even while the database runs in write-ahead mode.
-// The indexes, the statistics and the new data version are written inside
-// one savepoint held across the steps: stopping the job, a failing step or
-// closing the company rolls it all back, so a failed upgrade leaves the
+// The indexes, the statistics, the drops and the new data version are written
+// inside one savepoint held across the steps: stopping the job, a failing step
+// or closing the company rolls it all back, so a failed upgrade leaves the
 // company exactly as it was.
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,7 @@ void App::offer_upgrade() {
     auto state = std::make_shared<UpgradeState>(*this);
     state->statements = index_statements();  // the 14 indexes and ANALYZE
     auto done = [this, state] {
+        books.drop_retired_indexes();
         books.mark_data_version();
         state->tx->commit();
         state->tx.reset();

@@ -139,8 +139,11 @@ public:
     void migrate_schema();
     // Whether the table has the column (exact, case-sensitive name).
     bool has_column(const std::string& table, const std::string& column);
-    // The extra indexes of the current layout, ANALYZE, then the data version.
+    // The extra indexes of the current layout, ANALYZE, the retired indexes
+    // dropped, then the data version.
     void add_extra_indexes();
+    // Drops the indexes of retired_index_statements() that the file holds.
+    void drop_retired_indexes();
 
     // ===================================================================
     // Meta store and data version (meta.cpp)

@@ -72,13 +72,27 @@ CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,
   btype TEXT, amount INTEGER);
 CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
 CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
-CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);
-CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);
-CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
-CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
-CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
 )SQL";
+
+// Indexes that older layouts made and the current one drops (data version 6):
+// the first five only repeat the leading column of a longer index (ix_e_vs,
+// ix_e_lv, ix_b_ln, ix_i_iv, ix_i_vs), which serves the same searches and the
+// look-ups of rows that refer to a deleted one; no statement searches
+// vouchers by branch or tender alone. Each costs a write on every save and
+// 10-26 MB a million vouchers. (ix_v_type stays although ix_v_tn and ix_v_td
+// lead with the type too: the next voucher number asks for the highest id of
+// a type, one step down (vtype, id) but every voucher of the type in a longer
+// index.)
+const char* const kRetiredIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher)",
+    "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger)",
+    "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger)",
+    "CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item)",
+    "CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher)",
+    "CREATE INDEX IF NOT EXISTS ix_v_branch ON vouchers(branch)",
+    "CREATE INDEX IF NOT EXISTS ix_v_tender ON vouchers(tender)",
+};
 
 const char* const kExtraIndexes = R"SQL(
 CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher, seq);
@@ -153,9 +167,7 @@ const std::vector<MigrationStep>& migration_steps() {
         {{},
          {"CREATE TABLE IF NOT EXISTS dim_openings(id INTEGER PRIMARY KEY, ledger INTEGER NOT NULL REFERENCES "
           "ledgers(id) ON DELETE CASCADE, dim INTEGER NOT NULL, amount INTEGER NOT NULL)"}},
-        {{{"vouchers", "branch", "INTEGER DEFAULT 0"}, {"vouchers", "tender", "INTEGER DEFAULT 0"}},
-         {"CREATE INDEX IF NOT EXISTS ix_v_branch ON vouchers(branch)",
-          "CREATE INDEX IF NOT EXISTS ix_v_tender ON vouchers(tender)"}},
+        {{{"vouchers", "branch", "INTEGER DEFAULT 0"}, {"vouchers", "tender", "INTEGER DEFAULT 0"}}, {}},
         {{{"godowns", "branch", "INTEGER DEFAULT 0"}, {"godowns", "tender", "INTEGER DEFAULT 0"}}, {}},
         {{},
          {"CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT (datetime('now','localtime')), "
@@ -185,6 +197,8 @@ std::vector<std::string> index_statements() {
     out.emplace_back("ANALYZE");
     return out;
 }
+
+std::vector<std::string> retired_index_statements() { return {std::begin(kRetiredIndexes), std::end(kRetiredIndexes)}; }
 
 std::vector<std::pair<std::string, std::string>> migration_columns() {
     std::vector<std::pair<std::string, std::string>> out;
@@ -232,19 +246,37 @@ void Books::migrate_schema() {
         if (data_version() == 4) set_meta("cfg.data_ver", "5");
         tx.commit();
     }
+    if (data_version() == 5) {
+        // Data version 6: the retired indexes go. A company below version 4
+        // lacks the longer indexes that take their place: it keeps them
+        // until its upgrade.
+        db::Transaction tx(db);
+        drop_retired_indexes();
+        set_meta("cfg.data_ver", "6");
+        tx.commit();
+    }
     {
-        // Data version 6: the stock edges of the year ends, empty until the
+        // Data version 7: the stock edges of the year ends, empty until the
         // first walk over the item lines passes a year end, and the triggers
         // that delete them from the date of a change on.
         db::Transaction tx(db);
         ensure_stock_edges(*this);
-        if (data_version() == 5) set_meta("cfg.data_ver", "6");
+        if (data_version() == 6) set_meta("cfg.data_ver", "7");
         tx.commit();
     }
     ensure_sync_schema(*this);
 }
 
+void Books::drop_retired_indexes() {
+    for (const char* sql : kRetiredIndexes) {
+        const std::string_view text = sql;
+        const std::size_t name_at = text.find("EXISTS ") + 7;
+        exec_sql(db, "DROP INDEX IF EXISTS " + std::string(text.substr(name_at, text.find(' ', name_at) - name_at)));
+    }
+}
+
 void Books::add_extra_indexes() {
     for (const std::string& sql : index_statements()) exec_sql(db, sql);
+    drop_retired_indexes();
     mark_data_version();
 }

@@ -11,7 +11,7 @@ namespace db {
 class Database;
 }
 
-// The script that makes every base table and its eight indexes (all
+// The script that makes every base table and its three indexes (all
 // IF NOT EXISTS). Later columns and tables are added by Books::migrate_schema.
 const std::string& base_schema_script();
 
@@ -19,12 +19,17 @@ const std::string& base_schema_script();
 // CREATE INDEX IF NOT EXISTS statements, then "ANALYZE".
 std::vector<std::string> index_statements();
 
+// The CREATE INDEX statements of the indexes that older layouts made and the
+// current one drops (Books::drop_retired_indexes): a company file may still
+// hold them until it is opened (or upgraded) by this version.
+std::vector<std::string> retired_index_statements();
+
 // Every column that a migration step adds to an older layout, as the table
 // and the column's definition ("units", "uqc TEXT"), in the steps' order.
 std::vector<std::pair<std::string, std::string>> migration_columns();
 
 // The data version of a company database in the current layout.
-constexpr int current_data_version = 6;
+constexpr int current_data_version = 7;
 
 // The table of sales saved with their receipts, made by batch saving when it
 // first needs it.

@@ -197,6 +197,8 @@ std::shared_ptr<const OwnSchema> make_own_schema() {
     users::ensure_role_table(b.db);
     exec_sql(b.db, gen_links_table_sql);
     for (const auto& make : schema_makers()) make(b.db);
+    // What an older layout made and this one drops on opening.
+    for (const std::string& sql : retired_index_statements()) exec_sql(b.db, sql);
 
     // What an older layout may lack: the columns added by the migrations and
     // by the change log.

@@ -77,10 +77,12 @@ void Books::cancel_voucher(std::int64_t id) {
 }
 
 std::int64_t Books::ledger_use_count(std::int64_t ledger_id) {
+    // Two searches by index, one for the party and one for the entries,
+    // rather than one pass over every voucher.
     db::Statement st(db,
-                     "SELECT COUNT(DISTINCT v.id) FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE "
-                     "v.party=? OR e.ledger=?");
-    st.bind_int(ledger_id).bind_int(ledger_id);
+                     "SELECT COUNT(*) FROM (SELECT id FROM vouchers WHERE party=?1 UNION SELECT voucher FROM entries "
+                     "WHERE ledger=?1)");
+    st.bind_int(ledger_id);
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 

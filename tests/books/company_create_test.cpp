@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "books/company_create.h"
+#include "books/schema.h"
 #include "books/seed_data.h"
 #include "books/schema.h"
 #include "books/sync_log.h"

@@ -88,6 +88,11 @@ TEST_F(CompanyFileCheck, WhatTheProgramMakesOpens) {
          }},
         {"the data version of this program",
          [](Books& b) { b.set_meta("cfg.data_ver", std::to_string(current_data_version)); }},
+        {"the indexes of data version 5, which this version drops",
+         [](Books& b) {
+             for (const std::string& sql : retired_index_statements()) exec_sql(b.db, sql);
+             b.set_meta("cfg.data_ver", "5");
+         }},
     };
     const std::string company = hostile::make_company(dir.str("made"));
     int number = 20000;

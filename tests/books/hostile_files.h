@@ -43,7 +43,7 @@ inline const std::vector<Case>& cases() {
         {"an index of another name", "CREATE INDEX ix_amount ON entries(amount)",
          "This company file holds an index that KestoPlen does not make: ix_amount"},
         {"an index of the program's name on other terms",
-         "DROP INDEX ix_e_l; CREATE INDEX ix_e_l ON entries(ledger) WHERE amount>0",
+         "CREATE INDEX ix_e_l ON entries(ledger) WHERE amount>0",
          "This company file holds an index that KestoPlen does not make: ix_e_l"},
         {"a table of the program's with another column",
          "DROP TABLE history; CREATE TABLE history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
@@ -60,7 +60,7 @@ inline const std::vector<Case>& cases() {
         {"a newer data version", "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','99')",
          "This company was made by a newer version of KestoPlen"},
         {"a newer data version with objects of its own",
-         "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','50'); CREATE VIEW later AS SELECT 1",
+         "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','99'); CREATE VIEW later AS SELECT 1",
          "This company was made by a newer version of KestoPlen"},
     };
     return list;

@@ -279,19 +279,12 @@ vtypes tax_round|TEXT|0||0
 vtypes uid|TEXT|0||0
 )";
 
-// Named indexes of a company opened (not yet upgraded): the eight base
-// indexes, the branch and tender indexes and one uid index per synced table.
+// Named indexes of a company opened (not yet upgraded): the base indexes
+// and one uid index per synced table.
 const char* const kOpenedIndexes = R"(
-ix_b_l|bills|0|ledger
 ix_cc_e|cc_allocs|0|entry
-ix_e_l|entries|0|ledger
-ix_e_v|entries|0|voucher
-ix_i_item|inv|0|item
-ix_i_v|inv|0|voucher
-ix_v_branch|vouchers|0|branch
 ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
-ix_v_tender|vouchers|0|tender
 ix_v_type|vouchers|0|vtype
 ux_budgets_uid|budgets|1|uid
 ux_cost_centres_uid|cost_centres|1|uid
@@ -304,6 +297,16 @@ ux_stock_groups_uid|stock_groups|1|uid
 ux_units_uid|units|1|uid
 ux_vouchers_uid|vouchers|1|uid
 ux_vtypes_uid|vtypes|1|uid
+)";
+
+// The base indexes of the older layouts that the extra indexes replace: an
+// older company keeps them until it is upgraded.
+const char* const kOlderBaseIndexes = R"(
+ix_b_l|bills|0|ledger
+ix_e_l|entries|0|ledger
+ix_e_v|entries|0|voucher
+ix_i_item|inv|0|item
+ix_i_v|inv|0|voucher
 )";
 
 // The fourteen extra indexes of the current layout.
@@ -390,14 +393,25 @@ std::string sorted_lines(const std::string& a, const std::string& b) {
     return out;
 }
 
-// Checks the whole layout of an opened company database.
-// A database whose columns came in another order may pass with any_order.
-void expect_current_layout(db::Database& d, bool any_order = false) {
+// The indexes that a database in the layout before migration step `step`
+// held and keeps when opened: the older base indexes, and from step 20 the
+// branch and tender indexes; none for a new database (step 0).
+std::string older_indexes(int step) {
+    if (step == 0) return "";
+    std::string out = expected(kOlderBaseIndexes);
+    if (step >= 20) out += "ix_v_branch|vouchers|0|branch\nix_v_tender|vouchers|0|tender\n";
+    return out;
+}
+
+// Checks the whole layout of an opened company database, made new (step 0)
+// or in the layout before migration step `step`. A database whose columns
+// came in another order may pass with any_order.
+void expect_current_layout(db::Database& d, int step, bool any_order = false) {
     if (any_order)
         EXPECT_EQ(sorted_lines(bt::schema_columns(d), ""), sorted_lines(expected(kCurrentColumns), ""));
     else
         EXPECT_EQ(bt::schema_columns(d), expected(kCurrentColumns));
-    EXPECT_EQ(bt::schema_indexes(d), expected(kOpenedIndexes));
+    EXPECT_EQ(sorted_lines(bt::schema_indexes(d), ""), sorted_lines(expected(kOpenedIndexes), older_indexes(step)));
     EXPECT_EQ(bt::schema_unique_columns(d), expected(kUniqueColumns));
     EXPECT_EQ(bt::schema_foreign_keys(d), expected(kForeignKeys));
     EXPECT_EQ(bt::schema_triggers(d), expected_triggers());
@@ -515,7 +529,7 @@ TEST_P(OlderLayout, OpensInTheCurrentLayoutAndASecondOpenChangesNothing) {
     {
         Books b;
         b.open_company(path);
-        expect_current_layout(b.db);
+        expect_current_layout(b.db, GetParam());
         // Rows of the old layout survive with the load defaults of later columns.
         const Ledger* cash = b.ledger_by_name("cash");
         ASSERT_NE(cash, nullptr);
@@ -553,7 +567,7 @@ TEST(Schema, NewDatabaseHasTheCurrentLayoutAndASecondRunChangesNothing) {
     Books b;
     b.db.open(tmp.str("books.db"));
     b.migrate_schema();
-    expect_current_layout(b.db);
+    expect_current_layout(b.db, 0);
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sync_ctl"), 1);
     const std::string before = bt::dump(b.db);
     EXPECT_NO_THROW(b.migrate_schema());
@@ -602,7 +616,7 @@ TEST_P(HalfMigrated, GetsEveryColumnOfTheStep) {
     Books b;
     b.open_company(path);
     for (const char* col : c.rest) EXPECT_TRUE(b.has_column(c.table, col)) << c.table << "." << col;
-    expect_current_layout(b.db, /*any_order=*/true);
+    expect_current_layout(b.db, c.step, /*any_order=*/true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -649,7 +663,7 @@ TEST(Schema, AStepThatFailsHalfWayLeavesNothingAndTheNextOpenCompletesIt) {
     }
     Books b;
     b.open_company(path);
-    expect_current_layout(b.db);
+    expect_current_layout(b.db, 5);
 }
 
 TEST(Schema, TheSchemaStepSwitchesOffTrustInTheSchema) {
@@ -702,6 +716,74 @@ TEST(Schema, ExtraIndexesCompleteTheLayoutAndMarkTheDataVersion) {
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);
     // Running them again is harmless.
     EXPECT_NO_THROW(b.add_extra_indexes());
+}
+
+// Refuses dropping the named index, so the step that drops it fails.
+int refuse_drop(void* name, int action, const char* index, const char*, const char*, const char*) {
+    return action == SQLITE_DROP_INDEX && index && std::string(index) == static_cast<const char*>(name) ? SQLITE_DENY
+                                                                                                        : SQLITE_OK;
+}
+
+// The retired indexes (each repeats the leading column of a longer one, or
+// serves no statement) leave a company of data version 5 on its first open,
+// all in one savepoint; a company older than the extra indexes keeps them
+// until its upgrade adds the longer ones. The file check accepts them first.
+TEST(Schema, RetiredIndexesGoOnceTheLongerOnesAreThere) {
+    struct Case {
+        const char* name;
+        int version;         // the data version the file had
+        bool extra;          // it held the extra indexes
+        const char* refuse;  // the drop refused, or null
+        bool upgrade;        // the upgrade runs after the open
+        int retired_after;   // retired indexes left
+        int version_after;
+    };
+    const Case cases[] = {
+        {"data version 5", 5, true, nullptr, false, 0, current_data_version},
+        {"a drop refused half-way leaves them all", 5, true, "ix_i_item", false, 7, 5},
+        {"data version 3 keeps them when opened", 3, false, nullptr, false, 7, 3},
+        {"data version 3 upgraded", 3, false, nullptr, true, 0, current_data_version},
+    };
+    std::vector<std::string> names;
+    for (const std::string& sql : retired_index_statements()) {
+        const std::size_t at = sql.find("EXISTS ") + 7;
+        names.push_back(sql.substr(at, sql.find(' ', at) - at));
+    }
+    ASSERT_EQ(names.size(), 7u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string path = tmp.str("books.db");
+        {
+            db::Database d;
+            d.open(path);
+            exec_sql(d, kFirstLayout);
+            exec_sql(d, kOldRows);
+            for (const std::string& step : layout_steps()) exec_sql(d, step);
+            if (c.extra)
+                for (const std::string& sql : index_statements()) exec_sql(d, sql);
+            exec_sql(d, "INSERT INTO meta(k,v) VALUES('cfg.data_ver','" + std::to_string(c.version) + "')");
+            EXPECT_EQ(company_file_refusal(d.handle()), "");
+        }
+        Books b;
+        if (c.refuse) {
+            b.db.open(path);
+            sqlite3_set_authorizer(b.db.handle(), refuse_drop, const_cast<char*>(c.refuse));
+            EXPECT_THROW(b.migrate_schema(), std::runtime_error);
+            sqlite3_set_authorizer(b.db.handle(), nullptr, nullptr);
+        } else {
+            b.open_company(path);
+        }
+        if (c.upgrade) b.add_extra_indexes();
+        int left = 0;
+        for (const std::string& name : names)
+            left += static_cast<int>(
+                db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='" + name + "'"));
+        EXPECT_EQ(left, c.retired_after);
+        EXPECT_EQ(b.data_version(), c.version_after);
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM entries"), 2);
+        EXPECT_EQ(bt::integrity(b.db), "ok\n");
+    }
 }
 
 TEST(Schema, MasterNamesAreUniqueIgnoringLetterCase) {
