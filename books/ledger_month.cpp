@@ -86,6 +86,11 @@ std::string table_place(const Books& b) {
     return out;
 }
 
+// By ledger alone, or by ledger and month. A constant second term would
+// keep SQLite from reading the summary in its key order: it would sort every
+// row first.
+const char* group_by(bool by_month) { return by_month ? " GROUP BY 1, 2" : " GROUP BY 1"; }
+
 // Live sums of [a, b] (every posted entry; only_postdated: only post-dated
 // vouchers), by ledger or by ledger and month.
 template <class Add>
@@ -100,7 +105,7 @@ void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, 
     if (only_postdated) sql += "v.postdated IS NOT 0 AND ";
     sql += books.posting_filter("v");
     if (ledger != 0) sql += " AND e.ledger=?";
-    sql += " GROUP BY 1, 2";
+    sql += group_by(by_month);
     db::Statement st(books.db, sql);
     st.bind_int(a).bind_int(b);
     if (ledger != 0) st.bind_int(ledger);
@@ -134,7 +139,7 @@ void summed(Books& books, std::int64_t ledger, int a, int b, bool by_month, Add 
     if (ledger != 0) sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
                            ", SUM(dr), SUM(cr) FROM ledger_month WHERE ledger=? AND ym BETWEEN ? AND ?" +
                            table_place(books);
-    sql += " GROUP BY 1, 2";
+    sql += group_by(by_month);
     db::Statement st(books.db, sql);
     if (ledger != 0) st.bind_int(ledger);
     st.bind_int(lo).bind_int(hi);
