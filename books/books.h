@@ -156,8 +156,13 @@ public:
     int data_version();
     // Records the current data version.
     void mark_data_version();
-    // The eight invoice extra lines, in their fixed order.
-    std::vector<InvoiceExtra> invoice_extras();
+    // The eight invoice extra lines, in their fixed order. With only_enabled,
+    // the ledger of a line that is switched off is not looked for (left 0).
+    std::vector<InvoiceExtra> invoice_extras(bool only_enabled = false);
+    // The ledger of each extra line named by its key ("cgst", "roundoff" ...),
+    // 0 when none fits: the one invoice_extras gives, found in one walk over
+    // the ledgers.
+    std::vector<std::int64_t> extra_ledgers(const std::vector<std::string>& keys) const;
 
     // ===================================================================
     // Opening a company and loading the masters (load.cpp, seed_defaults.cpp)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "books/books.h"
 #include "books/master_steps.h"
@@ -225,6 +226,22 @@ std::int64_t Books::save_cost_centre(CostCentre& c) {
 
 namespace {
 
+// Whether a ledger lies in the group or anywhere below it: the groups under
+// it gathered first (they are few), then one look at each ledger.
+bool any_ledger_under(const Books& b, std::int64_t group) {
+    std::vector<std::int64_t> under{group};
+    auto has = [&](std::int64_t id) { return std::find(under.begin(), under.end(), id) != under.end(); };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Group& g : b.groups)
+            if (has(g.parent) && !has(g.id)) {
+                under.push_back(g.id);
+                grew = true;
+            }
+    }
+    return std::any_of(b.ledgers.begin(), b.ledgers.end(), [&](const Ledger& l) { return has(l.grp); });
+}
+
 // One standard ledger of an invoice extra line.
 struct ExtraLedger {
     const char* key;
@@ -262,11 +279,11 @@ void Books::ensure_tax_ledgers() {
 
     for (const auto& [name, group] : {std::pair{"Sales", "Sales Accounts"}, std::pair{"Purchase", "Purchase Accounts"}}) {
         const Group* g = group_by_name(group);
-        if (!g || !ledgers_under(g->id).empty()) continue;
+        if (!g || any_ledger_under(*this, g->id)) continue;
         make(name, group, [](Ledger& l) { l.inventory = true; });
     }
 
-    const std::vector<InvoiceExtra> extras = invoice_extras();
+    const std::vector<InvoiceExtra> extras = invoice_extras(true);
     for (const InvoiceExtra& e : extras) {
         if (!e.enabled || e.ledger != 0) continue;
         const ExtraLedger* def = nullptr;

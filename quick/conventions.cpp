@@ -200,6 +200,16 @@ std::int64_t ledger_id(const Books& books, std::string_view name) {
     return l ? l->id : 0;
 }
 
+bool UnderGroup::has(const Ledger& l) {
+    if (asked_ && l.grp == last_group_) return last_;  // ledgers of one group often come together
+    const auto [it, fresh] = by_group_.try_emplace(l.grp, false);
+    if (fresh) it->second = books_.group_is_under(l.grp, group_);
+    asked_ = true;
+    last_group_ = l.grp;
+    last_ = it->second;
+    return last_;
+}
+
 double meta_number(Books& books, const std::string& key) { return std::atof(books.get_meta(key, "0").c_str()); }
 
 std::string meta_key(std::string_view prefix, std::int64_t id) {

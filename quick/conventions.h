@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/db.h"
 #include "quick/records.h"
 
 class Books;
+struct Ledger;
 
 namespace quick {
 
@@ -161,6 +163,23 @@ Job job_from_row(const db::Statement& st);
 
 // Id of the ledger whose name or alias equals the name, ignoring case; 0 when none.
 std::int64_t ledger_id(const Books& books, std::string_view name);
+
+// Books::ledger_is_under for walks over every ledger: the answer for each
+// group a ledger sits in is worked out once and then looked up, so a list of
+// many ledgers in a few groups costs one walk up the tree per group.
+class UnderGroup {
+public:
+    UnderGroup(const Books& books, std::string_view group) : books_(books), group_(group) {}
+    bool has(const Ledger& l);
+
+private:
+    const Books& books_;
+    std::string group_;
+    std::unordered_map<std::int64_t, bool> by_group_;
+    bool asked_ = false;  // last_group_ and last_ hold the latest answer
+    std::int64_t last_group_ = 0;
+    bool last_ = false;
+};
 
 // The meta value of the key (default "0") read with atof: absent or not a
 // number gives 0.

@@ -19,8 +19,9 @@ namespace {
 
 // The first ledger of the list (name order) under the group, or 0.
 std::int64_t first_under(const Books& books, std::string_view group) {
+    UnderGroup under(books, group);
     for (const Ledger& l : books.ledgers)
-        if (books.ledger_is_under(l.id, group)) return l.id;
+        if (under.has(l)) return l.id;
     return 0;
 }
 
@@ -45,13 +46,12 @@ PostingLedgers posting_ledgers(Books& books) {
     p.purchase = ledger_id(books, "Purchase");
     if (p.sales == 0) p.sales = first_under(books, "Sales Accounts");
     if (p.purchase == 0) p.purchase = first_under(books, "Purchase Accounts");
-    for (const InvoiceExtra& x : books.invoice_extras()) {
-        if (x.key == "cgst") p.cgst = x.ledger;
-        else if (x.key == "sgst") p.sgst = x.ledger;
-        else if (x.key == "igst") p.igst = x.ledger;
-        else if (x.key == "cess") p.cess = x.ledger;
-        else if (x.key == "roundoff") p.round_off = x.ledger;
-    }
+    const std::vector<std::int64_t> x = books.extra_ledgers({"cgst", "sgst", "igst", "cess", "roundoff"});
+    p.cgst = x[0];
+    p.sgst = x[1];
+    p.igst = x[2];
+    p.cess = x[3];
+    p.round_off = x[4];
     return p;
 }
 

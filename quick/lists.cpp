@@ -143,28 +143,44 @@ void sort_by_name(std::vector<Row>& rows) {
 // Absolute party amounts of the posted vouchers of two base types (party
 // entries only), summed by SQLite over whole periods in one pass. Each amount
 // is summed in two 32-bit halves (and the negatives counted, as -(a+1) keeps
-// the lowest amount in range), so no sum can overflow; rows are grouped by
-// (date <= upto) + 2 * group, where group is an SQL expression over "v".
+// the lowest amount in range), so no sum can overflow. SQLite sums by voucher
+// type and date, the order of the type-and-date index, so it walks only the
+// vouchers of the two bases and needs no sort; the entries are found by their
+// voucher (the party is matched on the row), which reads them in the order
+// they lie. Here the sums are gathered by (date <= upto) + 2 * group.
 struct BaseSums {
     __int128 first = 0;   // of the first base
     __int128 second = 0;  // of the second base
 };
 
-std::map<std::int64_t, BaseSums> party_sums(Books& books, const std::string& group, const std::string& first,
+enum class SumGroup {
+    kNone,         // group 0
+    kMonth,        // group yyyymm of the voucher's date
+    kExpenseBill,  // group 1 for purchases saved as expense or asset bills, else 0
+};
+
+std::map<std::int64_t, BaseSums> party_sums(Books& books, SumGroup group, const std::string& first,
                                             const std::string& second, int from, int to, int upto) {
     static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
+    const bool bills = group == SumGroup::kExpenseBill;
     db::Statement st(books.db,
-                     "SELECT (v.date<=?5)+2*(" + group + "), t.base=?1, SUM(" + x + ">>32), SUM(" + x +
-                         "&4294967295), SUM(e.amount<0) FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t "
-                         "ON t.id=v.vtype WHERE t.base IN (?1,?2) AND e.ledger=v.party AND v.date BETWEEN ?3 AND ?4 "
-                         "AND " + books.posting_filter("v") + " GROUP BY 1, 2");
-    st.bind_text(first).bind_text(second).bind_int(from).bind_int(to).bind_int(upto);
+                     "SELECT v.vtype IN (SELECT id FROM vtypes WHERE base=?1), v.date, " +
+                         std::string(bills ? "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')"
+                                           : "0") +
+                         ", SUM(" + x + ">>32), SUM(" + x +
+                         "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
+                         "v.vtype IN (SELECT id FROM vtypes WHERE base IN (?1,?2)) AND +e.ledger=v.party AND v.date "
+                         "BETWEEN ?3 AND ?4 AND " +
+                         books.posting_filter("v") + " GROUP BY v.vtype, v.date" + (bills ? ", 3" : ""));
+    st.bind_text(first).bind_text(second).bind_int(from).bind_int(to);
     std::map<std::int64_t, BaseSums> out;
     while (st.step()) {
-        const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 2)) << 32) +
-                             sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4);
-        BaseSums& s = out[sqlite3_column_int64(st, 0)];
-        (sqlite3_column_int(st, 1) ? s.first : s.second) += sum;
+        const int date = sqlite3_column_int(st, 1);
+        const std::int64_t g = group == SumGroup::kMonth ? date / 100 : sqlite3_column_int(st, 2);
+        const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 3)) << 32) +
+                             sqlite3_column_int64(st, 4) + sqlite3_column_int64(st, 5);
+        BaseSums& s = out[(date <= upto) + 2 * g];
+        (sqlite3_column_int(st, 0) ? s.first : s.second) += sum;
     }
     return out;
 }
@@ -178,10 +194,10 @@ namespace {
 
 std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
     std::vector<PartyRow> rows;
+    UnderGroup debtors(books, "Sundry Debtors"), creditors(books, "Sundry Creditors");
     for (const Ledger& l : books.ledgers) {
         if (l.name == "Walk-in Customer") continue;
-        if (!books.ledger_is_under(l.id, "Sundry Debtors") && !books.ledger_is_under(l.id, "Sundry Creditors"))
-            continue;
+        if (!debtors.has(l) && !creditors.has(l)) continue;
         PartyRow r;
         r.id = l.id;
         r.name = l.name;
@@ -237,7 +253,7 @@ std::vector<ItemRow> item_list(Books& books, int date) {
 
 std::int64_t party_total(Books& books, int from, int to, const std::string& base) {
     WideSum sum;
-    for (const auto& [key, s] : party_sums(books, "0", base, base, from, to, to)) sum.add(s.first);
+    for (const auto& [key, s] : party_sums(books, SumGroup::kNone, base, base, from, to, to)) sum.add(s.first);
     return sum.value();
 }
 
@@ -259,8 +275,7 @@ MonthFigures month_figures(Books& books, int date) {
         // asset bills (group 1), from the month's start to the date.
         __int128 purchases = 0;
         for (const auto& [key, s] :
-             party_sums(books, "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')", "Purchase",
-                        "Debit Note", m, date, date))
+             party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", m, date, date))
             if (key / 2 == 0) purchases += s.first - s.second;
             else purchases -= s.second;
         f.purchases = held(purchases);
@@ -284,10 +299,11 @@ MonthFigures month_figures(Books& books, int date) {
     }
     {
         WideSum cash, bank;
+        UnderGroup in_cash(books, "Cash-in-Hand"), in_bank(books, "Bank Accounts");
         for (const Ledger& l : books.ledgers) {
-            if (books.ledger_is_under(l.id, "Cash-in-Hand"))
+            if (in_cash.has(l))
                 cash.add(bal.of(l));
-            else if (books.ledger_is_under(l.id, "Bank Accounts"))
+            else if (in_bank.has(l))
                 bank.add(bal.of(l));
         }
         f.cash = cash.value();
@@ -311,7 +327,7 @@ MonthFigures month_figures(Books& books, int date) {
         }
     const int first = y * 10000 + mo * 100 + 1;
     const std::map<std::int64_t, BaseSums> net =
-        party_sums(books, "v.date/100", "Sales", "Credit Note", first, month_end(date), date);
+        party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", first, month_end(date), date);
     auto net_of = [&](int yyyymm, bool upto_date_only) {
         __int128 sum = 0;
         for (const int upto : {1, 0}) {

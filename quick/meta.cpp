@@ -66,12 +66,12 @@ std::vector<std::string> finance_companies(Books& books) {
 std::vector<std::int64_t> employees(Books& books) { return flagged_ledgers(books, "qemp."); }
 
 std::vector<std::int64_t> cash_bank_ledgers(Books& books) {
+    UnderGroup cash(books, "Cash-in-Hand"), bank(books, "Bank Accounts"), od(books, "Bank OD A/c");
     std::vector<std::int64_t> ids;
     for (const Ledger& l : books.ledgers)
-        if (books.ledger_is_under(l.id, "Cash-in-Hand")) ids.push_back(l.id);
+        if (cash.has(l)) ids.push_back(l.id);
     for (const Ledger& l : books.ledgers)
-        if (books.ledger_is_under(l.id, "Bank Accounts") || books.ledger_is_under(l.id, "Bank OD A/c"))
-            ids.push_back(l.id);
+        if (bank.has(l) || od.has(l)) ids.push_back(l.id);
     return ids;
 }
 
