@@ -3,12 +3,13 @@
 // vouchers (3,000,000 entries and item lines, 10,000 ledgers, 5,000 FIFO
 // items) from 1 April 2026, kept in KP_BENCH_DIR/years-big:
 //  - the trial balance, profit and loss account and balance sheet of each
-//    year, warm, with the stock edges (each walk over the item lines starts
-//    from the year end before its period) and without them (every walk from
-//    the books' beginning, as before the edges);
+//    year, warm, with the stock and ledger edges (each walk over the item
+//    lines starts from the year end before its period, and the ledger sums
+//    from the books' beginning read the year end before them) and without
+//    them (every walk and sum from the books' beginning, as before the edges);
 //  - the save rate of sales and purchases with item lines through SalesSaver
-//    with the edge table and its triggers in place (edges stored) and without
-//    them.
+//    with the edge tables and their triggers in place (edges stored) and
+//    without them.
 // Each figure is the median of the runs. A summary is printed last.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -91,6 +92,7 @@ void BM_YearReport(benchmark::State& state) {
     const bool edges = state.range(2) != 0;
     Books& b = years_books();
     b.stock_edges = edges;
+    b.ledger_edges = edges;
     const reports::RQuery q = report_query(kKeys[key], kYearFrom[year], kYearTo[year]);
     // A first run warms the cache and stores the edges it passes.
     bench::forget_remembered_figures();
@@ -108,6 +110,7 @@ void BM_YearReport(benchmark::State& state) {
     (edges ? fig[key][year].with_edges : fig[key][year].without) = m;
     state.counters["median_ms"] = m;
     b.stock_edges = true;
+    b.ledger_edges = true;
 }
 
 // The closing stock of the first and second year ends (the opening stock of
@@ -134,7 +137,8 @@ void BM_ClosingStockOfYearEnd(benchmark::State& state) {
 // Sales and purchases of two item lines each through SalesSaver, dated in the
 // last year of a company of two years of such vouchers (a copy of one made
 // once) whose first year end and the month ends before the saves are stored
-// as edges; without the edges the table and its triggers are dropped first.
+// as edges (stock and ledger); without the edges the tables and their
+// triggers are dropped first.
 constexpr int kSaves = 20000;
 
 const std::string& save_base() {
@@ -156,9 +160,12 @@ double save_rate(bool edges) {
     b.working_date = 20280331;
     if (edges) {
         b.closing_stocks({20270531});
+        b.all_ledger_totals(20270401, 20270531);
     } else {
-        std::string drop = "DROP TABLE stock_edges;";
-        db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'se\\_%' ESCAPE '\\'");
+        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edges;";
+        db::Statement st(b.db,
+                         "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
+                         "name LIKE 'le\\_%' ESCAPE '\\')");
         while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
         exec_sql(b.db, drop);
     }
@@ -195,6 +202,8 @@ double save_rate(bool edges) {
     const double rate = kSaves / (ms_since(t0) / 1000.0);
     if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") == 0)
         std::fprintf(stderr, "no edge was stored\n");
+    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edges WHERE ledger=0 AND branch=-1") == 0)
+        std::fprintf(stderr, "no ledger edge was stored\n");
     b.db.close();
     std::filesystem::remove_all(folder);
     return rate;

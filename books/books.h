@@ -15,7 +15,8 @@
 //   company_save.cpp    saving the company settings
 // The change-log schema and outbox (sync_log.h), the voucher base types
 // (vbase.h), the schema scripts and the check of what a company file may hold
-// (schema.h, schema_check.cpp), the stored stock edges (stock_edges.h) and the
+// (schema.h, schema_check.cpp), the stored stock and ledger edges (stock_edges.h,
+// ledger_edges.h) and the
 // seed data (seed_data.h) are free functions beside the class.
 // A reference or pointer into a master list stays valid only until the next
 // load of the masters (every master save ends with one).
@@ -117,6 +118,10 @@ public:
     // store the year ends they pass (stock_edges.h); off, every walk reads
     // from the books' beginning and stores nothing (the reference figures).
     bool stock_edges = true;
+    // Whole-company sums of ledger totals from the books' beginning read the
+    // stored ledger edges and store the year ends they pass
+    // (ledger_edges.h); off, they read every month of the summary.
+    bool ledger_edges = true;
 
     // Asked with a right's name before every change; refuses by throwing.
     // Empty: everything allowed.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "foundation/util.h"
 
 namespace {
@@ -79,17 +80,18 @@ void full_months(int a, int b, int& lo, int& hi) {
     hi = b == month_end(b) ? b / 100 : add_days(b / 100 * 100 + 1, -1) / 100;
 }
 
-std::string table_place(const Books& b) {
-    std::string out;
-    if (b.working_branch != 0) out += " AND branch=" + std::to_string(std::max<std::int64_t>(b.working_branch, 0));
-    if (b.working_tender != 0) out += " AND tender=" + std::to_string(std::max<std::int64_t>(b.working_tender, 0));
-    return out;
-}
-
 // The grouping of the sums read by ledger (and month): a ledger's sums over
 // the range group by the ledger alone, so SQLite reads them in key order
 // instead of sorting every row by a constant second column.
 const char* group_by(bool by_month) { return by_month ? " GROUP BY 1, 2" : " GROUP BY 1"; }
+
+// The summary holds no month up to hi (yyyymm): every voucher is dated
+// later. Its months are those of the vouchers' dates, so this saves a pass
+// over the keys of every ledger that would find nothing.
+bool before_first_voucher(Books& books, int hi) {
+    const std::int64_t first = db::query_int(books.db, "SELECT MIN(date) FROM vouchers");
+    return first == 0 || hi < first / 100;
+}
 
 // Live sums of [a, b] (every posted entry; only_postdated: only post-dated
 // vouchers), by ledger or by ledger and month.
@@ -134,11 +136,16 @@ void summed(Books& books, std::int64_t ledger, int a, int b, bool by_month, Add 
     if (a < first_full) live(books, ledger, a, add_days(first_full, -1), false, by_month, add);
     if (last_full < b) live(books, ledger, add_days(last_full, 1), b, false, by_month, add);
     live(books, ledger, first_full, last_full, true, by_month, add);
+    if (before_first_voucher(books, hi)) return;
+    // Sums from the books' beginning read the stored edges of the year ends.
+    if (ledger == 0 && !by_month &&
+        edge_month_sums(books, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) { add(l, 0, dr, cr); }))
+        return;
     std::string sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
-                      ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + table_place(books);
+                      ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books);
     if (ledger != 0) sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
                            ", SUM(dr), SUM(cr) FROM ledger_month WHERE ledger=? AND ym BETWEEN ? AND ?" +
-                           table_place(books);
+                           summary_place_condition(books);
     sql += group_by(by_month);
     db::Statement st(books.db, sql);
     if (ledger != 0) st.bind_int(ledger);
@@ -149,6 +156,22 @@ void summed(Books& books, std::int64_t ledger, int a, int b, bool by_month, Add 
 }
 
 }  // namespace
+
+std::string summary_place_condition(const Books& b) {
+    std::string out;
+    if (b.working_branch != 0) out += " AND branch=" + std::to_string(std::max<std::int64_t>(b.working_branch, 0));
+    if (b.working_tender != 0) out += " AND tender=" + std::to_string(std::max<std::int64_t>(b.working_tender, 0));
+    return out;
+}
+
+void summary_sums(Books& books, int lo, int hi,
+                  const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
+    if (lo > hi || before_first_voucher(books, hi)) return;
+    db::Statement st(books.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" +
+                                   summary_place_condition(books) + group_by(false));
+    st.bind_int(lo).bind_int(hi);
+    while (st.step()) add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
+}
 
 void ensure_ledger_month(Books& books) {
     const bool fresh =

@@ -7,7 +7,9 @@
 // A period's sums add whole months from the summary and read only the edge
 // months and the post-dated vouchers live.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -32,6 +34,16 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
 // month (yyyymm), for the working place.
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,
                                                                        int to);
+
+// The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
+// beginning) of every ledger, for the working place: add(ledger, dr, cr)
+// once per ledger. Nothing is read when hi comes before lo.
+void summary_sums(Books& books, int lo, int hi,
+                  const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
+
+// The working place as a condition on the summary's branch and tender
+// columns (" AND ..."; empty for every place).
+std::string summary_place_condition(const Books& books);
 
 // The same figures read from the entries alone (no summary); the yardstick
 // the summary is tested against.

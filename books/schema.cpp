@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/stock_edges.h"
 #include "books/sync_log.h"
@@ -262,6 +263,16 @@ void Books::migrate_schema() {
         db::Transaction tx(db);
         ensure_stock_edges(*this);
         if (data_version() == 6) set_meta("cfg.data_ver", "7");
+        tx.commit();
+    }
+    {
+        // Data version 8: the ledger edges of the year ends, empty until the
+        // first sum from the books' beginning passes a year end, and the
+        // triggers on the monthly summary that delete them from the month of
+        // a change on.
+        db::Transaction tx(db);
+        ensure_ledger_edges(*this);
+        if (data_version() == 7) set_meta("cfg.data_ver", "8");
         tx.commit();
     }
     ensure_sync_schema(*this);

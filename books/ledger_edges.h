@@ -1,0 +1,40 @@
+#pragma once
+// The ledger edges (table ledger_edges): every ledger's debit and credit
+// totals, by branch and tender, of the ledger_month summary up to the end of
+// each financial year before the latest, kept in the company file so that a
+// sum from the books' beginning (opening balances, the profit brought
+// forward) reads one stored edge instead of every month since the books
+// began.
+//
+// An edge of date D holds the sums of the summary's months up to D's month,
+// and a marker row (ledger 0, branch -1) saying the edge is whole. The edges
+// are sums of the summary alone, so whatever keeps the summary exact (saves,
+// alterations, deletions, cancellations, optional and post-dated vouchers,
+// imports) keeps them: triggers on ledger_month delete every edge from the
+// month of a changed summary row on. Openings and the groups of ledgers are
+// applied by the readers on top, so they never touch the edges. Edges are
+// filled lazily by the first sum that passes a year end, and only for a year
+// end before the last voucher's date, so entering the current year's
+// vouchers deletes none.
+#include <cstdint>
+#include <functional>
+
+class Books;
+
+// Makes the table and its triggers (empty; nothing is filled here). Runs
+// inside the caller's savepoint; does nothing when they exist.
+void ensure_ledger_edges(Books& books);
+
+// The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
+// books' beginning) of every ledger, for the working place, read through the
+// stored edges (storing the year ends up to hi that are missing) when that
+// reads fewer months than the summary alone. `add(ledger, dr, cr)` may be
+// called more than once for a ledger, with negative figures for an edge that
+// is taken away. False, having called nothing: the edges are off
+// (Books::ledger_edges), missing or of no use, and the caller reads the
+// summary itself.
+bool edge_month_sums(Books& books, int lo, int hi,
+                     const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
+
+// Deletes every stored edge.
+void clear_ledger_edges(Books& books);

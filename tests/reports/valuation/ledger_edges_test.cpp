@@ -1,0 +1,292 @@
+// The stored ledger edges against the sums over every month since the books
+// began: after random changes at random dates (before a year end, on it,
+// after it, an altered, moved, deleted, cancelled, optional or post-dated
+// voucher, an altered opening balance, a ledger moved between the profit and
+// loss and the balance sheet, a voucher moved to another branch, an import in
+// one batch) every trial balance, profit and loss account and balance sheet,
+// of the whole company and of each branch and tender, equals the one read
+// without the edges to the paisa; an older company file gets the table when
+// it is opened.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/ledger_edges.h"
+#include "books/schema.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
+#include "tests/books/voucher_fixture.h"
+
+namespace {
+
+struct LedgerEdgePeriod {
+    const char* name;
+    int from, to;
+};
+
+const LedgerEdgePeriod kLedgerEdgePeriods[] = {
+    {"first year", 20260401, 20270331},
+    {"second year", 20270401, 20280331},
+    {"third year", 20280401, 20290331},
+    {"inside the second year", 20270715, 20271231},
+    {"across a year end", 20270215, 20280610},
+    {"from the books' beginning", 20260401, 20281130},
+    {"the day after a year end", 20280401, 20280401},
+    {"a month of the third year", 20281101, 20281130},
+};
+
+class LedgerEdges : public vt::Company {
+public:
+    std::mt19937 rng{20261216};
+    std::vector<std::int64_t> ids;
+    std::int64_t jaipur = 0, counter = 0, asset = 0;
+
+    // Every year end before the last voucher (20 March 2029).
+    static constexpr const char* kAllEdges = "20270331\n20280331\n";
+
+    void SetUp() override {
+        vt::Company::SetUp();
+        jaipur = dim("Branch", "Jaipur");
+        counter = dim("Tender", "Counter 1");
+        asset = ledger("Furniture", "Fixed Assets", 2500000);
+        exec_sql(b.db, "UPDATE ledgers SET opening=123456 WHERE id=" + std::to_string(bank));
+        exec_sql(b.db, "UPDATE ledgers SET opening=-2623456 WHERE id=" + std::to_string(creditor));
+        b.load_masters();
+        b.working_date = 20290331;
+        for (int i = 0; i < 240; ++i) ids.push_back(random_voucher(random_date()));
+        ids.push_back(random_voucher(20290320));
+    }
+
+    int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    int random_date() { return add_days(20260401, rnd(0, 1080)); }
+
+    std::int64_t random_voucher(int date) {
+        const std::int64_t ls[] = {cash, bank, sales, purchase, expense, tax, asset};
+        const std::int64_t a = ls[rnd(0, 6)];
+        std::int64_t c = ls[rnd(0, 6)];
+        if (c == a) c = a == cash ? bank : cash;
+        const std::int64_t amount = rnd(1, 5000000);
+        Voucher v = voucher("Journal", date, {{a, amount}, {c, -amount}});
+        v.optional = rnd(0, 11) == 0;
+        v.postdated = rnd(0, 9) == 0;
+        v.branch = rnd(0, 2) == 0 ? jaipur : 0;
+        v.tender = rnd(0, 3) == 0 ? counter : 0;
+        return save(v);
+    }
+
+    // A voucher that counts in the books (neither optional nor post-dated).
+    std::int64_t counted_voucher(int date) {
+        Voucher v = voucher("Journal", date, {{cash, 10000}, {sales, -10000}});
+        return save(v);
+    }
+
+    std::int64_t any_voucher() { return ids[static_cast<std::size_t>(rnd(0, static_cast<int>(ids.size()) - 1))]; }
+
+    // A voucher dated up to `last`.
+    std::int64_t voucher_before(int last) {
+        for (;;) {
+            const std::int64_t id = any_voucher();
+            if (count("SELECT date FROM vouchers WHERE id=" + std::to_string(id)) <= last) return id;
+        }
+    }
+
+    std::string edge_dates() {
+        return rows("SELECT date FROM ledger_edges WHERE ledger=0 AND branch=-1 ORDER BY date");
+    }
+
+    // Every statement of every period and place, worked out afresh.
+    std::string figures() {
+        std::string out;
+        const std::int64_t places[][2] = {{0, 0}, {jaipur, 0}, {-1, 0}, {0, counter}, {0, -1}, {jaipur, counter}};
+        for (const LedgerEdgePeriod& p : kLedgerEdgePeriods) {
+            for (const auto& place : places) {
+                for (const char* key : {"tb", "pl", "bs"}) {
+                    reports::forget_figures();
+                    reports::forget_stock_values();
+                    reports::RQuery q;
+                    q.key = key;
+                    q.from = p.from;
+                    q.to = p.to;
+                    q.branch = place[0];
+                    q.tender = place[1];
+                    out += std::string("-- ") + p.name + " " + key + " " + std::to_string(place[0]) + "/" +
+                           std::to_string(place[1]) + "\n" + reports::table_csv(reports::run_report(b, q));
+                }
+            }
+            for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
+                out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" +
+                       std::to_string(t.credit) + "\n";
+        }
+        return out;
+    }
+
+    // The figures read without the edges: every month since the books began.
+    std::string full_sums() {
+        b.ledger_edges = false;
+        const std::string out = figures();
+        b.ledger_edges = true;
+        return out;
+    }
+
+    // The figures through the edges equal the full sums, when the edges are
+    // stored by the run and when they are read.
+    void expect_identity() {
+        const std::string want = full_sums();
+        EXPECT_EQ(figures(), want);
+        EXPECT_EQ(edge_dates(), kAllEdges);
+        EXPECT_EQ(figures(), want);
+    }
+
+    void set_date(std::int64_t id, int date) {
+        exec_sql(b.db, "UPDATE vouchers SET date=" + std::to_string(date) + " WHERE id=" + std::to_string(id));
+    }
+};
+
+struct LedgerEdgeChange {
+    const char* name;
+    std::function<void(LedgerEdges&)> change;
+};
+
+const LedgerEdgeChange kLedgerEdgeChanges[] = {
+    {"a voucher before a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20261110)); }},
+    {"a voucher on a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20270331)); }},
+    {"a voucher the day after a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20280401)); }},
+    {"an earlier voucher altered",
+     [](LedgerEdges& t) {
+         Voucher v = t.b.load_voucher(t.voucher_before(20270331));
+         v.entries[0].amount += 70000;
+         v.entries[1].amount -= 70000;
+         v.entries[1].ledger = v.entries[0].ledger == t.sales ? t.expense : t.sales;
+         t.save(v);
+     }},
+    {"an earlier voucher moved across a year end",
+     [](LedgerEdges& t) { t.set_date(t.voucher_before(20280331), 20280415); }},
+    {"a later voucher moved back before both year ends",
+     [](LedgerEdges& t) {
+         const std::int64_t id = t.count("SELECT MAX(id) FROM vouchers WHERE date>20280331 AND date<20290320");
+         t.set_date(id, 20260420);
+     }},
+    {"an earlier voucher deleted", [](LedgerEdges& t) { t.b.delete_voucher(t.voucher_before(20280331)); }},
+    {"an earlier voucher cancelled", [](LedgerEdges& t) { t.b.cancel_voucher(t.voucher_before(20270331)); }},
+    {"an earlier voucher made optional",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(t.voucher_before(20280331)));
+     }},
+    {"an earlier voucher made post-dated and back",
+     [](LedgerEdges& t) {
+         const std::int64_t id = t.voucher_before(20270331);
+         exec_sql(t.b.db, "UPDATE vouchers SET postdated=1-postdated WHERE id=" + std::to_string(id));
+     }},
+    {"an earlier voucher moved to a branch and tender",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE vouchers SET branch=" + std::to_string(t.jaipur) + ", tender=" +
+                              std::to_string(t.counter) + " WHERE id=" + std::to_string(t.voucher_before(20270331)));
+     }},
+    {"an entry amount changed directly",
+     [](LedgerEdges& t) {
+         const std::string id = std::to_string(t.voucher_before(20280331));
+         exec_sql(t.b.db, "UPDATE entries SET amount=amount+5 WHERE voucher=" + id +
+                              " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + id + ")");
+     }},
+    {"a ledger's opening balance altered",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE ledgers SET opening=opening+98765 WHERE id=" + std::to_string(t.cash));
+         t.b.load_masters();
+     }},
+    {"a ledger moved from the profit and loss to the balance sheet",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE ledgers SET grp=" + std::to_string(t.group_id("Fixed Assets")) +
+                              " WHERE id=" + std::to_string(t.expense));
+         t.b.load_masters();
+     }},
+    {"a ledger moved from the balance sheet to the profit and loss",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE ledgers SET grp=" + std::to_string(t.group_id("Indirect Expenses")) +
+                              " WHERE id=" + std::to_string(t.asset));
+         t.b.load_masters();
+     }},
+    {"an import of many vouchers in one batch",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "BEGIN");
+         for (int n = 0; n < 30; ++n) t.ids.push_back(t.random_voucher(t.random_date()));
+         exec_sql(t.b.db, "COMMIT");
+     }},
+};
+
+TEST_F(LedgerEdges, FiguresThroughTheEdgesEqualTheFullSumsAfterEveryChange) {
+    expect_identity();
+    for (const LedgerEdgeChange& c : kLedgerEdgeChanges) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        expect_identity();
+    }
+}
+
+TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
+    figures();
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    // In the latest year: both stay (entering this year's vouchers keeps them).
+    counted_voucher(20281115);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // In the month of the second year end: that one goes.
+    counted_voucher(20280305);
+    EXPECT_EQ(edge_dates(), "20270331\n");
+    // In the books' first month: every one goes.
+    figures();
+    counted_voucher(20260405);
+    EXPECT_EQ(edge_dates(), "");
+    // A rolled-back change leaves them as they were.
+    figures();
+    {
+        db::Transaction tx(b.db);
+        counted_voucher(20260601);
+        EXPECT_EQ(edge_dates(), "");
+    }
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // Storing edges is no change of the books: remembered figures stay.
+    clear_ledger_edges(b);
+    const std::int64_t changes = b.db.changes();
+    b.all_ledger_totals(20280401, 20290331);
+    EXPECT_EQ(b.db.changes(), changes);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // Once a voucher of the next year is saved, the year end it closes is
+    // stored too.
+    counted_voucher(20290415);
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), "20270331\n20280331\n20290331\n");
+}
+
+TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {
+    const std::string want = full_sums();
+    b.db.close();
+    b.db.open_read_only(path);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), "");
+}
+
+TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
+    const std::string want = full_sums();
+    // As a company of data version 7 had it: no table, no triggers.
+    exec_sql(b.db,
+             "DROP TABLE ledger_edges; DROP TRIGGER le_month_insert; DROP TRIGGER le_month_update; DROP TRIGGER "
+             "le_month_delete; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
+    b.db.close();
+    b.open_company(path);
+    b.working_date = 20290331;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(edge_dates(), "");
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(figures(), want);
+    // The upgraded file holds only what the program makes.
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
+
+}  // namespace
