@@ -17,34 +17,41 @@
 namespace {
 
 // The marker row of a whole edge: no ledger, a branch no place has.
-constexpr const char* kMarker = "ledger=0 AND branch=-1";
+constexpr const char* kLedgerEdgeMarker = "ledger=0 AND branch=-1";
 
-std::vector<std::string> edge_statements() {
+std::vector<std::string> ledger_edge_statements() {
     // An edge of date D holds the months up to D's: a summary row of month
     // ym touches every edge dated from ym*100 on.
     return {
-        "CREATE TABLE IF NOT EXISTS ledger_edges(date INTEGER NOT NULL, ledger INTEGER NOT NULL, branch INTEGER NOT "
-        "NULL, tender INTEGER NOT NULL, dr INTEGER NOT NULL, cr INTEGER NOT NULL, PRIMARY KEY(date, ledger, branch, "
+        "CREATE TABLE IF NOT EXISTS ledger_edges(date INTEGER NOT NULL, ledger INTEGER NOT NULL, branch "
+        "INTEGER NOT "
+        "NULL, tender INTEGER NOT NULL, dr INTEGER NOT NULL, cr INTEGER NOT NULL, PRIMARY KEY(date, ledger, "
+        "branch, "
         "tender)) WITHOUT ROWID",
-        "CREATE TRIGGER IF NOT EXISTS le_month_insert AFTER INSERT ON ledger_month BEGIN DELETE FROM ledger_edges "
+        "CREATE TRIGGER IF NOT EXISTS le_month_insert AFTER INSERT ON ledger_month BEGIN DELETE FROM "
+        "ledger_edges "
         "WHERE date>=new.ym*100; END",
-        "CREATE TRIGGER IF NOT EXISTS le_month_update AFTER UPDATE ON ledger_month BEGIN DELETE FROM ledger_edges "
+        "CREATE TRIGGER IF NOT EXISTS le_month_update AFTER UPDATE ON ledger_month BEGIN DELETE FROM "
+        "ledger_edges "
         "WHERE date>=MIN(old.ym, new.ym)*100; END",
-        "CREATE TRIGGER IF NOT EXISTS le_month_delete AFTER DELETE ON ledger_month BEGIN DELETE FROM ledger_edges "
+        "CREATE TRIGGER IF NOT EXISTS le_month_delete AFTER DELETE ON ledger_month BEGIN DELETE FROM "
+        "ledger_edges "
         "WHERE date>=old.ym*100; END",
     };
 }
 
-bool edge_table_exists(Books& b) {
-    return db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ledger_edges'") > 0;
+bool ledger_edge_table_exists(Books& b) {
+    return db::query_int(b.db,
+                         "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ledger_edges'") > 0;
 }
 
 // The dates of the whole stored edges, earliest first: one look-up per date
 // on the key, never a pass over the rows.
-std::vector<int> stored_edges(Books& b) {
+std::vector<int> stored_ledger_edges(Books& b) {
     std::vector<int> out;
     db::Statement next(b.db, "SELECT date FROM ledger_edges WHERE date>? ORDER BY date LIMIT 1");
-    db::Statement whole(b.db, std::string("SELECT COUNT(*) FROM ledger_edges WHERE date=? AND ") + kMarker);
+    db::Statement whole(
+        b.db, std::string("SELECT COUNT(*) FROM ledger_edges WHERE date=? AND ") + kLedgerEdgeMarker);
     int after = -1;
     for (;;) {
         next.bind_int(after);
@@ -59,16 +66,20 @@ std::vector<int> stored_edges(Books& b) {
 }
 
 // Months from a to b (yyyymm), both counted; 0 when b comes before a.
-int months_between(int a, int b) {
+int ledger_edge_months(int a, int b) {
     if (b < a) return 0;
     return (b / 100 - a / 100) * 12 + b % 100 - a % 100 + 1;
 }
 
-int next_month(int ym) { return ym % 100 == 12 ? (ym / 100 + 1) * 100 + 1 : ym + 1; }
-int prev_month(int ym) { return ym % 100 == 1 ? (ym / 100 - 1) * 100 + 12 : ym - 1; }
+int month_after(int ym) {
+    return add_days(month_end(ym * 100 + 1), 1) / 100;
+}
+int month_before(int ym) {
+    return add_days(ym * 100 + 1, -1) / 100;
+}
 
 // The latest edge holding no month after ym; 0 when none.
-int edge_for(const std::vector<int>& stored, int ym) {
+int ledger_edge_for(const std::vector<int>& stored, int ym) {
     int e = 0;
     for (int d : stored)
         if (d / 100 <= ym) e = d;
@@ -79,7 +90,7 @@ int edge_for(const std::vector<int>& stored, int ym) {
 // are missing, each from the edge before it, in one savepoint; drops stored
 // edges that are no year end of the books (the financial year moved). A
 // failure stores nothing and is left unsaid: the edges only save time.
-void store_year_ends(Books& b, int hi, std::vector<int>& stored) {
+void store_ledger_year_ends(Books& b, int hi, std::vector<int>& stored) {
     if (sqlite3_db_readonly(b.db.handle(), "main") == 1 || !valid_date(b.company.books_from) ||
         !valid_date(b.company.fy_from))
         return;
@@ -104,18 +115,21 @@ void store_year_ends(Books& b, int hi, std::vector<int>& stored) {
             drop.run();
         }
         std::vector<int> kept;
-        std::set_difference(stored.begin(), stored.end(), stale.begin(), stale.end(), std::back_inserter(kept));
-        db::Statement fill(b.db,
-                           "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) SELECT ?1, ledger, branch, "
-                           "tender, SUM(dr), SUM(cr) FROM (SELECT ledger, branch, tender, dr, cr FROM ledger_edges "
-                           "WHERE date=?2 AND branch>=0 UNION ALL SELECT ledger, branch, tender, dr, cr FROM "
-                           "ledger_month WHERE ym>?2/100 AND ym<=?1/100) GROUP BY ledger, branch, tender HAVING "
-                           "SUM(dr)<>0 OR SUM(cr)<>0");
-        db::Statement mark(b.db, "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) VALUES(?,0,-1,0,0,0)");
+        std::set_difference(stored.begin(), stored.end(), stale.begin(), stale.end(),
+                            std::back_inserter(kept));
+        db::Statement fill(
+            b.db,
+            "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) SELECT ?1, ledger, branch, "
+            "tender, SUM(dr), SUM(cr) FROM (SELECT ledger, branch, tender, dr, cr FROM ledger_edges "
+            "WHERE date=?2 AND branch>=0 UNION ALL SELECT ledger, branch, tender, dr, cr FROM "
+            "ledger_month WHERE ym>?2/100 AND ym<=?1/100) GROUP BY ledger, branch, tender HAVING "
+            "SUM(dr)<>0 OR SUM(cr)<>0");
+        db::Statement mark(
+            b.db, "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) VALUES(?,0,-1,0,0,0)");
         for (int end : missing) {
             drop.bind_int(end);
             drop.run();
-            fill.bind_int(end).bind_int(edge_for(kept, end / 100));
+            fill.bind_int(end).bind_int(ledger_edge_for(kept, end / 100));
             fill.run();
             mark.bind_int(end);
             mark.run();
@@ -132,29 +146,31 @@ void store_year_ends(Books& b, int hi, std::vector<int>& stored) {
 }  // namespace
 
 void ensure_ledger_edges(Books& books) {
-    for (const std::string& sql : edge_statements()) exec_sql(books.db, sql);
+    for (const std::string& sql : ledger_edge_statements()) exec_sql(books.db, sql);
 }
 
 bool edge_month_sums(Books& b, int lo, int hi,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
-    if (!b.ledger_edges || !b.db.is_open() || lo > hi || !edge_table_exists(b)) return false;
-    std::vector<int> stored = stored_edges(b);
-    store_year_ends(b, hi, stored);
+    if (!b.ledger_edges || !b.db.is_open() || lo > hi || !ledger_edge_table_exists(b)) return false;
+    std::vector<int> stored = stored_ledger_edges(b);
+    store_ledger_year_ends(b, hi, stored);
     // The sum of lo..hi is the sum up to hi less the sum up to the month
     // before lo; each is read from the edge nearest before it and the
     // summary's months after that edge.
     const int first = lo > 0 ? lo : b.company.books_from / 100;
-    const int upper = edge_for(stored, hi);
-    const int before = lo > 0 ? prev_month(lo) : 0;
-    const int lower = lo > 0 ? edge_for(stored, before) : 0;
+    const int upper = ledger_edge_for(stored, hi);
+    const int before = lo > 0 ? month_before(lo) : 0;
+    const int lower = lo > 0 ? ledger_edge_for(stored, before) : 0;
     if (upper == 0 || upper == lower) return false;
-    int cost = 1 + months_between(next_month(upper / 100), hi);
-    if (lo > 0) cost += lower ? 1 + months_between(next_month(lower / 100), before) : months_between(first, before);
-    if (cost >= months_between(first, hi)) return false;
+    int cost = 1 + ledger_edge_months(month_after(upper / 100), hi);
+    if (lo > 0)
+        cost += lower ? 1 + ledger_edge_months(month_after(lower / 100), before)
+                      : ledger_edge_months(first, before);
+    if (cost >= ledger_edge_months(first, hi)) return false;
 
     const std::string place = summary_place_condition(b);
-    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" + place +
-                                 " GROUP BY ledger");
+    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" +
+                                 place + " GROUP BY ledger");
     auto read_edge = [&](int date, int sign) {
         edge.bind_int(date);
         while (edge.step())
@@ -168,11 +184,11 @@ bool edge_month_sums(Books& b, int lo, int hi,
         });
     };
     read_edge(upper, 1);
-    months(next_month(upper / 100), hi, 1);
+    months(month_after(upper / 100), hi, 1);
     if (lo > 0) {
         if (lower != 0) {
             read_edge(lower, -1);
-            months(next_month(lower / 100), before, -1);
+            months(month_after(lower / 100), before, -1);
         } else {
             months(0, before, -1);
         }
@@ -181,5 +197,5 @@ bool edge_month_sums(Books& b, int lo, int hi,
 }
 
 void clear_ledger_edges(Books& b) {
-    if (edge_table_exists(b)) exec_sql(b.db, "DELETE FROM ledger_edges");
+    if (ledger_edge_table_exists(b)) exec_sql(b.db, "DELETE FROM ledger_edges");
 }

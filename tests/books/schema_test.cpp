@@ -160,6 +160,12 @@ items cess_qty|REAL|0|0|0
 items gst_hist|TEXT|0||0
 items gst_app|INTEGER|0|1|0
 items uid|TEXT|0||0
+ledger_edges date|INTEGER|1||1
+ledger_edges ledger|INTEGER|1||2
+ledger_edges branch|INTEGER|1||3
+ledger_edges tender|INTEGER|1||4
+ledger_edges dr|INTEGER|1||0
+ledger_edges cr|INTEGER|1||0
 ledger_month ledger|INTEGER|1||1
 ledger_month ym|INTEGER|1||2
 ledger_month branch|INTEGER|1||3
@@ -367,13 +373,14 @@ std::string expected_triggers() {
     out += "sz2_meta_ai|meta\nsz2_meta_au|meta\n";
     for (const char* t : {"stock_groups", "units", "vouchers", "vtypes"})
         for (const char* s : {"_ad", "_ai", "_au"}) out += std::string("sz2_") + t + s + "|" + t + "\n";
-    // Before them the stock edges' own triggers, and before those the
-    // ledger_month summary's.
+    // Before them the stock edges' own triggers, before those the
+    // ledger_month summary's, and first the ledger edges' (on the summary).
     out = "se_inv_delete|inv\nse_inv_insert|inv\nse_inv_update|inv\nse_item_delete|items\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
           "se_voucher_delete|vouchers\nse_voucher_update|vouchers\nse_vtype_update|vtypes\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
+    out = "le_month_delete|ledger_month\nle_month_insert|ledger_month\nle_month_update|ledger_month\n" + out;
     return out;
 }
 

@@ -86,7 +86,9 @@ public:
         return save(v);
     }
 
-    std::int64_t any_voucher() { return ids[static_cast<std::size_t>(rnd(0, static_cast<int>(ids.size()) - 1))]; }
+    std::int64_t any_voucher() {
+        return ids[static_cast<std::size_t>(rnd(0, static_cast<int>(ids.size()) - 1))];
+    }
 
     // A voucher dated up to `last`.
     std::int64_t voucher_before(int last) {
@@ -103,7 +105,8 @@ public:
     // Every statement of every period and place, worked out afresh.
     std::string figures() {
         std::string out;
-        const std::int64_t places[][2] = {{0, 0}, {jaipur, 0}, {-1, 0}, {0, counter}, {0, -1}, {jaipur, counter}};
+        const std::int64_t places[][2] = {{0, 0},       {jaipur, 0}, {-1, 0},
+                                          {0, counter}, {0, -1},     {jaipur, counter}};
         for (const LedgerEdgePeriod& p : kLedgerEdgePeriods) {
             for (const auto& place : places) {
                 for (const char* key : {"tb", "pl", "bs"}) {
@@ -120,8 +123,8 @@ public:
                 }
             }
             for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
-                out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" +
-                       std::to_string(t.credit) + "\n";
+                out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) +
+                       "/" + std::to_string(t.credit) + "\n";
         }
         return out;
     }
@@ -144,7 +147,8 @@ public:
     }
 
     void set_date(std::int64_t id, int date) {
-        exec_sql(b.db, "UPDATE vouchers SET date=" + std::to_string(date) + " WHERE id=" + std::to_string(id));
+        exec_sql(b.db,
+                 "UPDATE vouchers SET date=" + std::to_string(date) + " WHERE id=" + std::to_string(id));
     }
 };
 
@@ -156,7 +160,8 @@ struct LedgerEdgeChange {
 const LedgerEdgeChange kLedgerEdgeChanges[] = {
     {"a voucher before a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20261110)); }},
     {"a voucher on a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20270331)); }},
-    {"a voucher the day after a year end", [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20280401)); }},
+    {"a voucher the day after a year end",
+     [](LedgerEdges& t) { t.ids.push_back(t.random_voucher(20280401)); }},
     {"an earlier voucher altered",
      [](LedgerEdges& t) {
          Voucher v = t.b.load_voucher(t.voucher_before(20270331));
@@ -169,14 +174,16 @@ const LedgerEdgeChange kLedgerEdgeChanges[] = {
      [](LedgerEdges& t) { t.set_date(t.voucher_before(20280331), 20280415); }},
     {"a later voucher moved back before both year ends",
      [](LedgerEdges& t) {
-         const std::int64_t id = t.count("SELECT MAX(id) FROM vouchers WHERE date>20280331 AND date<20290320");
+         const std::int64_t id =
+             t.count("SELECT MAX(id) FROM vouchers WHERE date>20280331 AND date<20290320");
          t.set_date(id, 20260420);
      }},
     {"an earlier voucher deleted", [](LedgerEdges& t) { t.b.delete_voucher(t.voucher_before(20280331)); }},
     {"an earlier voucher cancelled", [](LedgerEdges& t) { t.b.cancel_voucher(t.voucher_before(20270331)); }},
     {"an earlier voucher made optional",
      [](LedgerEdges& t) {
-         exec_sql(t.b.db, "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(t.voucher_before(20280331)));
+         exec_sql(t.b.db,
+                  "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(t.voucher_before(20280331)));
      }},
     {"an earlier voucher made post-dated and back",
      [](LedgerEdges& t) {
@@ -185,8 +192,9 @@ const LedgerEdgeChange kLedgerEdgeChanges[] = {
      }},
     {"an earlier voucher moved to a branch and tender",
      [](LedgerEdges& t) {
-         exec_sql(t.b.db, "UPDATE vouchers SET branch=" + std::to_string(t.jaipur) + ", tender=" +
-                              std::to_string(t.counter) + " WHERE id=" + std::to_string(t.voucher_before(20270331)));
+         exec_sql(t.b.db, "UPDATE vouchers SET branch=" + std::to_string(t.jaipur) +
+                              ", tender=" + std::to_string(t.counter) +
+                              " WHERE id=" + std::to_string(t.voucher_before(20270331)));
      }},
     {"an entry amount changed directly",
      [](LedgerEdges& t) {
@@ -274,9 +282,10 @@ TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {
 TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     const std::string want = full_sums();
     // As a company of data version 7 had it: no table, no triggers.
-    exec_sql(b.db,
-             "DROP TABLE ledger_edges; DROP TRIGGER le_month_insert; DROP TRIGGER le_month_update; DROP TRIGGER "
-             "le_month_delete; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
+    exec_sql(
+        b.db,
+        "DROP TABLE ledger_edges; DROP TRIGGER le_month_insert; DROP TRIGGER le_month_update; DROP TRIGGER "
+        "le_month_delete; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
     b.db.close();
     b.open_company(path);
     b.working_date = 20290331;
