@@ -1,5 +1,5 @@
 // The ledger edges: their table and triggers, which stored edges a sum from
-// the books' beginning reads, and the lazy storing of the year ends.
+// the books' beginning reads, and the lazy storing of the year and month ends.
 #include "books/ledger_edges.h"
 
 #include <sqlite3.h>
@@ -86,22 +86,34 @@ int ledger_edge_for(const std::vector<int>& stored, int ym) {
     return e;
 }
 
-// Stores the year ends up to month hi that lie before the last voucher and
-// are missing, each from the edge before it, in one savepoint; drops stored
-// edges that are no year end of the books (the financial year moved). A
-// failure stores nothing and is left unsaid: the edges only save time.
-void store_ledger_year_ends(Books& b, int hi, std::vector<int>& stored) {
+// Stores the edges up to month hi that are missing, each from the edge
+// before it, in one savepoint: every year end before the last voucher, and
+// the month ends of the financial year that holds it (where reports are
+// asked for most) before its date. Drops stored edges that are neither (the
+// month ends of a year once a later one begins, or the financial year
+// moved). A failure stores nothing and is left unsaid: the edges only save
+// time.
+void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     if (sqlite3_db_readonly(b.db.handle(), "main") == 1 || !valid_date(b.company.books_from) ||
         !valid_date(b.company.fy_from))
         return;
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    std::vector<int> ends, missing;
+    std::vector<int> ends;
+    int year_from = b.company.books_from;
     for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
         const int end = fy.last_day();
-        if (end >= last) break;
+        if (end >= last) {
+            for (int m = month_end(year_from); m < end && m < last; m = month_end(add_days(m, 1))) ends.push_back(m);
+            break;
+        }
         ends.push_back(end);
-        if (end / 100 <= hi && !std::binary_search(stored.begin(), stored.end(), end)) missing.push_back(end);
+        year_from = add_days(end, 1);
     }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<int> missing;
+    for (int end : ends)
+        if (end / 100 <= hi && !std::binary_search(stored.begin(), stored.end(), end)) missing.push_back(end);
     std::vector<int> stale;
     for (int d : stored)
         if (!std::binary_search(ends.begin(), ends.end(), d)) stale.push_back(d);
@@ -153,7 +165,7 @@ bool edge_month_sums(Books& b, int lo, int hi,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
     if (!b.ledger_edges || !b.db.is_open() || lo > hi || !ledger_edge_table_exists(b)) return false;
     std::vector<int> stored = stored_ledger_edges(b);
-    store_ledger_year_ends(b, hi, stored);
+    store_ledger_edges(b, hi, stored);
     // The sum of lo..hi is the sum up to hi less the sum up to the month
     // before lo; each is read from the edge nearest before it and the
     // summary's months after that edge.

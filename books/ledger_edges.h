@@ -1,10 +1,10 @@
 #pragma once
 // The ledger edges (table ledger_edges): every ledger's debit and credit
 // totals, by branch and tender, of the ledger_month summary up to the end of
-// each financial year before the latest, kept in the company file so that a
-// sum from the books' beginning (opening balances, the profit brought
-// forward) reads one stored edge instead of every month since the books
-// began.
+// each financial year before the latest, and of each month of the latest
+// year, kept in the company file so that a sum from the books' beginning
+// (opening balances, the profit brought forward) or over most of a year
+// reads a stored edge or two instead of every month since the books began.
 //
 // An edge of date D holds the sums of the summary's months up to D's month,
 // and a marker row (ledger 0, branch -1) saying the edge is whole. The edges
@@ -13,9 +13,9 @@
 // imports) keeps them: triggers on ledger_month delete every edge from the
 // month of a changed summary row on. Openings and the groups of ledgers are
 // applied by the readers on top, so they never touch the edges. Edges are
-// filled lazily by the first sum that passes a year end, and only for a year
-// end before the last voucher's date, so entering the current year's
-// vouchers deletes none.
+// filled lazily by the first sum that passes one, and only for an end
+// before the last voucher's date, so entering the current month's vouchers
+// deletes none; the month ends of a year go once a later year begins.
 #include <cstdint>
 #include <functional>
 
@@ -27,7 +27,7 @@ void ensure_ledger_edges(Books& books);
 
 // The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
 // books' beginning) of every ledger, for the working place, read through the
-// stored edges (storing the year ends up to hi that are missing) when that
+// stored edges (storing the edges up to hi that are missing) when that
 // reads fewer months than the summary alone. `add(ledger, dr, cr)` may be
 // called more than once for a ledger, with negative figures for an edge that
 // is taken away. False, having called nothing: the edges are off

@@ -266,8 +266,8 @@ void Books::migrate_schema() {
         tx.commit();
     }
     {
-        // Data version 8: the ledger edges of the year ends, empty until the
-        // first sum from the books' beginning passes a year end, and the
+        // Data version 8: the ledger edges of the year ends and of the latest
+        // year's month ends, empty until the first sum passes one, and the
         // triggers on the monthly summary that delete them from the month of
         // a change on.
         db::Transaction tx(db);

@@ -39,6 +39,8 @@ const LedgerEdgePeriod kLedgerEdgePeriods[] = {
     {"from the books' beginning", 20260401, 20281130},
     {"the day after a year end", 20280401, 20280401},
     {"a month of the third year", 20281101, 20281130},
+    {"between month ends of the third year", 20280601, 20281231},
+    {"between days inside months of the third year", 20280615, 20290310},
 };
 
 class LedgerEdges : public vt::Company {
@@ -47,8 +49,11 @@ public:
     std::vector<std::int64_t> ids;
     std::int64_t jaipur = 0, counter = 0, asset = 0;
 
-    // Every year end before the last voucher (20 March 2029).
-    static constexpr const char* kAllEdges = "20270331\n20280331\n";
+    // Every year end before the last voucher (20 March 2029), and the month
+    // ends of its year before it.
+    static constexpr const char* kAllEdges =
+        "20270331\n20280331\n20280430\n20280531\n20280630\n20280731\n20280831\n20280930\n20281031\n"
+        "20281130\n20281231\n20290131\n20290228\n";
 
     void SetUp() override {
         vt::Company::SetUp();
@@ -239,10 +244,15 @@ TEST_F(LedgerEdges, FiguresThroughTheEdgesEqualTheFullSumsAfterEveryChange) {
 TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
-    // In the latest year: both stay (entering this year's vouchers keeps them).
-    counted_voucher(20281115);
+    // After the last month end: all stay (entering this month's vouchers
+    // keeps them).
+    counted_voucher(20290310);
     EXPECT_EQ(edge_dates(), kAllEdges);
-    // In the month of the second year end: that one goes.
+    // In the middle of the latest year: the later month ends go.
+    counted_voucher(20281115);
+    EXPECT_EQ(edge_dates(), "20270331\n20280331\n20280430\n20280531\n20280630\n20280731\n20280831\n20280930\n"
+                            "20281031\n");
+    // In the month of the second year end: that one and the later go.
     counted_voucher(20280305);
     EXPECT_EQ(edge_dates(), "20270331\n");
     // In the books' first month: every one goes.
@@ -264,7 +274,7 @@ TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
     EXPECT_EQ(b.db.changes(), changes);
     EXPECT_EQ(edge_dates(), kAllEdges);
     // Once a voucher of the next year is saved, the year end it closes is
-    // stored too.
+    // stored and the month ends of the year before go.
     counted_voucher(20290415);
     const std::string want = full_sums();
     EXPECT_EQ(figures(), want);
