@@ -272,100 +272,133 @@ std::vector<ItemOpening> Books::item_openings(std::int64_t item_id) {
 
 std::vector<VoucherRow> Books::voucher_register(int from, int to, const std::string& base, std::int64_t ledger_id,
                                                 std::int64_t vtype_id) {
+    std::vector<VoucherRow> out;
+    each_voucher_row(from, to, base, ledger_id, vtype_id, [&out](const VoucherRow& r) { out.push_back(r); });
+    return out;
+}
+
+void Books::each_voucher_row(int from, int to, const std::string& base, std::int64_t ledger_id,
+                             std::int64_t vtype_id, const std::function<void(const VoucherRow&)>& each) {
+    // The types asked for. A voucher's type name and base come from the
+    // masters in memory: the types are few, a join per voucher is not needed.
+    std::vector<std::int64_t> of_base;
+    if (!base.empty()) {
+        for (const VoucherType& t : vtypes)
+            if (t.base == base) of_base.push_back(t.id);
+        if (of_base.empty()) return;
+    }
+    bool inventory_asked = base.empty() || is_inventory_base(base);
+    if (vtype_id != 0) {
+        const VoucherType* t = vtype_by_id(vtype_id);
+        inventory_asked = inventory_asked && t && is_inventory_base(t->base);
+    }
+    // Orders, notes and stock journals are worth their own item lines (those
+    // of no entry), summed first so that each row is whole when handed over.
+    // From the types inwards (CROSS JOIN fixes the order): the item lines of
+    // no entry are found by voucher, never by a pass over all of them.
+    std::unordered_map<std::int64_t, std::int64_t> own;
+    if (inventory_asked) {
+        std::vector<std::string> bases;
+        std::string marks;
+        for (const std::string& b : voucher_base_types())
+            if (is_inventory_base(b)) {
+                marks += marks.empty() ? "?" : ",?";
+                bases.push_back(b);
+            }
+        db::Statement lines(db,
+                            "SELECT v.id, SUM(i.amount) FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN "
+                            "inv i ON i.voucher=v.id WHERE t.base IN (" +
+                                marks + ") AND v.date BETWEEN ? AND ? AND i.entry IS NULL GROUP BY v.id");
+        for (const std::string& b : bases) lines.bind_text(b);
+        lines.bind_int(from).bind_int(to);
+        while (lines.step()) own[col64(lines, 0)] = col64(lines, 1);
+    }
     // One pass over the period's vouchers joined to their entries in entry
     // order (a voucher without entries comes once, with no entry): a
     // voucher's first row holds its first entry, and its entries with the
     // party's ledger are summed on the way.
     std::string sql =
-        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
-        "e.amount FROM vouchers v JOIN vtypes t ON t.id=v.vtype LEFT JOIN entries e ON e.voucher=v.id WHERE v.date "
-        "BETWEEN ? AND ?" +
+        "SELECT v.id,v.date,v.vtype,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
+        "e.amount FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ?" +
         place_condition("v");
-    if (!base.empty()) sql += " AND t.base=?";
+    if (!of_base.empty()) {
+        sql += " AND v.vtype IN (?";
+        for (std::size_t k = 1; k < of_base.size(); ++k) sql += ",?";
+        sql += ")";
+    }
     if (vtype_id != 0) sql += " AND v.vtype=?";
     if (ledger_id != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
     sql += " ORDER BY v.date, v.id, e.seq, e.id";
     db::Statement st(db, sql);
     st.bind_int(from).bind_int(to);
-    if (!base.empty()) st.bind_text(base);
+    for (std::int64_t id : of_base) st.bind_int(id);
     if (vtype_id != 0) st.bind_int(vtype_id);
     if (ledger_id != 0) st.bind_int(ledger_id).bind_int(ledger_id);
-    std::vector<VoucherRow> out;
-    // The voucher being read: its party, first entry's amount and the sum of
-    // its party's entries (when it has any).
+    // The voucher being read, reused from one voucher to the next (its texts
+    // keep their room): its type (null before the first voucher, and for one
+    // of no known type, which is left out), party, first entry's amount and
+    // the sum of its party's entries (when it has any).
+    VoucherRow r;
+    bool started = false;
+    const VoucherType* type = nullptr;
     std::int64_t party = 0, first_amount = 0, party_sum = 0;
     bool party_seen = false;
-    // The inventory vouchers, valued afterwards by their own item lines.
-    std::vector<std::size_t> by_lines;
-    auto finish = [&] {
-        if (out.empty()) return;
-        VoucherRow& r = out.back();
+    // The types met so far, kept at hand: a period holds a handful of them.
+    std::vector<const VoucherType*> types_met;
+    auto type_of = [&](std::int64_t id) {
+        for (const VoucherType* t : types_met)
+            if (t->id == id) return t;
+        const VoucherType* t = vtype_by_id(id);
+        if (t) types_met.push_back(t);
+        return t;
+    };
+    auto hand_over = [&] {
+        if (!type) return;
         if (is_inventory_base(r.base)) {
-            by_lines.push_back(out.size() - 1);
-            return;
+            const auto it = own.find(r.id);
+            const std::int64_t total = it == own.end() ? 0 : it->second;
+            bool debit = stock_direction(r.base) == 1;
+            if (r.base == "Sales Order") debit = false;
+            if (r.base == "Purchase Order") debit = true;
+            (debit ? r.debit : r.credit) = total;
+        } else {
+            const std::int64_t amount = party != 0 && party_seen ? party_sum : first_amount;
+            if (amount < 0)
+                r.credit = -amount;
+            else
+                r.debit = amount;
         }
-        const std::int64_t amount = party != 0 && party_seen ? party_sum : first_amount;
-        if (amount < 0)
-            r.credit = -amount;
-        else
-            r.debit = amount;
+        each(r);
     };
     while (st.step()) {
         const std::int64_t id = col64(st, 0);
-        if (out.empty() || out.back().id != id) {
-            finish();
-            VoucherRow& r = out.emplace_back();
+        if (!started || id != r.id) {
+            hand_over();
+            started = true;
             r.id = id;
+            type = type_of(col64(st, 2));
+            if (!type) continue;
             r.date = sqlite3_column_int(st, 1);
-            r.type_name = db::column_text(st, 2);
-            r.base = db::column_text(st, 3);
-            r.number = db::column_text(st, 4);
-            party = col64(st, 5);
-            r.optional = col64(st, 6) != 0;
-            r.postdated = col64(st, 7) != 0;
-            r.cancelled = col64(st, 8) != 0;
-            r.party_text = ledger_name(party != 0 ? party : col64(st, 9));
+            r.type_name = type->name;
+            r.base = type->base;
+            r.number = db::column_text(st, 3);
+            party = col64(st, 4);
+            r.optional = col64(st, 5) != 0;
+            r.postdated = col64(st, 6) != 0;
+            r.cancelled = col64(st, 7) != 0;
+            r.debit = r.credit = 0;
+            r.party_text = ledger_name_ref(party != 0 ? party : col64(st, 8));
             if (r.cancelled) r.party_text += " (cancelled)";
-            first_amount = col64(st, 10);
+            first_amount = col64(st, 9);
             party_sum = 0;
             party_seen = false;
         }
-        if (party != 0 && sqlite3_column_type(st, 9) != SQLITE_NULL && col64(st, 9) == party) {
-            party_sum += col64(st, 10);
+        if (type && party != 0 && col64(st, 8) == party) {
+            party_sum += col64(st, 9);
             party_seen = true;
         }
     }
-    finish();
-    if (by_lines.empty()) return out;
-    // Orders, notes and stock journals are worth their own item lines (those
-    // of no entry): one pass over the inventory types' vouchers of the period.
-    std::vector<std::string> bases;
-    std::string marks;
-    for (const std::string& b : voucher_base_types())
-        if (is_inventory_base(b)) {
-            marks += marks.empty() ? "?" : ",?";
-            bases.push_back(b);
-        }
-    // From the types inwards (CROSS JOIN fixes the order): the item lines
-    // of no entry are found by voucher, never by a pass over all of them.
-    db::Statement lines(db,
-                        "SELECT v.id, SUM(i.amount) FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN "
-                        "inv i ON i.voucher=v.id WHERE t.base IN (" +
-                            marks + ") AND v.date BETWEEN ? AND ? AND i.entry IS NULL GROUP BY v.id");
-    for (const std::string& b : bases) lines.bind_text(b);
-    lines.bind_int(from).bind_int(to);
-    std::unordered_map<std::int64_t, std::int64_t> own;
-    while (lines.step()) own[col64(lines, 0)] = col64(lines, 1);
-    for (std::size_t k : by_lines) {
-        VoucherRow& r = out[k];
-        const auto it = own.find(r.id);
-        const std::int64_t total = it == own.end() ? 0 : it->second;
-        bool debit = stock_direction(r.base) == 1;
-        if (r.base == "Sales Order") debit = false;
-        if (r.base == "Purchase Order") debit = true;
-        (debit ? r.debit : r.credit) = total;
-    }
-    return out;
+    hand_over();
 }
 
 bool Books::has_rows(std::int64_t id, const std::string& sql) {

@@ -87,6 +87,14 @@ std::string Books::ledger_name(std::int64_t id) const {
     return l ? l->name : std::string();
 }
 
+const std::string& Books::ledger_name_ref(std::int64_t id) const {
+    static const std::string none;
+    if (id >= 0 && static_cast<std::uint64_t>(id) < ledger_names_at.size())
+        return ledger_names_at[static_cast<std::size_t>(id)];
+    const Ledger* l = ledger_by_id(id);
+    return l ? l->name : none;
+}
+
 std::string Books::ledger_display_name(std::int64_t id, int mode) const {
     const Ledger* l = ledger_by_id(id);
     if (!l) return {};

@@ -111,6 +111,12 @@ public:
         cost_centre_names;
     // Id indexes.
     IdIndex group_ids, ledger_ids, item_ids, godown_ids, cost_centre_ids, vtype_ids;
+    // The ledgers' names at their ids (an empty name where no ledger has the
+    // id), when the ids are few and close enough for a flat table; else empty.
+    // A long voucher list names a ledger per row, and the ledgers' records lie
+    // far apart in memory: reading each row's name from them waited on memory
+    // longer than the list's query took.
+    std::vector<std::string> ledger_names_at;
 
     bool importing = false;          // a Tally XML import is writing
     bool no_history = false;         // a batch is being saved: no history rows
@@ -210,6 +216,9 @@ public:
 
     std::int64_t group_id_by_name(std::string_view name) const;
     std::string ledger_name(std::int64_t id) const;
+    // The same name without a copy ("" for none); valid until the next load
+    // of the masters.
+    const std::string& ledger_name_ref(std::int64_t id) const;
     // mode 1: alias else name; mode 2: name (alias); other: name.
     std::string ledger_display_name(std::int64_t id, int mode) const;
     std::string item_unit(std::int64_t item_id) const;
@@ -314,6 +323,10 @@ public:
     // base empty, ledger 0, vtype 0: no filter of that kind.
     std::vector<VoucherRow> voucher_register(int from, int to, const std::string& base, std::int64_t ledger_id,
                                              std::int64_t vtype_id);
+    // The same list handed over one row at a time, in the same order, without
+    // keeping it: the row is reused for the next voucher, so copy what is kept.
+    void each_voucher_row(int from, int to, const std::string& base, std::int64_t ledger_id, std::int64_t vtype_id,
+                          const std::function<void(const VoucherRow&)>& each);
     // Runs an internal one-parameter COUNT query with id bound: true when
     // its first column is above 0.
     bool has_rows(std::int64_t id, const std::string& sql);

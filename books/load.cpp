@@ -1,6 +1,7 @@
 // Opening a company and loading its masters into memory.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,7 @@ void Books::load_masters() {
                           &stock_group_names, &cost_centre_names})
         ix->clear();
     for (IdIndex* ix : {&group_ids, &ledger_ids, &item_ids, &godown_ids, &cost_centre_ids, &vtype_ids}) ix->clear();
+    ledger_names_at.clear();
 
     {
         db::Statement st(db,
@@ -428,6 +430,17 @@ void Books::load_masters() {
     index_ids(godown_ids, godowns);
     index_ids(cost_centre_ids, cost_centres);
     index_ids(vtype_ids, vtypes);
+    // The flat name table, kept only where the ids leave few gaps.
+    std::int64_t top_id = -1;
+    bool ids_fit = true;
+    for (const Ledger& l : ledgers) {
+        ids_fit = ids_fit && l.id >= 0;
+        top_id = std::max(top_id, l.id);
+    }
+    if (ids_fit && top_id >= 0 && static_cast<std::uint64_t>(top_id) < 4 * ledgers.size() + 1024) {
+        ledger_names_at.resize(static_cast<std::size_t>(top_id) + 1);
+        for (const Ledger& l : ledgers) ledger_names_at[static_cast<std::size_t>(l.id)] = l.name;
+    }
 
     for (std::size_t i = 0; i < units.size(); ++i) unit_symbols[bk::ascii_lower(units[i].symbol)] = i;
 

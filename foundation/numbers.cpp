@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,21 +28,31 @@ std::uint64_t magnitude(std::int64_t v) {
     return v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
 }
 
+// Room for the longest grouped value: 20 digits and 9 commas.
+constexpr std::size_t kGroupedRoom = 32;
+
+// Writes the value's digits in Indian grouping (12,34,567) to out, which has
+// kGroupedRoom characters of room; returns how many it wrote.
+std::size_t write_grouped(char* out, std::uint64_t value) {
+    char digits[24];
+    const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[k++] = digits[i];
+        const std::size_t rest = n - 1 - i;
+        if (rest == 3 || (rest > 3 && rest % 2 == 1)) out[k++] = ',';
+    }
+    return k;
+}
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 std::string indian_grouping(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    std::string out;
-    std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[i];
-        std::size_t rest = n - 1 - i;
-        if (rest == 3 || (rest > 3 && rest % 2 == 1)) out += ',';
-    }
-    return out;
+    char out[kGroupedRoom];
+    return std::string(out, write_grouped(out, value));
 }
 
 std::int64_t to_paise(double rupees) {
@@ -54,11 +65,20 @@ std::int64_t to_paise(double rupees) {
 
 std::string format_paise(std::int64_t paise, bool blank) {
     if (blank && paise == 0) return {};
-    std::uint64_t m = magnitude(paise);
-    std::string s = paise < 0 ? "(-)" : "";
-    s += indian_grouping(m / 100);
-    s += print(".%02llu", static_cast<unsigned long long>(m % 100));
-    return s;
+    const std::uint64_t m = magnitude(paise);
+    // Made in one buffer: the day book formats two amounts per voucher.
+    char out[3 + kGroupedRoom + 3];
+    std::size_t n = 0;
+    if (paise < 0) {
+        std::memcpy(out, "(-)", 3);
+        n = 3;
+    }
+    n += write_grouped(out + n, m / 100);
+    const unsigned cents = static_cast<unsigned>(m % 100);
+    out[n++] = '.';
+    out[n++] = static_cast<char>('0' + cents / 10);
+    out[n++] = static_cast<char>('0' + cents % 10);
+    return std::string(out, n);
 }
 
 std::string amount_text(double rupees) {

@@ -199,41 +199,38 @@ RTable day_book(Books& books, const RQuery& q) {
     RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
                "lllrrr");
     const auto [base, vtype] = type_selection(books, q.sub);
-    std::vector<VoucherRow> rows = books.voucher_register(q.from, q.to, base, q.id, vtype);
     std::int64_t dt = 0, ct = 0;
+    // The running total after each voucher row: kept only for a register
+    // that shows it.
+    const bool running = !q.sub.empty() && q.running;
     std::vector<std::pair<std::size_t, std::int64_t>> runs;
-    s.rows.reserve(rows.size());
-    runs.reserve(rows.size());
     // The list comes in date order: a date's text is made once for its run.
     int shown_date = -1;
     std::string date_shown;
-    for (VoucherRow& v : rows) {
+    books.each_voucher_row(q.from, q.to, base, q.id, vtype, [&](const VoucherRow& v) {
         if (!q.filter.empty() && !contains_nocase(v.party_text + " " + v.type_name + " " + v.number, q.filter))
-            continue;
-        // The row's texts move into its cells: the list is not read again.
-        std::vector<std::string> cells;
-        cells.reserve(6);
+            return;
         if (v.date != shown_date) {
             shown_date = v.date;
             date_shown = date_text(v.date);
         }
-        cells.push_back(date_shown);
-        cells.push_back(std::move(v.party_text));
-        if (v.optional) cells.back() += "  [Optional]";
-        if (v.postdated) cells.back() += "  [Post-dated]";
-        cells.push_back(std::move(v.type_name));
-        cells.push_back(std::move(v.number));
-        cells.push_back(format_paise(v.debit, true));
-        cells.push_back(format_paise(v.credit, true));
-        RRow r(std::move(cells), 0, false, link_key("voucher", v.id));
+        std::vector<std::string> cells(6);
+        cells[0] = date_shown;
+        cells[1] = v.party_text;
+        if (v.optional) cells[1] += "  [Optional]";
+        if (v.postdated) cells[1] += "  [Post-dated]";
+        cells[2] = v.type_name;
+        cells[3] = v.number;
+        cells[4] = format_paise(v.debit, true);
+        cells[5] = format_paise(v.credit, true);
+        RRow& r = s.rows.emplace_back(std::move(cells), 0, false, link_key("voucher", v.id));
         r.italic = v.optional || v.postdated || v.cancelled;
-        s.rows.push_back(std::move(r));
         if (counted(v)) {
             dt += v.debit;
             ct += v.credit;
         }
-        runs.emplace_back(s.rows.size() - 1, dt - ct);
-        if (!(q.detailed || q.narr || q.invdet)) continue;
+        if (running) runs.emplace_back(s.rows.size() - 1, dt - ct);
+        if (!(q.detailed || q.narr || q.invdet)) return;
         const Voucher full = books.load_voucher(v.id);
         if (q.detailed && q.det != 2)
             for (const Entry& e : full.entries)
@@ -265,7 +262,7 @@ RTable day_book(Books& books, const RQuery& q) {
             r.italic = true;
             s.rows.push_back(std::move(r));
         }
-    }
+    });
     s.set_total({"", "Total", "", "", format_paise(dt, true), format_paise(ct, true)});
     if (!q.sub.empty()) {
         bool dr_used = false, cr_used = false;
@@ -284,7 +281,7 @@ RTable day_book(Books& books, const RQuery& q) {
             s.headers[4] = "Amount";
             amount_cols = 1;
         }
-        if (q.running) {
+        if (running) {
             s.headers.push_back("Running Total");
             s.widths.push_back(2);
             s.align += 'r';

@@ -1,5 +1,6 @@
 // Report records, the shared cell texts, the balance-column choice and the
 // CSV text of a finished report.
+#include <charconv>
 #include <cmath>
 
 #include "foundation/util.h"
@@ -19,7 +20,17 @@ std::string rupees_cell(double x) {
     return format_paise(to_paise(x), true);
 }
 
-std::string link_key(const std::string& kind, std::int64_t id) { return kind + ":" + std::to_string(id); }
+std::string link_key(const std::string& kind, std::int64_t id) {
+    // One text built in place: a day book makes one link per voucher.
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    std::string out;
+    out.reserve(kind.size() + 1 + static_cast<std::size_t>(end - digits));
+    out += kind;
+    out += ':';
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    return out;
+}
 
 std::string hsn_note(const RQuery& q, Books& books, int date, std::int64_t item) {
     if (!q.det_hsn) return {};

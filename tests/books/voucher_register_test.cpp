@@ -245,4 +245,29 @@ TEST_F(VoucherRegisterOnePass, ShowsTheFiguresOfAwkwardVouchers) {
               "S2|Ravi Stores (cancelled)|1180|0\n");
 }
 
+// The list names its parties through the flat table of ledger names, and
+// through the id index for an id beyond it; a rename shows after the reload.
+TEST_F(VoucherRegisterOnePass, NamesPartiesAtEveryKindOfLedgerId) {
+    exec_sql(b.db, "INSERT INTO ledgers(id,name,grp) VALUES(1000000000,'Far Traders',(SELECT grp FROM ledgers "
+                   "WHERE id=" + std::to_string(debtor) + "))");
+    b.load_masters();
+    const std::int64_t far = 1000000000;
+    ASSERT_NE(b.ledger_by_id(far), nullptr);
+    stored("Sales", 20260502, "S1", far, {{0, far, 500}, {1, sales, -500}});
+    stored("Journal", 20260503, "J1", 0, {{0, far, -200}, {1, cash, 200}});
+    stored("Sales", 20260504, "S2", debtor, {{0, debtor, 300}, {1, sales, -300}});
+    auto names = [&] {
+        std::string text;
+        b.each_voucher_row(20260401, 20270331, "", 0, 0,
+                           [&](const VoucherRow& r) { text += r.number + "|" + r.party_text + "\n"; });
+        return text;
+    };
+    EXPECT_EQ(names(), "S1|Far Traders\nJ1|Far Traders\nS2|Ravi Stores\n");
+    exec_sql(b.db, "UPDATE ledgers SET name='Ravi Stores North' WHERE id=" + std::to_string(debtor));
+    b.load_masters();
+    EXPECT_EQ(names(), "S1|Far Traders\nJ1|Far Traders\nS2|Ravi Stores North\n");
+    EXPECT_EQ(register_text(b.voucher_register(20260401, 20270331, "", 0, 0)),
+              register_text(register_by_subqueries(b, 20260401, 20270331, "", 0, 0)));
+}
+
 }  // namespace

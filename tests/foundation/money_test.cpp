@@ -47,6 +47,34 @@ TEST(Money, FormatPaise) {
     for (const auto& c : cases) EXPECT_EQ(format_paise(c.paise, c.blank), c.text) << c.paise;
 }
 
+// Every length of the rupee part, at both ends of it: the grouping is written
+// into a fixed buffer, so the longest values matter as much as the short.
+TEST(Money, FormatPaiseAtEveryDigitCount) {
+    struct Case {
+        std::int64_t paise;
+        const char* text;
+    } const cases[] = {
+        {99, "0.99"},
+        {900, "9.00"},
+        {99999, "999.99"},
+        {100000, "1,000.00"},
+        {999999, "9,999.99"},
+        {1000000, "10,000.00"},
+        {9999999, "99,999.99"},
+        {10000000, "1,00,000.00"},
+        {100000000, "10,00,000.00"},
+        {1000000000, "1,00,00,000.00"},
+        {99999999999LL, "99,99,99,999.99"},
+        {100000000000LL, "1,00,00,00,000.00"},
+        {1000000000000000000LL, "10,00,00,00,00,00,00,000.00"},
+        {-1000000000000000000LL, "(-)10,00,00,00,00,00,00,000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paise);
+        EXPECT_EQ(format_paise(c.paise), c.text);
+    }
+}
+
 TEST(Money, AmountText) {
     struct Case {
         double rupees;
