@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/app.h"
+#include "app/shell_ops.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -64,6 +67,17 @@ void period_dates(const std::string& period, int anchor, int books_from, int fy_
         from = books_from;
         to = 99991231;
     }
+}
+
+int default_date(App& app) {
+    int d = app.books.working_date;
+    if (d == 0) d = std::atoi(local_time_text("%Y%m%d").c_str());
+    return std::max(d, app.books.company.books_from);
+}
+
+void period_dates(App& app, const std::string& period, int& from, int& to) {
+    const CompanyInfo& c = app.books.company;
+    period_dates(period, default_date(app), c.books_from, c.fy_from, from, to);
 }
 
 void fit_columns(std::vector<Column>& columns, int width) {

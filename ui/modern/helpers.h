@@ -11,6 +11,8 @@
 
 #include "ui/modern/fields.h"
 
+class App;
+
 namespace mui {
 
 // One column of a Modern table; width 0 shares the room left over.
@@ -50,6 +52,14 @@ std::vector<Option> period_options();
 // year begins on the month and day of fy_from. Names compare exactly; any
 // other text is "All": books_from to 99991231.
 void period_dates(const std::string& period, int anchor, int books_from, int fy_from, int& from, int& to);
+
+// The date a new Modern entry starts with and the periods count from: the
+// open books' working date (today's date when it has none), never before the
+// books beginning.
+int default_date(App& app);
+
+// period_dates of the open company, counted from default_date.
+void period_dates(App& app, const std::string& period, int& from, int& to);
 
 // Fills in the widths of the columns of width 0 with an equal share of what
 // the others leave of `width`, at least 60 each.

@@ -1,0 +1,274 @@
+// The field kit: commits of dates, numbers and list choices, typing and
+// Backspace (whole UTF-8 characters), masked fields, focus moves, clicks,
+// and fields that stay put while a change action adds more.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/keys.h"
+#include "tests/support/app_harness.h"
+#include "ui/modern/kit.h"
+
+namespace mkit_kit_test {
+namespace {
+
+Key typed(char16_t ch) {
+    Key k;
+    k.ch = ch;
+    return k;
+}
+
+// A kit on a harness App with the working date 14 August 2025, its fields
+// shown as a paint would leave them.
+class ModernKit : public ::testing::Test {
+protected:
+    testsupport::AppHarness h;
+    mui::Kit kit;
+
+    void SetUp() override {
+        h.app().today = 20250814;
+        kit.app = &h.app();
+    }
+    mui::Field& add(std::string key, mui::FK kind = mui::FK_TEXT, std::string text = {}) {
+        mui::Field f;
+        f.key = std::move(key);
+        f.kind = kind;
+        f.text = std::move(text);
+        f.shown = true;
+        return kit.fields.push_back(std::move(f));
+    }
+    void type(const std::u16string& text) {
+        for (char16_t c : text) kit.field_key(typed(c));
+    }
+    void press(int vk, bool shift = false) { kit.field_key(key_of(vk, false, false, shift)); }
+};
+
+struct CommitCase {
+    const char* typed;
+    const char* text;   // after the commit
+    const char* error;  // the toast, or ""
+};
+
+TEST_F(ModernKit, DatesReadFromTheWorkingDateAndBadOnesStayAsTyped) {
+    const CommitCase cases[] = {
+        {"5", "5-Aug-25", ""},
+        {"5/4", "5-Apr-25", ""},
+        {"5 apr 2026", "5-Apr-26", ""},
+        {"5-April-99", "5-Apr-99", ""},
+        {"05.4.2024", "5-Apr-24", ""},
+        {"29-2-24", "29-Feb-24", ""},
+        {"31-2", "31-2", "Invalid date: 31-2"},
+        {"29-2-25", "29-2-25", "Invalid date: 29-2-25"},
+        {"5-Ap", "5-Ap", "Invalid date: 5-Ap"},
+        {"5-13", "5-13", "Invalid date: 5-13"},
+        {"0-4", "0-4", "Invalid date: 0-4"},
+        {"5-4-1900", "5-4-1900", "Invalid date: 5-4-1900"},
+        {"1-2-3-4", "1-2-3-4", "Invalid date: 1-2-3-4"},
+        {"", "", ""},
+    };
+    mui::Field& d = add("d", mui::FK_DATE);
+    int changes = 0;
+    d.on_change = [&](mui::Field&) { ++changes; };
+    for (const CommitCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.text = c.typed;
+        kit.focused = 0;
+        kit.commit();
+        EXPECT_EQ(d.text, c.text);
+        EXPECT_EQ(kit.error, c.error);
+    }
+    EXPECT_EQ(changes, 13);  // every commit of a text, the invalid ones too
+}
+
+TEST_F(ModernKit, NumbersAreCalculatedAndMustStayFiniteAndWithinAmounts) {
+    const CommitCase cases[] = {
+        {"1,200*3+18%", "4248", ""},
+        {"12.50", "12.5", ""},
+        {"100", "100", ""},
+        {"1/3", "0.3333", ""},
+        {"10000000000000", "10000000000000", ""},
+        {"abc", "abc", "Not a number: abc"},
+        {"1e30", "1e30", "Not a number: 1e30"},
+        {"1/0", "1/0", "Not a number: 1/0"},
+        {"99999999*99999999", "99999999*99999999", "Not a number: 99999999*99999999"},
+        {"-10000000000001", "-10000000000001", "Not a number: -10000000000001"},
+    };
+    mui::Field& n = add("n", mui::FK_NUMBER);
+    for (const CommitCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        n.text = c.typed;
+        kit.focused = 0;
+        kit.commit();
+        EXPECT_EQ(n.text, c.text);
+        EXPECT_EQ(kit.error, c.error);
+    }
+}
+
+TEST_F(ModernKit, TypingReplacesAFreshTextAndNumberFieldsTakeOnlyCalculation) {
+    mui::Field& n = add("n", mui::FK_NUMBER, "1500");
+    add("t");
+    kit.focus(0);
+    type(u"7");
+    EXPECT_EQ(n.text, "7");
+    type(u"x5a");
+    EXPECT_EQ(n.text, "75");
+    kit.focus(1);
+    kit.focus(0);
+    n.box[0] = n.box[1] = 0;
+    n.box[2] = n.box[3] = 10;
+    EXPECT_TRUE(kit.click(5, 5));  // a click on the focused field: typing appends
+    type(u"0");
+    EXPECT_EQ(n.text, "750");
+
+    h.platform().set_clipboard_text("abc\t1");
+    n.text.clear();
+    kit.field_key(key_of('V', true));
+    EXPECT_EQ(n.text, "abc 1");  // pasted text is not filtered
+    kit.commit();
+    EXPECT_EQ(kit.error, "Not a number: abc 1");
+}
+
+TEST_F(ModernKit, BackspaceRemovesAWholeCharacter) {
+    mui::Field& t = add("t");
+    kit.focus(0);
+    type(u"a\u20b9\u00e9\U0001F600");  // the last one arrives as a surrogate pair
+    ASSERT_EQ(t.text, "a\u20b9\u00e9\U0001F600");
+    const char* after[] = {"a\u20b9\u00e9", "a\u20b9", "a", ""};
+    for (const char* want : after) {
+        press(plat::VK_BACK);
+        EXPECT_EQ(t.text, want);
+    }
+}
+
+TEST_F(ModernKit, BackspaceInAFreshFieldGoesBackOrEmptiesTheFirst) {
+    mui::Field& a = add("a", mui::FK_TEXT, "one");
+    mui::Field& b = add("b", mui::FK_TEXT, "two");
+    kit.focus(1);
+    press(plat::VK_BACK);
+    EXPECT_EQ(kit.focused, 0);
+    EXPECT_EQ(a.text, "one");
+    EXPECT_EQ(b.text, "two");
+    press(plat::VK_BACK);
+    EXPECT_EQ(kit.focused, 0);
+    EXPECT_EQ(a.text, "");
+}
+
+TEST_F(ModernKit, MaskedFieldShowsOneBulletPerCharacter) {
+    mui::Field& p = add("p");
+    p.masked = true;
+    p.text = "p\u00e4\u20b9\U0001F600";
+    EXPECT_EQ(mui::shown_text(p), "\u2022\u2022\u2022\u2022");
+    p.masked = false;
+    EXPECT_EQ(mui::shown_text(p), p.text);
+}
+
+// A change action that adds a table row (as the document form does from its
+// item field) must not leave the kit or the action with a dead field.
+TEST_F(ModernKit, FieldHeldByAChangeActionSurvivesFieldsItAdds) {
+    mui::Field& item = add("item");
+    add("notes");
+    mui::Field* found = kit.find("item");
+    item.on_change = [&](mui::Field& self) {
+        if (kit.fields.size() > 2) return;
+        for (int i = 0; i < 64; ++i) {
+            mui::Field row;
+            row.key = "qty" + std::to_string(i);
+            row.shown = true;
+            kit.insert_field(1, std::move(row));  // before "notes"
+        }
+        self.label = "grown";  // written after the kit grew
+    };
+    kit.focus(0);
+    type(u"Pen");
+    EXPECT_EQ(kit.fields.size(), 66u);
+    EXPECT_EQ(&kit.fields[0], &item);
+    EXPECT_EQ(found, &item);
+    EXPECT_EQ(item.label, "grown");
+    EXPECT_EQ(item.text, "Pen");
+    EXPECT_EQ(kit.focused, 0);
+    EXPECT_EQ(kit.fields.back().key, "notes");
+}
+
+TEST_F(ModernKit, FocusMovesSkipGroupsAndPassTheEnd) {
+    mui::Field& first = add("first");
+    first.skip = 2;
+    add("s1");
+    add("s2");
+    add("after");
+    kit.focus(0);
+    press(plat::VK_RETURN);
+    EXPECT_EQ(kit.focused, 3);
+
+    kit.fields.clear();
+    for (const char* row : {"r1", "r2"}) {
+        for (const char* col : {"item", "qty", "rate"}) {
+            mui::Field& f = add(std::string(row) + col);
+            f.group = row;
+            f.group_head = std::string(col) == "item";
+        }
+    }
+    kit.focused = -1;
+    kit.focus(3);  // the second row's item
+    press(plat::VK_TAB, true);
+    EXPECT_EQ(kit.focused, 0) << "lands on the row's item, not its rate";
+
+    int done = 0;
+    kit.focus(5);
+    press(plat::VK_RETURN);
+    EXPECT_EQ(kit.focused, 5);
+    kit.on_done = [&] { ++done; };
+    press(plat::VK_RETURN);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(kit.focused, 5);
+}
+
+TEST_F(ModernKit, LaterTargetWinsAndCommitsFirst) {
+    mui::Field& d = add("d", mui::FK_DATE, "5");
+    kit.focus(0);
+    std::string hit;
+    kit.add_target(0, 0, 100, 40, [&] { hit = "under"; });
+    kit.add_target(50, 0, 100, 40, [&] { hit = "over"; });
+    EXPECT_TRUE(kit.click(60, 10));
+    EXPECT_EQ(hit, "over");
+    EXPECT_EQ(d.text, "5-Aug-25");
+    EXPECT_TRUE(kit.click(10, 10));
+    EXPECT_EQ(hit, "under");
+    EXPECT_FALSE(kit.click(300, 10));
+}
+
+TEST_F(ModernKit, ListCommitTakesAChoiceOrANewValueAndAsksTheSourceOnce) {
+    int asked = 0;
+    const auto source = [&] {
+        ++asked;
+        return std::vector<mui::Option>{{"Cash", "", 7, ""}, {"Bank", "", 9, "hdfc"}};
+    };
+    mui::Field& strict = add("strict", mui::FK_LIST, "Bank");
+    strict.id = 9;
+    strict.options = source;
+    mui::Field& loose = add("loose", mui::FK_LIST_NEW);
+    loose.options = source;
+
+    kit.focus(0);
+    type(u"cash");
+    EXPECT_EQ(asked, 1) << "typing asks nothing";
+    kit.commit();
+    EXPECT_EQ(strict.text, "Cash");
+    EXPECT_EQ(strict.id, 7);
+
+    kit.focus(1);
+    kit.focus(0);
+    type(u"nowhere");
+    kit.commit();
+    EXPECT_EQ(strict.text, "Cash") << "a strict list keeps its value";
+
+    kit.focus(1);
+    type(u" Petty ");
+    press(plat::VK_RETURN);
+    EXPECT_EQ(loose.text, "Petty");
+    EXPECT_EQ(loose.id, 0);
+}
+
+}  // namespace
+}  // namespace mkit_kit_test
