@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
+#include "app/app.h"
+#include "app/shell_ops.h"
+#include "tests/support/app_harness.h"
 #include "ui/modern/helpers.h"
 
 namespace mkit_helpers_test {
@@ -137,6 +142,26 @@ TEST(ModernHelpers, PeriodDatesCountFromTheAnchor) {
     }
     ASSERT_EQ(mui::period_options().size(), 5u);
     EXPECT_EQ(mui::period_options()[3].label, "This Financial Year");
+}
+
+TEST(ModernHelpers, DefaultDateIsTheWorkingDateNeverBeforeTheBooks) {
+    testsupport::AppHarness h;
+    Books& b = h.app().books;
+    b.company.books_from = 20240401;
+    b.company.fy_from = 20240401;
+    b.working_date = 20250814;
+    EXPECT_EQ(mui::default_date(h.app()), 20250814);
+    int from = 0, to = 0;
+    mui::period_dates(h.app(), "This Financial Year", from, to);
+    EXPECT_EQ(from, 20250401);
+    EXPECT_EQ(to, 20260331);
+    b.working_date = 20240101;
+    EXPECT_EQ(mui::default_date(h.app()), 20240401);
+    b.working_date = 0;
+    const int today = std::atoi(local_time_text("%Y%m%d").c_str());
+    EXPECT_EQ(mui::default_date(h.app()), std::max(today, 20240401));
+    b.company.books_from = 29990101;
+    EXPECT_EQ(mui::default_date(h.app()), 29990101);
 }
 
 TEST(ModernHelpers, FitColumnsSharesTheRoomLeftOver) {
