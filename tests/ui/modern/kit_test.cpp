@@ -3,6 +3,7 @@
 // and fields that stay put while a change action adds more.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ Key typed(char16_t ch) {
     k.ch = ch;
     return k;
 }
+
+struct CommitCase {
+    const char* typed;
+    const char* text;   // after the commit
+    const char* error;  // the toast, or ""
+};
 
 // A kit on a harness App with the working date 14 August 2025, its fields
 // shown as a paint would leave them.
@@ -43,12 +50,18 @@ protected:
         for (char16_t c : text) kit.field_key(typed(c));
     }
     void press(int vk, bool shift = false) { kit.field_key(key_of(vk, false, false, shift)); }
-};
-
-struct CommitCase {
-    const char* typed;
-    const char* text;   // after the commit
-    const char* error;  // the toast, or ""
+    // Commits each case's text in the first field.
+    template <std::size_t N>
+    void expect_commits(const CommitCase (&cases)[N]) {
+        for (const CommitCase& c : cases) {
+            SCOPED_TRACE(c.typed);
+            kit.fields[0].text = c.typed;
+            kit.focused = 0;
+            kit.commit();
+            EXPECT_EQ(kit.fields[0].text, c.text);
+            EXPECT_EQ(kit.error, c.error);
+        }
+    }
 };
 
 TEST_F(ModernKit, DatesReadFromTheWorkingDateAndBadOnesStayAsTyped) {
@@ -71,14 +84,7 @@ TEST_F(ModernKit, DatesReadFromTheWorkingDateAndBadOnesStayAsTyped) {
     mui::Field& d = add("d", mui::FK_DATE);
     int changes = 0;
     d.on_change = [&](mui::Field&) { ++changes; };
-    for (const CommitCase& c : cases) {
-        SCOPED_TRACE(c.typed);
-        d.text = c.typed;
-        kit.focused = 0;
-        kit.commit();
-        EXPECT_EQ(d.text, c.text);
-        EXPECT_EQ(kit.error, c.error);
-    }
+    expect_commits(cases);
     EXPECT_EQ(changes, 13);  // every commit of a text, the invalid ones too
 }
 
@@ -95,15 +101,8 @@ TEST_F(ModernKit, NumbersAreCalculatedAndMustStayFiniteAndWithinAmounts) {
         {"99999999*99999999", "99999999*99999999", "Not a number: 99999999*99999999"},
         {"-10000000000001", "-10000000000001", "Not a number: -10000000000001"},
     };
-    mui::Field& n = add("n", mui::FK_NUMBER);
-    for (const CommitCase& c : cases) {
-        SCOPED_TRACE(c.typed);
-        n.text = c.typed;
-        kit.focused = 0;
-        kit.commit();
-        EXPECT_EQ(n.text, c.text);
-        EXPECT_EQ(kit.error, c.error);
-    }
+    add("n", mui::FK_NUMBER);
+    expect_commits(cases);
 }
 
 TEST_F(ModernKit, TypingReplacesAFreshTextAndNumberFieldsTakeOnlyCalculation) {
