@@ -1,0 +1,40 @@
+// The Modern mode's fixed colours and quantity texts.
+#include "ui/modern/look.h"
+
+#include "app/theme.h"
+#include "foundation/numbers.h"
+
+namespace mui {
+
+namespace {
+
+int red_of(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+int green_of(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+int blue_of(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+
+}  // namespace
+
+std::uint32_t sidebar_back() { return rgb(13, 27, 52); }
+std::uint32_t sidebar_hot() { return rgb(24, 43, 77); }
+std::uint32_t sidebar_text() { return rgb(195, 207, 228); }
+
+bool dark_theme() { return red_of(theme_text) > 128; }
+
+std::uint32_t good_colour() { return dark_theme() ? rgb(94, 224, 149) : rgb(18, 138, 79); }
+std::uint32_t bad_colour() { return dark_theme() ? rgb(255, 132, 132) : rgb(214, 58, 58); }
+
+std::uint32_t border_colour() { return theme_border; }
+std::uint32_t page_colour() { return theme_page; }
+
+std::uint32_t soft_line_colour() {
+    const std::uint32_t b = theme_border, c = theme_card;
+    return rgb((2 * red_of(b) + red_of(c)) / 3, (2 * green_of(b) + green_of(c)) / 3,
+               (2 * blue_of(b) + blue_of(c)) / 3);
+}
+
+std::string qty_text(double quantity) {
+    std::string out = trimmed_decimal(quantity, 3);
+    return out.empty() ? "0" : out;
+}
+
+}  // namespace mui

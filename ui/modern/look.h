@@ -1,0 +1,31 @@
+#pragma once
+// The Modern mode's fixed colours (side bar, money in and out, soft lines)
+// and the quantity texts of its cards. Colours are red in the low byte, as
+// the theme palette's (rgb() of app/theme.h).
+#include <cstdint>
+#include <string>
+
+namespace mui {
+
+// The side bar: background, a selected or hot row, its text.
+std::uint32_t sidebar_back();
+std::uint32_t sidebar_hot();
+std::uint32_t sidebar_text();
+
+// The theme in force counts as dark when its main text is light (red above 128).
+bool dark_theme();
+
+// Money in and positive figures; money out and negative figures.
+std::uint32_t good_colour();
+std::uint32_t bad_colour();
+
+std::uint32_t border_colour();
+std::uint32_t page_colour();
+// A faint line: two parts border to one part card.
+std::uint32_t soft_line_colour();
+
+// A quantity with at most three decimals, trailing zeros and point dropped;
+// "0" when nothing is left (2.5 -> "2.5", 0.0004 -> "0").
+std::string qty_text(double quantity);
+
+}  // namespace mui
