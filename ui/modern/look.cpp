@@ -1,18 +1,15 @@
-// The Modern mode's fixed colours and quantity texts.
+// The Modern mode's fixed colours, cards, pills and quantity texts.
 #include "ui/modern/look.h"
 
+#include "app/painter.h"
 #include "app/theme.h"
 #include "foundation/numbers.h"
 
 namespace mui {
 
-namespace {
-
-int red_of(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
-int green_of(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
-int blue_of(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
-
-}  // namespace
+using plat::blue_of;
+using plat::green_of;
+using plat::red_of;
 
 std::uint32_t sidebar_back() { return rgb(13, 27, 52); }
 std::uint32_t sidebar_hot() { return rgb(24, 43, 77); }
@@ -30,6 +27,17 @@ std::uint32_t soft_line_colour() {
     const std::uint32_t b = theme_border, c = theme_card;
     return rgb((2 * red_of(b) + red_of(c)) / 3, (2 * green_of(b) + green_of(c)) / 3,
                (2 * blue_of(b) + blue_of(c)) / 3);
+}
+
+void draw_card(Painter& p, int x, int y, int w, int h) {
+    p.round_rect(x + 1, y + 2, w, h, 8, theme_shadow);
+    p.round_rect(x, y, w, h, 8, theme_card, theme_border);
+}
+
+void draw_pill(Painter& p, int x, int y, const std::string& text, std::uint32_t text_colour, std::uint32_t fill) {
+    const int w = p.text_width(text, 3) + 18;
+    p.round_rect(x, y, w, 22, 11, fill);
+    p.text(x, y, w, 22, text, text_colour, 3, 'c');
 }
 
 std::string qty_text(double quantity) {

@@ -1,9 +1,11 @@
 #pragma once
-// The Modern mode's fixed colours (side bar, money in and out, soft lines)
-// and the quantity texts of its cards. Colours are red in the low byte, as
+// The Modern mode's fixed colours (side bar, money in and out, soft lines),
+// its cards and pills, and the quantity texts of its cards. Colours are red in the low byte, as
 // the theme palette's (rgb() of app/theme.h).
 #include <cstdint>
 #include <string>
+
+class Painter;
 
 namespace mui {
 
@@ -23,6 +25,12 @@ std::uint32_t border_colour();
 std::uint32_t page_colour();
 // A faint line: two parts border to one part card.
 std::uint32_t soft_line_colour();
+
+// A card with its shadow, in logical pixels.
+void draw_card(Painter& p, int x, int y, int w, int h);
+// A rounded label 22 pixels high, as wide as its text in font 3 and 18 more.
+void draw_pill(Painter& p, int x, int y, const std::string& text, std::uint32_t text_colour,
+               std::uint32_t fill);
 
 // A quantity with at most three decimals, trailing zeros and point dropped;
 // "0" when nothing is left (2.5 -> "2.5", 0.0004 -> "0").
