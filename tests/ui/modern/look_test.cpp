@@ -2,6 +2,8 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/painter.h"
 #include "app/theme.h"
 #include "platform/canvas.h"
@@ -26,6 +28,39 @@ TEST_F(ModernLook, ColoursFollowLightAndDarkThemes) {
     EXPECT_TRUE(mui::dark_theme());
     EXPECT_EQ(mui::good_colour(), rgb(94, 224, 149));
     EXPECT_EQ(mui::bad_colour(), rgb(255, 132, 132));
+}
+
+struct RoleCase {
+    const char* role;
+    const std::uint32_t& colour;
+    std::uint32_t kesto_light, kesto_dark, tally_light, tally_dark;
+};
+
+// The roles whose palette entry has another name.
+TEST_F(ModernLook, ThemeRolesReadTheirPaletteEntries) {
+    const RoleCase cases[] = {
+        {"hot_border", theme::hot_border, rgb(47, 111, 208), rgb(91, 141, 239), rgb(47, 122, 208), rgb(59, 130, 246)},
+        {"accent_hot", theme::accent_hot, rgb(10, 61, 143), rgb(159, 196, 255), rgb(27, 79, 143), rgb(147, 197, 253)},
+        {"panel", theme::panel, rgb(241, 245, 252), rgb(32, 44, 69), rgb(228, 241, 255), rgb(26, 36, 54)},
+        {"selection", theme::selection, rgb(0, 74, 173), rgb(47, 107, 214), rgb(254, 194, 41), rgb(224, 164, 25)},
+        {"selection_text", theme::selection_text, rgb(255, 255, 255), rgb(255, 255, 255), rgb(0, 0, 0),
+         rgb(17, 17, 17)},
+        {"selection_hint", theme::selection_hint, rgb(228, 236, 248), rgb(185, 200, 226), rgb(74, 56, 0),
+         rgb(59, 47, 5)},
+        {"text_select", theme::text_select, rgb(255, 228, 160), rgb(106, 85, 18), rgb(254, 194, 41), rgb(90, 72, 16)},
+        {"muted", theme::muted, rgb(74, 88, 114), rgb(194, 204, 221), rgb(74, 85, 96), rgb(203, 213, 225)},
+    };
+    for (const RoleCase& c : cases) {
+        SCOPED_TRACE(c.role);
+        apply_theme("Kesto", false);
+        EXPECT_EQ(c.colour, c.kesto_light);
+        apply_theme("Kesto", true);
+        EXPECT_EQ(c.colour, c.kesto_dark);
+        apply_theme("Tally", false);
+        EXPECT_EQ(c.colour, c.tally_light);
+        apply_theme("Tally", true);
+        EXPECT_EQ(c.colour, c.tally_dark);
+    }
 }
 
 TEST_F(ModernLook, CardAndPillAreDrawnAtScale) {
