@@ -2,13 +2,16 @@
 // list pop-up's rows live beside the screen base.
 #include "ui/modern/kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app.h"
 #include "app/calculate.h"
+#include "app/painter.h"
 #include "app/shell_ops.h"
+#include "app/theme.h"
 #include "app/utf16.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -306,12 +309,59 @@ bool Kit::click(int x, int y) {
     return false;
 }
 
-std::string shown_text(const Field& field) {
-    if (!field.masked) return field.text;
+namespace {
+
+// One bullet per character of the text.
+std::string bullets(const std::string& text) {
     std::string out;
-    for (const unsigned char c : field.text)
+    for (const unsigned char c : text)
         if ((c & 0xC0) != 0x80) out += "\u2022";
     return out;
+}
+
+}  // namespace
+
+std::string shown_text(const Field& field) { return field.masked ? bullets(field.text) : field.text; }
+
+void Kit::draw_field(Painter& p, const std::string& key, int x, int y, int w, int h) {
+    const Field* f = find(key);
+    if (!f) return;
+    p.text(x, y, w, 18, f->label, theme::muted, 2, 'l');
+    draw_box(p, key, x, y + 20, w, h);
+}
+
+void Kit::draw_box(Painter& p, const std::string& key, int x, int y, int w, int h) {
+    Field* f = find(key);
+    if (!f) return;
+    f->box[0] = x;
+    f->box[1] = y;
+    f->box[2] = x + w;
+    f->box[3] = y + h;
+    f->shown = true;
+    const bool has_focus = focused >= 0 && focused < static_cast<int>(fields.size()) && &fields[focused] == f;
+    const std::uint32_t back = f->read_only ? theme::page : theme::card;
+    if (has_focus) {
+        p.round_rect(x - 1, y - 1, w + 2, h + 2, 7, theme::accent);
+        p.round_rect(x + 1, y + 1, w - 2, h - 2, 5, back);
+    } else {
+        const bool hot = !f->read_only && inside(mouse_x, mouse_y, x, y, x + w, y + h);
+        p.round_rect(x, y, w, h, 6, back, hot ? theme::hot_border : theme::border);
+    }
+    const bool list = is_list(*f);
+    std::string shown = has_focus && list && !filter.empty() ? filter : f->text;
+    if (f->masked) shown = bullets(shown);
+    const int tw = w - 20 - (list && !f->read_only ? 16 : 0);
+    const bool right = f->align == 'r';
+    if (shown.empty() && !has_focus) p.text(x + 10, y, tw, h, f->placeholder, theme::faint, 0, f->align);
+    const bool selected = has_focus && fresh && !shown.empty() && f->kind != FK_LIST;
+    const int width = shown.empty() ? 0 : std::min(p.text_width(shown, 0), tw);
+    if (selected) p.fill((right ? x + 10 + tw - width : x + 10) - 1, y + 6, width + 2, h - 12, theme::text_select);
+    p.text(x + 10, y, tw, h, shown, f->read_only ? theme::muted : theme::text, 0, f->align);
+    if (has_focus && !f->read_only && !selected) p.fill(right ? x + 10 + tw : x + 10 + width + 1, y + 8, 1, h - 16, theme::text);
+    if (list && !f->read_only) {
+        const int cx = x + w - 14, cy = y + h / 2 + 2;
+        for (int n = 4; n >= 1; --n) p.hline(cx - n, cx + n + 1, cy - n, theme::muted);
+    }
 }
 
 }  // namespace mui

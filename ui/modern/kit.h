@@ -12,6 +12,7 @@
 #include "ui/modern/fields.h"
 
 class App;
+class Painter;
 struct Key;
 
 namespace mui {
@@ -115,6 +116,11 @@ public:
     bool field_key(const Key& key);
     // A click in content coordinates; true when used.
     bool click(int x, int y);
+    // The label (18 high) and below it the box of the field with the key;
+    // a key no field has draws nothing.
+    void draw_field(Painter& p, const std::string& key, int x, int y, int w, int h);
+    // The box of the field with the key, which marks it shown for this paint.
+    void draw_box(Painter& p, const std::string& key, int x, int y, int w, int h);
     // Opens the focused list field's list: its source is asked once here.
     void open_list();
 

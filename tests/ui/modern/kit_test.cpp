@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "platform/canvas.h"
 #include "platform/keys.h"
 #include "tests/support/app_harness.h"
 #include "ui/modern/kit.h"
@@ -267,6 +271,51 @@ TEST_F(ModernKit, ListCommitTakesAChoiceOrANewValueAndAsksTheSourceOnce) {
     press(plat::VK_RETURN);
     EXPECT_EQ(loose.text, "Petty");
     EXPECT_EQ(loose.id, 0);
+}
+
+// The fills of a traced paint, in drawing order.
+std::vector<plat::Rect> fills_of(const plat::Canvas& canvas, std::uint32_t colour) {
+    std::vector<plat::Rect> out;
+    for (const plat::TraceItem& t : canvas.trace())
+        if (t.kind == plat::TraceItem::Fill && t.color == colour) out.push_back(t.rect);
+    return out;
+}
+
+TEST_F(ModernKit, BoxesShowBulletsSelectionAndCaret) {
+    plat::Canvas canvas(600, 300);
+    canvas.set_trace(true);
+    Painter p(canvas, 1.0);
+    mui::Field& pin = add("pin", mui::FK_TEXT, "ab\u00e9\u20b9\U0001F600");
+    pin.masked = true;
+    pin.shown = false;
+    mui::Field& amount = add("amount", mui::FK_NUMBER, "1500");
+    amount.align = 'r';
+
+    kit.draw_box(p, "nope", 0, 0, 100, 34);
+    EXPECT_TRUE(canvas.trace().empty()) << "a key no field has draws nothing";
+    kit.draw_field(p, "pin", 10, 10, 200, 34);
+    EXPECT_TRUE(pin.shown);
+    bool five = false;
+    for (const plat::TraceItem& t : canvas.trace())
+        five = five || (t.kind == plat::TraceItem::Text && t.text == "\u2022\u2022\u2022\u2022\u2022");
+    EXPECT_TRUE(five) << "one bullet per character";
+
+    kit.focus(1);
+    canvas.clear_trace();
+    kit.draw_box(p, "amount", 100, 50, 200, 34);
+    const int tw = 180, width = p.text_width("1500", 0);
+    const auto select = fills_of(canvas, theme::text_select);
+    ASSERT_EQ(select.size(), 1u);
+    EXPECT_EQ(select[0], (plat::Rect{100 + 10 + tw - width - 1, 56, 100 + 10 + tw + 1, 78}));
+    EXPECT_TRUE(fills_of(canvas, theme::text).empty()) << "no caret over a selected text";
+
+    type(u"7");
+    canvas.clear_trace();
+    kit.draw_box(p, "amount", 100, 50, 200, 34);
+    EXPECT_TRUE(fills_of(canvas, theme::text_select).empty());
+    const auto caret = fills_of(canvas, theme::text);
+    ASSERT_EQ(caret.size(), 1u);
+    EXPECT_EQ(caret[0], (plat::Rect{290, 58, 291, 76})) << "right-aligned: the caret at the right end";
 }
 
 }  // namespace
