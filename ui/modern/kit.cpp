@@ -18,6 +18,7 @@
 #include "foundation/text.h"
 #include "platform/keys.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/look.h"
 
 namespace mui {
 
@@ -362,6 +363,65 @@ void Kit::draw_box(Painter& p, const std::string& key, int x, int y, int w, int 
         const int cx = x + w - 14, cy = y + h / 2 + 2;
         for (int n = 4; n >= 1; --n) p.hline(cx - n, cx + n + 1, cy - n, theme::muted);
     }
+}
+
+void Kit::button(Painter& p, int x, int y, int w, int h, const std::string& caption, int style,
+                 std::function<void()> action) {
+    std::string shown = caption;
+    if (view) {
+        if (caption == "Save & New" || caption == "Save & Print") return;
+        if (caption == "Save" && on_edit) {
+            shown = "Edit  (E)";
+            action = on_edit;
+        }
+    }
+    bool hot = inside(mouse_x, mouse_y, x, y, x + w, y + h);
+    if (!armed.empty() && armed == caption) {
+        p.round_rect(x - 4, y - 4, w + 8, h + 8, 9, rgb(245, 181, 68));
+        hot = true;
+    }
+    const std::uint32_t white = rgb(255, 255, 255), none = 0xFFFFFFFFu;
+    std::uint32_t fill = hot ? theme::accent_hot : theme::accent, border = none, ink = white;
+    switch (style) {
+    case 1:
+        fill = hot ? theme::panel : theme::card;
+        border = theme::hot_border;
+        ink = theme::accent_hot;
+        break;
+    case 2:
+        fill = hot ? rgb(196, 42, 48) : rgb(224, 56, 62);
+        break;
+    case 3:
+        fill = hot ? theme::panel : theme::card;
+        border = theme::border;
+        ink = theme::text;
+        break;
+    case 4:
+        fill = hot ? rgb(14, 110, 64) : good_colour();
+        break;
+    case 5:
+        fill = hot ? theme::error_back : theme::card;
+        border = ink = bad_colour();
+        break;
+    default:
+        break;
+    }
+    p.round_rect(x, y, w, h, 6, fill, border);
+    p.text(x, y, w, h, shown, ink, 1, 'c');
+    add_target(x, y, w, h, std::move(action));
+}
+
+void Kit::link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
+               char align) {
+    if (inside(mouse_x, mouse_y, x, y, x + w, y + h)) {
+        p.text(x, y, w, h, text, theme::accent_hot, 3, align);
+        const int tw = std::min(p.text_width(text, 3), w);
+        const int from = align == 'r' ? x + w - tw : align == 'c' ? x + (w - tw) / 2 : x;
+        p.hline(from, from + tw, y + h - 5, theme::accent_hot);
+    } else {
+        p.text(x, y, w, h, text, theme::accent, 3, align);
+    }
+    add_target(x, y, w, h, std::move(action));
 }
 
 }  // namespace mui

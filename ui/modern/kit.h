@@ -121,6 +121,16 @@ public:
     void draw_field(Painter& p, const std::string& key, int x, int y, int w, int h);
     // The box of the field with the key, which marks it shown for this paint.
     void draw_box(Painter& p, const std::string& key, int x, int y, int w, int h);
+    // A button that also registers its click area. Styles: 0 primary,
+    // 1 accent outline, 2 danger, 3 plain outline, 4 success, 5 danger
+    // outline. In view mode "Save" becomes "Edit  (E)" running on_edit, and
+    // "Save & New" and "Save & Print" are left out. There is no icon font:
+    // captions are centred.
+    void button(Painter& p, int x, int y, int w, int h, const std::string& caption, int style,
+                std::function<void()> action);
+    // A link ('l', 'c' or 'r'), underlined under the pointer; registers its area.
+    void link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
+              char align = 'l');
     // Opens the focused list field's list: its source is asked once here.
     void open_list();
 

@@ -318,5 +318,54 @@ TEST_F(ModernKit, BoxesShowBulletsSelectionAndCaret) {
     EXPECT_EQ(caret[0], (plat::Rect{290, 58, 291, 76})) << "right-aligned: the caret at the right end";
 }
 
+TEST_F(ModernKit, ButtonsFollowViewModeAndTheArmedCaption) {
+    plat::Canvas canvas(600, 300);
+    canvas.set_trace(true);
+    Painter p(canvas, 1.0);
+    int saved = 0, edited = 0;
+    kit.view = true;
+    kit.on_edit = [&] { ++edited; };
+    kit.button(p, 10, 10, 100, 40, "Save", 0, [&] { ++saved; });
+    kit.button(p, 120, 10, 100, 40, "Save & New", 0, [&] { ++saved; });
+    kit.button(p, 230, 10, 100, 40, "Save & Print", 0, [&] { ++saved; });
+    ASSERT_EQ(kit.targets.size(), 1u) << "view mode shows one button";
+    bool edit_caption = false;
+    for (const plat::TraceItem& t : canvas.trace()) edit_caption = edit_caption || t.text == "Edit  (E)";
+    EXPECT_TRUE(edit_caption);
+    EXPECT_TRUE(kit.click(20, 20));
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(saved, 0);
+
+    kit.view = false;
+    kit.targets.clear();
+    kit.armed = "Save";
+    canvas.clear_trace();
+    kit.button(p, 10, 10, 100, 40, "Save", 0, [&] { ++saved; });
+    const auto& t = canvas.trace();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[0].color, rgb(245, 181, 68)) << "the armed ring";
+    EXPECT_EQ(t[0].rect, (plat::Rect{6, 6, 114, 54}));
+    EXPECT_EQ(t[1].color, theme::accent_hot) << "armed counts as hot with the pointer elsewhere";
+    kit.click(20, 20);
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(ModernKit, LinkIsUnderlinedUnderThePointer) {
+    plat::Canvas canvas(600, 300);
+    canvas.set_trace(true);
+    Painter p(canvas, 1.0);
+    kit.link(p, 10, 10, 200, 24, "Change", [] {}, 'r');
+    EXPECT_TRUE(fills_of(canvas, theme::accent_hot).empty());
+    kit.mouse_x = 50;
+    kit.mouse_y = 20;
+    canvas.clear_trace();
+    kit.link(p, 10, 10, 200, 24, "Change", [] {}, 'r');
+    const int tw = p.text_width("Change", 3);
+    const auto line = fills_of(canvas, theme::accent_hot);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0], (plat::Rect{210 - tw, 29, 210, 30}));
+    EXPECT_EQ(kit.targets.size(), 2u);
+}
+
 }  // namespace
 }  // namespace mkit_kit_test
