@@ -1,5 +1,5 @@
-// The field kit's focus moves, commits, keys and clicks. Drawing and the
-// list pop-up's rows live beside the screen base.
+// The field kit's focus moves, commits, keys and clicks, and the drawing of
+// fields, buttons and links. The list pop-up is in kit_list.cpp.
 #include "ui/modern/kit.h"
 
 #include <algorithm>
@@ -104,6 +104,7 @@ void Kit::focus(int i) {
     fresh = true;
     list_open = false;
     filter.clear();
+    kept_for_ = nullptr;
     pending_high_ = 0;
     if (i >= 0 && is_list(fields[i]) && !fields[i].read_only) open_list();
 }
@@ -145,15 +146,6 @@ void Kit::move_focus(int step) {
     }
 }
 
-void Kit::open_list() {
-    if (focused < 0 || focused >= static_cast<int>(fields.size())) return;
-    Field& f = fields[focused];
-    list_open = true;
-    highlight = 0;
-    list_scroll = 0;
-    choices = f.options ? f.options() : std::vector<Option>{};
-}
-
 void Kit::commit() {
     if (focused < 0 || focused >= static_cast<int>(fields.size())) return;
     Field& f = fields[focused];
@@ -181,16 +173,18 @@ void Kit::commit() {
         change(f);
     } else if (is_list(f) && !filter.empty()) {
         const std::string want = lower(trim(filter));
-        // The choices asked when the list opened; a commit without an open
-        // list asks the source once.
-        if (!list_open) open_list();
+        // The choices kept when the list opened; only a field whose list
+        // never opened asks its source here.
         bool taken = false;
-        for (const Option& o : choices) {
-            if (lower(o.label) != want) continue;
-            f.text = o.label;
-            f.id = o.id;
-            taken = true;
-            break;
+        if (f.options) {
+            if (kept_for_ != &f) keep_choices(f);
+            for (std::size_t i = 0; i < kept_.size(); ++i) {
+                if (kept_folded_[i].label != want) continue;
+                f.text = kept_[i].label;
+                f.id = kept_[i].id;
+                taken = true;
+                break;
+            }
         }
         if (!taken && f.kind == FK_LIST_NEW) {
             f.text = trim(filter);
@@ -205,9 +199,10 @@ void Kit::commit() {
 
 void Kit::type_text(Field& f, const std::string& utf8, bool filter_chars) {
     if (is_list(f)) {
-        if (!list_open) open_list();
         filter += utf8;
-        fresh = false;
+        open_list();
+        // A typed character highlights the first choice (or the top row).
+        if (filter_chars) highlight = choices.empty() ? 0 : top_rows();
         return;
     }
     if (filter_chars && f.kind == FK_NUMBER && !std::strchr("0123456789.-+*/%()", utf8[0])) return;
@@ -218,10 +213,6 @@ void Kit::type_text(Field& f, const std::string& utf8, bool filter_chars) {
 }
 
 void Kit::backspace(Field& f) {
-    if (is_list(f) && !filter.empty()) {
-        drop_last_char(filter);
-        return;
-    }
     if ((f.text.empty() || fresh) && focused > 0) {
         const int before = focused;
         move_focus(-1);
@@ -238,6 +229,7 @@ void Kit::backspace(Field& f) {
 bool Kit::field_key(const Key& k) {
     if (view || focused < 0 || focused >= static_cast<int>(fields.size())) return false;
     Field& f = fields[focused];
+    if (is_list(f) && !f.read_only && list_key(f, k)) return true;
     if (k.vk == plat::VK_RETURN) {
         if (k.ctrl || k.alt) return false;
         move_focus(1);
@@ -284,7 +276,10 @@ bool Kit::field_key(const Key& k) {
 
 bool Kit::click(int x, int y) {
     if (list_open) {
-        if (inside(x, y, list_box[0], list_box[1], list_box[2], list_box[3])) return true;
+        if (inside(x, y, list_box[0], list_box[1], list_box[2], list_box[3])) {
+            if (focused >= 0 && focused < static_cast<int>(fields.size())) list_click(y);
+            return true;
+        }
         list_open = false;
     }
     if (!view) {
@@ -354,7 +349,8 @@ void Kit::draw_box(Painter& p, const std::string& key, int x, int y, int w, int 
     const int tw = w - 20 - (list && !f->read_only ? 16 : 0);
     const bool right = f->align == 'r';
     if (shown.empty() && !has_focus) p.text(x + 10, y, tw, h, f->placeholder, theme::faint, 0, f->align);
-    const bool selected = has_focus && fresh && !shown.empty() && f->kind != FK_LIST;
+    // The selection marks the field's own text; a typed filter is not selected.
+    const bool selected = has_focus && fresh && !shown.empty() && f->kind != FK_LIST && !(list && !filter.empty());
     const int width = shown.empty() ? 0 : std::min(p.text_width(shown, 0), tw);
     if (selected) p.fill((right ? x + 10 + tw - width : x + 10) - 1, y + 6, width + 2, h - 12, theme::text_select);
     p.text(x + 10, y, tw, h, shown, f->read_only ? theme::muted : theme::text, 0, f->align);
@@ -366,7 +362,7 @@ void Kit::draw_box(Painter& p, const std::string& key, int x, int y, int w, int 
 }
 
 void Kit::button(Painter& p, int x, int y, int w, int h, const std::string& caption, int style,
-                 std::function<void()> action) {
+                 std::function<void()> action, char16_t icon) {
     std::string shown = caption;
     if (view) {
         if (caption == "Save & New" || caption == "Save & Print") return;
@@ -407,6 +403,15 @@ void Kit::button(Painter& p, int x, int y, int w, int h, const std::string& capt
         break;
     }
     p.round_rect(x, y, w, h, 6, fill, border);
+    if (icon != 0) {
+        const int tw = p.text_width(shown, 1) + 22;
+        const int ix = x + (w - tw) / 2;
+        if (draw_icon(p, ix, y + (h - 16) / 2 - 2, 14, icon, ink)) {
+            p.text(ix + 22, y, tw, h, shown, ink, 1, 'l');
+            add_target(x, y, w, h, std::move(action));
+            return;
+        }
+    }
     p.text(x, y, w, h, shown, ink, 1, 'c');
     add_target(x, y, w, h, std::move(action));
 }

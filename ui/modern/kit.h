@@ -124,21 +124,62 @@ public:
     // A button that also registers its click area. Styles: 0 primary,
     // 1 accent outline, 2 danger, 3 plain outline, 4 success, 5 danger
     // outline. In view mode "Save" becomes "Edit  (E)" running on_edit, and
-    // "Save & New" and "Save & Print" are left out. There is no icon font:
-    // captions are centred.
+    // "Save & New" and "Save & Print" are left out. An icon glyph goes before
+    // the caption when the icon font can draw it; without the font (always,
+    // on this desktop) the caption is centred.
     void button(Painter& p, int x, int y, int w, int h, const std::string& caption, int style,
-                std::function<void()> action);
+                std::function<void()> action, char16_t icon = 0);
     // A link ('l', 'c' or 'r'), underlined under the pointer; registers its area.
     void link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
               char align = 'l');
-    // Opens the focused list field's list: its source is asked once here.
+    // ---- list fields (kit_list.cpp) ------------------------------------------
+    // Opens the focused list field's list and highlights its value, End of
+    // List or the first choice. The source is asked only when the list was
+    // closed: typing, deleting and pasting while it is open filter the kept
+    // choices again.
     void open_list();
+    // The focused field's choices narrowed by the filter: labels or keys that
+    // begin with it first, then those where it begins a word of the label,
+    // then those that hold it anywhere (also in the hint); empty without a
+    // focus.
+    std::vector<Option> matches();
+    // Takes the choice into the focused field and moves on (or asks for a new
+    // layout first when the field has `relayout`).
+    void pick(const Option& choice);
+    // Rows above the choices: the create row and End of List (0, 1 or 2).
+    int top_rows() const;
+    // The open list as the side panel or as a dropdown under the field's box;
+    // called after everything else is drawn.
+    void draw_list(Painter& p);
 
 private:
     void change(Field& f);
     void type_text(Field& f, const std::string& utf8, bool filter_chars);
     void backspace(Field& f);
-    char16_t pending_high_ = 0;  // first half of a typed surrogate pair
+    // The keys and clicks of a focused list field; true when used.
+    bool list_key(Field& f, const Key& k);
+    void list_click(int y);  // a click inside the open list, at height y
+    void list_backspace(Field& f);
+    void list_enter(Field& f, bool tab);
+    void create_from_filter(Field& f);
+    void end_list(Field& f, bool take_filter);
+    bool open_record(Field& f);
+    bool offers_end(const Field& f) const;
+    bool has_create_row(const Field& f) const;
+    // Asks the focused field's source once and keeps its choices with their
+    // texts lower-cased for filtering.
+    void keep_choices(Field& f);
+    void draw_panel(Painter& p, const Field& f);
+    void draw_dropdown(Painter& p, const Field& f);
+
+    // One kept choice's texts in lower case.
+    struct Folded {
+        std::string label, hint, keys;
+    };
+    std::vector<Option> kept_;        // the source's answer at the last opening
+    std::vector<Folded> kept_folded_; // the same, lower-cased once
+    const Field* kept_for_ = nullptr; // the field they belong to; null: none kept
+    char16_t pending_high_ = 0;       // first half of a typed surrogate pair
 };
 
 // What a field's box shows of its text: one bullet per character when masked.

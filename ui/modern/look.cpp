@@ -1,4 +1,5 @@
-// The Modern mode's fixed colours, cards, pills and quantity texts.
+// The Modern mode's fixed colours, cards, pills, icons (none: there is no
+// icon font) and quantity texts.
 #include "ui/modern/look.h"
 
 #include "app/painter.h"
@@ -38,6 +39,11 @@ void draw_pill(Painter& p, int x, int y, const std::string& text, std::uint32_t 
     const int w = p.text_width(text, 3) + 18;
     p.round_rect(x, y, w, 22, 11, fill);
     p.text(x, y, w, 22, text, text_colour, 3, 'c');
+}
+
+bool draw_icon(Painter& p, int x, int y, int size, char16_t glyph, std::uint32_t colour) {
+    (void)p, (void)x, (void)y, (void)size, (void)glyph, (void)colour;
+    return false;
 }
 
 std::string qty_text(double quantity) {

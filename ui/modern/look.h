@@ -32,6 +32,11 @@ void draw_card(Painter& p, int x, int y, int w, int h);
 void draw_pill(Painter& p, int x, int y, const std::string& text, std::uint32_t text_colour,
                std::uint32_t fill);
 
+// One glyph of the icon font, centred in a square of `size`. The desktop has
+// no icon font, so nothing is drawn and the answer is false: callers fall
+// back to their captions.
+bool draw_icon(Painter& p, int x, int y, int size, char16_t glyph, std::uint32_t colour);
+
 // A quantity with at most three decimals, trailing zeros and point dropped;
 // "0" when nothing is left (2.5 -> "2.5", 0.0004 -> "0").
 std::string qty_text(double quantity);
