@@ -1,5 +1,6 @@
 // Shared Modern helpers: money texts, typed amounts and dates, periods,
-// table column widths, bounded formatting and link encoding.
+// table column widths and header, bounded formatting and link encoding.
+// WhatsApp sharing is in share.cpp.
 #include "ui/modern/helpers.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
 #include "app/shell_ops.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -90,6 +93,13 @@ void fit_columns(std::vector<Column>& columns, int width) {
     const int share = std::max((width - sum) / std::max(open, 1), 60);
     for (Column& c : columns)
         if (c.width == 0) c.width = share;
+}
+
+void draw_header(Painter& p, int x, int y, const std::vector<Column>& columns) {
+    for (const Column& c : columns) {
+        p.text(x + 10, y, c.width - 20, 32, c.title, theme::muted, 3, c.align);
+        x += c.width;
+    }
 }
 
 int format_into(char* buffer, std::size_t size, const char* format, ...) {

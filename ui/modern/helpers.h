@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers that many Modern screens share: money as shown on cards, the
 // reading of typed amounts and dates, the list screens' periods, table
-// columns, bounded formatting and link encoding. None keeps state.
+// columns and their header row, bounded formatting, link encoding and the
+// sharing of a message and a file through WhatsApp. None keeps state.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -12,6 +13,10 @@
 #include "ui/modern/fields.h"
 
 class App;
+class Painter;
+namespace plat {
+class Platform;
+}
 
 namespace mui {
 
@@ -65,6 +70,10 @@ void period_dates(App& app, const std::string& period, int& from, int& to);
 // the others leave of `width`, at least 60 each.
 void fit_columns(std::vector<Column>& columns, int width);
 
+// The header row of a table: each title in its column, 10 pixels in from
+// both sides, 32 high, muted, in the column's alignment. No background.
+void draw_header(Painter& p, int x, int y, const std::vector<Column>& columns);
+
 // Bounded formatting (C99 snprintf rules): at most size - 1 bytes, always
 // terminated when size > 0; returns the length of the complete output.
 int format_into(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -72,5 +81,28 @@ int format_into(char* buffer, std::size_t size, const char* format, ...) __attri
 // Percent-encoding for a link: ASCII letters, digits and "-._~" stay, every
 // other byte becomes "%" and two upper-case hex digits.
 std::string url_encode(const std::string& text);
+
+// The number a WhatsApp link is for: the digits of the phone text, a trunk
+// "0" dropped from eleven digits, "91" put before ten; other counts as they
+// are (possibly none).
+std::string whatsapp_number(const std::string& phone);
+
+// The link that opens a chat with the text: "whatsapp://send?..." when
+// `app_link` (the desktop has a handler for whatsapp:), else the web link
+// "https://<host>/send?..."; "phone=<digits>&" only when there are digits.
+std::string whatsapp_link(const std::string& digits, const std::string& text, bool app_link,
+                          const std::string& host);
+
+// Puts one file on the window's clipboard as a file list; false when the
+// desktop did not take it (or there is no window).
+bool copy_file_to_clipboard(plat::Platform* window, const std::string& path);
+
+// Opens WhatsApp with the text for the phone number (the app when the
+// desktop has a handler for whatsapp: links, else the web link on the
+// WhatsAppHost of the settings) and, when a file is given, puts it on the
+// clipboard for the user to paste into the chat with Ctrl+V: no keys are
+// ever sent to another program. Tells the user in the status line; when the
+// link cannot be opened the text goes on the clipboard instead.
+void share_whatsapp(App& app, const std::string& phone, const std::string& text, const std::string& file);
 
 }  // namespace mui
