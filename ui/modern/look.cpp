@@ -23,6 +23,7 @@ std::uint32_t bad_colour() { return dark_theme() ? rgb(255, 132, 132) : rgb(214,
 
 std::uint32_t border_colour() { return theme::border; }
 std::uint32_t page_colour() { return theme::page; }
+std::uint32_t accent_colour() { return dark_theme() ? theme::accent_hot : theme::accent; }
 
 std::uint32_t soft_line_colour() {
     const std::uint32_t b = theme::border, c = theme::card;

@@ -23,6 +23,9 @@ std::uint32_t bad_colour();
 
 std::uint32_t border_colour();
 std::uint32_t page_colour();
+// Accent text and marks: the accent on a light theme, its hot shade on a
+// dark one (the plain accent is too dark to read there).
+std::uint32_t accent_colour();
 // A faint line: two parts border to one part card.
 std::uint32_t soft_line_colour();
 

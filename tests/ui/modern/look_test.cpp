@@ -24,10 +24,13 @@ TEST_F(ModernLook, ColoursFollowLightAndDarkThemes) {
     EXPECT_EQ(mui::soft_line_colour(), rgb(230, 235, 243));
     EXPECT_EQ(mui::good_colour(), rgb(18, 138, 79));
     EXPECT_EQ(mui::bad_colour(), rgb(214, 58, 58));
+    EXPECT_EQ(mui::accent_colour(), theme::accent);
     apply_theme("Kesto", true);
     EXPECT_TRUE(mui::dark_theme());
     EXPECT_EQ(mui::good_colour(), rgb(94, 224, 149));
     EXPECT_EQ(mui::bad_colour(), rgb(255, 132, 132));
+    EXPECT_EQ(mui::accent_colour(), theme::accent_hot);
+    EXPECT_NE(theme::accent, theme::accent_hot);
 }
 
 struct RoleCase {
