@@ -120,6 +120,9 @@ public:
     int sidebar_w = 0;
     std::vector<ClickArea> titlebar_targets;
     bool hover_flag = false;  // pointer was over the side bar or a frame target
+    // Counts keys, clicks and finished jobs: what the frame reads from the
+    // books (the side bar's sections) is read again only after one of them.
+    std::uint64_t input_events = 0;
 
     // ---- online state, user, calculator -----------------------------------------
     std::mutex lock;        // held by background jobs that ask for it
