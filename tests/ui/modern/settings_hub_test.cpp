@@ -19,6 +19,7 @@
 #include "foundation/db.h"
 #include "platform/canvas.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/run_command.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/decl_form.h"
@@ -423,6 +424,23 @@ TEST_F(SettingsHub, PageAt1280x800MatchesItsPicture) {
     h.move(h.app().sidebar_w + t.x0 + 30, t.y0 + 30);
     h.repaint();
     EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), "modern_settings_hub"));
+}
+
+// What the switches wrote, as the sqlite3 program reads the company file.
+class SettingsOutside : public SettingsHub {};
+
+TEST_F(SettingsOutside, Sqlite3ReadsTheSwitchesAsWritten) {
+    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+    open_hub();
+    for (const char* tile : {"Salary", "Service Jobs", "Service Jobs", "Branches & Tenders:", "Entries without"})
+        click_tile(tile);
+    ASSERT_EQ(h.status(), "");
+    const testsupport::CommandRun r = testsupport::run_command(
+        "sqlite3 -readonly -separator '=' '" + db_path +
+        "' \"SELECT k, v FROM meta WHERE k LIKE 'qsec.%' OR k IN ('f_branches','f_tenders','mb_head_office') "
+        "ORDER BY k\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "f_branches=0\nf_tenders=0\nmb_head_office=0\nqsec.salary=No\nqsec.service=Yes\n");
 }
 
 }  // namespace
