@@ -12,6 +12,7 @@
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
 #include "ui/modern/screen.h"
+#include "ui/modern/settings_hub.h"
 
 namespace mui {
 
@@ -62,7 +63,7 @@ private:
 
 // The sections this module builds itself; null for the others.
 std::unique_ptr<MScreen> own_section(App& app, const std::string& key) {
-    (void)app, (void)key;
+    if (key == "settings") return make_settings(app);
     return nullptr;
 }
 

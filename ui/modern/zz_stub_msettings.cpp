@@ -5,7 +5,8 @@
 
 namespace mui {
 
-void open_config_form(App& app, const std::string& kind) {
+// Weak, so that the real opener wins wherever it is linked in.
+__attribute__((weak)) void open_config_form(App& app, const std::string& kind) {
     not_available(app, kind == "item" ? "Item Configuration" : "Voucher Configuration");
 }
 
