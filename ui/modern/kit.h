@@ -169,6 +169,8 @@ private:
     // Asks the focused field's source once and keeps its choices with their
     // texts lower-cased for filtering.
     void keep_choices(Field& f);
+    // matches() written over `out`.
+    void match_into(std::vector<Option>& out);
     void draw_panel(Painter& p, const Field& f);
     void draw_dropdown(Painter& p, const Field& f);
 

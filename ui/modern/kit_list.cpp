@@ -60,15 +60,24 @@ void Kit::keep_choices(Field& f) {
 }
 
 std::vector<Option> Kit::matches() {
-    if (focused < 0 || focused >= static_cast<int>(fields.size())) return {};
+    std::vector<Option> out;
+    match_into(out);
+    return out;
+}
+
+void Kit::match_into(std::vector<Option>& out) {
+    if (focused < 0 || focused >= static_cast<int>(fields.size())) {
+        out.clear();
+        return;
+    }
     Field& field = fields[focused];
     if (kept_for_ != &field) keep_choices(field);
     const std::string f = folded_filter(filter);
-    if (f.empty()) return kept_;
     std::vector<std::size_t> begins, words, rest;
+    if (f.empty()) begins.reserve(kept_.size());
     for (std::size_t i = 0; i < kept_.size(); ++i) {
         const Folded& c = kept_folded_[i];
-        if (c.label.starts_with(f))
+        if (f.empty() || c.label.starts_with(f))
             begins.push_back(i);
         else if (begins_a_word(c.label, f))
             words.push_back(i);
@@ -81,11 +90,12 @@ std::vector<Option> Kit::matches() {
     // The label-begins and keys-begin groups were found in one pass: put
     // them back into the source's order.
     std::sort(begins.begin(), begins.end());
-    std::vector<Option> out;
-    out.reserve(begins.size() + words.size() + rest.size());
+    // Assigned over the old rows, so their texts' memory is used again
+    // instead of allocating every row afresh at each key.
+    out.resize(begins.size() + words.size() + rest.size());
+    std::size_t n = 0;
     for (const auto* group : {&begins, &words, &rest})
-        for (std::size_t i : *group) out.push_back(kept_[i]);
-    return out;
+        for (std::size_t i : *group) out[n++] = kept_[i];
 }
 
 void Kit::open_list() {
@@ -97,7 +107,7 @@ void Kit::open_list() {
     list_open = true;
     highlight = 0;
     list_scroll = 0;
-    choices = matches();
+    match_into(choices);
     const int top = top_rows();
     if (filter.empty()) {
         for (std::size_t i = 0; i < choices.size(); ++i) {
