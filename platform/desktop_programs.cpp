@@ -1,4 +1,5 @@
-// The desktop's small helper programs: the default handler of a link scheme
+// Links and file addresses for the desktop (percent-encoding, file://) and
+// its small helper programs: the default handler of a link scheme
 // asked of xdg-mime, and a file list put on the X11 clipboard by xclip. Each
 // runs without a shell, with a time limit, its input fed through a socket so
 // that a program that stops reading cannot kill us with SIGPIPE.
@@ -128,18 +129,16 @@ ProgramRun run_program(const std::vector<std::string>& args, std::string_view in
     return r;
 }
 
-bool unreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
 }  // namespace
 
-std::string file_uri(const std::string& path) {
+std::string percent_encode(std::string_view text, std::string_view keep) {
     static const char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const unsigned char c : path) {
-        if (unreserved(c) || c == '/') {
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || keep.find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -149,6 +148,8 @@ std::string file_uri(const std::string& path) {
     }
     return out;
 }
+
+std::string file_uri(const std::string& path) { return "file://" + percent_encode(path, "/"); }
 
 std::string uri_list(const std::vector<std::string>& paths) {
     std::string out;

@@ -196,6 +196,9 @@ std::unique_ptr<Platform> make_sdl_platform();
 // shell); the child is not waited for. False when it could not be started.
 bool run_xdg_open(const std::string& target);
 
+// Percent-encoding: ASCII letters, digits, "-._~" and the bytes of `keep`
+// stay, every other byte becomes "%" and two upper-case hex digits.
+std::string percent_encode(std::string_view text, std::string_view keep = {});
 // The file:// address of an absolute path: every byte other than ASCII
 // letters, digits, "-._~" and "/" percent-encoded.
 std::string file_uri(const std::string& path);

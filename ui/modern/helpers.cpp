@@ -15,6 +15,7 @@
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "platform/platform.h"
 #include "ui/classic/masters/amounts.h"
 
 namespace mui {
@@ -110,22 +111,6 @@ int format_into(char* buffer, std::size_t size, const char* format, ...) {
     return n;
 }
 
-std::string url_encode(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string url_encode(const std::string& text) { return plat::percent_encode(text); }
 
 }  // namespace mui

@@ -18,12 +18,6 @@
 namespace mlist_list_test {
 namespace {
 
-Key list_char(char16_t ch) {
-    Key k;
-    k.ch = ch;
-    return k;
-}
-
 // The four choices of the examples: Cash, Canara Bank (hint), Local
 // Cartage, Petty Cash (keys), with ids 1 to 4.
 std::vector<mui::Option> ledger_choices() {
@@ -86,7 +80,7 @@ protected:
         ledger().create = [this](const std::string& t) { created.push_back(t); };
     }
     void type(const std::u16string& text) {
-        for (char16_t c : text) kit.field_key(list_char(c));
+        for (char16_t c : text) kit.field_key(Key{0, c});
     }
     bool press(int vk, bool ctrl = false, bool alt = false, bool shift = false) {
         return kit.field_key(key_of(vk, ctrl, alt, shift));
