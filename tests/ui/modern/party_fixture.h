@@ -1,0 +1,88 @@
+#pragma once
+// A whole App on the headless back end with a fresh company in Maharashtra,
+// for the Modern party, bank account and head forms: they are opened through
+// their openers and driven with keys and clicks through the App's dispatch.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/popups.h"
+#include "books/company_create.h"
+#include "platform/keys.h"
+#include "tests/support/app_harness.h"
+#include "ui/modern/master_popup.h"
+
+namespace mparty_test {
+
+class MasterForms : public ::testing::Test {
+protected:
+    testsupport::AppHarness h;
+    std::string db_path;
+    std::vector<std::int64_t> saved;  // what the forms' callbacks received
+
+    void SetUp() override {
+        CompanyInfo info;
+        info.name = "Form Test Traders";
+        info.state = "Maharashtra";
+        info.fy_from = 20260401;
+        info.books_from = 20260401;
+        db_path = new_company(h.app().data_path, info, 0);
+        h.app().load_company(db_path);
+        ASSERT_TRUE(h.app().company_open) << h.status();
+        h.app().today = 20260601;
+        h.app().books.working_date = 20260601;
+    }
+
+    Books& books() { return h.app().books; }
+    mui::SavedId record() {
+        return [this](std::int64_t id) { saved.push_back(id); };
+    }
+
+    // Focuses the field through the kit, as a click on it would, and types
+    // the text (replacing what was there: a newly focused text is selected).
+    void enter(mui::MasterPopup& form, const std::string& key, const std::string& text) {
+        form.kit.focus(-1);
+        form.kit.focus_key(key);
+        h.type(text);
+    }
+    // Picks a list field's choice by typing its whole label and moving on.
+    void pick(mui::MasterPopup& form, const std::string& key, const std::string& label) {
+        enter(form, key, label);
+        h.press(plat::VK_TAB);
+    }
+    // Ctrl+S, as the user saves.
+    void save() { h.ctrl('S'); }
+
+    // A click in the middle of the field's box as drawn by the last paint.
+    void click_field(mui::MasterPopup& form, const std::string& key) {
+        h.repaint();
+        const mui::Field* f = form.kit.find(key);
+        ASSERT_TRUE(f && f->shown) << key;
+        const App& a = h.app();
+        h.click((f->box[0] + f->box[2]) / 2 + a.sidebar_w + a.content_x, (f->box[1] + f->box[3]) / 2);
+    }
+
+    // Clicks the middle of the last drawn text that reads `caption` (a
+    // button's caption is centred on it); false when none was drawn.
+    bool click_caption(const std::string& caption) {
+        h.repaint();
+        const auto items = h.drawn_text_items();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (it->kind != plat::TraceItem::Text || it->text != caption) continue;
+            const double s = h.app().scale;
+            h.click(static_cast<int>((it->rect.x1 + it->rect.x2) / 2 / s),
+                    static_cast<int>((it->rect.y1 + it->rect.y2) / 2 / s));
+            return true;
+        }
+        return false;
+    }
+
+    ConfirmBox* question() { return h.top<ConfirmBox>(); }
+    std::int64_t ledger_count() { return static_cast<std::int64_t>(books().ledgers.size()); }
+};
+
+}  // namespace mparty_test
