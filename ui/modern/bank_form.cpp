@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "foundation/text.h"
 #include "quick/masters.h"
+#include "ui/modern/text.h"
 
 namespace mui {
 

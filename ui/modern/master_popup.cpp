@@ -12,14 +12,6 @@
 
 namespace mui {
 
-std::string num_text(double value) {
-    char buffer[64];
-    format_into(buffer, sizeof buffer, "%.2f", value);
-    std::string out = buffer;
-    if (out.size() > 3 && out.compare(out.size() - 3, 3, ".00") == 0) out.resize(out.size() - 3);
-    return out;
-}
-
 std::vector<Option> plain_options(std::initializer_list<const char*> labels) {
     std::vector<Option> out;
     for (const char* label : labels) {
@@ -72,9 +64,8 @@ Field& MasterPopup::add_choice(const std::string& key, const std::string& label,
 }
 
 plat::Rect MasterPopup::card(const plat::Rect& rc) const {
+    // Where the screen base draws the card: measured from the top of rc.
     plat::Rect c = popup_rect();
-    c.x1 += rc.x1;
-    c.x2 += rc.x1;
     c.y1 += rc.y1;
     c.y2 += rc.y1;
     return c;

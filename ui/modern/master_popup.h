@@ -12,10 +12,6 @@
 
 namespace mui {
 
-// A number for a form field: two decimals, a final ".00" dropped, no digit
-// grouping (5 -> "5", 5.5 -> "5.50", 1234.567 -> "1234.57").
-std::string num_text(double value);
-
 // The base of the small master pop-ups.
 class MasterPopup : public MScreen {
 public:

@@ -13,6 +13,7 @@
 #include "foundation/text.h"
 #include "platform/keys.h"
 #include "quick/masters.h"
+#include "ui/modern/text.h"
 #include "ui/classic/company_gst.h"
 
 namespace mui {

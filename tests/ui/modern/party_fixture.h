@@ -1,7 +1,8 @@
 #pragma once
-// A whole App on the headless back end with a fresh company in Maharashtra,
-// for the Modern party, bank account and head forms: they are opened through
-// their openers and driven with keys and clicks through the App's dispatch.
+// A whole App on the headless back end with a fresh company in Maharashtra
+// open in the Modern mode, for the party, bank account and head forms: they
+// are opened through their openers over the home section and driven with
+// keys and clicks through the App's dispatch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,10 +32,16 @@ protected:
         info.fy_from = 20260401;
         info.books_from = 20260401;
         db_path = new_company(h.app().data_path, info, 0);
-        h.app().load_company(db_path);
-        ASSERT_TRUE(h.app().company_open) << h.status();
-        h.app().today = 20260601;
-        h.app().books.working_date = 20260601;
+        App& a = h.app();
+        a.classic_mode = false;
+        a.load_company(db_path);
+        ASSERT_TRUE(a.company_open) << h.status();
+        a.today = 20260601;
+        a.books.working_date = 20260601;
+        a.period_from = 20260401;
+        a.period_to = 20270331;
+        a.show_section("home");
+        h.repaint();
     }
 
     Books& books() { return h.app().books; }
@@ -42,9 +49,11 @@ protected:
         return [this](std::int64_t id) { saved.push_back(id); };
     }
 
-    // Focuses the field through the kit, as a click on it would, and types
-    // the text (replacing what was there: a newly focused text is selected).
+    // Focuses the field afresh, as a click on another field and then on it
+    // would (a click also takes the form off its Save position), and types
+    // the text, which replaces the selected old one.
     void enter(mui::MasterPopup& form, const std::string& key, const std::string& text) {
+        form.save_armed = false;
         form.kit.focus(-1);
         form.kit.focus_key(key);
         h.type(text);

@@ -261,7 +261,7 @@ TEST_F(PartyFormTest, LeavingAChangedFormAsksFirst) {
         const std::int64_t before = ledger_count();
         PartyForm& form = open(0, "Leaving Traders");
         c.change(form);
-        form.kit.focus_key("name");  // no list open: Esc goes to the form
+        click_field(form, "name");  // off a list and off the Save position: Esc goes to the form
         h.press(plat::VK_ESCAPE);
         if (c.asks) {
             ASSERT_TRUE(question());
