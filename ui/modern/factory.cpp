@@ -50,9 +50,10 @@ public:
         const int w = std::min(560, rc.width() - 40);
         const int x = (rc.width() - w) / 2;
         const int y = rc.y1 + 60;
-        draw_card(p, x, y, w, 120);
+        draw_card(p, x, y, w, 140);
         p.text(x + 24, y + 24, w - 48, 30, title_text, theme::text, 6);
         p.text(x + 24, y + 66, w - 48, 24, what_ + " is not available in this build yet", theme::muted, 0);
+        p.text(x + 24, y + 96, w - 48, 22, "Ctrl+Alt+T switches to the keyboard (Tally) mode", theme::faint, 2);
     }
 
 private:
