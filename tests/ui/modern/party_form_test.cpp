@@ -3,12 +3,14 @@
 // refusals that keep the form open, the question on leaving a changed form,
 // the GSTIN fill (Alt+L) and the delete.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/painter.h"
 #include "books/books.h"
 #include "foundation/db.h"
 #include "quick/masters.h"
@@ -434,6 +436,45 @@ TEST_F(PartyFormTest, ClickingAFieldFocusesItAndTheSaveButtonSaves) {
     ASSERT_TRUE(click_caption("Save"));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(quick::party_info(books(), saved[0]).email, "accounts@click.in");
+}
+
+// The form reads the party once, when it opens: its paints, pointer moves,
+// wheel turns over the State list and the typing of its filter run no
+// statement. (The form is driven directly: the side bar of the window
+// reads its switches on its own.)
+TEST_F(PartyFormTest, FramesAndTypingInAListRunNoStatement) {
+    const std::int64_t id = stored("Frame Traders", 99900);
+    PartyForm& form = open(id);
+    int statements = 0;
+    const auto count = [](unsigned, void* ctx, void*, void*) -> int {
+        ++*static_cast<int*>(ctx);
+        return 0;
+    };
+    plat::Canvas canvas(1048, 800);
+    const auto paint = [&] {
+        Painter p(canvas, 1.0);
+        form.paint(p, plat::Rect{0, 52, 1048, 760});
+    };
+    paint();
+    sqlite3_trace_v2(books().db.handle(), SQLITE_TRACE_STMT, count, &statements);
+    form.kit.focus_key("state");
+    ASSERT_TRUE(form.kit.list_open);
+    for (char16_t c : std::u16string(u"ma")) {
+        Key k;
+        k.ch = c;
+        form.key(k);
+        paint();
+    }
+    form.wheel(-120);
+    paint();
+    for (int y = 100; y < 700; y += 50) {
+        form.hover(500, y);
+        paint();
+    }
+    form.key(key_of(plat::VK_TAB));
+    paint();
+    sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(statements, 0);
 }
 
 }  // namespace
