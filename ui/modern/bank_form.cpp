@@ -38,19 +38,17 @@ BankForm::BankForm(App& app, std::int64_t account, const std::string& name, bool
 }
 
 void BankForm::draw(Painter& p, const plat::Rect& rc) {
-    const plat::Rect c = card(rc);
-    const int X = c.x1 + 28, W = c.width() - 56, C = W / 2 - 8, X2 = X + C + 16, T = c.y1;
-    draw_title(p, c);
-    kit.draw_field(p, "name", X, T + 68, C, kBoxHeight);
-    kit.draw_field(p, "acno", X2, T + 68, C, kBoxHeight);
-    kit.draw_field(p, "ifsc", X, T + 138, C, kBoxHeight);
-    kit.draw_field(p, "open", X2, T + 138, C, kBoxHeight);
-    kit.draw_field(p, "upi", X, T + 208, C, kBoxHeight);
+    const Columns g = draw_title(p, rc);
+    kit.draw_field(p, "name", g.x, g.top + 68, g.c, kBoxHeight);
+    kit.draw_field(p, "acno", g.x2, g.top + 68, g.c, kBoxHeight);
+    kit.draw_field(p, "ifsc", g.x, g.top + 138, g.c, kBoxHeight);
+    kit.draw_field(p, "open", g.x2, g.top + 138, g.c, kBoxHeight);
+    kit.draw_field(p, "upi", g.x, g.top + 208, g.c, kBoxHeight);
     if (is("upi", "Yes")) {
-        kit.draw_field(p, "upiid", X, T + 278, C, kBoxHeight);
-        kit.draw_field(p, "merchant", X2, T + 278, C, kBoxHeight);
+        kit.draw_field(p, "upiid", g.x, g.top + 278, g.c, kBoxHeight);
+        kit.draw_field(p, "merchant", g.x2, g.top + 278, g.c, kBoxHeight);
     }
-    draw_save_cancel(p, c);
+    draw_save_cancel(p, g.card);
 }
 
 void BankForm::save() {

@@ -54,14 +54,12 @@ HeadForm::HeadForm(App& app, bool is_asset, const std::string& name, SavedId on_
 }
 
 void HeadForm::draw(Painter& p, const plat::Rect& rc) {
-    const plat::Rect c = card(rc);
-    const int X = c.x1 + 28, W = c.width() - 56, C = W / 2 - 8, X2 = X + C + 16, T = c.y1;
-    draw_title(p, c);
-    kit.draw_field(p, "name", X, T + 68, W, kBoxHeight);
-    kit.draw_field(p, "grp", X, T + 138, C, kBoxHeight);
-    kit.draw_field(p, "gst", X2, T + 138, C, kBoxHeight);
-    if (asset) kit.draw_field(p, "dep", X, T + 208, C, kBoxHeight);
-    draw_save_cancel(p, c);
+    const Columns g = draw_title(p, rc);
+    kit.draw_field(p, "name", g.x, g.top + 68, g.w, kBoxHeight);
+    kit.draw_field(p, "grp", g.x, g.top + 138, g.c, kBoxHeight);
+    kit.draw_field(p, "gst", g.x2, g.top + 138, g.c, kBoxHeight);
+    if (asset) kit.draw_field(p, "dep", g.x, g.top + 208, g.c, kBoxHeight);
+    draw_save_cancel(p, g.card);
 }
 
 void HeadForm::save() {

@@ -63,16 +63,19 @@ Field& MasterPopup::add_choice(const std::string& key, const std::string& label,
     return kit.fields.push_back(std::move(f));
 }
 
-plat::Rect MasterPopup::card(const plat::Rect& rc) const {
-    // Where the screen base draws the card: measured from the top of rc.
-    plat::Rect c = popup_rect();
-    c.y1 += rc.y1;
-    c.y2 += rc.y1;
-    return c;
-}
-
-void MasterPopup::draw_title(Painter& p, const plat::Rect& c) {
-    p.text(c.x1 + 28, c.y1 + 22, c.width() - 56, 30, title_text, theme::text, kFontTitle, 'l');
+MasterPopup::Columns MasterPopup::draw_title(Painter& p, const plat::Rect& rc) {
+    Columns g;
+    // Measured from the top of rc, as the screen base measures the card.
+    g.card = popup_rect();
+    g.card.y1 += rc.y1;
+    g.card.y2 += rc.y1;
+    g.x = g.card.x1 + 28;
+    g.w = g.card.width() - 56;
+    g.c = g.w / 2 - 8;
+    g.x2 = g.x + g.c + 16;
+    g.top = g.card.y1;
+    p.text(g.x, g.top + 22, g.w, 30, title_text, theme::text, kFontTitle, 'l');
+    return g;
 }
 
 void MasterPopup::draw_save_cancel(Painter& p, const plat::Rect& c, int bottom_gap) {

@@ -40,11 +40,16 @@ protected:
     Field& add_choice(const std::string& key, const std::string& label, const std::string& value,
                       std::vector<Option> choices, bool side_panel = false);
 
-    // The card of the pop-up inside the rectangle paint gives the screen.
-    plat::Rect card(const plat::Rect& rc) const;
-    // The title at the card's top left, and Save and Cancel at its bottom
-    // right, `bottom_gap` above its bottom edge.
-    void draw_title(Painter& p, const plat::Rect& card);
+    // The card's two columns of fields: left at x, right at x2, each c wide
+    // of the full width w; top is the card's top.
+    struct Columns {
+        plat::Rect card;
+        int x = 0, w = 0, c = 0, x2 = 0, top = 0;
+    };
+    // Works out the card inside the rectangle paint gives the screen (where
+    // the screen base drew it) and draws the title at its top left.
+    Columns draw_title(Painter& p, const plat::Rect& rc);
+    // Save and Cancel at the card's bottom right, `bottom_gap` above its edge.
     void draw_save_cancel(Painter& p, const plat::Rect& card, int bottom_gap = 66);
 
     // After a save: pops the form, shows `message` and hands the id to a copy

@@ -118,27 +118,27 @@ PartyForm::PartyForm(App& app, std::int64_t party, const std::string& name, Save
 }
 
 void PartyForm::draw(Painter& p, const plat::Rect& rc) {
-    const plat::Rect c = card(rc);
-    const int X = c.x1 + 28, W = c.width() - 56, C = W / 2 - 8, X2 = X + C + 16, T = c.y1;
-    draw_title(p, c);
+    const Columns g = draw_title(p, rc);
     const struct {
         const char* left;
         const char* right;
         int left_w;
     } rows[] = {
-        {"name", "phone", C}, {"gstin", "email", W / 2 - 104}, {"state", "address", C},
-        {"opening", "side", C}, {"ptype", "payac", C},
+        {"name", "phone", g.c}, {"gstin", "email", g.w / 2 - 104}, {"state", "address", g.c},
+        {"opening", "side", g.c}, {"ptype", "payac", g.c},
     };
-    int y = T + 68;
+    int y = g.top + 68;
     for (const auto& row : rows) {
-        kit.draw_field(p, row.left, X, y, row.left_w, kBoxHeight);
-        kit.draw_field(p, row.right, X2, y, C, kBoxHeight);
+        kit.draw_field(p, row.left, g.x, y, row.left_w, kBoxHeight);
+        kit.draw_field(p, row.right, g.x2, y, g.c, kBoxHeight);
         y += 70;
     }
-    kit.button(p, X + C - 88, T + 160, 88, kBoxHeight, "Fetch", kAccentOutline, [this] { fetch(); });
-    p.text(X, T + 412, W, 20, party_hint(kit.value("ptype"), kit.value("payac")), theme::muted, kFontNote, 'l');
-    draw_save_cancel(p, c);
-    if (id != 0) kit.button(p, X, c.y2 - 66, 110, 42, "Delete", kDangerOutline, [this] { confirm_delete(); });
+    kit.button(p, g.x + g.c - 88, g.top + 160, 88, kBoxHeight, "Fetch", kAccentOutline, [this] { fetch(); });
+    p.text(g.x, g.top + 412, g.w, 20, party_hint(kit.value("ptype"), kit.value("payac")), theme::muted, kFontNote,
+           'l');
+    draw_save_cancel(p, g.card);
+    if (id != 0)
+        kit.button(p, g.x, g.card.y2 - 66, 110, 42, "Delete", kDangerOutline, [this] { confirm_delete(); });
 }
 
 bool PartyForm::on_key(const Key& k) {
