@@ -16,6 +16,8 @@
 #include "quick/masters.h"
 #include "tests/ui/modern/party_fixture.h"
 #include "ui/classic/company_gst.h"
+#include "ui/modern/bank_form.h"
+#include "ui/modern/head_form.h"
 #include "ui/modern/party_form.h"
 
 namespace mparty_test {
@@ -475,6 +477,49 @@ TEST_F(PartyFormTest, FramesAndTypingInAListRunNoStatement) {
     paint();
     sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
     EXPECT_EQ(statements, 0);
+}
+
+// A login whose role may not manage masters: each form keeps its values and
+// shows the books' refusal, and nothing is written.
+TEST_F(PartyFormTest, WithoutTheMastersRightEveryFormRefuses) {
+    const std::int64_t party = stored("Kept Party", 0);
+    App& a = h.app();
+    a.user = "clerk";
+    a.role = "Clerk";
+    a.rights = {"sales", "view_reports"};
+    ASSERT_FALSE(a.has_right("manage_masters"));
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"a new party", [&] { mui::open_party_form(a, 0, "Clerk Party", record(), 0); }},
+        {"an altered party", [&] { mui::open_party_form(a, party, "", record(), 0); }},
+        {"a bank account", [&] { mui::open_bank_form(a, 0, "Clerk Bank", false, record()); }},
+        {"an expense head", [&] { mui::open_head_form(a, false, "Clerk Tea", record()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = ledger_count();
+        c.open();
+        auto* form = dynamic_cast<mui::MasterPopup*>(a.top_screen());
+        ASSERT_TRUE(form);
+        enter(*form, "name", "Renamed by clerk");
+        save();
+        ASSERT_EQ(a.top_screen(), form);
+        EXPECT_NE(form->kit.error.find("cannot"), std::string::npos) << form->kit.error;
+        EXPECT_EQ(form->kit.value("name"), "Renamed by clerk");
+        EXPECT_EQ(ledger_count(), before);
+        a.retire_all();
+    }
+    EXPECT_EQ(books().ledger_by_id(party)->name, "Kept Party");
+    EXPECT_TRUE(saved.empty());
+
+    open(party);
+    ASSERT_TRUE(click_caption("Delete"));
+    h.type("y");
+    EXPECT_TRUE(h.status_error());
+    EXPECT_NE(h.status().find("cannot"), std::string::npos) << h.status();
+    EXPECT_NE(books().ledger_by_id(party), nullptr);
 }
 
 }  // namespace
