@@ -2,9 +2,6 @@
 // drawing, save keys and saves through the company books.
 #include "ui/modern/dim_form.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -19,32 +16,25 @@
 #include "ui/classic/company_gst.h"
 #include "ui/classic/opt.h"
 #include "ui/modern/dim_actions.h"
+#include "ui/modern/text.h"
 
 namespace mui {
 
 namespace {
 
-// An amount in paise as a form field shows it: plain rupees, the paise only
-// when there are any ("2500", "-1200.50"); empty for 0.
+// An amount in paise as a form field shows it: num_text of the rupees
+// ("2500", "-1200.50"), empty for 0.
 std::string dim_amount_text(std::int64_t paise) {
-    if (paise == 0) return {};
-    const std::uint64_t size = paise < 0 ? 0 - static_cast<std::uint64_t>(paise) : static_cast<std::uint64_t>(paise);
-    char buf[40];
-    if (size % 100 == 0)
-        std::snprintf(buf, sizeof buf, "%s%" PRIu64, paise < 0 ? "-" : "", size / 100);
-    else
-        std::snprintf(buf, sizeof buf, "%s%" PRIu64 ".%02" PRIu64, paise < 0 ? "-" : "", size / 100, size % 100);
-    return buf;
+    return paise == 0 ? std::string() : num_text(static_cast<double>(paise) / 100.0);
 }
 
 // Ctrl+S or Ctrl+A without Alt: the forms' save keys.
 bool is_dim_save_key(const Key& k) { return (k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt; }
 
-// The card's left and top in the coordinates the screen draws in.
+// The pop-up card as the screen base draws it: popup_rect moved down to the
+// top of the painted rectangle.
 void card_corner(const MScreen& s, const plat::Rect& rc, plat::Rect& card) {
     card = s.popup_rect();
-    card.x1 += rc.x1;
-    card.x2 += rc.x1;
     card.y1 += rc.y1;
     card.y2 += rc.y1;
 }

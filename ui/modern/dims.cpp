@@ -239,6 +239,9 @@ void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const st
                        bool wide) {
     const reports::DimFigures& r = rows[i];
     const bool total = r.id == 0;
+    // The row itself is an area without an action, so that the pointer moving
+    // between rows repaints the highlight; its buttons lie over it.
+    kit.add_target(x0 + 28, y, w - 56, 42, {});
     if (total)
         p.fill(x0 + 28, y, w - 56, 42, theme::panel);
     else if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + 42)

@@ -4,6 +4,7 @@
 // to show the branch and tender list and to click what a frame drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,14 +100,45 @@ protected:
         return *list;
     }
 
-    // Every drawn text item that reads exactly `text`.
+    // Every text item of the content area (right of the side bar) that
+    // reads exactly `text`.
     std::vector<plat::TraceItem> drawn(const std::string& text) {
         std::vector<plat::TraceItem> out;
         for (const auto& t : h.drawn_text_items())
-            if (t.text == text) out.push_back(t);
+            if (t.text == text && t.rect.x1 >= h.app().sidebar_w) out.push_back(t);
         return out;
     }
     int count_drawn(const std::string& text) { return static_cast<int>(drawn(text).size()); }
+    // The texts of the content area (right of the side bar) whose middle lies
+    // within the 42 pixels of the table row whose first cell reads `name`,
+    // left to right: the cells, then the row's buttons.
+    std::vector<plat::TraceItem> row_of(const std::string& name) {
+        std::vector<plat::TraceItem> out;
+        const int left = h.app().sidebar_w;
+        plat::Rect head{};
+        for (const auto& t : h.drawn_text_items())
+            if (t.text == name && t.rect.x1 >= left) {
+                head = t.rect;
+                break;
+            }
+        if (head.y2 == 0) return out;
+        for (const auto& t : h.drawn_text_items()) {
+            const int mid = (t.rect.y1 + t.rect.y2) / 2;
+            if (t.rect.x1 >= left && mid >= head.y1 && mid < head.y1 + 42) out.push_back(t);
+        }
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rect.x1 < b.rect.x1; });
+        return out;
+    }
+    // Clicks the text that reads `text` on the row of `name`; false when none.
+    bool click_in_row(const std::string& name, const std::string& text) {
+        h.repaint();
+        for (const auto& t : row_of(name))
+            if (t.text == text) {
+                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
+                return true;
+            }
+        return false;
+    }
     // Clicks the middle of the n-th drawn text that reads `text`; false when
     // the frame has none.
     bool click_text(const std::string& text, std::size_t n = 0) {

@@ -145,15 +145,23 @@ TEST_F(DimsFormTest, NewTenderReportsTheSiteGodownOfItsPlace) {
 }
 
 TEST_F(DimsFormTest, DeleteAsksAndRefusesAPlaceInUse) {
+    // A branch whose own godown was removed can go; one that still has its
+    // godown, or has entries, is refused by the books.
     const std::int64_t idle = make_branch("Idle Branch");
+    books().delete_master("godown", books().place_godown(idle, 0));
+    const std::int64_t stocked = make_branch("Stocked Branch");
     const std::int64_t busy = make_branch("Busy Branch");
+    books().delete_master("godown", books().place_godown(busy, 0));
     receipt(make_ledger("Counter Sales", "Sales Accounts"), 50000, busy);
     struct Case {
         const char* name;
         std::int64_t id;
-        bool deleted;
+        const char* message;
+        bool error;
     };
-    const Case cases[] = {{"unused", idle, true}, {"with an entry", busy, false}};
+    const Case cases[] = {{"unused", idle, "Deleted", false},
+                          {"with its godown", stocked, "Godowns belong to this branch; move them first", true},
+                          {"with an entry", busy, "", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = books().dim_by_id(c.id)->name;
@@ -163,13 +171,14 @@ TEST_F(DimsFormTest, DeleteAsksAndRefusesAPlaceInUse) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->question, "Delete " + name + "?");
         h.type("y");
-        if (c.deleted) {
-            EXPECT_EQ(h.status(), "Deleted");
-            EXPECT_FALSE(h.status_error());
+        EXPECT_EQ(h.status_error(), c.error);
+        if (*c.message) {
+            EXPECT_EQ(h.status(), c.message);
+        }
+        if (!c.error) {
             EXPECT_EQ(h.top<DimForm>(), nullptr);
             EXPECT_EQ(books().dim_by_id(c.id), nullptr);
         } else {
-            EXPECT_TRUE(h.status_error());
             EXPECT_FALSE(h.status().empty());
             EXPECT_EQ(h.top<DimForm>(), &f);
             EXPECT_NE(books().dim_by_id(c.id), nullptr);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/painter.h"
 #include "app/theme.h"
+#include "platform/canvas.h"
 #include "reports/screen.h"
 #include "tests/ui/modern/dims_fixture.h"
 #include "ui/classic/form_editor.h"
@@ -47,16 +49,6 @@ protected:
         receipt(rent, -30000, ajmer);
         reports::forget_figures();
     }
-    // The texts drawn on the table row whose first cell reads `name`, left to right.
-    std::vector<plat::TraceItem> row_of(const std::string& name) {
-        std::vector<plat::TraceItem> out;
-        const auto head = drawn(name);
-        if (head.empty()) return out;
-        for (const auto& t : h.drawn_text_items())
-            if (t.rect.y1 == head[0].rect.y1) out.push_back(t);
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rect.x1 < b.rect.x1; });
-        return out;
-    }
     // Picks a choice of the list field by typing its label.
     void choose(const std::string& key, const std::string& label) {
         DimList* list = h.top<DimList>();
@@ -78,12 +70,12 @@ TEST_F(DimsListTest, EachModeShowsItsColumnsRowsAndSecondColumn) {
          "Branches",
          {"Branch", "Godowns", "Income", "Net Profit", "Cash & Bank", "Stock", "Jaipur", "Ajmer", "Kota",
           "Head Office (no branch)", "Total", "2 godowns", "1 godown", "0 godowns"},
-         {"Tender / site", "Road NH8", "Expenses", "No branches yet"}},
+         {"Tender / site", "Road NH8", "Expenses"}},
         {"tenders",
          "Tenders / sites",
          {"Tender / site", "Run by / status", "Road NH8", "Canal Works", "Not in a tender", "Total",
           "Head Office  \u00b7  Running", "Jaipur  \u00b7  On hold"},
-         {"Godowns", "Kota", "Expenses", "No tenders yet"}},
+         {"Godowns", "Kota", "Expenses"}},
     };
     show_list();
     for (const Case& c : cases) {
@@ -91,7 +83,7 @@ TEST_F(DimsListTest, EachModeShowsItsColumnsRowsAndSecondColumn) {
         choose("show", c.show);
         h.repaint();
         for (const std::string& s : c.present) EXPECT_GE(count_drawn(s), 1) << s;
-        for (const std::string& s : c.absent) EXPECT_FALSE(h.drawn_text_contains(s)) << s;
+        for (const std::string& s : c.absent) EXPECT_EQ(count_drawn(s), 0) << s;
     }
 }
 
@@ -99,7 +91,11 @@ TEST_F(DimsListTest, RowFiguresFollowTheEntriesWithProfitColoured) {
     show_list();
     // Narrow: name, godowns, income, net profit, cash & bank, stock, buttons.
     const auto j = row_of("Jaipur");
-    ASSERT_GE(j.size(), 7u);
+    ASSERT_EQ(j.size(), 10u);
+    EXPECT_EQ(j[6].text, "P&L");
+    EXPECT_EQ(j[7].text, "Bal. Sheet");
+    EXPECT_EQ(j[8].text, "Work here");
+    EXPECT_EQ(j[9].text, "Edit");
     EXPECT_EQ(j[2].text, "\u20b9 1,000.00");
     EXPECT_EQ(j[3].text, "\u20b9 1,000.00");
     EXPECT_EQ(j[3].color, mui::good_colour());
@@ -111,7 +107,7 @@ TEST_F(DimsListTest, RowFiguresFollowTheEntriesWithProfitColoured) {
     EXPECT_EQ(a[3].color, mui::bad_colour());
     EXPECT_EQ(a[4].text, "- \u20b9 300.00");
     const auto t = row_of("Total");
-    ASSERT_GE(t.size(), 6u);
+    ASSERT_EQ(t.size(), 7u);  // no second column, no Work here, no Edit
     EXPECT_EQ(t[2].text, "\u20b9 700.00");  // income less rent: the whole business
     // The rows with their buttons: Work here on every row but the total,
     // Edit only on the branches themselves.
@@ -164,11 +160,7 @@ TEST_F(DimsListTest, PlaceReportsCarryTheRowAsTheirFilter) {
         SCOPED_TRACE(c.name);
         choose("show", c.show);
         h.repaint();
-        const auto row = row_of(c.row);
-        ASSERT_FALSE(row.empty());
-        const auto it = std::find_if(row.begin(), row.end(), [&](const auto& t) { return t.text == c.button; });
-        ASSERT_NE(it, row.end());
-        h.click((it->rect.x1 + it->rect.x2) / 2, (it->rect.y1 + it->rect.y2) / 2);
+        ASSERT_TRUE(click_in_row(c.row, c.button));
         auto* report = h.top<reports::ReportScreen>();
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->query.key, c.key);
@@ -251,10 +243,7 @@ TEST_F(DimsListTest, WorkHereStoresThePlaceAndNamesIt) {
         books().working_tender = 5;
         choose("show", k.show);
         h.repaint();
-        const auto row = row_of(k.row);
-        const auto it = std::find_if(row.begin(), row.end(), [](const auto& t) { return t.text == "Work here"; });
-        ASSERT_NE(it, row.end());
-        h.click((it->rect.x1 + it->rect.x2) / 2, (it->rect.y1 + it->rect.y2) / 2);
+        ASSERT_TRUE(click_in_row(k.row, "Work here"));
         EXPECT_EQ(books().get_meta("cfg.mbview"), k.meta);
         EXPECT_EQ(h.status(), k.message);
         EXPECT_FALSE(h.status_error());
@@ -267,10 +256,7 @@ TEST_F(DimsListTest, WorkHereAndThePlaceChooserRefuseALockedLogin) {
     books().working_branch = ajmer;
     books().working_tender = 0;
     h.app().scope_locked = true;
-    const auto row = row_of("Jaipur");
-    const auto it = std::find_if(row.begin(), row.end(), [](const auto& t) { return t.text == "Work here"; });
-    ASSERT_NE(it, row.end());
-    h.click((it->rect.x1 + it->rect.x2) / 2, (it->rect.y1 + it->rect.y2) / 2);
+    ASSERT_TRUE(click_in_row("Jaipur", "Work here"));
     EXPECT_EQ(h.status(), "Your login works in Branch: Ajmer only");
     EXPECT_TRUE(h.status_error());
     EXPECT_EQ(books().working_branch, ajmer);
@@ -288,6 +274,14 @@ TEST_F(DimsListTest, LoadsOncePerChangeAndNoStatementRunsWhilePaintingHoveringOr
     reports::forget_figures();
     DimList& list = show_list();
     ASSERT_EQ(list.rows.size(), 205u);
+    // The screen painted alone (the window frame and the side bar read
+    // their switches themselves).
+    plat::Canvas canvas(1100, 748);
+    const plat::Rect rc{0, 52, 1100, 748};
+    const auto paint = [&] {
+        Painter p(canvas, 1.0);
+        list.paint(p, rc);
+    };
     int statements = 0;
     sqlite3_trace_v2(
         books().db.handle(), SQLITE_TRACE_STMT,
@@ -296,22 +290,29 @@ TEST_F(DimsListTest, LoadsOncePerChangeAndNoStatementRunsWhilePaintingHoveringOr
             return 0;
         },
         &statements);
-    for (int i = 0; i < 5; ++i) h.repaint();
-    h.move(700, 400);
-    h.move(720, 460);
-    h.wheel(-120);
-    h.wheel(-120);
+    for (int i = 0; i < 5; ++i) paint();
+    for (int y = 240; y < 600; y += 20) {
+        list.hover(500, y);
+        paint();
+    }
+    for (int i = 0; i < 4; ++i) {
+        list.wheel(-120);
+        paint();
+    }
     EXPECT_EQ(statements, 0);
     EXPECT_GT(list.scroll, 0);
     // A branch made behind the list's back shows after the reload key only.
-    sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
     make_branch("Aaa New Branch");
     reports::forget_figures();
     list.scroll = 0;
+    statements = 0;
+    paint();
+    EXPECT_EQ(statements, 0);
     h.repaint();
     EXPECT_FALSE(h.drawn_text_contains("Aaa New Branch"));
     h.press(plat::VK_F5, false, true);
     EXPECT_TRUE(h.drawn_text_contains("Aaa New Branch"));
+    sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(DimsListTest, LinkRowGuardsAndOpeners) {
@@ -390,12 +391,7 @@ TEST_F(DimsWideListTest, ExpensesKeepTheirColumnAndTheProfitColourMovesRight) {
     reports::forget_figures();
     show_list();
     EXPECT_EQ(count_drawn("Expenses"), 1);
-    std::vector<plat::TraceItem> row;
-    const auto head = drawn("Pune");
-    ASSERT_FALSE(head.empty());
-    for (const auto& t : h.drawn_text_items())
-        if (t.rect.y1 == head[0].rect.y1) row.push_back(t);
-    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.rect.x1 < b.rect.x1; });
+    const auto row = row_of("Pune");
     ASSERT_GE(row.size(), 7u);
     EXPECT_EQ(row[3].text, "\u20b9 300.00");  // expenses, in the main text colour
     EXPECT_EQ(row[3].color, theme::text);

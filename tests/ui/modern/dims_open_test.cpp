@@ -43,7 +43,7 @@ protected:
     }
     std::string figures_line() {
         for (const std::string& t : h.drawn_texts())
-            if (t.rfind("Opening ", 0) == 0) return t;
+            if (t.rfind("Opening \u20b9", 0) == 0) return t;
         return {};
     }
 };
