@@ -22,7 +22,8 @@ namespace mui {
 
 namespace {
 
-constexpr int kDimRowH = 44;  // one table row, divider included
+constexpr int kDimRowH = 44;   // one table row, divider included
+constexpr int kLinkRowH = 46;  // a wrapped line of the link row
 
 // The table's header row: each title inside its column, 10 pixels in.
 void draw_dim_header(Painter& p, int x, int y, const std::vector<Column>& cols) {
@@ -156,8 +157,8 @@ bool DimList::on_key(const Key& k) {
 void DimList::draw(Painter& p, const plat::Rect& rc) {
     if (!loaded) load();
     App& a = *app;
-    const int x0 = rc.x1, top = rc.y1, w = rc.width();
-    const int H = rc.y2 - top - 138;
+    const int x0 = rc.x1, w = rc.width();
+    int top = rc.y1;
     const bool tender = tender_mode();
 
     kit.draw_field(p, "show", x0 + 20, top + 16, 190, 34);
@@ -195,12 +196,20 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
          }},
         {"Work in... (Ctrl+B)", [ap] { ap->pick_view(); }},
     };
-    int x = x0 + 20;
+    // The row wraps where the window is too narrow for it, rather than
+    // leaving its last links out of reach; the table moves down with it.
+    int x = x0 + 20, y = top + 88;
     for (const auto& [caption, action] : links) {
         const int bw = p.text_width(caption, 1) + 36;
-        kit.button(p, x, top + 88, bw, 36, caption, 3, action);
+        if (x > x0 + 20 && x + bw > x0 + w - 20) {
+            x = x0 + 20;
+            y += kLinkRowH;
+        }
+        kit.button(p, x, y, bw, 36, caption, 3, action);
         x += bw + 10;
     }
+    top = y - 88;  // from here on, the table follows the last line of links
+    const int H = rc.y2 - top - 138;
 
     // The table.
     const bool wide = w - 40 > 1300;
@@ -223,7 +232,7 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     scroll_max = std::max(0, (count - n) * kDimRowH);
     scroll = std::clamp(scroll, 0, scroll_max);
     const int first = scroll / kDimRowH;
-    int y = top + 184;
+    y = top + 184;
     for (int i = first; i < first + n && i < count; ++i) {
         draw_row(p, static_cast<std::size_t>(i), x0, y, w, cols, wide);
         y += kDimRowH;

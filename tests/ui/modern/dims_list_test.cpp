@@ -263,6 +263,7 @@ TEST_F(DimsListTest, WorkHereAndThePlaceChooserRefuseALockedLogin) {
     EXPECT_EQ(books().get_meta("cfg.mbview"), "0|0");
 
     const std::size_t depth = h.depth();
+    h.app().status_text.clear();
     ASSERT_TRUE(click_text("Work in... (Ctrl+B)"));
     EXPECT_EQ(h.status(), "Your login works in Branch: Ajmer only");
     EXPECT_EQ(h.depth(), depth);
@@ -342,6 +343,16 @@ TEST_F(DimsEmptyListTest, NoPlacesShowTheTwoRowsTheNoteAndTheGuards) {
     EXPECT_EQ(count_drawn("Work here"), 1);
     EXPECT_EQ(count_drawn("Edit"), 0);
     EXPECT_EQ(count_drawn("No branches yet - + New Branch (each gets its own godown, P&L and balance sheet)"), 1);
+
+    // At 1280 pixels the link row wraps: every link stays inside the window.
+    for (const char* link : {"Money transfer", "Goods transfer", "Tender partners & deposits", "Tender register",
+                             "+ Godown", "Openings by branch", "Openings by tender", "Work in... (Ctrl+B)"}) {
+        SCOPED_TRACE(link);
+        const auto items = drawn(link);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_LE(items[0].rect.x2, 1280);
+    }
+    EXPECT_LT(drawn("Work in... (Ctrl+B)")[0].rect.y1, drawn("Branch")[0].rect.y1);  // above the table
 
     struct Case {
         const char* link;
