@@ -101,7 +101,7 @@ void DimList::load() {
     int from = 0, to = 0;
     dim_period(a, kit.value("period"), from, to);
     const bool tender = tender_mode();
-    second.clear();
+    cells.clear();
     try {
         rows = reports::dim_summary(a.books, tender ? "Tender" : "Branch", from, to);
         kit.error.clear();
@@ -109,13 +109,13 @@ void DimList::load() {
         rows.clear();
         kit.error = ex.what();
     }
-    // The second column is worked out here, not at every paint.
-    second.reserve(rows.size());
+    // The cell texts are made here, not at every paint.
+    cells.reserve(rows.size());
     for (const reports::DimFigures& r : rows) {
-        if (r.id <= 0)
-            second.emplace_back();
-        else
-            second.push_back(tender ? tender_status_text(a.books, r.id) : godown_count_text(a.books, r.id));
+        std::string second;
+        if (r.id > 0) second = tender ? tender_status_text(a.books, r.id) : godown_count_text(a.books, r.id);
+        cells.push_back({r.name, std::move(second), money_text(r.income), money_text(r.expenses),
+                         money_text(r.nett_profit, true), money_text(r.cash_bank, true), money_text(r.stock)});
     }
     loaded = true;
 }
@@ -232,9 +232,12 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     scroll_max = std::max(0, (count - n) * kDimRowH);
     scroll = std::clamp(scroll, 0, scroll_max);
     const int first = scroll / kDimRowH;
+    RowButtons buttons;
+    const char* const captions[4] = {"P&L", "Bal. Sheet", "Work here", "Edit"};
+    for (int b = 0; b < 4; ++b) buttons.w[b] = p.text_width(captions[b], 2) + 26;
     y = top + 184;
     for (int i = first; i < first + n && i < count; ++i) {
-        draw_row(p, static_cast<std::size_t>(i), x0, y, w, cols, wide);
+        draw_row(p, static_cast<std::size_t>(i), x0, y, w, cols, wide, buttons);
         y += kDimRowH;
     }
     if (rows.size() <= 2)
@@ -244,9 +247,10 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
                theme::faint, 5, 'l');
 }
 
-void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols,
-                       bool wide) {
+void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols, bool wide,
+                       const RowButtons& buttons) {
     const reports::DimFigures& r = rows[i];
+    const std::vector<std::string>& texts = cells[i];
     const bool total = r.id == 0;
     // The row itself is an area without an action, so that the pointer moving
     // between rows repaints the highlight; its buttons lie over it.
@@ -256,19 +260,15 @@ void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const st
     else if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + 42)
         p.round_rect(x0 + 28, y, w - 56, 42, 5, theme::panel);
 
-    std::vector<std::string> cells = {r.name, i < second.size() ? second[i] : std::string(), money_text(r.income)};
-    if (wide) cells.push_back(money_text(r.expenses));
-    cells.push_back(money_text(r.nett_profit, true));
-    cells.push_back(money_text(r.cash_bank, true));
-    cells.push_back(money_text(r.stock));
-    const std::size_t profit_col = wide ? 4 : 3;
-
+    // Column c of the table shows cell c, or cell c + 1 once Expenses (cell
+    // 3) is left out.
     int x = x0 + 30;
-    for (std::size_t c = 0; c < cells.size() && c + 1 < cols.size(); ++c) {
+    for (std::size_t c = 0; c + 1 < cols.size(); ++c) {
+        const std::size_t cell = !wide && c >= 3 ? c + 1 : c;
         std::uint32_t ink = theme::text;
-        if (c == profit_col) ink = r.nett_profit >= 0 ? good_colour() : bad_colour();
-        if (c == 1) ink = theme::muted;
-        p.text(x + 10, y, cols[c].width - 20, 42, cells[c], ink, c == 0 || total ? 1 : 0, cols[c].align);
+        if (cell == 4) ink = r.nett_profit >= 0 ? good_colour() : bad_colour();
+        if (cell == 1) ink = theme::muted;
+        p.text(x + 10, y, cols[c].width - 20, 42, texts[cell], ink, c == 0 || total ? 1 : 0, cols[c].align);
         x += cols[c].width;
     }
     x += 6;
@@ -276,16 +276,16 @@ void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const st
     App* a = app;
     const std::int64_t id = r.id;
     const bool tender = tender_mode();
-    const auto row_button = [&](const char* caption, int style, std::function<void()> action) {
-        const int bw = p.text_width(caption, 2) + 26;
-        kit.button(p, x, y + 6, bw, 30, caption, style, std::move(action));
-        x += bw + 6;
+    const auto row_button = [&](int b, const char* caption, int style, std::function<void()> action) {
+        kit.button(p, x, y + 6, buttons.w[b], 30, caption, style, std::move(action));
+        x += buttons.w[b] + 6;
     };
-    row_button("P&L", 1, [this, id] { open_place_report("pl", id); });
-    row_button("Bal. Sheet", 1, [this, id] { open_place_report("bs", id); });
-    if (id != 0) row_button("Work here", 3, [a, id, tender] { work_here(*a, id, tender); });
+    row_button(0, "P&L", 1, [this, id] { open_place_report("pl", id); });
+    row_button(1, "Bal. Sheet", 1, [this, id] { open_place_report("bs", id); });
+    if (id != 0) row_button(2, "Work here", 3, [a, id, tender] { work_here(*a, id, tender); });
     if (id > 0)
-        row_button("Edit", 3, [a, id, tender] { a->push(std::make_unique<DimForm>(*a, tender ? "Tender" : "Branch", id, 0)); });
+        row_button(3, "Edit", 3,
+                   [a, id, tender] { a->push(std::make_unique<DimForm>(*a, tender ? "Tender" : "Branch", id, 0)); });
     p.hline(x0 + 34, x0 + w - 34, y + 43, soft_line_colour());
 }
 

@@ -37,12 +37,18 @@ public:
     // A new branch or tender form of the shown kind.
     void open_new(bool tender);
 
-    // The second column of each row, worked out with the rows.
-    std::vector<std::string> second;
+    // The texts of each row's cells, worked out with the rows: name, second
+    // column, income, expenses, net profit, cash and bank, stock.
+    std::vector<std::vector<std::string>> cells;
 
 private:
     void load();
-    void draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols, bool wide);
+    // The width of each row button ("P&L", "Bal. Sheet", "Work here", "Edit").
+    struct RowButtons {
+        int w[4] = {0, 0, 0, 0};
+    };
+    void draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols, bool wide,
+                  const RowButtons& buttons);
 };
 
 // The section screen for "dims"; the factory sets its title and section flag.
