@@ -28,8 +28,15 @@ std::string dim_amount_text(std::int64_t paise) {
     return paise == 0 ? std::string() : num_text(static_cast<double>(paise) / 100.0);
 }
 
-// Ctrl+S or Ctrl+A without Alt: the forms' save keys.
-bool is_dim_save_key(const Key& k) { return (k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt; }
+// Ctrl+S or Ctrl+A without Alt, the forms' save keys: commits the focused
+// field and runs the save; false for any other key.
+template <class Form>
+bool take_dim_save_key(Form& form, const Key& k) {
+    if ((k.vk != 'S' && k.vk != 'A') || !k.ctrl || k.alt) return false;
+    form.kit.commit();
+    form.save();
+    return true;
+}
 
 // The pop-up card as the screen base draws it: popup_rect moved down to the
 // top of the painted rectangle.
@@ -134,12 +141,7 @@ DimForm::DimForm(App& app, std::string kind_, std::int64_t id_, std::int64_t bra
 
 DimForm::~DimForm() = default;
 
-bool DimForm::on_key(const Key& k) {
-    if (!is_dim_save_key(k)) return false;
-    kit.commit();
-    save();
-    return true;
-}
+bool DimForm::on_key(const Key& k) { return take_dim_save_key(*this, k); }
 
 void DimForm::draw(Painter& p, const plat::Rect& rc) {
     plat::Rect card;
@@ -267,12 +269,7 @@ DimOpenForm::DimOpenForm(App& app, std::string kind_) : kind(std::move(kind_)) {
 
 DimOpenForm::~DimOpenForm() = default;
 
-bool DimOpenForm::on_key(const Key& k) {
-    if (!is_dim_save_key(k)) return false;
-    kit.commit();
-    save();
-    return true;
-}
+bool DimOpenForm::on_key(const Key& k) { return take_dim_save_key(*this, k); }
 
 void DimOpenForm::ledger_picked(Field& f) {
     const std::string picked = f.text;

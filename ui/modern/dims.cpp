@@ -53,30 +53,26 @@ std::string tender_status_text(const Books& b, std::int64_t tender) {
 
 DimList::DimList(App& app) {
     attach(app);
-    Field show;
-    show.key = "show";
-    show.label = "Show";
-    show.text = "Branches";
-    show.kind = FK_LIST;
-    show.panel = false;
-    show.options = [] {
+    // Both fields are drop-down lists whose change reloads the rows.
+    const auto add = [this](const char* key, const char* label, const char* text,
+                            std::function<std::vector<Option>()> options) {
+        Field f;
+        f.key = key;
+        f.label = label;
+        f.text = text;
+        f.kind = FK_LIST;
+        f.panel = false;
+        f.options = std::move(options);
+        f.on_change = [this](Field&) { loaded = false; };
+        kit.fields.push_back(std::move(f));
+    };
+    add("show", "Show", "Branches", [] {
         std::vector<Option> out(2);
         out[0].label = "Branches";
         out[1].label = "Tenders / sites";
         return out;
-    };
-    show.on_change = [this](Field&) { loaded = false; };
-    kit.fields.push_back(std::move(show));
-
-    Field period;
-    period.key = "period";
-    period.label = "Period";
-    period.text = "This Financial Year";
-    period.kind = FK_LIST;
-    period.panel = false;
-    period.options = [] { return period_options(); };
-    period.on_change = [this](Field&) { loaded = false; };
-    kit.fields.push_back(std::move(period));
+    });
+    add("period", "Period", "This Financial Year", [] { return period_options(); });
 }
 
 DimList::~DimList() = default;
