@@ -44,6 +44,7 @@ protected:
         App& a = h.app();
         a.user = "clerk";
         a.role = "Clerk";
+        a.online_company.role = "Clerk";
         a.rights = std::move(rights);
     }
 };
