@@ -114,9 +114,8 @@ bool RoleForm::on_key(const Key& k) {
 }
 
 void RoleForm::draw(Painter& p, const plat::Rect& rc) {
-    (void)rc;
     const plat::Rect card = popup_rect();
-    const int L = card.x1, T = card.y1, R = card.x2, B = card.y2, W = R - L;
+    const int L = rc.x1 + card.x1, T = rc.y1 + card.y1, W = card.width(), R = L + W, B = T + card.height();
     p.text(L + 28, T + 22, W - 56, 30, title_text, theme::text, 6, 'l');
     kit.draw_field(p, "name", L + 28, T + 66, 320, 34);
     // Two columns: the first half of the permissions on the left, the rest on the right.
