@@ -160,11 +160,7 @@ TEST_F(RoleFormTest, ClosingAfterAChangeAsks) {
 
 TEST_F(RoleFormTest, DeleteAsksAndRemovesTheRoleByItsStoredName) {
     open_page({});
-    users::save_role(h.app().books.db, "", {"Packer", {"sales"}, false});
-    page()->refresh();
-    h.repaint();
-    ASSERT_TRUE(click_text("Packer"));
-    mui::RoleForm* f = role_form();
+    mui::RoleForm* f = open_role_row({"Packer", {"sales"}, false}, "Packer");
     ASSERT_NE(f, nullptr);
     // The name edited first: Delete still names and removes "Packer".
     h.type("Loader");
@@ -185,11 +181,8 @@ TEST_F(RoleFormTest, DeleteAsksAndRemovesTheRoleByItsStoredName) {
 
 TEST_F(RoleFormTest, ARoleAUserHoldsIsNotDeleted) {
     open_page({{"Asha", "admin", true, ""}}, "Asha");
-    users::save_role(h.app().books.db, "", {"Packer", {"sales"}, false});
+    ASSERT_NE(open_role_row({"Packer", {"sales"}, false}, "Packer"), nullptr);
     users::store_user(h.app().books.db, "", {"Ravi", "Packer", true, ""}, "secret1");
-    page()->refresh();
-    h.repaint();
-    ASSERT_TRUE(click_text("sales"));  // the role's row (the user's row shows its name too)
     ASSERT_TRUE(click_text("Delete"));
     h.type("y");
     ASSERT_NE(role_form(), nullptr);
@@ -202,14 +195,10 @@ TEST_F(RoleFormTest, ARoleAUserHoldsIsNotDeleted) {
 // and puts the saved permissions in force at once.
 TEST_F(RoleFormTest, RenamingTheRoleOfTheLoggedInUserFollowsIt) {
     open_page({{"Asha", "admin", true, ""}}, "Asha");
-    users::save_role(h.app().books.db, "", {"Boss", {"manage_users", "sales"}, false});
+    mui::RoleForm* f = open_role_row({"Boss", {"manage_users", "sales"}, false}, "Boss");
+    ASSERT_NE(f, nullptr);
     users::store_user(h.app().books.db, "", {"Kiran", "Boss", true, ""}, "secret1");
     h.app().set_user("Kiran", "Boss");  // as a login of Kiran leaves it
-    page()->refresh();
-    h.repaint();
-    ASSERT_TRUE(click_text("sales, manage_users"));
-    mui::RoleForm* f = role_form();
-    ASSERT_NE(f, nullptr);
     h.type("Chief");
     f->kit.find("p_sales")->text = "No";
     f->kit.find("p_view_reports")->text = "Yes";

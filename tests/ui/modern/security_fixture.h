@@ -49,6 +49,14 @@ protected:
         h.click((t->rect.x1 + t->rect.x2) / 2, (t->rect.y1 + t->rect.y2) / 2);
         return true;
     }
+    // Stores a custom role, reads the page again and clicks its row by the
+    // drawn text `row`; the role form that opened, or null.
+    mui::RoleForm* open_role_row(const users::Role& role, const std::string& row) {
+        users::save_role(h.app().books.db, "", role);
+        page()->refresh();
+        h.repaint();
+        return click_text(row) ? role_form() : nullptr;
+    }
     // Picks a choice of the focused list field by typing it and pressing Tab.
     void pick(const std::string& choice) {
         h.type(choice);

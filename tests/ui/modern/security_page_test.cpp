@@ -98,12 +98,12 @@ TEST_F(SecurityPage, UserRowsAndTheLoginLine) {
 
 TEST_F(SecurityPage, CustomRolesShowTheirKeysInListOrderAndOpenTheirForm) {
     open_page({});
-    users::save_role(h.app().books.db, "", {"Counter", {"view_reports", "sales"}, false});
-    page()->refresh();
-    h.repaint();
+    mui::RoleForm* f = open_role_row({"Counter", {"view_reports", "sales"}, false}, "sales, view_reports");
+    ASSERT_NE(f, nullptr);
+    h.press(plat::VK_ESCAPE);
     EXPECT_EQ(line_of(h.drawn_text_items(), "Counter"), (std::vector<std::string>{"Counter", "sales, view_reports"}));
-    ASSERT_TRUE(click_text("sales, view_reports"));
-    mui::RoleForm* f = role_form();
+    ASSERT_TRUE(click_text("Counter"));
+    f = role_form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->title_text, "Role - Counter");
     EXPECT_EQ(f->stored_name, "Counter");
