@@ -157,18 +157,44 @@ TEST_F(SecurityPage, UserFormsOpenFromThePageAndComeBackToIt) {
     EXPECT_EQ(h.top_title(), "User Alteration - Asha");
     h.press(plat::VK_ESCAPE);
     ASSERT_EQ(h.top<mui::Security>(), page());
+}
 
-    ASSERT_TRUE(click_text("+ Add user"));
-    FormEditor* f = h.top<FormEditor>();
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->title_text, "Create User");
-    f->values["name"] = "Meera";
-    f->values["role"] = "Accountant";
-    f->values["pw"] = f->values["pw2"] = "secret9";
-    h.ctrl('A');
-    EXPECT_EQ(h.top<mui::Security>(), page());
-    EXPECT_EQ(h.status(), "User saved");
-    EXPECT_EQ(line_of(h.drawn_text_items(), "Meera"), (std::vector<std::string>{"Meera", "Accountant", "can log in"}));
+// A user saved in the classic form shows on the page, which is on top again
+// (the classic form's own users list is not left over it).
+TEST_F(SecurityPage, SavedUsersShowOnThePage) {
+    struct Case {
+        const char* name;
+        std::vector<users::User> before;
+        const char* button;
+        const char* form_title;
+        const char* role;
+        const char* message;
+        const char* login_line;
+        std::vector<std::string> row;
+    } cases[] = {
+        {"first user", {}, "+ First user", "Create Administrator", "Administrator",
+         "Company login is on: Login Test Traders asks for a password from now on", kOn,
+         {"Meera", "Administrator", "can log in"}},
+        {"another user", {{"Asha", "admin", true, ""}}, "+ Add user", "Create User", "Accountant", "User saved", kOn,
+         {"Meera", "Accountant", "can log in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_page(c.before, c.before.empty() ? "" : "Asha");
+        ASSERT_TRUE(click_text(c.button));
+        FormEditor* f = h.top<FormEditor>();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->title_text, c.form_title);
+        f->values["name"] = "Meera";
+        f->values["role"] = c.role;
+        f->values["pw"] = f->values["pw2"] = "secret9";
+        h.ctrl('A');
+        EXPECT_EQ(h.top<mui::Security>(), page());
+        EXPECT_EQ(h.status(), c.message);
+        EXPECT_TRUE(h.drawn_text_contains(c.login_line));
+        EXPECT_EQ(line_of(h.drawn_text_items(), "Meera"), c.row);
+        h.app().close_company();
+    }
 }
 
 // Many roles: the wheel scrolls until the roles card ends 36 pixels above
