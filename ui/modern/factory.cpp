@@ -12,6 +12,7 @@
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
 #include "ui/modern/screen.h"
+#include "ui/modern/settings_hub.h"
 
 namespace mui {
 
@@ -50,9 +51,10 @@ public:
         const int w = std::min(560, rc.width() - 40);
         const int x = (rc.width() - w) / 2;
         const int y = rc.y1 + 60;
-        draw_card(p, x, y, w, 120);
+        draw_card(p, x, y, w, 140);
         p.text(x + 24, y + 24, w - 48, 30, title_text, theme::text, 6);
         p.text(x + 24, y + 66, w - 48, 24, what_ + " is not available in this build yet", theme::muted, 0);
+        p.text(x + 24, y + 96, w - 48, 22, "Ctrl+Alt+T switches to the keyboard (Tally) mode", theme::faint, 2);
     }
 
 private:
@@ -61,7 +63,7 @@ private:
 
 // The sections this module builds itself; null for the others.
 std::unique_ptr<MScreen> own_section(App& app, const std::string& key) {
-    (void)app, (void)key;
+    if (key == "settings") return make_settings(app);
     return nullptr;
 }
 
