@@ -1,8 +1,7 @@
 #pragma once
-// A whole App on the headless back end with a fresh company in Maharashtra
-// open in the Modern mode, for the party, bank account and head forms: they
-// are opened through their openers over the home section and driven with
-// keys and clicks through the App's dispatch.
+// The Modern test company (in Maharashtra) for the party, bank account and
+// head forms: they are opened through their openers over the home section
+// and driven with keys and clicks through the App's dispatch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,33 +14,24 @@
 #include "books/company_create.h"
 #include "platform/keys.h"
 #include "tests/support/app_harness.h"
+#include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/master_popup.h"
 
 namespace mparty_test {
 
-class MasterForms : public ::testing::Test {
+class MasterForms : public modern_test::ModernApp {
 protected:
-    testsupport::AppHarness h;
-    std::string db_path;
     std::vector<std::int64_t> saved;  // what the forms' callbacks received
 
+    // The Modern test company, its State made Maharashtra, with the rights
+    // check that entering a company gives the books (the role's rights).
     void SetUp() override {
-        CompanyInfo info;
-        info.name = "Form Test Traders";
+        open_company();
+        CompanyInfo info = books().company;
         info.state = "Maharashtra";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        db_path = new_company(h.app().data_path, info, 0);
-        App& a = h.app();
-        a.classic_mode = false;
-        a.load_company(db_path);
-        ASSERT_TRUE(a.company_open) << h.status();
-        a.today = 20260601;
-        a.books.working_date = 20260601;
-        a.period_from = 20260401;
-        a.period_to = 20270331;
-        a.show_section("home");
-        h.repaint();
+        books().save_company(info);
+        ASSERT_EQ(books().company.state, "Maharashtra");
+        books().rights_check = [this](const std::string& right) { h.app().require_right(right); };
     }
 
     Books& books() { return h.app().books; }

@@ -3,7 +3,6 @@
 // refusals that keep the form open, the question on leaving a changed form,
 // the GSTIN fill (Alt+L) and the delete.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
@@ -447,18 +446,13 @@ TEST_F(PartyFormTest, ClickingAFieldFocusesItAndTheSaveButtonSaves) {
 TEST_F(PartyFormTest, FramesAndTypingInAListRunNoStatement) {
     const std::int64_t id = stored("Frame Traders", 99900);
     PartyForm& form = open(id);
-    int statements = 0;
-    const auto count = [](unsigned, void* ctx, void*, void*) -> int {
-        ++*static_cast<int*>(ctx);
-        return 0;
-    };
     plat::Canvas canvas(1048, 800);
     const auto paint = [&] {
         Painter p(canvas, 1.0);
         form.paint(p, plat::Rect{0, 52, 1048, 760});
     };
     paint();
-    sqlite3_trace_v2(books().db.handle(), SQLITE_TRACE_STMT, count, &statements);
+    const modern_test::StatementCount statements(books().db.handle());
     form.kit.focus_key("state");
     ASSERT_TRUE(form.kit.list_open);
     for (char16_t c : std::u16string(u"ma")) {
@@ -475,8 +469,7 @@ TEST_F(PartyFormTest, FramesAndTypingInAListRunNoStatement) {
     }
     form.key(key_of(plat::VK_TAB));
     paint();
-    sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
-    EXPECT_EQ(statements, 0);
+    EXPECT_EQ(statements.count(), 0);
 }
 
 // A login whose role may not manage masters: each form keeps its values and
@@ -484,9 +477,7 @@ TEST_F(PartyFormTest, FramesAndTypingInAListRunNoStatement) {
 TEST_F(PartyFormTest, WithoutTheMastersRightEveryFormRefuses) {
     const std::int64_t party = stored("Kept Party", 0);
     App& a = h.app();
-    a.user = "clerk";
-    a.role = "Clerk";
-    a.rights = {"sales", "view_reports"};
+    log_in_with({"sales", "view_reports"});
     ASSERT_FALSE(a.has_right("manage_masters"));
     struct Case {
         const char* name;
