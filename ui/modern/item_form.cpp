@@ -412,7 +412,10 @@ void ItemFormS::draw(Painter& p, const plat::Rect& rc) {
                              ask_batches();
                          },
                          'l');
-                p.wrap_text(XH, T + 384, C / 2 + 60, 15, 2, note, ink, kFontSmall);
+                // With the low-stock field beside it the note wraps short of
+                // that field rather than running under its box.
+                const int note_w = options.low ? C / 2 : C / 2 + 60;
+                p.wrap_text(XH, T + 384, note_w, 15, 2, note, ink, kFontSmall);
             } else {
                 kit.draw_field(p, "orate", XH, T + 360, H, kBox);
             }
