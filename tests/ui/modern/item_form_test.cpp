@@ -4,12 +4,16 @@
 // question before typed values are dropped, delete, and F12.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "platform/canvas.h"
 #include "books/books.h"
 #include "platform/keys.h"
 #include "quick/items.h"
@@ -395,6 +399,44 @@ TEST_F(ItemFormTest, TheConfigurationOverTheFormChangesItsFields) {
     EXPECT_FALSE(f.kit.find("hsn")->shown);
     ASSERT_TRUE(click_text("Configure"));
     EXPECT_NE(h.top<mui::ConfigForm>(), nullptr);
+}
+
+// A paint or a pointer move reads nothing from the company: the options
+// the layout follows were read when the form was built.
+TEST_F(ItemFormTest, PaintsAndPointerMovesRunNoStatement) {
+    int statements = 0;
+    sqlite3_trace_v2(
+        books().db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void*) -> int {
+            ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &statements);
+    struct Case {
+        const char* name;
+        bool item;
+    } cases[] = {{"item form", true}, {"configuration form", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mui::MScreen* form = nullptr;
+        if (c.item) {
+            form = &open_item(0, "Traced");
+            put(*form, "sale", "118");
+            put(*form, "batches", "Batch");
+        } else {
+            mui::open_config_form(app(), "sale");
+            form = h.top<mui::MScreen>();
+        }
+        ASSERT_NE(form, nullptr);
+        plat::Canvas canvas(1280, 748);
+        Painter p(canvas, 1.0);
+        statements = 0;
+        for (int i = 0; i < 3; ++i) form->paint(p, plat::Rect{0, 52, 1280, 800});
+        for (int x = 0; x < 1280; x += 97) form->hover(x, 300 + x / 4);
+        EXPECT_EQ(statements, 0);
+        app().pop();
+    }
+    sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
 }
 
 // The card at 1280 x 800 with the options a shop turns on: batch-wise
