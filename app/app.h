@@ -18,6 +18,7 @@
 
 #include "app/calculator.h"
 #include "app/jobs.h"
+#include "app/keyscript.h"
 #include "app/online_company.h"
 #include "app/screen.h"
 #include "app/settings.h"
@@ -136,6 +137,7 @@ public:
 
     // ---- key script ------------------------------------------------------------
     std::vector<Key> script;
+    std::vector<ScriptPointer> script_pointers;  // the script's clicks and wheel turns
     std::size_t script_next = 0;
     std::string script_done_path;
 
@@ -200,6 +202,8 @@ public:
     void on_timer(int id);
     // Plays up to 40 keys of the key script (timer 6).
     void play_script_tick();
+    // Plays a pointer item of the key script as the window's own events.
+    void play_pointer(const ScriptPointer& item);
     // Loads a key script file, appending its keys, and prepares its ".done" file.
     void load_key_script(const std::string& path);
     // The status message is showing now.

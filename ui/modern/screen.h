@@ -53,6 +53,8 @@ public:
     // Leaves the screen: a changed form asks "Close without saving?", a
     // section other than home opens home, home asks "Quit Kesto ERP?".
     void back();
+    // Pops the screen (or takes it out from under a question standing over it).
+    void close_self();
 
     // Stores the save action; moving past the last field then arms Save.
     void want_save(std::function<void()> action);
