@@ -26,6 +26,7 @@
 #include "ui/modern/config_form.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
+#include "ui/modern/text.h"
 
 namespace mui {
 
@@ -41,16 +42,6 @@ constexpr const char* kNoBatches = "No";
 constexpr const char* kSerialChoice = "Serial no. (each piece)";
 constexpr const char* kSerialsMessage = "Serial numbers: a whole number of pieces (up to 500)";
 constexpr double kMostSerials = 500;
-
-// A number for a form field: two decimals, a trailing ".00" dropped
-// (5 -> "5", 5.5 -> "5.50", 0 -> "0").
-std::string plain_number_text(double value) {
-    char buf[64];
-    format_into(buf, sizeof buf, "%.2f", value);
-    std::string out = buf;
-    if (out.size() > 3 && out.compare(out.size() - 3, 3, ".00") == 0) out.resize(out.size() - 3);
-    return out;
-}
 
 // The text of a number field, read whole: grouping commas and blanks
 // dropped, an optional sign, digits with at most one point. A blank text is
@@ -124,7 +115,7 @@ ItemFormS::ItemFormS(App& a, std::int64_t item, const std::string& name, SavedId
     }
     const double f = prices_incl_gst ? 1 + it.gst_rate / 100 : 1;
     const auto price = [f](double rupees) {
-        return rupees != 0 ? plain_number_text(static_cast<double>(to_paise(rupees * f)) / 100.0) : std::string();
+        return rupees != 0 ? num_text(static_cast<double>(to_paise(rupees * f)) / 100.0) : std::string();
     };
     const char* with = prices_incl_gst ? " (with GST)" : " (before GST)";
 
@@ -140,7 +131,7 @@ ItemFormS::ItemFormS(App& a, std::int64_t item, const std::string& name, SavedId
         return out;
     };
     add("hsn", "HSN / SAC", it.hsn);
-    Field& gst = add("gst", "GST rate", plain_number_text(it.gst_rate) + " %", FK_LIST);
+    Field& gst = add("gst", "GST rate", num_text(it.gst_rate) + " %", FK_LIST);
     gst.panel = false;
     gst.options = [this] {
         std::vector<Option> out;
@@ -161,10 +152,10 @@ ItemFormS::ItemFormS(App& a, std::int64_t item, const std::string& name, SavedId
     expiry.options = expiry_choices;
     add("oqty", "Opening stock (quantity)", it.opening_qty != 0 ? qty_text(it.opening_qty) : "", FK_NUMBER, 'r');
     add("orate", "Opening stock - cost per unit (before GST)",
-        it.opening_rate != 0 ? plain_number_text(it.opening_rate) : "", FK_NUMBER, 'r');
+        it.opening_rate != 0 ? num_text(it.opening_rate) : "", FK_NUMBER, 'r');
     add("low", "Low-stock alert at", it.reorder != 0 ? qty_text(it.reorder) : "", FK_NUMBER, 'r');
-    add("cess", "Cess % (on value)", it.cess_rate != 0 ? plain_number_text(it.cess_rate) : "", FK_NUMBER, 'r');
-    add("cessu", "Cess per unit (\u20b9 on quantity)", it.cess_per_qty != 0 ? plain_number_text(it.cess_per_qty) : "",
+    add("cess", "Cess % (on value)", it.cess_rate != 0 ? num_text(it.cess_rate) : "", FK_NUMBER, 'r');
+    add("cessu", "Cess per unit (\u20b9 on quantity)", it.cess_per_qty != 0 ? num_text(it.cess_per_qty) : "",
         FK_NUMBER, 'r');
     opening_lines = it.openings;
 

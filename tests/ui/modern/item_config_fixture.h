@@ -1,7 +1,7 @@
 #pragma once
-// A whole App on the headless back end with a fresh company open, for the
-// tests of the Modern item form and the configuration form: pushing a form,
-// reading what a paint left on its fields and clicking its buttons.
+// The Modern company of the screen tests, for the tests of the item form and
+// the configuration form: reading what a paint left on a form's fields and
+// clicking its buttons and boxes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,35 +9,21 @@
 #include <vector>
 
 #include "app/app.h"
-#include "books/company_create.h"
 #include "platform/keys.h"
 #include "tests/support/app_harness.h"
+#include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/screen.h"
 
 namespace mitem_test {
 
-class ModernFormsTest : public ::testing::Test {
+class ModernFormsTest : public modern_test::ModernApp {
 protected:
-    testsupport::AppHarness h;
-    std::string db_path;
     mui::Hooks saved_hooks;
 
     void SetUp() override {
         saved_hooks = mui::hooks();
-        CompanyInfo info;
-        info.name = "Item Form Traders";
-        info.state = "Maharashtra";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        db_path = new_company(h.app().data_path, info, 0);
-        h.app().load_company(db_path);
-        ASSERT_TRUE(h.app().company_open) << h.status();
-        App& a = h.app();
-        a.today = 20260601;
-        a.books.working_date = 20260601;
-        a.period_from = 20260401;
-        a.period_to = 20270331;
+        open_company();
     }
     void TearDown() override { mui::hooks() = saved_hooks; }
 
