@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "foundation/db.h"
 #include "platform/keys.h"
+#include "tests/support/run_command.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/item_config_fixture.h"
 #include "ui/modern/config_form.h"
@@ -246,6 +247,24 @@ TEST_F(ConfigFormTest, EscAfterAChangeAsksBeforeClosing) {
     h.press(plat::VK_ESCAPE);
     EXPECT_EQ(h.top<mui::ConfigForm>(), nullptr);
     EXPECT_EQ(stored_options(books()), "");
+}
+
+// The saved options as another program reads the company file.
+using ConfigOutsideTest = ConfigFormTest;
+
+TEST_F(ConfigOutsideTest, SqliteReadsTheSavedItemOptions) {
+    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+    mui::ConfigForm& f = open_config(h, "item");
+    put(f, "low", "Yes");
+    put(f, "hsn", "No");
+    h.ctrl('S');
+    ASSERT_EQ(h.top<mui::ConfigForm>(), nullptr) << f.kit.error;
+    const testsupport::CommandRun r = testsupport::run_command(
+        "sqlite3 -readonly '" + db_path + "' \"SELECT k || '=' || v FROM meta WHERE k LIKE 'mcfg.%' ORDER BY k\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "mcfg.item.batch=No\nmcfg.item.cess=Yes\nmcfg.item.expiry=No\nmcfg.item.hsn=No\nmcfg.item.incl=Yes\n"
+              "mcfg.item.low=Yes\nmcfg.item.opening=Yes\nmcfg.item.purchase=Yes\nmcfg.item.unit=Yes\n");
 }
 
 TEST_F(ConfigFormTest, PictureAt1280x800) {

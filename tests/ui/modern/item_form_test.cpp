@@ -379,6 +379,40 @@ TEST_F(ItemFormTest, DeleteAsksAndRemovesTheItem) {
     EXPECT_FALSE(click_text("Delete"));  // a new item has nothing to delete
 }
 
+// A role without the right to manage masters neither saves nor deletes an
+// item; the refusal is the one the books give and nothing changes.
+TEST_F(ItemFormTest, ARoleWithoutMastersRightIsRefused) {
+    quick::Item kept;
+    kept.name = "Kept Item";
+    const std::int64_t id = quick::save_item(books(), kept);
+    App& a = app();
+    books().rights_check = [&a](const std::string& right) { a.require_right(right); };
+    log_in_with({"sales"});
+    std::string refusal;
+    try {
+        a.require_right("manage_masters");
+    } catch (const std::exception& ex) {
+        refusal = ex.what();
+    }
+    ASSERT_FALSE(refusal.empty());
+
+    mui::ItemFormS& f = open_item(0, "New Item");
+    h.ctrl('S');
+    ASSERT_EQ(h.top<mui::ItemFormS>(), &f);
+    EXPECT_EQ(f.kit.error, refusal);
+    EXPECT_EQ(item_id("New Item"), 0);
+    app().pop();
+
+    open_item(id);
+    ASSERT_TRUE(click_text("Delete"));
+    h.type("y");
+    EXPECT_EQ(h.status(), refusal);
+    EXPECT_TRUE(h.status_error());
+    EXPECT_NE(h.top<mui::ItemFormS>(), nullptr);
+    EXPECT_NE(books().item_by_id(id), nullptr);
+    books().rights_check = nullptr;
+}
+
 // F12 (or "Configure") opens the item options over the form; once they are
 // saved the form follows them without being opened again.
 TEST_F(ItemFormTest, TheConfigurationOverTheFormChangesItsFields) {
