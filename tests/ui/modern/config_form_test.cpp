@@ -10,7 +10,6 @@
 #include "app/app.h"
 #include "foundation/db.h"
 #include "platform/keys.h"
-#include "tests/support/run_command.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/item_config_fixture.h"
 #include "ui/modern/config_form.h"
@@ -156,12 +155,7 @@ TEST_F(ConfigFormTest, AFailedWriteLeavesNoOptionSaved) {
 TEST_F(ConfigFormTest, SavingNeedsTheRightToAlterTheCompany) {
     app().set_user("clerk", "viewer");
     ASSERT_FALSE(app().has_right("alter_company"));
-    std::string refusal;
-    try {
-        app().require_right("alter_company");
-    } catch (const std::exception& ex) {
-        refusal = ex.what();
-    }
+    const std::string refusal = refusal_of("alter_company");
     mui::ConfigForm& f = open_config(h, "item");
     put(f, "low", "Yes");
     f.changed = true;
@@ -259,10 +253,7 @@ TEST_F(ConfigOutsideTest, SqliteReadsTheSavedItemOptions) {
     put(f, "hsn", "No");
     h.ctrl('S');
     ASSERT_EQ(h.top<mui::ConfigForm>(), nullptr) << f.kit.error;
-    const testsupport::CommandRun r = testsupport::run_command(
-        "sqlite3 -readonly '" + db_path + "' \"SELECT k || '=' || v FROM meta WHERE k LIKE 'mcfg.%' ORDER BY k\"");
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output,
+    EXPECT_EQ(sqlite_rows("SELECT k || '=' || v FROM meta WHERE k LIKE 'mcfg.%' ORDER BY k"),
               "mcfg.item.batch=No\nmcfg.item.cess=Yes\nmcfg.item.expiry=No\nmcfg.item.hsn=No\nmcfg.item.incl=Yes\n"
               "mcfg.item.low=Yes\nmcfg.item.opening=Yes\nmcfg.item.purchase=Yes\nmcfg.item.unit=Yes\n");
 }

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "platform/keys.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/run_command.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/screen.h"
@@ -41,6 +44,26 @@ protected:
         mui::Field* f = s.kit.find(key);
         ASSERT_NE(f, nullptr) << key;
         f->text = text;
+    }
+    // put() for each (key, text) in order.
+    static void fill(mui::MScreen& s, const std::vector<std::pair<std::string, std::string>>& texts) {
+        for (const auto& [key, text] : texts) put(s, key, text);
+    }
+    // The refusal App::require_right gives for the right ("" when granted).
+    std::string refusal_of(const std::string& right) {
+        try {
+            app().require_right(right);
+        } catch (const std::exception& ex) {
+            return ex.what();
+        }
+        return {};
+    }
+    // What sqlite3, reading the company file on its own, prints for the query.
+    std::string sqlite_rows(const std::string& sql) {
+        const testsupport::CommandRun r =
+            testsupport::run_command("sqlite3 -readonly -separator '|' '" + db_path + "' \"" + sql + "\"");
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
     }
     // The keys of the fields the last paint showed, in Tab order.
     static std::vector<std::string> shown_keys(mui::MScreen& s) {

@@ -17,7 +17,6 @@
 #include "books/books.h"
 #include "platform/keys.h"
 #include "quick/items.h"
-#include "tests/support/run_command.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/item_config_fixture.h"
 #include "ui/modern/config_form.h"
@@ -269,10 +268,7 @@ TEST_F(ItemFormTest, OpeningStockBatchByBatch) {
     };
     books().set_meta("mcfg.item.low", "Yes");
     mui::ItemFormS& f = open_item(0, " Rice 25kg ");
-    put(f, "gst", "5 %");
-    put(f, "batches", "Batch");
-    put(f, "expiry", "Yes");
-    put(f, "purchase", "1050");
+    fill(f, {{"gst", "5 %"}, {"batches", "Batch"}, {"expiry", "Yes"}, {"purchase", "1050"}});
     h.repaint();
     type_into(f, "oqty", "10");
     h.ctrl('S');  // no lines yet
@@ -388,12 +384,7 @@ TEST_F(ItemFormTest, ARoleWithoutMastersRightIsRefused) {
     App& a = app();
     books().rights_check = [&a](const std::string& right) { a.require_right(right); };
     log_in_with({"sales"});
-    std::string refusal;
-    try {
-        a.require_right("manage_masters");
-    } catch (const std::exception& ex) {
-        refusal = ex.what();
-    }
+    const std::string refusal = refusal_of("manage_masters");
     ASSERT_FALSE(refusal.empty());
 
     mui::ItemFormS& f = open_item(0, "New Item");
@@ -478,13 +469,8 @@ TEST_F(ItemFormTest, PaintsAndPointerMovesRunNoStatement) {
 TEST_F(ItemFormTest, PictureAt1280x800) {
     books().set_meta("mcfg.item.low", "Yes");
     mui::ItemFormS& f = open_item(0, "Steel Bowl");
-    put(f, "gst", "18 %");
-    put(f, "hsn", "7323");
-    put(f, "sale", "118");
-    put(f, "purchase", "59");
-    put(f, "batches", "Batch");
-    put(f, "oqty", "5");
-    put(f, "low", "2");
+    fill(f, {{"gst", "18 %"}, {"hsn", "7323"}, {"sale", "118"}, {"purchase", "59"}, {"batches", "Batch"},
+             {"oqty", "5"}, {"low", "2"}});
     f.kit.focus_key("purchase");
     h.advance(7000);  // the status line of opening the company has gone
     h.repaint();
@@ -497,21 +483,14 @@ using ItemOutsideTest = ItemFormTest;
 TEST_F(ItemOutsideTest, SqliteReadsTheSavedItem) {
     if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
     mui::ItemFormS& f = open_item(0, "Copper Wire");
-    put(f, "gst", "18 %");
-    put(f, "hsn", "7408");
-    put(f, "unit", "Mtr");
-    put(f, "sale", "59");
-    put(f, "oqty", "120.5");
-    put(f, "orate", "40");
+    fill(f, {{"gst", "18 %"}, {"hsn", "7408"}, {"unit", "Mtr"}, {"sale", "59"}, {"oqty", "120.5"}, {"orate", "40"}});
     h.ctrl('S');
     ASSERT_EQ(h.top<mui::ItemFormS>(), nullptr) << f.kit.error;
-    const std::string id = std::to_string(saved_id);
-    const testsupport::CommandRun r = testsupport::run_command(
-        "sqlite3 -readonly -separator '|' '" + db_path +
-        "' \"SELECT i.name, i.hsn, i.gst_rate, u.symbol, o.qty, o.amount, m.v FROM items i JOIN units u ON u.id=i.unit "
-        "JOIN item_openings o ON o.item=i.id JOIN meta m ON m.k='qsp.'||i.id WHERE i.id=" + id + "\"");
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "Copper Wire|7408|18.0|Mtr|120.5|482000|50.000000\n");
+    EXPECT_EQ(sqlite_rows("SELECT i.name, i.hsn, i.gst_rate, u.symbol, o.qty, o.amount, m.v FROM items i "
+                          "JOIN units u ON u.id=i.unit JOIN item_openings o ON o.item=i.id "
+                          "JOIN meta m ON m.k='qsp.'||i.id WHERE i.id=" +
+                          std::to_string(saved_id)),
+              "Copper Wire|7408|18.0|Mtr|120.5|482000|50.000000\n");
 }
 
 }  // namespace
