@@ -297,6 +297,21 @@ TEST_F(ItemFormTest, OpeningStockBatchByBatch) {
     EXPECT_EQ(it.openings[1].rate, 42.5);
 }
 
+// Until the opening-batches form is built the quantity's Enter says so and
+// the form keeps its place.
+TEST_F(ItemFormTest, WithoutTheBatchesFormTheUserIsTold) {
+    mui::hooks().open_batches = nullptr;
+    mui::ItemFormS& f = open_item(0, "Cement");
+    put(f, "batches", "Batch");
+    h.repaint();
+    type_into(f, "oqty", "10");
+    h.press(plat::VK_RETURN);
+    EXPECT_EQ(h.status(), "The opening batches form is not available in this build yet");
+    EXPECT_EQ(h.top<mui::ItemFormS>(), &f);
+    EXPECT_EQ(focused_key(f), "oqty");
+    EXPECT_TRUE(f.opening_lines.empty());
+}
+
 TEST_F(ItemFormTest, ANewGstRateFromTheRateList) {
     struct Case {
         const char* name;
