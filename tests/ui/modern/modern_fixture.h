@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include <sqlite3.h>
 #include <string>
 
 #include "app/app.h"
@@ -12,6 +14,28 @@
 #include "tests/support/app_harness.h"
 
 namespace modern_test {
+
+// Counts the statements a database runs while it lives.
+class StatementCount {
+public:
+    explicit StatementCount(sqlite3* db) : db_(db) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void*, void*) -> int {
+                ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &count_);
+    }
+    ~StatementCount() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+    int count() const { return count_; }
+
+private:
+    sqlite3* db_;
+    int count_ = 0;
+};
 
 class ModernApp : public ::testing::Test {
 protected:
@@ -44,6 +68,7 @@ protected:
         App& a = h.app();
         a.user = "clerk";
         a.role = "Clerk";
+        a.online_company.role = "Clerk";
         a.rights = std::move(rights);
     }
 };

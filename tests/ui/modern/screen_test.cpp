@@ -225,6 +225,22 @@ TEST_F(ModernBase, EntryKeysCheckTheRoleAndLeaveAnOpenEntryOnlyWhenAsked) {
     mui::hooks() = saved;
 }
 
+// Whole window frames of the settings section, side bar included, with the
+// pointer moving over it: nothing is read from the books until a click.
+TEST_F(ModernBase, FramesAndPointerMovesRunNoStatement) {
+    h.app().show_section("settings");
+    h.repaint();
+    modern_test::StatementCount statements(h.app().books.db.handle());
+    for (int i = 0; i < 5; ++i) {
+        h.move(100 + i * 150, 200 + i * 40);
+        h.repaint();
+    }
+    EXPECT_EQ(statements.count(), 0);
+    h.click(40, 300);  // a side-bar row: the next frame reads the switches again
+    h.repaint();
+    EXPECT_GT(statements.count(), 0);
+}
+
 TEST_F(ModernBase, EmptyHooksSayWhatIsMissing) {
     h.press(plat::VK_F6);
     EXPECT_EQ(h.status(), "The payment form is not available in this build yet");
