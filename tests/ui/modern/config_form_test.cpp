@@ -243,6 +243,29 @@ TEST_F(ConfigFormTest, EscAfterAChangeAsksBeforeClosing) {
     EXPECT_EQ(stored_options(books()), "");
 }
 
+// The settings hub's two configuration tiles open the form of their kind.
+TEST_F(ConfigFormTest, TheSettingsTilesOpenTheForm) {
+    struct Case {
+        const char* tile;
+        const char* kind;
+        const char* title;
+    } cases[] = {
+        {"Voucher Configuration", "sale", "Voucher Configuration (F12)"},
+        {"Item Configuration", "item", "Item Configuration (F12)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        app().show_section("settings");
+        h.repaint();
+        ASSERT_TRUE(click_text(c.tile));
+        auto* f = h.top<mui::ConfigForm>();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->kind, c.kind);
+        EXPECT_EQ(h.top_title(), c.title);
+        app().pop();
+    }
+}
+
 // The saved options as another program reads the company file.
 using ConfigOutsideTest = ConfigFormTest;
 
