@@ -13,6 +13,7 @@
 #include "ui/modern/look.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/screen.h"
+#include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
 namespace mui {
@@ -66,6 +67,7 @@ private:
 std::unique_ptr<MScreen> own_section(App& app, const std::string& key) {
     if (key == "settings") return make_settings(app);
     if (key == "dims") return make_dim_list(app);
+    if (key == "security") return make_security(app);
     return nullptr;
 }
 
