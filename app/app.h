@@ -123,6 +123,12 @@ public:
     // Counts keys, clicks and finished jobs: what the frame reads from the
     // books (the side bar's sections) is read again only after one of them.
     std::uint64_t input_events = 0;
+    struct FrameSwitches {
+        std::uint64_t stamp = ~0ull;
+        std::string company;
+        bool service = true, assets = true, salary = true, dims = true;
+    };
+    FrameSwitches frame_switches_;  // see frame_switches()
 
     // ---- online state, user, calculator -----------------------------------------
     std::mutex lock;        // held by background jobs that ask for it
@@ -301,6 +307,11 @@ public:
     // A pop-up menu of places; pick gets (branch id, tender id) of the chosen row.
     void pick_place(const std::string& title, bool whole_business,
                     std::function<void(std::int64_t, std::int64_t)> pick);
+
+    // The company's switches the frame shows (side-bar sections, branches and
+    // tenders in use), read from the books again only after a key, click or
+    // finished job (input_events), never in every frame.
+    const FrameSwitches& frame_switches();
 
     // ---- more operations of other parts of the shell ------------------------------------
     std::string place_label();

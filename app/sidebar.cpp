@@ -118,33 +118,10 @@ bool in_section_family(const std::string& current, const std::string& family) {
     return current == "purchase" || current == "payout" || current == "purrt";
 }
 
-// The company's switches of the side bar's sections, read from the books
-// once after each key, click or finished job rather than in every frame.
-struct SectionSwitches {
-    const App* app = nullptr;
-    std::uint64_t stamp = ~0ull;
-    std::string company;
-    bool service = true, assets = true, salary = true, dims = true;
-};
-
-const SectionSwitches& section_switches(App& app) {
-    static SectionSwitches s;
-    if (s.app != &app || s.stamp != app.input_events || s.company != app.books.db_path) {
-        s.app = &app;
-        s.stamp = app.input_events;
-        s.company = app.books.db_path;
-        s.service = app.books.get_meta("qsec.service") != "No";
-        s.assets = app.books.get_meta("qsec.assets") != "No";
-        s.salary = app.books.get_meta("qsec.salary") != "No";
-        s.dims = feature_on(app.books, "branches") || feature_on(app.books, "tenders");
-    }
-    return s;
-}
-
 bool section_visible(App& app, const SectionEntry& e) {
     const std::string key = e.key;
     if (*e.group) return in_section_family(app.section, e.group);
-    const SectionSwitches& s = section_switches(app);
+    const App::FrameSwitches& s = app.frame_switches();
     if (key == "service") return s.service;
     if (key == "assets") return s.assets;
     if (key == "salary") return s.salary;

@@ -11,7 +11,9 @@
 #include "platform/keys.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
+#include "ui/modern/dims.h"
 #include "ui/modern/screen.h"
+#include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
 namespace mui {
@@ -64,6 +66,8 @@ private:
 // The sections this module builds itself; null for the others.
 std::unique_ptr<MScreen> own_section(App& app, const std::string& key) {
     if (key == "settings") return make_settings(app);
+    if (key == "dims") return make_dim_list(app);
+    if (key == "security") return make_security(app);
     return nullptr;
 }
 
