@@ -53,7 +53,9 @@ TEST_F(DimsOutside, TypedPlacesTheirGodownsSharesAndWorkingPlaceAreStored) {
     h.type("4000.5");
     h.ctrl('S');
     ASSERT_EQ(h.status(), "Opening of Term Loan Account shared out");
-    h.press(plat::VK_ESCAPE);
+    // The first Esc closes the list pop-up of a focused list field, if one
+    // is open; the next one leaves the form.
+    for (int i = 0; i < 2 && !h.top<mui::DimList>(); ++i) h.press(plat::VK_ESCAPE);
     ASSERT_NE(h.top<mui::DimList>(), nullptr);
     ASSERT_TRUE(click_in_row("Udaipur", "Work here"));
 

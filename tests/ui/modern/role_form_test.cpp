@@ -148,6 +148,9 @@ TEST_F(RoleFormTest, ClosingAfterAChangeAsks) {
             h.type("X");
         }
         EXPECT_TRUE(f.changed);
+        // After a pick the next field's list is open: Esc closes it first.
+        if (f.kit.list_open) h.press(plat::VK_ESCAPE);
+        EXPECT_FALSE(f.kit.list_open);
         h.press(plat::VK_ESCAPE);
         ConfirmBox* box = h.top<ConfirmBox>();
         ASSERT_NE(box, nullptr);
