@@ -66,6 +66,7 @@ void MScreen::paint(Painter& p, const plat::Rect& rc) {
     }
 
     if (kit.relayout_now) redraw_after_pick(p, rc);
+    kit.draw_list(p);
 
     if (!kit.error.empty()) {
         const int w = std::min(p.text_width(kit.error, 1) + 40, rc.x2 - 40);
