@@ -210,7 +210,7 @@ void App::load_key_script(const std::string& path) {
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
         std::fclose(f);
-        parse_key_script(to_wide(bytes), script);
+        parse_key_script(to_wide(bytes), script, &script_pointers);
     }
     script_done_path = path + ".done";
     std::remove(script_done_path.c_str());
@@ -221,7 +221,11 @@ void App::play_script_tick() {
     while (script_next < script.size()) {
         Key k = script[script_next++];
         if (k.vk == kScriptWait) break;  // the next key follows on the next tick
-        on_key(k);
+        if (k.vk == kScriptPointer) {
+            if (k.ch < script_pointers.size()) play_pointer(script_pointers[k.ch]);
+        } else {
+            on_key(k);
+        }
         if (++played == 40) break;
     }
     if (script_next >= script.size()) {
@@ -230,6 +234,26 @@ void App::play_script_tick() {
         std::snprintf(line, sizeof line, "done %zu keys\n", script.size());
         if (!script_done_path.empty()) replace_file_atomically(script_done_path, line);
         script_done_path.clear();  // written once
+    }
+}
+
+void App::play_pointer(const ScriptPointer& item) {
+    plat::Event e;
+    e.x = static_cast<int>(item.x * scale + 0.5);
+    e.y = static_cast<int>(item.y * scale + 0.5);
+    if (item.kind == ScriptPointer::Wheel) {
+        e.type = plat::EventType::Wheel;
+        e.wheel = item.notches * 120;
+        handle_event(e);
+        return;
+    }
+    e.type = plat::EventType::MouseMove;
+    handle_event(e);
+    e.type = plat::EventType::MouseDown;
+    handle_event(e);
+    if (item.kind == ScriptPointer::DoubleClick) {
+        e.type = plat::EventType::DoubleClick;
+        handle_event(e);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/calculator.h"
 #include "app/jobs.h"
+#include "app/keyscript.h"
 #include "app/online_company.h"
 #include "app/screen.h"
 #include "app/settings.h"
@@ -119,6 +120,15 @@ public:
     int sidebar_w = 0;
     std::vector<ClickArea> titlebar_targets;
     bool hover_flag = false;  // pointer was over the side bar or a frame target
+    // Counts keys, clicks and finished jobs: what the frame reads from the
+    // books (the side bar's sections) is read again only after one of them.
+    std::uint64_t input_events = 0;
+    struct FrameSwitches {
+        std::uint64_t stamp = ~0ull;
+        std::string company;
+        bool service = true, assets = true, salary = true, dims = true;
+    };
+    FrameSwitches frame_switches_;  // see frame_switches()
 
     // ---- online state, user, calculator -----------------------------------------
     std::mutex lock;        // held by background jobs that ask for it
@@ -136,6 +146,7 @@ public:
 
     // ---- key script ------------------------------------------------------------
     std::vector<Key> script;
+    std::vector<ScriptPointer> script_pointers;  // the script's clicks and wheel turns
     std::size_t script_next = 0;
     std::string script_done_path;
 
@@ -200,6 +211,8 @@ public:
     void on_timer(int id);
     // Plays up to 40 keys of the key script (timer 6).
     void play_script_tick();
+    // Plays a pointer item of the key script as the window's own events.
+    void play_pointer(const ScriptPointer& item);
     // Loads a key script file, appending its keys, and prepares its ".done" file.
     void load_key_script(const std::string& path);
     // The status message is showing now.
@@ -294,6 +307,11 @@ public:
     // A pop-up menu of places; pick gets (branch id, tender id) of the chosen row.
     void pick_place(const std::string& title, bool whole_business,
                     std::function<void(std::int64_t, std::int64_t)> pick);
+
+    // The company's switches the frame shows (side-bar sections, branches and
+    // tenders in use), read from the books again only after a key, click or
+    // finished job (input_events), never in every frame.
+    const FrameSwitches& frame_switches();
 
     // ---- more operations of other parts of the shell ------------------------------------
     std::string place_label();

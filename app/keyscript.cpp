@@ -1,6 +1,7 @@
 #include "app/keyscript.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -31,9 +32,35 @@ Key typed(char16_t c) {
     return k;
 }
 
+// "CLICK 10 20", "DCLICK 10 20" or "WHEEL -2" read into a pointer item.
+bool pointer_item(std::u16string_view name, ScriptPointer& item) {
+    std::string text(name.begin(), name.end());
+    for (char16_t c : name)
+        if (c > 0x7f) return false;
+    char word[8] = {};
+    int a = 0, b = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%7s %d %d%n", word, &a, &b, &used) == 3 && used == static_cast<int>(text.size())) {
+        if (std::string(word) == "CLICK") item.kind = ScriptPointer::Click;
+        else if (std::string(word) == "DCLICK") item.kind = ScriptPointer::DoubleClick;
+        else return false;
+        if (a < 0 || b < 0 || a > 100000 || b > 100000) return false;
+        item.x = a;
+        item.y = b;
+        return true;
+    }
+    used = 0;
+    if (std::sscanf(text.c_str(), "%7s %d%n", word, &a, &used) == 2 && used == static_cast<int>(text.size()) &&
+        std::string(word) == "WHEEL" && a >= -100 && a <= 100) {
+        item.kind = ScriptPointer::Wheel;
+        item.notches = a;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void parse_key_script(std::u16string_view all, std::vector<Key>& out) {
+void parse_key_script(std::u16string_view all, std::vector<Key>& out, std::vector<ScriptPointer>* pointers) {
     // Line breaks are skipped everywhere.
     std::u16string text;
     for (char16_t c : all)
@@ -79,6 +106,17 @@ void parse_key_script(std::u16string_view all, std::vector<Key>& out) {
             i = close + 1;
             if (name.size() == 1 && !ctrl && !alt) {
                 out.push_back(typed(name[0]));  // literal, Shift not added
+                continue;
+            }
+            if (name.find(u' ') != std::u16string_view::npos) {
+                ScriptPointer item;
+                if (pointers && !ctrl && !alt && !shift && pointer_item(name, item) && pointers->size() < 0xFFFF) {
+                    Key k;
+                    k.vk = kScriptPointer;
+                    k.ch = static_cast<char16_t>(pointers->size());
+                    pointers->push_back(item);
+                    out.push_back(k);
+                }
                 continue;
             }
             int vk = named_vk(name);

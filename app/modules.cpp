@@ -9,6 +9,7 @@
 #include "reports/install.h"
 #include "print/install.h"
 #include "gst/install.h"
+#include "ui/modern/factory.h"
 
 void install_modules() {
     quick::install();
@@ -17,4 +18,5 @@ void install_modules() {
     reports::install();
     prt::install();
     gst::install();
+    mui::install();
 }

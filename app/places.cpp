@@ -61,11 +61,24 @@ void App::pick_view() {
     });
 }
 
+const App::FrameSwitches& App::frame_switches() {
+    FrameSwitches& s = frame_switches_;
+    if (s.stamp != input_events || s.company != books.db_path) {
+        s.stamp = input_events;
+        s.company = books.db_path;
+        s.service = books.get_meta("qsec.service") != "No";
+        s.assets = books.get_meta("qsec.assets") != "No";
+        s.salary = books.get_meta("qsec.salary") != "No";
+        s.dims = feature_on(books, "branches") || feature_on(books, "tenders");
+    }
+    return s;
+}
+
 std::string App::place_label() {
     if (!company_open) return {};
     if (!group_name.empty()) return "Group: " + group_name;
     if (books.dims.empty()) return {};
-    if (!feature_on(books, "branches") && !feature_on(books, "tenders")) return {};
+    if (!frame_switches().dims) return {};
     const std::string caption = books.place_caption();
     return caption.empty() ? "All branches" : caption;
 }

@@ -73,6 +73,8 @@ void apply_settings_line(std::string_view raw, AppSettings& s) {
         s.classic_mode = v == "Tally";
     } else if (take(line, "GstPortal", v)) {
         s.gst_portal = std::string(v);
+    } else if (take(line, "WhatsAppHost", v)) {
+        s.whatsapp_host = std::string(v);
     }
 }
 
@@ -99,6 +101,7 @@ std::string settings_file_text(const AppSettings& s) {
     t += "AutoBackupKeep=" + std::to_string(s.auto_backup_keep) + "\r\n";
     t += std::string("Mode=") + (s.classic_mode ? "Tally" : "Modern") + "\r\n";
     if (!s.gst_portal.empty()) t += "GstPortal=" + s.gst_portal + "\r\n";
+    if (!s.whatsapp_host.empty()) t += "WhatsAppHost=" + s.whatsapp_host + "\r\n";
     return t;
 }
 

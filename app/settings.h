@@ -18,6 +18,7 @@ struct AppSettings {
     int auto_backup_keep = 30;    // AutoBackupKeep: kept automatic backups, at least 1
     bool classic_mode = false;    // Mode: "Tally" = keyboard mode, else Modern
     std::string gst_portal;       // GstPortal: services address of the GST portal; empty: the public one
+    std::string whatsapp_host;    // WhatsAppHost: host of the WhatsApp web link; empty: api.whatsapp.com
 };
 
 // Reads the settings file into `s`, over the values already there (the

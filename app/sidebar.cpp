@@ -121,8 +121,11 @@ bool in_section_family(const std::string& current, const std::string& family) {
 bool section_visible(App& app, const SectionEntry& e) {
     const std::string key = e.key;
     if (*e.group) return in_section_family(app.section, e.group);
-    if (key == "service" || key == "assets" || key == "salary") return app.books.get_meta("qsec." + key) != "No";
-    if (key == "dims") return feature_on(app.books, "branches") || feature_on(app.books, "tenders");
+    const App::FrameSwitches& s = app.frame_switches();
+    if (key == "service") return s.service;
+    if (key == "assets") return s.assets;
+    if (key == "salary") return s.salary;
+    if (key == "dims") return s.dims;
     return true;
 }
 

@@ -81,3 +81,26 @@ inline const std::uint32_t& theme_link = palette.link;
 inline const std::uint32_t& theme_hotkey = palette.hotkey;
 inline const std::uint32_t& theme_positive = palette.positive;
 inline const std::uint32_t& theme_accent_tint = palette.tint;
+
+// The colour roles as the Modern drawing names them; views of the same
+// palette entries.
+namespace theme {
+inline const std::uint32_t& text = palette.text;
+inline const std::uint32_t& muted = palette.text_soft;
+inline const std::uint32_t& faint = palette.text_faint;
+inline const std::uint32_t& page = palette.page;
+inline const std::uint32_t& card = palette.card;
+inline const std::uint32_t& border = palette.border;
+inline const std::uint32_t& hot_border = palette.progress;
+inline const std::uint32_t& shadow = palette.shadow;
+inline const std::uint32_t& accent = palette.accent;
+inline const std::uint32_t& accent_hot = palette.accent_text;
+inline const std::uint32_t& panel = palette.soft_fill;
+inline const std::uint32_t& hover = palette.hover_fill;
+inline const std::uint32_t& selection = palette.focus_fill;
+inline const std::uint32_t& selection_text = palette.on_accent;
+inline const std::uint32_t& selection_hint = palette.selection_text;
+inline const std::uint32_t& text_select = palette.mark_fill;
+inline const std::uint32_t& error_text = palette.error;
+inline const std::uint32_t& error_back = palette.error_fill;
+}  // namespace theme

@@ -148,6 +148,7 @@ void App::record_key_action(const Key& k) {
 }
 
 void App::on_key(const Key& k) {
+    ++input_events;
     destroy_retired();
     if (screens.empty()) return;
     record_key_action(k);
@@ -175,6 +176,7 @@ void App::on_key(const Key& k) {
 }
 
 void App::click(int x, int y) {
+    ++input_events;
     if (sidebar_w != 0 && x < sidebar_w) {
         for (const auto& t : sidebar_targets) {
             if (t.contains(x, y)) {
@@ -244,6 +246,7 @@ void App::mouse_move(const plat::Event& e) {
 }
 
 void App::double_click(const plat::Event& e) {
+    ++input_events;
     int x = static_cast<int>(e.x / scale);
     int y = static_cast<int>(e.y / scale);
     int cx = x - sidebar_w - content_x;

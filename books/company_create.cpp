@@ -211,24 +211,37 @@ bool read_left_company(const std::string& path, CompanyInfo& c) {
 // file; one that a running program has open (its -wal and -shm beside it) is
 // read through a read-only connection; one with a WAL or a journal left
 // beside it by nobody running (no -shm) through a private copy.
+//
+// A file that a running program has open is read through SQLite alone, before
+// any header check: that program may be this one, and closing a descriptor of
+// our own to the file would drop this process's locks on it (POSIX locks
+// belong to the process), so that another program opening the file would
+// take itself for the last one, checkpoint and delete the WAL this one still
+// writes to. SQLite keeps its own descriptors open while the locks are held.
 Unlisted::Why read_company(const fs::path& db_file, const std::string& folder_name, CompanyInfo& c) {
     const std::string path = db_file.string();
-    switch (read_head(path)) {
-    case Head::not_file: return Unlisted::not_file;
-    case Head::other: return Unlisted::not_company;
-    case Head::sqlite: break;
-    }
     const auto fresh = [&] {
         c = CompanyInfo{};
         c.db_path = path;
         c.number = bk::folder_number(folder_name);
     };
-    fresh();
+    std::error_code ec;
+    const bool running = is_file(path + "-wal") && is_file(path + "-shm");
     bool read = false;
-    if (is_file(path + "-wal") && is_file(path + "-shm"))
+    if (running && fs::is_regular_file(fs::status(path, ec)) && !ec) {
+        fresh();
         read = read_closed_company(path, c, ListRead::shared);
-    else if (holds_data(path + "-wal") || holds_data(path + "-journal"))
-        read = read_left_company(path, c);
+    }
+    if (!read) {
+        switch (read_head(path)) {
+        case Head::not_file: return Unlisted::not_file;
+        case Head::other: return Unlisted::not_company;
+        case Head::sqlite: break;
+        }
+        fresh();
+        if (!running && (holds_data(path + "-wal") || holds_data(path + "-journal")))
+            read = read_left_company(path, c);
+    }
     if (!read) {
         fresh();  // what a failed read filled in goes
         read = read_closed_company(path, c, ListRead::immutable);

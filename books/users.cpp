@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "books/books.h"
 #include "foundation/db.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
@@ -175,6 +176,16 @@ void delete_role(db::Database& db, const std::string& name) {
     if (count_of(db, "SELECT COUNT(*) FROM app_users WHERE role=? COLLATE NOCASE", name) > 0)
         throw std::runtime_error("Users have this role - give them another role first");
     db::Statement(db, "DELETE FROM app_roles WHERE name=?").bind_text(name).run();
+}
+
+void save_role(Books& books, const std::string& old_name, const Role& role) {
+    if (books.rights_check) books.rights_check(kManageUsers);
+    save_role(books.db, old_name, role);
+}
+
+void delete_role(Books& books, const std::string& name) {
+    if (books.rights_check) books.rights_check(kManageUsers);
+    delete_role(books.db, name);
 }
 
 std::vector<User> list_users(db::Database& db) {

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+class Books;
+
 namespace db {
 class Database;
 }
@@ -92,6 +94,10 @@ std::vector<Role> list_roles(db::Database& db);
 void save_role(db::Database& db, const std::string& old_name, const Role& role);
 // Deletes a custom role nobody holds.
 void delete_role(db::Database& db, const std::string& name);
+// The same two through the open company's books: the books' rights check is
+// asked for manage_users first, so a logged-in role without it changes nothing.
+void save_role(Books& books, const std::string& old_name, const Role& role);
+void delete_role(Books& books, const std::string& name);
 // All users, administrators first, then by name ignoring case.
 std::vector<User> list_users(db::Database& db);
 // Creates (old_name empty or gone) or alters a user; an empty password keeps

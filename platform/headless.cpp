@@ -249,11 +249,13 @@ void Headless::play_wav(std::span<const std::uint8_t> wav) {
 
 bool Headless::open_external(const std::string& target) {
     opened_.push_back(target);
-    return true;
+    return open_works_;
 }
 
-bool Headless::send_paste_keys() {
-    ++paste_keys_;
+bool Headless::set_clipboard_files(const std::vector<std::string>& paths) {
+    if (!files_clipboard_works_ || paths.empty()) return false;
+    clipboard_files_ = uri_list(paths);
+    clipboard_.clear();
     return true;
 }
 

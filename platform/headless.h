@@ -1,7 +1,7 @@
 #pragma once
 // The headless back end: no display, an offscreen canvas as the window, a fake
 // clock that the test moves, and recordings of what the program asked of the
-// desktop (clipboard, sounds, opened files).
+// desktop (clipboard, files handed over on it, sounds, opened files).
 //
 // Typical use in a test:
 //     plat::Headless p(1280, 800);
@@ -56,7 +56,10 @@ public:
     // Changes the work area and queues WorkAreaChanged.
     void set_work_area(const Rect& r);
     void set_display_scale(double s) { scale_ = s; }
-    void set_foreground_title(std::string t) { foreground_ = std::move(t); }
+    // Whether the desktop takes what open_external and set_clipboard_files
+    // are given (both do until told otherwise).
+    void set_open_works(bool works) { open_works_ = works; }
+    void set_files_clipboard_works(bool works) { files_clipboard_works_ = works; }
 
     // ---- what the program did -------------------------------------------
     bool quit_posted() const { return quit_posted_; }
@@ -73,8 +76,11 @@ public:
     };
     const std::vector<Sound>& sounds() const { return sounds_; }
     void clear_sounds() { sounds_.clear(); }
+    // Every target open_external was given, taken or not.
     const std::vector<std::string>& opened() const { return opened_; }
-    int paste_keys_sent() const { return paste_keys_; }
+    // The text/uri-list of the files last put on the clipboard; empty when
+    // the clipboard holds text (set_clipboard_text clears it).
+    const std::string& clipboard_uri_list() const { return clipboard_files_; }
     bool window_created() const { return created_; }
     bool window_shown() const { return shown_; }
     bool minimized() const { return minimized_; }
@@ -110,13 +116,15 @@ public:
     void invalidate() override { invalid_ = true; }
     Canvas& begin_paint() override;
     void end_paint() override;
-    void set_clipboard_text(std::string_view utf8) override { clipboard_ = std::string(utf8); }
+    void set_clipboard_text(std::string_view utf8) override {
+        clipboard_ = std::string(utf8);
+        clipboard_files_.clear();
+    }
+    bool set_clipboard_files(const std::vector<std::string>& paths) override;
     std::string clipboard_text() override { return clipboard_; }
     void beep(Beep kind) override;
     void play_wav(std::span<const std::uint8_t> wav) override;
     bool open_external(const std::string& target) override;
-    std::string foreground_window_title() override { return foreground_; }
-    bool send_paste_keys() override;
 
 private:
     bool take(Event& out);
@@ -141,8 +149,8 @@ private:
     std::string clipboard_;
     std::vector<Sound> sounds_;
     std::vector<std::string> opened_;
-    std::string foreground_;
-    int paste_keys_ = 0;
+    std::string clipboard_files_;
+    bool open_works_ = true, files_clipboard_works_ = true;
 };
 
 }  // namespace plat

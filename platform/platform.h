@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/keys.h"
@@ -168,6 +169,10 @@ public:
     // ---- clipboard ------------------------------------------------------
     virtual void set_clipboard_text(std::string_view utf8) = 0;
     virtual std::string clipboard_text() = 0;
+    // Puts files on the clipboard as a file list (text/uri-list of file://
+    // addresses), for pasting into a mail or chat program. False when the
+    // desktop did not take it.
+    virtual bool set_clipboard_files(const std::vector<std::string>& paths) = 0;
 
     // ---- sound ----------------------------------------------------------
     // Plays without waiting; silently does nothing when there is no sound.
@@ -180,12 +185,6 @@ public:
     // The target is passed as one argument, never through a shell. False when
     // the handler could not be started.
     virtual bool open_external(const std::string& target) = 0;
-    // Title of the window in front when it belongs to another program; empty
-    // when that is unknown (the SDL back end cannot tell).
-    virtual std::string foreground_window_title() = 0;
-    // Types Ctrl+V into the window in front (down Ctrl, down V, up V, up Ctrl).
-    // False when the desktop does not allow it.
-    virtual bool send_paste_keys() = 0;
 };
 
 // The SDL window back end. Works with any SDL video driver, including the
@@ -196,5 +195,23 @@ std::unique_ptr<Platform> make_sdl_platform();
 // Starts xdg-open with target as its only argument (fork and execvp, no
 // shell); the child is not waited for. False when it could not be started.
 bool run_xdg_open(const std::string& target);
+
+// Percent-encoding: ASCII letters, digits, "-._~" and the bytes of `keep`
+// stay, every other byte becomes "%" and two upper-case hex digits.
+std::string percent_encode(std::string_view text, std::string_view keep = {});
+// The file:// address of an absolute path: every byte other than ASCII
+// letters, digits, "-._~" and "/" percent-encoded.
+std::string file_uri(const std::string& path);
+// A text/uri-list of the files' addresses, each line ended by CR LF.
+std::string uri_list(const std::vector<std::string>& paths);
+
+// The desktop file of the default handler of a link scheme ("whatsapp"),
+// as `xdg-mime query default x-scheme-handler/<scheme>` answers; empty when
+// there is none or xdg-mime cannot be run.
+std::string default_scheme_handler(const std::string& scheme);
+
+// Puts data of a MIME type on the X11 clipboard through xclip (which stays
+// behind to serve it); false when xclip could not run or failed.
+bool x11_clipboard_put(const std::string& mime, const std::string& data);
 
 }  // namespace plat

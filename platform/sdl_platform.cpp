@@ -397,6 +397,11 @@ public:
         SDL_SetClipboardText(std::string(utf8).c_str());
     }
 
+    // SDL offers text only; a file list goes through xclip on X11.
+    bool set_clipboard_files(const std::vector<std::string>& paths) override {
+        return !paths.empty() && x11_clipboard_put("text/uri-list", uri_list(paths));
+    }
+
     std::string clipboard_text() override {
         char* t = SDL_GetClipboardText();
         std::string out = t ? t : "";
@@ -441,8 +446,6 @@ public:
 
     // ---- desktop ------------------------------------------------------------
     bool open_external(const std::string& target) override { return run_xdg_open(target); }
-    std::string foreground_window_title() override { return {}; }
-    bool send_paste_keys() override { return false; }
 
 private:
     static SDL_HitTestResult SDLCALL hit_callback(SDL_Window*, const SDL_Point* pt, void* data) {

@@ -160,3 +160,46 @@ TEST_F(ScriptTest, ScriptedCtrlAltTIsAnOrdinaryKey) {
     EXPECT_EQ(h->app().classic_mode, mode);
     EXPECT_FALSE(screen->keys.empty());
 }
+
+// Pointer items become markers in the key list, each naming its item in the
+// pointer list; malformed ones are skipped like unknown names.
+TEST(KeyScriptParse, PointerItems) {
+    std::vector<Key> out;
+    std::vector<ScriptPointer> pointers;
+    parse_key_script(to_wide("a{CLICK 10 20}{DCLICK 5 6}{WHEEL -2}{CLICK 1}{CLICK a b}^{CLICK 1 2}{WHEEL 1 2}b"), out,
+                     &pointers);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], ch_key(u'a'));
+    EXPECT_EQ(out[4], ch_key(u'b'));
+    ASSERT_EQ(pointers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[static_cast<std::size_t>(i) + 1].vk, kScriptPointer);
+        EXPECT_EQ(out[static_cast<std::size_t>(i) + 1].ch, i);
+    }
+    EXPECT_EQ(pointers[0].kind, ScriptPointer::Click);
+    EXPECT_EQ(pointers[0].x, 10);
+    EXPECT_EQ(pointers[0].y, 20);
+    EXPECT_EQ(pointers[1].kind, ScriptPointer::DoubleClick);
+    EXPECT_EQ(pointers[2].kind, ScriptPointer::Wheel);
+    EXPECT_EQ(pointers[2].notches, -2);
+
+    std::vector<Key> plain;
+    parse_key_script(to_wide("{CLICK 1 2}x"), plain);  // no pointer list: skipped
+    EXPECT_EQ(plain, std::vector<Key>{ch_key(u'x')});
+}
+
+// A played pointer item reaches the screen as the window's own events would:
+// the pointer moves there, presses (twice for a double click), or turns the
+// wheel by notches of 120.
+TEST_F(ScriptTest, PointerItemsPlayAsWindowEvents) {
+    auto path = script_path("{CLICK 300 200}{DCLICK 310 210}{WHEEL -2}x");
+    auto h = start({"--play", path});
+    screen->takes_wheel = true;
+    h->advance(30);
+    const int dx = h->app().sidebar_w + h->app().content_x;
+    // A classic screen takes the second press of a double click as a click.
+    EXPECT_EQ(screen->clicks, (std::vector<std::pair<int, int>>{{300 - dx, 200}, {310 - dx, 210}, {310 - dx, 210}}));
+    EXPECT_EQ(screen->wheels, std::vector<int>{-240});
+    EXPECT_EQ(screen->keys, std::vector<Key>{ch_key(u'x')});
+    EXPECT_EQ(testsupport::read_file(path + ".done"), "done 4 keys\n");
+}

@@ -125,6 +125,15 @@ TEST(Settings, GstPortalAddressIsKeptOnlyWhenSet) {
     EXPECT_EQ(read_text(text).gst_portal, a.gst_portal);
 }
 
+TEST(Settings, WhatsAppHostIsKeptOnlyWhenSet) {
+    AppSettings a;
+    EXPECT_EQ(settings_file_text(a).find("WhatsAppHost"), std::string::npos);
+    a.whatsapp_host = "wa.example.in";
+    const std::string text = settings_file_text(a);
+    EXPECT_NE(text.find("\r\nWhatsAppHost=wa.example.in\r\n"), std::string::npos);
+    EXPECT_EQ(read_text(text).whatsapp_host, a.whatsapp_host);
+}
+
 TEST(Settings, AtomicReplaceLeavesNoTemporaryFile) {
     TempDir dir;
     std::string path = dir.str("KestoPlen.ini");

@@ -24,6 +24,7 @@
 #include "books/sync_log.h"
 #include "books/vbase.h"
 #include "tests/books/books_test_util.h"
+#include "tests/support/run_command.h"
 #include "tests/support/sqlite_leftovers.h"
 #include "tests/support/test_support.h"
 
@@ -340,6 +341,26 @@ TEST_F(CompanyList, ListingWritesToNoFile) {
             EXPECT_TRUE(unlisted.empty());
         }
     }
+}
+
+// A company this program has open stays locked while the list is read:
+// another program (the sqlite3 tool here) that opens and closes the file
+// must see the open connection and leave its WAL alone, so that what this
+// program writes afterwards reaches the file.
+class CompanyListOutside : public CompanyList {};
+
+TEST_F(CompanyListOutside, ListingKeepsTheLocksOfACompanyThisProgramHasOpen) {
+    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+    const std::string path = new_company(data.string(), named("Open Co"), 0);
+    db::Database open;
+    open.open(path);
+    db::exec_sql(open, "UPDATE meta SET v='First Name' WHERE k='name'");
+    EXPECT_EQ(names(list_companies(data.string())), std::vector<std::string>{"First Name"});
+    const std::string read_name = "sqlite3 '" + path + "' \"SELECT v FROM meta WHERE k='name'\"";
+    EXPECT_EQ(testsupport::run_command(read_name).output, "First Name\n");
+    db::exec_sql(open, "UPDATE meta SET v='Second Name' WHERE k='name'");
+    EXPECT_EQ(testsupport::run_command(read_name).output, "Second Name\n");
+    EXPECT_EQ(names(list_companies(data.string())), std::vector<std::string>{"Second Name"});
 }
 
 // ---------------------------------------------------------------------------

@@ -78,10 +78,15 @@ void AppHarness::keys(const std::vector<Key>& ks) {
 
 void AppHarness::script(std::string_view text) {
     std::vector<Key> ks;
-    parse_key_script(to_wide(text), ks);
-    for (const auto& k : ks)
-        if (k.vk != kScriptWait) app_->on_key(k);
-    pump();
+    std::vector<ScriptPointer> pointers;
+    parse_key_script(to_wide(text), ks, &pointers);
+    for (const auto& k : ks) {
+        if (k.vk == kScriptPointer)
+            app_->play_pointer(pointers[k.ch]);
+        else if (k.vk != kScriptWait)
+            app_->on_key(k);
+        pump();
+    }
 }
 
 // ---- raw window events -----------------------------------------------------------

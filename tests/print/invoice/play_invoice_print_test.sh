@@ -12,6 +12,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 grep -v '^#' "$road" > "$tmp/script.txt"
 export KESTOPLEN_HOME="$tmp/home"
+# The keyboard (Tally) mode's roads: a company is entered on its home menu.
+mkdir -p "$KESTOPLEN_HOME"
+printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=dummy
 timeout 120 "$exe" --play "$tmp/script.txt"

@@ -11,6 +11,9 @@ make_company=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export KESTOPLEN_HOME="$tmp/home"
+# The keyboard (Tally) mode's roads: a company is entered on its home menu.
+mkdir -p "$KESTOPLEN_HOME"
+printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
 export SDL_VIDEODRIVER=dummy
 export SDL_AUDIODRIVER=dummy
 mkdir -p "$KESTOPLEN_HOME/Data"

@@ -16,6 +16,9 @@ contra_road=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export KESTOPLEN_HOME="$tmp/home"
+# The keyboard (Tally) mode's roads: a company is entered on its home menu.
+mkdir -p "$KESTOPLEN_HOME"
+printf 'Mode=Tally\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
 export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=dummy
 # play_road SCRIPT NAME: plays the script (comment lines left out) on the

@@ -1,0 +1,191 @@
+// bench-links: ui_modern quick books
+// Frames of the Modern list pop-up at 1280 x 800 over a company of 50,000
+// parties (built once with one statement, kept under KP_BENCH_DIR as
+// "parties50k"): the list field opened (its source, quick::party_list, asked
+// once), a filter typed, the list scrolled with the keys and the wheel, and
+// the pointer moved over it. Prints the opening time, the worst of 100 frames
+// of each kind and the statements the database ran during the typing,
+// scrolling and hovering frames (counted through sqlite3_trace_v2). Aims:
+// every frame under 8 ms, no statement in those frames, opening under 150 ms.
+// Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "bench/bench_folder.h"
+#include "books/company_create.h"
+#include "platform/canvas.h"
+#include "platform/keys.h"
+#include "quick/install.h"
+#include "quick/lists.h"
+#include "ui/modern/helpers.h"
+#include "ui/modern/kit.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 800, kParties = 50000;
+
+bench::Scratch& mpaint_scratch() {
+    static bench::Scratch s("kp-bench-mpaint-");
+    return s;
+}
+
+// The company of 50,000 parties under Sundry Debtors, made when missing.
+std::string parties_company() {
+    const std::filesystem::path folder = mpaint_scratch().path / "parties50k";
+    const std::filesystem::path kept = folder / "path.txt";
+    if (mpaint_scratch().keep && std::filesystem::exists(kept)) {
+        std::FILE* f = std::fopen(kept.c_str(), "r");
+        char line[4096] = {0};
+        if (f && std::fgets(line, sizeof line, f)) {
+            std::fclose(f);
+            return line;
+        }
+        if (f) std::fclose(f);
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CompanyInfo info;
+    info.name = "Fifty Thousand Parties";
+    info.fy_from = info.books_from = 20260401;
+    const std::string path = new_company(folder.string(), info, 0);
+    Books b;
+    b.db.open(path);
+    exec_sql(b.db,
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+             "INSERT INTO ledgers(name, grp, opening, phone, state) "
+             "SELECT printf('%s %s Traders %05d', "
+             "  substr('Sharma Gupta Patel Reddy Iyer  Khan  Singh Das   Nair  Joshi', (i % 10) * 6 + 1, 6), "
+             "  substr('AgroBuildCloth Dairy Elect', (i % 5) * 5 + 1, 5), i), "
+             "  (SELECT id FROM groups WHERE name = 'Sundry Debtors'), (i % 997) * 1000, "
+             "  printf('98%08d', i), 'Maharashtra' FROM n");
+    if (std::FILE* f = std::fopen(kept.c_str(), "w")) {
+        std::fputs(path.c_str(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+int statements = 0;
+
+int count_statement(unsigned, void*, void*, void*) {
+    ++statements;
+    return 0;
+}
+
+struct PopupBench {
+    App app;
+    mui::Kit kit;
+    plat::Canvas canvas{kW, kH};
+
+    explicit PopupBench(const std::string& path) {
+        app.books.open_company(path);
+        app.company_open = true;
+        app.today = app.books.working_date = 20260614;
+        app.content_w = kW - kSidebarWidth;
+        app.content_h = kH - 52;
+        kit.app = &app;
+        mui::Field party;
+        party.key = "party";
+        party.label = "Party";
+        party.kind = mui::FK_LIST_NEW;
+        party.create_label = "Party";
+        party.create = [](const std::string&) {};
+        party.options = [this] {
+            std::vector<mui::Option> out;
+            for (const quick::PartyRow& r : quick::party_list(app.books, app.today))
+                out.push_back({r.name, mui::money_text(r.balance), r.id, r.phone});
+            return out;
+        };
+        kit.fields.push_back(party);
+    }
+    // One frame: the page, the field and the open list.
+    double frame() {
+        const auto t0 = bench::Clock::now();
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        p.fill(0, 52, kW, kH - 52, theme::page);
+        kit.targets.clear();
+        kit.fields[0].shown = false;
+        kit.draw_field(p, "party", 40, 80, 420, 34);
+        kit.draw_list(p);
+        return bench::ms_since(t0);
+    }
+    // The worst of `n` frames, each after `step`.
+    double worst(int n, const std::function<void(int)>& step) {
+        double w = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto t0 = bench::Clock::now();
+            step(i);
+            const double input = bench::ms_since(t0);
+            const double t = input + frame();
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms (input %.2f)\n", i, t, input);
+            w = std::max(w, t);
+        }
+        return w;
+    }
+};
+
+}  // namespace
+
+int main() {
+    quick::install();
+    const std::string path = parties_company();
+    PopupBench b(path);
+    sqlite3* db = b.app.books.db.handle();
+
+    const auto t0 = bench::Clock::now();
+    b.kit.focus(0);
+    b.frame();
+    const double open_ms = bench::ms_since(t0);
+    const std::size_t all = b.kit.choices.size();
+
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+    const std::u16string typed = u"sharma tra";
+    Key ch;
+    const double typing = b.worst(100, [&](int i) {
+        // Types the filter, clears it with Backspace, and types it again.
+        const int at = i % 20;
+        if (at < 10) {
+            ch.ch = typed[static_cast<std::size_t>(at)];
+            b.kit.field_key(ch);
+        } else {
+            b.kit.field_key(key_of(plat::VK_BACK));
+        }
+    });
+    const int typing_statements = statements;
+    b.kit.filter = "sharma";
+    b.kit.open_list();
+    const std::size_t narrowed = b.kit.choices.size();
+    const double scrolling = b.worst(100, [&](int i) {
+        if (i % 2)
+            b.kit.field_key(key_of(plat::VK_NEXT));
+        else
+            b.kit.list_scroll += 3;  // a wheel turn
+    });
+    const int scrolling_statements = statements - typing_statements;
+    const double hovering = b.worst(100, [&](int i) {
+        b.kit.mouse_x = kW - 300;
+        b.kit.mouse_y = 90 + (i * 7) % (kH - 120);
+    });
+    const int hovering_statements = statements - typing_statements - scrolling_statements;
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+
+    std::printf("Modern list pop-up, %d parties, %dx%d:\n", kParties, kW, kH);
+    std::printf("  opening (party_list asked once, first frame)  %8.1f ms  (aim 150; %zu choices)\n", open_ms, all);
+    std::printf("  typing a filter, worst of 100 frames          %8.2f ms  (aim 8; %d statements)\n", typing,
+                typing_statements);
+    std::printf("  scrolling (\"sharma\": %zu rows), worst of 100   %8.2f ms  (aim 8; %d statements)\n", narrowed,
+                scrolling, scrolling_statements);
+    std::printf("  hovering, worst of 100 frames                 %8.2f ms  (aim 8; %d statements)\n", hovering,
+                hovering_statements);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A whole App on the headless back end with a small company open in the
+// Modern mode, its home section alone on the stack, and the working date
+// fixed so that drawings do not depend on the day the test runs.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <sqlite3.h>
+#include <string>
+
+#include "app/app.h"
+#include "books/company_create.h"
+#include "tests/support/app_harness.h"
+
+namespace modern_test {
+
+// Counts the statements a database runs while it lives.
+class StatementCount {
+public:
+    explicit StatementCount(sqlite3* db) : db_(db) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void*, void*) -> int {
+                ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &count_);
+    }
+    ~StatementCount() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+    int count() const { return count_; }
+
+private:
+    sqlite3* db_;
+    int count_ = 0;
+};
+
+class ModernApp : public ::testing::Test {
+protected:
+    testsupport::AppHarness h;
+    std::string db_path;
+
+    // Creates "Modern Test Traders" (books from 1-Apr-26), opens it and
+    // shows the Modern home section.
+    void open_company(bool inventory = true) {
+        CompanyInfo info;
+        info.name = "Modern Test Traders";
+        info.fy_from = 20260401;
+        info.books_from = 20260401;
+        info.f_inventory = inventory;
+        db_path = new_company(h.app().data_path, info, 0);
+        App& a = h.app();
+        a.classic_mode = false;
+        a.books.open_company(db_path);
+        a.company_open = true;
+        a.today = 20260614;
+        a.books.working_date = 20260614;
+        a.period_from = 20260401;
+        a.period_to = 20270331;
+        a.show_section("home");
+        h.repaint();
+    }
+
+    // A company user with a role holding exactly these rights.
+    void log_in_with(std::set<std::string> rights) {
+        App& a = h.app();
+        a.user = "clerk";
+        a.role = "Clerk";
+        a.online_company.role = "Clerk";
+        a.rights = std::move(rights);
+    }
+};
+
+}  // namespace modern_test

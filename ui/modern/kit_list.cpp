@@ -1,0 +1,398 @@
+// The list pop-up of the field kit: the choices of a list field narrowed by
+// the typed filter, its create and End of List rows, its keys and clicks, and
+// its drawing as the side panel or as a dropdown under the field.
+#include <algorithm>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "foundation/text.h"
+#include "platform/keys.h"
+#include "ui/modern/kit.h"
+
+namespace mui {
+
+namespace {
+
+// What the list keeps of a choice's text for filtering: lower case.
+std::string folded(const std::string& s) { return lower(s); }
+
+// The filter as matching sees it: blanks at both ends dropped, lower case.
+std::string folded_filter(const std::string& filter) { return lower(trim(filter)); }
+
+// f occurs first in the label right after a space, "(" or "-".
+bool begins_a_word(std::string_view label, std::string_view f) {
+    const std::size_t at = label.find(f);
+    if (at == std::string_view::npos || at == 0) return false;
+    const char before = label[at - 1];
+    return before == ' ' || before == '(' || before == '-';
+}
+
+// The create row's caption: the label, the filter in quotes and the key.
+std::string create_caption(const std::string& label, const std::string& filter, const char* gap) {
+    std::string out = label;
+    const std::string typed = trim(filter);
+    if (!typed.empty()) out += "  \"" + typed + "\"";
+    return out + gap + "(Alt+C)";
+}
+
+constexpr int kWorkTop = 52;  // the work area begins below the title bar
+
+}  // namespace
+
+bool Kit::offers_end(const Field& f) const { return f.end_row || f.panel; }
+
+bool Kit::has_create_row(const Field& f) const { return !f.create_label.empty() && static_cast<bool>(f.create); }
+
+int Kit::top_rows() const {
+    if (focused < 0 || focused >= static_cast<int>(fields.size())) return 0;
+    const Field& f = fields[focused];
+    return (has_create_row(f) ? 1 : 0) + (offers_end(f) ? 1 : 0);
+}
+
+void Kit::keep_choices(Field& f) {
+    kept_ = f.options ? f.options() : std::vector<Option>{};
+    kept_folded_.clear();
+    kept_folded_.reserve(kept_.size());
+    for (const Option& o : kept_) kept_folded_.push_back({folded(o.label), folded(o.hint), folded(o.keys)});
+    kept_for_ = &f;
+}
+
+std::vector<Option> Kit::matches() {
+    std::vector<Option> out;
+    match_into(out);
+    return out;
+}
+
+void Kit::match_into(std::vector<Option>& out) {
+    if (focused < 0 || focused >= static_cast<int>(fields.size())) {
+        out.clear();
+        return;
+    }
+    Field& field = fields[focused];
+    if (kept_for_ != &field) keep_choices(field);
+    const std::string f = folded_filter(filter);
+    std::vector<std::size_t> begins, words, rest;
+    if (f.empty()) begins.reserve(kept_.size());
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        const Folded& c = kept_folded_[i];
+        if (f.empty() || c.label.starts_with(f))
+            begins.push_back(i);
+        else if (begins_a_word(c.label, f))
+            words.push_back(i);
+        else if (c.keys.starts_with(f))
+            begins.push_back(i);
+        else if (c.label.find(f) != std::string::npos || c.hint.find(f) != std::string::npos ||
+                 c.keys.find(f) != std::string::npos)
+            rest.push_back(i);
+    }
+    // The label-begins and keys-begin groups were found in one pass: put
+    // them back into the source's order.
+    std::sort(begins.begin(), begins.end());
+    // Assigned over the old rows, so their texts' memory is used again
+    // instead of allocating every row afresh at each key.
+    out.resize(begins.size() + words.size() + rest.size());
+    std::size_t n = 0;
+    for (const auto* group : {&begins, &words, &rest})
+        for (std::size_t i : *group) out[n++] = kept_[i];
+}
+
+void Kit::open_list() {
+    if (focused < 0 || focused >= static_cast<int>(fields.size())) return;
+    Field& f = fields[focused];
+    // A new opening asks the source again; while the list stays open the
+    // kept choices are filtered anew.
+    if (!list_open) kept_for_ = nullptr;
+    list_open = true;
+    highlight = 0;
+    list_scroll = 0;
+    match_into(choices);
+    const int top = top_rows();
+    if (filter.empty()) {
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (choices[i].label != f.text) continue;
+            highlight = top + static_cast<int>(i);
+            return;
+        }
+    }
+    if (filter.empty() && trim(f.text).empty() && f.end_first && offers_end(f)) {
+        highlight = top - 1;
+        return;
+    }
+    highlight = choices.empty() ? std::max(top - 1, 0) : top;
+}
+
+void Kit::pick(const Option& choice) {
+    if (focused < 0 || focused >= static_cast<int>(fields.size())) return;
+    Field& f = fields[focused];
+    const Option taken = choice;  // the choice may live in `choices`
+    f.text = taken.label;
+    f.id = taken.id;
+    filter.clear();
+    list_open = false;
+    change(f);
+    if (f.relayout) {
+        relayout_now = true;
+        if (app && app->window) app->window->invalidate();
+    } else {
+        move_focus(1);
+    }
+}
+
+void Kit::create_from_filter(Field& f) {
+    const std::string typed = trim(filter);
+    list_open = false;
+    filter.clear();
+    auto action = f.create;  // a copy: the action may rebuild the fields
+    if (action) action(typed);
+}
+
+void Kit::end_list(Field& f, bool take_filter) {
+    const std::string typed = trim(filter);
+    if (take_filter && f.kind == FK_LIST_NEW && !typed.empty()) {
+        f.text = typed;
+        f.id = 0;
+        change(f);
+    }
+    filter.clear();
+    list_open = false;
+    move_focus(1);
+}
+
+bool Kit::open_record(Field& f) {
+    if (!f.open) return false;
+    std::int64_t id = f.id;
+    const int choice = highlight - top_rows();
+    if (list_open && choice >= 0 && choice < static_cast<int>(choices.size()) && choices[choice].id != 0)
+        id = choices[choice].id;
+    if (id == 0) return false;
+    list_open = false;
+    filter.clear();
+    auto action = f.open;
+    action(id);
+    return true;
+}
+
+void Kit::list_enter(Field& f, bool tab) {
+    const int top = top_rows();
+    const bool create_row = has_create_row(f);
+    const int choice = highlight - top;
+    if (create_row && highlight == 0) {
+        if (tab)
+            move_focus(1);
+        else
+            create_from_filter(f);
+    } else if (offers_end(f) && highlight == top - 1) {
+        end_list(f, true);
+    } else if (choice >= 0 && choice < static_cast<int>(choices.size())) {
+        pick(choices[choice]);
+    } else {
+        move_focus(1);
+    }
+}
+
+void Kit::list_backspace(Field& f) {
+    if (!filter.empty()) {
+        filter.erase(utf8_boundary(filter, filter.size() - 1));
+        open_list();
+        return;
+    }
+    if ((f.text.empty() || fresh) && focused > 0) {
+        const int before = focused;
+        move_focus(-1);
+        if (focused != before) return;
+    }
+    if (f.kind == FK_LIST_NEW && (!f.text.empty() || f.id != 0)) {
+        f.text.clear();
+        f.id = 0;
+        change(f);
+    }
+    open_list();
+}
+
+bool Kit::list_key(Field& f, const Key& k) {
+    const bool plain = !k.ctrl && !k.alt;
+    const int total = top_rows() + static_cast<int>(choices.size());
+    if (k.vk == 0) return false;  // typed characters go to the filter through type_text
+    switch (k.vk) {
+    case plat::VK_DOWN:
+        if (!plain) return false;
+        if (!list_open)
+            open_list();
+        else if (total > 0)
+            highlight = (highlight + 1) % total;
+        return true;
+    case plat::VK_UP:
+        if (!plain || !list_open) return false;
+        if (total > 0) highlight = (highlight - 1 + total) % total;
+        return true;
+    case plat::VK_PRIOR:
+        if (!plain || !list_open) return false;
+        highlight = std::max(highlight - 10, 0);
+        return true;
+    case plat::VK_NEXT:
+        if (!plain || !list_open) return false;
+        highlight = std::max(std::min(highlight + 10, total - 1), 0);
+        return true;
+    case plat::VK_ESCAPE:
+        if (!plain || !list_open) return false;
+        list_open = false;
+        filter.clear();
+        return true;
+    case plat::VK_RETURN:
+        if (k.ctrl && !k.alt) return open_record(f);
+        if (!plain) return false;
+        if (list_open)
+            list_enter(f, false);
+        else
+            move_focus(1);
+        return true;
+    case plat::VK_TAB:
+        if (!plain) return false;
+        if (list_open)
+            list_enter(f, true);
+        else
+            move_focus(k.shift ? -1 : 1);
+        return true;
+    case 'C':
+        if (!k.alt || k.ctrl || !f.create) return false;
+        create_from_filter(f);
+        return true;
+    case plat::VK_BACK:
+        if (!plain) return false;
+        list_backspace(f);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Kit::list_click(int y) {
+    Field& f = fields[focused];
+    const int top = list_box[1];
+    if (y < top + list_head || row_h <= 0) return;
+    const int row = (y - top - list_head) / row_h + list_scroll;
+    const int above = top_rows();
+    const int choice = row - above;
+    if (row == 0 && has_create_row(f)) {
+        create_from_filter(f);
+    } else if (offers_end(f) && row == above - 1) {
+        end_list(f, false);
+    } else if (choice >= 0 && choice < static_cast<int>(choices.size())) {
+        pick(choices[choice]);
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+namespace {
+
+// Keeps the highlighted row among the `visible` rows, then keeps the scroll
+// within the rows there are.
+void scroll_to_highlight(int highlight, int total, int visible, int& scroll) {
+    if (highlight < scroll) scroll = highlight;
+    if (highlight >= scroll + visible) scroll = highlight - visible + 1;
+    scroll = std::clamp(scroll, 0, std::max(0, total - visible));
+}
+
+// Width kept at the right of a row for the hint.
+int hint_width(Painter& p, const Option& o, int pw) {
+    return o.hint.empty() ? 0 : std::min(pw / 2, p.text_width(o.hint, 2) + 8);
+}
+
+}  // namespace
+
+void Kit::draw_list(Painter& p) {
+    if (!list_open || focused < 0 || focused >= static_cast<int>(fields.size())) return;
+    const Field& f = fields[focused];
+    if (!f.shown) return;
+    if (f.panel)
+        draw_panel(p, f);
+    else
+        draw_dropdown(p, f);
+}
+
+void Kit::draw_panel(Painter& p, const Field& f) {
+    const int W = app ? app->content_w : 0, H = app ? app->content_h : 0;
+    const int pw = W <= 962 ? 320 : W <= 1259 ? W / 3 : 420;
+    const int R = app && app->clip_w != 0 ? app->clip_w : W;
+    const int L = R - pw;
+    list_box[0] = L;
+    list_box[1] = kWorkTop;
+    list_box[2] = R;
+    list_box[3] = kWorkTop + H;
+    list_head = 34;
+    row_h = 26;
+    p.fill(L - 3, kWorkTop, 3, H, theme::shadow);
+    p.fill(L, kWorkTop, pw, H, theme::panel);
+    p.fill(L, kWorkTop, pw, 30, theme::accent_hot);
+    const std::string title = !f.list_title.empty() ? f.list_title : !f.label.empty() ? "List of " + f.label : "List";
+    p.text(L + 12, kWorkTop, pw - 24, 30, title, rgb(255, 255, 255), 1, 'l');
+    const std::string typed = trim(filter);
+    if (!typed.empty()) p.text(L + 12, kWorkTop, pw - 24, 30, "\"" + typed + "\"", rgb(245, 181, 68), 3, 'r');
+
+    const int top = top_rows();
+    const int total = top + static_cast<int>(choices.size());
+    const int visible = std::max((H - 34 - 8) / 26, 1);
+    scroll_to_highlight(highlight, total, visible, list_scroll);
+    const bool create_row = has_create_row(f);
+    for (int i = 0; i < visible && list_scroll + i < total; ++i) {
+        const int y = kWorkTop + 34 + 26 * i, r = list_scroll + i;
+        const bool lit = r == highlight;
+        const bool under = mouse_x >= L + 2 && mouse_x < R - 2 && mouse_y >= y && mouse_y < y + 26;
+        if (under || lit) p.fill(L + 2, y, pw - 4, 26, under && !lit ? theme::hover : theme::selection);
+        if (create_row && r == 0) {
+            p.text(L + 14, y, pw - 28, 26, create_caption("+ Create", filter, "   "),
+                   lit ? theme::selection_text : theme::accent_hot, 3, 'l');
+        } else if (r == top - 1) {
+            p.text(L + 14, y, pw - 28, 26, "End of List", lit ? theme::selection_text : theme::muted, 3, 'l');
+        } else {
+            const Option& o = choices[static_cast<std::size_t>(r - top)];
+            const int t = hint_width(p, o, pw);
+            p.text(L + 14, y, pw - t - 28, 26, o.label, lit ? theme::selection_text : theme::text, 0, 'l');
+            if (t > 0) p.text(R - t - 12, y, t, 26, o.hint, lit ? theme::selection_hint : theme::muted, 2, 'r');
+        }
+    }
+    if (choices.empty()) p.text(L + 14, kWorkTop + 34 + 26 * top, pw - 28, 26, "(no match)", theme::faint, 5, 'l');
+}
+
+void Kit::draw_dropdown(Painter& p, const Field& f) {
+    const int H = app ? app->content_h : 0;
+    list_head = 4;
+    row_h = 30;
+    const int top = top_rows();
+    const int total = top + static_cast<int>(choices.size());
+    const int rows = std::max(std::min(total, 8), 1);
+    const int ph = 30 * rows + 8;
+    const int pw = std::max(f.box[2] - f.box[0], 300);
+    const int L = f.box[0];
+    int T = f.box[3] + 4;
+    if (T + ph > kWorkTop + H) T = f.box[1] - 4 - ph;
+    list_box[0] = L;
+    list_box[1] = T;
+    list_box[2] = L + pw;
+    list_box[3] = T + ph;
+    p.round_rect(L + 2, T + 3, pw, ph, 8, theme::shadow);
+    p.round_rect(L, T, pw, ph, 8, theme::card, theme::border);
+    scroll_to_highlight(highlight, total, rows, list_scroll);
+    const bool create_row = has_create_row(f);
+    for (int i = 0; i < rows && list_scroll + i < total; ++i) {
+        const int y = T + 4 + 30 * i, r = list_scroll + i;
+        const bool lit = r == highlight;
+        if (lit) p.round_rect(L + 4, y, pw - 8, 30, 5, theme::hover);
+        if (create_row && r == 0) {
+            p.text(L + 14, y, pw - 28, 30, create_caption("+ " + f.create_label, filter, "  "), theme::accent, 1, 'l');
+        } else if (offers_end(f) && r == top - 1) {
+            p.text(L + 14, y, pw - 28, 30, "End of List", theme::muted, 3, 'l');
+        } else {
+            const Option& o = choices[static_cast<std::size_t>(r - top)];
+            const int t = hint_width(p, o, pw);
+            p.text(L + 14, y, pw - t - 28, 30, o.label, theme::text, lit ? 1 : 0, 'l');
+            if (t > 0) p.text(L + pw - t - 14, y, t, 30, o.hint, theme::muted, 2, 'r');
+        }
+    }
+    if (choices.empty() && top == 0) p.text(L + 14, T + 4, pw - 28, 30, "No match", theme::faint, 5, 'l');
+}
+
+}  // namespace mui
