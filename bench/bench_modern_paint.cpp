@@ -1,11 +1,13 @@
 // bench-links: ui_modern quick books
-// Frames of the Modern list pop-up at 1280 x 800 over a company of 50,000
-// parties (built once with one statement, kept under KP_BENCH_DIR as
-// "parties50k"): the list field opened (its source, quick::party_list, asked
-// once), a filter typed, the list scrolled with the keys and the wheel, and
-// the pointer moved over it. Prints the opening time, the worst of 100 frames
-// of each kind and the statements the database ran during the typing,
-// scrolling and hovering frames (counted through sqlite3_trace_v2). Aims:
+// Frames of the Modern screens at 1280 x 800 over a company of 50,000
+// parties and 200 branches (built once, kept under KP_BENCH_DIR as
+// "parties50k"). The list pop-up: the list field opened (its source,
+// quick::party_list, asked once), a filter typed, the list scrolled with the
+// keys and the wheel, and the pointer moved over it. The branches and
+// tenders list and the settings hub: opened (loaded and painted once), then
+// frames with the pointer moving and the wheel turning. Prints the opening
+// times, the worst of 100 frames of each kind and the statements the
+// database ran during those frames (counted through sqlite3_trace_v2). Aims:
 // every frame under 8 ms, no statement in those frames, opening under 150 ms.
 // Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame).
 #include <sqlite3.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,9 @@
 #include "platform/keys.h"
 #include "quick/install.h"
 #include "quick/lists.h"
+#include "ui/modern/dims.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/settings_hub.h"
 #include "ui/modern/kit.h"
 
 namespace {
@@ -67,11 +72,24 @@ std::string parties_company() {
              "  substr('AgroBuildCloth Dairy Elect', (i % 5) * 5 + 1, 5), i), "
              "  (SELECT id FROM groups WHERE name = 'Sundry Debtors'), (i % 997) * 1000, "
              "  printf('98%08d', i), 'Maharashtra' FROM n");
+
     if (std::FILE* f = std::fopen(kept.c_str(), "w")) {
         std::fputs(path.c_str(), f);
         std::fclose(f);
     }
     return path;
+}
+
+// The 200 branches of the list's frames (a company kept from before them
+// gets them here).
+void ensure_branches(const std::string& path) {
+    Books b;
+    b.open_company(path);
+    for (int i = static_cast<int>(b.dims.size()) + 1; i <= 200; ++i) {
+        Dim d;
+        d.name = "Branch " + std::to_string(i);
+        b.save_dim(d);
+    }
 }
 
 int statements = 0;
@@ -134,11 +152,50 @@ struct PopupBench {
     }
 };
 
+// A section screen of the App at 1280 x 800: its opening (made, loaded and
+// painted once) and the worst of 100 frames with the pointer moving over it
+// and the wheel turning, with the statements run during those frames.
+struct ScreenFigures {
+    double open_ms = 0, worst_ms = 0;
+    int frame_statements = 0;
+};
+
+ScreenFigures section_frames(App& app, const std::function<std::unique_ptr<mui::MScreen>(App&)>& make) {
+    ScreenFigures out;
+    plat::Canvas canvas{kW, kH};
+    const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
+    const auto t0 = bench::Clock::now();
+    std::unique_ptr<mui::MScreen> screen = make(app);
+    screen->attach(app);
+    {
+        Painter p(canvas, 1.0);
+        screen->paint(p, rc);
+    }
+    out.open_ms = bench::ms_since(t0);
+    statements = 0;
+    sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        const auto t1 = bench::Clock::now();
+        screen->hover(40 + (i * 37) % (kW - kSidebarWidth - 80), 80 + (i * 53) % (kH - 160));
+        if (i % 10 == 5) screen->wheel(i % 20 < 10 ? -120 : 120);
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        screen->paint(p, rc);
+        const double t = bench::ms_since(t1);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
+        out.worst_ms = std::max(out.worst_ms, t);
+    }
+    sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
+    out.frame_statements = statements;
+    return out;
+}
+
 }  // namespace
 
 int main() {
     quick::install();
     const std::string path = parties_company();
+    ensure_branches(path);
     PopupBench b(path);
     sqlite3* db = b.app.books.db.handle();
 
@@ -187,5 +244,16 @@ int main() {
                 scrolling, scrolling_statements);
     std::printf("  hovering, worst of 100 frames                 %8.2f ms  (aim 8; %d statements)\n", hovering,
                 hovering_statements);
+
+    const ScreenFigures dims = section_frames(b.app, [](App& a) { return mui::make_dim_list(a); });
+    std::printf("Branches & Tenders, 200 branches:\n");
+    std::printf("  opening (figures loaded, first frame)         %8.1f ms  (aim 150)\n", dims.open_ms);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n", dims.worst_ms,
+                dims.frame_statements);
+    const ScreenFigures hub = section_frames(b.app, [](App& a) { return mui::make_settings(a); });
+    std::printf("Settings hub:\n");
+    std::printf("  opening (states read, first frame)            %8.1f ms  (aim 150)\n", hub.open_ms);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n", hub.worst_ms,
+                hub.frame_statements);
     return 0;
 }

@@ -37,6 +37,7 @@ protected:
         info.fy_from = 20260401;
         info.books_from = 20260401;
         db_path = new_company(h.app().data_path, info, 0);
+        h.app().classic_mode = true;  // entered on the keyboard mode's home menu
         h.app().load_company(db_path);
         ASSERT_TRUE(h.app().company_open) << h.status();
         App& a = h.app();

@@ -23,7 +23,9 @@ std::string script_text(const char* path) {
 }
 
 TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
-    testsupport::AppHarness h;
+    testsupport::HarnessOptions keyboard_mode;
+    keyboard_mode.settings = "Mode=Tally\r\n";  // the road is the keyboard mode's
+    testsupport::AppHarness h(keyboard_mode);
     std::string trail;
     std::map<std::string, std::string> shown;  // script line -> the status message after it
     // Played line by line (comment lines left out) so that a failure names
