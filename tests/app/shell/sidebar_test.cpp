@@ -36,6 +36,7 @@ TEST_F(SidebarTest, RowsFollowTheSectionAndTheCompany) {
     app().books.set_meta("qsec.salary", "No");
     app().books.set_meta("f_branches", "0");
     app().books.set_meta("f_tenders", "0");
+    ++app().input_events;  // as after the key or click that switched them off
     app().show_section("home");
     Keys fewer = base;
     fewer.erase(std::find(fewer.begin(), fewer.end(), "salary"));
