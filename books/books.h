@@ -239,6 +239,10 @@ public:
     std::vector<std::int64_t> child_groups(std::int64_t group_id) const;
     std::vector<std::int64_t> group_ledgers(std::int64_t group_id) const;
     std::vector<std::int64_t> ledgers_under(std::int64_t group_id) const;
+    // Say that the masters in memory changed without load_masters (a report
+    // that regroups ledgers for a while): the index of ledgers by group that
+    // ledgers_under keeps is made again at its next call.
+    void masters_changed() { ++masters_epoch_; }
     LedgerTotals group_totals(std::int64_t group_id, const std::map<std::int64_t, LedgerTotals>& totals) const;
 
     // SQL conditions over vouchers joined by the alias (letters, digits and
@@ -424,6 +428,18 @@ public:
     // kind: "ledger", "group", "item", "vtype", "unit", "sgroup", "category",
     // "godown", "cc", "dim" or "budget". Refuses a master still in use.
     void delete_master(const std::string& kind, std::int64_t id);
+
+private:
+    // Groups under each group and ledgers of each group, kept for
+    // ledgers_under while the masters stay as they were loaded.
+    struct GroupIndex {
+        std::uint64_t epoch = ~0ull;
+        std::size_t groups = 0, ledgers = 0;
+        std::unordered_map<std::int64_t, std::vector<std::int64_t>> children, own;
+    };
+    const GroupIndex& group_index() const;
+    mutable GroupIndex group_index_;
+    std::uint64_t masters_epoch_ = 0;
 };
 
 // Books::closing_stocks in slices, so a long walk can run behind the progress

@@ -74,12 +74,26 @@ std::vector<std::int64_t> Books::group_ledgers(std::int64_t group_id) const {
     return out;
 }
 
+const Books::GroupIndex& Books::group_index() const {
+    GroupIndex& ix = group_index_;
+    if (ix.epoch != masters_epoch_ || ix.groups != groups.size() || ix.ledgers != ledgers.size()) {
+        ix.children.clear();
+        ix.own.clear();
+        for (const Group& g : groups) ix.children[g.parent].push_back(g.id);
+        for (const Ledger& l : ledgers) ix.own[l.grp].push_back(l.id);
+        ix.epoch = masters_epoch_;
+        ix.groups = groups.size();
+        ix.ledgers = ledgers.size();
+    }
+    return ix;
+}
+
 std::vector<std::int64_t> Books::ledgers_under(std::int64_t group_id) const {
-    // One pass over each list, then a depth-first walk with an explicit stack.
-    // Each group is entered once, so a cycle in stored data cannot loop.
-    std::unordered_map<std::int64_t, std::vector<std::int64_t>> children, own;
-    for (const Group& g : groups) children[g.parent].push_back(g.id);
-    for (const Ledger& l : ledgers) own[l.grp].push_back(l.id);
+    // A depth-first walk over the kept index with an explicit stack. Each
+    // group is entered once, so a cycle in stored data cannot loop.
+    const GroupIndex& ix = group_index();
+    const auto& children = ix.children;
+    const auto& own = ix.own;
 
     std::vector<std::int64_t> out;
     std::unordered_set<std::int64_t> seen;

@@ -138,6 +138,7 @@ void Books::open_company(const std::string& path) {
 }
 
 void Books::load_masters() {
+    masters_changed();
     groups.clear();
     ledgers.clear();
     vtypes.clear();

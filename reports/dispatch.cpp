@@ -41,11 +41,13 @@ PartyRegroup::PartyRegroup(Books& books, int from, int to) : books_(books) {
             l.grp = want;
         }
     }
+    if (!moved_.empty()) books.masters_changed();
 }
 
 PartyRegroup::~PartyRegroup() {
     for (const auto& [pos, grp] : moved_)
         if (pos < books_.ledgers.size()) books_.ledgers[pos].grp = grp;
+    if (!moved_.empty()) books_.masters_changed();
 }
 
 PlaceKeeper::PlaceKeeper(Books& books)

@@ -268,6 +268,19 @@ std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int f
     for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
     rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
     rows.emplace_back(0, "Total");
+    // Where a ledger counts (cash and bank, receivable, payable) is the same
+    // for every row: found once, not once a row.
+    enum : char { kOther, kCashBank, kReceivable, kPayable };
+    std::vector<char> side(books.ledgers.size(), kOther);
+    for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
+        const std::int64_t id = books.ledgers[i].id;
+        if (books.ledger_is_under(id, "Cash-in-Hand") || books.ledger_is_under(id, "Bank Accounts"))
+            side[i] = kCashBank;
+        else if (books.ledger_is_under(id, "Sundry Debtors"))
+            side[i] = kReceivable;
+        else if (books.ledger_is_under(id, "Sundry Creditors"))
+            side[i] = kPayable;
+    }
     PlaceKeeper keep(books);
     const bool branch_kind = kind == "Branch";
     for (const auto& [id, name] : rows) {
@@ -306,13 +319,14 @@ std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int f
         f.liabilities = liab;
         f.assets = assets + tf.closing_stock;
         f.difference = f.assets - f.liabilities - profit;
-        for (const Ledger& l : books.ledgers) {
-            const std::int64_t u = end_balance(books, totals, l);
-            if (books.ledger_is_under(l.id, "Cash-in-Hand") || books.ledger_is_under(l.id, "Bank Accounts"))
+        for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
+            if (side[i] == kOther) continue;
+            const std::int64_t u = end_balance(books, totals, books.ledgers[i]);
+            if (side[i] == kCashBank)
                 f.cash_bank += u;
-            else if (books.ledger_is_under(l.id, "Sundry Debtors"))
+            else if (side[i] == kReceivable)
                 f.receivable += u;
-            else if (books.ledger_is_under(l.id, "Sundry Creditors"))
+            else
                 f.payable -= u;
         }
         out.push_back(std::move(f));
