@@ -248,19 +248,13 @@ void ConfigForm::save() {
 }
 
 bool ConfigForm::on_key(const Key& k) {
-    if (k.vk == 0 && k.ch != 0) return false;
-    if ((k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt) {
-        kit.commit();
-        save();
-        return true;
-    }
-    return false;
+    return save_key(k);
 }
 
 void ConfigForm::draw(Painter& p, const plat::Rect& rc) {
-    const plat::Rect card = popup_rect();
+    const plat::Rect card = card_rect(rc);
     const int L = card.x1, W = card.width(), R = card.x2;
-    const int T = card.y1 + rc.y1, B = card.y2 + rc.y1;
+    const int T = card.y1, B = card.y2;
     p.text(L + 28, T + 22, W - 56, 30, title_text, theme::text, kFontTitle, 'l');
     p.text(L + 28, T + 52, W - 56, 20,
            "Turn on only what you use - the screen stays short. Each voucher type has its own settings.", theme::muted,

@@ -82,10 +82,7 @@ void DeclForm::draw(Painter& p, const plat::Rect& rc) {
 }
 
 bool DeclForm::on_key(const Key& k) {
-    if (k.ch != 0 || !k.ctrl || k.alt || (k.vk != 'A' && k.vk != 'S')) return false;
-    kit.commit();
-    save();
-    return true;
+    return save_key(k);
 }
 
 void DeclForm::save() {

@@ -28,24 +28,6 @@ std::string dim_amount_text(std::int64_t paise) {
     return paise == 0 ? std::string() : num_text(static_cast<double>(paise) / 100.0);
 }
 
-// Ctrl+S or Ctrl+A without Alt, the forms' save keys: commits the focused
-// field and runs the save; false for any other key.
-template <class Form>
-bool take_dim_save_key(Form& form, const Key& k) {
-    if ((k.vk != 'S' && k.vk != 'A') || !k.ctrl || k.alt) return false;
-    form.kit.commit();
-    form.save();
-    return true;
-}
-
-// The pop-up card as the screen base draws it: popup_rect moved down to the
-// top of the painted rectangle.
-void card_corner(const MScreen& s, const plat::Rect& rc, plat::Rect& card) {
-    card = s.popup_rect();
-    card.y1 += rc.y1;
-    card.y2 += rc.y1;
-}
-
 Option dim_option(std::string label, std::string hint = {}, std::int64_t id = 0) {
     Option o;
     o.label = std::move(label);
@@ -141,11 +123,10 @@ DimForm::DimForm(App& app, std::string kind_, std::int64_t id_, std::int64_t bra
 
 DimForm::~DimForm() = default;
 
-bool DimForm::on_key(const Key& k) { return take_dim_save_key(*this, k); }
+bool DimForm::on_key(const Key& k) { return save_key(k); }
 
 void DimForm::draw(Painter& p, const plat::Rect& rc) {
-    plat::Rect card;
-    card_corner(*this, rc, card);
+    const plat::Rect card = card_rect(rc);
     const int L = card.x1, T = card.y1, W = card.width(), B = card.y2;
     const int c2 = (W - 72) / 2, c3 = (W - 88) / 3;
     p.text(L + 28, T + 22, W - 56, 30, title_text, theme::text, 6, 'l');
@@ -269,7 +250,7 @@ DimOpenForm::DimOpenForm(App& app, std::string kind_) : kind(std::move(kind_)) {
 
 DimOpenForm::~DimOpenForm() = default;
 
-bool DimOpenForm::on_key(const Key& k) { return take_dim_save_key(*this, k); }
+bool DimOpenForm::on_key(const Key& k) { return save_key(k); }
 
 void DimOpenForm::ledger_picked(Field& f) {
     const std::string picked = f.text;
@@ -338,8 +319,7 @@ void DimOpenForm::save() {
 }
 
 void DimOpenForm::draw(Painter& p, const plat::Rect& rc) {
-    plat::Rect card;
-    card_corner(*this, rc, card);
+    const plat::Rect card = card_rect(rc);
     const int L = card.x1, T = card.y1, R = card.x2, W = R - L, B = card.y2;
     p.text(L + 28, T + 22, W - 56, 30, title_text, theme::text, 6, 'l');
     kit.draw_field(p, "ledger", L + 28, T + 68, W - 56, 34);

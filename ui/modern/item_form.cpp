@@ -335,12 +335,7 @@ bool ItemFormS::key(const Key& k) {
 }
 
 bool ItemFormS::on_key(const Key& k) {
-    if (k.vk == 0 && k.ch != 0) return false;
-    if ((k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt) {
-        kit.commit();
-        save();
-        return true;
-    }
+    if (save_key(k)) return true;
     if (k.vk == plat::VK_F12 && !k.ctrl && !k.alt) {
         open_config_form(*app, "item");
         return true;
@@ -349,8 +344,8 @@ bool ItemFormS::on_key(const Key& k) {
 }
 
 void ItemFormS::draw(Painter& p, const plat::Rect& rc) {
-    const plat::Rect card = popup_rect();
-    const int L = card.x1, R = card.x2, T = card.y1 + rc.y1, B = card.y2 + rc.y1, width = card.width();
+    const plat::Rect card = card_rect(rc);
+    const int L = card.x1, R = card.x2, T = card.y1, B = card.y2, width = card.width();
     const int X = L + 28, W = width - 56, C = W / 2 - 8, X2 = X + C + 16, H = C / 2 - 8, XH = X + C / 2 + 8;
     const int Q = (width - 104) / 4;
 

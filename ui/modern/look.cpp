@@ -12,9 +12,6 @@ using plat::blue_of;
 using plat::green_of;
 using plat::red_of;
 
-std::uint32_t sidebar_back() { return rgb(13, 27, 52); }
-std::uint32_t sidebar_hot() { return rgb(24, 43, 77); }
-std::uint32_t sidebar_text() { return rgb(195, 207, 228); }
 
 bool dark_theme() { return red_of(theme::text) > 128; }
 

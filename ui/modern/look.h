@@ -1,5 +1,5 @@
 #pragma once
-// The Modern mode's fixed colours (side bar, money in and out, soft lines),
+// The Modern mode's fixed colours (money in and out, soft lines),
 // its cards and pills, and the quantity texts of its cards. Colours are red in the low byte, as
 // the theme palette's (rgb() of app/theme.h).
 #include <cstdint>
@@ -8,11 +8,6 @@
 class Painter;
 
 namespace mui {
-
-// The side bar: background, a selected or hot row, its text.
-std::uint32_t sidebar_back();
-std::uint32_t sidebar_hot();
-std::uint32_t sidebar_text();
 
 // The theme in force counts as dark when its main text is light (red above 128).
 bool dark_theme();

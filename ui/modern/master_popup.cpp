@@ -32,10 +32,7 @@ MasterPopup::MasterPopup(App& app, std::string title, int width, int height, Sav
 }
 
 bool MasterPopup::on_key(const Key& k) {
-    if (k.ch != 0 || !k.ctrl || k.alt || (k.vk != 'S' && k.vk != 'A')) return false;
-    kit.commit();
-    save();
-    return true;
+    return save_key(k);
 }
 
 Field& MasterPopup::add_entry(const std::string& key, const std::string& label, const std::string& value, FK kind,
@@ -66,9 +63,7 @@ Field& MasterPopup::add_choice(const std::string& key, const std::string& label,
 MasterPopup::Columns MasterPopup::draw_title(Painter& p, const plat::Rect& rc) {
     Columns g;
     // Measured from the top of rc, as the screen base measures the card.
-    g.card = popup_rect();
-    g.card.y1 += rc.y1;
-    g.card.y2 += rc.y1;
+    g.card = card_rect(rc);
     g.x = g.card.x1 + 28;
     g.w = g.card.width() - 56;
     g.c = g.w / 2 - 8;

@@ -104,13 +104,7 @@ void RoleForm::ask_delete() {
 }
 
 bool RoleForm::on_key(const Key& k) {
-    if (k.ch) return false;
-    if (k.ctrl && !k.alt && (k.vk == 'S' || k.vk == 'A')) {
-        kit.commit();
-        save();
-        return true;
-    }
-    return false;
+    return save_key(k);
 }
 
 void RoleForm::draw(Painter& p, const plat::Rect& rc) {

@@ -32,6 +32,20 @@ plat::Rect MScreen::popup_rect() const {
     return {left, top, left + width, top + height};
 }
 
+plat::Rect MScreen::card_rect(const plat::Rect& rc) const {
+    plat::Rect card = popup_rect();
+    card.y1 += rc.y1;
+    card.y2 += rc.y1;
+    return card;
+}
+
+bool MScreen::save_key(const Key& k) {
+    if (k.ch != 0 || !k.ctrl || k.alt || (k.vk != 'S' && k.vk != 'A')) return false;
+    kit.commit();
+    if (save) save();
+    return true;
+}
+
 void MScreen::clear_paint_marks() {
     kit.targets.clear();
     for (Field& f : kit.fields) f.shown = false;
@@ -46,9 +60,7 @@ void MScreen::paint(Painter& p, const plat::Rect& rc) {
     if (popup) {
         p.canvas.blend_rect(plat::Rect{p.dev(rc.x1), p.dev(rc.y1), p.dev(rc.x2), p.dev(rc.y2)},
                             plat::rgb(11, 18, 32), 110);
-        card = popup_rect();
-        card.y1 += rc.y1;
-        card.y2 += rc.y1;
+        card = card_rect(rc);
         p.round_rect(card.x1 + 2, card.y1 + 4, card.width(), card.height(), 10, plat::rgb(5, 10, 20));
         p.round_rect(card.x1, card.y1, card.width(), card.height(), 10, theme::card, theme::border);
     } else {

@@ -63,6 +63,12 @@ public:
     // The pop-up card's place in content coordinates, measured from the top
     // of the rectangle paint receives.
     plat::Rect popup_rect() const;
+    // The card as paint draws it: popup_rect moved down to the top of the
+    // painted rectangle.
+    plat::Rect card_rect(const plat::Rect& rc) const;
+    // Ctrl+S or Ctrl+A without Alt: commits the focused field and runs the
+    // save action; true when the key was one of them.
+    bool save_key(const Key& k);
 
     // Sets the screen's App and its kit's (a screen made before App::push).
     void attach(App& a) {
