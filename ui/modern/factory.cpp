@@ -13,6 +13,7 @@
 #include "ui/modern/look.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/screen.h"
+#include "ui/modern/sections.h"
 #include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
@@ -135,6 +136,7 @@ bool modern_vkey(App& app, const Key& k) {
 }
 
 void install() {
+    hooks().section = make_section;
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };

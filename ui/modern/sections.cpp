@@ -1,0 +1,27 @@
+// Section key -> screen for the home, lists and reports.
+#include "ui/modern/sections.h"
+
+#include "ui/modern/screen.h"
+// dashboard (home, ghome)
+// cash and bank, assets, reports
+// parties and items
+// document lists, salary, service jobs
+
+namespace mui {
+
+std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
+    (void)app;
+    // dashboard: home
+    // group home: ghome
+    // cash and bank: cashbank
+    // assets
+    // reports
+    // parties and items: parties, items
+    // document lists: sale, purchase, salert, purrt, payin, payout, expenses
+    // salary
+    // service
+    (void)key;
+    return nullptr;
+}
+
+}  // namespace mui
