@@ -46,6 +46,11 @@ void open_tender_menu(App& app) {
     not_available(app, "Tender partners and deposits");
 }
 
+void open_job(App& app, std::int64_t job) {
+    if (hooks().open_job) return hooks().open_job(app, job);
+    not_available(app, "The service job form");
+}
+
 bool is_salary_voucher(Books& books, std::int64_t voucher_id, int& slip) {
     if (hooks().is_salary_voucher) return hooks().is_salary_voucher(books, voucher_id, slip);
     return false;

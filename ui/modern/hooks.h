@@ -41,6 +41,8 @@ struct Hooks {
         open_batches;
     // "Tenders: partners and deposits".
     std::function<void(App&)> open_tender_menu;
+    // The service job form: job id, 0 a new job.
+    std::function<void(App&, std::int64_t)> open_job;
     // A salary slip (slip set to 1) or salary payment (slip 0).
     std::function<bool(Books&, std::int64_t, int&)> is_salary_voucher;
 };
@@ -53,6 +55,7 @@ void open_expense(App& app, bool asset, std::int64_t id);
 void open_batches(App& app, const std::string& title, double gst_rate, bool expiry, std::int64_t rate,
                   const std::vector<quick::OpenBatch>& lines, std::function<void(std::vector<quick::OpenBatch>)> done);
 void open_tender_menu(App& app);
+void open_job(App& app, std::int64_t job);
 // False while payroll is not built (no voucher is a payroll voucher yet).
 bool is_salary_voucher(Books& books, std::int64_t voucher_id, int& slip);
 
