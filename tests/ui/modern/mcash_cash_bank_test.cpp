@@ -18,6 +18,7 @@
 #include "ui/modern/cash_bank.h"
 #include "ui/modern/cash_book.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/look.h"
 #include "ui/modern/party_form.h"
 
 namespace mcash_test {
