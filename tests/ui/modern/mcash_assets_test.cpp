@@ -15,6 +15,7 @@
 #include "ui/modern/asset_book.h"
 #include "ui/modern/assets.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/mreport.h"
 #include "platform/keys.h"
 
 namespace mcash_test {
@@ -177,6 +178,32 @@ TEST_F(AssetsScreen, HugeTotalsDoNotWrap) {
     EXPECT_EQ(s.total_value, INT64_MAX);
     EXPECT_EQ(s.total_book, INT64_MAX);
     EXPECT_EQ(count_drawn(mui::money_text(INT64_MAX)), 2);
+}
+
+}  // namespace
+}  // namespace mcash_test
+
+namespace mcash_test {
+namespace {
+
+// A register row opens the asset ledger's report from the books' beginning;
+// a purchase row goes to its bill (whose form comes later and says so).
+TEST_F(AssetsScreen, RowsOpenTheLedgerReportAndTheBill) {
+    buy_assets();
+    h.app().period_to = 20260331 + 10000;
+    show<mui::Assets>("assets");
+    ASSERT_TRUE(click_text("Old Furniture"));
+    auto* viewer = h.top<mui::MReport>();
+    ASSERT_TRUE(viewer) << h.status();
+    EXPECT_EQ(viewer->query.key, "ledger");
+    EXPECT_EQ(viewer->query.id, books().ledger_by_name("Old Furniture")->id);
+    EXPECT_EQ(viewer->query.from, 20260401);
+    EXPECT_EQ(viewer->query.to, 20270331);
+    h.press(plat::VK_ESCAPE);
+    h.pump();
+    ASSERT_TRUE(h.top<mui::Assets>());
+    ASSERT_TRUE(click_text("Lathe Machine  (Tools Co)"));
+    EXPECT_NE(h.status().find("not available in this build yet"), std::string::npos) << h.status();
 }
 
 }  // namespace

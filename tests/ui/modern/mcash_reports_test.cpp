@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "tests/ui/modern/mcash_fixture.h"
 #include "ui/classic/menu.h"
+#include "ui/modern/mreport.h"
 #include "ui/modern/report_list.h"
 
 namespace mcash_test {
@@ -171,6 +172,77 @@ TEST_F(ReportsScreen, FramesRunNoStatements) {
         h.repaint();
     }
     EXPECT_EQ(count.count(), 0);
+}
+
+}  // namespace
+}  // namespace mcash_test
+
+namespace mcash_test {
+namespace {
+
+// A card opens its report in the Modern viewer for the App's period, with
+// the card's key and sub-key; reports whose part of the program is missing
+// open the same way (their table says so).
+TEST_F(ReportsScreen, ACardOpensItsReportForTheAppsPeriod) {
+    h.app().period_from = 20260501;
+    h.app().period_to = 20260531;
+    struct Case {
+        const char* caption;
+        const char* key;
+        const char* sub;
+        int wheel_turns;  // to bring the card into view
+    };
+    const Case cases[] = {
+        {"Sale Report", "register", "Sales", 0},
+        {"Purchase Report", "register", "Purchase", 0},
+        {"Trial Balance", "tb", "", 8},
+        {"Branch-wise Summary", "dimsum", "Branch", 6},
+        {"Tender-wise Summary", "dimsum", "Tender", 6},
+        {"Salary Register", "salreg", "", 5},
+        {"Group Balance Sheet", "grpbs", "", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        show<mui::Reports>("reports");
+        for (int i = 0; i < c.wheel_turns; ++i) h.wheel(-120);
+        ASSERT_TRUE(click_text(c.caption));
+        auto* viewer = h.top<mui::MReport>();
+        ASSERT_TRUE(viewer) << h.status();
+        EXPECT_EQ(viewer->query.key, c.key);
+        EXPECT_EQ(viewer->query.sub, c.sub);
+        EXPECT_EQ(viewer->query.id, 0);
+        EXPECT_EQ(viewer->query.from, 20260501);
+        EXPECT_EQ(viewer->query.to, 20260531);
+    }
+}
+
+TEST_F(ReportsScreen, APickedPartyOpensItsLedger) {
+    const std::int64_t asha = make_party("Asha Traders");
+    show<mui::Reports>("reports");
+    ASSERT_TRUE(click_text("Party Statement"));
+    ASSERT_TRUE(h.top<MenuScreen>());
+    h.press(plat::VK_RETURN);
+    h.pump();
+    auto* viewer = h.top<mui::MReport>();
+    ASSERT_TRUE(viewer) << h.status();
+    EXPECT_FALSE(h.find<MenuScreen>());
+    EXPECT_EQ(viewer->query.key, "ledger");
+    EXPECT_EQ(viewer->query.id, asha);
+    EXPECT_EQ(viewer->query.from, h.app().period_from);
+    EXPECT_EQ(viewer->query.to, h.app().period_to);
+}
+
+// A role without view_reports opens no report from a card (the section
+// itself asks for the right too; here the list is put up directly).
+TEST_F(ReportsScreen, CardsNeedTheReportRight) {
+    log_in_with({"sales"});
+    h.app().push(mui::make_reports(h.app()));
+    h.repaint();
+    const std::size_t depth = h.depth();
+    ASSERT_TRUE(click_text("Day Book"));
+    EXPECT_EQ(h.depth(), depth);
+    EXPECT_FALSE(h.top<mui::MReport>());
+    EXPECT_TRUE(h.status_error());
 }
 
 }  // namespace
