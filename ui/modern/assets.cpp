@@ -68,13 +68,19 @@ void Assets::load() {
         if (bill.supplier != 0) t.party += "  (" + books.ledger_name(bill.supplier) + ")";
     }
     __int128 value = 0, added = 0, book = 0;
-    dep_texts_.clear();
+    register_cells_.clear();
     for (const quick::AssetRow& r : rows) {
         value += static_cast<__int128>(r.opening) + r.additions;
         added += r.additions;
         book += r.closing;
-        dep_texts_.push_back(r.dep_rate != 0 ? num_text(r.dep_rate) + "% " + r.dep_method : std::string("-"));
+        register_cells_.push_back({r.name, r.first_addition ? date_text(r.first_addition) : std::string("-"),
+                                   money_text(r.opening), money_text(r.additions), money_text(r.disposals),
+                                   money_text(r.closing),
+                                   r.dep_rate != 0 ? num_text(r.dep_rate) + "% " + r.dep_method : std::string("-")});
     }
+    purchase_cells_.clear();
+    for (const quick::Txn& t : purchases)
+        purchase_cells_.push_back({date_text(t.date), t.number, t.party, money_text(t.amount)});
     total_value = held_sum(value);
     total_added = held_sum(added);
     total_book = held_sum(book);
@@ -145,13 +151,7 @@ void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
     for (std::size_t i = 0; i < rows.size() && y + kAssetRowStep < card_bottom - 5; ++i, y += kAssetRowStep) {
         const quick::AssetRow& row = rows[i];
         hover_row(p, kit, x0, y, w);
-        const std::string cells[7] = {row.name,
-                                      row.first_addition ? date_text(row.first_addition) : std::string("-"),
-                                      money_text(row.opening),
-                                      money_text(row.additions),
-                                      money_text(row.disposals),
-                                      money_text(row.closing),
-                                      dep_texts_[i]};
+        const std::vector<std::string>& cells = register_cells_[i];
         int x = x0 + 30;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             p.text(x + 10, y, cols[c].width - 20, 32, cells[c], theme::text,
@@ -182,7 +182,7 @@ void Assets::draw_purchases(Painter& p, int x0, int y0, int w, int hp) {
     for (std::size_t i = 0; i < purchases.size() && y + kAssetRowStep < card_bottom - 5; ++i, y += kAssetRowStep) {
         const quick::Txn& t = purchases[i];
         hover_row(p, kit, x0, y, w);
-        const std::string cells[4] = {date_text(t.date), t.number, t.party, money_text(t.amount)};
+        const std::vector<std::string>& cells = purchase_cells_[i];
         int x = x0 + 30;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             p.text(x + 10, y, cols[c].width - 20, 32, cells[c], theme::text, c == 2 ? kAssetBoldFont : kAssetBodyFont,

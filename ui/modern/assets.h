@@ -35,7 +35,9 @@ private:
     void load();
     void draw_register(Painter& p, int x0, int top, int w, int hr);
     void draw_purchases(Painter& p, int x0, int y, int w, int hp);
-    std::vector<std::string> dep_texts_;  // "Dep. %" of each row
+    // The cell texts of the register's and the purchases' rows, made with
+    // the rows rather than at every paint.
+    std::vector<std::vector<std::string>> register_cells_, purchase_cells_;
 };
 
 // The section screen for "assets"; the factory sets its title.

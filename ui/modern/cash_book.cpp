@@ -11,7 +11,6 @@
 #include "app/app.h"
 #include "app/jobs.h"
 #include "books/books.h"
-#include "quick/labels.h"
 #include "quick/masters.h"
 #include "quick/meta.h"
 #include "quick/records.h"
@@ -21,8 +20,8 @@ namespace mui {
 
 namespace {
 
-constexpr int kReadSlice = 20000;  // entries read by one step
-constexpr int kNameSlice = 4000;   // entries named by one step
+constexpr int kReadSlice = 8000;   // entries read by one step
+constexpr int kNameSlice = 25000;  // entries named by one step
 
 // An exact sum held within the 64-bit range, symmetric so that its size can
 // always be shown.
@@ -47,7 +46,9 @@ std::vector<CashAccount> cash_accounts(Books& books) {
     std::vector<CashAccount> out;
     for (const std::int64_t id : quick::money_accounts(books)) {
         if (unused_default_bank(books, id)) continue;
-        const LedgerTotals t = books.ledger_totals(id, books.company.books_from, 99991231);
+        // Up to the last date a voucher can carry, so that entries of every
+        // date count (and the whole months come from the monthly summary).
+        const LedgerTotals t = books.ledger_totals(id, books.company.books_from, 29991231);
         CashAccount a;
         a.ledger = id;
         a.balance = held_paise(static_cast<__int128>(t.opening) + t.debit - t.credit);
@@ -71,27 +72,33 @@ std::int64_t& cash_rows_step_limit() {
 
 CashRowsWork::CashRowsWork(App& app, std::int64_t ledger) : app_(app), ledger_(ledger) {
     const Ledger* l = app.books.ledger_by_id(ledger);
-    running_ = l ? app.books.ledger_opening(*l) : 0;
+    opening_ = l ? app.books.ledger_opening(*l) : 0;
 }
 
-// The next slice of entries in date order, after the last one read: the
-// voucher's date, type and number, the amount and the running balance.
+// The directions of every quick payment, read once: a row whose voucher has
+// one is named by it, as quick::is_money_entry names it, without a look-up
+// for each row.
+void CashRowsWork::read_directions() {
+    db::Statement st(app_.books.db, "SELECT CAST(substr(k,8) AS INTEGER), v FROM meta WHERE k>='qmoney.' AND "
+                                    "k<'qmoney/' AND v<>''");
+    while (st.step()) {
+        const std::string record = db::column_text(st, 1);
+        directions_[sqlite3_column_int64(st, 0)] = record.substr(0, record.find('|'));
+    }
+}
+
+// The next slice of the ledger's entries in the order of its index (voucher,
+// entry), each with the voucher's date, type and number and the first other
+// ledger of the voucher.
 void CashRowsWork::read_slice() {
     Books& books = app_.books;
     db::Statement st(books.db,
-                     "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, t.base, e.id "
-                     "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
-                     "WHERE e.ledger=? AND " +
-                         books.posting_filter("v") +
-                         " AND (v.date>? OR (v.date=? AND (v.id>? OR (v.id=? AND e.id>?)))) "
-                         "ORDER BY v.date, v.id, e.id LIMIT ?");
-    st.bind_int(ledger_)
-        .bind_int(last_date_)
-        .bind_int(last_date_)
-        .bind_int(last_voucher_)
-        .bind_int(last_voucher_)
-        .bind_int(last_entry_)
-        .bind_int(kReadSlice);
+                     "SELECT e.voucher, v.date, t.name, COALESCE(v.number,''), e.amount, t.base, e.id, "
+                     "(SELECT x.ledger FROM entries x WHERE x.voucher=e.voucher AND x.ledger<>?1 ORDER BY x.seq "
+                     "LIMIT 1) FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
+                     "WHERE e.ledger=?1 AND (e.voucher, e.id)>(?2, ?3) AND " +
+                         books.posting_filter("v") + " ORDER BY e.voucher, e.id LIMIT ?4");
+    st.bind_int(ledger_).bind_int(last_voucher_).bind_int(last_entry_).bind_int(kReadSlice);
     int n = 0;
     while (st.step()) {
         CashRow r;
@@ -100,59 +107,119 @@ void CashRowsWork::read_slice() {
         r.type = db::column_text(st, 2);
         r.number = db::column_text(st, 3);
         r.amount = sqlite3_column_int64(st, 4);
-        running_ += r.amount;
-        r.balance = held_paise(running_);
-        bases_.push_back(db::column_text(st, 5));
-        last_date_ = r.date;
+        Pending p;
+        p.base = db::column_text(st, 5);
+        p.entry = sqlite3_column_int64(st, 6);
+        p.other = sqlite3_column_int64(st, 7);
         last_voucher_ = r.voucher;
-        last_entry_ = sqlite3_column_int64(st, 6);
+        last_entry_ = p.entry;
         rows_.push_back(std::move(r));
+        pending_.push_back(std::move(p));
         ++n;
     }
-    if (n < kReadSlice) read_done_ = true;
+    if (n < kReadSlice) stage_ = kSortRows;
 }
 
-// Names the next slice of rows: the first other ledger of the voucher, and
-// the type as the Modern lists call it (a quick payment by its direction).
+// Date order and the running balance from the ledger's opening.
+void CashRowsWork::sort_rows() {
+    struct Key {
+        int date;
+        std::int64_t voucher, entry;
+        std::size_t at;
+    };
+    std::vector<Key> keys(rows_.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = {rows_[i].date, rows_[i].voucher, pending_[i].entry, i};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.voucher != b.voucher) return a.voucher < b.voucher;
+        return a.entry < b.entry;
+    });
+    std::vector<CashRow> rows;
+    std::vector<Pending> pending;
+    rows.reserve(rows_.size());
+    pending.reserve(rows_.size());
+    __int128 running = opening_;
+    for (const Key& k : keys) {
+        running += rows_[k.at].amount;
+        rows_[k.at].balance = held_paise(running);
+        rows.push_back(std::move(rows_[k.at]));
+        pending.push_back(std::move(pending_[k.at]));
+    }
+    rows_ = std::move(rows);
+    pending_ = std::move(pending);
+}
+
+// The party and the type of the next slice of rows.
 void CashRowsWork::name_slice() {
     Books& books = app_.books;
+    static const std::string kIn = "in", kOut = "out";
     const std::size_t end = std::min(rows_.size(), named_ + kNameSlice);
     for (; named_ < end; ++named_) {
         CashRow& r = rows_[named_];
-        db::Statement st(books.db, "SELECT ledger FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq LIMIT 1");
-        st.bind_int(r.voucher).bind_int(ledger_);
-        if (st.step()) r.party = books.ledger_name(sqlite3_column_int64(st, 0));
-        std::string direction;
-        if (quick::is_money_entry(books, r.voucher, &direction)) {
-            r.type = direction == "in" ? "Payment-In" : direction == "out" ? "Payment-Out" : "Expense";
-        } else {
+        const Pending& p = pending_[named_];
+        if (p.other != 0) r.party = books.ledger_name(p.other);
+        const auto money = directions_.find(r.voucher);
+        const std::string* direction = money != directions_.end() ? &money->second : nullptr;
+        if (!direction && p.base == "Receipt") direction = &kIn;
+        if (!direction && p.base == "Payment") direction = &kOut;
+        if (direction) {
+            r.type = *direction == "in" ? "Payment-In" : *direction == "out" ? "Payment-Out" : "Expense";
+            continue;
+        }
+        // Other vouchers are named by their base type, type name and party
+        // alone: worked out once for each of those.
+        std::string key = p.base + '\x1f' + r.type + '\x1f' + r.party;
+        auto it = kinds_.find(key);
+        if (it == kinds_.end()) {
             quick::Txn t;
-            t.base = bases_[named_];
+            t.base = p.base;
             t.vtype = r.type;
             t.party = r.party;
-            r.type = modern_kind_name(app_, t);
+            it = kinds_.emplace(std::move(key), modern_kind_name(app_, t)).first;
         }
+        r.type = it->second;
     }
 }
 
 bool CashRowsWork::step(StepState& state) {
-    if (done_) return false;
-    if (!read_done_) {
-        read_slice();
-        state.text = "Reading the entries";
-    } else if (named_ < rows_.size()) {
-        name_slice();
-        state.text = "Naming the entries";
+    switch (stage_) {
+        case kReadDirections:
+            read_directions();
+            state.text = "Reading the quick payments";
+            stage_ = kReadRows;
+            break;
+        case kReadRows:
+            read_slice();
+            state.text = "Reading the entries";
+            break;
+        case kSortRows:
+            sort_rows();
+            state.text = "Putting the entries in date order";
+            stage_ = kNameRows;
+            break;
+        case kNameRows:
+            name_slice();
+            state.text = "Naming the entries";
+            if (named_ >= rows_.size()) {
+                std::reverse(rows_.begin(), rows_.end());
+                pending_.clear();
+                pending_.shrink_to_fit();
+                directions_.clear();
+                kinds_.clear();
+                stage_ = kDone;
+            }
+            break;
+        default:
+            return false;
     }
-    state.total = static_cast<int>(std::min<std::size_t>(rows_.size() * 2, std::numeric_limits<int>::max()));
-    state.done = static_cast<int>(std::min<std::size_t>(rows_.size() + named_, std::numeric_limits<int>::max()));
-    if (read_done_ && named_ >= rows_.size()) {
-        std::reverse(rows_.begin(), rows_.end());
-        bases_.clear();
-        done_ = true;
-        return false;
-    }
-    return true;
+    // Reading counts once, naming once more.
+    const std::size_t n = rows_.size();
+    const std::size_t done = stage_ <= kReadRows ? n : n + (stage_ == kDone ? n : named_);
+    const std::size_t total = stage_ <= kReadRows ? n + kReadSlice : 2 * n;
+    constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    state.done = static_cast<int>(std::min(done, most));
+    state.total = static_cast<int>(std::min(total, most));
+    return stage_ != kDone;
 }
 
 void CashRowsWork::run_all() {

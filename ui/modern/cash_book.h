@@ -5,6 +5,7 @@
 // of years of entries runs behind the progress screen.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class App;
@@ -44,7 +45,11 @@ bool unused_default_bank(Books& books, std::int64_t ledger);
 // bank is left out.
 std::vector<CashAccount> cash_accounts(Books& books);
 
-// The entries of a ledger, newest first, worked out a slice at a time.
+// The entries of a ledger, newest first, worked out a slice at a time: the
+// quick payments' directions first, then the entries in the order of the
+// ledger's index (a slice needs no sort of the whole ledger), and at the end
+// the rows put in date order, given their running balance, named and turned
+// newest first.
 class CashRowsWork {
 public:
     CashRowsWork(App& app, std::int64_t ledger);
@@ -54,24 +59,32 @@ public:
     void run_all();
 
     std::int64_t ledger() const { return ledger_; }
-    // The entries in date order while the work runs; newest first once done.
+    // Newest first once the work is done.
     std::vector<CashRow>& rows() { return rows_; }
 
 private:
+    // What a row needs besides what it shows, while the rows are read.
+    struct Pending {
+        std::string base;           // base voucher type
+        std::int64_t other = 0;     // first other ledger of the voucher; 0 none
+        std::int64_t entry = 0;     // the entry's id, the last key of the date order
+    };
+    enum Stage { kReadDirections, kReadRows, kSortRows, kNameRows, kDone };
+    void read_directions();
     void read_slice();
+    void sort_rows();
     void name_slice();
 
     App& app_;
     std::int64_t ledger_;
+    std::int64_t opening_ = 0;
     std::vector<CashRow> rows_;
-    std::vector<std::string> bases_;       // base voucher type of each row
-    std::vector<std::int64_t> others_;     // first other ledger of each row
-    __int128 running_ = 0;                 // the balance so far, exact
-    int last_date_ = 0;                    // where the next slice of reading starts
-    std::int64_t last_voucher_ = 0, last_entry_ = 0;
-    bool read_done_ = false;
-    std::size_t named_ = 0;                // rows whose type and party are set
-    bool done_ = false;
+    std::vector<Pending> pending_;
+    std::unordered_map<std::int64_t, std::string> directions_;  // quick payments' directions by voucher
+    std::unordered_map<std::string, std::string> kinds_;        // names of other vouchers, by base, type, party
+    std::int64_t last_voucher_ = -1, last_entry_ = 0;           // where the next slice starts
+    std::size_t named_ = 0;                                     // rows whose party and type are set
+    int stage_ = kReadDirections;
 };
 
 // The posted entries of the ledger; decides whether its rows are read at
