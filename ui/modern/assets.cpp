@@ -129,6 +129,31 @@ void Assets::draw(Painter& p, const plat::Rect& rc) {
     draw_purchases(p, x0, top + 184 + hr + 14, w, hp);
 }
 
+// The rows of one card from y while a whole row fits above its bottom less 5,
+// the empty note when there are none: row i shows cells[i] (font 1 in the
+// column `bold` and in `also_bold`) and its click runs open(i).
+void Assets::draw_rows(Painter& p, const Table& t) {
+    const int x0 = t.x0, w = t.w;
+    int y = t.y;
+    if (y + kAssetRowStep >= t.bottom - 5) return;  // no room for one row
+    if (t.cells.empty()) {
+        p.text(x0 + 40, y + 4, w - 80, 30, t.empty_note, theme::faint, kAssetNoteFont, 'l');
+        return;
+    }
+    for (std::size_t i = 0; i < t.cells.size() && y + kAssetRowStep < t.bottom - 5; ++i, y += kAssetRowStep) {
+        hover_row(p, kit, x0, y, w);
+        int x = x0 + 30;
+        for (std::size_t c = 0; c < t.cols.size(); ++c) {
+            const bool bold = static_cast<int>(c) == t.bold || static_cast<int>(c) == t.also_bold;
+            p.text(x + 10, y, t.cols[c].width - 20, 32, t.cells[i][c], theme::text,
+                   bold ? kAssetBoldFont : kAssetBodyFont, t.cols[c].align);
+            x += t.cols[c].width;
+        }
+        kit.add_target(x0 + 28, y, w - 56, 32, [open = t.open, i] { open(i); });
+        p.hline(x0 + 34, x0 + w - 34, y + 33, soft_line_colour());
+    }
+}
+
 void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
     draw_card(p, x0 + 20, top + 184, w - 40, hr);
     p.text(x0 + 36, top + 192, w - 72, 26, "Asset Register", theme::text, kAssetTitleFont, 'l');
@@ -138,30 +163,12 @@ void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
     fit_columns(cols, w - 60);
     draw_header(p, x0 + 30, top + 222, cols);
     p.hline(x0 + 30, x0 + w - 30, top + 254, border_colour());
-
-    const int card_bottom = top + 184 + hr;
-    int y = top + 258;
-    if (y + kAssetRowStep >= card_bottom - 5) return;  // no room for one row
-    if (rows.empty()) {
-        p.text(x0 + 40, top + 262, w - 80, 30, "No fixed assets yet - + Add Asset Purchase", theme::faint,
-               kAssetNoteFont, 'l');
-        return;
-    }
     App* a = app;
-    for (std::size_t i = 0; i < rows.size() && y + kAssetRowStep < card_bottom - 5; ++i, y += kAssetRowStep) {
-        const quick::AssetRow& row = rows[i];
-        hover_row(p, kit, x0, y, w);
-        const std::vector<std::string>& cells = register_cells_[i];
-        int x = x0 + 30;
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            p.text(x + 10, y, cols[c].width - 20, 32, cells[c], theme::text,
-                   c == 0 || c == 5 ? kAssetBoldFont : kAssetBodyFont, cols[c].align);
-            x += cols[c].width;
-        }
-        const std::int64_t ledger = row.ledger;
-        kit.add_target(x0 + 28, y, w - 56, 32, [a, ledger] { open_mreport(*a, card_query(*a, "ledger", ledger)); });
-        p.hline(x0 + 34, x0 + w - 34, y + 33, soft_line_colour());
-    }
+    const std::vector<quick::AssetRow>* list = &rows;
+    draw_rows(p, {x0, top + 258, w, top + 184 + hr, cols, register_cells_, 0, 5,
+                  "No fixed assets yet - + Add Asset Purchase", [a, list](std::size_t i) {
+                      open_mreport(*a, card_query(*a, "ledger", (*list)[i].ledger));
+                  }});
 }
 
 void Assets::draw_purchases(Painter& p, int x0, int y0, int w, int hp) {
@@ -170,29 +177,10 @@ void Assets::draw_purchases(Painter& p, int x0, int y0, int w, int hp) {
     std::vector<Column> cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Asset (supplier)", 0, 'l'}, {"Amount", 180, 'r'}};
     fit_columns(cols, w - 60);
     draw_header(p, x0 + 30, y0 + 38, cols);
-
-    const int card_bottom = y0 + hp;
-    int y = y0 + 74;
-    if (y + kAssetRowStep >= card_bottom - 5) return;
-    if (purchases.empty()) {
-        p.text(x0 + 40, y0 + 78, w - 80, 30, "Nothing bought in this period", theme::faint, kAssetNoteFont, 'l');
-        return;
-    }
     App* a = app;
-    for (std::size_t i = 0; i < purchases.size() && y + kAssetRowStep < card_bottom - 5; ++i, y += kAssetRowStep) {
-        const quick::Txn& t = purchases[i];
-        hover_row(p, kit, x0, y, w);
-        const std::vector<std::string>& cells = purchase_cells_[i];
-        int x = x0 + 30;
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            p.text(x + 10, y, cols[c].width - 20, 32, cells[c], theme::text, c == 2 ? kAssetBoldFont : kAssetBodyFont,
-                   cols[c].align);
-            x += cols[c].width;
-        }
-        const std::int64_t id = t.id;
-        kit.add_target(x0 + 28, y, w - 56, 32, [a, id] { open_expense(*a, true, id); });
-        p.hline(x0 + 34, x0 + w - 34, y + 33, soft_line_colour());
-    }
+    const std::vector<quick::Txn>* list = &purchases;
+    draw_rows(p, {x0, y0 + 74, w, y0 + hp, cols, purchase_cells_, 2, -1, "Nothing bought in this period",
+                  [a, list](std::size_t i) { open_expense(*a, true, (*list)[i].id); }});
 }
 
 std::unique_ptr<MScreen> make_assets(App& app) { return std::make_unique<Assets>(app); }

@@ -3,6 +3,7 @@
 // of the ledgers under Fixed Assets (opening, added, sold or depreciated,
 // book value) and the asset purchase bills of the period. Rows open the asset
 // ledger's report or the bill; data are read once per change of the period.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ public:
 
 private:
     void load();
+    // One card's rows and where they go.
+    struct Table {
+        int x0, y, w, bottom;                             // content left, first row, width, card bottom
+        const std::vector<Column>& cols;
+        const std::vector<std::vector<std::string>>& cells;
+        int bold, also_bold;                              // columns in font 1 (-1 none)
+        const char* empty_note;
+        std::function<void(std::size_t)> open;            // a click on row i
+    };
+    void draw_rows(Painter& p, const Table& t);
     void draw_register(Painter& p, int x0, int top, int w, int hr);
     void draw_purchases(Painter& p, int x0, int y, int w, int hp);
     // The cell texts of the register's and the purchases' rows, made with
