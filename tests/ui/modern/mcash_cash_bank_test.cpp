@@ -302,6 +302,36 @@ TEST_F(CashBankScreen, HugeBalancesDoNotWrap) {
     EXPECT_EQ(line_of("10-May-26").back(), format_paise(s.rows[0].balance, false) + " Dr");
 }
 
+// Nine accounts of one kind fill three lines of cards (4, 4, 1), and the
+// wheel reaches the oldest entry of a long list and no further.
+TEST_F(CashBankScreen, CardsWrapAndTheWheelReachesEveryRow) {
+    for (int i = 1; i <= 9; ++i) make_bank("Bank " + std::to_string(i));
+    const std::int64_t sales = make_ledger("Counter Sales", "Sales Accounts");
+    for (int d = 1; d <= 28; ++d) classic("Receipt", 20260500 + d, {{cash(), 1000 * d}, {sales, -1000 * d}});
+    mui::CashBank& s = show<mui::CashBank>("cashbank");
+    const auto first = drawn("Bank 1");
+    const auto fifth = drawn("Bank 5");
+    const auto ninth = drawn("Bank 9");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(fifth.size(), 1u);
+    ASSERT_EQ(ninth.size(), 1u);
+    EXPECT_EQ(drawn("Bank 4")[0].rect.y1, first[0].rect.y1);
+    EXPECT_EQ(fifth[0].rect.x1, first[0].rect.x1);
+    EXPECT_EQ(fifth[0].rect.y1 - first[0].rect.y1, 98);
+    EXPECT_EQ(ninth[0].rect.x1, first[0].rect.x1);
+    EXPECT_EQ(ninth[0].rect.y1 - first[0].rect.y1, 196);
+
+    // The cards leave room for a few rows only: the newest show first.
+    EXPECT_EQ(count_drawn("28-May-26"), 1);
+    EXPECT_EQ(count_drawn("1-May-26"), 0);
+    ASSERT_GT(s.scroll_max, 0);
+    for (int i = 0; i < 40; ++i) h.wheel(-120);
+    h.repaint();
+    EXPECT_EQ(s.scroll, s.scroll_max);
+    EXPECT_EQ(count_drawn("1-May-26"), 1);
+    EXPECT_EQ(count_drawn("28-May-26"), 0);
+}
+
 // An account of more entries than the limit is read behind the progress
 // screen, with the same rows as a direct read; stopping it says so.
 TEST_F(CashBankScreen, ALongAccountIsReadBehindTheProgressScreen) {
