@@ -129,11 +129,21 @@ void CashRowsWork::sort_rows() {
     };
     std::vector<Key> keys(rows_.size());
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = {rows_[i].date, rows_[i].voucher, pending_[i].entry, i};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const auto before = [](const Key& a, const Key& b) {
         if (a.date != b.date) return a.date < b.date;
         if (a.voucher != b.voucher) return a.voucher < b.voucher;
         return a.entry < b.entry;
-    });
+    };
+    // Vouchers are mostly entered in date order: then the rows already are.
+    if (std::is_sorted(keys.begin(), keys.end(), before)) {
+        __int128 running = opening_;
+        for (CashRow& r : rows_) {
+            running += r.amount;
+            r.balance = held_paise(running);
+        }
+        return;
+    }
+    std::sort(keys.begin(), keys.end(), before);
     std::vector<CashRow> rows;
     std::vector<Pending> pending;
     rows.reserve(rows_.size());

@@ -51,6 +51,9 @@ protected:
             classic("Journal", d + 15, {{runner, 50000}, {cash(), -50000}});
             asset_bill("Shop Fittings", 0, 300000, d + 16);  // bought for cash
         }
+        // Entered late: dated before vouchers saved earlier.
+        classic("Receipt", 20260502, {{cash(), 33300}, {sales, -33300}});
+        classic("Contra", 20260604, {{sbi, 70000}, {hdfc, -70000}});
     }
 
     static std::int64_t paise_of(std::string text) {
