@@ -247,3 +247,29 @@ TEST_F(ReportsScreen, CardsNeedTheReportRight) {
 
 }  // namespace
 }  // namespace mcash_test
+
+namespace mcash_test {
+namespace {
+
+// The link opens the App's period form; a period set there shows at once and
+// is the one the next card opens with.
+TEST_F(ReportsScreen, TheLinkChangesThePeriod) {
+    show<mui::Reports>("reports");
+    const std::size_t depth = h.depth();
+    ASSERT_TRUE(click_text("Change period (Alt+F2)"));
+    EXPECT_EQ(h.depth(), depth + 1) << h.top_title();
+    h.press(plat::VK_ESCAPE);
+    h.pump();
+    h.app().period_from = 20260601;
+    h.app().period_to = 20260630;
+    h.repaint();
+    EXPECT_EQ(count_drawn("Reports for 1-Jun-26 to 30-Jun-26"), 1);
+    ASSERT_TRUE(click_text("Day Book"));
+    auto* viewer = h.top<mui::MReport>();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->query.from, 20260601);
+    EXPECT_EQ(viewer->query.to, 20260630);
+}
+
+}  // namespace
+}  // namespace mcash_test
