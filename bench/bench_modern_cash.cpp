@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +158,7 @@ double first_paint(mui::MScreen& screen, const plat::Rect& rc) {
 
 }  // namespace
 
-int main() {
+int run() {
     quick::install();
     const char* dir = std::getenv("KP_BENCH_DIR");
     const std::filesystem::path kept = std::filesystem::path(dir ? dir : "") / "reports-big" / "books.db";
@@ -270,4 +271,14 @@ int main() {
     std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n",
                 assets_frames.worst_ms, assets_frames.statements);
     return 0;
+}
+
+int main() {
+    // Caught here, so that the copy's folder is removed when anything fails.
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_modern_cash: %s\n", e.what());
+        return 1;
+    }
 }
