@@ -166,6 +166,7 @@ TEST_F(CashBankScreen, EntriesShowTheRunningBalanceNewestFirst) {
     classic("Contra", 20260601, {{hdfc, 200000}, {cash(), -200000}});
     classic("Payment", 20260610, {{rent, 450000}, {cash(), -450000}});
     classic("Payment", 20260612, {{rent, 30000}, {cash(), -30000}});
+    quick_money("expense", rent, 10000, cash(), 20260613);
     mui::CashBank& s = show<mui::CashBank>("cashbank");
     ASSERT_EQ(s.chosen, cash());
 
@@ -174,6 +175,7 @@ TEST_F(CashBankScreen, EntriesShowTheRunningBalanceNewestFirst) {
         std::vector<std::string> cells;  // type, party, money in, money out, balance (the number left out)
     };
     const Case cases[] = {
+        {"13-Jun-26", {"Expense", "Shop Rent", "", "100.00", "400.00 Cr"}},
         {"12-Jun-26", {"Payment-Out", "Shop Rent", "", "300.00", "300.00 Cr"}},
         {"10-Jun-26", {"Payment-Out", "Shop Rent", "", "4,500.00", "0.00 Dr"}},
         {"1-Jun-26", {"Transfer", "HDFC Current", "", "2,000.00", "4,500.00 Dr"}},
@@ -203,7 +205,7 @@ TEST_F(CashBankScreen, EntriesShowTheRunningBalanceNewestFirst) {
         EXPECT_EQ(got, want);
     }
     // The card carries the same balance, with its sign, in the money-out colour.
-    const auto card = drawn(mui::money_text(-30000, true));
+    const auto card = drawn(mui::money_text(-40000, true));
     ASSERT_EQ(card.size(), 1u);
     EXPECT_EQ(card[0].color, mui::bad_colour());
 }
