@@ -60,6 +60,9 @@ void Assets::load() {
     Books& books = app->books;
     int from = 0, to = 0;
     period_dates(*app, kit.value("period"), from, to);
+    // "All" runs to 99991231; no voucher lies past 29991231, and up to that
+    // date the balances come from the monthly summary, not from every entry.
+    to = std::min(to, 29991231);
     rows = quick::asset_register(books, from, to);
     purchases = asset_purchases(books, from, to);
     for (quick::Txn& t : purchases) {
