@@ -256,8 +256,12 @@ void MReport::period_picked() {
 
 void MReport::date_typed(bool from) {
     int& end = from ? query.from : query.to;
-    const int date = parse_date_text(kit.value(from ? "from" : "to"), end);
-    if (date == 0) return;
+    const std::string text = trim(kit.value(from ? "from" : "to"));
+    const int date = parse_date_text(text, end);
+    // The kit reports every typed key: the report follows a date only once
+    // the field holds it whole (as the field's commit writes it), never the
+    // partial dates on the way there, and not a date it already shows.
+    if (date == 0 || date == end || date_text(date) != text) return;
     end = date;
     if (Field* f = kit.find("period")) f->text = "Custom";
     loaded = false;
