@@ -40,7 +40,7 @@ int count_statement(unsigned, void*, void*, void*) {
 }
 
 struct Figures {
-    double load_ms = 0, largest_step_ms = 0, build_paint_ms = 0;
+    double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
     int steps = 0;
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
@@ -87,10 +87,12 @@ struct ViewerBench {
         // it is done (as the progress screen's timer runs them).
         double t = paint(*r);
         f.largest_step_ms = std::max(f.largest_step_ms, t);
+        f.first_paint_ms = t;
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto t1 = bench::Clock::now();
             ps->run_slice();
             const double s = bench::ms_since(t1);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d: %.1f ms\n", f.steps, s);
             f.largest_step_ms = std::max(f.largest_step_ms, s);
             ++f.steps;
         }
@@ -136,6 +138,7 @@ void print(const char* name, const Figures& f) {
     std::printf("%s (%zu rows shown):\n", name, f.rows);
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
+    std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
     if (f.build_paint_ms > 0)
         std::printf("  report built after the steps (a paint)   %8.1f ms\n", f.build_paint_ms);
     std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);

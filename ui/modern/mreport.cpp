@@ -79,7 +79,8 @@ MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
     // A large company's statements may need their figures worked out in
     // steps, which only start once the viewer is on the screen stack: its
     // first paint runs them.
-    if (large_company())
+    large_ = large_company();
+    if (large_)
         title_text = reports::report_title(query.key);
     else
         load();
@@ -174,36 +175,28 @@ void MReport::load() {
     clear_rows();
 }
 
+// After a run: the deepest level, and every row's cells lower-cased once,
+// so that no search key folds the report again.
 void MReport::clear_rows() {
     max_level_ = 0;
-    for (const reports::RSection& s : table.sections)
-        for (const reports::RRow& r : s.rows) max_level_ = std::max(max_level_, r.level);
     kept_ = Kept();
-    folded_.clear();
-    folded_generation_ = ~0ull;
+    folded_.assign(table.sections.size(), {});
+    for (std::size_t s = 0; s < table.sections.size(); ++s) {
+        const auto& rows = table.sections[s].rows;
+        folded_[s].reserve(rows.size());
+        for (const reports::RRow& r : rows) {
+            max_level_ = std::max(max_level_, r.level);
+            std::string joined;
+            for (const std::string& c : r.cells) {
+                joined += fold(c);
+                joined += '\0';
+            }
+            folded_[s].push_back(std::move(joined));
+        }
+    }
 }
 
 // ---- the rows shown ------------------------------------------------------------
-
-const std::string& MReport::folded(std::size_t section, std::size_t row) {
-    if (folded_generation_ != generation_) {
-        folded_.assign(table.sections.size(), {});
-        for (std::size_t s = 0; s < table.sections.size(); ++s) {
-            const auto& rows = table.sections[s].rows;
-            folded_[s].reserve(rows.size());
-            for (const reports::RRow& r : rows) {
-                std::string joined;
-                for (const std::string& c : r.cells) {
-                    joined += fold(c);
-                    joined += '\0';
-                }
-                folded_[s].push_back(std::move(joined));
-            }
-        }
-        folded_generation_ = generation_;
-    }
-    return folded_[section][row];
-}
 
 const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     static const std::vector<VisibleRow> none;
@@ -228,7 +221,7 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
                 if (query.detailed && r.level >= level) continue;
                 if (!search.empty()) {
                     if (impossible || r.cells.empty()) continue;
-                    if (folded(s, i).find(search) == std::string::npos) continue;
+                    if (folded_[s][i].find(search) == std::string::npos) continue;
                 }
                 out.push_back({si, &r, 1});
             }
@@ -455,7 +448,7 @@ void MReport::draw_header(Painter& p, int x0, int width, int top) {
 void MReport::draw(Painter& p, const plat::Rect& rc) {
     // A large company's first run waits until the viewer is on top, where
     // its steps can run behind the progress screen.
-    if (!loaded && (app->top_screen() == this || !large_company())) load();
+    if (!loaded && (app->top_screen() == this || !large_)) load();
     const int x0 = rc.x1, width = rc.width(), top = rc.y1, bottom = rc.y2;
     draw_header(p, x0, width, top);
 
