@@ -40,6 +40,7 @@ int count_statement(unsigned, void*, void*, void*) {
 }
 
 struct Figures {
+    double report_ms = 0;  // run_report alone, the figures worked out before (the yardstick)
     double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
     int steps = 0;
     std::size_t rows = 0;
@@ -101,6 +102,11 @@ struct ViewerBench {
             f.largest_step_ms = std::max(f.largest_step_ms, f.build_paint_ms);
         }
         f.load_ms = bench::ms_since(t0);
+        {
+            const auto t2 = bench::Clock::now();
+            const reports::RTable direct = reports::run_report(app.books, q);
+            f.report_ms = bench::ms_since(t2);
+        }
         for (std::size_t s = 0; s < r->table.sections.size(); ++s) f.rows += r->visible_rows(static_cast<int>(s)).size();
 
         sqlite3* db = app.books.db.handle();
@@ -139,6 +145,7 @@ void print(const char* name, const Figures& f) {
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
     std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
+    std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
     if (f.build_paint_ms > 0)
         std::printf("  report built after the steps (a paint)   %8.1f ms\n", f.build_paint_ms);
     std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);

@@ -186,12 +186,15 @@ void MReport::clear_rows() {
         folded_[s].reserve(rows.size());
         for (const reports::RRow& r : rows) {
             max_level_ = std::max(max_level_, r.level);
+            std::size_t size = 0;
+            for (const std::string& c : r.cells) size += c.size() + 1;
             std::string joined;
+            joined.reserve(size);
             for (const std::string& c : r.cells) {
-                joined += fold(c);
+                joined += c;
                 joined += '\0';
             }
-            folded_[s].push_back(std::move(joined));
+            folded_[s].push_back(fold(std::move(joined)));
         }
     }
 }

@@ -275,6 +275,16 @@ TEST_F(ViewerReport, ReportScreenFollowsTheAppsMode) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->query.from, 20260401);
     EXPECT_EQ(viewer->query.to, 20270331);
+    // Asked under a question standing over a Modern screen: still the viewer.
+    h.app().confirm("Go on?", [] {});
+    auto under_question = reports::make_report_screen(h.app(), q);
+    EXPECT_NE(dynamic_cast<mui::MReport*>(under_question.get()), nullptr);
+    h.press(plat::VK_ESCAPE);
+    // A keyboard-mode report screen's own drill-downs keep that screen.
+    h.app().push(std::make_unique<reports::ReportScreen>(h.app(), q));
+    auto drilled = reports::make_report_screen(h.app(), q);
+    EXPECT_NE(dynamic_cast<reports::ReportScreen*>(drilled.get()), nullptr);
+    h.app().pop();
     // The keyboard mode keeps its own report screen.
     h.app().classic_mode = true;
     auto classic = reports::make_report_screen(h.app(), q);
