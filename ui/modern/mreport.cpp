@@ -36,9 +36,6 @@ constexpr int kWheelRows = 3;
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
-// A section's text with the search's folding: ASCII letters lower-cased.
-std::string fold(std::string text) { return lower(std::move(text)); }
-
 }  // namespace
 
 std::unique_ptr<MScreen> make_mreport(App& app, const reports::RQuery& q) {
@@ -159,7 +156,7 @@ void MReport::load() {
             table.title = reports::report_title(query.key);
             table.notes.push_back("Working out the figures...");
             title_text = table.title;
-            clear_rows();
+            index_rows();
             return;
         }
     }
@@ -172,12 +169,12 @@ void MReport::load() {
         kit.error = e.what();
     }
     title_text = table.title.empty() ? "Report" : table.title;
-    clear_rows();
+    index_rows();
 }
 
 // After a run: the deepest level, and every row's cells lower-cased once,
 // so that no search key folds the report again.
-void MReport::clear_rows() {
+void MReport::index_rows() {
     max_level_ = 0;
     kept_ = Kept();
     folded_.assign(table.sections.size(), {});
@@ -194,7 +191,7 @@ void MReport::clear_rows() {
                 joined += c;
                 joined += '\0';
             }
-            folded_[s].push_back(fold(std::move(joined)));
+            folded_[s].push_back(lower(std::move(joined)));
         }
     }
 }
@@ -204,7 +201,7 @@ void MReport::clear_rows() {
 const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     static const std::vector<VisibleRow> none;
     if (section < 0 || static_cast<std::size_t>(section) >= table.sections.size()) return none;
-    const std::string search = fold(trim(kit.value("q")));
+    const std::string search = lower(trim(kit.value("q")));
     if (kept_.generation != generation_ || kept_.search != search || kept_.level != level ||
         kept_.detailed != query.detailed) {
         kept_.generation = generation_;

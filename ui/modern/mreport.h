@@ -72,7 +72,7 @@ private:
     void date_typed(bool from);
     void flip_detailed();
     void level_step(int step);
-    void clear_rows();
+    void index_rows();
     bool large_company();
     void draw_header(Painter& p, int x0, int width, int top);
     void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
