@@ -3,6 +3,8 @@
 
 #include "ui/modern/screen.h"
 // dashboard (home, ghome)
+#include "ui/modern/group_home.h"
+#include "ui/modern/home.h"
 // cash and bank, assets, reports
 // parties and items
 // document lists, salary, service jobs
@@ -12,7 +14,9 @@ namespace mui {
 std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     (void)app;
     // dashboard: home
+    if (key == "home") return make_home(app);
     // group home: ghome
+    if (key == "ghome") return make_group_home(app);
     // cash and bank: cashbank
     // assets
     // reports
