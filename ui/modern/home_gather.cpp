@@ -278,7 +278,7 @@ void HomeWork::stop() {
     if (stage_ <= kBest) o.best_note = note;
     if (stage_ <= kAgeing) o.ageing_note = note;
     if (stage_ <= kDues) o.dues_note = note;
-    if (stage_ <= kBranches) o.branches_note = note;
+    if (stage_ <= kBranches && !books_.dims_of_kind("Branch").empty()) o.branches_note = note;
     stage_ = kHomeDone;
 }
 
