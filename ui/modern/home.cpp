@@ -207,7 +207,7 @@ void Home::draw_chart(Painter& p, int c, int top) {
         const int x = 64 + i * z;
         const bool current = i + 1 == static_cast<int>(months.size());
         if (h > 0) {
-            const std::uint32_t colour = current ? theme::accent : theme::selection;
+            const std::uint32_t colour = current ? theme::accent : theme::hover;
             p.round_rect(x + z / 4, base - h, z / 2, h, 4, colour, colour);
         }
         p.text(x, top + 440, z, 20, months[i].first, theme::muted, 2, 'c');
