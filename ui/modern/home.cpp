@@ -76,35 +76,42 @@ void Home::gather() {
     ++gatherings;
     App& a = *app;
     auto work = std::make_shared<HomeWork>(a.books, default_date(a));
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
-    StepState st;
-    while (work->step(st))
-        if (Clock::now() - begin >= std::chrono::milliseconds(home_inline_budget_ms())) {
-            // The rest runs behind the progress screen; the page shows what
-            // it has meanwhile and takes the figures when the run ends.
-            work_ = work;
-            std::weak_ptr<HomeWork> weak = work;
-            Home* self = this;
-            a.run_steps(
-                "Working out the dashboard",
-                [weak](StepState& s) {
-                    auto w = weak.lock();
-                    return w && w->step(s);
-                },
-                [self, weak] {
-                    if (auto w = weak.lock()) self->take(std::move(w->result()));
-                },
-                [self, weak] {
-                    if (auto w = weak.lock()) {
-                        w->stop();
-                        self->take(std::move(w->result()));
-                    }
-                },
-                "Stop working out the dashboard?");
-            return;
+    // A small company gathers inside the paint, unless that turns out slower
+    // than the budget; a large one never does.
+    bool more = true;
+    if (!work->large()) {
+        using Clock = std::chrono::steady_clock;
+        const auto begin = Clock::now();
+        const auto budget = std::chrono::milliseconds(home_inline_budget_ms());
+        StepState st;
+        while ((more = work->step(st)) && Clock::now() - begin < budget) {
         }
-    take(std::move(work->result()));
+    }
+    if (!more) {
+        take(std::move(work->result()));
+        return;
+    }
+    // The rest runs behind the progress screen; the page shows what it has
+    // meanwhile and takes the figures when the run ends.
+    work_ = work;
+    std::weak_ptr<HomeWork> weak = work;
+    Home* self = this;
+    a.run_steps(
+        "Working out the dashboard",
+        [weak](StepState& s) {
+            auto w = weak.lock();
+            return w && w->step(s);
+        },
+        [self, weak] {
+            if (auto w = weak.lock()) self->take(std::move(w->result()));
+        },
+        [self, weak] {
+            if (auto w = weak.lock()) {
+                w->stop();
+                self->take(std::move(w->result()));
+            }
+        },
+        "Stop working out the dashboard?");
 }
 
 void Home::draw(Painter& p, const plat::Rect& rc) {

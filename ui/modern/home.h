@@ -57,6 +57,9 @@ public:
     // Marks every part not reached as not worked out (a stopped run).
     void stop();
     HomeFigures& result() { return out_; }
+    // A company whose gathering is not quick (many ledgers, or more
+    // vouchers than home_step_vouchers() by the highest id).
+    bool large() const;
 
 private:
     bool step_stock(StepState& state);
@@ -66,10 +69,17 @@ private:
     int stage_ = 0;
     std::vector<std::int64_t> debtors_;  // ledgers whose bills are aged
     std::size_t next_debtor_ = 0;
+    std::vector<std::int64_t> branches_;  // the places of the branch summary
+    std::size_t next_branch_ = 0;
     __int128 ageing_[4] = {0, 0, 0, 0};
     struct StockRun;
     std::shared_ptr<StockRun> stock_;
 };
+
+// From this many vouchers (the highest voucher id), or this many ledgers,
+// the home gathers its figures behind the progress screen from the start.
+std::int64_t& home_step_vouchers();
+std::int64_t& home_step_ledgers();
 
 // The note of a part whose gathering failed.
 std::string not_worked_out(const std::string& why);
@@ -127,7 +137,8 @@ void open_branch_summary_report(App& app);
 std::unique_ptr<MScreen> make_home(App& app);
 
 // Above this many milliseconds of gathering inside one paint, the rest runs
-// behind the progress screen (tests set 0 to force the step run).
+// behind the progress screen (tests set 0 to force the step run; a large
+// company never gathers inside a paint).
 int& home_inline_budget_ms();
 
 }  // namespace mui

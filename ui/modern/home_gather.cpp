@@ -231,11 +231,37 @@ bool HomeWork::step(StepState& state) {
         }
         case kBranches:
             guarded(o.branches_note, [&] {
-                if (books_.dims_of_kind("Branch").empty() || books_.working_branch != 0 || books_.working_tender != 0)
+                if (books_.dims_of_kind("Branch").empty() || books_.working_branch != 0 ||
+                    books_.working_tender != 0) {
+                    next_branch_ = branches_.size();
                     return;
+                }
+                if (branches_.empty()) {
+                    for (const Dim& dim : books_.dims_of_kind("Branch")) branches_.push_back(dim.id);
+                    branches_.push_back(-1);  // head office
+                    branches_.push_back(0);   // the whole business
+                }
+                if (next_branch_ < branches_.size()) {
+                    // Each place's closing stock is worked out in a step of
+                    // its own, so that the summary then finds it remembered.
+                    reports::PlaceKeeper keep(books_);
+                    books_.working_branch = branches_[next_branch_++];
+                    reports::RQuery q;
+                    q.key = "pl";
+                    q.from = s;
+                    q.to = d;
+                    reports::prefetch_stock(books_, reports::statement_stock_dates(books_, q));
+                    return;
+                }
                 for (const reports::DimFigures& r : reports::dim_summary(books_, "Branch", s, d))
                     if (r.id > 0 && (r.income != 0 || r.expenses != 0)) o.branches.emplace_back(r.name, r.nett_profit);
+                next_branch_ = branches_.size() + 1;
             });
+            if (o.branches_note.empty() && next_branch_ <= branches_.size() && !branches_.empty()) {
+                state.text = "Branches: " + std::to_string(next_branch_) + " of " + std::to_string(branches_.size());
+                state.done = stage_;
+                return true;
+            }
             ++stage_;
             break;
         default:
@@ -280,6 +306,21 @@ void HomeWork::stop() {
     if (stage_ <= kDues) o.dues_note = note;
     if (stage_ <= kBranches && !books_.dims_of_kind("Branch").empty()) o.branches_note = note;
     stage_ = kHomeDone;
+}
+
+bool HomeWork::large() const {
+    if (static_cast<std::int64_t>(books_.ledgers.size()) >= home_step_ledgers()) return true;
+    return db::query_int(books_.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) >= home_step_vouchers();
+}
+
+std::int64_t& home_step_vouchers() {
+    static std::int64_t limit = 20000;
+    return limit;
+}
+
+std::int64_t& home_step_ledgers() {
+    static std::int64_t limit = 2000;
+    return limit;
 }
 
 int ageing_width(const std::int64_t (&buckets)[4], int k, int width) {

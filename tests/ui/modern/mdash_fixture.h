@@ -47,6 +47,8 @@ protected:
         mui::hooks().open_expense = nullptr;
         mui::payroll_hooks().salary_rows = nullptr;
         mui::home_inline_budget_ms() = 50;
+        mui::home_step_vouchers() = 20000;
+        mui::home_step_ledgers() = 2000;
     }
 
     Books& books() { return h.app().books; }

@@ -251,7 +251,7 @@ TEST_F(MdashHome, GathersOncePerRefreshAndReadsNothingWhilePainting) {
 TEST_F(MdashHome, ALongGatheringRunsBehindTheProgressScreen) {
     const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
     classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
-    mui::home_inline_budget_ms() = 0;
+    mui::home_step_vouchers() = 1;  // counts as a large company: nothing is gathered inside the paint
     App& a = h.app();
     a.show_section("home");
     h.repaint();
@@ -264,7 +264,18 @@ TEST_F(MdashHome, ALongGatheringRunsBehindTheProgressScreen) {
     EXPECT_EQ(home->data.figures.receivables, 500000);
     EXPECT_EQ(home->data.ageing[0], 500000);
 
+    // A small company slower than the paint's budget hands the rest over too.
+    mui::home_step_vouchers() = 1000000;
+    mui::home_inline_budget_ms() = 0;
+    home->refresh();
+    h.repaint();
+    ASSERT_EQ(h.top_title(), "Working out the dashboard");
+    finish_steps();
+    EXPECT_EQ(home->gatherings, 2);
+    EXPECT_EQ(home->data.ageing[0], 500000);
+
     // Stopped: the page says the figures were not worked out, never zeros.
+    mui::home_step_vouchers() = 1;
     home->refresh();
     h.repaint();
     ASSERT_EQ(h.top_title(), "Working out the dashboard");
