@@ -125,7 +125,9 @@ void bench_company(const char* title, const std::string& kept, int date) {
         canvas.reset_state();
         Painter p(canvas, 1.0);
         home->paint(p, rc);
-        worst = std::max(worst, ms_since(t));
+        const double ms = ms_since(t);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, ms);
+        worst = std::max(worst, ms);
     }
     sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
 

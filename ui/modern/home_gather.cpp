@@ -230,34 +230,23 @@ bool HomeWork::step(StepState& state) {
             break;
         }
         case kBranches:
+            // One branch a step: its profit of the month in the books as that
+            // branch sees them (the figures the branch summary shows).
             guarded(o.branches_note, [&] {
-                if (books_.dims_of_kind("Branch").empty() || books_.working_branch != 0 ||
-                    books_.working_tender != 0) {
-                    next_branch_ = branches_.size();
-                    return;
-                }
-                if (branches_.empty()) {
+                if (next_branch_ == 0 && branches_.empty()) {
+                    if (books_.working_branch != 0 || books_.working_tender != 0) return;
                     for (const Dim& dim : books_.dims_of_kind("Branch")) branches_.push_back(dim.id);
-                    branches_.push_back(-1);  // head office
-                    branches_.push_back(0);   // the whole business
                 }
-                if (next_branch_ < branches_.size()) {
-                    // Each place's closing stock is worked out in a step of
-                    // its own, so that the summary then finds it remembered.
-                    reports::PlaceKeeper keep(books_);
-                    books_.working_branch = branches_[next_branch_++];
-                    reports::RQuery q;
-                    q.key = "pl";
-                    q.from = s;
-                    q.to = d;
-                    reports::prefetch_stock(books_, reports::statement_stock_dates(books_, q));
-                    return;
-                }
-                for (const reports::DimFigures& r : reports::dim_summary(books_, "Branch", s, d))
-                    if (r.id > 0 && (r.income != 0 || r.expenses != 0)) o.branches.emplace_back(r.name, r.nett_profit);
-                next_branch_ = branches_.size() + 1;
+                if (next_branch_ >= branches_.size()) return;
+                const Dim* dim = books_.dim_by_id(branches_[next_branch_++]);
+                if (!dim) return;
+                reports::PlaceKeeper keep(books_);
+                books_.working_branch = dim->id;
+                const reports::TradingFigures tf = reports::trading_figures(books_, s, d);
+                const __int128 income = static_cast<__int128>(tf.sales) + tf.direct_incomes + tf.indirect_incomes;
+                if (income != 0 || income - tf.nett_profit != 0) o.branches.emplace_back(dim->name, tf.nett_profit);
             });
-            if (o.branches_note.empty() && next_branch_ <= branches_.size() && !branches_.empty()) {
+            if (o.branches_note.empty() && next_branch_ < branches_.size()) {
                 state.text = "Branches: " + std::to_string(next_branch_) + " of " + std::to_string(branches_.size());
                 state.done = stage_;
                 return true;
