@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "quick/bills.h"
+#include "ui/modern/text.h"
 #include "tests/ui/modern/mdash_fixture.h"
 
 namespace mdash_test {
@@ -204,6 +205,9 @@ TEST_F(MdashHome, ListsAreCutToTheirLargestAndNewest) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(home.data.recent[i].id, all[i].id) << i;
     EXPECT_EQ(home.data.recent[0].date, 20260705);
     EXPECT_EQ(drawn("5-Jul-26").size(), 1u);
+    ASSERT_EQ(home.data.recent_kind.size(), 8u);
+    EXPECT_EQ(home.data.recent_kind[0], mui::modern_kind_name(h.app(), all[0]));
+    EXPECT_EQ(drawn(home.data.recent_kind[0]).size(), 8u);
     EXPECT_TRUE(drawn("2-Apr-26").empty());
 }
 
