@@ -78,17 +78,30 @@ void Home::take(HomeFigures&& figures) {
 void Home::gather() {
     ++gatherings;
     App& a = *app;
-    auto work = std::make_shared<HomeWork>(a.books, default_date(a));
+    std::shared_ptr<HomeWork> work;
     // A small company gathers inside the paint, unless that turns out slower
-    // than the budget; a large one never does.
+    // than the budget; a large one never does. What fails here leaves the
+    // page saying so (until Alt+F5 or a refresh), not a paint that asks the
+    // books again and again.
     bool more = true;
-    if (!work->large()) {
-        using Clock = std::chrono::steady_clock;
-        const auto begin = Clock::now();
-        const auto budget = std::chrono::milliseconds(home_inline_budget_ms());
-        StepState st;
-        while ((more = work->step(st)) && Clock::now() - begin < budget) {
+    try {
+        work = std::make_shared<HomeWork>(a.books, default_date(a));
+        if (!work->large()) {
+            using Clock = std::chrono::steady_clock;
+            const auto begin = Clock::now();
+            const auto budget = std::chrono::milliseconds(home_inline_budget_ms());
+            StepState st;
+            while ((more = work->step(st)) && Clock::now() - begin < budget) {
+            }
         }
+    } catch (const std::exception& e) {
+        HomeFigures failed;
+        failed.page_note = not_worked_out(e.what());
+        for (std::string* note : {&failed.profit_note, &failed.owes_note, &failed.best_note, &failed.ageing_note,
+                                  &failed.dues_note})
+            *note = failed.page_note;
+        take(std::move(failed));
+        return;
     }
     if (!more) {
         take(std::move(work->result()));

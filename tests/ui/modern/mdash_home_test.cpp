@@ -294,6 +294,23 @@ TEST_F(MdashHome, ALongGatheringRunsBehindTheProgressScreen) {
     EXPECT_EQ(drawn("Not worked out: the gathering was stopped").size(), 5u);
 }
 
+TEST_F(MdashHome, FiguresThatCannotBeReadAreSaidSoOnceNotAskedForAtEveryPaint) {
+    exec_sql(books().db, "DROP TABLE inv");
+    mui::Home& home = this->home();
+    EXPECT_TRUE(home.loaded);
+    EXPECT_EQ(home.gatherings, 1);
+    EXPECT_NE(home.data.page_note.find("Not worked out: "), std::string::npos);
+    EXPECT_EQ(drawn(home.data.page_note).size(), 6u);  // the header and each card that has none
+    EXPECT_TRUE(drawn("\u20b9 0.00").empty());  // no zeros that read as figures
+    modern_test::StatementCount count(books().db.handle());
+    for (int i = 0; i < 5; ++i) {
+        h.move(h.app().sidebar_w + 100 + i * 50, 200);
+        h.repaint();
+    }
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_EQ(home.gatherings, 1);
+}
+
 TEST_F(MdashHome, KeysOpenTheirEntriesAndLeaveOthersAlone) {
     struct Case {
         const char* name;
