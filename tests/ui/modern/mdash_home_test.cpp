@@ -10,7 +10,6 @@
 
 #include "platform/keys.h"
 #include "quick/bills.h"
-#include "tests/support/run_command.h"
 #include "ui/modern/text.h"
 #include "tests/ui/modern/mdash_fixture.h"
 
@@ -229,19 +228,8 @@ TEST_F(MdashHome, MarginsAreRoundedToOneDecimal) {
 TEST_F(MdashHome, GathersOncePerRefreshAndReadsNothingWhilePainting) {
     const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
     classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
-    // The company's own records, as one text (the books' derived stock
-    // cache may be filled; nothing else may change).
-    const auto records = [this] {
-        const auto r = testsupport::run_command("sqlite3 '" + db_path +
-                                                "' '.dump ledgers vouchers entries bills inv meta items groups'");
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find("Ravi Stores"), std::string::npos);
-        return r.output;
-    };
-    const std::string before = records();
     mui::Home& home = this->home();
     EXPECT_EQ(home.gatherings, 1);
-    EXPECT_EQ(records(), before);  // viewing writes nothing
     {
         modern_test::StatementCount count(books().db.handle());
         for (int i = 0; i < 30; ++i) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/keys.h"
 #include "quick/bills.h"
 #include "tests/reports/outside/journal.h"
 #include "tests/support/run_command.h"
@@ -176,6 +177,28 @@ TEST_F(MdashOutside, Sqlite3AgesTheOpenBillsAsTheHomeDoes) {
     }
     EXPECT_NE(buckets[0], 0);
     EXPECT_NE(buckets[1], 0);
+}
+
+TEST_F(MdashOutside, Sqlite3FindsTheRecordsUnchangedByViewing) {
+    build();
+    // The company's own records (the books' derived stock cache may fill).
+    const auto records = [this] {
+        const auto r = testsupport::run_command("sqlite3 '" + db_path +
+                                                "' '.dump ledgers vouchers entries bills inv meta items groups'");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Ravi Stores"), std::string::npos);
+        return r.output;
+    };
+    const std::string before = records();
+    mui::Home& home = this->home();
+    for (int i = 0; i < 10; ++i) {
+        h.move(h.app().sidebar_w + 60 + i * 90, 150 + i * 40);
+        h.repaint();
+    }
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    EXPECT_EQ(home.gatherings, 2);
+    EXPECT_EQ(records(), before);
 }
 
 }  // namespace
