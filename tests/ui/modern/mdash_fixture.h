@@ -25,6 +25,9 @@ protected:
     std::vector<std::string> calls;  // what the entry hooks were asked, in order
 
     void SetUp() override {
+        // A busy test machine should not turn an ordinary gathering into a
+        // step run; the tests of the step run ask for it themselves.
+        mui::home_inline_budget_ms() = 2000;
         open_company();
         mui::Hooks& k = mui::hooks();
         k.new_doc = [this](App&, int kind, std::int64_t id) {
@@ -113,18 +116,21 @@ protected:
         return l ? l->id : ledger("Counter Sales", "Sales Accounts");
     }
 
-    // The home on top, gathered and painted again.
+    // The home on top, gathered (a busy machine may take longer than the
+    // paint's budget: the rest then runs behind the progress screen) and
+    // painted again.
     mui::Home& home() {
         App& a = h.app();
         a.show_section("home");
         h.repaint();
+        finish_steps();
         auto* home = dynamic_cast<mui::Home*>(a.top_screen());
-        EXPECT_NE(home, nullptr);
+        EXPECT_NE(home, nullptr) << h.top_title() << " / " << h.status();
         return *home;
     }
     // Runs the progress screen's ticks until it is gone.
     void finish_steps() {
-        for (int i = 0; i < 10000 && h.top_title() != "Home"; ++i) h.advance(30);
+        for (int i = 0; i < 10000 && h.top_title() == "Working out the dashboard"; ++i) h.advance(30);
         h.repaint();
     }
     // Every drawn text of the content area that reads exactly `text`.

@@ -10,6 +10,7 @@
 #include "ui/modern/group_home.h"
 #include "ui/modern/group_join.h"
 #include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
 
 namespace mdash_test {
 namespace {
@@ -148,21 +149,43 @@ TEST_F(MdashGroup, ABusinessOpensForEntriesAfterTheQuestion) {
 }
 
 TEST_F(MdashGroup, TilesOpenTheirReportsAndForms) {
-    struct Case {
+    // The joins of the party chooser and the group settings say they are missing.
+    struct Join {
         const char* tile;
         const char* status;
     };
-    const Case cases[] = {
+    const Join joins[] = {
         {"Party in all Businesses", "Party in all Businesses is not available in this build yet"},
         {"Business Group settings", "Business group settings is not available in this build yet"},
-        {"Group Balance Sheet", "The Modern report viewer is not available in this build yet"},
-        {"Tender-wise (all businesses)", "The Modern report viewer is not available in this build yet"},
     };
-    for (const Case& c : cases) {
+    for (const Join& c : joins) {
         SCOPED_TRACE(c.tile);
         group_home();
         ASSERT_TRUE(click_text(c.tile));
         EXPECT_EQ(h.status(), c.status);
+    }
+    // The report tiles open the Modern viewer on the App's period.
+    struct Report {
+        const char* tile;
+        const char* key;
+        const char* sub;
+    };
+    const Report reports[] = {
+        {"Group Balance Sheet", "grpbs", ""},
+        {"All Items", "grpitem", ""},
+        {"Branch-wise (all businesses)", "grpdim", "Branch"},
+        {"Tender-wise (all businesses)", "grpdim", "Tender"},
+    };
+    for (const Report& c : reports) {
+        SCOPED_TRACE(c.tile);
+        group_home();
+        ASSERT_TRUE(click_text(c.tile));
+        auto* viewer = dynamic_cast<mui::MReport*>(h.app().top_screen());
+        ASSERT_NE(viewer, nullptr) << h.status();
+        EXPECT_EQ(viewer->query.key, c.key);
+        EXPECT_EQ(viewer->query.sub, c.sub);
+        EXPECT_EQ(viewer->query.from, 20260401);
+        EXPECT_EQ(viewer->query.to, 20270331);
     }
 }
 

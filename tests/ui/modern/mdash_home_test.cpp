@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "quick/bills.h"
+#include "ui/modern/mreport.h"
 #include "ui/modern/text.h"
 #include "tests/ui/modern/mdash_fixture.h"
 
@@ -419,13 +420,44 @@ TEST_F(MdashHome, CardsAndRowsOpenTheirSections) {
 
 TEST_F(MdashHome, RecentRowsAndListCardsOpenVouchersAndReports) {
     const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
-    classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
-    home();
-    // The viewer and the report viewer say plainly when they are missing.
+    const std::int64_t sale = classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
+    mui::Home& home = this->home();
+    // The row of the latest transaction, scrolled into view, opens it in its form.
+    for (int i = 0; i < 30; ++i) h.wheel(-120);
+    h.repaint();
+    ASSERT_GT(home.scroll, 0);
     ASSERT_TRUE(click_text("5-Jun-26"));
-    EXPECT_NE(h.status().find("not available in this build yet"), std::string::npos) << h.status();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "doc 0 " + std::to_string(sale));
+
+    // The list cards open their reports in the Modern viewer.
+    struct Case {
+        const char* card;
+        const char* key;
+        int from, to;
+        const char* sub;
+    };
+    const Case cases[] = {
+        {"Who owes the most", "receivable", 20260401, 20260614, ""},
+        {"Due soon (GST, TDS, PF, ESI, salary)", "stattrack", 20260401, 20270331, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        this->home();
+        ASSERT_TRUE(click_text(c.card));
+        auto* viewer = dynamic_cast<mui::MReport*>(h.app().top_screen());
+        ASSERT_NE(viewer, nullptr) << h.status();
+        EXPECT_EQ(viewer->query.key, c.key);
+        EXPECT_EQ(viewer->query.from, c.from);
+        EXPECT_EQ(viewer->query.to, c.to);
+        EXPECT_EQ(viewer->query.sub, c.sub);
+    }
+    // A role without the reports right gets the refusal, no viewer.
+    log_in_with({"sales"});
+    this->home();
     ASSERT_TRUE(click_text("Who owes the most"));
-    EXPECT_NE(h.status().find("not available in this build yet"), std::string::npos) << h.status();
+    EXPECT_EQ(dynamic_cast<mui::MReport*>(h.app().top_screen()), nullptr);
+    EXPECT_TRUE(h.status_error());
 }
 
 }  // namespace
