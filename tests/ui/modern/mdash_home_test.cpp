@@ -320,10 +320,7 @@ TEST_F(MdashHome, KeysOpenTheirEntriesAndLeaveOthersAlone) {
         const char* call;
     };
     const auto k = [](int vk, bool ctrl, bool alt, char16_t ch = 0) {
-        Key key;
-        key.vk = vk;
-        key.ctrl = ctrl;
-        key.alt = alt;
+        Key key = key_of(vk, ctrl, alt);
         key.ch = ch;
         return key;
     };
