@@ -101,7 +101,8 @@ void bench_company(const char* title, const std::string& kept, int date) {
         }
     }
 
-    // The page: gathered inline once (the stock now remembered), then frames.
+    // The page: gathered inline once more (the stock now remembered; the
+    // real page hands a large company to the progress screen), then frames.
     mui::home_inline_budget_ms() = 1 << 30;
     mui::home_step_vouchers() = mui::home_step_ledgers() = std::int64_t{1} << 62;
     std::unique_ptr<mui::MScreen> home = mui::make_home(app);
@@ -135,7 +136,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  load from nothing, %d steps                 %9.1f ms\n", steps, total);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
-    std::printf("  first paint, stock remembered               %9.1f ms\n", first_paint);
+    std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
     std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms  (aim 8; %d statements)\n", worst,
                 statements);
 }
