@@ -3,6 +3,8 @@
 
 #include "ui/modern/screen.h"
 // dashboard (home, ghome)
+#include "ui/modern/group_home.h"
+#include "ui/modern/home.h"
 // cash and bank, assets, reports
 #include "ui/modern/assets.h"
 #include "ui/modern/cash_bank.h"
@@ -15,7 +17,9 @@ namespace mui {
 std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     (void)app;
     // dashboard: home
+    if (key == "home") return make_home(app);
     // group home: ghome
+    if (key == "ghome") return make_group_home(app);
     if (key == "cashbank") return make_cash_bank(app);
     if (key == "assets") return make_assets(app);
     if (key == "reports") return make_reports(app);
