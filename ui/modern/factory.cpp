@@ -12,6 +12,7 @@
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
 #include "ui/modern/dims.h"
+#include "ui/modern/doc_form.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
 #include "ui/modern/security.h"
@@ -137,6 +138,7 @@ bool modern_vkey(App& app, const Key& k) {
 
 void install() {
     hooks().section = make_section;
+    install_doc_forms();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };
