@@ -45,16 +45,6 @@ int group_line(const std::string& group) {
     return ec == std::errc() && end == group.data() + group.size() ? n : -1;
 }
 
-double typed_number(const std::string& text) {
-    std::string t;
-    for (char c : trim(text))
-        if (c != ',' && c != ' ') t += c;
-    if (t.empty()) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return end && *end == 0 && std::isfinite(v) ? v : 0;
-}
-
 // A circular remove button; its action runs on a click.
 void remove_button(Kit& kit, Painter& p, int x, int y, std::function<void()> action) {
     const bool hot = kit.mouse_x >= x && kit.mouse_x < x + 26 && kit.mouse_y >= y && kit.mouse_y < y + 26;
@@ -225,7 +215,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
             pos < static_cast<int>(totals.line_amounts.size()) ? totals.line_amounts[static_cast<std::size_t>(pos)] : 0;
         const std::int64_t tax =
             pos < static_cast<int>(totals.line_taxes.size()) ? totals.line_taxes[static_cast<std::size_t>(pos)] : 0;
-        const double qty = typed_number(kit.value(row_key("q", n)));
+        const double qty = loose_number(kit.value(row_key("q", n)));
         std::int64_t cess = 0;
         if (item && (item->cess_rate != 0 || item->cess_qty != 0)) {
             const double c = (qty * item->cess_qty + static_cast<double>(taxable) / 100.0 * item->cess_rate / 100.0) * 100.0;
@@ -284,7 +274,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
                 }
                 break;
             case kAmount:
-                if (item && typed_number(kit.value(row_key("p", n))) == 0)
+                if (item && loose_number(kit.value(row_key("p", n))) == 0)
                     p.text(cx, ry, cw - 10, 36, "FREE / GIFT", good_colour(), 3, 'r');
                 else if (item)
                     p.text(cx, ry, cw - 10, 36, format_paise(taxable + tax), theme::text, 0, 'r');

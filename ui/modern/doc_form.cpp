@@ -142,6 +142,11 @@ private:
 
 }  // namespace
 
+double loose_number(const std::string& text) {
+    double v = 0;
+    return read_typed_number(trim(text), v) ? v : 0;
+}
+
 const char* DocForm::scope() const {
     switch (kind) {
     case quick::kPurchase: return "purchase";
@@ -533,8 +538,7 @@ void DocForm::recalc() {
     if (fin) {
         finance_amount = std::max<std::int64_t>(totals.total - loose_paise(kit.value("fdown")), 0);
         if (!emi_by_hand) {
-            double months = 0;
-            read_typed_number(trim(kit.value("fmon")), months);
+            const double months = loose_number(kit.value("fmon"));
             const std::int64_t m = months >= 1 && months <= 1200 ? static_cast<std::int64_t>(months) : 0;
             Field* emi = kit.find("femi");
             if (emi) {
@@ -648,8 +652,7 @@ bool DocForm::key(const Key& k) {
     if (std::find(item_rows.begin(), item_rows.end(), n) == item_rows.end()) return taken;
     Field* item = kit.find(row_key("i", n));
     if (!item || trim(item->text).empty() || !has_serials(item->id)) return taken;
-    double qty = 0;
-    read_typed_number(trim(kit.value(row_key("q", n))), qty);
+    const double qty = loose_number(kit.value(row_key("q", n)));
     const std::size_t count = quick::split_serials(kit.value(row_key("b", n))).size();
     if (static_cast<double>(count) != std::round(qty)) ask_serials(n);
     return taken;

@@ -102,6 +102,10 @@ private:
     int lower_height();
 };
 
+// A number field's value as the form shows figures while typing: 0 when
+// it does not read (the save reads strictly).
+double loose_number(const std::string& text);
+
 // Opens the form of a saved document (id) or a new one (id 0) of the kind,
 // after checking the kind's right ("sales" or "purchase").
 void open_doc_form(App& app, quick::Kind kind, std::int64_t voucher_id);

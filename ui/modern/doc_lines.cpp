@@ -31,17 +31,6 @@ constexpr const char* kStaff = "Through staff";
 constexpr int kItemFields = 7;
 constexpr int kPayFields = 4;
 
-// The price a number field shows, 0 when it does not read.
-double shown_number(const std::string& text) {
-    std::string t;
-    for (char c : text)
-        if (c != ',' && c != ' ') t += c;
-    if (t.empty()) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return end && *end == 0 && std::isfinite(v) ? v : 0;
-}
-
 std::int64_t ledger_balance_all(Books& b, std::int64_t id) {
     const LedgerTotals t = b.ledger_totals(id, b.company.books_from, 99991231);
     return t.opening + t.debit - t.credit;
@@ -181,7 +170,7 @@ void DocForm::item_changed(int n) {
     double price = sale_side() ? quick::sale_price(b, id) : quick::purchase_price(b, id);
     const StockItem* item = b.item_by_id(id);
     if (sw.rate_incl && item) price = std::round(price * (1.0 + item->gst_rate / 100.0) * 100.0) / 100.0;
-    if (Field* p = kit.find(row_key("p", n)); p && shown_number(trim(p->text)) == 0) p->text = num_text(price);
+    if (Field* p = kit.find(row_key("p", n)); p && loose_number(p->text) == 0) p->text = num_text(price);
     if (!item_rows.empty() && item_rows.back() == n) add_row(nullptr);
     recalc();
 }
@@ -209,7 +198,7 @@ void DocForm::ask_serials(int n) {
     const Field* it = kit.find(row_key("i", n));
     if (!it || trim(it->text).empty() || it->id == 0) return;
     const std::int64_t item = it->id;
-    double qty = shown_number(trim(kit.value(row_key("q", n))));
+    const double qty = loose_number(kit.value(row_key("q", n)));
     const double count = std::round(qty);
     if (count <= 0) {
         kit.error = "Give the quantity first";

@@ -50,6 +50,13 @@ public:
         p.reg_type = "Regular";
         return quick::save_party(books(), p);
     }
+    std::int64_t finance_company(const std::string& name) {
+        quick::Party fc;
+        fc.name = name;
+        fc.finance_company = true;
+        fc.reg_type = "Regular";
+        return quick::save_party(books(), fc);
+    }
     void set_option(const std::string& scope, const std::string& key, const std::string& value) {
         books().set_meta("mcfg." + scope + "." + key, value);
     }

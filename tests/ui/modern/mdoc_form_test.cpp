@@ -276,11 +276,7 @@ TEST_F(DocForms, PricesWithGstAreTakenApart) {
 
 TEST_F(DocForms, AFinanceSaleWorksOutTheEmi) {
     set_option("sale", "finance", "Yes");
-    quick::Party fc;
-    fc.name = "Easy Finance";
-    fc.finance_company = true;
-    fc.reg_type = "Regular";
-    quick::save_party(books(), fc);
+    finance_company("Easy Finance");
     DocForm& f = open();
     sale_line();
     put(line_key("p", 0), "10000.50");

@@ -74,11 +74,7 @@ TEST_F(DocOutside, HledgerAgreesWithTheBooksOnEveryPartyCashAndBank) {
     quick::Bank bank;
     bank.name = "HDFC Current";
     const std::int64_t bank_id = quick::save_bank(books(), bank);
-    quick::Party fc;
-    fc.name = "Easy Finance";
-    fc.finance_company = true;
-    fc.reg_type = "Regular";
-    const std::int64_t fc_id = quick::save_party(books(), fc);
+    const std::int64_t fc_id = finance_company("Easy Finance");
 
     open(quick::kSale);  // part paid in cash
     fill_sale();
@@ -172,11 +168,7 @@ TEST_F(DocOutside, EmiAndPricesWithGstAgreeWithDecimalArithmetic) {
     if (!testsupport::have_program("python3")) GTEST_SKIP() << "python3 is not installed";
     // The EMI: the finance amount divided by the months, rounded up to a rupee.
     set_option("sale", "finance", "Yes");
-    quick::Party fc;
-    fc.name = "Easy Finance";
-    fc.finance_company = true;
-    fc.reg_type = "Regular";
-    quick::save_party(books(), fc);
+    finance_company("Easy Finance");
     struct Emi {
         const char* price;
         const char* down;
