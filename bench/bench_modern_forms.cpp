@@ -9,6 +9,7 @@
 // recalculations under 8 ms, no statement in frames and filtering, opening
 // under 150 ms, a save under 30 ms. Not a timed test: run it by hand.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -24,6 +26,7 @@
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "quick/install.h"
+#include "quick/doc.h"
 #include "quick/items.h"
 #include "ui/modern/doc_form.h"
 
@@ -37,8 +40,20 @@ int count_statement(unsigned, void*, void*, void*) {
     return 0;
 }
 
-bench::Scratch& forms_scratch() {
-    static bench::Scratch s("kp-bench-mforms-");
+// A scratch folder of this run under the system's temp folder (never the
+// kept folder of KP_BENCH_DIR, which is only read), removed at the end.
+struct FormsScratch {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kp-bench-mforms-" + std::to_string(getpid()));
+    FormsScratch() { std::filesystem::create_directories(path); }
+    ~FormsScratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+FormsScratch& forms_scratch() {
+    static FormsScratch s;
     return s;
 }
 
@@ -128,16 +143,19 @@ int main() {
     sqlite3* db = b.app.books.db.handle();
 
     auto big = b.invoice(100, 2);
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
-    statements = 0;
     double frame = 0;
+    int frame_statements = 0;
     for (int i = 0; i < 100; ++i) {
         big->hover(40 + (i * 37) % 900, 80 + (i * 53) % 600);
         if (i % 10 == 5) big->kit.focus_key(mui::row_key("q", big->item_rows[static_cast<std::size_t>(i)]));
-        frame = std::max(frame, b.paint(*big));
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        const double t = b.paint(*big);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        frame_statements += statements;
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
+        frame = std::max(frame, t);
     }
-    const int frame_statements = statements;
-    sqlite3_trace_v2(db, 0, nullptr, nullptr);
 
     double recalc = 0;
     for (int i = 0; i < 100; ++i) {
@@ -176,14 +194,34 @@ int main() {
     const int filter_statements = statements;
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
 
+    if (std::getenv("KP_BENCH_FRAMES")) {
+        for (int i = 0; i < 3; ++i) {
+            auto t1 = bench::Clock::now();
+            const quick::Doc d = big->collect();
+            const double c = bench::ms_since(t1);
+            t1 = bench::Clock::now();
+            statements = 0;
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+            quick::doc_totals(b.app.books, d);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            std::printf("    collect %.2f ms, doc_totals %.2f ms (%d statements)\n", c, bench::ms_since(t1), statements);
+        }
+    }
     double save = 0;
+    std::vector<double> saves;
     for (int i = 0; i < 20; ++i) {
         auto s = b.invoice(10, 2);
         b.app.push(std::move(s));
         auto* top = dynamic_cast<mui::DocForm*>(b.app.top_screen());
         const auto t1 = bench::Clock::now();
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
         top->save(0);
-        save = std::max(save, bench::ms_since(t1));
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        const double t = bench::ms_since(t1);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    save %d: %.2f ms (%d statements)\n", i, t, statements);
+        save = std::max(save, t);
+        saves.push_back(t);
         if (b.app.top_screen() == top) std::printf("  save failed: %s\n", top->kit.error.c_str());
     }
 
@@ -194,6 +232,9 @@ int main() {
     std::printf("  party list opened (built once), first frame    %8.1f ms  (aim 150; %zu choices)\n", open_ms, all);
     std::printf("  party list filtered, worst of 100 keys         %8.2f ms  (aim 8; %d statements)\n", filter,
                 filter_statements);
-    std::printf("  10-line invoice with two payments saved, worst of 20  %6.2f ms  (aim 30)\n", save);
+    std::sort(saves.begin(), saves.end());
+    std::printf("  10-line invoice with two payments saved, worst of 20  %6.2f ms  (aim 30; median %.2f ms,"
+                " the first save %s)\n",
+                save, saves[saves.size() / 2], "included");
     return 0;
 }
