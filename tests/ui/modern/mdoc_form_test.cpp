@@ -299,3 +299,32 @@ TEST_F(DocForms, AFinanceSaleWorksOutTheEmi) {
 
 }  // namespace
 }  // namespace mdoc_test
+
+namespace mdoc_test {
+namespace {
+
+// Save & New opens the next document of the kind on the saved date (a date
+// other than the default one is remembered); under manual numbering the
+// typed number is the one saved.
+TEST_F(DocForms, SaveAndNewStartsOnTheSavedDateWithTheTypedNumber) {
+    set_option("purchase", "numbering", "Manual");
+    DocForm& f = open(quick::kPurchase);
+    EXPECT_EQ(f.kit.find("number")->label, "Bill No.");
+    EXPECT_FALSE(f.kit.find("number")->read_only);
+    put("number", "SUP/77");
+    put("party", "Delhi Mart");
+    put("date", "10-6-26");
+    put(line_key("i", 0), "USB Cable");
+    ASSERT_TRUE(click_caption("Save & New"));
+    EXPECT_EQ(h.status(), "Purchase Bill No. SUP/77 saved");
+    EXPECT_EQ(h.app().last_entry_date, 20260610);
+    DocForm* next = form();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, &f);
+    EXPECT_EQ(next->title_text, "Purchase Bill - New");
+    EXPECT_EQ(next->kit.value("date"), "10-Jun-26");
+    EXPECT_EQ(db::query_int(books().db, "SELECT date FROM vouchers WHERE number='SUP/77'"), 20260610);
+}
+
+}  // namespace
+}  // namespace mdoc_test
