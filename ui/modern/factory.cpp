@@ -13,6 +13,7 @@
 #include "ui/modern/look.h"
 #include "ui/modern/mreport.h"
 #include "ui/modern/dims.h"
+#include "ui/modern/doc_form.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
 #include "ui/modern/security.h"
@@ -139,6 +140,7 @@ bool modern_vkey(App& app, const Key& k) {
 void install() {
     hooks().section = make_section;
     install_report_viewer();
+    install_doc_forms();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };

@@ -1,0 +1,519 @@
+// The quick document form on screen: the header lines, the item table with
+// its scrolling, the payments, the totals card and the bottom bar, and the
+// actions of a saved document (print, preview, share, delete).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <set>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "books/books.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "print/entry/voucher_print.h"
+#include "print/files/export_files.h"
+#include "print/page/page.h"
+#include "print/preview/preview.h"
+#include "quick/conventions.h"
+#include "quick/labels.h"
+#include "quick/load.h"
+#include "ui/modern/doc_form.h"
+#include "ui/modern/look.h"
+#include "ui/modern/share_text.h"
+#include "ui/modern/text.h"
+#include "ui/modern/viewer.h"
+
+namespace mui {
+
+namespace {
+
+constexpr int kGap = 14;
+constexpr int kRowH = 42;
+constexpr std::uint32_t kChipFill = rgb(255, 241, 214);
+constexpr std::uint32_t kChipText = rgb(180, 106, 0);
+
+// The line number a row group key ("row" + n) carries; -1 for another key.
+int group_line(const std::string& group) {
+    if (group.size() < 4 || group.compare(0, 3, "row") != 0) return -1;
+    int n = -1;
+    const auto [end, ec] = std::from_chars(group.data() + 3, group.data() + group.size(), n);
+    return ec == std::errc() && end == group.data() + group.size() ? n : -1;
+}
+
+// A circular remove button; its action runs on a click.
+void remove_button(Kit& kit, Painter& p, int x, int y, std::function<void()> action) {
+    const bool hot = kit.mouse_x >= x && kit.mouse_x < x + 26 && kit.mouse_y >= y && kit.mouse_y < y + 26;
+    p.round_rect(x, y, 26, 26, 13, hot ? theme::hover : theme::panel, hot ? bad_colour() : theme::panel);
+    p.text(x, y, 26, 26, "\u00D7", hot ? bad_colour() : theme::faint, 1, 'c');
+    kit.add_target(x, y, 26, 26, std::move(action));
+}
+
+}  // namespace
+
+int DocForm::lower_height() {
+    int pays = 0;
+    for (int n : pay_rows)
+        if (!kit.view || !trim(kit.value(row_key("pm", n))).empty()) ++pays;
+    int h = 44 * pays + (sw.note ? 90 : 24);
+    if (voucher_id != 0 && !later_.empty()) h += 24 + 22 * static_cast<int>(later_.size());
+    return std::max(h, sw.bill_disc ? 238 : 204);
+}
+
+void DocForm::draw(Painter& p, const plat::Rect& rc) {
+    if (voucher_id != 0 && !later_read_) {
+        later_read_ = true;
+        try {
+            later_ = quick::later_payments(app->books, voucher_id);
+        } catch (const std::exception&) {
+            later_.clear();
+        }
+    }
+    const int x0 = rc.x1 + 20;
+    const int W = rc.width() - 40;
+    const int right = x0 + W;
+    int y = rc.y1 + 14;
+
+    // First line.
+    int x = x0;
+    const auto place = [&](const char* key, int w) {
+        if (x + w > right + 1) return;
+        kit.draw_field(p, key, x, y, w, 34);
+        x += w + kGap;
+    };
+    if (sw.series) place("series", 130);
+    place("number", 150);
+    const int tail = 154 + (sw.ref ? 174 : 0) + (sw.place ? 204 : 0);
+    const int avail = right - x - tail;
+    const bool phone = !trim(kit.value("phone")).empty() && std::min(380, avail - 144) >= 220;
+    const int party_w = phone ? std::min(380, avail - 144) : std::max(200, std::min(380, avail));
+    place("party", party_w);
+    if (phone) place("phone", 130);
+    place("date", 140);
+    if (sw.ref) place("ref", 160);
+    if (sw.place) place("place", 190);
+    y += 66;
+
+    // Second line.
+    if (sw.salesman || sw.referred || sw.finance) {
+        x = x0;
+        if (sw.salesman) place("salesman", 220);
+        if (sw.referred) {
+            place("refby", 130);
+            if (trim(kit.value("refby")) == "Yes") place("refwho", 240);
+        }
+        if (sw.finance) place("fin", 130);
+        y += 66;
+    }
+    const bool fin = is_finance();
+    if (fin) {
+        const double unit = (W - 70) / 10.0;
+        const char* keys[] = {"fco", "fref", "fdown", "fmon", "femi", "fchg"};
+        const double parts[] = {2.6, 1.5, 1.5, 1.1, 1.5, 1.8};
+        x = x0;
+        for (int i = 0; i < 6; ++i) place(keys[i], static_cast<int>(unit * parts[i]));
+        y += 66;
+    }
+
+    place_chip(kit, p, app, right, y - 8, branch, tender, changed);
+
+    std::string info = totals.inter_state ? "Inter-state supply: IGST" : "Within the state: CGST + SGST";
+    if (trim(kit.value("party")).empty()) info += "   |   Walk-in: to be paid in full";
+    if (fin) {
+        const std::string fco = trim(kit.value("fco"));
+        std::int64_t down = 0;
+        try {
+            down = parse_paise(kit.value("fdown"));
+        } catch (const std::exception&) {
+        }
+        info += "   |   Finance amount " + money_text(finance_amount) + " by " +
+                (fco.empty() ? std::string("the finance company") : fco) + ", down payment " + money_text(down);
+    }
+    p.text(x0, y - 4, W, 20, info, fin ? accent_colour() : theme::muted, 2, 'l');
+
+    const int table_y = y + 22;
+    const int lower = lower_height();
+    const int table_h = std::max(130, rc.y2 - 84 - lower - 14 - table_y);
+    draw_table(p, x0, table_y, W, table_h);
+    const int lower_y = table_y + table_h + 14;
+    draw_lower(p, x0, lower_y, W, W - 444);
+    draw_totals(p, right, lower_y);
+    draw_bottom(p, rc, x0, W);
+}
+
+void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
+    Books& b = app->books;
+    bool any_batch = false, any_expiry = false, any_cess = false;
+    std::vector<int> lines;  // the lines drawn (view mode: those with an item)
+    std::vector<const StockItem*> items;
+    for (int n : item_rows) {
+        const Field* it = kit.find(row_key("i", n));
+        const StockItem* item = it && !trim(it->text).empty() ? b.item_by_id(it->id) : nullptr;
+        if (kit.view && !item) continue;
+        if (item) {
+            any_batch = any_batch || item->batches || has_serials(item->id);
+            any_expiry = any_expiry || item->expiry;
+            any_cess = any_cess || item->cess_rate != 0 || item->cess_qty != 0;
+        }
+        lines.push_back(n);
+        items.push_back(item);
+    }
+    enum Col { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDisc, kDiscAmt, kTax, kCess, kAmount, kRemove };
+    std::vector<Column> cols;
+    std::vector<Col> ids;
+    const auto col = [&](Col id, const char* title, int w, char align) {
+        cols.push_back({title, w, align});
+        ids.push_back(id);
+    };
+    col(kNo, "#", 36, 'l');
+    col(kItem, "ITEM", 0, 'l');
+    if (any_batch) col(kBatch, "BATCH / SERIAL", 170, 'l');
+    if (any_expiry) col(kExpiry, "EXPIRY", 120, 'l');
+    col(kQty, "QTY", 90, 'r');
+    col(kUnit, "UNIT", 60, 'l');
+    col(kPrice, sw.rate_incl ? "PRICE (INCL. GST)" : "PRICE / UNIT", 140, 'r');
+    if (sw.disc_pct) col(kDisc, "DISC %", 80, 'r');
+    if (sw.disc_amt) col(kDiscAmt, "DISC \u20B9", 100, 'r');
+    col(kTax, "TAX", 110, 'r');
+    if (any_cess) col(kCess, "CESS", 90, 'r');
+    col(kAmount, "AMOUNT", 130, 'r');
+    col(kRemove, "", 36, 'l');
+    fit_columns(cols, W);
+
+    draw_card(p, x0, y0, W, H);
+    p.round_rect(x0, y0, W, 34, 8, theme::panel);
+    p.fill(x0, y0 + 17, W, 17, theme::panel);
+    draw_header(p, x0, y0 + 1, cols);
+
+    const int count = static_cast<int>(lines.size());
+    const int visible = std::max(1, (H - 46) / kRowH);
+    // The line of the focused field comes into view.
+    if (kit.focused >= 0 && kit.focused < static_cast<int>(kit.fields.size())) {
+        const int n = group_line(kit.fields[static_cast<std::size_t>(kit.focused)].group);
+        const auto at = std::find(lines.begin(), lines.end(), n);
+        if (n >= 0 && at != lines.end()) {
+            const int pos = static_cast<int>(at - lines.begin());
+            if (pos < table_scroll) table_scroll = pos;
+            else if (pos >= table_scroll + visible) table_scroll = pos - visible + 1;
+        }
+    }
+    table_scroll = std::max(0, std::min(table_scroll, count - visible));
+    const bool removable = count > 1 && !kit.view && item_rows.size() > 1;
+
+    std::set<int> drawn;
+    for (int row = table_scroll; row < count && row < table_scroll + visible; ++row) {
+        const int n = lines[static_cast<std::size_t>(row)];
+        const StockItem* item = items[static_cast<std::size_t>(row)];
+        drawn.insert(n);
+        const int pos = static_cast<int>(std::find(item_rows.begin(), item_rows.end(), n) - item_rows.begin());
+        const int ry = y0 + 40 + (row - table_scroll) * kRowH;
+        const std::int64_t taxable =
+            pos < static_cast<int>(totals.line_amounts.size()) ? totals.line_amounts[static_cast<std::size_t>(pos)] : 0;
+        const std::int64_t tax =
+            pos < static_cast<int>(totals.line_taxes.size()) ? totals.line_taxes[static_cast<std::size_t>(pos)] : 0;
+        const double qty = loose_number(kit.value(row_key("q", n)));
+        std::int64_t cess = 0;
+        if (item && (item->cess_rate != 0 || item->cess_qty != 0)) {
+            const double c = (qty * item->cess_qty + static_cast<double>(taxable) / 100.0 * item->cess_rate / 100.0) * 100.0;
+            cess = static_cast<std::int64_t>(std::max(-9e18, std::min(9e18, std::round(c))));
+        }
+        int cx = x0;
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const int cw = cols[c].width;
+            const int bx = cx + 4, bw = cw - 8;
+            switch (ids[c]) {
+            case kNo: p.text(cx + 10, ry, cw - 10, 36, std::to_string(row + 1), theme::muted, 0, 'l'); break;
+            case kItem: kit.draw_box(p, row_key("i", n), bx, ry, bw, 36); break;
+            case kBatch:
+                if (item && has_serials(item->id)) {
+                    Field* bt = kit.find(row_key("b", n));
+                    if (bt) bt->read_only = true;
+                    const std::string typed = bt ? bt->text : std::string();
+                    const std::size_t have = quick::split_serials(typed).size();
+                    const long long want = std::llround(qty);
+                    const bool agree = static_cast<long long>(have) == want;
+                    const std::string chip = have == 0 ? std::string("+ serial nos.")
+                                                       : std::to_string(have) + "/" + std::to_string(want) + ": " + typed;
+                    p.round_rect(bx, ry + 4, bw, 28, 6, agree ? theme::panel : kChipFill, border_colour());
+                    p.text(bx + 8, ry + 4, bw - 16, 28, chip, agree ? theme::text : kChipText, 2, 'l');
+                    if (!kit.view) kit.add_target(bx, ry + 4, bw, 28, [this, n] { ask_serials(n); });
+                } else if (item && item->batches) {
+                    kit.draw_box(p, row_key("b", n), bx, ry, bw, 36);
+                }
+                break;
+            case kExpiry:
+                if (item && item->expiry) kit.draw_box(p, row_key("x", n), bx, ry, bw, 36);
+                break;
+            case kQty: kit.draw_box(p, row_key("q", n), bx, ry, bw, 36); break;
+            case kUnit: {
+                const Unit* u = item ? b.unit_by_id(item->unit) : nullptr;
+                if (u) p.text(cx + 10, ry, cw - 10, 36, u->symbol, theme::muted, 0, 'l');
+                break;
+            }
+            case kPrice: kit.draw_box(p, row_key("p", n), bx, ry, bw, 36); break;
+            case kDisc: kit.draw_box(p, row_key("d", n), bx, ry, bw, 36); break;
+            case kDiscAmt: kit.draw_box(p, row_key("a", n), bx, ry, bw, 36); break;
+            case kTax:
+                if (item) {
+                    p.text(cx, ry - 2, cw - 10, 20, num_text(item->gst_rate) + "%", theme::muted, 2, 'r');
+                    p.text(cx, ry + 16, cw - 10, 20, format_paise(tax - cess), theme::text, 2, 'r');
+                }
+                break;
+            case kCess:
+                if (item && (item->cess_rate != 0 || item->cess_qty != 0)) {
+                    std::string rate;
+                    if (item->cess_rate != 0) rate = num_text(item->cess_rate) + "%";
+                    if (item->cess_rate != 0 && item->cess_qty != 0) rate += "+";
+                    if (item->cess_qty != 0) rate += num_text(item->cess_qty) + "/u";
+                    p.text(cx, ry - 2, cw - 10, 20, rate, theme::muted, 2, 'r');
+                    p.text(cx, ry + 16, cw - 10, 20, format_paise(cess), theme::text, 2, 'r');
+                }
+                break;
+            case kAmount:
+                if (item && loose_number(kit.value(row_key("p", n))) == 0)
+                    p.text(cx, ry, cw - 10, 36, "FREE / GIFT", good_colour(), 3, 'r');
+                else if (item)
+                    p.text(cx, ry, cw - 10, 36, format_paise(taxable + tax), theme::text, 0, 'r');
+                break;
+            case kRemove:
+                if (item && removable) remove_button(kit, p, cx + 5, ry + 5, [this, n] { remove_row(n); });
+                break;
+            }
+            cx += cw;
+        }
+        p.hline(x0 + 1, x0 + W - 1, ry + 40, soft_line_colour());
+    }
+    if (count > visible)
+        p.text(x0 + 12, y0 + H - 22, W - 24, 18,
+               std::to_string(count) + " lines - Tab / Enter moves through them", theme::faint, 2, 'l');
+
+    // Lines outside the view still take Tab and Enter: their fields count as
+    // shown (with no box to click), and the view follows the focus.
+    if (kit.view) return;
+    for (Field& f : kit.fields) {
+        const int n = group_line(f.group);
+        if (n < 0 || drawn.count(n)) continue;
+        const char c = f.key.empty() ? 0 : f.key[0];
+        bool on = c == 'i' || c == 'q' || c == 'p' || (c == 'd' && sw.disc_pct) || (c == 'a' && sw.disc_amt);
+        if (c == 'b' || c == 'x') {
+            const Field* it = kit.find(row_key("i", n));
+            const StockItem* item = it && !trim(it->text).empty() ? b.item_by_id(it->id) : nullptr;
+            on = item && (c == 'b' ? item->batches && !has_serials(item->id) : item->expiry);
+        }
+        if (!on) continue;
+        f.shown = true;
+        f.box[0] = f.box[1] = f.box[2] = f.box[3] = -1;
+    }
+}
+
+void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
+    const bool buy_side = kind == quick::kPurchase || kind == quick::kSaleReturn;
+    if (sw.note) {
+        kit.draw_field(p, "note", x0, y, w, 34);
+        y += 66;
+    }
+    std::int64_t later_sum = 0;
+    for (const quick::LaterPay& l : later_) later_sum = quick::add_paise(later_sum, l.amount, "Paid");
+    const std::int64_t paid = totals.paid + later_sum;
+    const std::int64_t pending = totals.pending - later_sum;
+    p.text(x0, y, 190, 20, buy_side ? "PAID BY" : "RECEIVED BY", theme::muted, 3, 'l');
+    std::string summary = std::string(buy_side ? "Paid " : "Received ") + money_text(paid) + "     " +
+                          (pending < 0 ? "More than the bill by " + money_text(-pending) : "Pending " + money_text(pending));
+    p.text(x0 + 200, y, W - 644, 20, summary, pending == 0 ? good_colour() : bad_colour(), 3, 'r');
+
+    int mw = 190, aw = 220, amw = 140;
+    if (w < 700) {
+        amw = w / 5;
+        if (w * 32 < 22000) aw = w * 32 / 100;
+        if (w * 28 < 19000) mw = w * 28 / 100;
+    }
+    const int rw = w - mw - aw - amw - 64;
+    int ly = y + 24;
+    for (int n : pay_rows) {
+        const bool empty = trim(kit.value(row_key("pm", n))).empty();
+        if (kit.view && empty) continue;
+        kit.draw_box(p, row_key("pm", n), x0, ly, mw, 36);
+        if (!empty) {
+            kit.draw_box(p, row_key("pl", n), x0 + mw + 10, ly, aw, 36);
+            kit.draw_box(p, row_key("pr", n), x0 + mw + aw + 20, ly, rw, 36);
+            kit.draw_box(p, row_key("pa", n), x0 + w - 34 - amw, ly, amw, 36);
+        }
+        if (pay_rows.size() > 1 && !kit.view) remove_button(kit, p, x0 + w - 28, ly + 5, [this, n] { remove_pay(n); });
+        ly += 44;
+    }
+    if (voucher_id != 0 && !later_.empty()) {
+        p.text(x0, ly, 300, 20, buy_side ? "PAID LATER" : "RECEIVED LATER", theme::muted, 3, 'l');
+        ly += 24;
+        for (const quick::LaterPay& l : later_) {
+            p.text(x0, ly, w - 170, 22, date_text(l.date) + "   " + l.paid_by + "   (No. " + l.number + ")",
+                   theme::text, 2, 'l');
+            p.text(x0, ly, w - 160, 22, money_text(l.amount), good_colour(), 2, 'r');
+            App* a = app;
+            const std::int64_t v = l.voucher;
+            kit.add_target(x0, ly, w, 22, [a, v] {
+                quick::Txn row;
+                row.id = v;
+                open_voucher_modern(*a, row);
+            });
+            ly += 22;
+        }
+    }
+}
+
+void DocForm::draw_totals(Painter& p, int right, int y) {
+    const int h = lower_height();
+    draw_card(p, right - 420, y, 420, h);
+    const int lx = right - 400, ax = right - 220;
+    const auto row = [&](int ry, const std::string& label, std::int64_t amount) {
+        p.text(lx, ry, 200, 22, label, theme::muted, 0, 'l');
+        p.text(ax, ry, 200, 22, money_text(amount, true), theme::text, 0, 'r');
+    };
+    int ry = y + 10;
+    row(ry, "Items value", totals.taxable + totals.discount_on_taxable);
+    if (sw.bill_disc) {
+        ry += 26;
+        p.text(lx, ry, 200, 30, "Discount (incl. GST)", theme::muted, 0, 'l');
+        kit.draw_box(p, "bdisc", right - 160, ry, 140, 30);
+        ry += 32;
+        if (totals.discount_on_taxable != 0) {
+            p.text(lx, ry, 380, 18, "taxable part " + money_text(totals.discount_on_taxable), theme::faint, 2, 'l');
+            ry += 20;
+        }
+    } else {
+        ry += 24;
+    }
+    row(ry, "Taxable value", totals.taxable);
+    if (totals.inter_state) {
+        row(ry += 22, "IGST", totals.igst);
+    } else {
+        row(ry += 22, "CGST", totals.cgst);
+        row(ry += 22, "SGST", totals.sgst);
+    }
+    if (totals.cess != 0) row(ry += 22, "Cess", totals.cess);
+    if (totals.round_off != 0) row(ry += 22, "Round off", totals.round_off);
+    ry += 30;
+    p.hline(lx, right - 20, ry, border_colour());
+    p.text(lx, ry + 8, 200, 34, "Total", theme::text, 6, 'l');
+    p.text(ax - 60, ry + 8, 260, 34, money_text(totals.total, true), theme::text, 6, 'r');
+}
+
+void DocForm::draw_bottom(Painter& p, const plat::Rect& rc, int x0, int W) {
+    const int right = x0 + W;
+    p.hline(rc.x1, rc.x2, rc.y2 - 64, border_colour());
+    const int by = rc.y2 - 56;
+    kit.button(p, right - 130, by, 130, 42, "Save", 0, [this] { save(0); });
+    kit.button(p, right - 266, by, 130, 42, "Save & New", 1, [this] { save(1); });
+    kit.button(p, right - 402, by, 130, 42, "Save & Print", 1, [this] { save(2); });
+    kit.button(p, right - (kit.view ? 240 : 512), by, 100, 42, kit.view ? "Close" : "Cancel", 3, [this] { back(); });
+    if (voucher_id == 0) {
+        p.text(x0, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit",
+               theme::faint, 2, 'l');
+        return;
+    }
+    App* a = app;
+    const std::int64_t id = voucher_id;
+    kit.button(p, x0, by, 84, 42, "Print", 3, [a, id] { prt::print_voucher_now(*a, id); });
+    kit.button(p, x0 + 94, by, 94, 42, "Preview", 3, [a, id] { preview_voucher(*a, id); });
+    kit.button(p, x0 + 198, by, 110, 42, "Share PDF", 3, [this] { share(true); });
+    kit.button(p, x0 + 318, by, 110, 42, "WhatsApp", 4, [this] { share(false); });
+    if (kit.view) kit.button(p, x0 + 438, by, 90, 42, "Delete", 5, [this] { delete_doc(); });
+}
+
+// ---- actions of a saved document ---------------------------------------------
+
+std::string DocForm::party_phone() {
+    const Field* f = kit.find("party");
+    const Ledger* l = f && !trim(f->text).empty() ? app->books.ledger_by_id(f->id) : nullptr;
+    return l ? l->phone : std::string();
+}
+
+namespace {
+
+// The vector back end, noting whether the document needs more than its
+// plain fonts (letters beyond ASCII other than the rupee sign) or pictures.
+class ShareVectorPage : public prt::PdfPage {
+public:
+    bool falls_short = false;
+    void text(double x, double y, const std::string& text, bool bold, double size, bool italic) override {
+        for (std::size_t i = 0; i < text.size() && !falls_short; ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+            if (text.compare(i, 3, "\xE2\x82\xB9") == 0) i += 2;
+            else falls_short = true;
+        }
+        PdfPage::text(x, y, text, bold, size, italic);
+    }
+    void image(double x, double y, double w, double h, const std::string& bytes) override {
+        if (!bytes.empty()) falls_short = true;
+        PdfPage::image(x, y, w, h, bytes);
+    }
+};
+
+}  // namespace
+
+std::string share_pdf(App& app, std::int64_t voucher_id) {
+    const Voucher v = app.books.load_voucher(voucher_id);
+    ShareVectorPage page;
+    prt::voucher_document(app, v)(page);
+    if (page.falls_short) return prt::voucher_pdf(app, voucher_id);
+    const std::string path = (std::filesystem::path(app.exports_dir) /
+                              (prt::safe_file_name(prt::voucher_title(app, v)) + "-" + prt::time_stamp() + ".pdf"))
+                                 .string();
+    prt::write_file(path, prt::write_vector_pdf(page));
+    return path;
+}
+
+void DocForm::share(bool with_pdf) {
+    App& a = *app;
+    try {
+        const std::string text = doc_share_text(a, voucher_id);
+        const std::string path = with_pdf ? share_pdf(a, voucher_id) : std::string();
+        share_whatsapp(a, party_phone(), text, path);
+    } catch (const std::exception& e) {
+        a.show_message(e.what(), true);
+    }
+}
+
+void DocForm::delete_doc() {
+    App* a = app;
+    if (!a->has_right("delete_vouchers")) {
+        a->show_message("Your role cannot delete entries", true);
+        return;
+    }
+    a->confirm(std::string("Delete this ") + quick::kind_name(kind) + " (and the payments made with it)?", [this, a] {
+        try {
+            quick::delete_doc(a->books, voucher_id);
+        } catch (const std::exception& e) {
+            a->show_message(e.what(), true);
+            return;
+        }
+        changed = false;
+        close_self();
+        a->show_message("Deleted");
+    });
+}
+
+void preview_voucher(App& app, std::int64_t voucher_id) {
+    try {
+        const Voucher v = app.books.load_voucher(voucher_id);
+        const VoucherType* t = app.books.vtype_by_id(v.vtype);
+        const std::string title = (t ? t->name : std::string("Voucher")) + " " + v.number;
+        App* a = &app;
+        app.push(prt::make_preview(
+            app, title, [a, voucher_id] { return prt::voucher_pages(*a, voucher_id); },
+            [a, voucher_id] { prt::print_voucher_now(*a, voucher_id); },
+            [a, voucher_id] { return prt::voucher_pdf(*a, voucher_id); }));
+    } catch (const std::exception& e) {
+        app.show_message(e.what(), true);
+    }
+}
+
+SerialsHook& serials_hook() {
+    static SerialsHook hook;
+    return hook;
+}
+
+}  // namespace mui

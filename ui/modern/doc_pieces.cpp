@@ -1,0 +1,205 @@
+// The pieces the Modern document forms share: the place chip and its
+// chooser, the party, item and account pick lists, the entry godown, row
+// keys and the job status filter.
+#include "ui/modern/doc_pieces.h"
+
+#include <exception>
+#include <set>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "books/books.h"
+#include "foundation/numbers.h"
+#include "quick/labels.h"
+#include "quick/lists.h"
+#include "quick/meta.h"
+#include "ui/modern/helpers.h"
+#include "ui/modern/kit.h"
+#include "ui/modern/look.h"
+#include "ui/modern/payroll_join.h"
+
+namespace mui {
+
+namespace {
+
+// The place that -1 values stand for: the working tender, then the tender's
+// own branch, then the working branch (negative working values count as 0).
+void resolve_place(const Books& b, std::int64_t& branch, std::int64_t& tender) {
+    if (tender < 0) tender = b.working_tender < 0 ? 0 : b.working_tender;
+    if (branch < 0) {
+        const Dim* t = tender > 0 ? b.dim_by_id(tender) : nullptr;
+        if (t && t->branch != 0) branch = t->branch;
+        else branch = b.working_branch < 0 ? 0 : b.working_branch;
+    }
+}
+
+// "Head Office" or the branch's name, then " / " and the tender's name.
+std::string entry_place_name(const Books& b, std::int64_t branch, std::int64_t tender) {
+    const Dim* br = branch > 0 ? b.dim_by_id(branch) : nullptr;
+    std::string text = br ? br->name : std::string("Head Office");
+    if (tender > 0) {
+        const Dim* t = b.dim_by_id(tender);
+        text += " / " + (t ? t->name : std::string("Head Office"));
+    }
+    return text;
+}
+
+// " Dr" for a debit balance, " Cr" for a credit one, after its size.
+std::string balance_hint(std::int64_t balance) { return money_text(balance) + (balance > 0 ? " Dr" : " Cr"); }
+
+std::int64_t ledger_balance(Books& b, std::int64_t ledger) {
+    const LedgerTotals t = b.ledger_totals(ledger, b.company.books_from, 99991231);
+    return t.opening + t.debit - t.credit;
+}
+
+}  // namespace
+
+std::string place_chip_text(App& app, std::int64_t branch, std::int64_t tender) {
+    resolve_place(app.books, branch, tender);
+    return "Entry for: " + entry_place_name(app.books, branch, tender);
+}
+
+void place_chip(Kit& kit, Painter& p, App* app, int right, int top, std::int64_t& branch, std::int64_t& tender,
+                bool& changed) {
+    if (!app || app->books.dims.empty()) return;
+    std::string text = place_chip_text(*app, branch, tender);
+    if (!kit.view) text += "  \u25BE";
+    const int w = p.text_width(text, 3);
+    p.round_rect(right - (w + 26), top, w + 26, 26, 13, rgb(255, 241, 214), rgb(232, 176, 74));
+    p.text(right - w - 13, top, w + 8, 26, text, rgb(138, 75, 0), 3, 'l');
+    Kit* k = &kit;
+    std::int64_t* b = &branch;
+    std::int64_t* t = &tender;
+    bool* c = &changed;
+    kit.add_target(right - (w + 26), top, w + 26, 26, [app, k, b, t, c] {
+        if (k->view) {
+            app->show_message("Edit the entry first (E) to move it to another branch / tender");
+            return;
+        }
+        if (app->scope_locked) {
+            app->show_message("Your login works in " + app->books.place_caption() + " only", true);
+            return;
+        }
+        app->pick_place("This entry is for", false, [b, t, c](std::int64_t nb, std::int64_t nt) {
+            *b = nb < 0 ? 0 : nb;
+            *t = nt < 0 ? 0 : nt;
+            *c = true;
+        });
+    });
+}
+
+std::vector<Option> party_options(App* app) {
+    std::vector<Option> out;
+    if (!app) return out;
+    Books& b = app->books;
+    const std::vector<quick::PartyRow> rows = quick::party_list(b, 99991231);
+    out.reserve(rows.size());
+    std::set<std::int64_t> listed;
+    for (const quick::PartyRow& r : rows) {
+        Option o;
+        o.label = r.name;
+        if (!r.phone.empty()) o.hint = r.phone + "   ";
+        if (r.balance != 0) o.hint += balance_hint(r.balance);
+        o.keys = r.phone + " " + r.gstin;
+        o.id = r.id;
+        listed.insert(r.id);
+        out.push_back(std::move(o));
+    }
+    std::vector<EmployeeRow> staff;
+    try {
+        staff = list_employees(b, 0);
+    } catch (const std::exception&) {
+        // Without payroll there are no employee records: the parties alone.
+    }
+    for (const EmployeeRow& e : staff) {
+        if (!listed.insert(e.ledger).second) continue;
+        Option o;
+        o.label = e.name;
+        o.hint = "Employee";
+        if (!e.designation.empty()) o.hint += " - " + e.designation;
+        const std::int64_t balance = ledger_balance(b, e.ledger);
+        if (balance != 0) o.hint += "   " + balance_hint(balance);
+        o.keys = e.phone;
+        o.id = e.ledger;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<Option> item_options(App* app, bool sale_price) {
+    std::vector<Option> out;
+    if (!app) return out;
+    const std::vector<quick::ItemRow> rows = quick::item_list(app->books, 99991231);
+    out.reserve(rows.size());
+    for (const quick::ItemRow& r : rows) {
+        Option o;
+        o.label = r.name;
+        o.hint = r.services ? std::string("Service") : "Stock " + qty_text(r.stock_qty) + " " + r.unit;
+        o.hint += "   " + money_text(to_paise(sale_price ? r.sale_price : r.purchase_price));
+        o.id = r.id;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<Option> account_options(App* app) {
+    std::vector<Option> out;
+    if (!app) return out;
+    Books& b = app->books;
+    for (std::int64_t id : quick::money_accounts(b)) {
+        Option o;
+        o.label = b.ledger_name(id);
+        if (b.ledger_is_under(id, "Cash-in-Hand")) o.hint = "Cash";
+        else o.hint = quick::is_staff_account(b, id) ? "staff account" : "Bank";
+        o.id = id;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::int64_t entry_godown(App& app, std::int64_t branch, std::int64_t tender) {
+    Books& b = app.books;
+    resolve_place(b, branch, tender);
+    if (tender != 0 || branch > 0)
+        if (const std::int64_t g = b.place_godown(branch, tender)) return g;
+    const Godown* main = b.godown_by_name("Main Location");
+    return main ? main->id : 0;
+}
+
+std::string row_key(const char* prefix, int n) { return std::string(prefix) + std::to_string(n); }
+
+std::vector<Option> job_status_options() {
+    std::vector<Option> out = {{"All", "", 0, ""}, {"Pending", "not done yet", 0, ""}};
+    for (const std::string& s : quick::job_statuses()) out.push_back({s, "", 0, ""});
+    return out;
+}
+
+const std::vector<Option>& DocLists::parties() {
+    if (!have_parties_) {
+        parties_ = party_options(app_);
+        have_parties_ = true;
+    }
+    return parties_;
+}
+
+const std::vector<Option>& DocLists::items(bool sale_price) {
+    if (!have_items_ || items_sale_ != sale_price) {
+        items_ = item_options(app_, sale_price);
+        items_sale_ = sale_price;
+        have_items_ = true;
+    }
+    return items_;
+}
+
+const std::vector<Option>& DocLists::accounts() {
+    if (!have_accounts_) {
+        accounts_ = account_options(app_);
+        have_accounts_ = true;
+    }
+    return accounts_;
+}
+
+void DocLists::drop() { have_parties_ = have_items_ = have_accounts_ = false; }
+
+}  // namespace mui
