@@ -86,6 +86,23 @@ std::vector<Column> txn_columns(char set) {
     return cols;
 }
 
+// The payment set is wider than the card of a 1280-pixel window: there
+// "Against", then "Mode", give up room (down to 160 and 140 pixels) until the
+// party keeps 160 and the row buttons stay inside the card.
+void squeeze_columns(std::vector<Column>& cols, int width) {
+    int fixed = 0;
+    for (const Column& c : cols) fixed += c.width;
+    int over = fixed + 160 - width;
+    for (const auto& [title, least] : {std::pair<const char*, int>{"Against", 160}, {"Mode", 140}}) {
+        for (Column& c : cols) {
+            if (over <= 0 || std::string(c.title) != title) continue;
+            const int take = std::min(over, std::max(0, c.width - least));
+            c.width -= take;
+            over -= take;
+        }
+    }
+}
+
 // The row's party text names a ledger under Sundry Debtors or Creditors.
 bool names_party(Books& b, const std::string& name) {
     const Ledger* l = b.ledger_by_name(name);
@@ -214,9 +231,10 @@ TxnList::~TxnList() {
     if (loading_) *loading_ = false;
 }
 
-void TxnList::take(Load& load) {
-    rows = std::move(load.rows);
-    notes = std::move(load.notes);
+void TxnList::set_rows(std::vector<quick::Txn> read,
+                       std::map<std::int64_t, std::pair<std::string, std::string>> read_notes) {
+    rows = std::move(read);
+    notes = std::move(read_notes);
     keys_.clear();
     keys_.reserve(rows.size());
     for (const quick::Txn& t : rows) keys_.push_back(lower(t.party + " " + t.number));
@@ -239,7 +257,7 @@ void TxnList::start_load() {
         StepState st;
         while (load->step(st)) {
         }
-        take(*load);
+        set_rows(std::move(load->rows), std::move(load->notes));
         return;
     }
     // A large period is read behind the progress screen; the list shows its
@@ -252,17 +270,13 @@ void TxnList::start_load() {
         [this, load, alive, a] {
             if (!*alive) return;
             loading_.reset();
-            take(*load);
+            set_rows(std::move(load->rows), std::move(load->notes));
             a->invalidate();
         },
         [this, alive] {
             if (!*alive) return;
             loading_.reset();
-            rows.clear();
-            notes.clear();
-            keys_.clear();
-            shown_valid_ = false;
-            loaded = true;  // Ctrl+R reads again
+            set_rows({}, {});  // Ctrl+R reads again
             kit.error = "Stopped - the documents were not read";
         },
         "Stop reading the documents?");
@@ -382,6 +396,7 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
     }
 
     std::vector<Column> cols = txn_columns(tk.columns);
+    squeeze_columns(cols, w - 60);
     fit_columns(cols, w - 60);
     draw_card(p, x0 + 20, top + 184, w - 40, rc.y2 - top - 184 - 16);
     draw_header(p, x0 + 30, top + 192, cols);

@@ -35,6 +35,8 @@ public:
 
     // A new document of the list's kind (the form's opener checks the right).
     void new_entry();
+    // Takes read rows (and the payment lists' notes) as the loaded list.
+    void set_rows(std::vector<quick::Txn> read, std::map<std::int64_t, std::pair<std::string, std::string>> read_notes);
 
     // Indexes into rows of the rows the search shows, with their amount and
     // due totals; worked out again only when the rows or the search change.
@@ -45,7 +47,6 @@ public:
 private:
     struct Load;
     void start_load();
-    void take(Load& load);
 
     std::vector<std::string> keys_;     // lower-cased "party number" of each row
     std::vector<std::size_t> shown_;    // rows the search keeps
