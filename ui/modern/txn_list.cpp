@@ -23,7 +23,6 @@
 #include "quick/load.h"
 #include "quick/masters.h"
 #include "quick/money.h"
-#include "reports/dashboard.h"
 #include "reports/lists_flows.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
@@ -101,6 +100,16 @@ void squeeze_columns(std::vector<Column>& cols, int width) {
             over -= take;
         }
     }
+}
+
+// Whether the company has had about `n` vouchers: an id at or a little above
+// n is in use (ids only grow, and a few deleted ones do not hide the mark).
+// Asks at most 32 single-row questions, where counting a large period's
+// vouchers would take longer than a frame.
+bool has_many_vouchers(Books& b, std::int64_t n) {
+    for (std::int64_t id = std::max<std::int64_t>(n, 1); id < std::max<std::int64_t>(n, 1) + 32; ++id)
+        if (quick::voucher_exists(b, id)) return true;
+    return false;
 }
 
 // The row's party text names a ledger under Sundry Debtors or Creditors.
@@ -250,10 +259,7 @@ void TxnList::start_load() {
     load->base = k ? k->base : "";
     period_dates(*app, kit.value("period"), load->from, load->to);
 
-    reports::RQuery q;
-    q.from = load->from;
-    q.to = std::min(load->to, 99991231);
-    if (reports::dashboard_voucher_count(app->books, q) < txn_list_step_vouchers()) {
+    if (!has_many_vouchers(app->books, txn_list_step_vouchers())) {
         StepState st;
         while (load->step(st)) {
         }

@@ -67,8 +67,8 @@ void share_entry(App& app, const quick::Txn& row);
 // The share message of a voucher that is not a sale, purchase or return.
 std::string plain_share_text(App& app, const Voucher& v, std::int64_t amount);
 
-// Above this many vouchers in the period (and the one before it) a list is
-// read in steps behind the progress screen rather than at once.
+// In a company that has had this many vouchers a list is read in steps
+// behind the progress screen rather than at once in the paint.
 std::int64_t& txn_list_step_vouchers();
 
 // The section screen of a document list key; null for other keys.
