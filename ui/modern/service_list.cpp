@@ -17,6 +17,7 @@
 #include "reports/lists_flows.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
+#include "ui/modern/txn_list.h"
 
 namespace mui {
 
@@ -102,9 +103,7 @@ void ServiceList::load() {
 const std::vector<std::size_t>& ServiceList::shown() {
     const std::string search = lower(trim(kit.value("q")));
     if (shown_valid_ && search == shown_for_) return shown_;
-    shown_.clear();
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (search.empty() || keys_[i].find(search) != std::string::npos) shown_.push_back(i);
+    match_rows(keys_, search, shown_valid_ ? &shown_for_ : nullptr, shown_);
     shown_for_ = search;
     shown_valid_ = true;
     return shown_;

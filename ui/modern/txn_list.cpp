@@ -288,14 +288,26 @@ void TxnList::start_load() {
         "Stop reading the documents?");
 }
 
+void match_rows(const std::vector<std::string>& keys, const std::string& search, const std::string* before,
+                std::vector<std::size_t>& shown) {
+    // A search that only grew keeps to the rows the shorter one showed.
+    const bool narrower = before && search.size() > before->size() && search.starts_with(*before);
+    std::vector<std::size_t> from;
+    if (narrower) from.swap(shown);
+    shown.clear();
+    const std::size_t n = narrower ? from.size() : keys.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = narrower ? from[k] : k;
+        if (search.empty() || keys[i].find(search) != std::string::npos) shown.push_back(i);
+    }
+}
+
 const std::vector<std::size_t>& TxnList::shown() {
     const std::string search = lower(trim(kit.value("q")));
     if (shown_valid_ && search == shown_for_) return shown_;
-    shown_.clear();
+    match_rows(keys_, search, shown_valid_ ? &shown_for_ : nullptr, shown_);
     total_ = due_ = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!search.empty() && keys_[i].find(search) == std::string::npos) continue;
-        shown_.push_back(i);
+    for (std::size_t i : shown_) {
         total_ += rows[i].amount;
         due_ += rows[i].pending;
     }

@@ -56,6 +56,12 @@ private:
     std::shared_ptr<bool> loading_;     // set while a stepped load runs (its token)
 };
 
+// The indexes of the lower-cased keys that hold `search` (all of them for an
+// empty search). `before` is the search `shown` was made for, or null: when
+// the search only grew from it, just the rows `shown` held are looked at.
+void match_rows(const std::vector<std::string>& keys, const std::string& search, const std::string* before,
+                std::vector<std::size_t>& shown);
+
 // The creator tag of a quick entry: "  (by " + the ledger's name + ")" when
 // meta "qby." + id names an existing ledger, else empty.
 std::string created_by_tag(App& app, std::int64_t voucher_id);

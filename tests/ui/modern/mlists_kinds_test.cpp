@@ -127,6 +127,8 @@ TEST_F(MListsKinds, SearchMatchesPartyBlankNumberAsOnePiece) {
         {"party, any case", "rAVI", 2, "\u20b9 500.00"},
         {"number alone", "2", 1, "\u20b9 300.00"},
         {"spans party and number", "traders 1", 1, "\u20b9 200.00"},
+        {"shortened again", "traders", 2, "\u20b9 500.00"},
+        {"grown again", "traders 2", 1, "\u20b9 300.00"},
         {"blanks around ignored", "  ders 2  ", 1, "\u20b9 300.00"},
         {"two pieces do not match", "ravi 1", 0, "\u20b9 0.00"},
         {"nothing", "zzz", 0, "\u20b9 0.00"},
