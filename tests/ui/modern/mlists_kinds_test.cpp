@@ -84,6 +84,8 @@ TEST_F(MListsKinds, EachListShowsItsKindAndOpensItsNewEntry) {
         // Every row has its three buttons.
         EXPECT_EQ(count_drawn("View"), static_cast<int>(list()->rows.size()));
         EXPECT_EQ(count_drawn("Share"), static_cast<int>(list()->rows.size()));
+        // At 1280 pixels the buttons stay inside the table card.
+        for (const auto& t : drawn("Share")) EXPECT_LE(t.rect.x2, 1280 - 20);
 
         log.calls.clear();
         ASSERT_TRUE(click_text(c.button));
