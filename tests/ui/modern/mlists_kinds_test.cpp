@@ -114,6 +114,69 @@ TEST_F(MListsKinds, RowsAreNewestFirstWithTiesByLaterEntryFirst) {
                                         "On account: 70.00  +1", "\u20b9 70.00", "View", "Edit", "Share"}));
 }
 
+// A saved document's form as the document forms open it: in view mode,
+// with the action that leaves it.
+class ViewModeForm : public mui::MScreen {
+public:
+    explicit ViewModeForm(std::vector<std::string>& log) {
+        title_text = "Document";
+        kit.view = true;
+        kit.on_edit = [this, &log] {
+            kit.view = false;
+            log.push_back("edit");
+        };
+    }
+    void draw(Painter&, const plat::Rect&) override {}
+};
+
+struct OpenCase {
+    const char* section;
+    const char* cell;   // a cell of the row
+    const char* click;  // the cell itself, "View" or "Edit"
+    std::vector<std::string> calls;
+};
+
+TEST_F(MListsKinds, RowsOpenInTheirFormsAndEditLeavesViewMode) {
+    fill_june();
+    const std::string sale1 = std::to_string(sale_unpaid), rent = std::to_string(rent_bill),
+                      cash_in = std::to_string(receipt), tea_id = std::to_string(tea);
+    const OpenCase cases[] = {
+        {"sale", "1-Jun-26", "1-Jun-26", {"doc 0 " + sale1}},
+        {"sale", "1-Jun-26", "View", {"doc 0 " + sale1}},
+        {"expenses", "Shop Rent  (Mohan Supplies)", "Shop Rent  (Mohan Supplies)", {"expense bill " + rent}},
+        {"payin", "On account: 40.00", "View", {"money in " + cash_in + " 0"}},
+        {"expenses", "Tea & Snacks", "Tea & Snacks", {"money expense " + tea_id + " 0"}},
+        // Edit opens the document and takes it out of view mode at once.
+        {"sale", "1-Jun-26", "Edit", {"doc 0 " + sale1, "edit"}},
+        {"payin", "On account: 40.00", "Edit", {"money in " + cash_in + " 0"}},
+    };
+    mui::hooks().new_doc = [this](App& a, int kind, std::int64_t id) {
+        log.calls.push_back("doc " + std::to_string(kind) + " " + std::to_string(id));
+        a.push(std::make_unique<ViewModeForm>(log.calls));
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.cell + " " + c.click);
+        show(c.section);
+        log.calls.clear();
+        h.repaint();
+        const auto heads = drawn(c.cell);
+        ASSERT_FALSE(heads.empty());
+        bool hit = false;
+        for (const auto& t : drawn(c.click))
+            if (std::abs(t.rect.y1 - heads.front().rect.y1) < 20) {
+                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
+                hit = true;
+                break;
+            }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(log.calls, c.calls);
+        if (auto* form = h.top<ViewModeForm>()) {
+            EXPECT_EQ(form->kit.view, std::string(c.click) != "Edit") << "only Edit leaves view mode";
+            h.app().pop();
+        }
+    }
+}
+
 struct SearchCase {
     const char* name;
     const char* typed;
