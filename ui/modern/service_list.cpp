@@ -111,7 +111,7 @@ const std::vector<std::size_t>& ServiceList::shown() {
 
 bool ServiceList::on_key(const Key& k) {
     if (k.vk == 0) return false;
-    if ((k.vk == 'N' && k.alt && !k.ctrl) || (k.vk == plat::VK_INSERT && !k.ctrl && !k.alt)) {
+    if (new_entry_key(k)) {
         open_job(*app, 0);
         return true;
     }
@@ -146,21 +146,13 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
                                 {"Phone", 120, 'l'},   {"Product", 170, 'l'},  {"Problem", 200, 'l'},
                                 {"Given to", 120, 'l'}, {"Status", 130, 'l'}};
     fit_columns(cols, w - 60);
-    draw_card(p, x0 + 20, top + 180, w - 40, rc.y2 - top - 180 - 16);
-    draw_header(p, x0 + 30, top + 188, cols);
-    p.hline(x0 + 30, x0 + w - 30, top + 220, border_colour());
-
     const std::vector<std::size_t>& list = shown();
-    const int h = rc.y2 - top - 180;
-    const int n = h > 143 ? (h - 72) / kJobRowH : 1;
     const int count = static_cast<int>(list.size());
-    scroll_max = std::max(0, (count - n) * kJobRowH);
-    const int first = std::min(count, std::max(0, scroll) / kJobRowH);
-    int y = top + 226;
-    for (int i = first; i < first + n && i < count; ++i) {
+    const ListPage page = draw_list_table(*this, p, x0, w, top + 180, rc.y2, cols, kJobRowH, count);
+    int y = page.y;
+    for (int i = page.first; i < page.end; ++i) {
         const quick::Job& j = jobs[list[static_cast<std::size_t>(i)]];
-        if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + 34)
-            p.round_rect(x0 + 28, y, w - 56, 34, 5, theme::panel);
+        draw_row_hover(*this, p, x0, w, y, 34);
         const std::string cells[7] = {j.no,      date_text(j.date),
                                       j.customer, j.phone,
                                       j.serial.empty() ? j.product : j.product + " / " + j.serial,

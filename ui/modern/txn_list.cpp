@@ -329,9 +329,33 @@ void TxnList::new_entry() {
     if (kind == "payout") return new_money(a, "out", 0, 0);
 }
 
+bool new_entry_key(const Key& k) {
+    return k.vk != 0 && ((k.vk == 'N' && k.alt && !k.ctrl) || (k.vk == plat::VK_INSERT && !k.ctrl && !k.alt));
+}
+
+ListPage draw_list_table(MScreen& s, Painter& p, int x0, int w, int card_y, int bottom,
+                         const std::vector<Column>& cols, int row_h, int count) {
+    draw_card(p, x0 + 20, card_y, w - 40, bottom - card_y - 16);
+    draw_header(p, x0 + 30, card_y + 8, cols);
+    p.hline(x0 + 30, x0 + w - 30, card_y + 40, border_colour());
+    const int h = bottom - card_y;
+    const int n = std::max(1, (h - 72) / row_h);
+    s.scroll_max = std::max(0, (count - n) * row_h);
+    ListPage page;
+    page.first = std::min(count, std::max(0, s.scroll) / row_h);
+    page.end = std::min(count, page.first + n);
+    page.y = card_y + 46;
+    return page;
+}
+
+void draw_row_hover(MScreen& s, Painter& p, int x0, int w, int y, int h) {
+    if (s.kit.mouse_x > x0 + 27 && s.kit.mouse_x < x0 + w - 28 && s.kit.mouse_y >= y && s.kit.mouse_y < y + h)
+        p.round_rect(x0 + 28, y, w - 56, h, 5, theme::panel);
+}
+
 bool TxnList::on_key(const Key& k) {
     if (k.vk == 0) return false;
-    if ((k.vk == 'N' && k.alt && !k.ctrl) || (k.vk == plat::VK_INSERT && !k.ctrl && !k.alt)) {
+    if (new_entry_key(k)) {
         new_entry();
         return true;
     }
@@ -416,20 +440,12 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
     std::vector<Column> cols = txn_columns(tk.columns);
     squeeze_columns(cols, w - 60);
     fit_columns(cols, w - 60);
-    draw_card(p, x0 + 20, top + 184, w - 40, rc.y2 - top - 184 - 16);
-    draw_header(p, x0 + 30, top + 192, cols);
-    p.hline(x0 + 30, x0 + w - 30, top + 224, border_colour());
-
-    const int h = rc.y2 - top - 184;
-    const int n = h > 147 ? (h - 72) / kTxnRowH : 1;
     const int count = static_cast<int>(list.size());
-    scroll_max = std::max(0, (count - n) * kTxnRowH);
-    const int first = std::min(count, std::max(0, scroll) / kTxnRowH);
-    int y = top + 230;
-    for (int i = first; i < first + n && i < count; ++i) {
+    const ListPage page = draw_list_table(*this, p, x0, w, top + 184, rc.y2, cols, kTxnRowH, count);
+    int y = page.y;
+    for (int i = page.first; i < page.end; ++i) {
         const quick::Txn& r = rows[list[static_cast<std::size_t>(i)]];
-        if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + 36)
-            p.round_rect(x0 + 28, y, w - 56, 36, 5, theme::panel);
+        draw_row_hover(*this, p, x0, w, y, 36);
         std::string cells[6];
         cells[0] = date_text(r.date);
         cells[1] = r.number;

@@ -62,6 +62,27 @@ private:
 void match_rows(const std::vector<std::string>& keys, const std::string& search, const std::string* before,
                 std::vector<std::size_t>& shown);
 
+// Alt+N (without Ctrl) or Insert (without Ctrl and Alt): a list's new entry.
+bool new_entry_key(const Key& k);
+
+// The rows of a list's table that are in view.
+struct ListPage {
+    int first = 0;  // index (into the shown rows) of the first row drawn
+    int end = 0;    // one past the last
+    int y = 0;      // top of the first row
+};
+
+// The table card of a list section from `card_y` down to 16 pixels above
+// `bottom`, its header 8 pixels into it and the rule under the header;
+// sets the screen's scroll_max for `count` rows of `row_h` pixels and
+// returns the rows in view (at least one row's room).
+ListPage draw_list_table(MScreen& s, Painter& p, int x0, int w, int card_y, int bottom,
+                         const std::vector<Column>& cols, int row_h, int count);
+
+// The rounded highlight (radius 5, soft fill) of a row `h` high at y when
+// the pointer is over it.
+void draw_row_hover(MScreen& s, Painter& p, int x0, int w, int y, int h);
+
 // The creator tag of a quick entry: "  (by " + the ledger's name + ")" when
 // meta "qby." + id names an existing ledger, else empty.
 std::string created_by_tag(App& app, std::int64_t voucher_id);
