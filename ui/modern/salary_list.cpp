@@ -36,6 +36,18 @@ int first_month(App& app) {
     return date / 100;
 }
 
+// The name, and "  (" + designation + ")" when there is one.
+std::string employee_caption(const EmployeeRow& e) {
+    if (e.designation.empty()) return e.name;
+    std::string out;
+    out.reserve(e.name.size() + e.designation.size() + 3);
+    out += e.name;
+    out += "  (";
+    out += e.designation;
+    out += ')';
+    return out;
+}
+
 }  // namespace
 
 std::string works_in_text(App& app, const EmployeeRow& e) {
@@ -95,9 +107,9 @@ void SalaryList::load() {
     for (const EmployeeRow& e : employees) {
         Line l;
         l.employee = e.ledger;
-        l.cells[0] = e.designation.empty() ? e.name : e.name + "  (" + e.designation + ")";
+        l.cells[0] = employee_caption(e);
         l.cells[1] = works_in_text(a, e);
-        l.cells[2] = "-";
+        l.cells[2].assign(1, '-');  // no slip: a dash under Gross
         auto it = of_month.find(e.ledger);
         if (it != of_month.end()) {
             const SalaryRow& r = *it->second;
