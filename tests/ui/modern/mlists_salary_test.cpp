@@ -13,6 +13,7 @@
 #include "app/theme.h"
 #include "tests/ui/modern/mlists_fixture.h"
 #include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
 #include "ui/modern/payroll_join.h"
 #include "ui/modern/salary_list.h"
 
@@ -297,6 +298,22 @@ TEST_F(MListsSalary, ButtonsOpenThePayrollForms) {
         EXPECT_EQ(h.top_title(), c.title);
         h.app().pop();
     }
+}
+
+TEST_F(MListsSalary, RegisterOpensForTheAppPeriodEvenWithoutPayroll) {
+    show("salary");
+    ASSERT_TRUE(click_text("Salary Register (all months)"));
+    mui::MReport* report = h.top<mui::MReport>();
+    ASSERT_NE(report, nullptr) << h.status();
+    EXPECT_EQ(report->query.key, "salreg");
+    EXPECT_EQ(report->query.from, 20260401);
+    EXPECT_EQ(report->query.to, 20270331);
+    // Refused without the right to view reports.
+    h.app().pop();
+    log_in_with({"salary"});
+    ASSERT_TRUE(click_text("Salary Register (all months)"));
+    EXPECT_EQ(h.top<mui::MReport>(), nullptr);
+    EXPECT_TRUE(h.status_error());
 }
 
 TEST_F(MListsSalary, MakeAllSlipsSkipsDoneAndUnpaidAndCollectsFailures) {
