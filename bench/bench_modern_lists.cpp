@@ -11,6 +11,8 @@
 // Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame).
 #include <sqlite3.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,14 @@ bench::Scratch& lists_scratch() {
 
 std::string lists_company(const std::string& name) {
     return bench::new_company(lists_scratch(), name, bench::kBigMasters);
+}
+
+// The time this thread has run, in ms: on a busy machine the wall clock also
+// counts the waits for a core, which the frames do not cause.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 int lists_statements = 0;
@@ -86,15 +96,17 @@ int main() {
     const auto t0 = bench::Clock::now();
     paint();
     const double first_paint = bench::ms_since(t0);
-    double largest_step = 0, load = first_paint;
+    double largest_step = 0, largest_step_cpu = 0, load = first_paint;
     int steps = 0;
     ProgressScreen* ps = app.screens.empty() ? nullptr : dynamic_cast<ProgressScreen*>(app.screens.back().get());
     if (ps) {
         bool more = true;
         while (more) {
             const auto t1 = bench::Clock::now();
+            const double c1 = thread_cpu_ms();
             more = ps->step(ps->state);
             const double t = bench::ms_since(t1);
+            largest_step_cpu = std::max(largest_step_cpu, thread_cpu_ms() - c1);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.2f ms\n", steps, ps->state.text.c_str(), t);
             largest_step = std::max(largest_step, t);
             load += t;
@@ -115,21 +127,24 @@ int main() {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_list_statement, nullptr);
     const auto worst = [&](const char* what, const std::function<void(int)>& step) {
         const int before = lists_statements;
-        double w = 0;
+        double w = 0, wc = 0;
         for (int i = 0; i < 100; ++i) {
             const auto t1 = bench::Clock::now();
+            const double c1 = thread_cpu_ms();
             step(i);
             paint();
-            const double t = bench::ms_since(t1);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    %s frame %d: %.2f ms\n", what, i, t);
+            const double t = bench::ms_since(t1), c = thread_cpu_ms() - c1;
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    %s frame %d: %.2f ms (cpu %.2f)\n", what, i, t, c);
             w = std::max(w, t);
+            wc = std::max(wc, c);
         }
-        std::printf("  %-34s worst of 100 %7.2f ms  (aim 8; %d statements)\n", what, w, lists_statements - before);
+        std::printf("  %-34s worst of 100 %7.2f ms, cpu %5.2f ms  (aim 8; %d statements)\n", what, w, wc,
+                    lists_statements - before);
     };
     std::printf("A month's sales, 1,000,000 vouchers, %dx%d:\n", kW, kH);
     std::printf("  load: %zu rows in %d steps behind the progress screen; first paint %.1f ms, whole load %.1f ms,\n"
-                "        largest step %.1f ms, first paint after it %.1f ms\n",
-                rows, steps, first_paint, load, largest_step, loaded_paint);
+                "        largest step %.1f ms (cpu %.1f ms), first paint after it %.1f ms\n",
+                rows, steps, first_paint, load, largest_step, largest_step_cpu, loaded_paint);
     worst("scrolling (wheel down and up)", [&](int i) { list->wheel(i % 50 < 25 ? -120 : 120); });
     list->kit.focus_key("q");
     const std::u16string typed = u"ledger 12";

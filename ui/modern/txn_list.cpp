@@ -4,6 +4,7 @@
 #include "ui/modern/txn_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <string>
 #include <utility>
@@ -43,7 +44,7 @@ constexpr int kFontNormal = 0;    // Painter fonts
 constexpr int kFontSemibold = 1;
 constexpr int kFontFigure = 6;
 constexpr int kFontItalic = 5;
-constexpr std::size_t kWalkChunk = 400;  // candidate rows looked at in one step
+constexpr std::chrono::milliseconds kWalkSlice{20};  // candidate rows looked at in one step
 
 // What each list key reads and offers.
 struct TxnKind {
@@ -202,8 +203,14 @@ struct TxnList::Load {
             st.text = "Payments saved as journals";
             return true;
         }
-        const std::size_t end = std::min(candidates.size(), at + kWalkChunk);
-        for (; at < end; ++at) walk(candidates[at]);
+        // Rows cost differently (a payment's notes ask more than a sale's
+        // check), so a step walks rows for a slice of time, not a count.
+        const auto begin = std::chrono::steady_clock::now();
+        while (at < candidates.size()) {
+            walk(candidates[at]);
+            ++at;
+            if (at % 64 == 0 && std::chrono::steady_clock::now() - begin >= kWalkSlice) break;
+        }
         st.total = static_cast<int>(candidates.size());
         st.done = static_cast<int>(at);
         st.text = "Documents read";
