@@ -259,6 +259,7 @@ void TxnList::set_rows(std::vector<quick::Txn> read,
 }
 
 void TxnList::start_load() {
+    stopped_ = false;
     const TxnKind* k = txn_kind(kind);
     auto load = std::make_shared<Load>();
     load->app = app;
@@ -290,7 +291,7 @@ void TxnList::start_load() {
             if (!*alive) return;
             loading_.reset();
             set_rows({}, {});  // Ctrl+R reads again
-            kit.error = "Stopped - the documents were not read";
+            stopped_ = true;
         },
         "Stop reading the documents?");
 }
@@ -500,7 +501,12 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
         y += kTxnRowH;
     }
     if (count == 0)
-        p.text(x0 + 40, y + 6, w - 80, 30, "Nothing in this period - choose another period, or add one.",
+        // While the rows are read, or when the reading was stopped, the
+        // table is not empty news.
+        p.text(x0 + 40, y + 6, w - 80, 30,
+               loading_    ? "Reading the documents..."
+               : stopped_  ? "Stopped - the documents were not read. Ctrl+R reads them again."
+                           : "Nothing in this period - choose another period, or add one.",
                theme::faint, kFontItalic, 'l');
 }
 

@@ -54,6 +54,7 @@ private:
     bool shown_valid_ = false;
     __int128 total_ = 0, due_ = 0;      // amounts and dues of the shown rows
     std::shared_ptr<bool> loading_;     // set while a stepped load runs (its token)
+    bool stopped_ = false;              // the last stepped load was stopped
 };
 
 // The indexes of the lower-cased keys that hold `search` (all of them for an

@@ -300,6 +300,8 @@ TEST_F(MListsKinds, LargePeriodIsReadInStepsBehindTheProgressScreen) {
     TxnList* l = h.find<TxnList>();
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(l->loaded);
+    EXPECT_TRUE(h.drawn_text_contains("Reading the documents..."));
+    EXPECT_FALSE(h.drawn_text_contains("Nothing in this period")) << "an unread list is not an empty one";
     for (int i = 0; i < 50 && h.top<ProgressScreen>(); ++i) h.advance(50);
     mui::txn_list_step_vouchers() = old_limit;
     ASSERT_EQ(h.top<ProgressScreen>(), nullptr);
@@ -308,6 +310,28 @@ TEST_F(MListsKinds, LargePeriodIsReadInStepsBehindTheProgressScreen) {
     EXPECT_EQ(l->rows.size(), 3u);
     EXPECT_EQ(l->notes.size(), 3u);
     EXPECT_EQ(count_drawn("Total (3)"), 1);
+}
+
+TEST_F(MListsKinds, StoppedReadingSaysSoAndCtrlRReadsAgain) {
+    fill_june();
+    const std::int64_t old_limit = mui::txn_list_step_vouchers();
+    mui::txn_list_step_vouchers() = 1;
+    h.app().show_section("sale");
+    h.repaint();
+    ProgressScreen* ps = h.top<ProgressScreen>();
+    ASSERT_NE(ps, nullptr);
+    ps->finish(false, "");
+    h.repaint();
+    TxnList* l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->loaded) << "a stopped reading is not started again by the next paint";
+    EXPECT_EQ(count_drawn("Stopped - the documents were not read. Ctrl+R reads them again."), 1);
+    EXPECT_EQ(count_drawn("Nothing in this period - choose another period, or add one."), 0);
+    mui::txn_list_step_vouchers() = old_limit;
+    h.press('R', true);
+    h.repaint();
+    EXPECT_EQ(l->rows.size(), 2u);
+    EXPECT_EQ(count_drawn("Stopped - the documents were not read. Ctrl+R reads them again."), 0);
 }
 
 TEST_F(MListsKinds, NoStatementInHoverWheelSearchOrRepaintFrames) {
