@@ -1,5 +1,6 @@
 // bench-links: ui_modern quick books
-// The Modern document list of a month's sales on the kept 1,000,000-voucher
+// The Modern document lists of a month (expenses, over every kind of
+// voucher, and sales, with its frames) on the kept 1,000,000-voucher
 // company of bench_folder.h (KP_BENCH_DIR keeps it under "reports-big"; this
 // benchmark only reads it) at 1280 x 800: the load (quick::txn_list and the
 // walk over its rows), which runs in steps behind the progress screen, with
@@ -77,8 +78,7 @@ int main() {
     const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
     plat::Canvas canvas{kW, kH};
 
-    auto list = std::make_unique<mui::TxnList>(app, "sale");
-    list->kit.find("period")->text = "This Month";
+    std::unique_ptr<mui::TxnList> list;
     const auto paint = [&] {
         canvas.reset_state();
         Painter p(canvas, 1.0);
@@ -91,36 +91,48 @@ int main() {
         Painter warm(canvas, 1.0);
         for (int f = 0; f < 8; ++f) warm.text(0, 0, 400, 40, "Warm up \u20b9 1,23,456.00", 0, f, 'l');
     }
-    // The first paint starts the load; the steps run as the progress screen
-    // would run them, each one timed.
-    const auto t0 = bench::Clock::now();
-    paint();
-    const double first_paint = bench::ms_since(t0);
-    double largest_step = 0, largest_step_cpu = 0, load = first_paint;
-    int steps = 0;
-    ProgressScreen* ps = app.screens.empty() ? nullptr : dynamic_cast<ProgressScreen*>(app.screens.back().get());
-    if (ps) {
-        bool more = true;
-        while (more) {
-            const auto t1 = bench::Clock::now();
-            const double c1 = thread_cpu_ms();
-            more = ps->step(ps->state);
-            const double t = bench::ms_since(t1);
-            largest_step_cpu = std::max(largest_step_cpu, thread_cpu_ms() - c1);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.2f ms\n", steps, ps->state.text.c_str(), t);
-            largest_step = std::max(largest_step, t);
-            load += t;
-            ++steps;
+    std::printf("A month of documents, 1,000,000 vouchers, %dx%d:\n", kW, kH);
+    // Opens the list of the kind for this month: the first paint starts the
+    // load; the steps run as the progress screen would run them, each timed.
+    const auto open_list = [&](const char* kind) {
+        list = std::make_unique<mui::TxnList>(app, kind);
+        list->kit.find("period")->text = "This Month";
+        const auto t0 = bench::Clock::now();
+        paint();
+        const double first_paint = bench::ms_since(t0);
+        double largest_step = 0, largest_step_cpu = 0, load = first_paint;
+        int steps = 0;
+        ProgressScreen* ps =
+            app.screens.empty() ? nullptr : dynamic_cast<ProgressScreen*>(app.screens.back().get());
+        if (ps) {
+            bool more = true;
+            while (more) {
+                const auto t1 = bench::Clock::now();
+                const double c1 = thread_cpu_ms();
+                more = ps->step(ps->state);
+                const double t = bench::ms_since(t1);
+                largest_step_cpu = std::max(largest_step_cpu, thread_cpu_ms() - c1);
+                if (std::getenv("KP_BENCH_FRAMES"))
+                    std::printf("    step %d (%s): %.2f ms\n", steps, ps->state.text.c_str(), t);
+                largest_step = std::max(largest_step, t);
+                load += t;
+                ++steps;
+            }
+            const auto t2 = bench::Clock::now();
+            ps->finish(true, "");
+            load += bench::ms_since(t2);
         }
-        const auto t2 = bench::Clock::now();
-        ps->finish(true, "");
-        load += bench::ms_since(t2);
-    }
-    const auto t3 = bench::Clock::now();
-    paint();
-    const double loaded_paint = bench::ms_since(t3);
-    load += loaded_paint;
-    const std::size_t rows = list->rows.size();
+        const auto t3 = bench::Clock::now();
+        paint();
+        const double loaded_paint = bench::ms_since(t3);
+        load += loaded_paint;
+        std::printf("  %s: %zu rows in %d steps behind the progress screen; first paint %.1f ms, whole load %.1f ms,\n"
+                    "        largest step %.1f ms (cpu %.1f ms), first paint after it %.1f ms\n",
+                    kind, list->rows.size(), steps, first_paint, load, largest_step, largest_step_cpu, loaded_paint);
+    };
+    open_list("sale");
+    open_list("expenses");
+    open_list("sale");  // again: the frames below are those of the month's sales
 
     sqlite3* db = app.books.db.handle();
     lists_statements = 0;
@@ -141,10 +153,7 @@ int main() {
         std::printf("  %-34s worst of 100 %7.2f ms, cpu %5.2f ms  (aim 8; %d statements)\n", what, w, wc,
                     lists_statements - before);
     };
-    std::printf("A month's sales, 1,000,000 vouchers, %dx%d:\n", kW, kH);
-    std::printf("  load: %zu rows in %d steps behind the progress screen; first paint %.1f ms, whole load %.1f ms,\n"
-                "        largest step %.1f ms (cpu %.1f ms), first paint after it %.1f ms\n",
-                rows, steps, first_paint, load, largest_step, largest_step_cpu, loaded_paint);
+    std::printf("  frames of the month's sales:\n");
     worst("scrolling (wheel down and up)", [&](int i) { list->wheel(i % 50 < 25 ? -120 : 120); });
     list->kit.focus_key("q");
     const std::u16string typed = u"ledger 12";
