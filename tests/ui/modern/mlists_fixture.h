@@ -5,6 +5,7 @@
 // asset bill), recording hooks for the forms the lists open, and ways to
 // read the drawn table.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -167,6 +168,20 @@ protected:
         std::vector<std::string> out;
         for (const auto& t : items) out.push_back(t.text);
         return out;
+    }
+
+    // Clicks the text that reads `text` on the row that shows `cell`; false
+    // when there is none.
+    bool click_in_row(const std::string& cell, const std::string& text) {
+        h.repaint();
+        const auto heads = drawn(cell);
+        if (heads.empty()) return false;
+        for (const auto& t : drawn(text))
+            if (std::abs(t.rect.y1 - heads.front().rect.y1) < 20) {
+                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
+                return true;
+            }
+        return false;
     }
 
     // Clicks the middle of the first drawn text that reads `text`.

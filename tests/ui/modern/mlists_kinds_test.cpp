@@ -158,17 +158,7 @@ TEST_F(MListsKinds, RowsOpenInTheirFormsAndEditLeavesViewMode) {
         SCOPED_TRACE(std::string(c.section) + " " + c.cell + " " + c.click);
         show(c.section);
         log.calls.clear();
-        h.repaint();
-        const auto heads = drawn(c.cell);
-        ASSERT_FALSE(heads.empty());
-        bool hit = false;
-        for (const auto& t : drawn(c.click))
-            if (std::abs(t.rect.y1 - heads.front().rect.y1) < 20) {
-                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
-                hit = true;
-                break;
-            }
-        ASSERT_TRUE(hit);
+        ASSERT_TRUE(click_in_row(c.cell, c.click));
         EXPECT_EQ(log.calls, c.calls);
         if (auto* form = h.top<ViewModeForm>()) {
             EXPECT_EQ(form->kit.view, std::string(c.click) != "Edit") << "only Edit leaves view mode";

@@ -283,17 +283,7 @@ TEST_F(MListsSalary, ButtonsOpenThePayrollForms) {
     for (const Click& c : clicks) {
         SCOPED_TRACE(c.opened);
         pay.opened.clear();
-        h.repaint();
-        bool hit = false;
-        const std::vector<plat::TraceItem> items = drawn(c.button);
-        const auto heads = *c.row ? drawn(c.row) : std::vector<plat::TraceItem>{};
-        for (const auto& t : items) {
-            if (*c.row && std::abs(t.rect.y1 - heads.front().rect.y1) > 20) continue;
-            h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
-            hit = true;
-            break;
-        }
-        ASSERT_TRUE(hit);
+        ASSERT_TRUE(*c.row ? click_in_row(c.row, c.button) : click_text(c.button));
         EXPECT_EQ(pay.opened, std::vector<std::string>{c.opened});
         EXPECT_EQ(h.top_title(), c.title);
         h.app().pop();

@@ -20,18 +20,6 @@ namespace {
 
 class MListsShare : public MListsApp {
 protected:
-    // Clicks Share on the row that shows `cell`.
-    bool share_row(const std::string& cell) {
-        h.repaint();
-        const auto heads = drawn(cell);
-        if (heads.empty()) return false;
-        for (const auto& t : drawn("Share"))
-            if (std::abs(t.rect.y1 - heads.front().rect.y1) < 20) {
-                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
-                return true;
-            }
-        return false;
-    }
     // The text the opened link carries, still encoded; empty when none.
     std::string link_text() {
         const auto& opened = h.platform().opened();
@@ -82,7 +70,7 @@ TEST_F(MListsShare, NonDocumentsShareTheAmountNoteWithTheirPdf) {
         SCOPED_TRACE(c.name);
         show(c.section);
         const std::size_t before = h.platform().opened().size();
-        ASSERT_TRUE(share_row(c.cell));
+        ASSERT_TRUE(click_in_row(c.cell, "Share"));
         ASSERT_EQ(h.platform().opened().size(), before + 1) << h.status();
         const std::string& link = h.platform().opened().back();
         EXPECT_EQ(link_text(), mui::url_encode(c.text));
@@ -138,7 +126,7 @@ TEST_F(MListsShareOutside, LinkDecodesToTheNoteAndThePdfReads) {
         if (!testsupport::have_program(program)) GTEST_SKIP() << program << " is not installed";
     fill_june();
     show("payin");
-    ASSERT_TRUE(share_row("On account: 40.00"));
+    ASSERT_TRUE(click_in_row("On account: 40.00", "Share"));
     testsupport::TempDir dir;
     testsupport::write_file(dir.str("link.txt"), h.platform().opened().back());
     testsupport::write_file(dir.str("decode.py"),
