@@ -110,7 +110,10 @@ std::unique_ptr<Screen> make_report_screen(App& app, RQuery q) {
     }
     // The Modern viewer answers the Modern mode's screens; the keyboard mode's
     // screens (and the classic report screen's own drill-downs) keep theirs.
-    Screen* asking = app.top_screen();
+    // The asking screen is the top one under any question or progress box.
+    Screen* asking = nullptr;
+    for (auto it = app.screens.rbegin(); it != app.screens.rend() && !asking; ++it)
+        if ((*it)->is_modern() || !(*it)->is_popup()) asking = it->get();
     if (!app.classic_mode && modern_report_screen() && (!asking || asking->is_modern()))
         return modern_report_screen()(app, q);
     return std::make_unique<ReportScreen>(app, std::move(q));

@@ -36,9 +36,6 @@ constexpr int kWheelRows = 3;
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
-// A section's text with the search's folding: ASCII letters lower-cased.
-std::string fold(std::string text) { return lower(std::move(text)); }
-
 }  // namespace
 
 std::unique_ptr<MScreen> make_mreport(App& app, const reports::RQuery& q) {
@@ -79,7 +76,8 @@ MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
     // A large company's statements may need their figures worked out in
     // steps, which only start once the viewer is on the screen stack: its
     // first paint runs them.
-    if (large_company())
+    large_ = large_company();
+    if (large_)
         title_text = reports::report_title(query.key);
     else
         load();
@@ -158,7 +156,7 @@ void MReport::load() {
             table.title = reports::report_title(query.key);
             table.notes.push_back("Working out the figures...");
             title_text = table.title;
-            clear_rows();
+            index_rows();
             return;
         }
     }
@@ -171,44 +169,39 @@ void MReport::load() {
         kit.error = e.what();
     }
     title_text = table.title.empty() ? "Report" : table.title;
-    clear_rows();
+    index_rows();
 }
 
-void MReport::clear_rows() {
+// After a run: the deepest level, and every row's cells lower-cased once,
+// so that no search key folds the report again.
+void MReport::index_rows() {
     max_level_ = 0;
-    for (const reports::RSection& s : table.sections)
-        for (const reports::RRow& r : s.rows) max_level_ = std::max(max_level_, r.level);
     kept_ = Kept();
-    folded_.clear();
-    folded_generation_ = ~0ull;
+    folded_.assign(table.sections.size(), {});
+    for (std::size_t s = 0; s < table.sections.size(); ++s) {
+        const auto& rows = table.sections[s].rows;
+        folded_[s].reserve(rows.size());
+        for (const reports::RRow& r : rows) {
+            max_level_ = std::max(max_level_, r.level);
+            std::size_t size = 0;
+            for (const std::string& c : r.cells) size += c.size() + 1;
+            std::string joined;
+            joined.reserve(size);
+            for (const std::string& c : r.cells) {
+                joined += c;
+                joined += '\0';
+            }
+            folded_[s].push_back(lower(std::move(joined)));
+        }
+    }
 }
 
 // ---- the rows shown ------------------------------------------------------------
 
-const std::string& MReport::folded(std::size_t section, std::size_t row) {
-    if (folded_generation_ != generation_) {
-        folded_.assign(table.sections.size(), {});
-        for (std::size_t s = 0; s < table.sections.size(); ++s) {
-            const auto& rows = table.sections[s].rows;
-            folded_[s].reserve(rows.size());
-            for (const reports::RRow& r : rows) {
-                std::string joined;
-                for (const std::string& c : r.cells) {
-                    joined += fold(c);
-                    joined += '\0';
-                }
-                folded_[s].push_back(std::move(joined));
-            }
-        }
-        folded_generation_ = generation_;
-    }
-    return folded_[section][row];
-}
-
 const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     static const std::vector<VisibleRow> none;
     if (section < 0 || static_cast<std::size_t>(section) >= table.sections.size()) return none;
-    const std::string search = fold(trim(kit.value("q")));
+    const std::string search = lower(trim(kit.value("q")));
     if (kept_.generation != generation_ || kept_.search != search || kept_.level != level ||
         kept_.detailed != query.detailed) {
         kept_.generation = generation_;
@@ -228,7 +221,7 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
                 if (query.detailed && r.level >= level) continue;
                 if (!search.empty()) {
                     if (impossible || r.cells.empty()) continue;
-                    if (folded(s, i).find(search) == std::string::npos) continue;
+                    if (folded_[s][i].find(search) == std::string::npos) continue;
                 }
                 out.push_back({si, &r, 1});
             }
@@ -256,8 +249,12 @@ void MReport::period_picked() {
 
 void MReport::date_typed(bool from) {
     int& end = from ? query.from : query.to;
-    const int date = parse_date_text(kit.value(from ? "from" : "to"), end);
-    if (date == 0) return;
+    const std::string text = trim(kit.value(from ? "from" : "to"));
+    const int date = parse_date_text(text, end);
+    // The kit reports every typed key: the report follows a date only once
+    // the field holds it whole (as the field's commit writes it), never the
+    // partial dates on the way there, and not a date it already shows.
+    if (date == 0 || date == end || date_text(date) != text) return;
     end = date;
     if (Field* f = kit.find("period")) f->text = "Custom";
     loaded = false;
@@ -451,7 +448,7 @@ void MReport::draw_header(Painter& p, int x0, int width, int top) {
 void MReport::draw(Painter& p, const plat::Rect& rc) {
     // A large company's first run waits until the viewer is on top, where
     // its steps can run behind the progress screen.
-    if (!loaded && (app->top_screen() == this || !large_company())) load();
+    if (!loaded && (app->top_screen() == this || !large_)) load();
     const int x0 = rc.x1, width = rc.width(), top = rc.y1, bottom = rc.y2;
     draw_header(p, x0, width, top);
 

@@ -72,15 +72,13 @@ private:
     void date_typed(bool from);
     void flip_detailed();
     void level_step(int step);
-    void clear_rows();
+    void index_rows();
     bool large_company();
-    // The lower-cased cells of every row, joined by NULs; made on the first
-    // search after a run.
-    const std::string& folded(std::size_t section, std::size_t row);
     void draw_header(Painter& p, int x0, int width, int top);
     void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
 
     int max_level_ = 0;
+    bool large_ = false;            // the company is large enough for step runs (read once)
     std::uint64_t generation_ = 0;  // counts the runs: the kept rows belong to one
     struct Kept {
         std::uint64_t generation = ~0ull;
@@ -89,7 +87,7 @@ private:
         bool detailed = false;
         std::vector<std::vector<VisibleRow>> rows;
     } kept_;
-    std::uint64_t folded_generation_ = ~0ull;
+    // The lower-cased cells of every body row, joined by NULs, made by each run.
     std::vector<std::vector<std::string>> folded_;
     // Alive while the viewer is: the step run's callbacks check it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

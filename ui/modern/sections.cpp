@@ -3,7 +3,12 @@
 
 #include "ui/modern/screen.h"
 // dashboard (home, ghome)
+#include "ui/modern/group_home.h"
+#include "ui/modern/home.h"
 // cash and bank, assets, reports
+#include "ui/modern/assets.h"
+#include "ui/modern/cash_bank.h"
+#include "ui/modern/report_list.h"
 // parties and items
 // document lists, salary, service jobs
 #include "ui/modern/salary_list.h"
@@ -15,10 +20,12 @@ namespace mui {
 std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     (void)app;
     // dashboard: home
+    if (key == "home") return make_home(app);
     // group home: ghome
-    // cash and bank: cashbank
-    // assets
-    // reports
+    if (key == "ghome") return make_group_home(app);
+    if (key == "cashbank") return make_cash_bank(app);
+    if (key == "assets") return make_assets(app);
+    if (key == "reports") return make_reports(app);
     // parties and items: parties, items
     // document lists: sale, purchase, salert, purrt, payin, payout, expenses
     if (auto list = make_txn_list(app, key)) return list;

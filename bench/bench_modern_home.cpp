@@ -1,0 +1,157 @@
+// bench-links: ui_modern quick books
+// The Modern home over the kept companies (KP_BENCH_DIR: the 1,000,000-voucher
+// company "reports-big" of bench_reports, and, when KP_MPAINT_DIR names the
+// folder of bench_modern_paint's "parties50k", its 50,000 parties), each
+// copied to a scratch folder first so that nothing of the kept files changes:
+//   load      the figures gathered step by step from nothing (stock not yet
+//             remembered), the whole time and the largest step, which is what
+//             one turn of the progress screen can take;
+//   frames    the worst of 100 frames at 1280 x 800 with the pointer moving and
+//             the wheel turning once the figures are gathered, and the
+//             statements the database ran during them (aim: none).
+// Not a timed test: run it by hand.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/jobs.h"
+#include "app/painter.h"
+#include "platform/canvas.h"
+#include "quick/install.h"
+#include "ui/modern/home.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 800, kSide = 232;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+int statements = 0;
+int count_statement(unsigned, void*, void*, void*) {
+    ++statements;
+    return 0;
+}
+
+// A copy of the company file (and its write-ahead files) in a scratch folder.
+struct Copy {
+    std::filesystem::path dir;
+    std::string file;
+    explicit Copy(const std::string& from) {
+        dir = std::filesystem::temp_directory_path() / ("kp-bench-mhome-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        for (const char* end : {"", "-wal", "-shm"}) {
+            const std::filesystem::path src = from + end;
+            if (std::filesystem::exists(src))
+                std::filesystem::copy_file(src, dir / ("books.db" + std::string(end)),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        file = (dir / "books.db").string();
+    }
+    ~Copy() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void bench_company(const char* title, const std::string& kept, int date) {
+    if (kept.empty() || !std::filesystem::exists(kept)) {
+        std::printf("%s: not found (%s)\n", title, kept.c_str());
+        return;
+    }
+    const auto c0 = Clock::now();
+    Copy copy(kept);
+    const double copy_ms = ms_since(c0);
+    App app;
+    app.books.open_company(copy.file);
+    app.company_open = true;
+    app.classic_mode = false;
+    app.today = app.books.working_date = date;
+    app.period_from = date / 10000 * 10000 + 401 > date ? (date / 10000 - 1) * 10000 + 401 : date / 10000 * 10000 + 401;
+    app.period_to = app.period_from + 10000 - 70;  // 31 March of the next year
+    app.content_w = kW - kSide;
+    app.content_h = kH - 52;
+
+    // The load, step by step, from nothing.
+    mui::HomeWork work(app.books, date);
+    StepState st;
+    double largest = 0, total = 0;
+    std::string largest_text;
+    int steps = 0;
+    for (bool more = true; more;) {
+        const std::string before = st.text;
+        const auto t = Clock::now();
+        more = work.step(st);
+        const double ms = ms_since(t);
+        total += ms;
+        ++steps;
+        if (ms > largest) {
+            largest = ms;
+            largest_text = before.empty() ? "(first step)" : before;
+        }
+    }
+
+    // The page: gathered inline once more (the stock now remembered; the
+    // real page hands a large company to the progress screen), then frames.
+    mui::home_inline_budget_ms() = 1 << 30;
+    mui::home_step_vouchers() = mui::home_step_ledgers() = std::int64_t{1} << 62;
+    std::unique_ptr<mui::MScreen> home = mui::make_home(app);
+    home->section = true;
+    home->title_text = "Home";
+    plat::Canvas canvas{kW, kH};
+    const plat::Rect rc{0, 52, kW - kSide, kH};
+    const auto p0 = Clock::now();
+    {
+        Painter p(canvas, 1.0);
+        home->paint(p, rc);
+    }
+    const double first_paint = ms_since(p0);
+    statements = 0;
+    sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+    double worst = 0;
+    for (int i = 0; i < 100; ++i) {
+        const auto t = Clock::now();
+        home->hover(40 + (i * 37) % (kW - kSide - 80), 80 + (i * 53) % (kH - 160));
+        if (i % 10 == 5) home->wheel(i % 20 < 10 ? -120 : 120);
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        home->paint(p, rc);
+        const double ms = ms_since(t);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, ms);
+        worst = std::max(worst, ms);
+    }
+    sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
+
+    std::printf("%s (copied in %.0f ms), reference date %d:\n", title, copy_ms, date);
+    std::printf("  load from nothing, %d steps                 %9.1f ms\n", steps, total);
+    std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
+                std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
+    std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
+    std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms  (aim 8; %d statements)\n", worst,
+                statements);
+}
+
+}  // namespace
+
+int main() {
+    quick::install();
+    const char* big = std::getenv("KP_BENCH_DIR");
+    bench_company("Million-voucher company", big ? std::string(big) + "/reports-big/books.db" : "", 20280331);
+    if (const char* mp = std::getenv("KP_MPAINT_DIR")) {
+        std::ifstream in(std::string(mp) + "/parties50k/path.txt");
+        std::string path;
+        std::getline(in, path);
+        bench_company("50,000-party company", path, 20260614);
+    }
+    return 0;
+}

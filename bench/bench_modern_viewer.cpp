@@ -1,0 +1,183 @@
+// bench-links: ui_modern quick books
+// The Modern report viewer at 1280 x 800 on the 1,000,000-voucher company
+// that bench_reports keeps in KP_BENCH_DIR/reports-big (opened as it is and
+// only read): the balance sheet of a year and the day book of a month
+// (about 42,000 vouchers). For each: the load (the viewer made and pushed,
+// the figures worked out behind the progress screen where the report needs
+// them, then the first paint) with its largest single step, and the worst of
+// 100 frames of each kind once loaded - paints with the pointer moving, the
+// wheel turning, the row keys, and a search typed and cleared - with the
+// statements the database ran during those frames (sqlite3_trace_v2).
+// Aims: every frame under 8 ms, no statement in a frame, no step over
+// 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
+// frame).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/progress_screen.h"
+#include "bench/big_company.h"
+#include "platform/canvas.h"
+#include "platform/keys.h"
+#include "quick/install.h"
+#include "reports/stock_reports.h"
+#include "ui/modern/mreport.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 800;
+
+int statements = 0;
+
+int count_statement(unsigned, void*, void*, void*) {
+    ++statements;
+    return 0;
+}
+
+struct Figures {
+    double report_ms = 0;  // run_report alone, the figures worked out before (the yardstick)
+    double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
+    int steps = 0;
+    std::size_t rows = 0;
+    double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
+    int frame_statements = 0;
+};
+
+struct ViewerBench {
+    App& app;
+    plat::Canvas canvas{kW, kH};
+    const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
+
+    double paint(Screen& s) {
+        const auto t0 = bench::Clock::now();
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        s.paint(p, rc);
+        return bench::ms_since(t0);
+    }
+
+    // The worst of 100 frames, each after `input` (timed with its frame).
+    double worst(mui::MReport& r, const char* what, const std::function<void(int)>& input) {
+        double w = 0;
+        for (int i = 0; i < 100; ++i) {
+            const auto t0 = bench::Clock::now();
+            input(i);
+            const double t = bench::ms_since(t0) + paint(r);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    %s frame %d: %.2f ms\n", what, i, t);
+            w = std::max(w, t);
+        }
+        return w;
+    }
+
+    Figures run(const reports::RQuery& q) {
+        Figures f;
+        bench::forget_remembered_figures();
+        app.retire_all();
+        app.destroy_retired();
+        const auto t0 = bench::Clock::now();
+        auto made = mui::make_mreport(app, q);
+        f.largest_step_ms = bench::ms_since(t0);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        app.push(std::move(made));
+        // The first paint; a step run goes on top, and its slices run until
+        // it is done (as the progress screen's timer runs them).
+        double t = paint(*r);
+        f.largest_step_ms = std::max(f.largest_step_ms, t);
+        f.first_paint_ms = t;
+        while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            const auto t1 = bench::Clock::now();
+            ps->run_slice();
+            const double s = bench::ms_since(t1);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d: %.1f ms\n", f.steps, s);
+            f.largest_step_ms = std::max(f.largest_step_ms, s);
+            ++f.steps;
+        }
+        if (!r->loaded) {
+            f.build_paint_ms = paint(*r);
+            f.largest_step_ms = std::max(f.largest_step_ms, f.build_paint_ms);
+        }
+        f.load_ms = bench::ms_since(t0);
+        {
+            const auto t2 = bench::Clock::now();
+            const reports::RTable direct = reports::run_report(app.books, q);
+            f.report_ms = bench::ms_since(t2);
+        }
+        for (std::size_t s = 0; s < r->table.sections.size(); ++s) f.rows += r->visible_rows(static_cast<int>(s)).size();
+
+        sqlite3* db = app.books.db.handle();
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        f.paint_ms = worst(*r, "paint", [](int) {});
+        f.pointer_ms = worst(*r, "pointer", [&](int i) {
+            r->hover(40 + (i * 37) % (kW - kSidebarWidth - 80), 200 + (i * 53) % (kH - 300));
+        });
+        f.wheel_ms = worst(*r, "wheel", [&](int i) { r->wheel(i % 20 < 10 ? -120 : 120); });
+        f.keys_ms = worst(*r, "keys", [&](int i) {
+            const int vk = i % 4 == 0 ? plat::VK_NEXT : i % 4 == 1 ? plat::VK_DOWN : i % 4 == 2 ? plat::VK_UP
+                                                                                                : plat::VK_PRIOR;
+            r->key(key_of(vk));
+        });
+        r->kit.focus_key("q");
+        const std::u16string typed = u"sharma gu";
+        f.search_ms = worst(*r, "search", [&](int i) {
+            const int at = i % 18;
+            if (at < 9) {
+                Key ch;
+                ch.ch = typed[static_cast<std::size_t>(at)];
+                r->key(ch);
+            } else {
+                r->key(key_of(plat::VK_BACK));
+            }
+        });
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        f.frame_statements = statements;
+        return f;
+    }
+};
+
+void print(const char* name, const Figures& f) {
+    std::printf("%s (%zu rows shown):\n", name, f.rows);
+    std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
+                f.load_ms, f.steps, f.largest_step_ms);
+    std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
+    std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
+    if (f.build_paint_ms > 0)
+        std::printf("  report built after the steps (a paint)   %8.1f ms\n", f.build_paint_ms);
+    std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);
+    std::printf("  pointer moving, worst of 100             %8.2f ms\n", f.pointer_ms);
+    std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);
+    std::printf("  row keys, worst of 100                   %8.2f ms\n", f.keys_ms);
+    std::printf("  search typed and cleared, worst of 100   %8.2f ms\n", f.search_ms);
+    std::printf("  statements in those 500 frames           %8d     (aim 0)\n", f.frame_statements);
+}
+
+}  // namespace
+
+int main() {
+    const std::string path = bench::big_company_path();
+    if (path.empty()) {
+        std::fprintf(stderr, "Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company\n");
+        return 1;
+    }
+    quick::install();
+    App app;
+    app.books.open_company(path);
+    app.company_open = true;
+    app.classic_mode = false;
+    app.today = app.books.working_date = 20280331;
+    app.period_from = 20270401;
+    app.period_to = 20280331;
+    app.content_w = kW - kSidebarWidth;
+    app.content_h = kH - 52;
+    ViewerBench b{app};
+    print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
+    print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));
+    app.retire_all();
+    app.destroy_retired();
+    return 0;
+}

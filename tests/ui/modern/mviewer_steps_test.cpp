@@ -1,0 +1,105 @@
+// The viewer on a company counted as large (the step thresholds lowered to
+// one item line): the balance sheet's closing stock is worked out behind the
+// progress screen, over the viewer, before the report is built; a stopped
+// run says so and is not started again by the next paint, only by Alt+F5.
+#include <gtest/gtest.h>
+
+#include "app/progress_screen.h"
+#include "platform/keys.h"
+#include "reports/statement_steps.h"
+#include "reports/stock_reports.h"
+#include "tests/support/step_screens.h"
+#include "tests/ui/modern/mviewer_fixture.h"
+
+namespace mviewer_test {
+namespace {
+
+class ViewerSteps : public ViewerApp {
+protected:
+    std::int64_t statement_lines = 0, stock_lines = 0;
+
+    void SetUp() override {
+        ViewerApp::SetUp();
+        statement_lines = reports::statement_step_lines();
+        stock_lines = reports::stock_step_lines();
+        reports::statement_step_lines() = 1;
+        reports::stock_step_lines() = 1;
+        voucher("Sales", 20260502, party, sales, 1180000, party);
+        stock_journal(20260503, 2);
+        stock_journal(20270105, 1);
+        reports::forget_figures();
+        reports::forget_stock_values();
+    }
+    void TearDown() override {
+        reports::statement_step_lines() = statement_lines;
+        reports::stock_step_lines() = stock_lines;
+        ViewerApp::TearDown();
+    }
+    // The viewer of the balance sheet made and pushed; the first paint
+    // starts the run.
+    mui::MReport* push_balance_sheet() {
+        reports::RQuery q;
+        q.key = "bs";
+        q.from = 20260401;
+        q.to = 20270331;
+        auto made = mui::make_mreport(h.app(), q);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        h.app().push(std::move(made));
+        h.repaint();
+        return r;
+    }
+};
+
+TEST_F(ViewerSteps, BalanceSheetWaitsForTheClosingStockWorkedOutInSteps) {
+    mui::MReport* r = push_balance_sheet();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the run goes over the viewer";
+    const auto& stack = h.app().screens;
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2].get(), r);
+    EXPECT_EQ(r->title(), "Balance Sheet");
+    EXPECT_TRUE(r->table.sections.empty());
+
+    ASSERT_TRUE(stepscreens::run_out(h));
+    h.repaint();
+    EXPECT_EQ(h.top<mui::MReport>(), r);
+    EXPECT_EQ(r->kit.error, "");
+    reports::RQuery q = r->query;
+    const reports::RTable direct = reports::run_report(books(), q);
+    ASSERT_EQ(r->table.sections.size(), direct.sections.size());
+    for (std::size_t s = 0; s < direct.sections.size(); ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_EQ(r->table.sections[s].rows.size(), direct.sections[s].rows.size());
+        for (std::size_t i = 0; i < direct.sections[s].rows.size(); ++i)
+            EXPECT_EQ(r->table.sections[s].rows[i].cells, direct.sections[s].rows[i].cells);
+        EXPECT_EQ(r->table.sections[s].total.cells, direct.sections[s].total.cells);
+    }
+    // The figures are remembered: the next run needs no steps.
+    h.press(plat::VK_F5, false, true);
+    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+    EXPECT_EQ(h.top<mui::MReport>(), r);
+}
+
+TEST_F(ViewerSteps, StoppedRunIsNotStartedAgainByAPaint) {
+    mui::MReport* r = push_balance_sheet();
+    ASSERT_NE(r, nullptr);
+    h.advance(1);
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    h.pump();
+    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    ASSERT_EQ(h.top<mui::MReport>(), r);
+    EXPECT_EQ(r->kit.error, "Stopped - the closing stock was not worked out");
+    for (int i = 0; i < 3; ++i) h.repaint();
+    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    EXPECT_TRUE(r->table.sections.empty());
+    h.press(plat::VK_F5, false, true);
+    EXPECT_NE(h.top<ProgressScreen>(), nullptr) << "Alt+F5 starts it again";
+    ASSERT_TRUE(stepscreens::run_out(h));
+    h.repaint();
+    EXPECT_FALSE(r->table.sections.empty());
+}
+
+}  // namespace
+}  // namespace mviewer_test

@@ -1,0 +1,322 @@
+// The home figures gathered a piece at a time: the stock walks first (a slice
+// at a time), then the month figures, the latest transactions, the profit,
+// the debtors, the best sellers, the ageing (a slice of debtors at a time),
+// the dues and the branches. Each part after the latest transactions keeps
+// its own failure as its card's note.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "app/jobs.h"
+#include "books/books.h"
+#include "books/stock.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "gst/tracker.h"
+#include "quick/bills.h"
+#include "quick/lists.h"
+#include "reports/report.h"
+#include "reports/statement_steps.h"
+#include "ui/modern/home.h"
+#include "ui/modern/payroll_join.h"
+
+namespace mui {
+
+namespace {
+
+constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
+constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step
+constexpr std::size_t kRecentRows = 8;
+
+enum HomeStage {
+    kItemStock,
+    kStatementStock,
+    kMonthFigures,
+    kRecent,
+    kProfit,
+    kOwes,
+    kBest,
+    kAgeing,
+    kDues,
+    kBranches,
+    kHomeDone
+};
+
+const char* const kStageText[] = {"Stock values",  "Closing stock",    "The month's figures",
+                                  "Latest transactions", "Profit", "Who owes the most",
+                                  "Best sellers", "Receivables by age", "Dues", "Branches"};
+
+std::int64_t held_paise(__int128 v) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    if (v > top) return top;
+    if (v < -top) return -top;
+    return static_cast<std::int64_t>(v);
+}
+
+// The first day of the month before the month yyyymm, as yyyymm.
+int month_before(int month) { return month % 100 == 1 ? (month / 100 - 1) * 100 + 12 : month - 1; }
+
+// The items with the largest sales value of the period, largest first.
+std::vector<HomeLine> best_sellers(Books& books, int from, int to) {
+    db::Statement st(books.db,
+                     "SELECT i.item, SUM(i.amount) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes ty ON "
+                     "ty.id=v.vtype WHERE ty.base='Sales' AND v.date>=? AND v.date<=? AND " +
+                         books.posting_filter("v") + " GROUP BY i.item ORDER BY 2 DESC LIMIT 5");
+    st.bind_int(from).bind_int(to);
+    std::vector<HomeLine> out;
+    while (st.step()) {
+        const StockItem* item = books.item_by_id(sqlite3_column_int64(st, 0));
+        out.emplace_back(item ? item->name : std::string(), sqlite3_column_int64(st, 1));
+    }
+    return out;
+}
+
+// The latest transactions of the whole books, newest first: read from a
+// stretch ending with the last possible date that is widened back until it
+// holds enough rows (or reaches the books' beginning), so that a company of
+// years does not list every voucher it has for eight rows.
+std::vector<quick::Txn> latest_txns(Books& books, int date) {
+    const int begin = books.company.books_from;
+    int from = std::max(begin, date / 100 * 100 + 1);
+    for (int months = 1;; months *= 3) {
+        std::vector<quick::Txn> rows = quick::txn_list(books, from, 99991231, "", 0);
+        if (rows.size() >= kRecentRows || from <= begin) {
+            if (rows.size() > kRecentRows) rows.resize(kRecentRows);
+            return rows;
+        }
+        int m = from / 100;
+        for (int k = 0; k < months; ++k) m = month_before(m);
+        from = std::max(begin, m * 100 + 1);
+    }
+}
+
+}  // namespace
+
+// The stock walks the month figures and the profit read, a slice at a time.
+struct HomeWork::StockRun {
+    std::unique_ptr<StockValuesWalk> items;
+    reports::StockSteps statement;
+    bool statement_started = false;
+};
+
+std::string not_worked_out(const std::string& why) {
+    if (why.find("not available in this build yet") != std::string::npos) return why;
+    return "Not worked out: " + why;
+}
+
+HomeWork::HomeWork(Books& books, int date) : books_(books) { out_.date = date; }
+
+bool HomeWork::step_stock(StepState& state) {
+    if (!stock_) stock_ = std::make_shared<StockRun>();
+    const int d = out_.date;
+    if (stage_ == kItemStock) {
+        if (quick::item_stock_remembered(books_, d)) return false;
+        if (!stock_->items) stock_->items = std::make_unique<StockValuesWalk>(books_, books_.company.books_from, d);
+        if (stock_->items->step(kHomeStockSlice)) {
+            state.text = "Stock values: " + std::to_string(stock_->items->rows_read() / 1000) + " thousand lines";
+            return true;
+        }
+        quick::remember_item_stock(books_, d, std::move(stock_->items->values()));
+        stock_->items.reset();
+        return false;
+    }
+    reports::StockSteps& s = stock_->statement;
+    if (!stock_->statement_started) {
+        stock_->statement_started = true;
+        reports::RQuery q;
+        q.key = "pl";
+        q.from = d / 100 * 100 + 1;
+        q.to = d;
+        s.dates = reports::stock_not_remembered(books_, reports::statement_stock_dates(books_, q));
+        s.lines = reports::item_line_count(books_);
+    }
+    if (s.dates.empty()) return false;
+    return s.step(books_, state);
+}
+
+bool HomeWork::step(StepState& state) {
+    state.total = kHomeDone;
+    const int d = out_.date;
+    const int m = d / 100, s = m * 100 + 1;
+    HomeFigures& o = out_;
+    // A part that fails keeps its note; the parts after it still run.
+    auto guarded = [](std::string& note, const std::function<void()>& part) {
+        try {
+            part();
+        } catch (const std::exception& e) {
+            note = not_worked_out(e.what());
+        }
+    };
+    switch (stage_) {
+        case kItemStock:
+        case kStatementStock: {
+            bool more = false;
+            guarded(o.profit_note, [&] { more = step_stock(state); });
+            if (more) {
+                state.done = stage_;
+                return true;
+            }
+            ++stage_;
+            break;
+        }
+        case kMonthFigures:
+            o.figures = quick::month_figures(books_, d);
+            ++stage_;
+            break;
+        case kRecent:
+            o.recent = latest_txns(books_, d);
+            ++stage_;
+            break;
+        case kProfit:
+            guarded(o.profit_note, [&] {
+                for (const reports::StatementLine& l : reports::pl_figures(books_, "pl", s, d)) {
+                    if (l.key == "nett") o.net_profit = l.amount;
+                    else if (l.key == "gross") o.gross_profit = l.amount;
+                    else if (l.key == "g:sales accounts") o.sales_total = l.amount;
+                }
+            });
+            ++stage_;
+            break;
+        case kOwes:
+            guarded(o.owes_note, [&] {
+                for (const quick::PartyRow& p : quick::party_list(books_, d))
+                    if (p.balance > 0) o.owes.emplace_back(p.name, p.balance);
+                std::stable_sort(o.owes.begin(), o.owes.end(),
+                                 [](const HomeLine& a, const HomeLine& b) { return a.second > b.second; });
+                if (o.owes.size() > 5) o.owes.resize(5);
+            });
+            ++stage_;
+            break;
+        case kBest:
+            guarded(o.best_note, [&] { o.best = best_sellers(books_, s, d); });
+            ++stage_;
+            break;
+        case kAgeing:
+            guarded(o.ageing_note, [&] { gather_ageing_slice(); });
+            if (o.ageing_note.empty() && next_debtor_ < debtors_.size()) {
+                state.text = "Receivables by age: " + std::to_string(next_debtor_) + " of " +
+                             std::to_string(debtors_.size()) + " customers";
+                state.done = stage_;
+                return true;
+            }
+            for (int k = 0; k < 4; ++k) o.ageing[k] = o.ageing_note.empty() ? held_paise(ageing_[k]) : 0;
+            ++stage_;
+            break;
+        case kDues: {
+            const int p = month_before(m);
+            std::string statutory, salary;
+            guarded(statutory, [&] {
+                for (const gst::StatLine& l : gst::statutory_rows(books_, p, m, d)) {
+                    if (l.paid != 0 || l.liability <= 0) continue;
+                    std::string text = l.head + " " + salary_month_text(l.month) + " - due " + date_text(l.due);
+                    if (l.due < d) text += " (overdue)";
+                    o.dues.emplace_back(std::move(text), l.liability);
+                }
+            });
+            guarded(salary, [&] {
+                __int128 unpaid = 0;
+                for (const SalaryRow& r : salary_rows(books_, p, m, 0))
+                    if (r.month > 0 && r.net > r.paid) unpaid += static_cast<__int128>(r.net) - r.paid;
+                if (unpaid != 0) o.dues.emplace_back("Salary still to pay", held_paise(unpaid));
+            });
+            o.dues_note = statutory;
+            if (!salary.empty()) o.dues_note += (o.dues_note.empty() ? "" : "  |  ") + salary;
+            ++stage_;
+            break;
+        }
+        case kBranches:
+            // One branch a step: its profit of the month in the books as that
+            // branch sees them (the figures the branch summary shows).
+            guarded(o.branches_note, [&] {
+                if (next_branch_ == 0 && branches_.empty()) {
+                    if (books_.working_branch != 0 || books_.working_tender != 0) return;
+                    for (const Dim& dim : books_.dims_of_kind("Branch")) branches_.push_back(dim.id);
+                }
+                if (next_branch_ >= branches_.size()) return;
+                const Dim* dim = books_.dim_by_id(branches_[next_branch_++]);
+                if (!dim) return;
+                reports::PlaceKeeper keep(books_);
+                books_.working_branch = dim->id;
+                const reports::TradingFigures tf = reports::trading_figures(books_, s, d);
+                const __int128 income = static_cast<__int128>(tf.sales) + tf.direct_incomes + tf.indirect_incomes;
+                if (income != 0 || income - tf.nett_profit != 0) o.branches.emplace_back(dim->name, tf.nett_profit);
+            });
+            if (o.branches_note.empty() && next_branch_ < branches_.size()) {
+                state.text = "Branches: " + std::to_string(next_branch_) + " of " + std::to_string(branches_.size());
+                state.done = stage_;
+                return true;
+            }
+            ++stage_;
+            break;
+        default:
+            break;
+    }
+    state.done = stage_;
+    if (stage_ < kHomeDone) state.text = kStageText[stage_];
+    return stage_ < kHomeDone;
+}
+
+void HomeWork::gather_ageing_slice() {
+    if (next_debtor_ == 0 && debtors_.empty()) {
+        for (const Ledger& l : books_.ledgers)
+            if (books_.ledger_is_under(l.id, "Sundry Debtors")) debtors_.push_back(l.id);
+    }
+    const int d = out_.date;
+    const int today = days_from_date(d);
+    const std::size_t end = std::min(debtors_.size(), next_debtor_ + kAgeingSlice);
+    for (; next_debtor_ < end; ++next_debtor_)
+        for (const quick::Bill& b : quick::open_bills(books_, debtors_[next_debtor_], d)) {
+            if (b.amount <= 0) continue;
+            const int age = today - days_from_date(b.date != 0 ? b.date : d);
+            const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
+            ageing_[k] += b.amount;
+        }
+}
+
+void HomeWork::run_all() {
+    StepState st;
+    while (step(st)) {
+    }
+}
+
+void HomeWork::stop() {
+    const std::string note = "Not worked out: the gathering was stopped";
+    HomeFigures& o = out_;
+    if (stage_ <= kRecent) o.page_note = "The figures were not worked out - Alt+F5 works them out again";
+    if (stage_ <= kProfit && o.profit_note.empty()) o.profit_note = note;
+    if (stage_ <= kOwes) o.owes_note = note;
+    if (stage_ <= kBest) o.best_note = note;
+    if (stage_ <= kAgeing) o.ageing_note = note;
+    if (stage_ <= kDues) o.dues_note = note;
+    if (stage_ <= kBranches && !books_.dims_of_kind("Branch").empty()) o.branches_note = note;
+    stage_ = kHomeDone;
+}
+
+bool HomeWork::large() const {
+    if (static_cast<std::int64_t>(books_.ledgers.size()) >= home_step_ledgers()) return true;
+    return db::query_int(books_.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) >= home_step_vouchers();
+}
+
+std::int64_t& home_step_vouchers() {
+    static std::int64_t limit = 20000;
+    return limit;
+}
+
+std::int64_t& home_step_ledgers() {
+    static std::int64_t limit = 2000;
+    return limit;
+}
+
+int ageing_width(const std::int64_t (&buckets)[4], int k, int width) {
+    __int128 sum = 0;
+    for (std::int64_t b : buckets) sum += b;
+    if (sum < 1) sum = 1;
+    return static_cast<int>(static_cast<__int128>(buckets[k]) * width / sum);
+}
+
+}  // namespace mui
