@@ -11,6 +11,9 @@
 #include "ui/modern/report_list.h"
 // parties and items
 // document lists, salary, service jobs
+#include "ui/modern/salary_list.h"
+#include "ui/modern/service_list.h"
+#include "ui/modern/txn_list.h"
 
 namespace mui {
 
@@ -25,8 +28,11 @@ std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     if (key == "reports") return make_reports(app);
     // parties and items: parties, items
     // document lists: sale, purchase, salert, purrt, payin, payout, expenses
+    if (auto list = make_txn_list(app, key)) return list;
     // salary
+    if (key == "salary") return make_salary_list(app);
     // service
+    if (key == "service") return make_service_list(app);
     (void)key;
     return nullptr;
 }
