@@ -5,6 +5,7 @@
 // dashboard (home, ghome)
 // cash and bank, assets, reports
 // parties and items
+#include "ui/modern/master.h"
 // document lists, salary, service jobs
 
 namespace mui {
@@ -17,6 +18,7 @@ std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     // assets
     // reports
     // parties and items: parties, items
+    if (key == "parties" || key == "items") return make_master(app, key == "items");
     // document lists: sale, purchase, salert, purrt, payin, payout, expenses
     // salary
     // service
