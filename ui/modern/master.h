@@ -50,6 +50,10 @@ public:
     // list changes.
     const std::vector<int>& matching_rows();
 
+    // The cell texts of `txns` (the status column left out), made once when
+    // the record's transactions are read.
+    const std::vector<std::vector<std::string>>& txn_cells() const { return cells_; }
+
     void draw_party(Painter& p, const plat::Rect& rc);
     void draw_item(Painter& p, int x, int y, int w, int h);
     // The transactions table; with balances the party's columns.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -156,12 +157,13 @@ protected:
         return h.top<mui::Master>();
     }
 
-    // Clicks the middle of the last drawn text that reads `caption`; false
-    // when none was drawn.
-    bool click_drawn(const std::string& caption) {
+    // Clicks the middle of the last (or first) drawn text that reads
+    // `caption`; false when none was drawn.
+    bool click_drawn(const std::string& caption, bool first = false) {
         h.repaint();
-        const auto items = h.drawn_text_items();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto items = h.drawn_text_items();
+        if (!first) std::reverse(items.begin(), items.end());
+        for (auto it = items.begin(); it != items.end(); ++it) {
             if (it->kind != plat::TraceItem::Text || it->text != caption) continue;
             const double s = h.app().scale;
             h.click(static_cast<int>((it->rect.x1 + it->rect.x2) / 2 / s),
