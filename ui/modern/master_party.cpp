@@ -3,6 +3,7 @@
 // balances, the transactions table the item card shares, and the messages
 // Share Ledger and WhatsApp send.
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,6 +34,40 @@ namespace {
 constexpr int kFontNormal = 0, kFontBold = 1, kFontSmall = 2, kFontHeading = 4, kFontItalic = 5, kFontLarge = 6;
 constexpr int kStylePrimary = 0, kStyleAccentOutline = 1, kStylePlain = 3, kStyleGreen = 4;
 constexpr int kTxnRowH = 38;
+constexpr int kMinTypeWidth = 100;  // the "Type" column in a narrow table
+
+// fit_columns, and where the fixed columns would leave "Type" (column 1) less
+// than kMinTypeWidth, as in a narrow panel, the fixed ones narrowed in
+// proportion so that the table stays inside its card.
+void fit_txn_columns(std::vector<Column>& cols, int width) {
+    fit_columns(cols, width);
+    int fixed = 0;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (c != 1) fixed += cols[c].width;
+    const int room = width - kMinTypeWidth;
+    if (fixed <= room || room <= 0) return;
+    int used = 0;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (c != 1) {
+            cols[c].width = cols[c].width * room / fixed;
+            used += cols[c].width;
+        }
+    cols[1].width = width - used;
+}
+
+// One of the party card's buttons: its left edge counted back from the
+// screen's right edge, its width and style.
+struct PartyButton {
+    int from_right;
+    int width;
+    int style;
+};
+constexpr PartyButton kPartyButtons[5] = {{690, 130, kStylePlain},
+                                          {552, 128, kStyleGreen},
+                                          {416, 90, kStylePlain},
+                                          {318, 130, kStyleAccentOutline},
+                                          {180, 140, kStylePrimary}};
+constexpr int kButtonGap = 8;
 
 const std::uint32_t kAmber = plat::rgb(180, 106, 0);
 
@@ -129,16 +164,29 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
     const std::int64_t id = selected;
     const std::string name = info.name, phone = info.phone;
     const int by = wide ? top + 76 : top + 112;
-    kit.button(p, x0 + width - 690, by, 130, 34, "Share Ledger", kStylePlain,
-               [a, id, name, phone, b] { share_ledger(*a, id, name, phone, b); });
-    kit.button(p, x0 + width - 552, by, 128, 34, "WhatsApp", kStyleGreen,
-               [a, name, phone, b] { share_whatsapp(*a, phone, reminder_message(name, a->books.company.name, b), ""); });
-    kit.button(p, x0 + width - 416, by, 90, 34, "Edit", kStylePlain,
-               [this, a, id] { open_party_form(*a, id, "", [this](std::int64_t) { loaded = false; }, 0); });
-    kit.button(p, x0 + width - 318, by, 130, 34, "Statement", kStyleAccentOutline,
-               [a, id] { open_mreport(*a, card_query(*a, "ledger", id)); });
-    kit.button(p, x0 + width - 180, by, 140, 34, b < 0 ? "Payment-Out" : "Payment-In", kStylePrimary,
-               [a, id, b] { new_money(*a, b < 0 ? "out" : "in", 0, id); });
+    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
+    const std::function<void()> actions[5] = {
+        [a, id, name, phone, b] { share_ledger(*a, id, name, phone, b); },
+        [a, name, phone, b] { share_whatsapp(*a, phone, reminder_message(name, a->books.company.name, b), ""); },
+        [this, a, id] { open_party_form(*a, id, "", [this](std::int64_t) { loaded = false; }, 0); },
+        [a, id] { open_mreport(*a, card_query(*a, "ledger", id)); },
+        [a, id, b] { new_money(*a, b < 0 ? "out" : "in", 0, id); },
+    };
+    // A panel too narrow for the row as placed from the right edge (it would
+    // start left of the card) gets the row from the card's inside edge, the
+    // buttons sharing its width in their proportions.
+    const int row_start = x0 + width - kPartyButtons[0].from_right;
+    const bool squeeze = row_start < x0 + 416;
+    const int natural = kPartyButtons[0].from_right - 40 - 4 * kButtonGap;
+    const int room = width - 456 - 4 * kButtonGap;
+    int bx = x0 + 416;
+    for (int i = 0; i < 5; ++i) {
+        const PartyButton& pb = kPartyButtons[i];
+        const int bw = squeeze ? pb.width * room / natural : pb.width;
+        const int left = squeeze ? bx : x0 + width - pb.from_right;
+        kit.button(p, left, by, bw, 34, captions[i], pb.style, actions[i]);
+        bx += bw + kButtonGap;
+    }
 
     std::string contact;
     if (!info.phone.empty()) contact += "Phone: " + info.phone + "     ";
@@ -194,7 +242,7 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
     else
         cols = {{"Date", 96, 'l'},     {"Type", 0, 'l'},      {"No.", 70, 'l'},
                 {"Total", 130, 'r'},   {"Pending", 120, 'r'}, {"Status", 96, 'l'}};
-    fit_columns(cols, w - 20);
+    fit_txn_columns(cols, w - 20);
     draw_header(p, x + 10, y + 40, cols);
 
     const int count = static_cast<int>(rows.size());

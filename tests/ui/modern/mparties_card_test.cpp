@@ -142,6 +142,28 @@ TEST_F(PartyCard, NarrowLayoutBelowNineHundredSixtyPixels) {
     }
 }
 
+// Below about 1106 pixels of content (the 1280-pixel window among them) the
+// button row placed from the right edge would start over the list card: it
+// then starts inside the party's card and its buttons share the width.
+TEST_F(PartyCard, NarrowPanelsKeepTheButtonsInsideTheCard) {
+    mui::Master* m = show("parties");
+    ASSERT_TRUE(m);
+    for (const int width : {1048, 900, 1105, 1106}) {
+        SCOPED_TRACE(width);
+        plat::Canvas canvas(width, 800);
+        Painter p(canvas, 1.0);
+        m->kit.targets.clear();
+        m->draw(p, plat::Rect{0, 0, width, 800});
+        std::vector<const mui::Target*> row;
+        for (const mui::Target& t : m->kit.targets)
+            if (t.y0 == 112 && t.y1 == 146) row.push_back(&t);
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_GE(row.front()->x0, 416);
+        EXPECT_LE(row.back()->x1, width - 40);
+        for (std::size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i]->x0, row[i - 1]->x1);
+    }
+}
+
 TEST_F(PartyCard, MessagesSayTheBalanceInWords) {
     struct Case {
         std::int64_t b;
