@@ -48,6 +48,7 @@ public:
     ScreenStatements(const ScreenStatements&) = delete;
     ScreenStatements& operator=(const ScreenStatements&) = delete;
     int count() const { return static_cast<int>(seen_.size()); }
+    const std::vector<std::string>& statements() const { return seen_; }
     // The statements seen so far, one a line.
     std::string list() const {
         std::string out;

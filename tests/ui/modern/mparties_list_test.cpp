@@ -4,6 +4,7 @@
 // statement (the search keys are kept lower-cased, the party read once per
 // selection).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -165,6 +166,35 @@ TEST_F(PartiesList, FramesRunNoStatementOnceThePartyIsRead) {
     h.repaint();
     h.repaint();
     EXPECT_EQ(count.count(), first) << "and only once";
+}
+
+// Looking through parties and items writes nothing of the company's data;
+// the only writes are the stock walk's month-end memo (stock_edges), which
+// the books keep for themselves.
+TEST_F(PartiesList, ViewingWritesNothing) {
+    sqlite3* db = h.app().books.db.handle();
+    ScreenStatements seen(db);
+    mui::Master* m = show("parties");
+    ASSERT_TRUE(m);
+    for (const std::int64_t id : {asha, bharat, chetan}) {
+        m->selected = id;
+        h.repaint();
+    }
+    m = show("items");
+    ASSERT_TRUE(m);
+    for (const std::int64_t id : {widget, fitting, bolt}) {
+        m->selected = id;
+        h.repaint();
+    }
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    for (const std::string& sql : seen.statements()) {
+        const std::string head = sql.substr(0, sql.find_first_of(" ("));
+        const bool write = head == "INSERT" || head == "UPDATE" || head == "DELETE" || head == "REPLACE";
+        if (write) {
+            EXPECT_NE(sql.find("stock_edges"), std::string::npos) << sql;
+        }
+    }
 }
 
 }  // namespace
