@@ -116,8 +116,7 @@ TEST_F(PartyCard, BalanceWordsButtonsAndDetailsFollowTheParty) {
     ASSERT_TRUE(m);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m->selected = c.party;
-        h.repaint();
+        choose(*m, c.party);
         EXPECT_TRUE(drawn(c.words));
         EXPECT_TRUE(drawn(c.payment));
         for (const std::string& line : c.lines) EXPECT_TRUE(drawn(line)) << line;
@@ -190,7 +189,7 @@ TEST_F(PartyCard, MessagesSayTheBalanceInWords) {
 TEST_F(PartyCard, WhatsAppSendsTheReminderForTheCardsBalance) {
     mui::Master* m = show("parties");
     ASSERT_TRUE(m);
-    ASSERT_TRUE(click_drawn("WhatsApp"));
+    ASSERT_TRUE(click_caption("WhatsApp"));
     ASSERT_EQ(h.platform().opened().size(), 1u) << h.status();
     const std::string link = h.platform().opened()[0];
     EXPECT_NE(link.find("phone=919822012345&"), std::string::npos) << link;
@@ -214,7 +213,7 @@ TEST_F(PartyCard, ShareLedgerNeedsTheRightToViewReports) {
         log_in_with(c.rights);
         mui::Master* m = show("parties");
         ASSERT_TRUE(m) << "the parties section needs no right";
-        ASSERT_TRUE(click_drawn("Share Ledger"));
+        ASSERT_TRUE(click_caption("Share Ledger"));
         if (c.shared) {
             EXPECT_EQ(h.platform().opened().size(), opened_before + 1) << h.status();
             EXPECT_NE(h.platform().clipboard_uri_list().find("Ledger_Asha_Traders"), std::string::npos)
@@ -230,22 +229,24 @@ TEST_F(PartyCard, ShareLedgerNeedsTheRightToViewReports) {
 TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
     struct Case {
         const char* caption;
-        bool first;  // the button, drawn before the transactions' cells
+        std::int64_t party;  // whose card (the settled one has no rows to click by mistake)
         const char* status;
     };
     // Joins of other parts of the program: while they are not built they
-    // say so; each is reached from its button.
+    // say so; each is reached from its button or row.
     const Case cases[] = {
-        {"Payment-In", true, "The payment form is not available in this build yet"},
-        {"Statement", true, "The Modern report viewer is not available in this build yet"},
-        {"Import Excel", true, "The Excel import is not available in this build yet"},
-        {"Excel template", true, "The Excel template is not available in this build yet"},
-        {"Sale", false, "The voucher viewer is not available in this build yet"},
+        {"Payment-In", chetan, "The payment form is not available in this build yet"},
+        {"Statement", chetan, "The Modern report viewer is not available in this build yet"},
+        {"Import Excel", chetan, "The Excel import is not available in this build yet"},
+        {"Excel template", chetan, "The Excel template is not available in this build yet"},
+        {"Sale", asha, "The voucher viewer is not available in this build yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        show("parties");
-        ASSERT_TRUE(click_drawn(c.caption, c.first));
+        mui::Master* m = show("parties");
+        ASSERT_TRUE(m);
+        choose(*m, c.party);
+        ASSERT_TRUE(click_caption(c.caption));
         EXPECT_EQ(h.status(), c.status);
     }
 }
@@ -254,7 +255,7 @@ TEST_F(PartyCard, ImportExcelNeedsTheImportRight) {
     log_in_with({"view_reports", "masters"});
     mui::Master* m = show("parties");
     ASSERT_TRUE(m);
-    ASSERT_TRUE(click_drawn("Import Excel"));
+    ASSERT_TRUE(click_caption("Import Excel"));
     EXPECT_EQ(h.status(), "Your role cannot import data");
     EXPECT_TRUE(h.status_error());
 }

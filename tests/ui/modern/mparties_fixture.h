@@ -4,11 +4,10 @@
 // supplier we owe, one settled), goods, a service and an item below its
 // reorder level, a purchase, a sale paid in part, a quick payment in and a
 // classic journal between two parties. Shown in the Modern mode at
-// 1280 x 800 with the working date fixed.
+// 1280 x 800 with the working date fixed, over the master forms' company.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "quick/save_doc.h"
 #include "tests/support/app_harness.h"
 #include "tests/ui/modern/modern_fixture.h"
+#include "tests/ui/modern/party_fixture.h"
 #include "ui/modern/master.h"
 
 namespace mparties_test {
@@ -61,19 +61,14 @@ private:
     std::vector<std::string> seen_;
 };
 
-class PartiesCompany : public modern_test::ModernApp {
+class PartiesCompany : public mparty_test::MasterForms {
 protected:
     std::int64_t asha = 0, bharat = 0, chetan = 0;        // parties
     std::int64_t widget = 0, fitting = 0, bolt = 0;       // items
     std::int64_t purchase = 0, sale = 0, receipt = 0, journal = 0;
 
     void SetUp() override {
-        open_company();
-        CompanyInfo info = books().company;
-        info.state = "Maharashtra";
-        books().save_company(info);
-        books().rights_check = [this](const std::string& right) { h.app().require_right(right); };
-
+        MasterForms::SetUp();
         asha = party("Asha Traders", "98220 12345", "27AAPFU0939F1ZV", "asha@example.com", "12 MG Road, Pune",
                      100000);
         bharat = party("Bharat Supplies", "", "27AABCB1234C1ZE", "", "", 0);
@@ -92,8 +87,6 @@ protected:
         receipt = quick::save_money(books(), m);
         journal = journal_between(asha, bharat, 25000, 20260612);
     }
-
-    Books& books() { return h.app().books; }
 
     std::int64_t party(const std::string& name, const std::string& phone, const std::string& gstin,
                        const std::string& email, const std::string& address, std::int64_t opening) {
@@ -158,20 +151,10 @@ protected:
         return h.top<mui::Master>();
     }
 
-    // Clicks the middle of the last (or first) drawn text that reads
-    // `caption`; false when none was drawn.
-    bool click_drawn(const std::string& caption, bool first = false) {
+    // Chooses the record and paints.
+    void choose(mui::Master& m, std::int64_t id) {
+        m.selected = id;
         h.repaint();
-        auto items = h.drawn_text_items();
-        if (!first) std::reverse(items.begin(), items.end());
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            if (it->kind != plat::TraceItem::Text || it->text != caption) continue;
-            const double s = h.app().scale;
-            h.click(static_cast<int>((it->rect.x1 + it->rect.x2) / 2 / s),
-                    static_cast<int>((it->rect.y1 + it->rect.y2) / 2 / s));
-            return true;
-        }
-        return false;
     }
 
     // The drawn texts of the last frame, in drawing order.

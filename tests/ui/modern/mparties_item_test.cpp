@@ -41,8 +41,7 @@ TEST_F(ItemCard, FiguresOfGoodsAndServices) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m->selected = c.id;
-        h.repaint();
+        choose(*m, c.id);
         for (const std::string& t : c.texts) EXPECT_TRUE(drawn(t)) << t;
     }
     // In the list: the item at or below its reorder level in the bad colour.
@@ -58,8 +57,7 @@ TEST_F(ItemCard, TransactionsAreTheWholeListsRowsOfTheItemsVouchers) {
     doc(quick::kPurchaseReturn, bharat, {{widget, 1, 300}}, 20260613, 0);
     mui::Master* m = show("items");
     ASSERT_TRUE(m);
-    m->selected = widget;
-    h.repaint();
+    choose(*m, widget);
     ASSERT_EQ(m->txns_for, widget);
 
     std::vector<std::int64_t> ids;
@@ -95,8 +93,7 @@ TEST_F(ItemCard, OnlyTheSixtyNewestVouchers) {
     for (int i = 0; i < 62; ++i) doc(quick::kSale, chetan, {{bolt, 0.01, 5}}, 20260401 + i % 28, 0);
     mui::Master* m = show("items");
     ASSERT_TRUE(m);
-    m->selected = bolt;
-    h.repaint();
+    choose(*m, bolt);
     EXPECT_EQ(m->txns.size(), 60u);
     EXPECT_NE(m->txns.back().id, purchase) << "the oldest voucher is left out";
     EXPECT_TRUE(h.drawn_text_contains(" of 60  (PgUp / PgDn, or the wheel over the list)"));
@@ -107,9 +104,9 @@ TEST_F(ItemCard, OnlyTheSixtyNewestVouchers) {
 TEST_F(ItemCard, ButtonsOpenTheFormAndTheStockReport) {
     mui::Master* m = show("items");
     ASSERT_TRUE(m);
-    ASSERT_TRUE(click_drawn("Stock report"));
+    ASSERT_TRUE(click_caption("Stock report"));
     EXPECT_EQ(h.status(), "The Modern report viewer is not available in this build yet");
-    ASSERT_TRUE(click_drawn("Edit"));
+    ASSERT_TRUE(click_caption("Edit"));
     EXPECT_FALSE(h.top<mui::Master>()) << "the item form is open";
 }
 

@@ -177,14 +177,12 @@ TEST_F(PartiesList, ViewingWritesNothing) {
     mui::Master* m = show("parties");
     ASSERT_TRUE(m);
     for (const std::int64_t id : {asha, bharat, chetan}) {
-        m->selected = id;
-        h.repaint();
+        choose(*m, id);
     }
     m = show("items");
     ASSERT_TRUE(m);
     for (const std::int64_t id : {widget, fitting, bolt}) {
-        m->selected = id;
-        h.repaint();
+        choose(*m, id);
     }
     h.press(plat::VK_F5, false, true);
     h.repaint();

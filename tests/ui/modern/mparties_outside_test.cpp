@@ -74,8 +74,7 @@ TEST_F(PartiesOutside, RunningBalancesEqualHledgersRegister) {
     ASSERT_TRUE(m);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m->selected = c.party;
-        h.repaint();
+        choose(*m, c.party);
         ASSERT_EQ(m->txns_for, c.party);
         const std::string account = rt::account_of(books(), c.party);
         const testsupport::CommandRun run =
@@ -112,7 +111,7 @@ TEST_F(PartiesOutside, SharedLedgerPdfPassesQpdfAndShowsPartyAndBalance) {
     for (const char* tool : {"qpdf", "pdftotext", "pdftoppm", "tesseract"})
         if (!testsupport::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
     show("parties");
-    ASSERT_TRUE(click_drawn("Share Ledger"));
+    ASSERT_TRUE(click_caption("Share Ledger"));
     const std::string uri = h.platform().clipboard_uri_list();
     ASSERT_EQ(uri.rfind("file://", 0), 0u) << h.status();
     const std::string path = uri.substr(7, uri.find("\r\n") - 7);
@@ -161,7 +160,7 @@ TEST_F(PartiesOutside, ReminderLinkDecodesToTheMessage) {
         SCOPED_TRACE(c.name);
         m->selected = c.party;
         const std::size_t before = h.platform().opened().size();
-        ASSERT_TRUE(click_drawn("WhatsApp"));
+        ASSERT_TRUE(click_caption("WhatsApp"));
         ASSERT_EQ(h.platform().opened().size(), before + 1);
         testsupport::write_file(dir.str("link.txt"), h.platform().opened().back());
         const testsupport::CommandRun run =
