@@ -98,11 +98,21 @@ ReportScreen::ReportScreen(App& a, RQuery q) : query(std::move(q)) {
     query.detailed = false;
 }
 
+ModernReportScreen& modern_report_screen() {
+    static ModernReportScreen viewer;
+    return viewer;
+}
+
 std::unique_ptr<Screen> make_report_screen(App& app, RQuery q) {
     if (!app.has_right("view_reports")) {
         app.show_message(kNoReportRight, true);
         return nullptr;
     }
+    // The Modern viewer answers the Modern mode's screens; the keyboard mode's
+    // screens (and the classic report screen's own drill-downs) keep theirs.
+    Screen* asking = app.top_screen();
+    if (!app.classic_mode && modern_report_screen() && (!asking || asking->is_modern()))
+        return modern_report_screen()(app, q);
     return std::make_unique<ReportScreen>(app, std::move(q));
 }
 

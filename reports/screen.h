@@ -6,6 +6,7 @@
 // return to the corrections it counts. Selected and hidden lines are kept by what
 // the row is (its link, or its text when it has none), so a rebuild never
 // shifts them onto other rows.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,9 +83,15 @@ private:
     bool allowed();
 };
 
-// classic_report_screen: the screen for a query; a zero from or to becomes the
-// App's working period.
+// The screen for a query: the classic report screen (a zero from or to
+// becomes the App's working period) in the keyboard mode, or the viewer the
+// Modern mode installs in modern_report_screen when the App is in that mode;
+// null (after the refusal) for a role that may not view reports.
 std::unique_ptr<Screen> make_report_screen(App& app, RQuery q);
+// The Modern mode's report viewer, set by that module's install; empty: the
+// classic screen in both modes.
+using ModernReportScreen = std::function<std::unique_ptr<Screen>(App&, const RQuery&)>;
+ModernReportScreen& modern_report_screen();
 // Follows a row link from a report: a voucher, a master form or a new report.
 void open_report_link(App& app, const RQuery& current, const std::string& link);
 // The day book of one voucher type at the month of its last voucher.

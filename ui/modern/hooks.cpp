@@ -3,6 +3,7 @@
 #include "ui/modern/hooks.h"
 
 #include "app/app.h"
+#include "quick/labels.h"
 
 namespace mui {
 
@@ -30,7 +31,11 @@ void new_journal(App& app, bool transfer, std::int64_t id) {
     not_available(app, transfer ? "The transfer form" : "The journal form");
 }
 
+// A new bill or a quick expense or asset bill opens the expense form; any
+// other voucher is a payment against an expense head, which the payment
+// form edits.
 void open_expense(App& app, bool asset, std::int64_t id) {
+    if (id != 0 && !quick::is_expense_bill(app.books, id)) return new_money(app, "expense", id, 0);
     if (hooks().open_expense) return hooks().open_expense(app, asset, id);
     not_available(app, asset ? "The asset bill form" : "The expense form");
 }

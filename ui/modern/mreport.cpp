@@ -1,18 +1,52 @@
-// The Modern report viewer.
+// The Modern report viewer: running the report (in steps behind the progress
+// screen for a large company's statements), the rows kept per search and
+// level, the header, cards and rows, the keys, the wheel and the links.
 #include "ui/modern/mreport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <utility>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "books/books.h"
+#include "foundation/util.h"
+#include "gst/marks_form.h"
+#include "print/reports/report_export.h"
+#include "print/reports/report_print.h"
+#include "reports/dashboard.h"
+#include "reports/lists_flows.h"
+#include "reports/screen.h"
+#include "reports/statement_steps.h"
+#include "reports/stock_reports.h"
 #include "ui/modern/helpers.h"
-#include "ui/modern/hooks.h"
-#include "ui/modern/screen.h"
+#include "ui/modern/look.h"
+#include "ui/modern/openers.h"
+#include "ui/modern/viewer.h"
 
 namespace mui {
 
-std::unique_ptr<MScreen> make_mreport(App& app, const reports::RQuery&) {
-    not_available(app, "The Modern report viewer");
-    return nullptr;
+namespace {
+
+constexpr int kCardRowH = 32;  // one row of a card, divider included
+constexpr int kPageRows = 12;  // Page Up and Page Down
+constexpr int kWheelRows = 3;
+
+bool plain(const Key& k) { return !k.ctrl && !k.alt; }
+
+// A section's text with the search's folding: ASCII letters lower-cased.
+std::string fold(std::string text) { return lower(std::move(text)); }
+
+}  // namespace
+
+std::unique_ptr<MScreen> make_mreport(App& app, const reports::RQuery& q) {
+    if (!app.has_right("view_reports")) {
+        app.show_message(reports::kNoReportRight, true);
+        return nullptr;
+    }
+    return std::make_unique<MReport>(app, q);
 }
 
 reports::RQuery card_query(App& app, const std::string& key, std::int64_t id) {
@@ -26,6 +60,515 @@ reports::RQuery card_query(App& app, const std::string& key, std::int64_t id) {
 
 void open_mreport(App& app, const reports::RQuery& q) {
     if (auto s = make_mreport(app, q)) app.push(std::move(s));
+}
+
+void install_report_viewer() {
+    reports::modern_report_screen() = [](App& app, const reports::RQuery& q) -> std::unique_ptr<Screen> {
+        return make_mreport(app, q);
+    };
+}
+
+// ---- construction and loading ------------------------------------------------
+
+MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
+    attach(app);
+    // A request without dates is for the App's working period.
+    if (query.from == 0) query.from = app.period_from;
+    if (query.to == 0) query.to = app.period_to;
+    add_fields();
+    // A large company's statements may need their figures worked out in
+    // steps, which only start once the viewer is on the screen stack: its
+    // first paint runs them.
+    if (large_company())
+        title_text = reports::report_title(query.key);
+    else
+        load();
+}
+
+MReport::~MReport() { *alive_ = false; }
+
+void MReport::add_fields() {
+    Field period;
+    period.key = "period";
+    period.label = "Period";
+    period.kind = FK_LIST;
+    period.text = "Custom";
+    period.panel = false;
+    period.options = [] {
+        std::vector<Option> out = period_options();
+        Option custom;
+        custom.label = "Custom";
+        out.push_back(custom);
+        return out;
+    };
+    period.on_change = [this](Field&) { period_picked(); };
+    kit.fields.push_back(std::move(period));
+
+    for (const bool from : {true, false}) {
+        Field f;
+        f.key = from ? "from" : "to";
+        f.label = from ? "From" : "To";
+        f.kind = FK_DATE;
+        f.text = date_text(from ? query.from : query.to);
+        f.on_change = [this, from](Field&) { date_typed(from); };
+        kit.fields.push_back(std::move(f));
+    }
+
+    Field search;
+    search.key = "q";
+    search.label = "Search";
+    search.placeholder = "Search in the report";
+    search.on_change = [this](Field&) {
+        selected = -1;
+        top_row = 0;
+    };
+    kit.fields.push_back(std::move(search));
+}
+
+bool MReport::large_company() {
+    const std::int64_t lines = std::min(reports::statement_step_lines(), reports::stock_step_lines());
+    return reports::item_line_count(app->books) >= lines;
+}
+
+void MReport::load() {
+    App& a = *app;
+    loaded = true;  // also after a failure: a failing report is not retried at every paint
+    ++generation_;
+    ++runs;
+    // A large company's figures are worked out in steps behind the progress
+    // screen first (it goes on top, so only while the viewer is the top);
+    // the App refreshes the viewer when the run ends, and the next paint
+    // builds the report from the figures then remembered.
+    if (a.top_screen() == this) {
+        std::weak_ptr<bool> alive = alive_;
+        const auto again = [this, alive] {
+            if (auto p = alive.lock(); p && *p) loaded = false;
+        };
+        const auto stopped = [this, alive](const std::string& message) {
+            if (auto p = alive.lock(); !p || !*p) return;
+            table.notes.clear();
+            kit.error = message;
+            loaded = true;  // the user stopped it: Alt+F5 starts again
+        };
+        if (reports::prepare_report(a, query, again, stopped) ||
+            reports::prepare_stock_report(a, query, again, stopped) ||
+            reports::prepare_flow_report(a, query, again, stopped) ||
+            reports::prepare_statement_report(a, query, again, stopped)) {
+            table = reports::RTable();
+            table.title = reports::report_title(query.key);
+            table.notes.push_back("Working out the figures...");
+            title_text = table.title;
+            clear_rows();
+            return;
+        }
+    }
+    try {
+        table = reports::run_report(a.books, query);
+        kit.error.clear();
+    } catch (const std::exception& e) {
+        table = reports::RTable();
+        table.title = "Report";
+        kit.error = e.what();
+    }
+    title_text = table.title.empty() ? "Report" : table.title;
+    clear_rows();
+}
+
+void MReport::clear_rows() {
+    max_level_ = 0;
+    for (const reports::RSection& s : table.sections)
+        for (const reports::RRow& r : s.rows) max_level_ = std::max(max_level_, r.level);
+    kept_ = Kept();
+    folded_.clear();
+    folded_generation_ = ~0ull;
+}
+
+// ---- the rows shown ------------------------------------------------------------
+
+const std::string& MReport::folded(std::size_t section, std::size_t row) {
+    if (folded_generation_ != generation_) {
+        folded_.assign(table.sections.size(), {});
+        for (std::size_t s = 0; s < table.sections.size(); ++s) {
+            const auto& rows = table.sections[s].rows;
+            folded_[s].reserve(rows.size());
+            for (const reports::RRow& r : rows) {
+                std::string joined;
+                for (const std::string& c : r.cells) {
+                    joined += fold(c);
+                    joined += '\0';
+                }
+                folded_[s].push_back(std::move(joined));
+            }
+        }
+        folded_generation_ = generation_;
+    }
+    return folded_[section][row];
+}
+
+const std::vector<VisibleRow>& MReport::visible_rows(int section) {
+    static const std::vector<VisibleRow> none;
+    if (section < 0 || static_cast<std::size_t>(section) >= table.sections.size()) return none;
+    const std::string search = fold(trim(kit.value("q")));
+    if (kept_.generation != generation_ || kept_.search != search || kept_.level != level ||
+        kept_.detailed != query.detailed) {
+        kept_.generation = generation_;
+        kept_.search = search;
+        kept_.level = level;
+        kept_.detailed = query.detailed;
+        kept_.rows.assign(table.sections.size(), {});
+        // A NUL in the search could match across two cells: nothing passes.
+        const bool impossible = search.find('\0') != std::string::npos;
+        for (std::size_t s = 0; s < table.sections.size(); ++s) {
+            const reports::RSection& sec = table.sections[s];
+            std::vector<VisibleRow>& out = kept_.rows[s];
+            const int si = static_cast<int>(s);
+            for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});
+            for (std::size_t i = 0; i < sec.rows.size(); ++i) {
+                const reports::RRow& r = sec.rows[i];
+                if (query.detailed && r.level >= level) continue;
+                if (!search.empty()) {
+                    if (impossible || r.cells.empty()) continue;
+                    if (folded(s, i).find(search) == std::string::npos) continue;
+                }
+                out.push_back({si, &r, 1});
+            }
+            if (sec.has_total) out.push_back({si, &sec.total, 2});
+            for (const reports::RRow& r : sec.tail) out.push_back({si, &r, 3});
+        }
+    }
+    return kept_.rows[static_cast<std::size_t>(section)];
+}
+
+// ---- fields ----------------------------------------------------------------------
+
+void MReport::period_picked() {
+    const std::string picked = kit.value("period");
+    if (picked == "Custom") return;
+    int from = 0, to = 0;
+    period_dates(*app, picked, from, to);
+    if (to > 90000000) to = std::max(default_date(*app), app->period_to);
+    query.from = from;
+    query.to = to;
+    if (Field* f = kit.find("from")) f->text = date_text(from);
+    if (Field* f = kit.find("to")) f->text = date_text(to);
+    loaded = false;
+}
+
+void MReport::date_typed(bool from) {
+    int& end = from ? query.from : query.to;
+    const int date = parse_date_text(kit.value(from ? "from" : "to"), end);
+    if (date == 0) return;
+    end = date;
+    if (Field* f = kit.find("period")) f->text = "Custom";
+    loaded = false;
+}
+
+void MReport::flip_detailed() {
+    query.detailed = !query.detailed;
+    level = 99;
+    loaded = false;
+}
+
+void MReport::level_step(int step) {
+    const int deepest = max_level_;
+    if (step > 0) {
+        if (level == 99) return;
+        level = std::min(level + 1, 99);
+        if (level > deepest) level = 99;
+    } else {
+        level = level == 99 ? std::max(deepest, 1) : std::max(level - 1, 1);
+    }
+}
+
+// ---- keys and wheel ----------------------------------------------------------------
+
+bool MReport::key(const Key& k) {
+    kit.app = app;
+    const bool list_field_open = kit.focused >= 0 && static_cast<std::size_t>(kit.focused) < kit.fields.size() &&
+                                 kit.fields[static_cast<std::size_t>(kit.focused)].kind == FK_LIST && kit.list_open;
+    if (!list_field_open && plain(k) && k.ch == 0 &&
+        (k.vk == plat::VK_UP || k.vk == plat::VK_DOWN || k.vk == plat::VK_PRIOR || k.vk == plat::VK_NEXT)) {
+        const bool to_rows = kit.focused < 0 || (static_cast<std::size_t>(kit.focused) < kit.fields.size() &&
+                                                 kit.fields[static_cast<std::size_t>(kit.focused)].key == "q");
+        if (to_rows) return on_key(k);
+    }
+    return MScreen::key(k);
+}
+
+bool MReport::on_key(const Key& k) {
+    if (table.sections.empty()) return false;
+    const int c = static_cast<int>(visible_rows(0).size());
+    const bool typed = k.vk == 0 && k.ch != 0;
+    if (typed) {
+        if ((k.ch == u'+' || k.ch == u'-') && query.detailed) {
+            level_step(k.ch == u'+' ? 1 : -1);
+            return true;
+        }
+        return false;
+    }
+    App& a = *app;
+    switch (k.vk) {
+    case plat::VK_DOWN:
+        if (!plain(k)) return false;
+        selected = std::min(selected + 1, c - 1);
+        return true;
+    case plat::VK_UP:
+        if (!plain(k)) return false;
+        selected = std::max(selected - 1, 0);
+        return true;
+    case plat::VK_NEXT:
+        if (!plain(k)) return false;
+        if (table.sections.size() > 1) top_row += kPageRows;
+        selected = std::min(selected + kPageRows, c - 1);
+        return true;
+    case plat::VK_PRIOR:
+        if (!plain(k)) return false;
+        if (table.sections.size() > 1) top_row = std::max(top_row - kPageRows, 0);
+        selected = std::max(selected - kPageRows, 0);
+        return true;
+    case plat::VK_ADD:
+    case plat::VK_SUBTRACT:
+        if (!plain(k) || !query.detailed) return false;
+        level_step(k.vk == plat::VK_ADD ? 1 : -1);
+        return true;
+    case plat::VK_RETURN:
+        if (!plain(k) || selected < 0 || selected >= c) return false;
+        open_row(visible_rows(0)[static_cast<std::size_t>(selected)].row->link);
+        return true;
+    case plat::VK_F2:
+        if (!plain(k)) return false;
+        kit.focus_key("from");
+        return true;
+    case plat::VK_F1:
+        if (!k.alt || k.ctrl) return false;
+        a.show_message(query.detailed ? "Condensed" : "Detailed - + / - : more / fewer levels");
+        flip_detailed();
+        return true;
+    case plat::VK_F5:
+        if (!k.alt || k.ctrl) return false;
+        loaded = false;
+        a.show_message("Refreshed");
+        return true;
+    case 'E':
+        if (!k.alt || k.ctrl) return false;
+        prt::export_report(a, table);
+        return true;
+    case 'P': {
+        if (!k.alt || k.ctrl) return false;
+        reports::ReportPrint request;
+        request.table = table;
+        prt::print_report(a, request);
+        return true;
+    }
+    case 'R':
+        if (!k.ctrl || k.alt) return false;
+        loaded = false;
+        a.show_message("Refreshed");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MReport::wheel(int delta) {
+    const int step = delta > 0 ? -kWheelRows : kWheelRows;
+    if (kit.list_open) {
+        kit.list_scroll = std::max(0, kit.list_scroll + step);
+        return true;
+    }
+    if (table.sections.size() == 1) {
+        const int last = std::max(0, static_cast<int>(visible_rows(0).size()) - 1);
+        selected = std::clamp((selected >= 0 ? selected : top_row) + step, 0, last);
+    }
+    top_row = std::max(0, top_row + step);
+    return true;
+}
+
+// ---- links ---------------------------------------------------------------------------
+
+void MReport::open_row(const std::string& link) {
+    if (link.empty()) return;
+    App& a = *app;
+    const std::size_t colon = link.find(':');
+    const std::string kind = link.substr(0, colon);
+    const std::int64_t id = colon == std::string::npos ? 0 : std::strtoll(link.c_str() + colon + 1, nullptr, 10);
+    if (kind == "voucher") {
+        quick::Txn row;
+        row.id = id;
+        open_voucher_modern(a, row);
+        return;
+    }
+    if (gst::open_tracker_line(a, link)) return;
+    if (kind == "lalter") {
+        if (a.books.is_party(id))
+            open_party_form(a, id, "", {}, 0);
+        else
+            a.show_message("Ledger details: Tally mode (Ctrl+Alt+T) > Alter");
+        return;
+    }
+    if (kind == "ialter") {
+        open_item_form(a, id, "", {});
+        return;
+    }
+    if (kind == "galter" || kind == "valter") return;
+    const reports::RQuery next = reports::parse_drill(query, link);
+    if (!next.key.empty()) open_mreport(a, next);
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+void MReport::draw_header(Painter& p, int x0, int width, int top) {
+    p.text(x0 + 20, top + 12, width - 460, 30, table.title, theme::text, 6);
+    const std::string extra = query.detailed ? "   |   Detailed (Alt+F1)  levels: + / -"
+                                             : "   |   Alt+F1: Detailed   Alt+F5: Refresh";
+    p.text(x0 + 20, top + 42, width - 460, 20, table.subtitle + extra, theme::muted, 2);
+
+    App* a = app;
+    kit.button(p, x0 + width - 140, top + 18, 120, 38, "Export", 1, [this, a] { prt::export_report(*a, table); });
+    kit.button(p, x0 + width - 270, top + 18, 120, 38, "Print", 3, [this, a] {
+        reports::ReportPrint request;
+        request.table = table;
+        prt::print_report(*a, request);
+    });
+    kit.button(p, x0 + width - 420, top + 18, 140, 38, query.detailed ? "Condensed" : "Detailed", 3,
+               [this] { flip_detailed(); });
+    const int deepest = max_level_;
+    if (query.detailed && deepest > 0) {
+        for (int i = 1; i <= deepest + 1; ++i) {
+            const bool all = i > deepest;
+            const int x = all ? width - 516 : width - 516 - 44 * deepest + 44 * (i - 1);
+            const int value = all ? 99 : i;
+            kit.button(p, x0 + x, top + 18, 40, 38, all ? "All" : std::to_string(i), level == value ? 0 : 3,
+                       [this, value] { level = value; });
+        }
+    }
+    kit.draw_field(p, "period", x0 + 20, top + 70, 190, 34);
+    kit.draw_field(p, "from", x0 + 226, top + 70, 140, 34);
+    kit.draw_field(p, "to", x0 + 382, top + 70, 140, 34);
+    kit.draw_field(p, "q", x0 + 538, top + 70, std::min(width - 558, 360), 34);
+}
+
+void MReport::draw(Painter& p, const plat::Rect& rc) {
+    // A large company's first run waits until the viewer is on top, where
+    // its steps can run behind the progress screen.
+    if (!loaded && (app->top_screen() == this || !large_company())) load();
+    const int x0 = rc.x1, width = rc.width(), top = rc.y1, bottom = rc.y2;
+    draw_header(p, x0, width, top);
+
+    int y0 = top + 140;
+    if (table.problem_count > 0) {
+        p.round_rect(x0 + 20, y0, width - 40, 36, 8, plat::rgb(255, 241, 214));
+        std::string text = std::to_string(table.problem_count) + " GST correction(s) needed before filing";
+        if (!table.problems.empty()) text += ": " + table.problems;
+        text += "  -  Reports > GST Corrections";
+        p.text(x0 + 34, y0, width - 68, 36, text, plat::rgb(180, 106, 0), 3);
+        y0 = top + 184;
+    }
+
+    const int s = static_cast<int>(table.sections.size());
+    if (s == 0) {
+        p.text(x0 + 20, y0 + 20, width - 40, 30, "Nothing to show", theme::faint, 5);
+    } else {
+        const int n = std::max(s, 1);
+        const int W = (width - 40 - 16 * (n - 1)) / n;
+        const int H = bottom - y0 - (table.notes.empty() ? 14 : 38);
+
+        // The rows that fit, from the first card (every card has the same).
+        const int h0 = table.sections[0].caption.empty() ? y0 + 8 : y0 + 38;
+        const int room = (y0 + H) - (h0 + 36);
+        const int fit = room > 71 ? (room - 8) / kCardRowH : 1;
+
+        // Scrolling and selection (the selection only in a one-section view).
+        int start = top_row;
+        if (s == 1) {
+            const int count = static_cast<int>(visible_rows(0).size());
+            if (selected >= 0) {
+                if (selected < start) start = selected;
+                if (selected >= start + fit) start = selected - fit + 1;
+            }
+            start = std::clamp(start, 0, std::max(0, count - fit));
+        } else {
+            int most = 0;
+            for (int k = 0; k < s; ++k) most = std::max(most, static_cast<int>(visible_rows(k).size()));
+            start = std::clamp(start, 0, std::max(0, most - fit));
+        }
+        top_row = start;
+
+        for (int k = 0; k < s; ++k) draw_card_rows(p, k, x0 + 20 + k * (W + 16), y0, W, H, start);
+        if (top_row > 0)
+            p.text(x0 + 20 + W - 20 - 200, y0 + 10, 200, 20, "scrolled - wheel / PgUp", theme::faint, 2, 'r');
+    }
+    if (!table.notes.empty()) p.text(x0 + 20, bottom - 34, width - 40, 22, table.notes.front(), theme::faint, 2);
+}
+
+void MReport::draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start) {
+    const reports::RSection& sec = table.sections[static_cast<std::size_t>(k)];
+    const bool single = table.sections.size() == 1;
+    draw_card(p, c, y0, W, H);
+    int h = y0 + 8;
+    if (!sec.caption.empty()) {
+        p.text(c + 16, y0 + 8, W - 32, 26, sec.caption, theme::text, 4);
+        h = y0 + 38;
+    }
+
+    // Column widths from the section's weights.
+    long long weights = 0;
+    for (int w : sec.widths) weights += w;
+    if (weights == 0) weights = 1;
+    std::vector<int> cols;
+    cols.reserve(sec.widths.size());
+    for (int w : sec.widths) cols.push_back(static_cast<int>(static_cast<long long>(w) * (W - 24) / weights));
+    const auto right = [&](std::size_t j) { return j < sec.align.size() && sec.align[j] == 'r'; };
+
+    p.fill(c + 1, h, W - 2, 32, theme::panel);
+    int x = c + 12;
+    for (std::size_t j = 0; j < cols.size() && j < sec.headers.size(); ++j) {
+        p.text(x + 6, h, cols[j] - 12, 32, sec.headers[j], theme::muted, 3, right(j) ? 'r' : 'l');
+        x += cols[j];
+    }
+
+    const int r0 = h + 36;
+    const int room = (y0 + H) - r0;
+    const int fit = room > 71 ? (room - 8) / kCardRowH : 1;
+    const std::vector<VisibleRow>& rows = visible_rows(k);
+    const int count = static_cast<int>(rows.size());
+    if (count == 0) {
+        p.text(c + 16, r0, W - 32, 30, "Nothing in this period", theme::faint, 5);
+        return;
+    }
+    int first = start;
+    if (first >= count) first = count - 1;
+
+    int y = r0;
+    for (int i = first; i < count && i - first < fit; ++i, y += kCardRowH) {
+        const VisibleRow& v = rows[static_cast<std::size_t>(i)];
+        const reports::RRow& r = *v.row;
+        const bool pointer = kit.mouse_x >= c + 6 && kit.mouse_x < c + W - 6 && kit.mouse_y >= y && kit.mouse_y < y + 30;
+        if (single && i == selected)
+            p.round_rect(c + 6, y, W - 12, 30, 5, theme::selection);
+        else if (pointer && !r.link.empty())
+            p.round_rect(c + 6, y, W - 12, 30, 5, theme::panel);
+        const bool strong = v.kind == 2 || r.band;
+        if (strong) p.hline(c + 10, c + W - 10, y, theme::border);
+        const int font = r.bold || strong ? 1 : r.italic ? 5 : 0;
+        int cx = c + 12;
+        for (std::size_t j = 0; j < r.cells.size() && j < cols.size(); ++j) {
+            const int indent = j == 0 ? 18 * r.level : 0;
+            const char letter = j < r.colours.size() ? r.colours[j] : ' ';
+            const std::uint32_t ink = letter == 'g' ? good_colour() : letter == 'r' ? bad_colour() : theme::text;
+            p.text(cx + indent + 6, y, cols[j] - indent - 12, 30, r.cells[j], ink, font, right(j) ? 'r' : 'l');
+            cx += cols[j];
+        }
+        if (!r.link.empty()) {
+            const std::string link = r.link;
+            const int index = i;
+            kit.add_target(c + 6, y, W - 12, 30, [this, single, index, link] {
+                if (single) selected = index;
+                open_row(link);
+            });
+        }
+        if (v.kind == 1) p.hline(c + 12, c + W - 12, y + 31, soft_line_colour());
+    }
 }
 
 }  // namespace mui

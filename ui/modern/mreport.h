@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reports/report.h"
+#include "ui/modern/screen.h"
 
 class App;
 
 namespace mui {
-
-class MScreen;
 
 // The viewer for a copy of the request, the report already run; null (with
 // the refusal shown) when the role may not view reports. The caller pushes it.
@@ -24,5 +24,75 @@ reports::RQuery card_query(App& app, const std::string& key, std::int64_t id);
 
 // make_mreport, pushed when it is made.
 void open_mreport(App& app, const reports::RQuery& q);
+
+// Lets the reports' make_report_screen answer the Modern mode with this viewer.
+void install_report_viewer();
+
+// One row the viewer shows: its section, the row in the viewer's table, and
+// its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.
+struct VisibleRow {
+    int section = 0;
+    const reports::RRow* row = nullptr;
+    int kind = 1;
+};
+
+class MReport : public MScreen {
+public:
+    MReport(App& app, const reports::RQuery& q);
+    ~MReport() override;
+
+    reports::RQuery query;  // what is shown; dates and detailed flag follow the fields and keys
+    reports::RTable table;  // the last run's result
+    bool loaded = false;    // table holds the result of query; else the next paint runs it
+    int selected = -1;      // entry of the first section's visible rows; -1 none
+    int top_row = 0;        // first visible-row entry drawn in each card
+    int level = 99;         // detailed mode: rows of this indent level or deeper are hidden; 99 all
+    int runs = 0;           // how many times the report was run (or its figures started in steps)
+
+    bool key(const Key& k) override;
+    void refresh() override { loaded = false; }
+    bool wheel(int delta) override;
+    void draw(Painter& p, const plat::Rect& rc) override;
+    bool on_key(const Key& k) override;
+
+    // Runs the report (behind the progress screen first when a large
+    // company's figures must be worked out in steps).
+    void load();
+    // The rows of a section passing the search and the level, kept until the
+    // table, the search text, the level or the detailed flag change.
+    const std::vector<VisibleRow>& visible_rows(int section);
+    // The deepest indent level of the ordinary rows; 0 when there are none.
+    int max_level() const { return max_level_; }
+    // Opens what a row's link stands for.
+    void open_row(const std::string& link);
+
+private:
+    void add_fields();
+    void period_picked();
+    void date_typed(bool from);
+    void flip_detailed();
+    void level_step(int step);
+    void clear_rows();
+    bool large_company();
+    // The lower-cased cells of every row, joined by NULs; made on the first
+    // search after a run.
+    const std::string& folded(std::size_t section, std::size_t row);
+    void draw_header(Painter& p, int x0, int width, int top);
+    void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
+
+    int max_level_ = 0;
+    std::uint64_t generation_ = 0;  // counts the runs: the kept rows belong to one
+    struct Kept {
+        std::uint64_t generation = ~0ull;
+        std::string search;
+        int level = -1;
+        bool detailed = false;
+        std::vector<std::vector<VisibleRow>> rows;
+    } kept_;
+    std::uint64_t folded_generation_ = ~0ull;
+    std::vector<std::vector<std::string>> folded_;
+    // Alive while the viewer is: the step run's callbacks check it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
 
 }  // namespace mui

@@ -15,6 +15,7 @@
 #include "tests/ui/modern/dims_fixture.h"
 #include "ui/classic/form_editor.h"
 #include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
 
 namespace mdims_test {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(DimsListTest, AllAsksUpToTheEndOfTheAppPeriodNotAnOpenEnd) {
     choose("period", "All");
     h.repaint();
     ASSERT_TRUE(click_text("P&L"));
-    auto* report = h.top<reports::ReportScreen>();
+    auto* report = h.top<mui::MReport>();  // the Modern mode opens its own viewer
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->query.from, 20260401);
     EXPECT_EQ(report->query.to, 20270331);
@@ -161,7 +162,7 @@ TEST_F(DimsListTest, PlaceReportsCarryTheRowAsTheirFilter) {
         choose("show", c.show);
         h.repaint();
         ASSERT_TRUE(click_in_row(c.row, c.button));
-        auto* report = h.top<reports::ReportScreen>();
+        auto* report = h.top<mui::MReport>();  // the Modern mode opens its own viewer
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->query.key, c.key);
         const std::int64_t own = std::string(c.row) == "Jaipur" ? jaipur : canal;
