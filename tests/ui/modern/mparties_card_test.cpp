@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/painter.h"
+#include "platform/keys.h"
 #include "platform/canvas.h"
 #include "quick/bills.h"
 #include "reports/screen.h"
 #include "tests/ui/modern/mparties_fixture.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/mreport.h"
 
 namespace mparties_test {
 namespace {
@@ -236,10 +238,10 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
     // say so; each is reached from its button or row.
     const Case cases[] = {
         {"Payment-In", chetan, "The payment form is not available in this build yet"},
-        {"Statement", chetan, "The Modern report viewer is not available in this build yet"},
         {"Import Excel", chetan, "The Excel import is not available in this build yet"},
         {"Excel template", chetan, "The Excel template is not available in this build yet"},
-        {"Sale", asha, "The voucher viewer is not available in this build yet"},
+        {"Sale", asha, "The document form is not available in this build yet"},
+        {"Journal", asha, "The journal form is not available in this build yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -249,6 +251,22 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
         ASSERT_TRUE(click_caption(c.caption));
         EXPECT_EQ(h.status(), c.status);
     }
+}
+
+// Statement opens the party's ledger in the Modern viewer, from the books'
+// beginning to the end of the App's period.
+TEST_F(PartyCard, StatementOpensTheLedgerInTheViewer) {
+    mui::Master* m = show("parties");
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(click_caption("Statement"));
+    auto* report = h.top<mui::MReport>();
+    ASSERT_TRUE(report) << h.status();
+    EXPECT_EQ(report->query.key, "ledger");
+    EXPECT_EQ(report->query.id, asha);
+    EXPECT_EQ(report->query.from, 20260401);
+    EXPECT_EQ(report->query.to, 20270331);
+    h.press(plat::VK_ESCAPE);
+    EXPECT_EQ(h.top<mui::Master>(), m);
 }
 
 TEST_F(PartyCard, ImportExcelNeedsTheImportRight) {

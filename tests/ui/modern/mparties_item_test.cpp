@@ -12,6 +12,7 @@
 #include "quick/bills.h"
 #include "tests/ui/modern/mparties_fixture.h"
 #include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
 
 namespace mparties_test {
 namespace {
@@ -105,7 +106,12 @@ TEST_F(ItemCard, ButtonsOpenTheFormAndTheStockReport) {
     mui::Master* m = show("items");
     ASSERT_TRUE(m);
     ASSERT_TRUE(click_caption("Stock report"));
-    EXPECT_EQ(h.status(), "The Modern report viewer is not available in this build yet");
+    auto* report = h.top<mui::MReport>();
+    ASSERT_TRUE(report) << h.status();
+    EXPECT_EQ(report->query.key, "item");
+    EXPECT_EQ(report->query.id, m->selected);
+    h.press(plat::VK_ESCAPE);
+    ASSERT_EQ(h.top<mui::Master>(), m);
     ASSERT_TRUE(click_caption("Edit"));
     EXPECT_FALSE(h.top<mui::Master>()) << "the item form is open";
 }
