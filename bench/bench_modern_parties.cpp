@@ -211,7 +211,7 @@ int main() {
     if (big_dir) {
         const CompanyCopy copy(kept_path(big_dir, "reports-big"));
         std::printf("Company of a million vouchers, %dx%d\n", kW, kH);
-        run_section(copy.path.string(), 20280331, false, "Parties", "party 12");
+        run_section(copy.path.string(), 20280331, false, "Parties", "ledger 12");
         run_section(copy.path.string(), 20280331, true, "Items", "item 12");
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <utility>
 #include <string>
 #include <unordered_map>
 
@@ -87,24 +88,18 @@ void name_quick_payments(Books& books, std::vector<quick::Txn>& rows) {
 
 std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
     const std::vector<ItemVoucher> vouchers = newest_item_vouchers(books, item, limit);
-    // The rows of a voucher do not depend on the rest of the list, so each is
-    // taken from the list of its own party (or, without one, of its own day)
-    // instead of from a list of every voucher of the books.
+    // The row of a voucher does not depend on the rest of the list: its paid
+    // state comes from the party's open bills, or (an account without bills)
+    // from the party's balance set against its newer vouchers, which a list
+    // from the voucher's own day still holds. So each row is taken from the
+    // list of its own day and party instead of a list of the whole books.
     const int first = books.company.books_from;
-    std::set<std::int64_t> parties;
-    std::set<int> days;
-    for (const ItemVoucher& v : vouchers) {
-        if (v.party != 0)
-            parties.insert(v.party);
-        else if (v.date >= first)
-            days.insert(v.date);
-    }
+    std::set<std::pair<int, std::int64_t>> lists;  // day, party (0: every party)
+    for (const ItemVoucher& v : vouchers)
+        if (v.date >= first) lists.emplace(v.date, v.party);
     std::unordered_map<std::int64_t, quick::Txn> rows;
-    const auto keep = [&rows](std::vector<quick::Txn> list) {
-        for (quick::Txn& t : list) rows.emplace(t.id, std::move(t));
-    };
-    for (const std::int64_t p : parties) keep(quick::txn_list(books, first, 99991231, "", p));
-    for (const int d : days) keep(quick::txn_list(books, d, d, "", 0));
+    for (const auto& [day, party] : lists)
+        for (quick::Txn& t : quick::txn_list(books, day, day, "", party)) rows.emplace(t.id, std::move(t));
     std::vector<quick::Txn> out;
     for (const ItemVoucher& v : vouchers)
         if (const auto it = rows.find(v.id); it != rows.end()) out.push_back(it->second);

@@ -53,9 +53,20 @@ TEST_F(ItemCard, FiguresOfGoodsAndServices) {
 // The rows the card lists are those the whole books' transaction list holds
 // for the item's vouchers, newest first, each voucher once.
 TEST_F(ItemCard, TransactionsAreTheWholeListsRowsOfTheItemsVouchers) {
-    // A third party's sale and a later purchase return.
+    // A third party's sale and a later purchase return; two sales to an
+    // account kept without bills, paid in part later (its newer sale is open
+    // first), and a sale before the books begin.
     doc(quick::kSale, chetan, {{widget, 1, 520}}, 20260611, 0);
     doc(quick::kPurchaseReturn, bharat, {{widget, 1, 300}}, 20260613, 0);
+    Ledger plain;
+    plain.name = "Kiran Counter";
+    plain.grp = books().group_by_name("Sundry Debtors")->id;
+    plain.state = "Maharashtra";
+    plain.billwise = false;
+    const std::int64_t kiran = books().save_ledger(plain);
+    doc(quick::kSale, kiran, {{widget, 1, 400}}, 20260520, 0);
+    doc(quick::kSale, kiran, {{widget, 1, 300}}, 20260525, 0);
+    journal_between(bharat, kiran, 60000, 20260605);
     mui::Master* m = show("items");
     ASSERT_TRUE(m);
     choose(*m, widget);
@@ -72,7 +83,7 @@ TEST_F(ItemCard, TransactionsAreTheWholeListsRowsOfTheItemsVouchers) {
     for (const std::int64_t id : ids)
         for (const quick::Txn& t : all)
             if (t.id == id) expected.push_back(t);
-    ASSERT_EQ(expected.size(), 4u) << "the sale of two lines counts once";
+    ASSERT_EQ(expected.size(), 6u) << "the sale of two lines counts once";
     ASSERT_EQ(m->txns.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -86,7 +97,7 @@ TEST_F(ItemCard, TransactionsAreTheWholeListsRowsOfTheItemsVouchers) {
         EXPECT_EQ(a.pending, b.pending);
         EXPECT_EQ(a.status, b.status);
     }
-    EXPECT_EQ(m->txns[3].id, purchase);
+    EXPECT_EQ(m->txns[5].id, purchase);
     EXPECT_TRUE(drawn("Partial")) << "the sale paid in part";
 }
 
