@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
+#include "ui/modern/money_form.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
@@ -137,6 +138,7 @@ bool modern_vkey(App& app, const Key& k) {
 
 void install() {
     hooks().section = make_section;
+    install_money_forms();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };

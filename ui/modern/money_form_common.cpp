@@ -1,0 +1,91 @@
+// The pieces the Modern money, journal and transfer forms share: strict
+// amounts, ledger balances, the journal and contra ledger lists, the delete
+// right and the payroll join of a salary payment.
+#include "ui/modern/money_form_common.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+#include "app/app.h"
+#include "books/books.h"
+#include "foundation/db.h"
+#include "quick/meta.h"
+#include "ui/modern/helpers.h"
+#include "ui/modern/payroll_join.h"
+
+namespace mui {
+
+std::int64_t typed_paise(std::string_view text) {
+    try {
+        return parse_paise(text);
+    } catch (const BadAmount&) {
+        throw std::runtime_error("Not a number: " + std::string(text));
+    }
+}
+
+std::int64_t all_dates_balance(Books& books, std::int64_t ledger) {
+    const LedgerTotals t = books.ledger_totals(ledger, books.company.books_from, 99991231);
+    // Each part lies far inside 64 bits (amounts are bounded at 10^15 paise),
+    // but a ledger's lifetime sums are not: work the balance out wide.
+    const __int128 sum = static_cast<__int128>(t.opening) + t.debit - t.credit;
+    constexpr __int128 kCap = 9'000'000'000'000'000'000LL;
+    return static_cast<std::int64_t>(sum > kCap ? kCap : sum < -kCap ? -kCap : sum);
+}
+
+std::vector<Option> journal_ledger_options(App& app, bool contra, bool with_employees) {
+    Books& books = app.books;
+    std::vector<Option> out;
+    if (contra) {
+        std::vector<std::int64_t> ids = quick::money_accounts(books);
+        if (with_employees)
+            for (std::int64_t e : quick::employees(books))
+                if (std::find(ids.begin(), ids.end(), e) == ids.end()) ids.push_back(e);
+        for (std::int64_t id : ids) {
+            Option o;
+            o.label = books.ledger_name(id);
+            o.hint = money_text(all_dates_balance(books, id), true);
+            o.id = id;
+            out.push_back(std::move(o));
+        }
+        return out;
+    }
+    out.reserve(books.ledgers.size());
+    for (const Ledger& l : books.ledgers) {
+        if (l.reserved && l.name != "Cash") continue;
+        Option o;
+        o.label = l.name;
+        if (const Group* g = books.group_by_id(l.grp)) o.hint = g->name;
+        o.keys = l.phone;
+        o.id = l.id;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+bool may_delete(App& app) {
+    if (app.has_right("delete_vouchers")) return true;
+    app.show_message("Your role cannot delete entries", true);
+    return false;
+}
+
+std::int64_t vtype_named(Books& books, const char* name) {
+    const VoucherType* t = books.vtype_by_name(name);
+    if (!t) throw std::runtime_error(std::string("Voucher type ") + name + " is missing");
+    return t->id;
+}
+
+std::int64_t bill_opened_by(Books& books, std::int64_t party, const std::string& name) {
+    db::Statement st(books.db, "SELECT MIN(voucher) FROM bills WHERE ledger=? AND name=? AND kind='New Ref'");
+    st.bind_int(party).bind_text(name);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
+void pay_salary(Books& books, const SalaryPayment& payment) {
+    (void)books;
+    (void)payment;
+    throw std::runtime_error(kPayrollMissing);
+}
+
+}  // namespace mui
