@@ -78,6 +78,11 @@ TEST_F(JournalFormTest, TheGridShowsTheLinesAndGrowsWithAPick) {
     pick(f, mui::row_key("l", 3), "State Bank");
     EXPECT_EQ(f.rows.size(), 5u);
     EXPECT_TRUE(f.changed);
+    // A debit that does not read is named on the totals line, not summed as
+    // whatever its first digits say.
+    f.kit.find(mui::row_key("dr", 0))->text = "1x00";
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Not a number: 1x00"));
 }
 
 TEST_F(JournalFormTest, SavesCheckTheRowsStrictly) {
