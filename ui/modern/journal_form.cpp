@@ -135,18 +135,7 @@ __int128 JournalForm::column_total(const char* prefix) {
 }
 
 bool JournalForm::on_key(const Key& k) {
-    if (k.ch != 0 || !k.ctrl || k.alt) return false;
-    if (k.vk == 'A' || k.vk == 'S') {
-        // In view mode nothing is saved: E or Enter starts editing first.
-        if (!kit.view) save_key(k);
-        return true;
-    }
-    if (k.vk == 'Q') {
-        changed = false;
-        close_self();
-        return true;
-    }
-    return false;
+    return entry_keys(*this, k);
 }
 
 void JournalForm::do_save() {
@@ -177,27 +166,14 @@ void JournalForm::do_save() {
                                      format_paise(clamp_sum(credit), false) + " are not equal");
         Voucher copy = v;
         books.save_voucher(copy);
-        changed = false;
-        close_self();
-        app->show_message(std::string(contra ? "Transfer" : "Journal") + " saved");
+        saved_and_closed(*this, std::string(contra ? "Transfer" : "Journal") + " saved");
     } catch (const std::exception& ex) {
-        kit.error = ex.what();
-        app->play_sound(1);
+        refuse_save(*this, ex);
     }
 }
 
 void JournalForm::confirm_delete() {
-    if (!may_delete(*app)) return;
-    app->confirm("Delete this voucher?", [this] {
-        try {
-            app->books.delete_voucher(voucher);
-            changed = false;
-            close_self();
-            app->show_message("Deleted");
-        } catch (const std::exception& ex) {
-            app->show_message(ex.what(), true);
-        }
-    });
+    delete_entry(*this, "Delete this voucher?", [this] { app->books.delete_voucher(voucher); });
 }
 
 void JournalForm::draw(Painter& p, const plat::Rect& rc) {

@@ -173,7 +173,8 @@ void MoneyForm::add_fields(const quick::Money& m) {
         party.open = [this](std::int64_t id) {
             open_party_form(*app, id, "", [this, id](std::int64_t) {
                 reload_lists();
-                facts_.id = -1;  // its phone or group may have changed
+                facts_.id = -1;  // its phone or group may have changed: read again now, not in a paint
+                facts();
                 Field* f = kit.find("party");
                 if (f && f->id == id) f->text = app->books.ledger_name(id);
             }, 0);
@@ -260,17 +261,19 @@ void MoneyForm::add_fields(const quick::Money& m) {
         }
         return staff_opts_;
     };
-    by.create = [this](const std::string& name) {
-        open_party_form(*app, 0, name, [this](std::int64_t id) {
-            reload_lists();
-            if (Field* f = kit.find("by")) {
-                f->id = id;
-                f->text = app->books.ledger_name(id);
-                kit.focus_key("by");
-                kit.move_focus(+1);
-            }
-            changed = true;
-        }, 2);
+    by.create = [this](const std::string& name) { open_party_form(*app, 0, name, take_new("by"), 2); };
+}
+
+SavedId MoneyForm::take_new(const std::string& key) {
+    return [this, key](std::int64_t id) {
+        reload_lists();
+        if (Field* f = kit.find(key)) {
+            f->id = id;
+            f->text = app->books.ledger_name(id);
+            kit.focus_key(key);
+            kit.move_focus(+1);
+        }
+        changed = true;
     };
 }
 
@@ -367,16 +370,7 @@ void MoneyForm::mode_changed() {
 
 void MoneyForm::create_account(const std::string& name) {
     const std::string mode = kit.value("mode");
-    SavedId done = [this](std::int64_t id) {
-        reload_lists();
-        if (Field* f = kit.find("ledger")) {
-            f->id = id;
-            f->text = app->books.ledger_name(id);
-            kit.focus_key("ledger");
-            kit.move_focus(+1);
-        }
-        changed = true;
-    };
+    SavedId done = take_new("ledger");
     if (mode == "Through staff")
         open_party_form(*app, 0, name, std::move(done), 3);
     else if (mode == "Cash")
@@ -413,17 +407,8 @@ const MoneyForm::PartyFacts& MoneyForm::facts() {
 // ---- keys ------------------------------------------------------------------------------
 
 bool MoneyForm::on_key(const Key& k) {
-    if (k.ch != 0) return false;
-    if (k.ctrl && !k.alt && (k.vk == 'A' || k.vk == 'S')) {
-        if (!kit.view) save_key(k);
-        return true;
-    }
-    if (k.ctrl && !k.alt && k.vk == 'Q') {
-        changed = false;
-        close_self();
-        return true;
-    }
-    if (k.vk == plat::VK_F12 && !k.ctrl && !k.alt) {
+    if (entry_keys(*this, k)) return true;
+    if (k.ch == 0 && k.vk == plat::VK_F12 && !k.ctrl && !k.alt) {
         open_config_form(*app, config_scope());
         return true;
     }
@@ -469,13 +454,9 @@ void MoneyForm::do_save() {
         sp.commit();
 
         app->last_entry_date = m.date == default_date(*app) ? 0 : m.date;
-        changed = false;
-        const std::string message = title_text + " of " + money_text(m.amount) + " saved";
-        close_self();
-        app->show_message(message);
+        saved_and_closed(*this, title_text + " of " + money_text(m.amount) + " saved");
     } catch (const std::exception& ex) {
-        kit.error = ex.what();
-        app->play_sound(1);
+        refuse_save(*this, ex);
     }
 }
 
@@ -510,33 +491,23 @@ void MoneyForm::save_salary(const quick::Money& m) {
         pay_salary(books, pay);
     }
     app->last_entry_date = m.date == default_date(*app) ? 0 : m.date;
-    changed = false;
     std::string message = "Salary paid to " + books.ledger_name(m.party) + ": " + money_text(m.amount);
     if (!months)
         message += " (as advance)";
     else if (remaining >= 1)
         message += ", " + money_text(remaining) + " as advance";
-    close_self();
-    app->show_message(message);
+    saved_and_closed(*this, message);
 }
 
 // ---- deleting, sharing -------------------------------------------------------------------
 
 void MoneyForm::confirm_delete() {
-    if (!may_delete(*app)) return;
-    app->confirm("Delete this " + title_text + "?", [this] {
-        try {
-            Books& books = app->books;
-            quick::Savepoint sp(books);
-            quick::drop_payment(books, voucher);
-            books.set_meta(qby_key(voucher), "");
-            sp.commit();
-            changed = false;
-            close_self();
-            app->show_message("Deleted");
-        } catch (const std::exception& ex) {
-            app->show_message(ex.what(), true);
-        }
+    delete_entry(*this, "Delete this " + title_text + "?", [this] {
+        Books& books = app->books;
+        quick::Savepoint sp(books);
+        quick::drop_payment(books, voucher);
+        books.set_meta(qby_key(voucher), "");
+        sp.commit();
     });
 }
 

@@ -9,6 +9,7 @@
 //   money_form_bills.cpp  the bills: loading, filling, sums, the allocations
 //                         a save collects, the summary line and the table
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ private:
     void mode_changed();
     void create_account(const std::string& name);
     void reload_lists();
+    // The saved callback of a master form opened from the list field `key`:
+    // the lists are read again, the field takes the new ledger, focus moves on.
+    std::function<void(std::int64_t)> take_new(const std::string& key);
     int bill_index(const std::string& name) const;
     int bill_field_index(std::size_t row);
     void save_salary(const quick::Money& m);

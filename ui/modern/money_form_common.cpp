@@ -14,6 +14,7 @@
 #include "quick/meta.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/payroll_join.h"
+#include "ui/modern/screen.h"
 
 namespace mui {
 
@@ -67,6 +68,45 @@ std::vector<Option> journal_ledger_options(App& app, bool contra, bool with_empl
 bool may_delete(App& app) {
     if (app.has_right("delete_vouchers")) return true;
     app.show_message("Your role cannot delete entries", true);
+    return false;
+}
+
+void delete_entry(MScreen& form, const std::string& question, std::function<void()> remove) {
+    App& app = *form.app;
+    if (!may_delete(app)) return;
+    app.confirm(question, [&form, &app, remove = std::move(remove)] {
+        try {
+            remove();
+            saved_and_closed(form, "Deleted");
+        } catch (const std::exception& ex) {
+            app.show_message(ex.what(), true);
+        }
+    });
+}
+
+void saved_and_closed(MScreen& form, const std::string& message) {
+    App& app = *form.app;
+    form.changed = false;
+    form.close_self();
+    app.show_message(message);
+}
+
+void refuse_save(MScreen& form, const std::exception& why) {
+    form.kit.error = why.what();
+    form.app->play_sound(1);
+}
+
+bool entry_keys(MScreen& form, const Key& k) {
+    if (k.ch != 0 || !k.ctrl || k.alt) return false;
+    if (k.vk == 'A' || k.vk == 'S') {
+        if (!form.kit.view) form.save_key(k);
+        return true;
+    }
+    if (k.vk == 'Q') {
+        form.changed = false;
+        form.close_self();
+        return true;
+    }
     return false;
 }
 

@@ -3,13 +3,17 @@
 // of a typed amount, a ledger's balance over all dates, the ledger choices of
 // a journal or contra, the delete right check and the payroll's salary join.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/modern/fields.h"
 
+#include <functional>
+
 class App;
+struct Key;
 class Books;
 
 namespace mui {
@@ -32,6 +36,24 @@ std::vector<Option> journal_ledger_options(App& app, bool contra, bool with_empl
 // False, with the error message "Your role cannot delete entries", when a
 // login is in force whose role lacks delete_vouchers.
 bool may_delete(App& app);
+
+class MScreen;
+
+// The Delete button of a saved entry: may_delete, then the question; Yes
+// runs `remove`, closes the form and says "Deleted"; a failure is shown as
+// an error message and the form stays.
+void delete_entry(MScreen& form, const std::string& question, std::function<void()> remove);
+
+// The end of a good save: the form unchanged and closed, then the message.
+void saved_and_closed(MScreen& form, const std::string& message);
+
+// A refused save: the message on the form's error line and the warning sound.
+void refuse_save(MScreen& form, const std::exception& why);
+
+// The entry forms' own keys: Ctrl+A or Ctrl+S (without Alt) commit the
+// focused field and save, and do nothing in view mode (E starts editing
+// first); Ctrl+Q closes without asking. True when the key was one of them.
+bool entry_keys(MScreen& form, const Key& k);
 
 // The voucher type id of the name; throws "Voucher type <name> is missing".
 std::int64_t vtype_named(Books& books, const char* name);

@@ -120,17 +120,7 @@ void TransferForm::create(const std::string& key, const std::string& name) {
 }
 
 bool TransferForm::on_key(const Key& k) {
-    if (k.ch != 0 || !k.ctrl || k.alt) return false;
-    if (k.vk == 'A' || k.vk == 'S') {
-        if (!kit.view) save_key(k);
-        return true;
-    }
-    if (k.vk == 'Q') {
-        changed = false;
-        close_self();
-        return true;
-    }
-    return false;
+    return entry_keys(*this, k);
 }
 
 void TransferForm::do_save() {
@@ -185,29 +175,15 @@ void TransferForm::do_save() {
         if (replaced) voucher = 0;
 
         app->last_entry_date = v.date == default_date(*app) ? 0 : v.date;
-        changed = false;
-        const std::string message = std::string(contra ? "Transfer" : "Journal") + " saved: " +
-                                    books.ledger_name(from_id) + " to " + books.ledger_name(to_id);
-        close_self();
-        app->show_message(message);
+        saved_and_closed(*this, std::string(contra ? "Transfer" : "Journal") + " saved: " +
+                                    books.ledger_name(from_id) + " to " + books.ledger_name(to_id));
     } catch (const std::exception& ex) {
-        kit.error = ex.what();
-        app->play_sound(1);
+        refuse_save(*this, ex);
     }
 }
 
 void TransferForm::confirm_delete() {
-    if (!may_delete(*app)) return;
-    app->confirm("Delete this entry?", [this] {
-        try {
-            app->books.delete_voucher(voucher);
-            changed = false;
-            close_self();
-            app->show_message("Deleted");
-        } catch (const std::exception& ex) {
-            app->show_message(ex.what(), true);
-        }
-    });
+    delete_entry(*this, "Delete this entry?", [this] { app->books.delete_voucher(voucher); });
 }
 
 void TransferForm::draw(Painter& p, const plat::Rect& rc) {

@@ -87,6 +87,28 @@ TEST_F(MoneyFormTest, TheAmountFollowsTheBillsPickedWithEnterAndSpace) {
     key_on_bill(f, "S-1", true);
     EXPECT_EQ(f.kit.value("al_S-1"), "");
     EXPECT_TRUE(f.changed);
+
+    // With the amount blank, a click on a bill's row fills it and the amount
+    // follows; a second click clears it.
+    f.kit.find("amount")->text.clear();
+    f.kit.focus(-1);
+    f.first_row = 0;
+    h.repaint();
+    const App& a = h.app();
+    const auto click_row = [&](const char* label) {
+        for (const plat::TraceItem& t : h.drawn_text_items())
+            if (t.kind == plat::TraceItem::Text && t.text == label) {
+                h.click(static_cast<int>(t.rect.x1 / a.scale) + 5, static_cast<int>((t.rect.y1 + t.rect.y2) / 2 / a.scale));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(click_row("Sale S-2"));
+    EXPECT_EQ(f.kit.value("al_S-2"), "2000");
+    EXPECT_EQ(f.kit.value("amount"), "2500");
+    ASSERT_TRUE(click_row("Sale S-2"));
+    EXPECT_EQ(f.kit.value("al_S-2"), "");
+    EXPECT_EQ(f.kit.value("amount"), "500");
 }
 
 TEST_F(MoneyFormTest, ATypedAmountIsSpreadOverTheBillsInOrder) {
