@@ -153,6 +153,20 @@ TEST_F(MoneyFormTest, APaymentWithBillsAndDiscountIsBookedWithItsStaffRecord) {
     EXPECT_EQ(open_now[0].name, "S-2");
 }
 
+TEST_F(MoneyFormTest, TheEntryGoesToThePlaceOfItsChip) {
+    Dim pune;
+    pune.name = "Pune";
+    const std::int64_t branch = books().save_dim(pune);
+    MoneyForm& f = open("out", 0, mohan);
+    EXPECT_TRUE(h.drawn_text_contains("Entry for: "));
+    enter(f, "amount", "100");
+    f.branch = branch;  // as the chip's chooser stores a pick
+    f.tender = 0;
+    save();
+    ASSERT_FALSE(h.top<MoneyForm>()) << f.kit.error;
+    EXPECT_EQ(books().load_voucher(last_voucher()).branch, branch);
+}
+
 TEST_F(MoneyFormTest, RefusedSavesKeepTheFormAndWriteNothing) {
     three_bills();
     struct Case {
@@ -225,6 +239,14 @@ TEST_F(MoneyFormTest, ASavedPaymentReopensWithItsBillsOpenAgain) {
     EXPECT_EQ(again.kit.value("al_S-1"), "1000");
     EXPECT_TRUE(h.drawn_text_contains("Against Sale S-1: 1,000.00"));
     EXPECT_TRUE(h.drawn_text_contains("Edit  (E)"));
+    // WhatsApp gets the payment and what it settled, for the party's phone.
+    again.share();
+    ASSERT_FALSE(h.platform().opened().empty());
+    const std::string text = "*Modern Test Traders*\nPayment-In No. " + books().load_voucher(id).number +
+                             " dated 14-Jun-26\nAmount: \u20b9 1,000.00\nAgainst Sale S-1: 1,000.00\n\nThank you!";
+    const std::string link = h.platform().opened().back();
+    EXPECT_NE(link.find("phone=919822012345&"), std::string::npos) << link;
+    EXPECT_NE(link.find("text=" + mui::url_encode(text)), std::string::npos) << link;
     // The save keys do nothing in view mode.
     save();
     EXPECT_EQ(h.top<MoneyForm>(), &again);
