@@ -112,25 +112,31 @@ void JournalForm::add_row(std::int64_t ledger, std::int64_t amount) {
         else
             cr.text = num_text(static_cast<double>(-amount) / 100.0);
     }
-    std::size_t at = kit.fields.size();
-    for (std::size_t i = 0; i < kit.fields.size(); ++i)
-        if (kit.fields[i].key == "note") {
-            at = i;
-            break;
-        }
+    // Before the narration, which is the last field once it is there.
+    const std::size_t at = !kit.fields.empty() && kit.fields.back().key == "note" ? kit.fields.size() - 1
+                                                                                 : kit.fields.size();
     kit.insert_field(at, std::move(l));
     kit.insert_field(at + 1, std::move(dr));
     kit.insert_field(at + 2, std::move(cr));
     rows.push_back(n);
 }
 
-__int128 JournalForm::column_total(const char* prefix) {
-    __int128 sum = 0;
-    for (int n : rows) {
-        const Field* l = kit.find(row_key("l", n));
-        if (!l || l->id == 0) continue;
-        sum += typed_paise(kit.value(row_key(prefix, n)));
+void JournalForm::each_row(const std::function<void(const Field&, const Field&, const Field&)>& fn) {
+    // A row's three fields stand together in the kit, its ledger first, in
+    // the order of the rows.
+    for (std::size_t i = 0; i + 2 < kit.fields.size(); ++i) {
+        if (!kit.fields[i].group_head) continue;
+        fn(kit.fields[i], kit.fields[i + 1], kit.fields[i + 2]);
+        i += 2;
     }
+}
+
+__int128 JournalForm::column_total(const char* prefix) {
+    const bool debit = std::string(prefix) == "dr";
+    __int128 sum = 0;
+    each_row([&](const Field& l, const Field& dr, const Field& cr) {
+        if (l.id != 0) sum += typed_paise(debit ? dr.text : cr.text);
+    });
     return sum;
 }
 
@@ -147,18 +153,16 @@ void JournalForm::do_save() {
         v.date = parse_date_text(kit.value("date"), default_date(*app));
         v.number = trim(kit.value("number"));
         v.narration = trim(kit.value("note"));
-        for (int n : rows) {
-            const Field* l = kit.find(row_key("l", n));
-            if (!l || l->id == 0 || trim(l->text).empty()) continue;
-            const std::int64_t amount =
-                typed_paise(kit.value(row_key("dr", n))) - typed_paise(kit.value(row_key("cr", n)));
+        each_row([&](const Field& l, const Field& dr, const Field& cr) {
+            if (l.id == 0 || trim(l.text).empty()) return;
+            const std::int64_t amount = typed_paise(dr.text) - typed_paise(cr.text);
             quick::check_paise(amount, "The amount");
-            if (amount == 0) continue;
+            if (amount == 0) return;
             Entry e;
-            e.ledger = l->id;
+            e.ledger = l.id;
             e.amount = amount;
             v.entries.push_back(std::move(e));
-        }
+        });
         if (v.entries.size() < 2) throw std::runtime_error("Enter at least two ledgers");
         const __int128 debit = column_total("dr"), credit = column_total("cr");
         if (debit != credit)

@@ -4,6 +4,7 @@
 // date, number and narration; altered, saved again or deleted. New entries
 // and two-line ones open in the transfer form instead (open_journal decides).
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ui/modern/screen.h"
@@ -33,6 +34,8 @@ public:
 
 private:
     std::vector<Option> choices();
+    // Runs fn on each row's ledger, debit and credit fields, in row order.
+    void each_row(const std::function<void(const Field&, const Field&, const Field&)>& fn);
     std::vector<Option> choices_;  // read once per form
     bool choices_read_ = false;
 };

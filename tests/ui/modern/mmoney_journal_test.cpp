@@ -132,6 +132,19 @@ TEST_F(JournalFormTest, SavesCheckTheRowsStrictly) {
     EXPECT_EQ(entries_of(id), "Rent:100000 Electricity:40000 Cash:-140000");
 }
 
+TEST_F(JournalFormTest, ColumnTotalsDoNotWrapRound) {
+    JournalForm& f = open_grid(three_lines());
+    // Enough rows of the largest amount to pass what 64 bits hold.
+    constexpr int kRows = 9300;
+    constexpr std::int64_t kMax = 1'000'000'000'000'000LL;
+    for (int i = 0; i < kRows; ++i) f.add_row(rent, kMax);
+    const __int128 expected = static_cast<__int128>(kRows) * kMax + 150000;
+    EXPECT_TRUE(f.column_total("dr") == expected);
+    EXPECT_GT(f.column_total("dr"), static_cast<__int128>(INT64_MAX));
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains("Debit \u20b9 90,00,00,00,00,00,00,000.00   Credit \u20b9 1,500.00"));
+}
+
 TEST_F(JournalFormTest, SaveKeysDoNothingInViewMode) {
     const std::int64_t id = three_lines();
     const std::int64_t history = count("SELECT COUNT(*) FROM history");
