@@ -138,11 +138,11 @@ bool modern_vkey(App& app, const Key& k) {
 
 void install() {
     hooks().section = make_section;
-    install_money_forms();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };
     joins().modern_vkey = [](App& app, const Key& k) { return mui::modern_vkey(app, k); };
+    install_money_forms();
 }
 
 }  // namespace mui
