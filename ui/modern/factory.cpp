@@ -11,10 +11,10 @@
 #include "platform/keys.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
-#include "ui/modern/money_form.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
+#include "ui/modern/money_form.h"
 #include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
