@@ -64,6 +64,21 @@ TEST_F(JournalFormTest, EachEntryOpensInItsForm) {
     }
 }
 
+TEST_F(JournalFormTest, TheEntryKeysOpenTheForms) {
+    const struct {
+        int vk;
+        const char* title;
+    } cases[] = {{plat::VK_F4, "Transfer - New"}, {plat::VK_F5, "Payment-Out"}, {plat::VK_F6, "Payment-In"},
+                 {plat::VK_F7, "Journal - New"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        h.press(c.vk);
+        EXPECT_EQ(h.top_title(), c.title);
+        h.ctrl('Q');
+        EXPECT_EQ(h.depth(), 1u);
+    }
+}
+
 TEST_F(JournalFormTest, TheGridShowsTheLinesAndGrowsWithAPick) {
     const std::int64_t id = voucher("Journal", {{rent, 100000}, {power, 0}, {cash, -100000}});
     JournalForm& f = open_grid(id);
