@@ -232,7 +232,10 @@ TEST_F(MoneyFormTest, ASavedPaymentReopensWithItsBillsOpenAgain) {
     save();
     const std::int64_t id = last_voucher();
 
+    const sqlite3_int64 writes = sqlite3_total_changes64(books().db.handle());
     MoneyForm& again = open("in", id, 0);
+    h.repaint();
+    EXPECT_EQ(sqlite3_total_changes64(books().db.handle()), writes) << "opening and viewing write nothing";
     EXPECT_TRUE(again.kit.view);
     EXPECT_EQ(again.kit.value("party"), "Ravi Stores");
     ASSERT_EQ(again.bills.size(), 3u);
