@@ -133,7 +133,7 @@ void MoneyForm::party_changed(bool user) {
             }
             quick::Bill b;
             b.name = s.bill;
-            b.voucher = bill_opened_by(books, party, s.bill);
+            b.voucher = quick::bill_opened_by(books, party, s.bill);
             b.amount = signed_amount;
             bills.push_back(std::move(b));
         }

@@ -6,11 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <sqlite3.h>
-
 #include "app/app.h"
 #include "books/books.h"
-#include "foundation/db.h"
 #include "quick/meta.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/payroll_join.h"
@@ -114,12 +111,6 @@ std::int64_t vtype_named(Books& books, const char* name) {
     const VoucherType* t = books.vtype_by_name(name);
     if (!t) throw std::runtime_error(std::string("Voucher type ") + name + " is missing");
     return t->id;
-}
-
-std::int64_t bill_opened_by(Books& books, std::int64_t party, const std::string& name) {
-    db::Statement st(books.db, "SELECT MIN(voucher) FROM bills WHERE ledger=? AND name=? AND kind='New Ref'");
-    st.bind_int(party).bind_text(name);
-    return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
 void pay_salary(Books& books, const SalaryPayment& payment) {

@@ -58,10 +58,6 @@ bool entry_keys(MScreen& form, const Key& k);
 // The voucher type id of the name; throws "Voucher type <name> is missing".
 std::int64_t vtype_named(Books& books, const char* name);
 
-// The voucher that opened the party's bill of that name (its first "New
-// Ref"); 0 when none did (an opening bill).
-std::int64_t bill_opened_by(Books& books, std::int64_t party, const std::string& name);
-
 // One salary payment of an employee (month yyyymm; 0 an advance).
 struct SalaryPayment {
     std::int64_t employee = 0;
