@@ -29,6 +29,7 @@
 #include "quick/money.h"
 #include "ui/modern/config_form.h"
 #include "ui/modern/doc_pieces.h"
+#include "ui/modern/expense_form.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/journal_form.h"
 #include "ui/modern/look.h"
@@ -620,6 +621,7 @@ bool may_enter(App& app, const std::string& right) {
 }  // namespace
 
 void install_money_forms() {
+    install_expense_form();
     hooks().new_money = [](App& app, const std::string& kind, std::int64_t id, std::int64_t party) {
         if (!may_enter(app, kind == "expense" ? "expenses" : "payments")) return;
         try {

@@ -107,7 +107,7 @@ private:
     std::string number_;                    // the saved voucher's number
 };
 
-// Fills hooks().new_money and hooks().new_journal.
+// Fills hooks().new_money, hooks().new_journal and hooks().open_expense.
 void install_money_forms();
 
 }  // namespace mui

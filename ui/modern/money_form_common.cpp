@@ -4,10 +4,13 @@
 #include "ui/modern/money_form_common.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "books/books.h"
+#include "foundation/text.h"
 #include "quick/meta.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/payroll_join.h"
@@ -21,6 +24,16 @@ std::int64_t typed_paise(std::string_view text) {
     } catch (const BadAmount&) {
         throw std::runtime_error("Not a number: " + std::string(text));
     }
+}
+
+double typed_number(std::string_view text) {
+    const std::string t = trim(text);
+    if (t.empty()) return 0;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v) || t[0] == '-')
+        throw std::runtime_error("Not a number: " + std::string(text));
+    return v;
 }
 
 std::int64_t all_dates_balance(Books& books, std::int64_t ledger) {

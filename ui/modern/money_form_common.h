@@ -23,6 +23,10 @@ namespace mui {
 // "Not a number: " + the text, never a silent 0.
 std::int64_t typed_paise(std::string_view text);
 
+// A typed rate or percentage: blank is 0; anything but a plain decimal
+// number (letters, signs, exponents) throws "Not a number: " + the text.
+double typed_number(std::string_view text);
+
 // opening + debits - credits of the ledger from the books' beginning to
 // 99991231, at the working place (debit positive).
 std::int64_t all_dates_balance(Books& books, std::int64_t ledger);

@@ -5,7 +5,10 @@
 // vouchers, to open the forms through their hooks and to drive their fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/keys.h"
 #include "quick/masters.h"
 #include "quick/money.h"
+#include "tests/reports/outside/journal.h"
 #include "tests/support/run_command.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/hooks.h"
@@ -148,6 +152,31 @@ protected:
         f->text = label;
     }
     void save() { h.ctrl('S'); }
+
+    // ---- outside programs ----------------------------------------------------------
+    // account -> paise of `hledger bal` over the exported company.
+    std::map<std::string, std::int64_t> hledger_balances() {
+        const std::string file = h.home().string() + "/books.journal";
+        rt::write_journal(books(), file);
+        const auto r = testsupport::run_command("hledger -f '" + file + "' bal --flat -e 2030-01-01 -O csv");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::map<std::string, std::int64_t> out;
+        std::istringstream in(r.output);
+        std::string row;
+        while (std::getline(in, row)) {
+            const auto mid = row.find("\",\"");
+            if (row.empty() || row.front() != '"' || mid == std::string::npos) continue;
+            const std::string amount = row.substr(mid + 3, row.size() - mid - 4);
+            if (amount.find_first_not_of("-0123456789.") != std::string::npos) continue;
+            out[row.substr(1, mid - 1)] = std::llround(std::stod(amount) * 100);
+        }
+        return out;
+    }
+    std::string sqlite(const std::string& sql) {
+        const auto r = testsupport::run_command("sqlite3 -batch -noheader '" + db_path + "' \"" + sql + "\"");
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
+    }
 };
 
 }  // namespace mmoney_test
