@@ -77,16 +77,8 @@ ExpenseForm::ExpenseForm(App& a, bool is_asset, std::int64_t id) : asset(is_asse
 
 void ExpenseForm::add_fields(const quick::Expense& e) {
     Books& books = app->books;
-    const auto mark = [this](Field&) { changed = true; };
-    const auto add = [&](const std::string& key, FK kind, const std::string& label, const std::string& text) -> Field& {
-        Field f;
-        f.key = key;
-        f.kind = kind;
-        f.label = label;
-        f.text = text;
-        f.on_change = mark;
-        return kit.fields.push_back(std::move(f));
-    };
+    const auto add = [this](const std::string& key, FK kind_of, const std::string& label,
+                             const std::string& text) -> Field& { return add_marked_field(*this, key, kind_of, label, text); };
     const auto amount_text = [](std::int64_t paise) {
         return paise != 0 ? num_text(static_cast<double>(paise) / 100.0) : std::string();
     };

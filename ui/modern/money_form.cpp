@@ -106,16 +106,8 @@ MoneyForm::MoneyForm(App& a, const std::string& k, std::int64_t v, std::int64_t 
 void MoneyForm::add_fields(const quick::Money& m) {
     Books& books = app->books;
     const bool expense = kind == "expense";
-    const auto mark = [this](Field&) { changed = true; };
-    const auto add = [&](const std::string& key, FK kind_of, const std::string& label, const std::string& text) -> Field& {
-        Field f;
-        f.key = key;
-        f.kind = kind_of;
-        f.label = label;
-        f.text = text;
-        f.on_change = mark;
-        return kit.fields.push_back(std::move(f));
-    };
+    const auto add = [this](const std::string& key, FK kind_of, const std::string& label,
+                             const std::string& text) -> Field& { return add_marked_field(*this, key, kind_of, label, text); };
 
     Field& party = add("party", expense ? FK_LIST_NEW : FK_LIST, expense ? "Expense category" : "Party",
                        m.party != 0 ? books.ledger_name(m.party) : std::string());

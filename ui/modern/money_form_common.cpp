@@ -101,6 +101,17 @@ void saved_and_closed(MScreen& form, const std::string& message) {
     app.show_message(message);
 }
 
+Field& add_marked_field(MScreen& form, const std::string& key, FK kind, const std::string& label,
+                        const std::string& text) {
+    Field f;
+    f.key = key;
+    f.kind = kind;
+    f.label = label;
+    f.text = text;
+    f.on_change = [&form](Field&) { form.changed = true; };
+    return form.kit.fields.push_back(std::move(f));
+}
+
 void refuse_save(MScreen& form, const std::exception& why) {
     form.kit.error = why.what();
     form.app->play_sound(1);

@@ -51,6 +51,10 @@ void delete_entry(MScreen& form, const std::string& question, std::function<void
 // The end of a good save: the form unchanged and closed, then the message.
 void saved_and_closed(MScreen& form, const std::string& message);
 
+// Adds a field to the form's kit whose change marks the form changed.
+Field& add_marked_field(MScreen& form, const std::string& key, FK kind, const std::string& label,
+                        const std::string& text);
+
 // A refused save: the message on the form's error line and the warning sound.
 void refuse_save(MScreen& form, const std::exception& why);
 
