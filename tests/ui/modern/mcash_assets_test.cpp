@@ -14,6 +14,7 @@
 #include "tests/ui/modern/mcash_fixture.h"
 #include "ui/modern/asset_book.h"
 #include "ui/modern/assets.h"
+#include "ui/modern/expense_form.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/mreport.h"
 #include "platform/keys.h"
@@ -148,8 +149,7 @@ TEST_F(AssetsScreen, ThePeriodAndCtrlRReadAgainAndFramesDoNot) {
     EXPECT_EQ(count_drawn("Drill Press  (Tools Co)"), 1);
 }
 
-// The entry keys and the button go to the asset bill; the form comes with a
-// later part, and its hook says so.
+// The entry keys and the button open a new asset bill.
 TEST_F(AssetsScreen, NewAssetPurchaseKeys) {
     const struct {
         const char* name;
@@ -163,7 +163,10 @@ TEST_F(AssetsScreen, NewAssetPurchaseKeys) {
         SCOPED_TRACE(c.name);
         show<mui::Assets>("assets");
         c.act();
-        EXPECT_NE(h.status().find("not available in this build yet"), std::string::npos) << h.status();
+        auto* form = h.top<mui::ExpenseForm>();
+        ASSERT_TRUE(form) << h.status();
+        EXPECT_TRUE(form->asset);
+        EXPECT_EQ(form->voucher, 0);
     }
 }
 
@@ -187,7 +190,7 @@ namespace mcash_test {
 namespace {
 
 // A register row opens the asset ledger's report from the books' beginning;
-// a purchase row goes to its bill (whose form comes later and says so).
+// a purchase row opens its bill in the asset bill form.
 TEST_F(AssetsScreen, RowsOpenTheLedgerReportAndTheBill) {
     buy_assets();
     h.app().period_to = 20260331 + 10000;
@@ -203,7 +206,10 @@ TEST_F(AssetsScreen, RowsOpenTheLedgerReportAndTheBill) {
     h.pump();
     ASSERT_TRUE(h.top<mui::Assets>());
     ASSERT_TRUE(click_text("Lathe Machine  (Tools Co)"));
-    EXPECT_NE(h.status().find("not available in this build yet"), std::string::npos) << h.status();
+    auto* form = h.top<mui::ExpenseForm>();
+    ASSERT_TRUE(form) << h.status();
+    EXPECT_TRUE(form->asset);
+    EXPECT_NE(form->voucher, 0);
 }
 
 }  // namespace

@@ -232,16 +232,16 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
     struct Case {
         const char* caption;
         std::int64_t party;  // whose card (the settled one has no rows to click by mistake)
-        const char* status;
+        const char* status;  // empty: the button opens its entry form
     };
-    // Joins of other parts of the program: while they are not built they
-    // say so; each is reached from its button or row.
+    // The entry buttons open their forms; joins of parts of the program that
+    // are not built yet say so. Each is reached from its button.
     const Case cases[] = {
-        {"Payment-In", chetan, "The payment form is not available in this build yet"},
+        {"Payment-In", chetan, ""},
         {"Import Excel", chetan, "The Excel import is not available in this build yet"},
         {"Excel template", chetan, "The Excel template is not available in this build yet"},
-        {"Sale", asha, "The document form is not available in this build yet"},
-        {"Journal", asha, "The journal form is not available in this build yet"},
+        {"Sale", asha, ""},
+        {"Journal", asha, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -249,7 +249,13 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
         ASSERT_TRUE(m);
         choose(*m, c.party);
         ASSERT_TRUE(click_caption(c.caption));
-        EXPECT_EQ(h.status(), c.status);
+        if (*c.status) {
+            EXPECT_EQ(h.status(), c.status);
+            EXPECT_EQ(h.top<mui::Master>(), m);
+        } else {
+            EXPECT_EQ(h.top<mui::Master>(), nullptr) << h.status();
+            EXPECT_NE(h.top<mui::MScreen>(), nullptr);
+        }
     }
 }
 
