@@ -10,7 +10,11 @@
 #include "ui/modern/cash_bank.h"
 #include "ui/modern/report_list.h"
 // parties and items
+#include "ui/modern/master.h"
 // document lists, salary, service jobs
+#include "ui/modern/salary_list.h"
+#include "ui/modern/service_list.h"
+#include "ui/modern/txn_list.h"
 
 namespace mui {
 
@@ -24,9 +28,13 @@ std::unique_ptr<MScreen> make_section(App& app, const std::string& key) {
     if (key == "assets") return make_assets(app);
     if (key == "reports") return make_reports(app);
     // parties and items: parties, items
+    if (key == "parties" || key == "items") return make_master(app, key == "items");
     // document lists: sale, purchase, salert, purrt, payin, payout, expenses
+    if (auto list = make_txn_list(app, key)) return list;
     // salary
+    if (key == "salary") return make_salary_list(app);
     // service
+    if (key == "service") return make_service_list(app);
     (void)key;
     return nullptr;
 }

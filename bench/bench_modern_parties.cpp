@@ -1,0 +1,218 @@
+// bench-links: ui_modern quick books
+// Frames of the Modern "Parties" and "Items" sections at 1280 x 800 over the
+// company of 50,000 parties ("parties50k" under KP_BENCH_DIR, made by
+// bench_modern_paint) and the million-voucher company ("reports-big", made by
+// bench_reports). Both are copied to a temporary folder first and the copies
+// removed at the end: the kept companies are never written. For each
+// section: the load (the list read and the first frame, with the chosen
+// record's card) and its largest step (the items' stock walk runs in steps
+// behind the progress screen), then the worst of 100 frames of each kind:
+// the list scrolled with Down (each frame chooses the next record), a search
+// typed and cleared, the wheel over the list (it chooses too), the wheel
+// and PgDn over the transactions table, and the pointer moving; with the
+// statements the database ran during them (sqlite3_trace_v2). Aims: frames
+// under 8 ms, no statement in a frame that does not choose another record,
+// a load over 100 ms only in steps. Not a timed test: run it by hand
+// (KP_BENCH_FRAMES=1 prints every frame).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/progress_screen.h"
+#include "bench/big_company.h"
+#include "platform/canvas.h"
+#include "platform/keys.h"
+#include "quick/install.h"
+#include "ui/modern/master.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 1280, kH = 800;
+
+int statements = 0;
+
+int count_statement(unsigned, void*, void*, void*) {
+    ++statements;
+    return 0;
+}
+
+// A copy of the kept company in a temporary folder, removed with it.
+struct CompanyCopy {
+    fs::path folder, path;
+    explicit CompanyCopy(const fs::path& kept) {
+        folder = fs::temp_directory_path() / ("kp-bench-mparties-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        path = folder / "books.db";
+        fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
+    }
+    ~CompanyCopy() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+struct Figures {
+    double load_ms = 0, largest_step_ms = 0;
+    int steps = 0;
+};
+
+struct Frames {
+    double worst_ms = 0;
+    int statements = 0;
+};
+
+class SectionBench {
+public:
+    App app;
+    mui::Master* master = nullptr;
+    plat::Canvas canvas{kW, kH};
+    plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
+
+    SectionBench(const std::string& path, int working_date) {
+        app.books.open_company(path);
+        app.company_open = true;
+        app.classic_mode = false;
+        app.today = app.books.working_date = working_date;
+        app.period_from = 20260401;
+        app.period_to = 20270331;
+        app.content_w = kW - kSidebarWidth;
+        app.content_h = kH - 52;
+    }
+
+    double paint() {
+        const auto t0 = bench::Clock::now();
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        master->paint(p, rc);
+        return bench::ms_since(t0);
+    }
+
+    // Opens the section; runs the steps its load asks for, timing each.
+    Figures open(bool items) {
+        Figures f;
+        const auto t0 = bench::Clock::now();
+        app.push(mui::make_master(app, items));
+        master = dynamic_cast<mui::Master*>(app.top_screen());
+        master->section = true;
+        paint();
+        while (dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            const auto s0 = bench::Clock::now();
+            app.progress_tick();
+            f.largest_step_ms = std::max(f.largest_step_ms, bench::ms_since(s0));
+            ++f.steps;
+        }
+        if (f.steps > 0) {
+            master->refresh();
+            const auto s0 = bench::Clock::now();
+            paint();
+            f.largest_step_ms = std::max(f.largest_step_ms, bench::ms_since(s0));
+        }
+        f.load_ms = bench::ms_since(t0);
+        return f;
+    }
+
+    // The worst of 100 frames, each after `input`, and the statements run.
+    Frames frames(const std::function<void(int)>& input) {
+        Frames out;
+        statements = 0;
+        sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+        for (int i = 0; i < 100; ++i) {
+            const auto t0 = bench::Clock::now();
+            input(i);
+            const double t = bench::ms_since(t0) + paint();
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
+            out.worst_ms = std::max(out.worst_ms, t);
+        }
+        sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
+        out.statements = statements;
+        return out;
+    }
+
+    void key(int vk) { master->key(key_of(vk)); }
+    void type(char16_t c) {
+        Key k;
+        k.ch = c;
+        master->key(k);
+    }
+};
+
+void print_frames(const char* what, const Frames& f) {
+    std::printf("  %-46s %8.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.statements);
+}
+
+void run_section(const std::string& path, int working_date, bool items, const char* title, const char* search) {
+    SectionBench b(path, working_date);
+    const Figures f = b.open(items);
+    std::printf("%s:\n", title);
+    std::printf("  load (list, first card, first frame)           %8.1f ms  (largest step %.1f ms, %d steps)\n",
+                f.load_ms, f.largest_step_ms, f.steps);
+    print_frames("Down through the list (chooses), worst of 100", b.frames([&](int) { b.key(plat::VK_DOWN); }));
+    const std::u16string typed(search, search + std::char_traits<char>::length(search));
+    print_frames("search typed and cleared, worst of 100", b.frames([&](int i) {
+        const int at = i % (2 * static_cast<int>(typed.size()));
+        if (at < static_cast<int>(typed.size()))
+            b.type(typed[static_cast<std::size_t>(at)]);
+        else
+            b.key(plat::VK_BACK);
+    }));
+    b.master->kit.mouse_x = 200;
+    b.master->kit.mouse_y = 400;
+    print_frames("wheel over the list (chooses), worst of 100", b.frames([&](int i) { b.master->wheel(i % 20 < 10 ? -120 : 120); }));
+    b.master->kit.mouse_x = 700;
+    print_frames("wheel and PgDn over the table, worst of 100", b.frames([&](int i) {
+        if (i % 2)
+            b.key(plat::VK_NEXT);
+        else
+            b.master->wheel(-120);
+    }));
+    print_frames("pointer moving, worst of 100", b.frames([&](int i) {
+        b.master->hover(40 + (i * 37) % (kW - kSidebarWidth - 80), 80 + (i * 53) % (kH - 160));
+    }));
+}
+
+std::string kept_path(const fs::path& dir, const char* name) {
+    const fs::path folder = dir / name;
+    if (fs::exists(folder / "path.txt")) {
+        std::ifstream in(folder / "path.txt");
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+    return (folder / "books.db").string();
+}
+
+}  // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    quick::install();
+    const char* parties_dir = std::getenv("KP_BENCH_DIR");
+    const char* big_dir = std::getenv("KP_BIG_BENCH_DIR");
+    if (!parties_dir) {
+        std::fprintf(stderr, "Set KP_BENCH_DIR (the folder of parties50k) and KP_BIG_BENCH_DIR (of reports-big)\n");
+        return 2;
+    }
+    {
+        const CompanyCopy copy(kept_path(parties_dir, "parties50k"));
+        std::printf("Company of 50,000 parties, %dx%d\n", kW, kH);
+        run_section(copy.path.string(), 20260614, false, "Parties", "sharma tra");
+    }
+    if (big_dir) {
+        const CompanyCopy copy(kept_path(big_dir, "reports-big"));
+        std::printf("Company of a million vouchers, %dx%d\n", kW, kH);
+        run_section(copy.path.string(), 20280331, false, "Parties", "ledger 12");
+        run_section(copy.path.string(), 20280331, true, "Items", "item 12");
+    }
+    return 0;
+}

@@ -1,0 +1,341 @@
+// The salary list: with the payroll missing it says so on its card (never an
+// empty month with 0.00 totals); over a payroll filled in by this test it
+// shows each employee's slip and payments, where they work, the totals (in
+// a wide sum), the month's advances, steps months with PgUp and PgDn,
+// opens the payroll forms, and makes all missing slips, collecting each
+// employee's failure.
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/theme.h"
+#include "tests/ui/modern/mlists_fixture.h"
+#include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
+#include "ui/modern/payroll_join.h"
+#include "ui/modern/salary_list.h"
+
+namespace mlists_test {
+namespace {
+
+using mui::EmployeeRow;
+using mui::SalaryList;
+using mui::SalaryRow;
+
+// A form the fake payroll opens: a plain page with its title.
+class FakePayrollForm : public mui::MScreen {
+public:
+    explicit FakePayrollForm(std::string t) { title_text = std::move(t); }
+    void draw(Painter&, const plat::Rect&) override {}
+};
+
+// A payroll kept in this test: employees with joining and leaving dates,
+// salary rows by month, and a slip maker that refuses whom it is told to.
+struct FakePayroll {
+    std::vector<EmployeeRow> employees;
+    std::vector<SalaryRow> rows;
+    std::map<std::int64_t, std::string> refuse;  // employee -> the payroll's message
+    std::vector<int> months_read;
+    std::vector<std::string> opened;
+
+    void install(App& app) {
+        (void)app;
+        mui::PayrollHooks& k = mui::payroll_hooks();
+        k.list_employees = [this](Books&, int month) {
+            months_read.push_back(month);
+            std::vector<EmployeeRow> out;
+            for (const EmployeeRow& e : employees)
+                if ((e.joined == 0 || e.joined / 100 <= month) && (e.left == 0 || e.left / 100 >= month))
+                    out.push_back(e);
+            return out;
+        };
+        k.salary_rows = [this](Books&, int first, int last, std::int64_t) {
+            std::vector<SalaryRow> out;
+            for (const SalaryRow& r : rows) {
+                const int m = r.month < 0 ? -r.month : r.month;
+                if (m >= first && m <= last) out.push_back(r);
+            }
+            return out;
+        };
+        k.find_salary_slip = [this](Books&, std::int64_t emp, int month) -> std::int64_t {
+            for (const SalaryRow& r : rows)
+                if (r.employee == emp && r.month == month && r.slip != 0) return r.slip;
+            return 0;
+        };
+        k.make_full_slip = [this](Books&, std::int64_t emp, int month) {
+            if (auto it = refuse.find(emp); it != refuse.end()) throw std::runtime_error(it->second);
+            SalaryRow r;
+            r.employee = emp;
+            r.month = month;
+            r.slip = 500 + emp;
+            r.gross = r.net = 100000;
+            rows.push_back(r);
+        };
+        k.make_emp_form = [this](App&, std::int64_t emp, std::function<void(std::int64_t)>) {
+            opened.push_back("employee " + std::to_string(emp));
+            return std::make_unique<FakePayrollForm>(emp ? "Employee Alteration" : "Employee Creation");
+        };
+        k.make_slip_form = [this](App&, std::int64_t emp, int month, std::int64_t voucher) {
+            opened.push_back("slip " + std::to_string(emp) + " " + std::to_string(month) + " " +
+                             std::to_string(voucher));
+            return std::make_unique<FakePayrollForm>("Salary Slip");
+        };
+        k.make_pay_form = [this](App&, std::int64_t emp, int month, std::int64_t voucher) {
+            opened.push_back("pay " + std::to_string(emp) + " " + std::to_string(month) + " " +
+                             std::to_string(voucher));
+            return std::make_unique<FakePayrollForm>("Salary Payment");
+        };
+    }
+};
+
+class MListsSalary : public MListsApp {
+protected:
+    mui::PayrollHooks saved_payroll;
+    FakePayroll pay;
+    std::int64_t anil = 0, bina = 0, chetan = 0, deepa = 0, jaipur = 0;
+
+    void SetUp() override {
+        MListsApp::SetUp();
+        saved_payroll = mui::payroll_hooks();
+        mui::payroll_hooks() = mui::PayrollHooks{};
+    }
+    void TearDown() override {
+        mui::payroll_hooks() = saved_payroll;
+        MListsApp::TearDown();
+    }
+
+    static EmployeeRow employee(std::int64_t id, const std::string& name, const std::string& designation,
+                                std::int64_t salary, std::int64_t branch = 0, int joined = 0) {
+        EmployeeRow e;
+        e.ledger = id;
+        e.name = name;
+        e.designation = designation;
+        e.salary = salary;
+        e.branch = branch;
+        e.joined = joined;
+        return e;
+    }
+    static SalaryRow row(std::int64_t emp, int month, std::int64_t slip, std::int64_t gross, std::int64_t net,
+                         std::int64_t paid) {
+        SalaryRow r;
+        r.employee = emp;
+        r.month = month;
+        r.slip = slip;
+        r.gross = gross;
+        r.net = net;
+        r.paid = paid;
+        return r;
+    }
+
+    // Anil (manager, Jaipur) is paid in full; Bina underpaid and given an
+    // advance; Chetan has no salary and no slip but was paid 50.00; Deepa
+    // joins in July.
+    void fill_payroll() {
+        Dim d;
+        d.dkind = "Branch";
+        d.name = "Jaipur";
+        jaipur = books().save_dim(d);
+        anil = 11, bina = 12, chetan = 13, deepa = 14;
+        pay.employees = {employee(anil, "Anil Kumar", "Manager", 3000000, jaipur),
+                         employee(bina, "Bina Shah", "", 2000000), employee(chetan, "Chetan", "", 0),
+                         employee(deepa, "Deepa", "Clerk", 1500000, 0, 20260701)};
+        pay.rows = {row(anil, 202606, 101, 3000000, 2800000, 2800000), row(bina, 202606, 102, 2000000, 1900000, 1000000),
+                    row(chetan, 202606, 0, 0, 0, 5000), row(bina, -202606, 0, 0, 0, 200000),
+                    row(anil, 202605, 99, 3000000, 2800000, 2800000)};
+        pay.install(h.app());
+    }
+    SalaryList* list() { return h.top<SalaryList>(); }
+    std::uint32_t ink_of(const std::string& text) {
+        const auto found = drawn(text);
+        return found.empty() ? 0 : found.back().color;
+    }
+};
+
+TEST_F(MListsSalary, MissingPayrollIsSaidOnTheCardNotShownAsAnEmptyMonth) {
+    show("salary");
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(h.top_title(), "Salary");
+    EXPECT_EQ(count_drawn("Salary of Jun-26"), 1);
+    EXPECT_EQ(count_drawn(mui::kPayrollMissing), 1);
+    for (const char* s : {"No employees yet - + Employee (Tally mode: Home > Salary > Employees)", "Total",
+                          "\u20b9 0.00"})
+        EXPECT_EQ(count_drawn(s), 0) << s;
+    // The actions say so too.
+    for (const char* button : {"Make all slips", "+ Employee", "Advance"}) {
+        SCOPED_TRACE(button);
+        h.app().status_text.clear();
+        ASSERT_TRUE(click_text(button));
+        EXPECT_EQ(h.status(), mui::kPayrollMissing);
+        EXPECT_TRUE(h.status_error());
+        EXPECT_NE(list(), nullptr) << "nothing was pushed";
+    }
+}
+
+TEST_F(MListsSalary, RowsTotalsAdvancesAndColours) {
+    fill_payroll();
+    show("salary");
+    EXPECT_EQ(row_with("Anil Kumar  (Manager)", 30),
+              (std::vector<std::string>{"Anil Kumar  (Manager)", "Jaipur", "\u20b9 30,000.00", "\u20b9 28,000.00",
+                                        "\u20b9 28,000.00", "\u20b9 0.00", "Edit slip", "Pay", "..."}));
+    EXPECT_EQ(row_with("Bina Shah", 30),
+              (std::vector<std::string>{"Bina Shah", "Head Office", "\u20b9 20,000.00", "\u20b9 19,000.00",
+                                        "\u20b9 10,000.00", "\u20b9 9,000.00", "Edit slip", "Pay", "..."}));
+    EXPECT_EQ(row_with("Chetan", 30),
+              (std::vector<std::string>{"Chetan", "Head Office", "-", "\u20b9 50.00", "Make slip", "Pay", "..."}));
+    EXPECT_EQ(count_drawn("Deepa  (Clerk)"), 0) << "joins after the month";
+    EXPECT_EQ(ink_of("\u20b9 0.00"), mui::good_colour());
+    EXPECT_EQ(ink_of("\u20b9 9,000.00"), mui::bad_colour());
+    // Totals of the month's rows; the advance is apart.
+    EXPECT_EQ(row_with("Total", 30), (std::vector<std::string>{"Total", "\u20b9 50,000.00", "\u20b9 47,000.00",
+                                                                "\u20b9 38,050.00", "\u20b9 8,950.00"}));
+    EXPECT_EQ(ink_of("\u20b9 8,950.00"), mui::bad_colour());
+    EXPECT_EQ(count_drawn("Advances given in Jun-26: \u20b9 2,000.00  (recovered on a later slip)"), 1);
+}
+
+TEST_F(MListsSalary, OverpaidBalanceIsNegativeAndGreen) {
+    fill_payroll();
+    pay.rows = {row(anil, 202606, 101, 3000000, 2800000, 2900000)};
+    show("salary");
+    EXPECT_EQ(count_drawn("- \u20b9 1,000.00"), 2);  // the row and the total
+    EXPECT_EQ(ink_of("- \u20b9 1,000.00"), mui::good_colour());
+    EXPECT_EQ(count_drawn("Advances given in Jun-26: \u20b9 0.00  (recovered on a later slip)"), 0);
+}
+
+TEST_F(MListsSalary, TotalsDoNotWrapRound) {
+    fill_payroll();
+    const std::int64_t big = 6000000000000000000LL;
+    pay.rows = {row(anil, 202606, 101, big, big, 0), row(bina, 202606, 102, big, big, 0)};
+    show("salary");
+    const std::string held = mui::money_text(9000000000000000000LL);
+    // Gross and Net totals are held at the figures' limit; so is the balance.
+    EXPECT_EQ(count_drawn(held), 3);
+    EXPECT_EQ(ink_of(held), mui::bad_colour());
+}
+
+TEST_F(MListsSalary, NoEmployeesShowsTheLineAndZeroTotals) {
+    pay.install(h.app());
+    show("salary");
+    EXPECT_EQ(count_drawn("No employees yet - + Employee (Tally mode: Home > Salary > Employees)"), 1);
+    EXPECT_EQ(row_with("Total", 30), (std::vector<std::string>{"Total", "\u20b9 0.00", "\u20b9 0.00", "\u20b9 0.00",
+                                                                "\u20b9 0.00"}));
+}
+
+struct MonthCase {
+    const char* name;
+    int start;
+    std::vector<Key> keys;
+    int month;
+};
+
+TEST_F(MListsSalary, PgUpAndPgDnStepTheMonthAcrossYears) {
+    fill_payroll();
+    show("salary");
+    const MonthCase cases[] = {
+        {"back from January", 202701, {key_of(plat::VK_PRIOR)}, 202612},
+        {"on from December", 202612, {key_of(plat::VK_NEXT)}, 202701},
+        {"two back", 202606, {key_of(plat::VK_PRIOR), key_of(plat::VK_PRIOR)}, 202604},
+        {"with Ctrl: not a month step", 202606, {key_of(plat::VK_PRIOR, true)}, 202606},
+        {"with Alt: not a month step", 202606, {key_of(plat::VK_NEXT, false, true)}, 202606},
+    };
+    for (const MonthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list()->month = c.start;
+        list()->refresh();
+        h.repaint();
+        pay.months_read.clear();
+        for (const Key& k : c.keys) h.key(k);
+        h.repaint();
+        EXPECT_EQ(list()->month, c.month);
+        EXPECT_EQ(count_drawn("Salary of " + mui::salary_month_text(c.month)), 1);
+        if (c.month != c.start) {
+            // Read once for each month stepped through, not at every paint.
+            EXPECT_EQ(pay.months_read.size(), c.keys.size());
+            EXPECT_EQ(pay.months_read.back(), c.month);
+        }
+    }
+    // The arrows step too.
+    list()->month = 202606;
+    ASSERT_TRUE(click_text("<"));
+    EXPECT_EQ(list()->month, 202605);
+    ASSERT_TRUE(click_text(">"));
+    EXPECT_EQ(list()->month, 202606);
+}
+
+TEST_F(MListsSalary, ButtonsOpenThePayrollForms) {
+    fill_payroll();
+    show("salary");
+    struct Click {
+        const char* row;  // empty: the top line
+        const char* button;
+        const char* opened;
+        const char* title;
+    };
+    const Click clicks[] = {
+        {"Anil Kumar  (Manager)", "Edit slip", "slip 11 202606 101", "Salary Slip"},
+        {"Chetan", "Make slip", "slip 13 202606 0", "Salary Slip"},
+        {"Bina Shah", "Pay", "pay 12 202606 0", "Salary Payment"},
+        {"Bina Shah", "...", "employee 12", "Employee Alteration"},
+        {"", "+ Employee", "employee 0", "Employee Creation"},
+        {"", "Advance", "pay 0 0 0", "Salary Payment"},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.opened);
+        pay.opened.clear();
+        ASSERT_TRUE(*c.row ? click_in_row(c.row, c.button) : click_text(c.button));
+        EXPECT_EQ(pay.opened, std::vector<std::string>{c.opened});
+        EXPECT_EQ(h.top_title(), c.title);
+        h.app().pop();
+    }
+}
+
+TEST_F(MListsSalary, RegisterOpensForTheAppPeriodEvenWithoutPayroll) {
+    show("salary");
+    ASSERT_TRUE(click_text("Salary Register (all months)"));
+    mui::MReport* report = h.top<mui::MReport>();
+    ASSERT_NE(report, nullptr) << h.status();
+    EXPECT_EQ(report->query.key, "salreg");
+    EXPECT_EQ(report->query.from, 20260401);
+    EXPECT_EQ(report->query.to, 20270331);
+    // Refused without the right to view reports.
+    h.app().pop();
+    log_in_with({"salary"});
+    ASSERT_TRUE(click_text("Salary Register (all months)"));
+    EXPECT_EQ(h.top<mui::MReport>(), nullptr);
+    EXPECT_TRUE(h.status_error());
+}
+
+TEST_F(MListsSalary, MakeAllSlipsSkipsDoneAndUnpaidAndCollectsFailures) {
+    fill_payroll();
+    Dim t;
+    t.dkind = "Tender";
+    t.name = "Road NH8";
+    const std::int64_t road = books().save_dim(t);
+    pay.employees.push_back(employee(15, "Esha", "", 1000000));
+    pay.employees.push_back(employee(16, "Faiz", "", 1200000));
+    pay.employees.back().tender = road;
+    pay.refuse[16] = "Nothing earned this month";
+    pay.refuse[11] = "must not be asked: has a slip";
+    show("salary");
+    EXPECT_EQ(row_with("Faiz", 30).at(1), "Road NH8");
+    ASSERT_TRUE(click_text("Make all slips"));
+    // Anil and Bina have slips, Chetan has no salary, Deepa is not employed
+    // in June; Esha's slip is made, Faiz's refused.
+    EXPECT_EQ(h.status(), "1 salary slips made for Jun-26 - Faiz: Nothing earned this month");
+    EXPECT_TRUE(h.status_error());
+    h.repaint();
+    EXPECT_EQ(row_with("Esha", 30),
+              (std::vector<std::string>{"Esha", "Head Office", "\u20b9 1,000.00", "\u20b9 1,000.00",
+                                        "\u20b9 1,000.00", "Edit slip", "Pay", "..."}))
+        << "the list was read again";
+    // Nothing left to do: the count 0, as information.
+    pay.refuse.erase(16);
+    pay.employees.pop_back();
+    ASSERT_TRUE(click_text("Make all slips"));
+    EXPECT_EQ(h.status(), "0 salary slips made for Jun-26");
+    EXPECT_FALSE(h.status_error());
+}
+
+}  // namespace
+}  // namespace mlists_test

@@ -1,0 +1,211 @@
+// The service jobs list: the status filter against the cards (which count
+// every job of the period), the product and serial cell, the search over
+// customer, phone, product, serial and number, the keys and the row click
+// that open the job form, and the cards counted once per load, not per frame.
+#include <string>
+#include <vector>
+
+#include "app/painter.h"
+#include "app/theme.h"
+#include "platform/canvas.h"
+#include "quick/service.h"
+#include "tests/ui/modern/mlists_fixture.h"
+#include "ui/modern/look.h"
+#include "ui/modern/service_list.h"
+
+namespace mlists_test {
+namespace {
+
+using mui::ServiceList;
+
+class MListsService : public MListsApp {
+protected:
+    std::vector<std::int64_t> ids;
+
+    std::int64_t job(const std::string& customer, const std::string& phone, const std::string& product,
+                     const std::string& serial, const std::string& status, std::int64_t charges, int date) {
+        quick::Job j;
+        j.customer = customer;
+        j.phone = phone;
+        j.product = product;
+        j.serial = serial;
+        j.problem = "Does not start";
+        j.assigned = "Kiran";
+        j.status = status;
+        j.charges = charges;
+        j.date = date;
+        const std::int64_t id = quick::save_service_job(books(), j, "test");
+        ids.push_back(id);
+        return id;
+    }
+    // One job of each status in June, and an open one in May.
+    void fill_jobs() {
+        job("Asha Rao", "9000000001", "Mixer", "MX-11", "Open", 0, 20260601);
+        job("Bala Iyer", "9000000002", "Fan", "", "In Progress", 0, 20260602);
+        job("Chitra Das", "9000000003", "Iron", "IR-7", "Waiting for Parts", 0, 20260603);
+        job("Dev Nair", "9000000004", "Cooler", "", "Done", 50000, 20260604);
+        job("Esha Khan", "9000000005", "Geyser", "GY-2", "Delivered", 30000, 20260605);
+        job("Farid Ali", "9000000006", "Heater", "", "Cancelled", 99900, 20260606);
+        job("May Customer", "9000000007", "Radio", "", "Open", 0, 20260510);
+    }
+    ServiceList* list() { return h.top<ServiceList>(); }
+    void choose(const std::string& key, const std::string& label) {
+        list()->kit.focus_key(key);
+        h.type(label);
+        h.press(plat::VK_RETURN);
+        h.repaint();
+    }
+    void search(const std::string& text) {
+        list()->kit.find("q")->text = text;
+        h.repaint();
+    }
+    std::vector<std::string> customers() {
+        std::vector<std::string> out;
+        for (std::size_t i : list()->shown()) out.push_back(list()->jobs[i].customer);
+        return out;
+    }
+};
+
+struct FilterCase {
+    const char* status;
+    std::vector<std::string> customers;  // newest first
+};
+
+TEST_F(MListsService, StatusFilterPicksRowsWhileCardsCountTheWholePeriod) {
+    fill_jobs();
+    show("service");
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(h.top_title(), "Service Jobs");
+    EXPECT_EQ(list()->kit.value("status"), "Pending");
+    const FilterCase cases[] = {
+        {"Pending", {"Chitra Das", "Bala Iyer", "Asha Rao", "May Customer"}},
+        {"All", {"Farid Ali", "Esha Khan", "Dev Nair", "Chitra Das", "Bala Iyer", "Asha Rao", "May Customer"}},
+        {"Done", {"Dev Nair"}},
+        {"Cancelled", {"Farid Ali"}},
+        {"Waiting for Parts", {"Chitra Das"}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        choose("status", c.status);
+        EXPECT_EQ(list()->kit.value("status"), c.status);
+        EXPECT_EQ(customers(), c.customers);
+        // The cards: 2 open, 2 in progress or waiting, 2 done or delivered
+        // with 800.00 charged; the cancelled job counts nowhere.
+        EXPECT_EQ(list()->counts.open, 2);
+        EXPECT_EQ(list()->counts.working, 2);
+        EXPECT_EQ(list()->counts.done, 2);
+        EXPECT_EQ(count_drawn("\u20b9 800.00"), 1);
+        EXPECT_EQ(count_drawn("In progress / waiting"), 1);
+    }
+    // The May job is not in this month.
+    choose("status", "All");
+    choose("period", "This Month");
+    EXPECT_EQ(list()->kit.value("period"), "This Month");
+    EXPECT_EQ(list()->counts.open, 1);
+    EXPECT_EQ(list()->jobs.size(), 6u);
+}
+
+TEST_F(MListsService, RowCellsAndPills) {
+    fill_jobs();
+    show("service");
+    EXPECT_EQ(row_with("Asha Rao"), (std::vector<std::string>{"J-1", "1-Jun-26", "Asha Rao", "9000000001", "Mixer / MX-11",
+                                                               "Does not start", "Kiran", "Open"}));
+    EXPECT_EQ(row_with("Bala Iyer").at(4), "Fan") << "no serial: the product alone";
+    choose("status", "All");
+    const auto pill_ink = [&](const std::string& status) {
+        for (const auto& t : drawn(status))
+            if (t.rect.y1 > 250) return t.color;
+        return plat::Color{0};
+    };
+    EXPECT_EQ(pill_ink("Done"), mui::good_colour());
+    EXPECT_EQ(pill_ink("Delivered"), mui::good_colour());
+    EXPECT_EQ(pill_ink("Cancelled"), theme::muted);
+    EXPECT_EQ(pill_ink("Waiting for Parts"), rgb(180, 106, 0));
+}
+
+struct JobSearchCase {
+    const char* name;
+    const char* typed;
+    std::vector<std::string> customers;
+};
+
+TEST_F(MListsService, SearchFindsAJobByAnyOfItsTexts) {
+    fill_jobs();
+    show("service");
+    choose("status", "All");
+    const JobSearchCase cases[] = {
+        {"customer, any case", "ASHA", {"Asha Rao"}},
+        {"phone", "0000002", {"Bala Iyer"}},
+        {"product", "iron", {"Chitra Das"}},
+        {"serial", "gy-2", {"Esha Khan"}},
+        {"job number", "  dev nair 9000000004 cooler  j-4 ", {"Dev Nair"}},
+        {"nothing", "washing machine", {}},
+    };
+    for (const JobSearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        search(c.typed);
+        EXPECT_EQ(customers(), c.customers);
+        EXPECT_EQ(count_drawn("No service jobs here - + New Service Job"), c.customers.empty() ? 1 : 0);
+        EXPECT_EQ(count_drawn("\u20b9 800.00"), 1) << "the cards do not follow the search";
+    }
+}
+
+TEST_F(MListsService, KeysButtonAndRowOpenTheJobForm) {
+    fill_jobs();
+    show("service");
+    ASSERT_TRUE(click_text("+ New Service Job"));
+    h.press('N', false, true);
+    h.press(plat::VK_INSERT);
+    ASSERT_TRUE(click_text("Bala Iyer"));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"job 0", "job 0", "job 0", "job " + std::to_string(ids[1])}));
+    for (const Key& k : {key_of('N', true, true), key_of('N', true), key_of(plat::VK_INSERT, false, true)})
+        EXPECT_FALSE(list()->on_key(k));
+    // Alt+F5 reloads.
+    job("Gita Sen", "9000000008", "Pump", "", "Open", 0, 20260612);
+    h.repaint();
+    EXPECT_EQ(list()->jobs.size(), 4u);
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    EXPECT_EQ(list()->jobs.size(), 5u);
+    EXPECT_EQ(list()->counts.open, 3);
+}
+
+TEST_F(MListsService, CardsAreCountedOnceALoadNotInEveryFrame) {
+    fill_jobs();
+    show("service");
+    ServiceList& l = *list();
+    plat::Canvas canvas(1048, 800);
+    const plat::Rect rc{0, 52, 1048, 800};
+    const auto paint = [&] {
+        Painter p(canvas, 1.0);
+        l.paint(p, rc);
+    };
+    modern_test::StatementCount statements(books().db.handle());
+    for (int i = 0; i < 3; ++i) paint();
+    for (int y = 230; y < 400; y += 17) {
+        l.hover(300, y);
+        paint();
+    }
+    l.kit.find("q")->text = "asha";
+    paint();
+    l.wheel(-120);
+    paint();
+    EXPECT_EQ(statements.count(), 0);
+}
+
+TEST_F(MListsService, ChargesCardAddsInAWideSum) {
+    std::vector<quick::Job> all(3);
+    for (quick::Job& j : all) {
+        j.status = "Done";
+        j.charges = 4000000000000000000LL;
+    }
+    all[2].status = "Cancelled";
+    const mui::JobCounts c = mui::count_jobs(all);
+    EXPECT_EQ(c.done, 2);
+    EXPECT_EQ(c.charges, static_cast<__int128>(8000000000000000000LL));
+    all[2].status = "Delivered";
+    EXPECT_EQ(mui::count_jobs(all).charges, static_cast<__int128>(4000000000000000000LL) * 3);
+}
+
+}  // namespace
+}  // namespace mlists_test

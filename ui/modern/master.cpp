@@ -1,0 +1,327 @@
+// The parties and items sections: the list read once per reload with a
+// lower-cased search key per row, the search kept until its text changes,
+// the list card with its buttons and rows, the selection, keys and wheel.
+#include "ui/modern/master.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "books/stock.h"
+#include "books/books.h"
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "platform/keys.h"
+#include "quick/lists.h"
+#include "ui/modern/look.h"
+#include "ui/modern/master_data.h"
+#include "ui/modern/openers.h"
+#include "ui/modern/xl_join.h"
+
+namespace mui {
+
+namespace {
+
+// Painter fonts and kit button styles by their numbers.
+constexpr int kFontBold = 1, kFontSmall = 2, kFontSmallBold = 3, kFontItalic = 5;
+constexpr int kStyleAccentOutline = 1, kStyleRed = 2, kStylePlain = 3;
+constexpr int kListRowH = 52;  // one row of the list, gap included
+constexpr int kDetailX = 396;  // left edge of the record's card
+constexpr int kWheelRows = 3;
+constexpr int kLastDate = 99991231;
+
+}  // namespace
+
+Master::Master(App& app, bool items_list) : items(items_list) {
+    attach(app);
+    Field q;
+    q.key = "q";
+    q.kind = FK_TEXT;
+    q.placeholder = items ? "Search items" : "Search parties (name, phone, GSTIN)";
+    kit.fields.push_back(std::move(q));
+    kit.focus_key("q");
+    title_text = items ? "Items" : "Parties";
+}
+
+Master::~Master() = default;
+
+std::unique_ptr<MScreen> make_master(App& app, bool items) { return std::make_unique<Master>(app, items); }
+
+// ---- the list -----------------------------------------------------------------
+
+void Master::load() {
+    Books& b = app->books;
+    keys_.clear();
+    if (items) {
+        item_rows = quick::item_list(b, kLastDate);
+        keys_.reserve(item_rows.size());
+        for (const quick::ItemRow& r : item_rows) keys_.push_back(lower(r.name + " " + r.hsn));
+    } else {
+        parties = quick::party_list(b, kLastDate);
+        keys_.reserve(parties.size());
+        for (const quick::PartyRow& r : parties) keys_.push_back(lower(r.name + " " + r.phone + " " + r.gstin));
+    }
+    group_ = trim(b.get_meta("mb_group"));
+    matches_valid_ = false;
+    info_for_ = -1;
+    loaded = true;
+}
+
+const std::vector<int>& Master::matching_rows() {
+    const std::string text = lower(trim(kit.value("q")));
+    if (matches_valid_ && text == match_text_) return matches_;
+    // A longer text can only match rows the shorter one matched.
+    const bool narrower = matches_valid_ && text.size() > match_text_.size() && text.rfind(match_text_, 0) == 0;
+    std::vector<int> out;
+    if (narrower) {
+        for (const int i : matches_)
+            if (keys_[static_cast<std::size_t>(i)].find(text) != std::string::npos) out.push_back(i);
+    } else {
+        out.reserve(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (text.empty() || keys_[i].find(text) != std::string::npos) out.push_back(static_cast<int>(i));
+    }
+    matches_ = std::move(out);
+    match_text_ = text;
+    matches_valid_ = true;
+    return matches_;
+}
+
+int Master::row_count() const { return static_cast<int>(items ? item_rows.size() : parties.size()); }
+
+std::int64_t Master::row_id(int position) const {
+    const auto i = static_cast<std::size_t>(position);
+    return items ? item_rows[i].id : parties[i].id;
+}
+
+void Master::select_matching(int position) {
+    const std::vector<int>& m = matches_;
+    if (m.empty()) return;
+    selected = row_id(m[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(m.size()) - 1))]);
+}
+
+void Master::refresh() {
+    loaded = false;
+    txns_for = -1;
+}
+
+// A company with many item lines works out every item's stock in steps
+// behind the progress screen before the items list is read; true while that
+// has not been done (the list is then left empty).
+bool Master::start_stock_steps() {
+    Books& b = app->books;
+    if (quick::item_stock_remembered(b, kLastDate) || !many_item_lines(b)) return false;
+    item_rows.clear();
+    keys_.clear();
+    matches_valid_ = false;
+    if (stock_steps_ != 0) return true;
+    stock_steps_ = 1;
+    auto walk = std::make_shared<std::unique_ptr<StockValuesWalk>>();
+    Books* books = &b;
+    const std::weak_ptr<int> alive = alive_;
+    app->run_steps(
+        "Working out the stock figures",
+        [books, walk](StepState& st) {
+            if (!*walk) *walk = std::make_unique<StockValuesWalk>(*books, books->company.books_from, kLastDate);
+            const auto t0 = std::chrono::steady_clock::now();
+            bool more = true;
+            do {
+                more = (*walk)->step(20000);
+            } while (more && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(40));
+            st.text = "Item lines read: " + std::to_string((*walk)->rows_read());
+            if (more) return true;
+            quick::remember_item_stock(*books, kLastDate, std::move((*walk)->values()));
+            return false;
+        },
+        [this, alive] {
+            if (alive.expired()) return;
+            stock_steps_ = 0;
+            loaded = false;
+        },
+        [this, alive] {
+            if (!alive.expired()) stock_steps_ = 2;
+        },
+        "Stop working out the stock figures?");
+    return true;
+}
+
+void Master::draw(Painter& p, const plat::Rect& rc) {
+    const bool waiting = !loaded && items && start_stock_steps();
+    if (!loaded && !waiting) load();
+    const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
+    left_ = x0;
+
+    draw_card(p, x0 + 20, top + 16, 360, height - 32);
+    kit.draw_box(p, "q", x0 + 34, top + 30, 332, 36);
+    kit.button(p, x0 + 34, top + 74, 332, 38, items ? "+ Add Item" : "+ Add Party", kStyleRed, [this] { add_new(); });
+    kit.button(p, x0 + 34, top + 120, 161, 32, "Import Excel", kStyleAccentOutline, [this] { import_excel(); });
+    const bool stock_items = items;
+    App* a = app;
+    kit.button(p, x0 + 205, top + 120, 161, 32, "Excel template", kStylePlain,
+               [a, stock_items] { save_import_template(*a, stock_items); });
+    p.text(x0 + 38, top + 164, 180, 22, items ? "ITEM" : "PARTY", theme::muted, kFontSmallBold, 'l');
+    p.text(x0 + 200, top + 164, 162, 22, items ? "QUANTITY" : "AMOUNT", theme::muted, kFontSmallBold, 'r');
+
+    const std::vector<int>& m = matching_rows();
+    const int n = static_cast<int>(m.size());
+    const int rows = height - 212 < 104 ? 1 : (height - 212) / kListRowH;
+
+    // The selection stays while it matches; otherwise the first match takes it.
+    int u = -1;
+    for (int i = 0; i < n && u < 0; ++i)
+        if (row_id(m[static_cast<std::size_t>(i)]) == selected) u = i;
+    if (n > 0 && (selected == 0 || u < 0)) {
+        selected = row_id(m[0]);
+        u = 0;
+    }
+    if (u < 0) u = 0;
+    if (u < first_row)
+        first_row = u;
+    else if (u >= first_row + rows)
+        first_row = u - rows + 1;
+    first_row = std::clamp(first_row, 0, std::max(0, n - rows));
+
+    int y = top + 188;
+    for (int i = first_row; i < n && i < first_row + rows; ++i, y += kListRowH) draw_list_row(p, x0, y, m[static_cast<std::size_t>(i)]);
+    if (waiting) {
+        const char* note = stock_steps_ == 2 ? "Stock not worked out - Alt+F5 to try again" : "Working out the stock...";
+        p.text(x0 + 38, top + 188, 324, 30, note, theme::faint, kFontItalic, 'l');
+    } else if (n == 0) {
+        const char* empty = !match_text_.empty() ? "No match" : items ? "No items yet" : "No parties yet";
+        p.text(x0 + 38, top + 188, 324, 30, empty, theme::faint, kFontItalic, 'l');
+    }
+
+    if (selected == 0 || waiting) return;
+    if (items)
+        draw_item(p, x0 + kDetailX, top + 60, width - 416, height - 32);
+    else
+        draw_party(p, rc);
+}
+
+void Master::draw_list_row(Painter& p, int x0, int y, int position) {
+    const std::int64_t id = row_id(position);
+    if (id == selected) {
+        p.round_rect(x0 + 26, y, 348, 48, 6, theme::panel, theme::selection);
+        p.fill(x0 + 26, y + 10, 3, 28, accent_colour());
+    } else if (kit.mouse_x >= x0 + 26 && kit.mouse_x <= x0 + 373 && kit.mouse_y >= y && kit.mouse_y <= y + 47) {
+        p.round_rect(x0 + 26, y, 348, 48, 6, theme::page);
+    }
+    const auto i = static_cast<std::size_t>(position);
+    if (items) {
+        const quick::ItemRow& r = item_rows[i];
+        p.text(x0 + 38, y + 4, 210, 24, r.name, theme::text, kFontBold, 'l');
+        p.text(x0 + 38, y + 26, 210, 20, r.services ? "Service" : money_text(to_paise(r.sale_price)) + " / " + r.unit,
+               theme::muted, kFontSmall, 'l');
+        if (r.services) {
+            p.text(x0 + 240, y, 122, 48, "-", theme::text, kFontBold, 'r');
+        } else {
+            const bool low = r.reorder > 0 && r.stock_qty <= r.reorder;
+            p.text(x0 + 240, y, 122, 48, qty_text(r.stock_qty) + " " + r.unit, low ? bad_colour() : theme::text,
+                   kFontBold, 'r');
+        }
+    } else {
+        const quick::PartyRow& r = parties[i];
+        p.text(x0 + 38, y + 4, 190, 24, r.name, theme::text, kFontBold, 'l');
+        const std::string& second = !r.phone.empty() ? r.phone : !r.gstin.empty() ? r.gstin : std::string("-");
+        p.text(x0 + 38, y + 26, 190, 20, second, theme::muted, kFontSmall, 'l');
+        const std::uint32_t ink = r.balance > 0 ? good_colour() : r.balance < 0 ? bad_colour() : theme::muted;
+        p.text(x0 + 220, y, 142, 48, money_text(r.balance), ink, kFontBold, 'r');
+    }
+    kit.add_target(x0 + 26, y, 348, 48, [this, id] { selected = id; });
+}
+
+// ---- list actions -------------------------------------------------------------
+
+void Master::add_new() {
+    SavedId done = [this](std::int64_t id) {
+        loaded = false;
+        selected = id;
+    };
+    if (items)
+        open_item_form(*app, 0, "", std::move(done));
+    else
+        open_party_form(*app, 0, "", std::move(done), 0);
+}
+
+void Master::open_selected() {
+    SavedId done = [this](std::int64_t) { loaded = false; };
+    if (items)
+        open_item_form(*app, selected, "", std::move(done));
+    else
+        open_party_form(*app, selected, "", std::move(done), 0);
+}
+
+void Master::import_excel() {
+    if (!app->has_right("import_data")) {
+        app->show_message("Your role cannot import data", true);
+        return;
+    }
+    read_import_plan(*app, items);
+    loaded = false;
+}
+
+// ---- keys and wheel -------------------------------------------------------------
+
+bool Master::key(const Key& k) {
+    kit.app = app;
+    const bool bare = k.ch == 0 && !k.ctrl && !k.alt;
+    if (bare && (k.vk == plat::VK_RETURN || k.vk == plat::VK_UP || k.vk == plat::VK_DOWN)) {
+        txn_top = 0;
+        if (on_key(k)) return true;
+        return MScreen::key(k);
+    }
+    if (bare && (k.vk == plat::VK_PRIOR || k.vk == plat::VK_NEXT)) return on_key(k);
+    return MScreen::key(k);
+}
+
+bool Master::on_key(const Key& k) {
+    if (k.ch != 0) return false;
+    if ((k.vk == 'R' && k.ctrl && !k.alt) || (k.vk == plat::VK_F5 && k.alt && !k.ctrl)) {
+        stock_steps_ = 0;
+        refresh();
+        app->show_message("Refreshed");
+        return true;
+    }
+    if (k.ctrl || k.alt) return false;
+    switch (k.vk) {
+    case plat::VK_DOWN:
+    case plat::VK_UP: {
+        if (!loaded) load();
+        const std::vector<int>& m = matching_rows();
+        if (m.empty()) return false;
+        int u = -1;
+        for (int i = 0; i < static_cast<int>(m.size()) && u < 0; ++i)
+            if (row_id(m[static_cast<std::size_t>(i)]) == selected) u = i;
+        select_matching(u < 0 ? 0 : u + (k.vk == plat::VK_DOWN ? 1 : -1));
+        return true;
+    }
+    case plat::VK_NEXT: txn_top += 8; return true;
+    case plat::VK_PRIOR: txn_top = std::max(0, txn_top - 8); return true;
+    case plat::VK_RETURN:
+        if (selected == 0) return false;
+        open_selected();
+        return true;
+    default: return false;
+    }
+}
+
+bool Master::wheel(int delta) {
+    const int step = delta <= 0 ? kWheelRows : -kWheelRows;
+    if (kit.mouse_x > left_ + kDetailX) {
+        txn_top = std::max(0, txn_top + step);
+        return true;
+    }
+    first_row = std::max(0, first_row + step);
+    if (loaded) {
+        const std::vector<int>& m = matching_rows();
+        if (!m.empty()) select_matching(std::min(first_row, static_cast<int>(m.size()) - 1));
+    }
+    txn_top = 0;
+    return true;
+}
+
+}  // namespace mui

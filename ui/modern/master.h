@@ -1,0 +1,107 @@
+#pragma once
+// The Modern sections "Parties" and "Items": the list card (search, add,
+// Excel buttons, the matching rows) and the card of the chosen record: a
+// party with its transactions, running balances and actions (Share Ledger,
+// WhatsApp, Statement, Payment-In/Out), or an item with its figures, its
+// transactions and the Stock report.
+//
+// master.cpp        the list card, selection, keys and wheel
+// master_party.cpp  the party card, its transactions and its actions
+// master_item.cpp   the item card
+// master_data.cpp   the reads behind them (amounts per voucher, item vouchers)
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quick/records.h"
+#include "ui/modern/master_data.h"
+#include "ui/modern/screen.h"
+
+class App;
+
+namespace mui {
+
+class Master : public MScreen {
+public:
+    Master(App& app, bool items);
+    ~Master() override;
+
+    bool items;                              // the items list; false: the parties list
+    std::vector<quick::PartyRow> parties;    // quick::party_list, sorted by name
+    std::vector<quick::ItemRow> item_rows;   // quick::item_list, sorted by name
+    bool loaded = false;                     // the list in use has been read
+    std::int64_t selected = 0;               // ledger or item id of the chosen record; 0 none
+    int first_row = 0;                       // first matching row shown
+    std::vector<quick::Txn> txns;            // transactions of the chosen record
+    std::int64_t txns_for = -1;              // the id `txns` belongs to; -1 none
+    std::map<std::int64_t, TxnBalance> balances;  // per voucher of the chosen party
+    int txn_top = 0;                         // first row shown of the transactions table
+
+    bool key(const Key& k) override;
+    void refresh() override;
+    bool wheel(int delta) override;
+    void draw(Painter& p, const plat::Rect& rc) override;
+    bool on_key(const Key& k) override;
+
+    // Positions of the rows whose search key holds the trimmed, lower-cased
+    // search text, in list order. Worked out again only when the text or the
+    // list changes.
+    const std::vector<int>& matching_rows();
+
+    // The cell texts of `txns` (the status column left out), made once when
+    // the record's transactions are read.
+    const std::vector<std::vector<std::string>>& txn_cells() const { return cells_; }
+
+    void draw_party(Painter& p, const plat::Rect& rc);
+    void draw_item(Painter& p, int x, int y, int w, int h);
+    // The transactions table; with balances the party's columns.
+    void draw_txns(Painter& p, int x, int y, int w, int h, const std::vector<quick::Txn>& rows, bool with_balances);
+
+private:
+    void load();
+    void load_party_txns(std::int64_t party);
+    void load_item_txns(std::int64_t item);
+    // The texts of the transactions' cells, made once per record.
+    void make_txn_cells(bool with_balances);
+    std::int64_t row_id(int position) const;
+    int row_count() const;
+    void select_matching(int position);
+    void add_new();
+    void open_selected();
+    void import_excel();
+    void draw_list_row(Painter& p, int x0, int y, int position);
+    void draw_balance_line(Painter& p, int x0, int y, std::int64_t b);
+    // The party of the card: quick::party_info, read once per chosen party.
+    const quick::Party& chosen_party();
+
+    std::vector<std::string> keys_;  // lower-cased search key per row, made at load
+    std::string match_text_;         // the search text `matches_` belongs to
+    bool matches_valid_ = false;
+    std::vector<int> matches_;
+    quick::Party info_;               // party_info of info_for_
+    std::int64_t info_for_ = -1;
+    std::vector<std::vector<std::string>> cells_;  // one text per column of each transaction
+    std::int64_t info_balance_ = 0;   // the chosen party's balance in the list
+    std::string group_;               // the company's business group, read with the list
+    int left_ = 0;                    // left edge of the last drawing
+    // Working out every item's stock behind the progress screen: 0 not
+    // started, 1 running, 2 stopped by the user (until a reload key).
+    int stock_steps_ = 0;
+    bool start_stock_steps();
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
+};
+
+// The section screen of "parties" (items false) or "items".
+std::unique_ptr<MScreen> make_master(App& app, bool items);
+
+// The messages the party card sends (balance b debit positive).
+std::string ledger_message(const std::string& party, const std::string& company, std::int64_t b);
+std::string reminder_message(const std::string& party, const std::string& company, std::int64_t b);
+
+// A running balance: its size in Indian grouping with two decimals and " Cr"
+// when negative, else " Dr" (0.00 Dr for zero); sizes beyond 64 bits too.
+std::string running_balance_text(__int128 balance);
+
+}  // namespace mui

@@ -1,0 +1,113 @@
+// The reads behind the parties and items screen: a party's amount in each
+// voucher with its running balances, the quick payments among its rows, and
+// the newest vouchers of an item with their list rows.
+#include "ui/modern/master_data.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <utility>
+#include <string>
+#include <unordered_map>
+
+#include "books/books.h"
+#include "foundation/db.h"
+#include "quick/bills.h"
+#include "quick/labels.h"
+
+namespace mui {
+
+namespace {
+
+std::int64_t held_at_64(__int128 v) {
+    constexpr __int128 hi = std::numeric_limits<std::int64_t>::max();
+    constexpr __int128 lo = std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::clamp(v, lo, hi));
+}
+
+// One voucher with an inventory line of the item.
+struct ItemVoucher {
+    std::int64_t id = 0;
+    int date = 0;
+    std::int64_t party = 0;  // the voucher's own party; 0 none
+};
+
+std::vector<ItemVoucher> newest_item_vouchers(Books& books, std::int64_t item, int limit) {
+    db::Statement st(books.db,
+                     "SELECT DISTINCT v.id, v.date, COALESCE(v.party,0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                     "WHERE i.item=? ORDER BY v.date DESC, v.id DESC LIMIT ?");
+    st.bind_int(item).bind_int(limit);
+    std::vector<ItemVoucher> out;
+    while (st.step())
+        out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2)});
+    return out;
+}
+
+}  // namespace
+
+std::map<std::int64_t, std::int64_t> ledger_voucher_amounts(Books& books, std::int64_t ledger) {
+    // The amounts are added here rather than by SUM, which stops with an
+    // error where 64 bits overflow.
+    db::Statement st(books.db, "SELECT e.voucher, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "
+                               "e.ledger=? AND " + books.posting_filter("v"));
+    st.bind_int(ledger);
+    std::unordered_map<std::int64_t, __int128> sums;
+    while (st.step()) sums[sqlite3_column_int64(st, 0)] += sqlite3_column_int64(st, 1);
+    std::map<std::int64_t, std::int64_t> out;
+    for (const auto& [voucher, sum] : sums) out.emplace(voucher, held_at_64(sum));
+    return out;
+}
+
+std::map<std::int64_t, TxnBalance> running_balances(Books& books, std::int64_t ledger,
+                                                    const std::vector<quick::Txn>& rows) {
+    const std::map<std::int64_t, std::int64_t> amounts = ledger_voucher_amounts(books, ledger);
+    const Ledger* l = books.ledger_by_id(ledger);
+    __int128 balance = l ? books.ledger_opening(*l) : 0;
+    std::map<std::int64_t, TxnBalance> out;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        TxnBalance tb;
+        if (const auto a = amounts.find(it->id); a != amounts.end()) {
+            tb.amount = a->second;
+            balance += a->second;
+        }
+        tb.balance = balance;
+        out[it->id] = tb;
+    }
+    return out;
+}
+
+void name_quick_payments(Books& books, std::vector<quick::Txn>& rows) {
+    for (quick::Txn& t : rows) {
+        if (books.get_meta("qmoney." + std::to_string(t.id), "").empty()) continue;
+        std::string direction;
+        if (quick::is_money_entry(books, t.id, &direction)) t.base = direction == "in" ? "Receipt" : "Payment";
+    }
+}
+
+std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
+    const std::vector<ItemVoucher> vouchers = newest_item_vouchers(books, item, limit);
+    // The row of a voucher does not depend on the rest of the list: its paid
+    // state comes from the party's open bills, or (an account without bills)
+    // from the party's balance set against its newer vouchers, which a list
+    // from the voucher's own day still holds. So each row is taken from the
+    // list of its own day and party instead of a list of the whole books.
+    const int first = books.company.books_from;
+    std::set<std::pair<int, std::int64_t>> lists;  // day, party (0: every party)
+    for (const ItemVoucher& v : vouchers)
+        if (v.date >= first) lists.emplace(v.date, v.party);
+    std::unordered_map<std::int64_t, quick::Txn> rows;
+    for (const auto& [day, party] : lists)
+        for (quick::Txn& t : quick::txn_list(books, day, day, "", party)) rows.emplace(t.id, std::move(t));
+    std::vector<quick::Txn> out;
+    for (const ItemVoucher& v : vouchers)
+        if (const auto it = rows.find(v.id); it != rows.end()) out.push_back(it->second);
+    return out;
+}
+
+bool many_item_lines(Books& books) {
+    return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") > 100000;
+}
+
+}  // namespace mui

@@ -1,0 +1,49 @@
+#pragma once
+// What the parties and items screen reads beyond the quick layer's lists: a
+// party's net amount in each voucher with the running balance after it, the
+// quick payments among its transactions, and the newest vouchers that carry
+// an item. Read only; no drawing.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "quick/records.h"
+
+class Books;
+
+namespace mui {
+
+// A party's net amount in one voucher and its running balance after it,
+// debit positive, in paise. The balance is the opening plus every amount up
+// to the voucher, kept wide so that no sum of 64-bit amounts can wrap.
+struct TxnBalance {
+    std::int64_t amount = 0;
+    __int128 balance = 0;
+};
+
+// The party's net amount in every posted voucher that touches it (voucher id
+// -> paise, debit positive; held at the 64-bit bounds).
+std::map<std::int64_t, std::int64_t> ledger_voucher_amounts(Books& books, std::int64_t ledger);
+
+// The running balances of the ledger over its transactions as
+// quick::txn_list lists them (newest first): from the ledger's opening (0
+// for an unknown ledger), walked from the oldest row; a voucher without a
+// posted amount gets amount 0 and keeps the balance.
+std::map<std::int64_t, TxnBalance> running_balances(Books& books, std::int64_t ledger,
+                                                    const std::vector<quick::Txn>& rows);
+
+// Rows made by the quick payment form: "Receipt" for money in, "Payment"
+// for money out, as their base type name.
+void name_quick_payments(Books& books, std::vector<quick::Txn>& rows);
+
+// The rows quick::txn_list of the whole books (from their beginning to
+// 99991231, every kind and party) holds for the `limit` newest vouchers with
+// an inventory line of the item, newest date first, higher id first within a
+// date. Vouchers that list leaves out are left out here too.
+std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
+
+// Whether the item lines of the books are many enough that working out the
+// stock of every item takes longer than a frame may.
+bool many_item_lines(Books& books);
+
+}  // namespace mui

@@ -1,0 +1,249 @@
+// The salary list: reading one month's payroll once per month shown (or
+// saying plainly why it cannot be read), the table with its totals in a wide
+// type, the advances line, the month keys and making all missing slips.
+#include "ui/modern/salary_list.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "books/books.h"
+#include "platform/keys.h"
+#include "reports/lists_flows.h"
+#include "reports/report.h"
+#include "ui/modern/look.h"
+#include "ui/modern/mreport.h"
+
+namespace mui {
+
+namespace {
+
+constexpr int kSalRowH = 40;
+constexpr int kFontNormal = 0, kFontSemibold = 1, kFontSmall = 2, kFontHeading = 4;
+constexpr int kStyleAccent = 0, kStyleOutline = 1, kStyleLight = 3;
+
+// Money with its sign held within the figures' range.
+std::string wide_money(__int128 paise, bool minus = false) { return money_text(reports::held_paise(paise), minus); }
+
+// The month the list starts at: that of the working date.
+int first_month(App& app) {
+    const int date = app.books.working_date ? app.books.working_date : default_date(app);
+    return date / 100;
+}
+
+// The name, and "  (" + designation + ")" when there is one.
+std::string employee_caption(const EmployeeRow& e) {
+    if (e.designation.empty()) return e.name;
+    std::string out;
+    out.reserve(e.name.size() + e.designation.size() + 3);
+    out += e.name;
+    out += "  (";
+    out += e.designation;
+    out += ')';
+    return out;
+}
+
+}  // namespace
+
+std::string works_in_text(App& app, const EmployeeRow& e) {
+    Books& b = app.books;
+    const Dim* place = e.tender > 0 ? b.dim_by_id(e.tender) : e.branch > 0 ? b.dim_by_id(e.branch) : nullptr;
+    if (place) return place->name;
+    if (e.tender > 0 || e.branch > 0) return "Head Office";
+    return b.dims_of_kind("Branch").empty() ? std::string() : "Head Office";
+}
+
+SalaryList::SalaryList(App& app) { attach(app); }
+
+SalaryList::~SalaryList() = default;
+
+void SalaryList::step_month(int by) {
+    if (month == 0) month = first_month(*app);
+    int m = month % 100 + by, y = month / 100;
+    if (m > 12) {
+        m = 1;
+        ++y;
+    } else if (m < 1) {
+        m = 12;
+        --y;
+    }
+    month = y * 100 + m;
+    loaded = false;
+}
+
+void SalaryList::load() {
+    App& a = *app;
+    if (month == 0) month = first_month(a);
+    employees.clear();
+    rows.clear();
+    lines.clear();
+    gross = net = paid = advances = 0;
+    has_advances = false;
+    failure.clear();
+    loaded = true;  // a failure is shown, not asked again at every paint
+    try {
+        employees = list_employees(a.books, month);
+        rows = salary_rows(a.books, month, month, 0);
+    } catch (const std::exception& ex) {
+        employees.clear();
+        rows.clear();
+        failure = ex.what();
+        return;
+    }
+    std::map<std::int64_t, const SalaryRow*> of_month;
+    for (const SalaryRow& r : rows) {
+        if (r.month == month) {
+            of_month[r.employee] = &r;
+        } else {
+            advances += r.paid;
+            has_advances = true;
+        }
+    }
+    for (const EmployeeRow& e : employees) {
+        Line l;
+        l.employee = e.ledger;
+        l.cells[0] = employee_caption(e);
+        l.cells[1] = works_in_text(a, e);
+        l.cells[2].assign(1, '-');  // no slip: a dash under Gross
+        auto it = of_month.find(e.ledger);
+        if (it != of_month.end()) {
+            const SalaryRow& r = *it->second;
+            l.slip = r.slip;
+            if (r.slip != 0) {
+                l.cells[2] = money_text(r.gross);
+                l.cells[3] = money_text(r.net);
+                l.cells[5] = wide_money(static_cast<__int128>(r.net) - r.paid, true);
+                l.underpaid = r.paid < r.net;
+            }
+            if (r.paid != 0) l.cells[4] = money_text(r.paid);
+            gross += r.gross;
+            net += r.net;
+            paid += r.paid;
+        }
+        lines.push_back(std::move(l));
+    }
+}
+
+bool SalaryList::key(const Key& k) {
+    if (k.vk != 0 && !k.ctrl && !k.alt && (k.vk == plat::VK_PRIOR || k.vk == plat::VK_NEXT)) {
+        step_month(k.vk == plat::VK_PRIOR ? -1 : 1);
+        return true;
+    }
+    return MScreen::key(k);
+}
+
+void SalaryList::make_all_slips() {
+    App& a = *app;
+    if (month == 0) month = first_month(a);
+    int made = 0;
+    std::string errors;
+    for (const EmployeeRow& e : list_employees(a.books, month)) {
+        if (e.salary == 0) continue;
+        try {
+            if (find_salary_slip(a.books, e.ledger, month) != 0) continue;
+            make_full_slip(a.books, e.ledger, month);
+            ++made;
+        } catch (const std::exception& ex) {
+            if (!errors.empty()) errors += "; ";
+            errors += e.name + ": " + ex.what();
+        }
+    }
+    loaded = false;
+    std::string text = std::to_string(made) + " salary slips made for " + salary_month_text(month);
+    if (!errors.empty()) text += " - " + errors;
+    a.show_message(text, !errors.empty());
+}
+
+void SalaryList::draw(Painter& p, const plat::Rect& rc) {
+    if (!loaded) load();
+    App* a = app;
+    const int x0 = rc.x1, w = rc.width();
+    const int K = rc.y1 + 16 - scroll;
+
+    kit.button(p, x0 + 20, K, 40, 36, "<", kStyleLight, [this] { step_month(-1); });
+    p.text(x0 + 70, K, 200, 36, "Salary of " + salary_month_text(month), theme::text, kFontHeading, 'l');
+    kit.button(p, x0 + 270, K, 40, 36, ">", kStyleLight, [this] { step_month(1); });
+    kit.button(p, x0 + w - 720, K, 130, 36, "+ Employee", kStyleOutline,
+               [a] { a->push(make_emp_form(*a, 0, [](std::int64_t) {})); });
+    kit.button(p, x0 + w - 580, K, 150, 36, "Make all slips", kStyleAccent, [this] { make_all_slips(); });
+    kit.button(p, x0 + w - 420, K, 130, 36, "Advance", kStyleLight, [a] { a->push(make_pay_form(*a, 0, 0, 0)); });
+    kit.button(p, x0 + w - 280, K, 260, 36, "Salary Register (all months)", kStyleOutline, [a] {
+        reports::RQuery q;
+        q.key = "salreg";
+        q.from = a->period_from;
+        q.to = a->period_to;
+        open_mreport(*a, q);
+    });
+
+    const int n = static_cast<int>(lines.size());
+    std::vector<Column> cols = {{"Employee", 0, 'l'}, {"Works in", 120, 'l'}, {"Gross", 105, 'r'}, {"Net", 105, 'r'},
+                                {"Paid", 105, 'r'},   {"Balance", 105, 'r'},  {"", 236, 'l'}};
+    fit_columns(cols, w - 60);
+    draw_card(p, x0 + 20, K + 52, w - 40, std::max(n, 1) * kSalRowH + 124);
+    draw_header(p, x0 + 30, K + 64, cols);
+    int y = K + 98;
+    if (!failure.empty()) {
+        // The payroll could not be read: say so, never an empty month.
+        p.text(x0 + 40, y, w - 80, 36, failure, bad_colour(), kFontSemibold, 'l');
+        y += kSalRowH;
+    } else if (n == 0) {
+        p.text(x0 + 40, y, w - 80, 36, "No employees yet - + Employee (Tally mode: Home > Salary > Employees)",
+               theme::faint, kFontNormal, 'l');
+        y += kSalRowH;
+    }
+    const int m = month;
+    for (const Line& l : lines) {
+        int x = x0 + 30;
+        for (int c = 0; c < 6; ++c) {
+            std::uint32_t ink = theme::text;
+            if (c == 5 && l.slip != 0) ink = l.underpaid ? bad_colour() : good_colour();
+            const Column& col = cols[static_cast<std::size_t>(c)];
+            p.text(x + 10, y, col.width - 20, 36, l.cells[c], ink, c == 0 ? kFontSemibold : kFontNormal, col.align);
+            x += col.width;
+        }
+        const std::int64_t emp = l.employee, slip = l.slip;
+        kit.button(p, x + 4, y + 3, 100, 30, slip ? "Edit slip" : "Make slip", slip ? kStyleLight : kStyleOutline,
+                   [a, emp, m, slip] { a->push(make_slip_form(*a, emp, m, slip)); });
+        kit.button(p, x + 112, y + 3, 70, 30, "Pay", kStyleAccent, [a, emp, m] { a->push(make_pay_form(*a, emp, m, 0)); });
+        kit.button(p, x + 190, y + 3, 36, 30, "...", kStyleLight,
+                   [a, emp] { a->push(make_emp_form(*a, emp, [](std::int64_t) {})); });
+        p.hline(x0 + 38, x0 + w - 38, y + 39, soft_line_colour());
+        y += kSalRowH;
+    }
+    if (failure.empty()) {
+        p.text(x0 + 40, y + 4, 400, 30, "Total", theme::text, kFontSemibold, 'l');
+        const __int128 figures[3] = {gross, net, paid};
+        int x = x0 + 30 + cols[0].width + cols[1].width;
+        for (int c = 0; c < 3; ++c) {
+            const Column& col = cols[static_cast<std::size_t>(c) + 2];
+            p.text(x + 10, y + 4, col.width - 20, 30, wide_money(figures[c]), theme::text, kFontSemibold, 'r');
+            x += col.width;
+        }
+        const __int128 balance = net - paid;
+        p.text(x + 10, y + 4, cols[5].width - 20, 30, wide_money(balance, true),
+               balance < 1 ? good_colour() : bad_colour(), kFontSemibold, 'r');
+    }
+
+    int y2 = K + 192 + std::max(n, 1) * kSalRowH;
+    if (has_advances) {
+        p.text(x0 + 20, y2, w - 40, 24,
+               "Advances given in " + salary_month_text(month) + ": " + wide_money(advances) +
+                   "  (recovered on a later slip)",
+               theme::muted, kFontNormal, 'l');
+        y2 += 30;
+    }
+    p.text(x0 + 20, y2, w - 40, 22,
+           "PgUp / PgDn: previous / next month.  Make slip: salary for the days paid, PF / ESI / TDS, advance "
+           "recovered.  Pay: paid on, from, through whom, into whose account.",
+           theme::faint, kFontSmall, 'l');
+    scroll_max = std::max(0, y2 + 40 + scroll - rc.y2);
+}
+
+std::unique_ptr<MScreen> make_salary_list(App& app) { return std::make_unique<SalaryList>(app); }
+
+}  // namespace mui

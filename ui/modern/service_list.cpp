@@ -1,0 +1,181 @@
+// The service jobs list: reading the period's jobs and the cards' counts
+// once per change of period or status, the searched table and the keys.
+#include "ui/modern/service_list.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "foundation/dates.h"
+#include "foundation/text.h"
+#include "platform/keys.h"
+#include "quick/labels.h"
+#include "quick/service.h"
+#include "reports/lists_flows.h"
+#include "ui/modern/hooks.h"
+#include "ui/modern/look.h"
+#include "ui/modern/txn_list.h"
+
+namespace mui {
+
+namespace {
+
+constexpr int kJobRowH = 36;  // one table row, divider included
+constexpr int kFontNormal = 0, kFontSemibold = 1, kFontItalic = 5, kFontFigure = 6;
+
+// "All", "Pending" (not done yet), then the job statuses.
+std::vector<Option> job_status_choices() {
+    std::vector<Option> out(2);
+    out[0].label = "All";
+    out[1].label = "Pending";
+    out[1].hint = "not done yet";
+    for (const std::string& s : quick::job_statuses()) {
+        Option o;
+        o.label = s;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+Field job_list_field(const char* key, const char* label, const char* text,
+                     std::function<std::vector<Option>()> options) {
+    Field f;
+    f.key = key;
+    f.label = label;
+    f.text = text;
+    f.kind = FK_LIST;
+    f.panel = false;
+    f.options = std::move(options);
+    return f;
+}
+
+}  // namespace
+
+JobCounts count_jobs(const std::vector<quick::Job>& all) {
+    JobCounts c;
+    for (const quick::Job& j : all) {
+        if (j.status == "Open") {
+            ++c.open;
+        } else if (j.status == "Done" || j.status == "Delivered") {
+            ++c.done;
+            c.charges += j.charges;
+        } else if (j.status != "Cancelled") {
+            ++c.working;
+        }
+    }
+    return c;
+}
+
+ServiceList::ServiceList(App& app) {
+    attach(app);
+    const auto reload = [this](Field&) { loaded = false; };
+    kit.fields.push_back(job_list_field("period", "Period", "This Financial Year", [] { return period_options(); }));
+    kit.fields.back().on_change = reload;
+    kit.fields.push_back(job_list_field("status", "Status", "Pending", job_status_choices));
+    kit.fields.back().on_change = reload;
+    Field q;
+    q.key = "q";
+    q.label = "Search";
+    q.placeholder = "Search customer, phone, product, serial";
+    kit.fields.push_back(std::move(q));
+}
+
+ServiceList::~ServiceList() = default;
+
+void ServiceList::load() {
+    int from = 0, to = 0;
+    period_dates(*app, kit.value("period"), from, to);
+    const std::string& status = kit.value("status");
+    jobs = quick::service_jobs(app->books, from, to, status == "All" ? std::string() : status);
+    // The cards count every job of the period; read here once, not per paint.
+    counts = count_jobs(status == "All" ? jobs : quick::service_jobs(app->books, from, to, ""));
+    keys_.clear();
+    keys_.reserve(jobs.size());
+    for (const quick::Job& j : jobs)
+        keys_.push_back(lower(j.customer + " " + j.phone + " " + j.product + " " + j.serial + " " + j.no));
+    shown_valid_ = false;
+    loaded = true;
+}
+
+const std::vector<std::size_t>& ServiceList::shown() {
+    const std::string search = lower(trim(kit.value("q")));
+    if (shown_valid_ && search == shown_for_) return shown_;
+    match_rows(keys_, search, shown_valid_ ? &shown_for_ : nullptr, shown_);
+    shown_for_ = search;
+    shown_valid_ = true;
+    return shown_;
+}
+
+bool ServiceList::on_key(const Key& k) {
+    if (k.vk == 0) return false;
+    if (new_entry_key(k)) {
+        open_job(*app, 0);
+        return true;
+    }
+    if (k.vk == plat::VK_F5 && k.alt && !k.ctrl) {
+        loaded = false;
+        return true;
+    }
+    return false;
+}
+
+void ServiceList::draw(Painter& p, const plat::Rect& rc) {
+    if (!loaded) load();
+    App* a = app;
+    const int x0 = rc.x1, w = rc.width(), top = rc.y1;
+
+    kit.draw_field(p, "period", x0 + 20, top + 16, 200, 34);
+    kit.draw_field(p, "status", x0 + 234, top + 16, 180, 34);
+    kit.draw_field(p, "q", x0 + 428, top + 16, 320, 34);
+    kit.button(p, x0 + w - 220, top + 32, 200, 40, "+ New Service Job", 0, [a] { open_job(*a, 0); });
+
+    const std::string figures[4] = {std::to_string(counts.open), std::to_string(counts.working),
+                                    std::to_string(counts.done), money_text(reports::held_paise(counts.charges))};
+    const char* const captions[4] = {"Open", "In progress / waiting", "Done / delivered", "Charges (done)"};
+    const std::uint32_t inks[4] = {bad_colour(), accent_colour(), good_colour(), accent_colour()};
+    for (int c = 0; c < 4; ++c) {
+        draw_card(p, x0 + 20 + 236 * c, top + 90, 220, 74);
+        p.text(x0 + 34 + 236 * c, top + 98, 192, 22, captions[c], theme::muted, kFontNormal, 'l');
+        p.text(x0 + 34 + 236 * c, top + 122, 192, 32, figures[c], inks[c], kFontFigure, 'l');
+    }
+
+    std::vector<Column> cols = {{"No.", 70, 'l'},      {"Date", 100, 'l'},     {"Customer", 0, 'l'},
+                                {"Phone", 120, 'l'},   {"Product", 170, 'l'},  {"Problem", 200, 'l'},
+                                {"Given to", 120, 'l'}, {"Status", 130, 'l'}};
+    fit_columns(cols, w - 60);
+    const std::vector<std::size_t>& list = shown();
+    const int count = static_cast<int>(list.size());
+    const ListPage page = draw_list_table(*this, p, x0, w, top + 180, rc.y2, cols, kJobRowH, count);
+    int y = page.y;
+    for (int i = page.first; i < page.end; ++i) {
+        const quick::Job& j = jobs[list[static_cast<std::size_t>(i)]];
+        draw_row_hover(*this, p, x0, w, y, 34);
+        const std::string cells[7] = {j.no,      date_text(j.date),
+                                      j.customer, j.phone,
+                                      j.serial.empty() ? j.product : j.product + " / " + j.serial,
+                                      j.problem, j.assigned};
+        int x = x0 + 30;
+        for (int c = 0; c < 7; ++c) {
+            p.text(x + 10, y, cols[static_cast<std::size_t>(c)].width - 20, 34, cells[c], theme::text,
+                   c == 2 ? kFontSemibold : kFontNormal, cols[static_cast<std::size_t>(c)].align);
+            x += cols[static_cast<std::size_t>(c)].width;
+        }
+        const bool done = j.status == "Done" || j.status == "Delivered";
+        const bool cancelled = j.status == "Cancelled";
+        draw_pill(p, x + 10, y + 7, j.status, done ? good_colour() : cancelled ? theme::muted : rgb(180, 106, 0),
+                  done ? rgb(230, 245, 236) : rgb(255, 241, 214));
+        const std::int64_t id = j.id;
+        kit.add_target(x0 + 28, y, w - 56, 34, [a, id] { open_job(*a, id); });
+        p.hline(x0 + 34, x0 + w - 34, y + 35, soft_line_colour());
+        y += kJobRowH;
+    }
+    if (count == 0)
+        p.text(x0 + 40, y + 6, w - 80, 30, "No service jobs here - + New Service Job", theme::faint, kFontItalic, 'l');
+}
+
+std::unique_ptr<MScreen> make_service_list(App& app) { return std::make_unique<ServiceList>(app); }
+
+}  // namespace mui

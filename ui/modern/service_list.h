@@ -1,0 +1,58 @@
+#pragma once
+// The Modern section "Service Jobs": the repair and service jobs of a period
+// with four summary cards, a status filter and a search, each row opening
+// the job form.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quick/records.h"
+#include "ui/modern/screen.h"
+
+class App;
+
+namespace mui {
+
+// The figures of the summary cards: every job of the period, whatever the
+// status filter and the search.
+struct JobCounts {
+    int open = 0;            // status "Open"
+    int working = 0;         // in progress, waiting, or any other status
+    int done = 0;            // "Done" or "Delivered"
+    __int128 charges = 0;    // charges of the done jobs, paise
+};
+
+// Counts the jobs into the cards' figures ("Cancelled" counts nowhere).
+JobCounts count_jobs(const std::vector<quick::Job>& jobs);
+
+class ServiceList : public MScreen {
+public:
+    explicit ServiceList(App& app);
+    ~ServiceList() override;
+
+    std::vector<quick::Job> jobs;  // the period's jobs passing the status filter, newest first
+    bool loaded = false;           // jobs and counts are valid for the period and status
+    JobCounts counts;              // worked out with the jobs, not at every paint
+
+    void refresh() override { loaded = false; }
+    void draw(Painter& p, const plat::Rect& rc) override;
+    bool on_key(const Key& k) override;
+
+    // Indexes of the jobs the search shows; worked out again only when the
+    // jobs or the search change.
+    const std::vector<std::size_t>& shown();
+
+private:
+    void load();
+
+    std::vector<std::string> keys_;   // lower-cased search text of each job
+    std::vector<std::size_t> shown_;
+    std::string shown_for_;
+    bool shown_valid_ = false;
+};
+
+// The section screen of "service".
+std::unique_ptr<MScreen> make_service_list(App& app);
+
+}  // namespace mui
