@@ -349,4 +349,10 @@ bool voucher_exists(Books& b, std::int64_t id) {
     return id != 0 && db::query_int(b.db, "SELECT COUNT(*) FROM vouchers WHERE id=?", id, true) > 0;
 }
 
+std::int64_t bill_opened_by(Books& b, std::int64_t party, const std::string& name) {
+    db::Statement st(b.db, "SELECT MIN(voucher) FROM bills WHERE ledger=? AND name=? AND kind='New Ref'");
+    st.bind_int(party).bind_text(name);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
 }  // namespace quick

@@ -39,4 +39,8 @@ std::vector<std::int64_t> doc_payments(Books& b, std::int64_t voucher);
 // A voucher with the id is stored (0 gives false).
 bool voucher_exists(Books& b, std::int64_t id);
 
+// The voucher that opened the party's bill of that name (its first "New
+// Ref"); 0 when none did (an opening bill).
+std::int64_t bill_opened_by(Books& b, std::int64_t party, const std::string& name);
+
 }  // namespace quick

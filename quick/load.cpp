@@ -182,9 +182,7 @@ std::vector<std::string> payment_history(Books& b, std::int64_t voucher) {
         for (const BillAlloc& a : e.bills) {
             const std::string amount = format_paise(size_of(a.amount));
             if (a.kind == "Agst Ref") {
-                db::Statement st(b.db, "SELECT MIN(voucher) FROM bills WHERE ledger=? AND name=? AND kind='New Ref'");
-                st.bind_int(e.ledger).bind_text(a.name);
-                const std::int64_t opened = st.step() ? sqlite3_column_int64(st, 0) : 0;
+                const std::int64_t opened = bill_opened_by(b, e.ledger, a.name);
                 const std::string label = opened != 0 ? bill_source_name(b, Bill{a.name, opened, 0, 0}) : a.name;
                 out.push_back("Against " + label + ": " + amount);
             } else if (a.kind == "Advance") {

@@ -16,6 +16,7 @@
 #include "ui/modern/doc_form.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
+#include "ui/modern/money_form.h"
 #include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
@@ -145,6 +146,7 @@ void install() {
         return make_screen(app, key);
     };
     joins().modern_vkey = [](App& app, const Key& k) { return mui::modern_vkey(app, k); };
+    install_money_forms();
 }
 
 }  // namespace mui

@@ -1,7 +1,7 @@
 // Share on a document list row: the phone comes from the voucher's party or
 // its first debtor or creditor line, a voucher that is not a sale, purchase
 // or return gets the short amount note, its PDF goes on the clipboard, and a
-// document whose message cannot be made says so and opens nothing. The
+// document shares its own message. The
 // outside check decodes the opened link with python3 and reads the PDF with
 // qpdf and pdfinfo.
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "tests/ui/modern/mlists_fixture.h"
 #include "ui/modern/helpers.h"
+#include "ui/modern/share_text.h"
 #include "ui/modern/txn_list.h"
 
 namespace mlists_test {
@@ -85,16 +86,19 @@ TEST_F(MListsShare, NonDocumentsShareTheAmountNoteWithTheirPdf) {
     }
 }
 
-TEST_F(MListsShare, DocumentWithoutItsMessageSaysSoAndOpensNothing) {
+TEST_F(MListsShare, DocumentsShareTheirOwnMessage) {
     fill_june();
     for (const char* section : {"sale", "purchase", "salert", "purrt"}) {
         SCOPED_TRACE(section);
         show(section);
+        auto* list = h.top<mui::TxnList>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_FALSE(list->rows.empty());
         const std::size_t before = h.platform().opened().size();
         ASSERT_TRUE(click_text("Share"));
-        EXPECT_EQ(h.status(), "The document's share message is not available in this build yet");
-        EXPECT_TRUE(h.status_error());
-        EXPECT_EQ(h.platform().opened().size(), before);
+        ASSERT_EQ(h.platform().opened().size(), before + 1) << h.status();
+        EXPECT_EQ(link_text(), mui::url_encode(mui::doc_share_text(h.app(), list->rows.front().id)));
+        EXPECT_FALSE(h.status_error()) << h.status();
     }
 }
 

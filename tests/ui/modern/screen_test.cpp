@@ -242,9 +242,12 @@ TEST_F(ModernBase, FramesAndPointerMovesRunNoStatement) {
 }
 
 TEST_F(ModernBase, EmptyHooksSayWhatIsMissing) {
+    const mui::Hooks saved = mui::hooks();
+    mui::hooks().new_money = nullptr;  // the payment form is built now: empty its hook
     h.press(plat::VK_F6);
     EXPECT_EQ(h.status(), "The payment form is not available in this build yet");
     EXPECT_TRUE(h.status_error());
+    mui::hooks() = saved;
 }
 
 }  // namespace
