@@ -34,6 +34,9 @@ dump() {
 
 W='{WHEEL -1}'
 U='{WHEEL 1}'
+# A report's Export button, its form's file name replaced (the stamped name
+# it offers changes only once a second), Ctrl+A.
+export() { s+="{CLICK 943 88}{WAIT}{ENTER}{ENTER}$1{ENTER}^a{WAIT}"; }
 # Entering the company makes what the program keeps beside the books (its
 # users' table): the file as it stands after one visit is what the walk must
 # leave.
@@ -45,7 +48,9 @@ dump > "$tmp/before.txt"
 s='home{ENTER}{WAIT}{CLICK 300 742}{WAIT}'
 # The home's "You'll Receive" card opens Parties on its first row (Asha
 # Stores); her Statement, exported as it stands; back to Parties.
-s+='{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}{CLICK 943 88}{WAIT}^a{WAIT}{ESC}{WAIT}'
+s+='{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
+export 'Asha Statement'
+s+='{ESC}{WAIT}'
 # The side bar's Items, Cash & Bank and Sale (its Sale Invoices).
 s+='{CLICK 73 216}{WAIT}{CLICK 96 520}{WAIT}{CLICK 68 254}{WAIT}'
 # Search "Asha": the newest row left is her second invoice; its viewer's
@@ -54,14 +59,16 @@ s+='{CLICK 635 104}{WAIT}Asha{WAIT}{CLICK 300 300}{WAIT}{CLICK 505 732}{WAIT}{ES
 # Reports (lower in the side bar while Sale stays open), scrolled down to
 # Trial Balance: Indirect Expenses, Shop Rent, April: the ledger, exported.
 s+="{CLICK 80 614}{WAIT}$W$W$W$W$W$W$W$W$W$W{WAIT}{CLICK 724 680}{WAIT}"
-s+='{CLICK 330 378}{WAIT}{CLICK 330 251}{WAIT}{CLICK 330 283}{WAIT}{CLICK 943 88}{WAIT}^a{WAIT}'
+s+='{CLICK 330 378}{WAIT}{CLICK 330 251}{WAIT}{CLICK 330 283}{WAIT}'
+export 'Shop Rent Ledger'
 # Back to Reports, scrolled up: the Day Book's stock journal, its viewer
 # printed to a PDF.
 s+="{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}$U$U$U$U$U$U$U$U$U$U{WAIT}{CLICK 724 177}{WAIT}"
 s+='{CLICK 660 571}{WAIT}{CLICK 307 732}{WAIT}{DOWN}{ENTER}{WAIT}'
 # Esc home: the "You'll Receive" card is there again, and the statement it
 # leads to is exported once more. Shut the company, quit.
-s+='{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}{CLICK 943 88}{WAIT}^a{WAIT}'
+s+='{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
+export 'Back Home'
 s+='^{F3}y{WAIT}{ESC}y'
 printf '%s' "$s" > "$tmp/script.txt"
 play "$tmp/script.txt"
@@ -77,22 +84,26 @@ got=$(q "SELECT l.name || ' ' || l.opening || ' ' || g.name || ' ' ||
 # the ledger, the stock journal's PDF, the statement again.
 mapfile -t opened < "$KESTOPLEN_HOME/opened.txt"
 [ "${#opened[@]}" = 5 ] || fail "files opened: $(printf '%s; ' "${opened[@]}")"
-line() {  # file, the line of the workbook that names the ledger, its amounts
+line() {  # file, the line of the workbook naming the ledger, its amounts, the name given
   [ -f "$1" ] || fail "no file $1"
+  case "$1" in
+    "$KESTOPLEN_HOME/Exports/$4.xls") ;;
+    *) fail "$1 is not the export '$4'" ;;
+  esac
   grep -q "<Data ss:Type=\"String\">$2</Data>" "$1" || fail "$1 does not say '$2'"
   local amounts
   amounts=$(grep -o 'Number">[0-9.-]*' "$1" | cut -d'>' -f2 | tr '\n' ' ')
   [ "$amounts" = "$3" ] || fail "$1 amounts: '$amounts', not '$3'"
 }
-line "${opened[0]}" 'Ledger: Asha Stores   [^<]*' '1000 600 200 300 1600 500 1100 '
+line "${opened[0]}" 'Ledger: Asha Stores   [^<]*' '1000 600 200 300 1600 500 1100 ' 'Asha Statement'
 case "${opened[1]}" in
   *send?text=*Sale%20Invoice%20No.%202%20dated%20*%0ATo%3A%20Asha%20Stores%0A*) ;;
   *) fail "the searched invoice was not shared: ${opened[1]}" ;;
 esac
-line "${opened[2]}" 'Ledger: Shop Rent   [^<]*' '1500 1500 1500 '
+line "${opened[2]}" 'Ledger: Shop Rent   [^<]*' '1500 1500 1500 ' 'Shop Rent Ledger'
 case "${opened[3]}" in
   */Stock_Journal_1-*.pdf) qpdf --check "${opened[3]}" > /dev/null || fail "bad PDF ${opened[3]}" ;;
   *) fail "the stock journal was not printed: ${opened[3]}" ;;
 esac
-line "${opened[4]}" 'Ledger: Asha Stores   [^<]*' '1000 600 200 300 1600 500 1100 '
+line "${opened[4]}" 'Ledger: Asha Stores   [^<]*' '1000 600 200 300 1600 500 1100 ' 'Back Home'
 echo "the company file unchanged; Bank Account kept; ${#opened[@]} files from the walk"
