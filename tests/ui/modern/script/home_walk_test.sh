@@ -7,8 +7,9 @@
 # the first party's Statement, Items, Cash & Bank, Sale Invoices searched for
 # one customer and her invoice opened, Reports > Trial Balance drilled through
 # a group and a month to a ledger, the Day Book to the stock journal's viewer,
-# and Esc back home. Along the road two reports are exported and two PDFs
-# made, so that their files show the script reached those screens.
+# and Esc back home. Along the road three exported statements, the shared
+# invoice's message and the stock journal's PDF show that the script reached
+# those screens.
 # The program plays up to 40 keys between two frames and a screen's click
 # areas are those of its last frame, so every click that opens a screen is
 # followed by {WAIT}.
@@ -36,7 +37,7 @@ W='{WHEEL -1}'
 U='{WHEEL 1}'
 # A report's Export button, its form's file name replaced (the stamped name
 # it offers changes only once a second), Ctrl+A.
-export() { s+="{CLICK 943 88}{WAIT}{ENTER}{ENTER}$1{ENTER}^a{WAIT}"; }
+export_as() { s+="{CLICK 943 88}{WAIT}{ENTER}{ENTER}$1{ENTER}^a{WAIT}"; }
 # Entering the company makes what the program keeps beside the books (its
 # users' table): the file as it stands after one visit is what the walk must
 # leave.
@@ -49,7 +50,7 @@ s='home{ENTER}{WAIT}{CLICK 300 742}{WAIT}'
 # The home's "You'll Receive" card opens Parties on its first row (Asha
 # Stores); her Statement, exported as it stands; back to Parties.
 s+='{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
-export 'Asha Statement'
+export_as 'Asha Statement'
 s+='{ESC}{WAIT}'
 # The side bar's Items, Cash & Bank and Sale (its Sale Invoices).
 s+='{CLICK 73 216}{WAIT}{CLICK 96 520}{WAIT}{CLICK 68 254}{WAIT}'
@@ -60,7 +61,7 @@ s+='{CLICK 635 104}{WAIT}Asha{WAIT}{CLICK 300 300}{WAIT}{CLICK 505 732}{WAIT}{ES
 # Trial Balance: Indirect Expenses, Shop Rent, April: the ledger, exported.
 s+="{CLICK 80 614}{WAIT}$W$W$W$W$W$W$W$W$W$W{WAIT}{CLICK 724 680}{WAIT}"
 s+='{CLICK 330 378}{WAIT}{CLICK 330 251}{WAIT}{CLICK 330 283}{WAIT}'
-export 'Shop Rent Ledger'
+export_as 'Shop Rent Ledger'
 # Back to Reports, scrolled up: the Day Book's stock journal, its viewer
 # printed to a PDF.
 s+="{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}$U$U$U$U$U$U$U$U$U$U{WAIT}{CLICK 724 177}{WAIT}"
@@ -68,7 +69,7 @@ s+='{CLICK 660 571}{WAIT}{CLICK 307 732}{WAIT}{DOWN}{ENTER}{WAIT}'
 # Esc home: the "You'll Receive" card is there again, and the statement it
 # leads to is exported once more. Shut the company, quit.
 s+='{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
-export 'Back Home'
+export_as 'Back Home'
 s+='^{F3}y{WAIT}{ESC}y'
 printf '%s' "$s" > "$tmp/script.txt"
 play "$tmp/script.txt"
