@@ -102,7 +102,6 @@ TEST_F(SerialCards, SaveChecksEveryPiece) {
         mui::MScreen* s = card_for(quick::kPurchase, "3");
         ASSERT_NE(s, nullptr);
         for (std::size_t i = 0; i < c.typed.size(); ++i) s->kit.find("s" + std::to_string(i))->text = c.typed[i];
-        form()->changed = false;
         h.ctrl('S');
         if (*c.error) {
             ASSERT_EQ(serial_card(), s);
