@@ -9,6 +9,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "platform/keys.h"
+#include "ui/modern/batch_form.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
 #include "ui/modern/mreport.h"
@@ -142,6 +143,7 @@ void install() {
     hooks().section = make_section;
     install_report_viewer();
     install_doc_forms();
+    install_batch_forms();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };

@@ -113,7 +113,8 @@ TEST_F(DocForms, SerialNumbersAreAskedForWhenTheCountDiffers) {
     f.kit.find(line_key("b", 0))->text = "IMEI1, IMEI2";
     enter(line_key("q", 0), "3");
     h.press(plat::VK_RETURN);
-    EXPECT_EQ(h.status(), "The serial numbers form is not available in this build yet");
+    EXPECT_EQ(h.top_title(), "Serial numbers - Smart Phone  (3 pieces)");
+    h.app().pop();
     enter(line_key("q", 0), "600");
     h.press(plat::VK_RETURN);
     EXPECT_EQ(f.kit.error, "More than 500 pieces: type the serial numbers in parts");
