@@ -221,6 +221,8 @@ TradingFigures slot_trading(Books& books, const DimSlots& slots, const SlotTotal
 }  // namespace
 
 std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
+    // Opened again with the books as they were, the list reads nothing.
+    if (const std::vector<DimFigures>* kept = remembered_dim_rows(books, kind, from, to)) return *kept;
     std::vector<std::pair<std::int64_t, std::string>> rows;
     for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
     rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
@@ -278,6 +280,9 @@ std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int f
         f.payable = -raw_of(t[static_cast<std::size_t>(slots.payable)]);
         out.push_back(std::move(f));
     }
+    books.working_branch = keep.branch;
+    books.working_tender = keep.tender;
+    remember_dim_rows(books, kind, from, to, out);
     return out;
 }
 

@@ -54,6 +54,8 @@ struct Memory {
     std::map<PlaceKey, TotalsMap> totals;
     BooksStamp stock_stamp;
     std::map<PlaceKey, std::int64_t> stock;
+    BooksStamp dims_stamp;
+    std::map<std::pair<std::string, PlaceKey>, std::vector<DimFigures>> dims;  // by kind and period
 };
 
 Memory& memory() {
@@ -79,6 +81,24 @@ std::string books_state(const Books& books) {
 void forget_figures() {
     memory().totals.clear();
     memory().stock.clear();
+    memory().dims.clear();
+}
+
+const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to) {
+    Memory& m = memory();
+    if (!(stamp_of(books) == m.dims_stamp)) return nullptr;
+    auto it = m.dims.find({kind, {from, to, books.working_branch, books.working_tender}});
+    return it == m.dims.end() ? nullptr : &it->second;
+}
+
+void remember_dim_rows(Books& books, const std::string& kind, int from, int to, std::vector<DimFigures> rows) {
+    Memory& m = memory();
+    const BooksStamp now = stamp_of(books);
+    if (!(now == m.dims_stamp) || m.dims.size() >= 16) {
+        m.dims.clear();
+        m.dims_stamp = now;
+    }
+    m.dims[{kind, {from, to, books.working_branch, books.working_tender}}] = std::move(rows);
 }
 
 const TotalsMap& period_totals(Books& books, int from, int to) {

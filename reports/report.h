@@ -297,6 +297,10 @@ struct DimFigures {
 // kind "Branch" or "Tender": every dimension of the kind, the row without
 // one and the total; the working place is restored before it returns.
 std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to);
+// The rows of dim_summary remembered for the books as they are now (as the
+// period totals are), in the working place; null when there are none.
+const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to);
+void remember_dim_rows(Books& books, const std::string& kind, int from, int to, std::vector<DimFigures> rows);
 
 // One line of a profit and loss account or balance sheet, keyed so that the
 // lines of several companies can be matched.

@@ -167,3 +167,18 @@ TEST_F(DimRows, EveryRowEqualsItsPlaceWorkedOutAlone) {
 }
 
 }  // namespace
+
+TEST_F(DimRows, RowsFollowEveryChangeOfTheBooksAndOfTheWorkingPlace) {
+    const auto north_row = [&] { return dim_summary(b, "Branch", 20260401, 20270331)[0]; };
+    const DimFigures before = north_row();
+    ASSERT_EQ(before.name, "North");
+    EXPECT_EQ(text_of(north_row()), text_of(before));
+    placed(voucher("Payment", 20260720, {{expense, 800}, {cash, -800}}), north, 0);
+    EXPECT_EQ(north_row().nett_profit, before.nett_profit - 800);
+    EXPECT_EQ(north_row().cash_bank, before.cash_bank - 800);
+    // Inside the tender the north branch has other figures.
+    b.working_tender = site;
+    EXPECT_EQ(text_of(north_row()), text_of(per_place(north, false, 20260401, 20270331)));
+    EXPECT_NE(north_row().nett_profit, before.nett_profit - 800);
+    b.working_tender = 0;
+}
