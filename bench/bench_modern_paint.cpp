@@ -9,6 +9,10 @@
 // times, the worst of 100 frames of each kind and the statements the
 // database ran during those frames (counted through sqlite3_trace_v2). Aims:
 // every frame under 8 ms, no statement in those frames, opening under 150 ms.
+// KP_BENCH_BIG_DIR names the folder where bench_reports keeps its
+// million-voucher company ("reports-big"): the branches and tenders list and
+// the settings hub are then opened on it too, the file opened for reading
+// only, so the kept company stays exactly as it is.
 // Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame).
 #include <sqlite3.h>
 
@@ -25,6 +29,7 @@
 #include "app/theme.h"
 #include "bench/bench_folder.h"
 #include "books/company_create.h"
+#include "books/text_util.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "quick/install.h"
@@ -100,6 +105,7 @@ int count_statement(unsigned, void*, void*, void*) {
 }
 
 struct PopupBench {
+    double list_ms = -1;  // the first quick::party_list, within the opening
     App app;
     mui::Kit kit;
     plat::Canvas canvas{kW, kH};
@@ -119,8 +125,10 @@ struct PopupBench {
         party.create = [](const std::string&) {};
         party.options = [this] {
             std::vector<mui::Option> out;
-            for (const quick::PartyRow& r : quick::party_list(app.books, app.today))
-                out.push_back({r.name, mui::money_text(r.balance), r.id, r.phone});
+            const auto t0 = bench::Clock::now();
+            const std::vector<quick::PartyRow> parties = quick::party_list(app.books, app.today);
+            if (list_ms < 0) list_ms = bench::ms_since(t0);
+            for (const quick::PartyRow& r : parties) out.push_back({r.name, mui::money_text(r.balance), r.id, r.phone});
             return out;
         };
         kit.fields.push_back(party);
@@ -190,6 +198,55 @@ ScreenFigures section_frames(App& app, const std::function<std::unique_ptr<mui::
     return out;
 }
 
+// Opens the million-voucher company kept under `folder` for reading only:
+// no upgrade of an older data version, no edges stored, no default masters
+// added. False when there is none.
+bool open_big_for_reading(App& app, const std::string& folder) {
+    const std::filesystem::path path = std::filesystem::path(folder) / "reports-big" / "books.db";
+    if (!std::filesystem::exists(path)) return false;
+    Books& b = app.books;
+    b.db.open_read_only(path.string());
+    exec_sql(b.db, "PRAGMA mmap_size=1073741824");
+    b.db_path = b.company.db_path = path.string();
+    b.company.name = b.get_meta("name");
+    b.company.fy_from = bk::leading_int(b.get_meta("fy_from", "20260401"));
+    b.company.books_from = bk::leading_int(b.get_meta("books_from", "20260401"));
+    b.load_masters();
+    app.company_open = true;
+    app.today = b.working_date = 20280331;
+    app.content_w = kW - kSidebarWidth;
+    app.content_h = kH - 52;
+    return true;
+}
+
+// The list and the hub on the million-voucher company: each opened twice
+// (the second opening finds the stock figures remembered).
+void big_company_figures() {
+    const char* folder = std::getenv("KP_BENCH_BIG_DIR");
+    if (!folder || !*folder) {
+        std::printf("Million-voucher company: skipped (KP_BENCH_BIG_DIR not set)\n");
+        return;
+    }
+    App app;
+    if (!open_big_for_reading(app, folder)) {
+        std::printf("Million-voucher company: none under %s/reports-big\n", folder);
+        return;
+    }
+    const auto list = [](App& a) { return mui::make_dim_list(a); };
+    const ScreenFigures first = section_frames(app, list);
+    const ScreenFigures again = section_frames(app, list);
+    std::printf("Branches & Tenders, million-voucher company (read only), this financial year:\n");
+    std::printf("  opening (figures loaded, first frame)         %8.1f ms  (aim 150)\n", first.open_ms);
+    std::printf("  opened again                                  %8.1f ms\n", again.open_ms);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n",
+                first.worst_ms, first.frame_statements);
+    const ScreenFigures hub = section_frames(app, [](App& a) { return mui::make_settings(a); });
+    std::printf("Settings hub, million-voucher company:\n");
+    std::printf("  opening (states read, first frame)            %8.1f ms  (aim 150)\n", hub.open_ms);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n", hub.worst_ms,
+                hub.frame_statements);
+}
+
 }  // namespace
 
 int main() {
@@ -238,6 +295,7 @@ int main() {
 
     std::printf("Modern list pop-up, %d parties, %dx%d:\n", kParties, kW, kH);
     std::printf("  opening (party_list asked once, first frame)  %8.1f ms  (aim 150; %zu choices)\n", open_ms, all);
+    std::printf("    of which the first quick::party_list         %8.1f ms\n", b.list_ms);
     std::printf("  typing a filter, worst of 100 frames          %8.2f ms  (aim 8; %d statements)\n", typing,
                 typing_statements);
     std::printf("  scrolling (\"sharma\": %zu rows), worst of 100   %8.2f ms  (aim 8; %d statements)\n", narrowed,
@@ -255,5 +313,6 @@ int main() {
     std::printf("  opening (states read, first frame)            %8.1f ms  (aim 150)\n", hub.open_ms);
     std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n", hub.worst_ms,
                 hub.frame_statements);
+    big_company_figures();
     return 0;
 }

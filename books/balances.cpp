@@ -66,32 +66,47 @@ LedgerTotals Books::ledger_totals(std::int64_t ledger_id, int from, int to) {
     return out;
 }
 
-std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) {
-    std::map<std::int64_t, LedgerTotals> out;
+std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int from, int to) {
+    std::unordered_map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);
-    std::unordered_map<std::int64_t, bool> pl;
-    pl.reserve(ledgers.size());
-    for (const Ledger& l : ledgers) {
-        const bool is_pl = is_pl_nature(ledger_nature(l.id));
-        pl[l.id] = is_pl;
-        LedgerTotals t;
-        if (!is_pl || company.books_from >= s) t.opening = ledger_opening(l);
-        out.emplace_hint(out.end(), l.id, t);
-    }
-    auto is_pl = [&](std::int64_t id) {
-        auto it = pl.find(id);
-        return it != pl.end() && it->second;
+    auto is_pl = [&](std::int64_t id) { return ledger_by_id(id) && is_pl_nature(ledger_nature(id)); };
+    // A ledger's record begins with its opening, as all_ledger_totals gives it.
+    auto record = [&](std::int64_t id) -> LedgerTotals& {
+        auto [it, fresh] = out.try_emplace(id);
+        if (fresh)
+            if (const Ledger* l = ledger_by_id(id); l && (!is_pl(id) || company.books_from >= s))
+                it->second.opening = ledger_opening(*l);
+        return it->second;
     };
     for (const auto& [id, x] : ledger_range_sums(*this, 0, 0, add_days(s, -1))) {
-        LedgerTotals& t = out[id];
+        LedgerTotals& t = record(id);
         if (!is_pl(id)) t.opening += x.dr - x.cr;
     }
-    for (const auto& [id, x] : ledger_range_sums(*this, 0, s, add_days(from, -1))) out[id].opening += x.dr - x.cr;
+    for (const auto& [id, x] : ledger_range_sums(*this, 0, s, add_days(from, -1))) record(id).opening += x.dr - x.cr;
     for (const auto& [id, x] : ledger_range_sums(*this, 0, from, to)) {
-        LedgerTotals& t = out[id];
+        LedgerTotals& t = record(id);
         t.debit += x.dr;
         t.credit += x.cr;
     }
+    return out;
+}
+
+std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) {
+    std::map<std::int64_t, LedgerTotals> out;
+    const int s = fy_start_of(company.fy_from, from);
+    std::unordered_map<std::int64_t, LedgerTotals> moved = moved_ledger_totals(from, to);
+    for (const Ledger& l : ledgers) {
+        if (auto it = moved.find(l.id); it != moved.end()) {
+            out.emplace_hint(out.end(), l.id, it->second);
+            moved.erase(it);
+            continue;
+        }
+        LedgerTotals t;
+        if (!is_pl_nature(ledger_nature(l.id)) || company.books_from >= s) t.opening = ledger_opening(l);
+        out.emplace_hint(out.end(), l.id, t);
+    }
+    // Entries of ledgers missing from the masters.
+    for (const auto& [id, t] : moved) out.emplace(id, t);
     return out;
 }
 

@@ -315,6 +315,11 @@ public:
     // ===================================================================
     LedgerTotals ledger_totals(std::int64_t ledger_id, int from, int to);
     std::map<std::int64_t, LedgerTotals> all_ledger_totals(int from, int to);
+    // The records of all_ledger_totals of the ledgers with entries up to `to`
+    // (where they count) alone: any other ledger's record there holds its
+    // opening only. A list of a few parties that moved, out of many, needs
+    // no record of every ledger.
+    std::unordered_map<std::int64_t, LedgerTotals> moved_ledger_totals(int from, int to);
     // ledger_id 0: every ledger.
     std::vector<OpenItem> pending_bills(std::int64_t ledger_id, int date);
     std::vector<OpenItem> open_items(std::int64_t ledger_id, int date);

@@ -80,10 +80,35 @@ void full_months(int a, int b, int& lo, int& hi) {
     hi = b == month_end(b) ? b / 100 : add_days(b / 100 * 100 + 1, -1) / 100;
 }
 
-// The grouping of the sums read by ledger (and month): a ledger's sums over
-// the range group by the ledger alone, so SQLite reads them in key order
-// instead of sorting every row by a constant second column.
-const char* group_by(bool by_month) { return by_month ? " GROUP BY 1, 2" : " GROUP BY 1"; }
+// What the sums are split by besides the ledger: nothing, the month, or the
+// place (branch or tender, 0 for none) of the vouchers.
+enum class SumKey { kNone, kMonth, kBranch, kTender };
+
+// The second column of the live sums over vouchers `v` and of the summary's.
+std::string live_key(SumKey key) {
+    switch (key) {
+        case SumKey::kMonth: return "v.date/100";
+        case SumKey::kBranch: return "COALESCE(v.branch,0)";
+        case SumKey::kTender: return "COALESCE(v.tender,0)";
+        case SumKey::kNone: break;
+    }
+    return "0";
+}
+
+std::string summary_key(SumKey key) {
+    switch (key) {
+        case SumKey::kMonth: return "ym";
+        case SumKey::kBranch: return "branch";
+        case SumKey::kTender: return "tender";
+        case SumKey::kNone: break;
+    }
+    return "0";
+}
+
+// The grouping of the sums read by ledger (and month or place): a ledger's
+// sums over the range group by the ledger alone, so SQLite reads them in key
+// order instead of sorting every row by a constant second column.
+const char* group_by(SumKey key) { return key != SumKey::kNone ? " GROUP BY 1, 2" : " GROUP BY 1"; }
 
 // The summary holds no month up to hi (yyyymm): every voucher is dated
 // later. Its months are those of the vouchers' dates, so this saves a pass
@@ -94,64 +119,64 @@ bool before_first_voucher(Books& books, int hi) {
 }
 
 // Live sums of [a, b] (every posted entry; only_postdated: only post-dated
-// vouchers), by ledger or by ledger and month.
+// vouchers), by ledger or by ledger and the key.
 template <class Add>
-void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, bool by_month, Add add) {
+void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, SumKey key, Add add) {
     if (a > b) return;
     // Post-dated vouchers are few: their partial index finds them, also when
     // one ledger is asked for.
-    std::string sql = "SELECT e.ledger, " + std::string(by_month ? "v.date/100" : "0") +
+    std::string sql = "SELECT e.ledger, " + live_key(key) +
                       ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)) FROM vouchers v " +
                       std::string(only_postdated ? "INDEXED BY ix_v_postdated " : "") +
                       "JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND ";
     if (only_postdated) sql += "v.postdated IS NOT 0 AND ";
     sql += books.posting_filter("v");
     if (ledger != 0) sql += " AND e.ledger=?";
-    sql += group_by(by_month);
+    sql += group_by(key);
     db::Statement st(books.db, sql);
     st.bind_int(a).bind_int(b);
     if (ledger != 0) st.bind_int(ledger);
     while (st.step())
-        add(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2),
+        add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
             sqlite3_column_int64(st, 3));
 }
 
 template <class Add>
-void summed(Books& books, std::int64_t ledger, int a, int b, bool by_month, Add add) {
+void summed(Books& books, std::int64_t ledger, int a, int b, SumKey key, Add add) {
     if (a > b) return;
     if ((a > 0 && !valid_date(a)) || !valid_date(b)) {
-        live(books, ledger, a, b, false, by_month, add);
+        live(books, ledger, a, b, false, key, add);
         return;
     }
     int lo, hi;
     full_months(a, b, lo, hi);
     if (lo > hi) {
-        live(books, ledger, a, b, false, by_month, add);
+        live(books, ledger, a, b, false, key, add);
         return;
     }
     // Edge months read live, whole months from the summary, and the
     // post-dated vouchers of the whole months live.
     const int first_full = lo == 0 ? a : lo * 100 + 1;
     const int last_full = month_end(hi * 100 + 1);
-    if (a < first_full) live(books, ledger, a, add_days(first_full, -1), false, by_month, add);
-    if (last_full < b) live(books, ledger, add_days(last_full, 1), b, false, by_month, add);
-    live(books, ledger, first_full, last_full, true, by_month, add);
+    if (a < first_full) live(books, ledger, a, add_days(first_full, -1), false, key, add);
+    if (last_full < b) live(books, ledger, add_days(last_full, 1), b, false, key, add);
+    live(books, ledger, first_full, last_full, true, key, add);
     if (before_first_voucher(books, hi)) return;
     // Sums from the books' beginning read the stored edges of the year ends.
-    if (ledger == 0 && !by_month &&
+    if (ledger == 0 && key == SumKey::kNone &&
         edge_month_sums(books, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) { add(l, 0, dr, cr); }))
         return;
-    std::string sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
+    std::string sql = "SELECT ledger, " + summary_key(key) +
                       ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books);
-    if (ledger != 0) sql = "SELECT ledger, " + std::string(by_month ? "ym" : "0") +
+    if (ledger != 0) sql = "SELECT ledger, " + summary_key(key) +
                            ", SUM(dr), SUM(cr) FROM ledger_month WHERE ledger=? AND ym BETWEEN ? AND ?" +
                            summary_place_condition(books);
-    sql += group_by(by_month);
+    sql += group_by(key);
     db::Statement st(books.db, sql);
     if (ledger != 0) st.bind_int(ledger);
     st.bind_int(lo).bind_int(hi);
     while (st.step())
-        add(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2),
+        add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
             sqlite3_column_int64(st, 3));
 }
 
@@ -168,7 +193,7 @@ void summary_sums(Books& books, int lo, int hi,
                   const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
     if (lo > hi || before_first_voucher(books, hi)) return;
     db::Statement st(books.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" +
-                                   summary_place_condition(books) + group_by(false));
+                                   summary_place_condition(books) + group_by(SumKey::kNone));
     st.bind_int(lo).bind_int(hi);
     while (st.step()) add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
 }
@@ -187,7 +212,7 @@ void ensure_ledger_month(Books& books) {
 
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;
-    summed(books, ledger, a, b, false, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+    summed(books, ledger, a, b, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
         DrCr& x = out[l];
         x.dr += dr;
         x.cr += cr;
@@ -195,10 +220,25 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
     return out;
 }
 
+void ledger_place_sums(Books& books, bool by_tender, int a, int b,
+                       const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
+    // Every place of the kind is read; the working place of the other kind
+    // still applies.
+    struct Every {
+        std::int64_t& place;
+        const std::int64_t kept;
+        ~Every() { place = kept; }
+    } every{by_tender ? books.working_tender : books.working_branch,
+            by_tender ? books.working_tender : books.working_branch};
+    every.place = 0;
+    summed(books, 0, a, b, by_tender ? SumKey::kTender : SumKey::kBranch,
+           [&](std::int64_t l, std::int64_t place, std::int64_t dr, std::int64_t cr) { add(place, l, dr, cr); });
+}
+
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,
                                                                        int to) {
     std::map<int, std::pair<std::int64_t, std::int64_t>> out;
-    summed(books, ledger, from, to, true, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
+    summed(books, ledger, from, to, SumKey::kMonth, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
         auto& x = out[ym];
         x.first += dr;
         x.second += cr;
@@ -208,7 +248,7 @@ std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& bo
 
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums_live(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;
-    live(books, ledger, a, b, false, false, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+    live(books, ledger, a, b, false, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
         DrCr& x = out[l];
         x.dr += dr;
         x.cr += cr;
@@ -219,7 +259,7 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums_live(Books& books, std:
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums_live(Books& books, std::int64_t ledger,
                                                                             int from, int to) {
     std::map<int, std::pair<std::int64_t, std::int64_t>> out;
-    live(books, ledger, from, to, false, true, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
+    live(books, ledger, from, to, false, SumKey::kMonth, [&](std::int64_t, int ym, std::int64_t dr, std::int64_t cr) {
         auto& x = out[ym];
         x.first += dr;
         x.second += cr;

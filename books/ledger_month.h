@@ -30,6 +30,13 @@ void ensure_ledger_month(Books& books);
 // working place, by ledger.
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b);
 
+// ledger_range_sums of every place of one kind at once: the sums of posted
+// entries dated from a to b by the vouchers' branch (by_tender: tender; 0
+// for none) and ledger, the working place of the other kind still applying.
+// add(place, ledger, dr, cr) may be called more than once for a pair.
+void ledger_place_sums(Books& books, bool by_tender, int a, int b,
+                       const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
 // Debit and credit sums of one ledger's posted entries in the period, by
 // month (yyyymm), for the working place.
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 #include "books/books.h"
 #include "foundation/dates.h"
@@ -43,9 +44,12 @@ std::int64_t held(__int128 v) {
 }
 
 // Balances on the date from one totals pass: opening + debits - credits.
+// Only the ledgers that moved have a record; from the books' beginning any
+// other ledger's balance is its opening.
 class Balances {
 public:
-    Balances(Books& books, int date) : books_(books), totals_(books.all_ledger_totals(books.company.books_from, date)) {}
+    Balances(Books& books, int date)
+        : books_(books), totals_(books.moved_ledger_totals(books.company.books_from, date)) {}
     std::int64_t of(const Ledger& l) const {
         const auto it = totals_.find(l.id);
         if (it == totals_.end()) return books_.ledger_opening(l);
@@ -55,7 +59,7 @@ public:
 
 private:
     Books& books_;
-    std::map<std::int64_t, LedgerTotals> totals_;
+    std::unordered_map<std::int64_t, LedgerTotals> totals_;
 };
 
 // Every item's stock figures from the books' start to a date, from one walk
@@ -135,9 +139,13 @@ private:
     std::map<std::int64_t, double> sale_, purchase_;
 };
 
+// Rows taken in the order of Books' lists (by name, as SQLite's NOCASE
+// compares them) are mostly in order already: a pass that finds them so
+// saves the sort, whose moves of whole rows cost more than the comparisons.
 template <class Row>
 void sort_by_name(std::vector<Row>& rows) {
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return name_less(a, b); });
+    const auto less = [](const Row& a, const Row& b) { return name_less(a, b); };
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
 }
 
 // Absolute party amounts of the posted vouchers of two base types (party
@@ -194,11 +202,13 @@ namespace {
 
 std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
     std::vector<PartyRow> rows;
+    // Room for every ledger: the rows are built in place, never moved.
+    rows.reserve(books.ledgers.size());
     UnderGroup debtors(books, "Sundry Debtors"), creditors(books, "Sundry Creditors");
     for (const Ledger& l : books.ledgers) {
         if (l.name == "Walk-in Customer") continue;
         if (!debtors.has(l) && !creditors.has(l)) continue;
-        PartyRow r;
+        PartyRow& r = rows.emplace_back();
         r.id = l.id;
         r.name = l.name;
         r.phone = l.phone;
@@ -207,7 +217,6 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
         r.state = l.state;
         r.address = l.address;
         r.balance = bal.of(l);
-        rows.push_back(std::move(r));
     }
     sort_by_name(rows);
     return rows;

@@ -54,6 +54,8 @@ struct Memory {
     std::map<PlaceKey, TotalsMap> totals;
     BooksStamp stock_stamp;
     std::map<PlaceKey, std::int64_t> stock;
+    BooksStamp dims_stamp;
+    std::map<std::pair<std::string, PlaceKey>, std::vector<DimFigures>> dims;  // by kind and period
 };
 
 Memory& memory() {
@@ -79,6 +81,24 @@ std::string books_state(const Books& books) {
 void forget_figures() {
     memory().totals.clear();
     memory().stock.clear();
+    memory().dims.clear();
+}
+
+const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to) {
+    Memory& m = memory();
+    if (!(stamp_of(books) == m.dims_stamp)) return nullptr;
+    auto it = m.dims.find({kind, {from, to, books.working_branch, books.working_tender}});
+    return it == m.dims.end() ? nullptr : &it->second;
+}
+
+void remember_dim_rows(Books& books, const std::string& kind, int from, int to, std::vector<DimFigures> rows) {
+    Memory& m = memory();
+    const BooksStamp now = stamp_of(books);
+    if (!(now == m.dims_stamp) || m.dims.size() >= 16) {
+        m.dims.clear();
+        m.dims_stamp = now;
+    }
+    m.dims[{kind, {from, to, books.working_branch, books.working_tender}}] = std::move(rows);
 }
 
 const TotalsMap& period_totals(Books& books, int from, int to) {
@@ -202,12 +222,23 @@ TradingFigures trading_figures(Books& books, int from, int to) {
         prefetch_stock(books, {add_days(from, -1), to});
     f.opening_stock = opening_stock(books, from);
     f.closing_stock = closing_stock_value(books, to);
-    const std::int64_t de = primary_group_sums(books, 'E', true, totals, from, nullptr);
-    const std::int64_t di = primary_group_sums(books, 'I', true, totals, from, nullptr);
-    const std::int64_t ie = primary_group_sums(books, 'E', false, totals, from, nullptr);
-    const std::int64_t ii = primary_group_sums(books, 'I', false, totals, from, nullptr);
-    const std::int64_t p = named_group_total(books, "Purchase Accounts", totals, from);
-    const std::int64_t s = named_group_total(books, "Sales Accounts", totals, from);
+    TradingSums sums;
+    sums.direct_expenses = primary_group_sums(books, 'E', true, totals, from, nullptr);
+    sums.direct_incomes = primary_group_sums(books, 'I', true, totals, from, nullptr);
+    sums.indirect_expenses = primary_group_sums(books, 'E', false, totals, from, nullptr);
+    sums.indirect_incomes = primary_group_sums(books, 'I', false, totals, from, nullptr);
+    sums.purchases = named_group_total(books, "Purchase Accounts", totals, from);
+    sums.sales = named_group_total(books, "Sales Accounts", totals, from);
+    return trading_from_sums(f.opening_stock, f.closing_stock, sums);
+}
+
+TradingFigures trading_from_sums(std::int64_t opening_stock, std::int64_t closing_stock, const TradingSums& sums) {
+    TradingFigures f;
+    f.opening_stock = opening_stock;
+    f.closing_stock = closing_stock;
+    const std::int64_t de = sums.direct_expenses, di = sums.direct_incomes;
+    const std::int64_t ie = sums.indirect_expenses, ii = sums.indirect_incomes;
+    const std::int64_t p = sums.purchases, s = sums.sales;
     f.purchases = p;
     f.direct_expenses = de - p;
     f.sales = -s;
@@ -229,7 +260,7 @@ bool is_cash_or_bank(Books& books, const Ledger& l) {
            books.ledger_is_under(l.id, "Bank OD A/c");
 }
 
-// ---- working capital, branch and tender figures, statement lines ----------------
+// ---- working capital, statement lines ----------------
 
 namespace {
 
@@ -260,78 +291,6 @@ std::int64_t working_capital(Books& books, int date) {
             if (const Ledger* l = books.ledger_by_id(id)) sum += end_balance(books, *totals, *l);
     }
     return closing_stock_value(books, date) + sum;
-}
-
-std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
-    std::vector<DimFigures> out;
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
-    rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
-    rows.emplace_back(0, "Total");
-    // Where a ledger counts (cash and bank, receivable, payable) is the same
-    // for every row: found once, not once a row.
-    enum : char { kOther, kCashBank, kReceivable, kPayable };
-    std::vector<char> side(books.ledgers.size(), kOther);
-    for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
-        const std::int64_t id = books.ledgers[i].id;
-        if (books.ledger_is_under(id, "Cash-in-Hand") || books.ledger_is_under(id, "Bank Accounts"))
-            side[i] = kCashBank;
-        else if (books.ledger_is_under(id, "Sundry Debtors"))
-            side[i] = kReceivable;
-        else if (books.ledger_is_under(id, "Sundry Creditors"))
-            side[i] = kPayable;
-    }
-    PlaceKeeper keep(books);
-    const bool branch_kind = kind == "Branch";
-    for (const auto& [id, name] : rows) {
-        books.working_branch = keep.branch;
-        books.working_tender = keep.tender;
-        (branch_kind ? books.working_branch : books.working_tender) = id;
-        DimFigures f;
-        f.id = id;
-        f.name = name;
-        const TradingFigures tf = trading_figures(books, from, to);
-        f.income = tf.sales + tf.direct_incomes + tf.indirect_incomes;
-        f.expenses = f.income - tf.nett_profit;
-        f.gross_profit = tf.gross_profit;
-        f.nett_profit = tf.nett_profit;
-        f.stock = tf.closing_stock;
-        const TotalsMap& totals = period_totals(books, from, to);
-        std::int64_t assets = 0, liab = 0;
-        for (const Group& g : books.groups) {
-            if (g.parent != 0 || g.nature == 'E' || g.nature == 'I') continue;
-            const std::int64_t raw = raw_balance(books.group_totals(g.id, totals));
-            if (g.nature == 'L')
-                liab -= raw;
-            else
-                assets += raw;
-        }
-        std::int64_t profit = tf.nett_profit;
-        if (const Ledger* pl = books.ledger_by_name("Profit & Loss A/c")) {
-            if (auto it = totals.find(pl->id); it != totals.end()) {
-                const std::int64_t b = raw_balance(it->second);
-                profit -= b;
-                liab += b;
-            }
-        }
-        if (from > books.company.books_from)
-            profit += trading_figures(books, books.company.books_from, add_days(from, -1)).nett_profit;
-        f.liabilities = liab;
-        f.assets = assets + tf.closing_stock;
-        f.difference = f.assets - f.liabilities - profit;
-        for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
-            if (side[i] == kOther) continue;
-            const std::int64_t u = end_balance(books, totals, books.ledgers[i]);
-            if (side[i] == kCashBank)
-                f.cash_bank += u;
-            else if (side[i] == kReceivable)
-                f.receivable += u;
-            else
-                f.payable -= u;
-        }
-        out.push_back(std::move(f));
-    }
-    return out;
 }
 
 namespace {

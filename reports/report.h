@@ -9,8 +9,9 @@
 //   dispatch.cpp    run_report, chart, party regrouping, drill-down links,
 //                   report menu and titles, the small built-in reports
 //   figures.cpp     period figures (trading figures, stock, profit brought
-//                   forward, working capital, branch and tender figures,
-//                   statement lines) and the cache of totals and stock
+//                   forward, working capital, statement lines) and the cache
+//                   of totals and stock
+//   dim_summary.cpp branch and tender figures
 //   tree.cpp        account tree walkers and balance totals
 //   statements.cpp  trial balance, group summary, balance sheet, profit and
 //                   loss, cash and bank summary
@@ -252,6 +253,18 @@ private:
 void forget_figures();
 
 TradingFigures trading_figures(Books& books, int from, int to);
+// The sums of a period's groups by the opening rule that the trading figures
+// are made of (each of them debit - credit, with the openings when the books
+// began within the period).
+struct TradingSums {
+    std::int64_t direct_expenses = 0;    // the primary expense groups of the gross profit
+    std::int64_t direct_incomes = 0;     // the primary income groups of the gross profit
+    std::int64_t indirect_expenses = 0;  // the other primary expense groups
+    std::int64_t indirect_incomes = 0;   // the other primary income groups
+    std::int64_t purchases = 0;          // the group Purchase Accounts
+    std::int64_t sales = 0;              // the group Sales Accounts
+};
+TradingFigures trading_from_sums(std::int64_t opening_stock, std::int64_t closing_stock, const TradingSums& sums);
 std::int64_t primary_group_sums(Books& books, char nature, bool gross, const TotalsMap& totals, int from,
                                 std::vector<std::pair<std::int64_t, std::int64_t>>* out);
 std::int64_t named_group_total(Books& books, const std::string& name, const TotalsMap& totals, int from);
@@ -284,6 +297,10 @@ struct DimFigures {
 // kind "Branch" or "Tender": every dimension of the kind, the row without
 // one and the total; the working place is restored before it returns.
 std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to);
+// The rows of dim_summary remembered for the books as they are now (as the
+// period totals are), in the working place; null when there are none.
+const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to);
+void remember_dim_rows(Books& books, const std::string& kind, int from, int to, std::vector<DimFigures> rows);
 
 // One line of a profit and loss account or balance sheet, keyed so that the
 // lines of several companies can be matched.

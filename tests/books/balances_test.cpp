@@ -112,6 +112,59 @@ TEST_F(Balances, AllLedgerTotalsMatchOneByOne) {
     }
 }
 
+TEST_F(Balances, MovedLedgerTotalsAreTheRecordsOfTheLedgersThatMoved) {
+    books_begin(20250401);
+    const std::int64_t jaipur = dim("Branch", "Jaipur");
+    // Power and SBI move only in the first year; Cash only at Jaipur.
+    const std::int64_t power = ledger("Power", "Indirect Expenses", 30000);
+    const std::int64_t sbi = ledger("SBI", "Bank Accounts", -250000);
+    const std::int64_t idle = ledger("Idle Bank", "Bank Accounts", 4000);
+    (void)idle;
+    exec_sql(b.db, "INSERT INTO dim_openings(ledger,dim,amount) VALUES(" + std::to_string(sbi) + "," +
+                       std::to_string(jaipur) + ",-50000)");
+    b.load_masters();
+    save(voucher("Journal", 20250610, {{power, 1200}, {sbi, -1200}}));
+    save(voucher("Journal", 20260115, {{power, 300}, {sbi, -300}}));
+    Voucher at_jaipur = voucher("Receipt", 20260520, {{cash, 5000}, {debtor, -5000}});
+    at_jaipur.branch = jaipur;
+    save(at_jaipur);
+    save(voucher("Sales", 20260801, {{debtor, 9000}, {sales, -9000}}, debtor));
+    struct Case {
+        const char* name;
+        int from, to;
+        std::int64_t branch;
+    };
+    const Case cases[] = {
+        {"the first year", 20250401, 20260331, 0},
+        {"the second year", 20260401, 20270331, 0},
+        {"from the middle of the second year", 20260702, 20270331, 0},
+        {"the second year at Jaipur", 20260401, 20270331, jaipur},
+        {"the second year at the head office", 20260401, 20270331, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.working_branch = c.branch;
+        const auto moved = b.moved_ledger_totals(c.from, c.to);
+        for (const Ledger& l : b.ledgers) {
+            SCOPED_TRACE(l.name);
+            const auto it = moved.find(l.id);
+            if (it == moved.end()) {
+                // Left out only when it has no entry at the place by then.
+                EXPECT_EQ(count("SELECT COUNT(*) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=" +
+                                std::to_string(l.id) + " AND v.date<=" + std::to_string(c.to) +
+                                b.place_condition("v")),
+                          0);
+                continue;
+            }
+            const LedgerTotals one = b.ledger_totals(l.id, c.from, c.to);
+            EXPECT_EQ(it->second.opening, one.opening);
+            EXPECT_EQ(it->second.debit, one.debit);
+            EXPECT_EQ(it->second.credit, one.credit);
+        }
+    }
+    b.working_branch = 0;
+}
+
 TEST_F(Balances, WorkingPlaceLimitsTotalsAndShareOfOpening) {
     const std::int64_t jaipur = dim("Branch", "Jaipur");
     const std::int64_t sbi = ledger("SBI", "Bank Accounts", 100000);
