@@ -14,6 +14,7 @@
 #include "ui/modern/mreport.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/doc_form.h"
+#include "ui/modern/job_form.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
 #include "ui/modern/security.h"
@@ -141,6 +142,7 @@ void install() {
     hooks().section = make_section;
     install_report_viewer();
     install_doc_forms();
+    install_job_form();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };
