@@ -56,6 +56,7 @@ TEST_F(JobForms, ANewJobStartsOpenAsARepairAndRefusesWhatIsMissing) {
         h.ctrl('A');
         ASSERT_TRUE(job());
         EXPECT_EQ(error_line(), c.error);
+        EXPECT_FALSE(h.sounds().empty());  // the warning sound
         EXPECT_EQ(job()->kit.value(c.typed.back().first), c.typed.back().second);  // nothing typed is lost
         EXPECT_EQ(jobs(), 0);
     }
