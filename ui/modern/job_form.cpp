@@ -51,6 +51,19 @@ std::vector<Option> job_kinds() {
 
 }  // namespace
 
+Field& add_form_field(MScreen& form, const std::string& key, FK kind, const std::string& label,
+                      const std::string& text) {
+    Field f;
+    f.key = key;
+    f.kind = kind;
+    f.label = label;
+    f.text = text;
+    if (kind == FK_NUMBER) f.align = 'r';
+    MScreen* s = &form;
+    f.on_change = [s](Field&) { s->changed = true; };
+    return form.kit.fields.push_back(std::move(f));
+}
+
 std::int64_t typed_amount(const std::string& text) {
     try {
         return parse_paise(text);
@@ -96,17 +109,8 @@ JobForm::JobForm(App& a, std::int64_t job) : id(job), lists_(&a) {
 
 void JobForm::add_fields(const quick::Job& j) {
     Books& books = app->books;
-    const auto mark = [this](Field&) { changed = true; };
-    const auto add = [&](const std::string& key, FK kind, const std::string& label, const std::string& text) -> Field& {
-        Field f;
-        f.key = key;
-        f.kind = kind;
-        f.label = label;
-        f.text = text;
-        f.on_change = mark;
-        if (kind == FK_NUMBER) f.align = 'r';
-        return kit.fields.push_back(std::move(f));
-    };
+    const auto add = [this](const std::string& key, FK kind, const std::string& label,
+                            const std::string& text) -> Field& { return add_form_field(*this, key, kind, label, text); };
     const auto dropdown = [](Field& f) -> Field& {
         f.panel = false;
         return f;

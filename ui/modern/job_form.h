@@ -41,6 +41,11 @@ private:
     std::string number_;          // the saved job's number
 };
 
+// Adds a field to the form's kit whose change marks the form changed; a
+// number field is right-aligned. Returns the kit's copy.
+Field& add_form_field(MScreen& form, const std::string& key, FK kind, const std::string& label,
+                      const std::string& text);
+
 // Paise of a typed amount: blank is 0; a text that does not read (letters,
 // exponents, beyond ten lakh crore rupees) throws "Not a number: " + text.
 std::int64_t typed_amount(const std::string& text);

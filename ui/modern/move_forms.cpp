@@ -31,20 +31,6 @@ Option move_option(const std::string& label, const std::string& hint, std::int64
     return o;
 }
 
-// Adds a field that marks the form changed; a number field is right-aligned.
-Field& add_move_field(MScreen& form, const std::string& key, FK kind, const std::string& label,
-                      const std::string& text) {
-    Field f;
-    f.key = key;
-    f.kind = kind;
-    f.label = label;
-    f.text = text;
-    if (kind == FK_NUMBER) f.align = 'r';
-    MScreen* s = &form;
-    f.on_change = [s](Field&) { s->changed = true; };
-    return form.kit.fields.push_back(std::move(f));
-}
-
 int entry_date(App& app) { return app.last_entry_date != 0 ? app.last_entry_date : default_date(app); }
 
 }  // namespace
@@ -103,14 +89,14 @@ MoveMoneyForm::MoveMoneyForm(App& a) : lists_(&a) {
     if (b.working_tender >= 1) from = t ? t->name : "Head Office";
     else if (br) from = br->name;
 
-    add_move_field(*this, "date", FK_DATE, "Date", date_text(entry_date(a)));
+    add_form_field(*this, "date", FK_DATE, "Date", date_text(entry_date(a)));
     const auto place_field = [this](const std::string& key, const std::string& label, const std::string& text) {
-        Field& f = add_move_field(*this, key, FK_LIST, label, text);
+        Field& f = add_form_field(*this, key, FK_LIST, label, text);
         f.list_title = "Branches and tenders";
         f.options = [this] { return places_; };
     };
     const auto account_field = [this](const std::string& key, const std::string& label) {
-        Field& f = add_move_field(*this, key, FK_LIST, label, "Cash");
+        Field& f = add_form_field(*this, key, FK_LIST, label, "Cash");
         f.list_title = "Cash / bank / staff";
         f.options = [this] { return lists_.accounts(); };
     };
@@ -120,8 +106,8 @@ MoveMoneyForm::MoveMoneyForm(App& a) : lists_(&a) {
     account_field("facc", "Paid from (account)");
     place_field("to", "To (branch / tender)", "");
     account_field("tacc", "Received in (account)");
-    add_move_field(*this, "amt", FK_NUMBER, "Amount", "");
-    add_move_field(*this, "note", FK_TEXT, "Note", "");
+    add_form_field(*this, "amt", FK_NUMBER, "Amount", "");
+    add_form_field(*this, "note", FK_TEXT, "Note", "");
     want_save([this] { do_save(); });
     changed = false;
     kit.focus_key(a.scope_locked ? "facc" : "from");
@@ -204,23 +190,23 @@ MoveGoodsForm::MoveGoodsForm(App& a) : lists_(&a) {
                                              b.working_tender < 0 ? 0 : b.working_tender);
     const Godown* g = here != 0 ? b.godown_by_id(here) : nullptr;
 
-    add_move_field(*this, "date", FK_DATE, "Date", date_text(entry_date(a)));
+    add_form_field(*this, "date", FK_DATE, "Date", date_text(entry_date(a)));
     for (const char* key : {"fg", "tg"}) {
-        Field& f = add_move_field(*this, key, FK_LIST, key[0] == 'f' ? "From godown" : "To godown",
+        Field& f = add_form_field(*this, key, FK_LIST, key[0] == 'f' ? "From godown" : "To godown",
                                   key[0] == 'f' && g ? g->name : std::string());
         f.list_title = "Godowns";
         f.options = [this] { return godowns_; };
     }
     for (int n = 0; n < 8; ++n) {
-        Field& item = add_move_field(*this, row_key("i", n), FK_LIST, n == 0 ? "Item" : "Item (End of List: done)", "");
+        Field& item = add_form_field(*this, row_key("i", n), FK_LIST, n == 0 ? "Item" : "Item (End of List: done)", "");
         item.list_title = "Items";
         item.options = [this] { return lists_.items(false); };
         item.group = row_key("l", n);
         item.group_head = true;
         item.skip = 1;
-        add_move_field(*this, row_key("q", n), FK_NUMBER, "Qty", "").group = row_key("l", n);
+        add_form_field(*this, row_key("q", n), FK_NUMBER, "Qty", "").group = row_key("l", n);
     }
-    add_move_field(*this, "note", FK_TEXT, "Note (vehicle, challan no.)", "");
+    add_form_field(*this, "note", FK_TEXT, "Note (vehicle, challan no.)", "");
     want_save([this] { do_save(); });
     changed = false;
     kit.focus_key(g ? "tg" : "fg");

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/db.h"
 #include "platform/keys.h"
@@ -53,6 +56,41 @@ public:
         auto* f = h.top<mui::MScreen>();
         return f ? f->kit.error : std::string("(no form)");
     }
+    // One refused save: what is typed, field by field, and the message.
+    struct Refusal {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed;
+        const char* error;
+    };
+    // For each case: a fresh form from `open`, the texts typed and then set
+    // as they stand (a number field drops letters as they are typed, and a
+    // list field takes only its choices: what reaches the save unread is set
+    // here), Ctrl+A; the form stays open with the message, the warning sound
+    // and the typed text, and `stored` is as before.
+    void refuse_each(const std::vector<Refusal>& cases, const std::function<void()>& open,
+                     const std::function<std::int64_t()>& stored) {
+        const std::int64_t before = stored();
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.name);
+            open();
+            auto* f = h.top<mui::MScreen>();
+            ASSERT_TRUE(f);
+            for (const auto& [key, text] : c.typed) {
+                type_into(key, text);
+                f->kit.find(key)->text = text;
+            }
+            EXPECT_TRUE(f->changed);
+            h.clear_sounds();
+            h.ctrl('A');
+            ASSERT_EQ(h.top<mui::MScreen>(), f);
+            EXPECT_EQ(f->kit.error, c.error);
+            EXPECT_FALSE(h.sounds().empty());  // the warning sound
+            EXPECT_EQ(f->kit.value(c.typed.back().first), c.typed.back().second);  // nothing typed is lost
+            EXPECT_EQ(stored(), before);
+            h.app().pop();
+        }
+    }
+
     // Jobs stored (the table is made by the first save).
     std::int64_t jobs() {
         if (db::query_int(books().db, "SELECT COUNT(*) FROM sqlite_master WHERE name='svc_jobs'") == 0) return 0;

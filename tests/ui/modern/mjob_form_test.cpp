@@ -28,38 +28,19 @@ TEST_F(JobForms, ANewJobStartsOpenAsARepairAndRefusesWhatIsMissing) {
     EXPECT_TRUE(h.drawn_text_contains("Saved changes show here: who, when, what"));
     EXPECT_FALSE(h.drawn_text_contains("Delete"));
 
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> typed;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"no customer", {{"product", "Mixer grinder"}}, "Enter the customer"},
-        {"neither product nor problem", {{"party", "Walk-in Ravi"}}, "Enter the product or the problem"},
-        {"charges that do not read", {{"party", "Ravi Traders"}, {"product", "Mixer grinder"}, {"charges", "12abc"}},
-         "Not a number: 12abc"},
-        {"charges past ten lakh crore rupees",
-         {{"party", "Ravi Traders"}, {"product", "Mixer grinder"}, {"charges", "10000000000001"}},
-         "Not a number: 10000000000001"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        h.app().pop();
-        open_job();
-        // A number field drops letters as they are typed: what reaches the
-        // save unread (pasted, or left from a calculation) is set here.
-        for (const auto& [key, text] : c.typed) {
-            type_into(key, text);
-            job()->kit.find(key)->text = text;
-        }
-        h.clear_sounds();
-        h.ctrl('A');
-        ASSERT_TRUE(job());
-        EXPECT_EQ(error_line(), c.error);
-        EXPECT_FALSE(h.sounds().empty());  // the warning sound
-        EXPECT_EQ(job()->kit.value(c.typed.back().first), c.typed.back().second);  // nothing typed is lost
-        EXPECT_EQ(jobs(), 0);
-    }
+    h.app().pop();
+    refuse_each(
+        {
+            {"no customer", {{"product", "Mixer grinder"}}, "Enter the customer"},
+            {"neither product nor problem", {{"party", "Walk-in Ravi"}}, "Enter the product or the problem"},
+            {"charges that do not read",
+             {{"party", "Ravi Traders"}, {"product", "Mixer grinder"}, {"charges", "12abc"}},
+             "Not a number: 12abc"},
+            {"charges past ten lakh crore rupees",
+             {{"party", "Ravi Traders"}, {"product", "Mixer grinder"}, {"charges", "10000000000001"}},
+             "Not a number: 10000000000001"},
+        },
+        [this] { open_job(); }, [this] { return jobs(); });
 }
 
 TEST_F(JobForms, AJobSavedThenDoneKeepsItsHistory) {

@@ -80,42 +80,24 @@ TEST_F(MoveForms, MoneyRefusalsComeInOrderAndNothingIsStored) {
     EXPECT_EQ(f->kit.value("from"), "Metro Job");  // the working tender
     EXPECT_EQ(f->kit.value("facc"), "Cash");
     EXPECT_EQ(focused_key(f->kit), "from");
-    const std::int64_t before = vouchers();
-
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> typed;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"an amount that does not read", {{"amt", "1e5"}}, "Not a number: 1e5"},
-        {"an amount past ten lakh crore rupees", {{"amt", "10000000000000.01"}},
-         "Not a number: 10000000000000.01"},
-        {"no receiving place", {{"amt", "500"}}, "Choose the branch / tender (To)"},
-        {"an account that is no ledger", {{"amt", "500"}, {"to", "North"}, {"tacc", "Nowhere"}},
-         "Choose both accounts"},
-        {"all chosen: the transfer is not built",
-         {{"amt", "500"}, {"to", "North"}, {"tacc", "Cash"}},
-         "Money transfer between places is not available in this build yet"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        h.app().pop();
-        mui::open_money_move(h.app());
-        f = h.top<mui::MoveMoneyForm>();
-        ASSERT_TRUE(f);
-        // The list fields take only offered choices: an unknown name is
-        // left as typed here to reach the save's own check.
-        for (const auto& [key, text] : c.typed) {
-            type_into(key, text);
-            f->kit.find(key)->text = text;
-        }
-        EXPECT_TRUE(f->changed);
-        h.ctrl('A');
-        ASSERT_EQ(h.top<mui::MoveMoneyForm>(), f);
-        EXPECT_EQ(error_line(), c.error);
-        EXPECT_EQ(vouchers(), before);
-    }
+    h.app().pop();
+    refuse_each(
+        {
+            {"an amount that does not read", {{"amt", "1e5"}}, "Not a number: 1e5"},
+            {"an amount past ten lakh crore rupees", {{"amt", "10000000000000.01"}},
+             "Not a number: 10000000000000.01"},
+            {"no receiving place", {{"amt", "500"}}, "Choose the branch / tender (To)"},
+            {"an account that is no ledger", {{"amt", "500"}, {"to", "North"}, {"tacc", "Nowhere"}},
+             "Choose both accounts"},
+            {"all chosen: the transfer is not built",
+             {{"amt", "500"}, {"to", "North"}, {"tacc", "Cash"}},
+             "Money transfer between places is not available in this build yet"},
+        },
+        [this] { mui::open_money_move(h.app()); }, [this] { return vouchers(); });
+    mui::open_money_move(h.app());
+    f = h.top<mui::MoveMoneyForm>();
+    ASSERT_TRUE(f);
+    for (const auto& [key, text] : {std::pair{"amt", "500"}, {"to", "North"}}) type_into(key, text);
     // The request the transfer would get: the tender with its own branch.
     const mui::MoneyMove m = f->collect();
     EXPECT_EQ(m.from_branch, north);
@@ -155,37 +137,24 @@ TEST_F(MoveForms, GoodsStartAtTheWorkingGodownAndRefuseWhatDoesNotRead) {
     EXPECT_NE(hints.find(shop_name + "=North;"), std::string::npos) << hints;
     EXPECT_NE(hints.find("Kiosk Shelf=Head Office / Kiosk;"), std::string::npos) << hints;
 
-    const std::int64_t before = vouchers();
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> typed;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"no receiving godown", {{"i0", "Phone Case"}, {"q0", "2"}}, "Choose both godowns"},
-        {"a quantity that does not read", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2 boxes"}},
-         "Not a number: 2 boxes"},
-        {"a quantity without an item", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2"}, {"q1", "3"}},
-         "Line 2: choose the item"},
-        {"all read: the transfer is not built", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2.5"}},
-         "Goods transfer between places is not available in this build yet"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        h.app().pop();
-        mui::open_goods_move(h.app());
-        f = h.top<mui::MoveGoodsForm>();
-        ASSERT_TRUE(f);
-        for (const auto& [key, text] : c.typed) {
-            h.repaint();
-            f->kit.find(key)->text = text;
-        }
-        f->changed = true;
-        h.ctrl('A');
-        ASSERT_EQ(h.top<mui::MoveGoodsForm>(), f);
-        EXPECT_EQ(error_line(), c.error);
-        EXPECT_EQ(vouchers(), before);
-    }
+    h.app().pop();
+    refuse_each(
+        {
+            {"no receiving godown", {{"i0", "Phone Case"}, {"q0", "2"}}, "Choose both godowns"},
+            {"a quantity that does not read", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2 boxes"}},
+             "Not a number: 2 boxes"},
+            {"a quantity without an item",
+             {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2"}, {"q1", "3"}},
+             "Line 2: choose the item"},
+            {"all read: the transfer is not built", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2.5"}},
+             "Goods transfer between places is not available in this build yet"},
+        },
+        [this] { mui::open_goods_move(h.app()); }, [this] { return vouchers(); });
+    mui::open_goods_move(h.app());
+    f = h.top<mui::MoveGoodsForm>();
+    ASSERT_TRUE(f);
+    for (const auto& [key, text] : {std::pair{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2.5"}})
+        type_into(key, text);
     const mui::GoodsMove m = f->collect();
     ASSERT_EQ(m.lines.size(), 1u);
     EXPECT_EQ(m.lines[0].item, case_id);
