@@ -14,6 +14,7 @@
 #include "quick/service.h"
 #include "tests/ui/modern/mjob_fixture.h"
 #include "tests/ui/modern/modern_fixture.h"
+#include "ui/modern/helpers.h"
 #include "ui/modern/master_popup.h"
 
 namespace mjob_test {
@@ -149,7 +150,7 @@ TEST_F(JobForms, StaffAreEmployeesThenUsersNotListedYet) {
     EXPECT_EQ(staff[1].hint, "user");
 }
 
-TEST_F(JobForms, TheWhatsAppMessageFollowsTheFields) {
+TEST_F(JobForms, TheWhatsAppMessageFollowsTheFieldsAndASaleInvoiceOpensOverTheJob) {
     const std::int64_t id = saved_job();
     mui::JobForm& f = open_job(id);
     struct Case {
@@ -170,6 +171,22 @@ TEST_F(JobForms, TheWhatsAppMessageFollowsTheFields) {
         f.kit.find("charges")->text = c.charges;
         EXPECT_EQ(f.share_text(), "*Modern Test Traders*\nService job J-1" + std::string(c.tail));
     }
+    // The button sends the message as the fields read to the phone shown.
+    f.kit.find("phone")->text = "98200 11223";
+    const std::size_t opened = h.platform().opened().size();
+    ASSERT_TRUE(click_caption("WhatsApp"));
+    ASSERT_EQ(h.platform().opened().size(), opened + 1);
+    const std::string link = h.platform().opened().back();
+    EXPECT_NE(link.find("9820011223"), std::string::npos) << link;
+    EXPECT_NE(link.find(mui::url_encode(f.share_text())), std::string::npos) << link;
+
+    // "Sale invoice" opens an empty invoice over the job, which stays.
+    ASSERT_TRUE(click_caption("Sale invoice"));
+    mui::DocForm* doc = h.top<mui::DocForm>();
+    ASSERT_TRUE(doc) << h.status();
+    EXPECT_EQ(doc->kit.value("party"), "");
+    doc->close_self();
+    EXPECT_EQ(job(), &f);
 }
 
 TEST_F(JobForms, TheOpenerNeedsServiceAndDeleteNeedsTheRightBeforeAsking) {
