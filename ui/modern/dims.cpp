@@ -17,6 +17,7 @@
 #include "ui/modern/dim_form.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
+#include "ui/modern/move_forms.h"
 
 namespace mui {
 
@@ -165,14 +166,8 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     // The link row.
     App* ap = &a;
     const std::pair<const char*, std::function<void()>> links[] = {
-        {"Money transfer",
-         [ap] {
-             if (ap->books.dims.empty())
-                 ap->show_message("Make a branch or tender first");
-             else
-                 not_available(*ap, "Money transfer");
-         }},
-        {"Goods transfer", [ap] { not_available(*ap, "Goods transfer"); }},
+        {"Money transfer", [ap] { open_money_move(*ap); }},
+        {"Goods transfer", [ap] { open_goods_move(*ap); }},
         {"Tender partners & deposits", [ap] { open_tender_menu(*ap); }},
         {"Tender register", [this] { open_tender_register(); }},
         {"+ Godown", [ap] { open_godown_form(*ap); }},

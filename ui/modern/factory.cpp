@@ -10,14 +10,15 @@
 #include "app/theme.h"
 #include "platform/keys.h"
 #include "ui/modern/batch_form.h"
-#include "ui/modern/hooks.h"
-#include "ui/modern/look.h"
-#include "ui/modern/mreport.h"
 #include "ui/modern/dims.h"
 #include "ui/modern/doc_form.h"
+#include "ui/modern/hooks.h"
+#include "ui/modern/job_form.h"
+#include "ui/modern/look.h"
+#include "ui/modern/money_form.h"
+#include "ui/modern/mreport.h"
 #include "ui/modern/screen.h"
 #include "ui/modern/sections.h"
-#include "ui/modern/money_form.h"
 #include "ui/modern/security.h"
 #include "ui/modern/settings_hub.h"
 
@@ -144,6 +145,7 @@ void install() {
     install_report_viewer();
     install_doc_forms();
     install_batch_forms();
+    install_job_form();
     joins().modern_screen = [](App& app, const std::string& key) -> std::unique_ptr<Screen> {
         return make_screen(app, key);
     };
