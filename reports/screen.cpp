@@ -114,7 +114,7 @@ std::unique_ptr<Screen> make_report_screen(App& app, RQuery q) {
     Screen* asking = nullptr;
     for (auto it = app.screens.rbegin(); it != app.screens.rend() && !asking; ++it)
         if ((*it)->is_modern() || !(*it)->is_popup()) asking = it->get();
-    if (!app.classic_mode && modern_report_screen() && (!asking || asking->is_modern()))
+    if (!app.classic_mode && modern_report_screen() && asking && asking->is_modern())
         return modern_report_screen()(app, q);
     return std::make_unique<ReportScreen>(app, std::move(q));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,15 @@
 namespace stepscreens {
 
 // Pushes the classic report screen of the request and paints it.
+// (The join would give the Modern viewer over a Modern screen.)
 inline void open_report(testsupport::AppHarness& h, const ReportOpen& o) {
-    auto s = classic_report_screen(h.app(), o);
-    ASSERT_NE(s, nullptr);
+    reports::RQuery q;
+    q.key = o.key;
+    q.id = o.id;
+    q.from = o.from;
+    q.to = o.to;
+    q.sub = o.sub;
+    auto s = std::make_unique<reports::ReportScreen>(h.app(), q);
     h.app().push(std::move(s));
     h.repaint();
 }

@@ -29,6 +29,7 @@ public:
     void SetUp() override {
         gt::Gstr1Company::SetUp();
         book_month();
+        app().classic_mode = true;  // the keyboard mode's report screens
         app().load_company(path);
         app().today = 20260930;
         app().period_from = kFrom;
