@@ -81,41 +81,16 @@ private:
 // copies the choices themselves.
 class Choices {
 public:
-    class Iter {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Option;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Option*;
-        using reference = const Option&;
-        Iter() = default;
-        Iter(const std::vector<Option>* all, const std::uint32_t* at) : all_(all), at_(at) {}
-        const Option& operator*() const { return (*all_)[*at_]; }
-        const Option* operator->() const { return &(*all_)[*at_]; }
-        Iter& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iter operator++(int) {
-            Iter old = *this;
-            ++at_;
-            return old;
-        }
-        bool operator==(const Iter& o) const { return at_ == o.at_; }
-        bool operator!=(const Iter& o) const { return at_ != o.at_; }
-
-    private:
-        const std::vector<Option>* all_ = nullptr;
-        const std::uint32_t* at_ = nullptr;
-    };
-
     std::size_t size() const { return rows.size(); }
     bool empty() const { return rows.empty(); }
     const Option& operator[](std::size_t i) const { return all[rows[i]]; }
-    Iter begin() const { return Iter(&all, rows.data()); }
-    Iter end() const { return Iter(&all, rows.data() + rows.size()); }
     // A copy of the rows, as a plain list.
-    operator std::vector<Option>() const { return {begin(), end()}; }
+    operator std::vector<Option>() const {
+        std::vector<Option> out;
+        out.reserve(rows.size());
+        for (std::uint32_t i : rows) out.push_back(all[i]);
+        return out;
+    }
 
     std::vector<Option> all;          // the source's answer at the last opening
     std::vector<std::uint32_t> rows;  // indexes into `all`, in matching order
