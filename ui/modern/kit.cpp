@@ -178,10 +178,10 @@ void Kit::commit() {
         bool taken = false;
         if (f.options) {
             if (kept_for_ != &f) keep_choices(f);
-            for (std::size_t i = 0; i < kept_.size(); ++i) {
-                if (kept_folded_[i].label != want) continue;
-                f.text = kept_[i].label;
-                f.id = kept_[i].id;
+            for (std::size_t i = 0; i < choices.all.size(); ++i) {
+                if (folded_label(i) != want) continue;
+                f.text = choices.all[i].label;
+                f.id = choices.all[i].id;
                 taken = true;
                 break;
             }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/modern/fields.h"
@@ -74,6 +76,26 @@ private:
     Items items_;
 };
 
+// The open list's choices: the choices kept at the opening that the filter
+// lets through, in matching order. Rows are read in place; filtering never
+// copies the choices themselves.
+class Choices {
+public:
+    std::size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    const Option& operator[](std::size_t i) const { return all[rows[i]]; }
+    // A copy of the rows, as a plain list.
+    operator std::vector<Option>() const {
+        std::vector<Option> out;
+        out.reserve(rows.size());
+        for (std::uint32_t i : rows) out.push_back(all[i]);
+        return out;
+    }
+
+    std::vector<Option> all;          // the source's answer at the last opening
+    std::vector<std::uint32_t> rows;  // indexes into `all`, in matching order
+};
+
 class Kit {
 public:
     App* app = nullptr;  // set by the screen before every paint, key and click
@@ -84,7 +106,7 @@ public:
     int highlight = 0;
     int list_scroll = 0;
     std::string filter;           // typed into a list field
-    std::vector<Option> choices;  // the open list's choices
+    Choices choices;              // the open list's choices
     int list_box[4] = {0, 0, 0, 0};
     int list_head = 4, row_h = 30;
     std::vector<Target> targets;  // click areas of the last paint, drawing order
@@ -169,18 +191,30 @@ private:
     // Asks the focused field's source once and keeps its choices with their
     // texts lower-cased for filtering.
     void keep_choices(Field& f);
-    // matches() written over `out`.
-    void match_into(std::vector<Option>& out);
+    // The matches of the current filter, as indexes into choices.all,
+    // written over `rows`.
+    void match_into(std::vector<std::uint32_t>& rows);
+    // The lower-cased label of kept choice i.
+    std::string_view folded_label(std::size_t i) const;
     void draw_panel(Painter& p, const Field& f);
     void draw_dropdown(Painter& p, const Field& f);
 
-    // One kept choice's texts in lower case.
+    // Where one kept choice's lower-cased texts lie in folded_text_: its
+    // label, hint and keys one after the other from `at`.
     struct Folded {
-        std::string label, hint, keys;
+        std::uint32_t at = 0, label = 0, hint = 0, keys = 0;
     };
-    std::vector<Option> kept_;        // the source's answer at the last opening
-    std::vector<Folded> kept_folded_; // the same, lower-cased once
-    const Field* kept_for_ = nullptr; // the field they belong to; null: none kept
+    // One filter's matches, kept while the filter grows from it, so a
+    // longer filter searches only them and Backspace finds them again.
+    struct Narrowed {
+        std::string filter;               // lower case, trimmed
+        std::vector<std::uint32_t> rows;   // matching choices, in source order
+        std::vector<std::uint32_t> order;  // the same in matching order
+    };
+    std::string folded_text_;            // every kept choice's texts, lower-cased once
+    std::vector<Folded> kept_folded_;    // per kept choice (choices.all)
+    std::vector<Narrowed> narrowed_;     // each a longer filter than the one before
+    const Field* kept_for_ = nullptr;    // the field they belong to; null: none kept
     char16_t pending_high_ = 0;       // first half of a typed surrogate pair
 };
 

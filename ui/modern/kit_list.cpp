@@ -2,6 +2,7 @@
 // the typed filter, its create and End of List rows, its keys and clicks, and
 // its drawing as the side panel or as a dropdown under the field.
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 
 #include "app/app.h"
@@ -15,16 +16,12 @@ namespace mui {
 
 namespace {
 
-// What the list keeps of a choice's text for filtering: lower case.
-std::string folded(const std::string& s) { return lower(s); }
-
 // The filter as matching sees it: blanks at both ends dropped, lower case.
 std::string folded_filter(const std::string& filter) { return lower(trim(filter)); }
 
-// f occurs first in the label right after a space, "(" or "-".
-bool begins_a_word(std::string_view label, std::string_view f) {
-    const std::size_t at = label.find(f);
-    if (at == std::string_view::npos || at == 0) return false;
+// The filter's first place in the label, `at` (not 0), comes right after a
+// space, "(" or "-".
+bool begins_a_word(std::string_view label, std::size_t at) {
     const char before = label[at - 1];
     return before == ' ' || before == '(' || before == '-';
 }
@@ -52,50 +49,94 @@ int Kit::top_rows() const {
 }
 
 void Kit::keep_choices(Field& f) {
-    kept_ = f.options ? f.options() : std::vector<Option>{};
+    choices.all = f.options ? f.options() : std::vector<Option>{};
+    choices.rows.clear();
+    narrowed_.clear();
+    // Every text goes into one buffer, lower-cased in one go: no string of
+    // its own per choice.
+    std::size_t bytes = 0;
+    for (const Option& o : choices.all) bytes += o.label.size() + o.hint.size() + o.keys.size();
+    std::string text;
+    text.reserve(bytes);
     kept_folded_.clear();
-    kept_folded_.reserve(kept_.size());
-    for (const Option& o : kept_) kept_folded_.push_back({folded(o.label), folded(o.hint), folded(o.keys)});
+    kept_folded_.reserve(choices.all.size());
+    for (const Option& o : choices.all) {
+        kept_folded_.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(o.label.size()),
+                                static_cast<std::uint32_t>(o.hint.size()), static_cast<std::uint32_t>(o.keys.size())});
+        text += o.label;
+        text += o.hint;
+        text += o.keys;
+    }
+    folded_text_ = lower(std::move(text));
     kept_for_ = &f;
 }
 
+std::string_view Kit::folded_label(std::size_t i) const {
+    const Folded& c = kept_folded_[i];
+    return std::string_view(folded_text_).substr(c.at, c.label);
+}
+
 std::vector<Option> Kit::matches() {
+    std::vector<std::uint32_t> rows;
+    match_into(rows);
     std::vector<Option> out;
-    match_into(out);
+    out.reserve(rows.size());
+    for (std::uint32_t i : rows) out.push_back(choices.all[i]);
     return out;
 }
 
-void Kit::match_into(std::vector<Option>& out) {
+void Kit::match_into(std::vector<std::uint32_t>& rows) {
     if (focused < 0 || focused >= static_cast<int>(fields.size())) {
-        out.clear();
+        rows.clear();
         return;
     }
     Field& field = fields[focused];
     if (kept_for_ != &field) keep_choices(field);
     const std::string f = folded_filter(filter);
-    std::vector<std::size_t> begins, words, rest;
-    if (f.empty()) begins.reserve(kept_.size());
-    for (std::size_t i = 0; i < kept_.size(); ++i) {
-        const Folded& c = kept_folded_[i];
-        if (f.empty() || c.label.starts_with(f))
-            begins.push_back(i);
-        else if (begins_a_word(c.label, f))
-            words.push_back(i);
-        else if (c.keys.starts_with(f))
-            begins.push_back(i);
-        else if (c.label.find(f) != std::string::npos || c.hint.find(f) != std::string::npos ||
-                 c.keys.find(f) != std::string::npos)
-            rest.push_back(i);
+    // The matches of a shorter filter that this one begins with hold all of
+    // this one's: search only them. Those of a filter it does not begin with
+    // are of no use any more.
+    while (!narrowed_.empty() && !f.starts_with(narrowed_.back().filter)) narrowed_.pop_back();
+    if (f.empty()) {
+        rows.resize(choices.all.size());
+        std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+        return;
     }
-    // The label-begins and keys-begin groups were found in one pass: put
-    // them back into the source's order.
-    std::sort(begins.begin(), begins.end());
-    // Assigned over the old rows, so their texts' memory is used again
-    // instead of allocating every row afresh at each key.
-    out.resize(begins.size() + words.size() + rest.size());
-    std::size_t n = 0;
-    for (const auto* group : {&begins, &words, &rest})
-        for (std::size_t i : *group) out[n++] = kept_[i];
+    if (!narrowed_.empty() && narrowed_.back().filter == f) {
+        rows = narrowed_.back().order;
+        return;
+    }
+    const std::vector<std::uint32_t>* from = narrowed_.empty() ? nullptr : &narrowed_.back().rows;
+    const std::size_t n = from ? from->size() : choices.all.size();
+    std::vector<std::uint32_t> found, words, rest;
+    found.reserve(n);
+    rows.clear();
+    const std::string_view text(folded_text_);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = from ? (*from)[k] : static_cast<std::uint32_t>(k);
+        const Folded& c = kept_folded_[i];
+        const std::string_view label = text.substr(c.at, c.label);
+        const std::string_view keys = text.substr(c.at + c.label + c.hint, c.keys);
+        // Labels or keys that begin with the filter come first, in the
+        // source's order; then those where it begins a word of the label;
+        // then those holding it anywhere.
+        const std::size_t at = label.find(f);
+        if (at == 0)
+            rows.push_back(i);
+        else if (at != std::string_view::npos && begins_a_word(label, at))
+            words.push_back(i);
+        else if (keys.starts_with(f))
+            rows.push_back(i);
+        else if (at != std::string_view::npos || text.substr(c.at + c.label, c.hint).find(f) != std::string_view::npos ||
+                 keys.find(f) != std::string_view::npos)
+            rest.push_back(i);
+        else
+            continue;
+        found.push_back(i);
+    }
+    rows.insert(rows.end(), words.begin(), words.end());
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    narrowed_.push_back({f, std::move(found), rows});
 }
 
 void Kit::open_list() {
@@ -107,7 +148,7 @@ void Kit::open_list() {
     list_open = true;
     highlight = 0;
     list_scroll = 0;
-    match_into(choices);
+    match_into(choices.rows);
     const int top = top_rows();
     if (filter.empty()) {
         for (std::size_t i = 0; i < choices.size(); ++i) {

@@ -128,6 +128,57 @@ TEST_F(ModernList, MatchesOrderLabelStartWordStartThenAnywhere) {
     EXPECT_EQ(asked, 1) << "matching filters the choices kept at the opening";
 }
 
+// Keys typed into an open list: '<' is Backspace. After every key the list
+// must show what the same filter finds in a freshly opened list, however the
+// filter got there (grown, shortened, grown again, a blank, another case).
+struct FilterPathCase {
+    const char* name;
+    const char16_t* keys;
+};
+
+TEST_F(ModernList, FilterGrownOrShortenedMatchesAFreshFilter) {
+    const FilterPathCase cases[] = {
+        {"grown, shortened, grown another way", u"cas<<r"},
+        {"shortened to nothing, then another first key", u"pet<<<l"},
+        {"hint match, then a label match", u"d<c"},
+        {"a keys match grown from a label match", u"cashb"},
+        {"a blank inside then after the filter", u"ca <r t"},
+        {"other case while growing", u"CA<<cA"},
+        {"grown past every match and back", u"canz<<r"},
+    };
+    // What a fresh list of the same choices finds for the filter.
+    const auto fresh = [this](const std::string& filter) {
+        mui::Kit other;
+        other.app = &h.app();
+        for (const mui::Field& f : kit.fields) other.fields.push_back(f);
+        other.focus(1);
+        other.filter = filter;
+        return labels_of(other.matches());
+    };
+    for (const FilterPathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit.focus(0);
+        kit.focus(1);
+        for (const char16_t* k = c.keys; *k; ++k) {
+            if (*k == u'<')
+                press(plat::VK_BACK);
+            else
+                kit.field_key(Key{0, *k});
+            SCOPED_TRACE("filter \"" + kit.filter + "\"");
+            ASSERT_TRUE(kit.list_open);
+            EXPECT_EQ(labels_of(kit.choices), fresh(kit.filter));
+        }
+    }
+    // A new opening forgets the narrowed matches of the last one.
+    kit.focus(0);
+    kit.focus(1);
+    type(u"car");
+    press(plat::VK_ESCAPE);
+    source = {{"Cardamom Stock", "", 7, ""}, {"Cash", "", 1, ""}};
+    type(u"car");
+    EXPECT_EQ(labels_of(kit.choices), std::vector<std::string>{"Cardamom Stock"});
+}
+
 // The source is a query on the company; the list asks it once per opening,
 // never while the user types, deletes, pastes, moves, scrolls or the list is
 // drawn.
