@@ -27,6 +27,7 @@
 #include "app/jobs.h"
 #include "app/painter.h"
 #include "bench/bench_folder.h"
+#include "bench/modern_bench.h"
 #include "books/sync_log.h"
 #include "foundation/dates.h"
 #include "platform/canvas.h"
@@ -182,15 +183,7 @@ int run() {
                 kCashEntries, kBankEntries, kAssetBills, bench::ms_since(t0) / 1000);
 
     App app;
-    app.books.open_company(path);
-    app.company_open = true;
-    app.classic_mode = false;
-    app.today = app.books.working_date = 20280331;
-    app.period_from = 20270401;
-    app.period_to = 20280331;
-    app.content_w = kW - kSidebarWidth;
-    app.content_h = kH - 52;
-    const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
+    const plat::Rect rc = bench::open_modern_app(app, path, kW, kH);
 
     // Cash & Bank: the accounts, the 200,000 cash entries read slice by
     // slice (as behind the progress screen), then the frames.

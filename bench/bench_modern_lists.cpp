@@ -25,6 +25,7 @@
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "bench/bench_folder.h"
+#include "bench/modern_bench.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "quick/install.h"
@@ -67,15 +68,7 @@ int main() {
     const std::string path = bench::many_vouchers_company(lists_scratch(), "reports-big", lists_company, 9998, 5000,
                                                           kListsBenchVouchers);
     App app;
-    app.books.open_company(path);
-    app.company_open = true;
-    app.classic_mode = false;
-    app.today = app.books.working_date = 20280331;
-    app.period_from = 20270401;
-    app.period_to = 20280331;
-    app.content_w = kW - kSidebarWidth;
-    app.content_h = kH - 52;
-    const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
+    const plat::Rect rc = bench::open_modern_app(app, path, kW, kH);
     plat::Canvas canvas{kW, kH};
 
     std::unique_ptr<mui::TxnList> list;

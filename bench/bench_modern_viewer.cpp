@@ -22,6 +22,7 @@
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "bench/big_company.h"
+#include "bench/modern_bench.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "quick/install.h"
@@ -166,14 +167,7 @@ int main() {
     }
     quick::install();
     App app;
-    app.books.open_company(path);
-    app.company_open = true;
-    app.classic_mode = false;
-    app.today = app.books.working_date = 20280331;
-    app.period_from = 20270401;
-    app.period_to = 20280331;
-    app.content_w = kW - kSidebarWidth;
-    app.content_h = kH - 52;
+    bench::open_modern_app(app, path, kW, kH);
     ViewerBench b{app};
     print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
     print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));
