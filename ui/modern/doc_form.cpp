@@ -66,20 +66,6 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 std::vector<Option> no_yes() { return {{"No", "", 0, ""}, {"Yes", "", 0, ""}}; }
 
-// A typed number read strictly: grouping commas and blanks dropped, an
-// optional sign, digits with one point. Blank reads as 0.
-bool read_typed_number(const std::string& text, double& out) {
-    std::string t;
-    for (char c : text)
-        if (c != ',' && c != ' ' && c != '\t') t += c;
-    out = 0;
-    if (t.empty()) return true;
-    if (t[0] == '+') t.erase(0, 1);
-    if (t.empty() || t.find_first_not_of("0123456789.-") != std::string::npos) return false;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(out) && std::fabs(out) <= kMaxFieldNumber;
-}
-
 // Paise of a money field, 0 when it does not read (the figures shown while
 // typing; the save reads strictly).
 std::int64_t loose_paise(const std::string& text) {
@@ -124,7 +110,7 @@ public:
     double number(const std::string& key) const {
         const std::string t = text(key);
         double v = 0;
-        if (!read_typed_number(t, v)) throw FieldError("Not a number: " + t, key);
+        if (!read_number_text(t, v)) throw FieldError("Not a number: " + t, key);
         return v;
     }
     std::int64_t paise(const std::string& key) const {
@@ -144,7 +130,7 @@ private:
 
 double loose_number(const std::string& text) {
     double v = 0;
-    return read_typed_number(trim(text), v) ? v : 0;
+    return read_number_text(trim(text), v) ? v : 0;
 }
 
 const char* DocForm::scope() const {

@@ -12,23 +12,9 @@
 #include "books/books.h"
 #include "foundation/text.h"
 #include "quick/heads.h"
+#include "ui/modern/helpers.h"
 
 namespace mui {
-
-namespace {
-
-// The depreciation rate typed in the field: blank is 0; anything that is not
-// a plain finite number is refused rather than read as no depreciation.
-double typed_rate(const std::string& text) {
-    const std::string t = trim(text);
-    if (t.empty()) return 0;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) throw std::runtime_error("Not a number: " + text);
-    return v;
-}
-
-}  // namespace
 
 std::vector<Option> head_group_options(bool asset) {
     if (asset) return plain_options({"Fixed Assets"});
@@ -72,7 +58,7 @@ void HeadForm::save() {
         l.name = name;
         l.grp = quick::group_id(books, kit.value("grp"));
         l.gst_applicable = is("gst", "Yes");
-        const double rate = asset ? typed_rate(kit.value("dep")) : 0;
+        const double rate = asset ? fixed_number(kit.value("dep")) : 0;
         if (rate > 0) {
             l.dep_on = true;
             l.dep_rate = rate;

@@ -4,6 +4,8 @@
 #include "ui/modern/helpers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "foundation/text.h"
 #include "platform/platform.h"
 #include "ui/classic/masters/amounts.h"
+#include "ui/modern/kit.h"
 
 namespace mui {
 
@@ -27,6 +30,28 @@ std::string money_text(std::int64_t paise, bool minus) {
     format_into(cents, sizeof cents, ".%02u", static_cast<unsigned>(size % 100));
     std::string out = minus && paise < 0 ? "- \u20b9 " : "\u20b9 ";
     return out + indian_grouping(size / 100) + cents;
+}
+
+bool read_number_text(std::string_view text, double& out) {
+    std::string t;
+    for (char c : trim(text))
+        if (c != ',' && c != ' ' && c != '\t') t += c;
+    out = 0;
+    if (t.empty()) return true;
+    if (t[0] == '+') t.erase(0, 1);
+    if (t.empty() || t.find_first_not_of("0123456789.-") != std::string::npos) return false;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(out) && std::fabs(out) <= kMaxFieldNumber;
+}
+
+double fixed_number(std::string_view text) {
+    const std::string t = trim(text);
+    if (t.empty()) return 0;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        throw std::runtime_error("Not a number: " + std::string(text));
+    return v;
 }
 
 std::int64_t parse_paise(std::string_view text) {

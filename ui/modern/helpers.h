@@ -44,6 +44,15 @@ std::string money_text(std::int64_t paise, bool minus = false);
 // never a silent 0 or a clamped value.
 std::int64_t parse_paise(std::string_view text);
 
+// A typed number read whole: grouping commas and blanks dropped, an optional
+// sign, digits with at most one point. A blank text is 0. False for anything
+// else (letters, exponents, "inf", beyond the fields' largest number).
+bool read_number_text(std::string_view text, double& out);
+
+// A plain decimal number typed in a field (no grouping, no exponent): blank
+// is 0; anything else that does not read whole throws "Not a number: " + text.
+double fixed_number(std::string_view text);
+
 // yyyymmdd of a typed date or 0: the classic date reader, missing parts from
 // default_date.
 int parse_date_text(std::string_view text, int default_date);

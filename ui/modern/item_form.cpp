@@ -24,6 +24,7 @@
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/masters/gst_rate_form.h"
 #include "ui/modern/config_form.h"
+#include "ui/modern/helpers.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/look.h"
 #include "ui/modern/text.h"
@@ -43,25 +44,10 @@ constexpr const char* kSerialChoice = "Serial no. (each piece)";
 constexpr const char* kSerialsMessage = "Serial numbers: a whole number of pieces (up to 500)";
 constexpr double kMostSerials = 500;
 
-// The text of a number field, read whole: grouping commas and blanks
-// dropped, an optional sign, digits with at most one point. A blank text is
-// 0. False for anything else (letters, exponents, "inf", too large).
-bool read_plain_number(const std::string& text, double& out) {
-    std::string t;
-    for (char c : trim(text))
-        if (c != ',' && c != ' ') t += c;
-    out = 0;
-    if (t.empty()) return true;
-    if (t[0] == '+') t.erase(0, 1);
-    if (t.empty() || t.find_first_not_of("0123456789.-") != std::string::npos) return false;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(out) && std::fabs(out) <= kMaxFieldNumber;
-}
-
-// The same, for a save: a text that does not read is refused.
+// A number field's text for a save: a text that does not read is refused.
 double number_of(const std::string& text) {
     double v = 0;
-    if (!read_plain_number(text, v)) throw std::runtime_error("Not a number: " + text);
+    if (!read_number_text(text, v)) throw std::runtime_error("Not a number: " + text);
     return v;
 }
 
@@ -216,7 +202,7 @@ void ItemFormS::create_rate(const std::string& typed) {
 
 void ItemFormS::ask_batches() {
     double quantity = 0;
-    if (!read_plain_number(kit.value("oqty"), quantity) || quantity <= 0) return;
+    if (!read_number_text(kit.value("oqty"), quantity) || quantity <= 0) return;
     const std::string mode = kit.value("batches");
     const bool serial = is_serial(mode);
     if (serial && (quantity != std::floor(quantity) || quantity > kMostSerials)) {
@@ -326,7 +312,7 @@ bool ItemFormS::key(const Key& k) {
         kit.value("type") != kService && kit.value("batches") != kNoBatches) {
         kit.commit();
         double quantity = 0;
-        if (read_plain_number(kit.value("oqty"), quantity) && quantity > 0) {
+        if (read_number_text(kit.value("oqty"), quantity) && quantity > 0) {
             ask_batches();
             return true;
         }

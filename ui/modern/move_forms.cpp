@@ -35,14 +35,7 @@ int entry_date(App& app) { return app.last_entry_date != 0 ? app.last_entry_date
 
 }  // namespace
 
-double typed_quantity(const std::string& text) {
-    const std::string t = trim(text);
-    if (t.empty()) return 0;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) throw std::runtime_error("Not a number: " + text);
-    return v;
-}
+double typed_quantity(const std::string& text) { return fixed_number(text); }
 
 std::vector<Option> place_options(App& app, std::vector<Place>& places) {
     Books& b = app.books;
