@@ -10,6 +10,8 @@
 #include "print/install.h"
 #include "gst/install.h"
 #include "ui/modern/factory.h"
+#include "dims/install.h"
+#include "payroll/install.h"
 
 void install_modules() {
     quick::install();
@@ -19,4 +21,6 @@ void install_modules() {
     prt::install();
     gst::install();
     mui::install();
+    dims::install();
+    payroll::install();
 }
