@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -162,46 +164,51 @@ struct ListedVoucher {
     std::int64_t party = 0;
 };
 
-// The period's vouchers as the voucher register lists them, less cancelled
-// and optional ones and order and stock vouchers other than quotations, in
-// date and id order. Each carries the amount the list shows: for a sale,
-// purchase or return the last entry on its party ledger; for a quotation its
-// item lines; otherwise what the party's entries make, or else the first entry.
-std::vector<ListedVoucher> listed_vouchers(Books& b, int from, int to, const std::string& base, std::int64_t party) {
-    std::string sql =
-        "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), CASE WHEN "
-        "COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, "
-        "CASE WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN (SELECT amount FROM entries WHERE "
-        "voucher=v.id AND ledger=v.party ORDER BY seq DESC, id DESC LIMIT 1) WHEN t.base='Quotation' THEN (SELECT "
-        "COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) ELSE COALESCE(CASE WHEN "
-        "COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
-        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1)) END FROM vouchers v JOIN vtypes t "
-        "ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND COALESCE(v.cancelled,0)=0 AND COALESCE(v.optional,0)=0" +
-        b.place_condition("v");
-    if (!base.empty()) sql += " AND t.base=?";
-    if (party != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
-    sql += " ORDER BY v.date, v.id";
-    db::Statement st(b.db, sql);
-    st.bind_int(from).bind_int(to);
-    if (!base.empty()) st.bind_text(base);
-    if (party != 0) st.bind_int(party).bind_int(party);
-    std::vector<ListedVoucher> out;
-    while (st.step()) {
-        ListedVoucher x;
-        Txn& t = x.txn;
-        t.base = db::column_text(st, 3);
-        if (is_inventory_base(t.base) && t.base != "Quotation") continue;
-        t.id = sqlite3_column_int64(st, 0);
-        t.date = sqlite3_column_int(st, 1);
-        t.vtype = db::column_text(st, 2);
-        t.number = db::column_text(st, 4);
-        x.party = sqlite3_column_int64(st, 5);
-        t.party = b.ledger_name(x.party != 0 ? x.party : sqlite3_column_int64(st, 6));
-        const std::int64_t amount = sqlite3_column_int64(st, 7);
-        t.amount = amount < 0 ? -amount : amount;
-        out.push_back(std::move(x));
-    }
+// The columns of a listed voucher. Each carries the amount the list shows:
+// for a sale, purchase or return the last entry on its party ledger; for a
+// quotation its item lines; otherwise what the party's entries make, or else
+// the first entry. The vouchers are read first (CROSS JOIN keeps SQLite from
+// starting at the voucher types), so the date index gives them in list order.
+const char* const kListedColumns =
+    "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), CASE WHEN "
+    "COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, "
+    "CASE WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN (SELECT amount FROM entries WHERE "
+    "voucher=v.id AND ledger=v.party ORDER BY seq DESC, id DESC LIMIT 1) WHEN t.base='Quotation' THEN (SELECT "
+    "COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) ELSE COALESCE(CASE WHEN "
+    "COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
+    "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1)) END FROM vouchers v CROSS JOIN "
+    "vtypes t ON t.id=v.vtype WHERE ";
+
+// "?,?,...,?" with n marks.
+std::string marks(std::size_t n) {
+    std::string out;
+    out.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
     return out;
+}
+
+// The rows of a query of two bound integers, counted no further than `cap`.
+std::int64_t count_upto(Books& b, const std::string& rows, std::int64_t x, std::int64_t y, std::int64_t cap) {
+    db::Statement st(b.db, "SELECT COUNT(*) FROM (" + rows + " LIMIT ?)");
+    st.bind_int(x).bind_int(y).bind_int(cap);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
+// Whether the party's vouchers are found sooner through the entries' ledger
+// index than by looking at every voucher of the period: the party's entries
+// against the period's vouchers, each counted no further than a bound that
+// keeps the counting itself short.
+bool party_by_index(Books& b, int from, int to, std::int64_t party) {
+    switch (txn_party_find()) {
+    case PartyFind::kIndex: return true;
+    case PartyFind::kScan: return false;
+    case PartyFind::kChoose: break;
+    }
+    constexpr std::int64_t kCountCap = 20000;
+    const std::int64_t own = count_upto(b, "SELECT 1 FROM entries WHERE ledger=? AND ?", party, 1, kCountCap);
+    if (own < kCountCap)
+        return own <= count_upto(b, "SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ?", from, to, kCountCap);
+    return true;
 }
 
 // What the party's own vouchers of the period still carry, for parties that
@@ -213,50 +220,99 @@ std::vector<ListedVoucher> listed_vouchers(Books& b, int from, int to, const std
 // is open for T less what the newer items of that sign make (never below
 // nothing, never above its own amount), and an item of the other sign is
 // settled. The total comes from the ledger's summarised sums, and only the
-// vouchers from the period's start onwards are read.
+// vouchers from the period's start onwards are read: party by party for a
+// few parties, else every voucher's party amounts, a part at a time.
 class PlainPending {
 public:
-    PlainPending(Books& b, const std::vector<std::int64_t>& parties, int from) {
-        if (parties.empty()) return;
-        const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-        const bool few = parties.size() <= kFewParties;
-        std::unordered_map<std::int64_t, std::int64_t> total;
-        for (std::int64_t p : parties) total[p] = b.ledger_by_id(p)->opening;
-        if (last > 0) {
-            const int upto = std::max(month_end(last), last);
-            auto add = [&](const std::unordered_map<std::int64_t, DrCr>& sums) {
-                for (const auto& [ledger, x] : sums)
-                    if (auto it = total.find(ledger); it != total.end()) it->second += x.dr - x.cr;
-            };
-            if (few)
-                for (std::int64_t p : parties) add(ledger_range_sums(b, p, 0, upto));
-            else
-                add(ledger_range_sums(b, 0, 0, upto));
+    PlainPending(Books& b, std::vector<std::int64_t> parties, int from)
+        : b_(b), parties_(std::move(parties)), from_(from), few_(parties_.size() <= kFewParties), lo_(from) {}
+
+    // Reads about `limit` vouchers (or one party's); false once every open
+    // amount is known.
+    bool step(std::size_t limit) {
+        if (stage_ == 0) {
+            totals();
+            stage_ = parties_.empty() ? 2 : 1;
+            return stage_ != 2;
         }
-        // Every party's vouchers from the period's start, oldest first.
-        std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items;
-        const std::string sql = "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON e.voucher=v.id "
-                                "WHERE v.date>=? AND v.date<=99999999 AND " +
-                                b.posting_filter("v") +
-                                (few ? " AND e.ledger=? GROUP BY v.id ORDER BY v.date, v.id"
-                                     // grouped in the order the date index gives, so nothing is sorted
-                                     : " GROUP BY v.date, v.id, e.ledger ORDER BY v.date, v.id, e.ledger");
-        auto read = [&](std::int64_t one) {
-            db::Statement st(b.db, sql);
-            st.bind_int(from);
-            if (one != 0) st.bind_int(one);
-            while (st.step()) {
-                auto it = total.find(sqlite3_column_int64(st, 0));
-                if (it != total.end())
-                    items[it->first].emplace_back(sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
-            }
+        if (stage_ == 1 && (few_ ? read_party() : read_part(std::max<std::size_t>(limit, 1)))) {
+            finish();
+            stage_ = 2;
+        }
+        return stage_ != 2;
+    }
+
+    // What the party's account leaves open of the voucher (paise, not negative).
+    std::int64_t of(std::int64_t party, std::int64_t voucher) const {
+        const auto p = open_.find(party);
+        if (p == open_.end()) return 0;
+        const auto it = p->second.find(voucher);
+        return it == p->second.end() ? 0 : it->second;
+    }
+
+private:
+    static constexpr std::size_t kFewParties = 32;
+
+    void totals() {
+        if (parties_.empty()) return;
+        const int last = static_cast<int>(db::query_int(b_.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+        for (std::int64_t p : parties_) total_[p] = b_.ledger_by_id(p)->opening;
+        if (last <= 0) return;
+        const int upto = std::max(month_end(last), last);
+        auto add = [&](const std::unordered_map<std::int64_t, DrCr>& sums) {
+            for (const auto& [ledger, x] : sums)
+                if (auto it = total_.find(ledger); it != total_.end()) it->second += x.dr - x.cr;
         };
-        if (few)
-            for (std::int64_t p : parties) read(p);
+        if (few_)
+            for (std::int64_t p : parties_) add(ledger_range_sums(b_, p, 0, upto));
         else
-            read(0);
-        for (const auto& [party, list] : items) {
-            const std::int64_t t = total[party];
+            add(ledger_range_sums(b_, 0, 0, upto));
+    }
+
+    void keep(std::int64_t ledger, std::int64_t voucher, std::int64_t amount) {
+        if (total_.count(ledger)) items_[ledger].emplace_back(voucher, amount);
+    }
+
+    // The next party's vouchers from the period's start, oldest first; true
+    // when every party has been read.
+    bool read_party() {
+        if (at_ < parties_.size()) {
+            db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON "
+                                    "e.voucher=v.id WHERE v.date>=? AND v.date<=99999999 AND " +
+                                        b_.posting_filter("v") + " AND e.ledger=? GROUP BY v.id ORDER BY v.date, v.id");
+            st.bind_int(from_).bind_int(parties_[at_]);
+            while (st.step())
+                keep(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
+            ++at_;
+        }
+        return at_ >= parties_.size();
+    }
+
+    // The party amounts of the next `limit` vouchers in date and id order
+    // (each voucher whole, grouped in the order the date index gives, so
+    // nothing is sorted); true when no voucher is left.
+    bool read_part(std::size_t limit) {
+        db::Statement st(b_.db, "SELECT e.ledger, w.id, SUM(e.amount), w.date FROM (SELECT v.id, v.date FROM vouchers v "
+                                "WHERE v.date BETWEEN ?1 AND 99999999 AND (v.date>?1 OR v.id>?2) AND " +
+                                    b_.posting_filter("v") +
+                                    " ORDER BY v.date, v.id LIMIT ?3) w LEFT JOIN entries e ON e.voucher=w.id "
+                                    "GROUP BY w.date, w.id, e.ledger ORDER BY w.date, w.id, e.ledger");
+        st.bind_int(lo_).bind_int(last_).bind_int(static_cast<std::int64_t>(limit));
+        std::size_t vouchers = 0;
+        while (st.step()) {
+            const std::int64_t id = sqlite3_column_int64(st, 1);
+            if (vouchers == 0 || id != last_) ++vouchers;
+            last_ = id;
+            lo_ = sqlite3_column_int(st, 3);
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+                keep(sqlite3_column_int64(st, 0), id, sqlite3_column_int64(st, 2));
+        }
+        return vouchers < limit;
+    }
+
+    void finish() {
+        for (const auto& [party, list] : items_) {
+            const std::int64_t t = total_[party];
             if (t == 0) continue;
             std::int64_t left = t < 0 ? -t : t;
             auto& open = open_[party];
@@ -269,68 +325,216 @@ public:
             }
         }
     }
-    // What the party's account leaves open of the voucher (paise, not negative).
-    std::int64_t of(std::int64_t party, std::int64_t voucher) const {
-        const auto p = open_.find(party);
-        if (p == open_.end()) return 0;
-        const auto it = p->second.find(voucher);
-        return it == p->second.end() ? 0 : it->second;
-    }
 
-private:
-    static constexpr std::size_t kFewParties = 32;
+    Books& b_;
+    std::vector<std::int64_t> parties_;
+    int from_;
+    bool few_;
+    int stage_ = 0;                 // 0 totals, 1 reading, 2 done
+    std::size_t at_ = 0;            // next party to read (few parties)
+    int lo_;                        // date and id of the last voucher read (every party)
+    std::int64_t last_ = std::numeric_limits<std::int64_t>::min();
+    std::unordered_map<std::int64_t, std::int64_t> total_;
+    // Every party's vouchers from the period's start, oldest first.
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
     std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> open_;
 };
 
 }  // namespace
 
-// The paid state of the period's documents: bill-wise parties through their
-// open bills (once per party), the others through PlainPending; both give what
-// the open bills of the party on the last date would show.
-std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
-    const std::int64_t cash = ledger_id(b, "Cash");
-    std::vector<ListedVoucher> rows = listed_vouchers(b, from, to, base, party);
-    // The parties of the documents that are not bill-wise.
-    std::vector<std::int64_t> plain;
-    {
+PartyFind& txn_party_find() {
+    static PartyFind find = PartyFind::kChoose;
+    return find;
+}
+
+// The period's vouchers as the voucher register lists them, less cancelled
+// and optional ones and order and stock vouchers other than quotations, read
+// in date and id order a part at a time: for one party through its entries
+// (the party's voucher ids found first, then read in parts) or by walking the
+// period on the date index from the last voucher read. Then the paid state
+// of the documents: bill-wise parties through their open bills (once per
+// party), the others through PlainPending; both give what the open bills of
+// the party on the last date would show.
+struct TxnListWalk::State {
+    Books& b;
+    int from, to;
+    std::string base;
+    std::int64_t party;
+    std::int64_t cash = 0;
+    bool started = false;
+    int stage = 0;  // 0 listing, 1 open amounts of plain parties, 2 paid states, 3 done
+    bool by_index = false;
+    bool ids_read = false;
+    std::vector<std::int64_t> ids;  // the party's voucher ids in list order (by index)
+    std::size_t id_at = 0;
+    int lo = 0;  // date and id of the last voucher read (walking the period)
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    std::size_t read = 0;
+    std::vector<ListedVoucher> rows;
+    std::unique_ptr<PlainPending> plain;
+    std::size_t at = 0;
+    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
+    std::vector<Txn> out;
+
+    State(Books& books, int f, int t, std::string bs, std::int64_t p)
+        : b(books), from(f), to(t), base(std::move(bs)), party(p), lo(f) {}
+
+    std::string conditions() const {
+        return " AND COALESCE(v.cancelled,0)=0 AND COALESCE(v.optional,0)=0" + b.place_condition("v") +
+               (base.empty() ? "" : " AND t.base=?");
+    }
+
+    // Keeps the row unless it is an order or stock voucher.
+    void keep(db::Statement& st) {
+        ++read;
+        ListedVoucher x;
+        Txn& t = x.txn;
+        t.base = db::column_text(st, 3);
+        if (is_inventory_base(t.base) && t.base != "Quotation") return;
+        t.id = sqlite3_column_int64(st, 0);
+        t.date = sqlite3_column_int(st, 1);
+        t.vtype = db::column_text(st, 2);
+        t.number = db::column_text(st, 4);
+        x.party = sqlite3_column_int64(st, 5);
+        t.party = b.ledger_name(x.party != 0 ? x.party : sqlite3_column_int64(st, 6));
+        const std::int64_t amount = sqlite3_column_int64(st, 7);
+        t.amount = amount < 0 ? -amount : amount;
+        rows.push_back(std::move(x));
+    }
+
+    // The next vouchers of the period; true when the list is whole.
+    bool list(std::size_t limit) {
+        if (by_index) {
+            if (!ids_read) {
+                db::Statement st(b.db, "SELECT v.id FROM vouchers v WHERE v.id IN (SELECT voucher FROM entries WHERE "
+                                       "ledger=?1 UNION SELECT id FROM vouchers WHERE party=?1) AND +v.date BETWEEN "
+                                       "?2 AND ?3 ORDER BY v.date, v.id");
+                st.bind_int(party).bind_int(from).bind_int(to);
+                while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
+                ids_read = true;
+                return ids.empty();
+            }
+            // A statement names at most this many ids.
+            constexpr std::size_t kIdsPerStatement = 500;
+            for (std::size_t taken = 0; id_at < ids.size() && taken < limit;) {
+                const std::size_t n = std::min({kIdsPerStatement, ids.size() - id_at, limit - taken});
+                db::Statement st(b.db, kListedColumns + ("v.id IN (" + marks(n) + ")") + conditions() +
+                                           " ORDER BY v.date, v.id");
+                for (std::size_t i = 0; i < n; ++i) st.bind_int(ids[id_at + i]);
+                if (!base.empty()) st.bind_text(base);
+                while (st.step()) keep(st);
+                id_at += n;
+                taken += n;
+            }
+            return id_at >= ids.size();
+        }
+        std::string sql = kListedColumns + std::string("v.date BETWEEN ? AND ? AND (v.date>? OR v.id>?)") + conditions();
+        if (party != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
+        sql += " ORDER BY v.date, v.id LIMIT ?";
+        db::Statement st(b.db, sql);
+        st.bind_int(lo).bind_int(to).bind_int(lo).bind_int(last);
+        if (!base.empty()) st.bind_text(base);
+        if (party != 0) st.bind_int(party).bind_int(party);
+        st.bind_int(static_cast<std::int64_t>(limit));
+        std::size_t n = 0;
+        while (st.step()) {
+            ++n;
+            lo = sqlite3_column_int(st, 1);
+            last = sqlite3_column_int64(st, 0);
+            keep(st);
+        }
+        return n < limit;
+    }
+
+    // The plain parties of the documents, for PlainPending.
+    std::vector<std::int64_t> plain_parties() const {
+        std::vector<std::int64_t> out;
         std::unordered_set<std::int64_t> seen;
         for (const ListedVoucher& r : rows) {
             if (!is_document_base(r.txn.base) || r.party == 0 || r.party == cash || !seen.insert(r.party).second)
                 continue;
             const Ledger* l = b.ledger_by_id(r.party);
-            if (l && !l->billwise) plain.push_back(r.party);
+            if (l && !l->billwise) out.push_back(r.party);
         }
+        return out;
     }
-    const PlainPending plain_pending(b, plain, from);
-    std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
-    std::vector<Txn> out;
-    out.reserve(rows.size());
-    for (ListedVoucher& r : rows) {
-        Txn& t = r.txn;
-        const std::int64_t p = r.party;
-        if (is_document_base(t.base)) {
-            if (p == cash && p != 0) {
-                t.party = "Cash";
-                t.status = "Paid";
-            } else {
-                const Ledger* l = b.ledger_by_id(p);
-                if (l && !l->billwise) {
-                    t.pending = plain_pending.of(p, t.id);
-                } else if (l) {
-                    auto it = party_bills.find(p);
-                    if (it == party_bills.end()) it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
-                    t.pending = pending_of(it->second, t.id);
+
+    // The paid state of the next rows; true when every row has one.
+    bool states(std::size_t limit) {
+        // Working out a party's open bills counts as this many rows.
+        constexpr std::size_t kBillsCost = 64;
+        for (std::size_t spent = 0; at < rows.size() && spent < limit; ++at, ++spent) {
+            Txn& t = rows[at].txn;
+            const std::int64_t p = rows[at].party;
+            if (is_document_base(t.base)) {
+                if (p == cash && p != 0) {
+                    t.party = "Cash";
+                    t.status = "Paid";
+                } else {
+                    const Ledger* l = b.ledger_by_id(p);
+                    if (l && !l->billwise) {
+                        t.pending = plain->of(p, t.id);
+                    } else if (l) {
+                        auto it = party_bills.find(p);
+                        if (it == party_bills.end()) {
+                            it = party_bills.emplace(p, open_bills(b, p, 99999999)).first;
+                            spent += kBillsCost;
+                        }
+                        t.pending = pending_of(it->second, t.id);
+                    }
+                    t.status = t.pending == 0 ? "Paid" : t.pending < t.amount ? "Partial" : "Unpaid";
                 }
-                t.status = t.pending == 0 ? "Paid" : t.pending < t.amount ? "Partial" : "Unpaid";
             }
+            out.push_back(std::move(t));
         }
-        out.push_back(std::move(t));
+        return at >= rows.size();
     }
-    std::reverse(out.begin(), out.end());
-    return out;
+};
+
+TxnListWalk::TxnListWalk(Books& b, int from, int to, std::string base, std::int64_t party)
+    : s_(std::make_unique<State>(b, from, to, std::move(base), party)) {}
+
+TxnListWalk::~TxnListWalk() = default;
+
+bool TxnListWalk::step(std::size_t limit) {
+    State& s = *s_;
+    limit = std::max<std::size_t>(limit, 1);
+    switch (s.stage) {
+    case 0:
+        if (!s.started) {
+            s.started = true;
+            s.cash = ledger_id(s.b, "Cash");
+            s.by_index = s.party != 0 && party_by_index(s.b, s.from, s.to, s.party);
+        }
+        if (s.list(limit)) {
+            s.plain = std::make_unique<PlainPending>(s.b, s.plain_parties(), s.from);
+            s.out.reserve(s.rows.size());
+            s.stage = 1;
+        }
+        return true;
+    case 1:
+        if (!s.plain->step(limit)) s.stage = 2;
+        return true;
+    case 2:
+        if (!s.states(limit)) return true;
+        std::reverse(s.out.begin(), s.out.end());
+        s.stage = 3;
+        return false;
+    default: return false;
+    }
 }
 
+std::size_t TxnListWalk::rows_read() const { return s_->read; }
+
+std::vector<Txn> TxnListWalk::take() { return std::move(s_->out); }
+
+std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
+    TxnListWalk walk(b, from, to, base, party);
+    while (walk.step(std::numeric_limits<std::size_t>::max() / 2)) {
+    }
+    return walk.take();
+}
 std::vector<std::int64_t> doc_payments(Books& b, std::int64_t voucher) {
     const std::string list = b.get_meta(pay_key(voucher), "");
     std::vector<std::int64_t> out;

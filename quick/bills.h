@@ -3,7 +3,9 @@
 // a party's open bills (advances kept apart), the bills a payment can settle,
 // what is due on one document, the payments a document made, and the
 // transaction list of a period with a paid state for every invoice. Read only.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,35 @@ std::int64_t doc_pending(Books& b, std::int64_t voucher, int date);
 // (quotations stay). Invoices and returns carry what is pending and "Paid",
 // "Partial" or "Unpaid".
 std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party);
+
+// txn_list read a part at a time, for a period too large to read within a
+// frame: each step reads about `limit` vouchers (or works out the paid state
+// of about `limit` rows) and says whether more is left; once it has said no,
+// take() gives the rows txn_list gives. The books must not change meanwhile.
+class TxnListWalk {
+public:
+    TxnListWalk(Books& b, int from, int to, std::string base, std::int64_t party);
+    ~TxnListWalk();
+    TxnListWalk(const TxnListWalk&) = delete;
+    TxnListWalk& operator=(const TxnListWalk&) = delete;
+
+    bool step(std::size_t limit);
+    // Vouchers of the period read so far.
+    std::size_t rows_read() const;
+    // The rows, newest first; the walk is spent.
+    std::vector<Txn> take();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// How txn_list finds one party's vouchers: through the entries' ledger index
+// (the party's own vouchers only), by a look at every voucher of the period,
+// or (kChoose, the default) whichever reads fewer rows. Tests and benchmarks
+// set it to compare the two.
+enum class PartyFind { kChoose, kIndex, kScan };
+PartyFind& txn_party_find();
 
 // The payment vouchers the document's save made ("qpay." + id) that still exist.
 std::vector<std::int64_t> doc_payments(Books& b, std::int64_t voucher);

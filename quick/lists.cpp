@@ -43,13 +43,22 @@ std::int64_t held(__int128 v) {
     return s.value();
 }
 
+// The date sums up to `date` are asked to: no voucher lies after the last
+// voucher's month, so a later date (such as the lists' 99991231, past every
+// date the ledgers' month summary serves, which would have every entry read
+// one by one) asks the same sums as that month's end.
+int summed_upto(Books& books, int date) {
+    const int last = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    return last > 0 ? std::min(date, std::max(month_end(last), last)) : date;
+}
+
 // Balances on the date from one totals pass: opening + debits - credits.
 // Only the ledgers that moved have a record; from the books' beginning any
 // other ledger's balance is its opening.
 class Balances {
 public:
     Balances(Books& books, int date)
-        : books_(books), totals_(books.moved_ledger_totals(books.company.books_from, date)) {}
+        : books_(books), totals_(books.moved_ledger_totals(books.company.books_from, summed_upto(books, date))) {}
     std::int64_t of(const Ledger& l) const {
         const auto it = totals_.find(l.id);
         if (it == totals_.end()) return books_.ledger_opening(l);
@@ -200,29 +209,70 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 namespace {
 
+// The party row of ledger l, when it is a party's (the "Walk-in Customer"
+// left out).
+void add_party_row(const Ledger& l, const Balances& bal, UnderGroup& debtors, UnderGroup& creditors,
+                   std::vector<PartyRow>& rows) {
+    if (l.name == "Walk-in Customer") return;
+    if (!debtors.has(l) && !creditors.has(l)) return;
+    PartyRow& r = rows.emplace_back();
+    r.id = l.id;
+    r.name = l.name;
+    r.phone = l.phone;
+    r.email = l.email;
+    r.gstin = l.gstin;
+    r.state = l.state;
+    r.address = l.address;
+    r.balance = bal.of(l);
+}
+
 std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
     std::vector<PartyRow> rows;
     // Room for every ledger: the rows are built in place, never moved.
     rows.reserve(books.ledgers.size());
     UnderGroup debtors(books, "Sundry Debtors"), creditors(books, "Sundry Creditors");
-    for (const Ledger& l : books.ledgers) {
-        if (l.name == "Walk-in Customer") continue;
-        if (!debtors.has(l) && !creditors.has(l)) continue;
-        PartyRow& r = rows.emplace_back();
-        r.id = l.id;
-        r.name = l.name;
-        r.phone = l.phone;
-        r.email = l.email;
-        r.gstin = l.gstin;
-        r.state = l.state;
-        r.address = l.address;
-        r.balance = bal.of(l);
-    }
+    for (const Ledger& l : books.ledgers) add_party_row(l, bal, debtors, creditors, rows);
     sort_by_name(rows);
     return rows;
 }
 
 }  // namespace
+
+struct PartyListWalk::State {
+    Books& books;
+    int date;
+    std::unique_ptr<Balances> bal;
+    std::unique_ptr<UnderGroup> debtors, creditors;
+    std::size_t at = 0;
+    std::vector<PartyRow> rows;
+
+    State(Books& b, int d) : books(b), date(d) {}
+};
+
+PartyListWalk::PartyListWalk(Books& books, int date) : s_(std::make_unique<State>(books, date)) {}
+
+PartyListWalk::~PartyListWalk() = default;
+
+bool PartyListWalk::step(std::size_t limit) {
+    State& s = *s_;
+    if (!s.bal) {
+        s.bal = std::make_unique<Balances>(s.books, s.date);
+        s.debtors = std::make_unique<UnderGroup>(s.books, "Sundry Debtors");
+        s.creditors = std::make_unique<UnderGroup>(s.books, "Sundry Creditors");
+        s.rows.reserve(s.books.ledgers.size());
+        return true;
+    }
+    const std::size_t n = s.books.ledgers.size();
+    for (std::size_t end = s.at + std::min(std::max<std::size_t>(limit, 1), n - s.at); s.at < end; ++s.at)
+        add_party_row(s.books.ledgers[s.at], *s.bal, *s.debtors, *s.creditors, s.rows);
+    if (s.at < n) return true;
+    sort_by_name(s.rows);
+    return false;
+}
+
+std::size_t PartyListWalk::ledgers_read() const { return s_->at; }
+
+std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }
 
 bool item_stock_remembered(Books& books, int date) { return stock_memo().holds(books, date); }
 

@@ -3,8 +3,10 @@
 // every item with its stock, and the figures of a month (receivables,
 // payables, sales, purchases, expenses, cash, bank, stock and six months of
 // net sales). Read only.
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,28 @@ namespace quick {
 // Parties (ledgers under Sundry Debtors or Sundry Creditors, "Walk-in
 // Customer" left out) with their balance on the date, sorted by name.
 std::vector<PartyRow> party_list(Books& books, int date);
+// party_list read a part at a time, for books too large to read within a
+// frame: each step works out about `limit` ledgers (the first step the
+// balances of every ledger) and says whether more is left; once it has said
+// no, take() gives the rows party_list gives. The books must not change
+// meanwhile.
+class PartyListWalk {
+public:
+    PartyListWalk(Books& books, int date);
+    ~PartyListWalk();
+    PartyListWalk(const PartyListWalk&) = delete;
+    PartyListWalk& operator=(const PartyListWalk&) = delete;
+
+    bool step(std::size_t limit);
+    // Ledgers looked at so far.
+    std::size_t ledgers_read() const;
+    // The rows, sorted by name; the walk is spent.
+    std::vector<PartyRow> take();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 // Items with their closing stock on the date (services 0), sorted by name.
 // The stock figures are remembered until the books change; when they are not,
 // one walk over every item line up to the date works them out first.
