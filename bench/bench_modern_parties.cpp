@@ -13,7 +13,8 @@
 // statements the database ran during them (sqlite3_trace_v2). Aims: frames
 // under 8 ms, no statement in a frame that does not choose another record,
 // a load over 100 ms only in steps. Not a timed test: run it by hand
-// (KP_BENCH_FRAMES=1 prints every frame).
+// (KP_BENCH_FRAMES=1 prints every frame, KP_BENCH_SQL=1 every statement of
+// the frames).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -31,8 +33,11 @@
 #include "bench/big_company.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
+#include "quick/bills.h"
 #include "quick/install.h"
+#include "quick/masters.h"
 #include "ui/modern/master.h"
+#include "ui/modern/master_data.h"
 
 namespace {
 
@@ -42,8 +47,9 @@ constexpr int kW = 1280, kH = 800;
 
 int statements = 0;
 
-int count_statement(unsigned, void*, void*, void*) {
+int count_statement(unsigned, void*, void* stmt, void*) {
     ++statements;
+    if (std::getenv("KP_BENCH_SQL")) std::printf("    sql: %.200s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
     return 0;
 }
 
@@ -151,12 +157,42 @@ void print_frames(const char* what, const Frames& f) {
     std::printf("  %-46s %8.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.statements);
 }
 
+// What choosing a party reads, part by part, over the first 100 parties of
+// the list: the median and the worst of each part.
+void party_card_parts(SectionBench& b) {
+    Books& books = b.app.books;
+    const char* names[4] = {"txn_list of the party", "running balances", "quick payments named", "party_info"};
+    std::vector<double> times[4];
+    const std::size_t n = std::min<std::size_t>(100, b.master->parties.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t id = b.master->parties[i].id;
+        auto t0 = bench::Clock::now();
+        std::vector<quick::Txn> rows = quick::txn_list(books, books.company.books_from, 99991231, "", id);
+        times[0].push_back(bench::ms_since(t0));
+        t0 = bench::Clock::now();
+        mui::running_balances(books, id, rows);
+        times[1].push_back(bench::ms_since(t0));
+        t0 = bench::Clock::now();
+        mui::name_quick_payments(books, rows);
+        times[2].push_back(bench::ms_since(t0));
+        t0 = bench::Clock::now();
+        quick::party_info(books, id);
+        times[3].push_back(bench::ms_since(t0));
+    }
+    if (n == 0) return;
+    for (int k = 0; k < 4; ++k) {
+        std::sort(times[k].begin(), times[k].end());
+        std::printf("    choosing, %-34s median %6.2f ms, worst %6.2f ms\n", names[k], times[k][n / 2], times[k].back());
+    }
+}
+
 void run_section(const std::string& path, int working_date, bool items, const char* title, const char* search) {
     SectionBench b(path, working_date);
     const Figures f = b.open(items);
     std::printf("%s:\n", title);
     std::printf("  load (list, first card, first frame)           %8.1f ms  (largest step %.1f ms, %d steps)\n",
                 f.load_ms, f.largest_step_ms, f.steps);
+    if (!items) party_card_parts(b);
     print_frames("Down through the list (chooses), worst of 100", b.frames([&](int) { b.key(plat::VK_DOWN); }));
     const std::u16string typed(search, search + std::char_traits<char>::length(search));
     print_frames("search typed and cleared, worst of 100", b.frames([&](int i) {

@@ -206,9 +206,8 @@ bool party_by_index(Books& b, int from, int to, std::int64_t party) {
     }
     constexpr std::int64_t kCountCap = 20000;
     const std::int64_t own = count_upto(b, "SELECT 1 FROM entries WHERE ledger=? AND ?", party, 1, kCountCap);
-    if (own < kCountCap)
-        return own <= count_upto(b, "SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ?", from, to, kCountCap);
-    return true;
+    if (own >= kCountCap) return true;
+    return count_upto(b, "SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ?", from, to, own) >= own;
 }
 
 // What the party's own vouchers of the period still carry, for parties that

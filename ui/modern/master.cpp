@@ -61,7 +61,13 @@ void Master::load() {
         keys_.reserve(item_rows.size());
         for (const quick::ItemRow& r : item_rows) keys_.push_back(lower(r.name + " " + r.hsn));
     } else {
-        parties = quick::party_list(b, kLastDate);
+        if (have_read_parties_) {
+            parties = std::move(read_parties_);
+            read_parties_.clear();
+            have_read_parties_ = false;
+        } else {
+            parties = quick::party_list(b, kLastDate);
+        }
         keys_.reserve(parties.size());
         for (const quick::PartyRow& r : parties) keys_.push_back(lower(r.name + " " + r.phone + " " + r.gstin));
     }
@@ -149,8 +155,48 @@ bool Master::start_stock_steps() {
     return true;
 }
 
+// A company with many ledgers reads the parties list in steps behind the
+// progress screen; true while that has not been done (the list is then left
+// empty).
+bool Master::start_party_steps() {
+    Books& b = app->books;
+    if (have_read_parties_ || !many_ledgers(b)) return false;
+    parties.clear();
+    keys_.clear();
+    matches_valid_ = false;
+    if (party_steps_ != 0) return true;
+    party_steps_ = 1;
+    auto walk = std::make_shared<quick::PartyListWalk>(b, kLastDate);
+    const std::weak_ptr<int> alive = alive_;
+    app->run_steps(
+        "Reading the parties",
+        [walk, n = b.ledgers.size()](StepState& st) {
+            const auto t0 = std::chrono::steady_clock::now();
+            bool more = true;
+            do {
+                more = walk->step(2000);
+            } while (more && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(40));
+            st.total = static_cast<int>(n);
+            st.done = static_cast<int>(walk->ledgers_read());
+            st.text = "Ledgers read: " + std::to_string(walk->ledgers_read());
+            return more;
+        },
+        [this, alive, walk] {
+            if (alive.expired()) return;
+            party_steps_ = 0;
+            read_parties_ = walk->take();
+            have_read_parties_ = true;
+            loaded = false;
+        },
+        [this, alive] {
+            if (!alive.expired()) party_steps_ = 2;
+        },
+        "Stop reading the parties?");
+    return true;
+}
+
 void Master::draw(Painter& p, const plat::Rect& rc) {
-    const bool waiting = !loaded && items && start_stock_steps();
+    const bool waiting = !loaded && (items ? start_stock_steps() : start_party_steps());
     if (!loaded && !waiting) load();
     const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
     left_ = x0;
@@ -188,7 +234,10 @@ void Master::draw(Painter& p, const plat::Rect& rc) {
     int y = top + 188;
     for (int i = first_row; i < n && i < first_row + rows; ++i, y += kListRowH) draw_list_row(p, x0, y, m[static_cast<std::size_t>(i)]);
     if (waiting) {
-        const char* note = stock_steps_ == 2 ? "Stock not worked out - Alt+F5 to try again" : "Working out the stock...";
+        const char* note = items ? (stock_steps_ == 2 ? "Stock not worked out - Alt+F5 to try again"
+                                                      : "Working out the stock...")
+                                 : (party_steps_ == 2 ? "Parties not read - Alt+F5 to try again"
+                                                      : "Reading the parties...");
         p.text(x0 + 38, top + 188, 324, 30, note, theme::faint, kFontItalic, 'l');
     } else if (n == 0) {
         const char* empty = !match_text_.empty() ? "No match" : items ? "No items yet" : "No parties yet";
@@ -282,6 +331,7 @@ bool Master::on_key(const Key& k) {
     if (k.ch != 0) return false;
     if ((k.vk == 'R' && k.ctrl && !k.alt) || (k.vk == plat::VK_F5 && k.alt && !k.ctrl)) {
         stock_steps_ = 0;
+        party_steps_ = 0;
         refresh();
         app->show_message("Refreshed");
         return true;
@@ -290,7 +340,8 @@ bool Master::on_key(const Key& k) {
     switch (k.vk) {
     case plat::VK_DOWN:
     case plat::VK_UP: {
-        if (!loaded) load();
+        if (!loaded && !(items ? start_stock_steps() : start_party_steps())) load();
+        if (!loaded) return true;
         const std::vector<int>& m = matching_rows();
         if (m.empty()) return false;
         int u = -1;

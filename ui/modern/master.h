@@ -90,6 +90,11 @@ private:
     // started, 1 running, 2 stopped by the user (until a reload key).
     int stock_steps_ = 0;
     bool start_stock_steps();
+    // Reading a long parties list behind the progress screen, as the stock.
+    int party_steps_ = 0;
+    bool start_party_steps();
+    std::vector<quick::PartyRow> read_parties_;  // the list the steps read, for load()
+    bool have_read_parties_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
 };
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
@@ -79,10 +80,24 @@ std::map<std::int64_t, TxnBalance> running_balances(Books& books, std::int64_t l
 }
 
 void name_quick_payments(Books& books, std::vector<quick::Txn>& rows) {
-    for (quick::Txn& t : rows) {
-        if (books.get_meta("qmoney." + std::to_string(t.id), "").empty()) continue;
+    // The rows' "qmoney." keys are looked up a few hundred to a statement.
+    constexpr std::size_t kKeysPerStatement = 400;
+    std::unordered_map<std::int64_t, quick::Txn*> by_id;
+    for (quick::Txn& t : rows) by_id.emplace(t.id, &t);
+    std::vector<std::int64_t> marked;
+    for (std::size_t at = 0; at < rows.size(); at += kKeysPerStatement) {
+        const std::size_t n = std::min(kKeysPerStatement, rows.size() - at);
+        std::string sql = "SELECT k FROM meta WHERE v<>'' AND k IN (";
+        for (std::size_t i = 0; i < n; ++i) sql += i == 0 ? "?" : ",?";
+        db::Statement st(books.db, sql + ")");
+        for (std::size_t i = 0; i < n; ++i) st.bind_text("qmoney." + std::to_string(rows[at + i].id));
+        while (st.step()) marked.push_back(std::atoll(db::column_text(st, 0).c_str() + 7));
+    }
+    for (const std::int64_t id : marked) {
+        const auto it = by_id.find(id);
+        if (it == by_id.end()) continue;
         std::string direction;
-        if (quick::is_money_entry(books, t.id, &direction)) t.base = direction == "in" ? "Receipt" : "Payment";
+        if (quick::is_money_entry(books, id, &direction)) it->second->base = direction == "in" ? "Receipt" : "Payment";
     }
 }
 
@@ -109,5 +124,7 @@ std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
 bool many_item_lines(Books& books) {
     return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") > 100000;
 }
+
+bool many_ledgers(const Books& books) { return books.ledgers.size() > 20000; }
 
 }  // namespace mui

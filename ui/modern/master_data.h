@@ -46,4 +46,8 @@ std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
 // stock of every item takes longer than a frame may.
 bool many_item_lines(Books& books);
 
+// Whether the ledgers are many enough that reading the parties list takes
+// longer than a frame may.
+bool many_ledgers(const Books& books);
+
 }  // namespace mui

@@ -45,6 +45,7 @@ constexpr int kFontSemibold = 1;
 constexpr int kFontFigure = 6;
 constexpr int kFontItalic = 5;
 constexpr std::chrono::milliseconds kWalkSlice{20};  // candidate rows looked at in one step
+constexpr std::size_t kListPart = 1000;              // vouchers of the period read at a time
 
 // What each list key reads and offers.
 struct TxnKind {
@@ -133,6 +134,7 @@ struct TxnList::Load {
     int from = 0, to = 0;
     int stage = 0;
     std::size_t at = 0;
+    std::unique_ptr<quick::TxnListWalk> list_walk;  // the list being read (stages 0 and 1)
     std::vector<quick::Txn> candidates;
     std::vector<quick::Txn> rows;
     std::map<std::int64_t, std::pair<std::string, std::string>> notes;
@@ -181,17 +183,34 @@ struct TxnList::Load {
         rows.push_back(std::move(t));
     }
 
+    // Reads the period's list of the base a slice of time at a time; true
+    // once `walk` is spent into `out`.
+    bool read_list(const std::string& of_base, std::vector<quick::Txn>& out, StepState& st) {
+        if (!list_walk) list_walk = std::make_unique<quick::TxnListWalk>(app->books, from, to, of_base, 0);
+        const auto begin = std::chrono::steady_clock::now();
+        bool more = true;
+        while (more && std::chrono::steady_clock::now() - begin < kWalkSlice) more = list_walk->step(kListPart);
+        st.done = static_cast<int>(list_walk->rows_read());
+        if (more) return false;
+        out = list_walk->take();
+        list_walk.reset();
+        return true;
+    }
+
     bool step(StepState& st) {
         Books& b = app->books;
         if (stage == 0) {
-            candidates = quick::txn_list(b, from, to, base, 0);
-            stage = payments() ? 1 : 2;
             st.text = "Documents of the period";
+            if (!read_list(base, candidates, st)) return true;
+            stage = payments() ? 1 : 2;
             return true;
         }
         if (stage == 1) {
+            st.text = "Payments saved as journals";
+            std::vector<quick::Txn> journals;
+            if (!read_list("Journal", journals, st)) return true;
             const std::string want = kind == "payin" ? "in" : "out";
-            for (quick::Txn& t : quick::txn_list(b, from, to, "Journal", 0)) {
+            for (quick::Txn& t : journals) {
                 std::string direction;
                 if (quick::is_money_entry(b, t.id, &direction) && direction == want)
                     candidates.push_back(std::move(t));
@@ -200,7 +219,6 @@ struct TxnList::Load {
                 return x.date != y.date ? x.date > y.date : x.id > y.id;
             });
             stage = 2;
-            st.text = "Payments saved as journals";
             return true;
         }
         // Rows cost differently (a payment's notes ask more than a sale's
