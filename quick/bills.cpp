@@ -223,8 +223,11 @@ bool party_by_index(Books& b, int from, int to, std::int64_t party) {
 // few parties, else every voucher's party amounts, a part at a time.
 class PlainPending {
 public:
-    PlainPending(Books& b, std::vector<std::int64_t> parties, int from)
-        : b_(b), parties_(std::move(parties)), from_(from), few_(parties_.size() <= kFewParties), lo_(from) {}
+    // one_by_one: read party by party however many the parties are (for a
+    // few chosen vouchers, whose parties' other vouchers are few).
+    PlainPending(Books& b, std::vector<std::int64_t> parties, int from, bool one_by_one)
+        : b_(b), parties_(std::move(parties)), from_(from), few_(one_by_one || parties_.size() <= kFewParties),
+          lo_(from) {}
 
     // Reads about `limit` vouchers (or one party's); false once every open
     // amount is known.
@@ -365,6 +368,8 @@ struct TxnListWalk::State {
     int stage = 0;  // 0 listing, 1 open amounts of plain parties, 2 paid states, 3 done
     bool by_index = false;
     bool ids_read = false;
+    bool chosen = false;            // ids were given: those vouchers only
+    std::vector<std::int64_t> given;
     std::vector<std::int64_t> ids;  // the party's voucher ids in list order (by index)
     std::size_t id_at = 0;
     int lo = 0;  // date and id of the last voucher read (walking the period)
@@ -405,6 +410,10 @@ struct TxnListWalk::State {
     // The next vouchers of the period; true when the list is whole.
     bool list(std::size_t limit) {
         if (by_index) {
+            if (!ids_read && chosen) {
+                read_given();
+                return ids.empty();
+            }
             if (!ids_read) {
                 db::Statement st(b.db, "SELECT v.id FROM vouchers v WHERE v.id IN (SELECT voucher FROM entries WHERE "
                                        "ledger=?1 UNION SELECT id FROM vouchers WHERE party=?1) AND +v.date BETWEEN "
@@ -445,6 +454,27 @@ struct TxnListWalk::State {
         }
         return n < limit;
     }
+
+    // The given vouchers of the period in list order.
+    void read_given() {
+        constexpr std::size_t kIdsPerStatement = 500;
+        std::vector<std::pair<int, std::int64_t>> found;
+        for (std::size_t at = 0; at < given.size(); at += kIdsPerStatement) {
+            const std::size_t n = std::min(kIdsPerStatement, given.size() - at);
+            db::Statement st(b.db, "SELECT v.date, v.id FROM vouchers v WHERE v.id IN (" + marks(n) +
+                                       ") AND +v.date BETWEEN ? AND ?");
+            for (std::size_t i = 0; i < n; ++i) st.bind_int(given[at + i]);
+            st.bind_int(from).bind_int(to);
+            while (st.step()) found.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_int64(st, 1));
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (const auto& [date, id] : found) ids.push_back(id);
+        ids_read = true;
+    }
+
+    // The earliest date of the rows (the period's start when none).
+    int first_date() const { return rows.empty() ? from : rows.front().txn.date; }
 
     // The plain parties of the documents, for PlainPending.
     std::vector<std::int64_t> plain_parties() const {
@@ -507,7 +537,10 @@ bool TxnListWalk::step(std::size_t limit) {
             s.by_index = s.party != 0 && party_by_index(s.b, s.from, s.to, s.party);
         }
         if (s.list(limit)) {
-            s.plain = std::make_unique<PlainPending>(s.b, s.plain_parties(), s.from);
+            // Chosen vouchers need their parties' vouchers from the earliest
+            // of them only, read party by party.
+            s.plain = s.chosen ? std::make_unique<PlainPending>(s.b, s.plain_parties(), s.first_date(), true)
+                               : std::make_unique<PlainPending>(s.b, s.plain_parties(), s.from, false);
             s.out.reserve(s.rows.size());
             s.stage = 1;
         }
@@ -530,6 +563,17 @@ std::vector<Txn> TxnListWalk::take() { return std::move(s_->out); }
 
 std::vector<Txn> txn_list(Books& b, int from, int to, const std::string& base, std::int64_t party) {
     TxnListWalk walk(b, from, to, base, party);
+    while (walk.step(std::numeric_limits<std::size_t>::max() / 2)) {
+    }
+    return walk.take();
+}
+
+std::vector<Txn> txn_rows(Books& b, const std::vector<std::int64_t>& ids) {
+    TxnListWalk walk(b, b.company.books_from, 99991231, "", 0);
+    walk.s_->chosen = walk.s_->by_index = true;
+    walk.s_->started = true;
+    walk.s_->cash = ledger_id(b, "Cash");
+    walk.s_->given = ids;
     while (walk.step(std::numeric_limits<std::size_t>::max() / 2)) {
     }
     return walk.take();

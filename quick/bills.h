@@ -53,9 +53,16 @@ public:
     std::vector<Txn> take();
 
 private:
+    friend std::vector<Txn> txn_rows(Books& b, const std::vector<std::int64_t>& ids);
     struct State;
     std::unique_ptr<State> s_;
 };
+
+// The rows txn_list of the whole books (from their start, every base and
+// party) holds for the vouchers among `ids`, newest first; vouchers that
+// list leaves out are left out. Reads only these vouchers and the accounts
+// of their parties.
+std::vector<Txn> txn_rows(Books& b, const std::vector<std::int64_t>& ids);
 
 // How txn_list finds one party's vouchers: through the entries' ledger index
 // (the party's own vouchers only), by a look at every voucher of the period,

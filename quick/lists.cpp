@@ -57,8 +57,10 @@ int summed_upto(Books& books, int date) {
 // other ledger's balance is its opening.
 class Balances {
 public:
-    Balances(Books& books, int date)
-        : books_(books), totals_(books.moved_ledger_totals(books.company.books_from, summed_upto(books, date))) {}
+    // looking: the parties list, which only looks at the books, reads the
+    // ledgers' month summary without storing the year-end edges a sum from
+    // the books' beginning would otherwise store in the company file.
+    Balances(Books& books, int date, bool looking) : books_(books), totals_(totals(books, date, looking)) {}
     std::int64_t of(const Ledger& l) const {
         const auto it = totals_.find(l.id);
         if (it == totals_.end()) return books_.ledger_opening(l);
@@ -67,6 +69,16 @@ public:
     }
 
 private:
+    static std::unordered_map<std::int64_t, LedgerTotals> totals(Books& books, int date, bool looking) {
+        struct Edges {
+            bool& on;
+            const bool kept;
+            ~Edges() { on = kept; }
+        } edges{books.ledger_edges, books.ledger_edges};
+        if (looking) edges.on = false;
+        return books.moved_ledger_totals(books.company.books_from, summed_upto(books, date));
+    }
+
     Books& books_;
     std::unordered_map<std::int64_t, LedgerTotals> totals_;
 };
@@ -256,7 +268,7 @@ PartyListWalk::~PartyListWalk() = default;
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        s.bal = std::make_unique<Balances>(s.books, s.date);
+        s.bal = std::make_unique<Balances>(s.books, s.date, true);
         s.debtors = std::make_unique<UnderGroup>(s.books, "Sundry Debtors");
         s.creditors = std::make_unique<UnderGroup>(s.books, "Sundry Creditors");
         s.rows.reserve(s.books.ledgers.size());
@@ -280,7 +292,7 @@ void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockVal
     stock_memo().keep(books, date, std::move(figures));
 }
 
-std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(books, Balances(books, date)); }
+std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(books, Balances(books, date, true)); }
 
 std::vector<ItemRow> item_list(Books& books, int date) {
     const std::map<std::int64_t, StockValue>& stock = stock_on(books, date);
@@ -319,7 +331,7 @@ std::int64_t party_total(Books& books, int from, int to, const std::string& base
 MonthFigures month_figures(Books& books, int date) {
     MonthFigures f;
     const int m = date / 100 * 100 + 1;
-    const Balances bal(books, date);
+    const Balances bal(books, date, false);
     WideSum receivables, payables;
     for (const PartyRow& p : party_rows(books, bal)) {
         if (p.balance > 0)

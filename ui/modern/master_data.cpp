@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <set>
 #include <utility>
 #include <string>
 #include <unordered_map>
@@ -32,17 +31,16 @@ std::int64_t held_at_64(__int128 v) {
 struct ItemVoucher {
     std::int64_t id = 0;
     int date = 0;
-    std::int64_t party = 0;  // the voucher's own party; 0 none
 };
 
 std::vector<ItemVoucher> newest_item_vouchers(Books& books, std::int64_t item, int limit) {
     db::Statement st(books.db,
-                     "SELECT DISTINCT v.id, v.date, COALESCE(v.party,0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                     "SELECT DISTINCT v.id, v.date FROM inv i JOIN vouchers v ON v.id=i.voucher "
                      "WHERE i.item=? ORDER BY v.date DESC, v.id DESC LIMIT ?");
     st.bind_int(item).bind_int(limit);
     std::vector<ItemVoucher> out;
     while (st.step())
-        out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2)});
+        out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1)});
     return out;
 }
 
@@ -103,18 +101,12 @@ void name_quick_payments(Books& books, std::vector<quick::Txn>& rows) {
 
 std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
     const std::vector<ItemVoucher> vouchers = newest_item_vouchers(books, item, limit);
-    // The row of a voucher does not depend on the rest of the list: its paid
-    // state comes from the party's open bills, or (an account without bills)
-    // from the party's balance set against its newer vouchers, which a list
-    // from the voucher's own day still holds. So each row is taken from the
-    // list of its own day and party instead of a list of the whole books.
-    const int first = books.company.books_from;
-    std::set<std::pair<int, std::int64_t>> lists;  // day, party (0: every party)
-    for (const ItemVoucher& v : vouchers)
-        if (v.date >= first) lists.emplace(v.date, v.party);
+    // The rows of just these vouchers, as the list of the whole books shows them.
+    std::vector<std::int64_t> ids;
+    ids.reserve(vouchers.size());
+    for (const ItemVoucher& v : vouchers) ids.push_back(v.id);
     std::unordered_map<std::int64_t, quick::Txn> rows;
-    for (const auto& [day, party] : lists)
-        for (quick::Txn& t : quick::txn_list(books, day, day, "", party)) rows.emplace(t.id, std::move(t));
+    for (quick::Txn& t : quick::txn_rows(books, ids)) rows.emplace(t.id, std::move(t));
     std::vector<quick::Txn> out;
     for (const ItemVoucher& v : vouchers)
         if (const auto it = rows.find(v.id); it != rows.end()) out.push_back(it->second);
@@ -125,6 +117,11 @@ bool many_item_lines(Books& books) {
     return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") > 100000;
 }
 
-bool many_ledgers(const Books& books) { return books.ledgers.size() > 20000; }
+std::size_t& party_list_step_ledgers() {
+    static std::size_t limit = 20000;
+    return limit;
+}
+
+bool many_ledgers(const Books& books) { return books.ledgers.size() > party_list_step_ledgers(); }
 
 }  // namespace mui

@@ -3,6 +3,7 @@
 // party's net amount in each voucher with the running balance after it, the
 // quick payments among its transactions, and the newest vouchers that carry
 // an item. Read only; no drawing.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -46,8 +47,10 @@ std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
 // stock of every item takes longer than a frame may.
 bool many_item_lines(Books& books);
 
-// Whether the ledgers are many enough that reading the parties list takes
-// longer than a frame may.
+// Whether the ledgers are many enough (more than party_list_step_ledgers())
+// that reading the parties list takes longer than a frame may; it is then
+// read in steps behind the progress screen.
 bool many_ledgers(const Books& books);
+std::size_t& party_list_step_ledgers();
 
 }  // namespace mui

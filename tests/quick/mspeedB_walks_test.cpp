@@ -1,0 +1,354 @@
+// The transaction list and the party list read a part at a time give what
+// the one-piece calls give, and one party's vouchers found through the
+// entries' ledger index are those a look at every voucher finds: tables of
+// list sizes around the part's size, a party with vouchers of every kind, a
+// cancelled one and ones on the period's edges, more plain parties than are
+// read one by one, and a seeded random company.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/ledger_month.h"
+#include "foundation/dates.h"
+#include "quick/bills.h"
+#include "quick/lists.h"
+#include "q2_fixture.h"
+
+namespace {
+
+using q2t::QuickBooks;
+
+std::string walk_rows_text(const std::vector<quick::Txn>& list) {
+    std::string out;
+    for (const quick::Txn& t : list)
+        out += std::to_string(t.id) + "|" + std::to_string(t.date) + "|" + t.vtype + "|" + t.base + "|" + t.number +
+               "|" + t.party + "|" + std::to_string(t.amount) + "|" + std::to_string(t.pending) + "|" + t.status +
+               "\n";
+    return out;
+}
+
+std::string walk_party_text(const std::vector<quick::PartyRow>& rows) {
+    std::string out;
+    for (const quick::PartyRow& r : rows)
+        out += std::to_string(r.id) + "|" + r.name + "|" + r.phone + "|" + r.gstin + "|" + r.state + "|" +
+               std::to_string(r.balance) + "\n";
+    return out;
+}
+
+// The list read `limit` vouchers at a time; `parts` counts the steps.
+std::vector<quick::Txn> walked_list(Books& b, int from, int to, const std::string& base, std::int64_t party,
+                                    std::size_t limit, int& parts) {
+    quick::TxnListWalk walk(b, from, to, base, party);
+    parts = 1;
+    while (walk.step(limit)) ++parts;
+    return walk.take();
+}
+
+// Sets how a party's vouchers are found, and puts it back.
+class FindSetting {
+public:
+    explicit FindSetting(quick::PartyFind f) { quick::txn_party_find() = f; }
+    ~FindSetting() { quick::txn_party_find() = kept_; }
+
+private:
+    quick::PartyFind kept_ = quick::txn_party_find();
+};
+
+class MspeedBWalks : public QuickBooks {
+public:
+    int bill_no = 0;
+
+    // A voucher of the type on the party (its signed amount), the other side
+    // on Sales, Purchase, Cash or the bank; `also` gets a share of the
+    // amount too (the party named on the voucher stays `party`). A quotation
+    // or order has an item line only.
+    std::int64_t voucher(const std::string& type, int date, std::int64_t party, std::int64_t amount,
+                         std::int64_t also = 0, bool cancelled = false) {
+        Voucher v;
+        v.vtype = b.vtype_by_name(type)->id;
+        v.date = date;
+        v.party = party;
+        if (type == "Quotation" || type == "Sales Order") {
+            v.inv.resize(1);
+            v.inv[0].item = plain;
+            v.inv[0].qty = 1;
+            v.inv[0].rate = static_cast<double>(amount) / 100;
+            v.inv[0].amount = amount;
+            return b.save_voucher(v);
+        }
+        auto entry = [&](std::int64_t ledger, std::int64_t a) {
+            Entry e;
+            e.ledger = ledger;
+            e.amount = a;
+            if (b.ledger_by_id(ledger)->billwise) {
+                BillAlloc bill;
+                bill.amount = a;
+                if (type == "Sales" || type == "Purchase") {
+                    bill.kind = "New Ref";
+                    bill.name = "W-" + std::to_string(++bill_no);
+                } else {
+                    bill.kind = "On Account";
+                }
+                e.bills = {bill};
+            }
+            return e;
+        };
+        v.entries.push_back(entry(party, amount));
+        std::int64_t rest = -amount;
+        if (also != 0) {
+            v.entries.push_back(entry(also, amount / 2));
+            rest -= amount / 2;
+        }
+        const std::int64_t other = type == "Sales" || type == "Credit Note" || type == "Journal"
+                                       ? b.ledger_by_name("Sales")->id
+                                   : type == "Purchase" || type == "Debit Note" ? b.ledger_by_name("Purchase")->id
+                                   : party == cash                              ? bank
+                                                                                : cash;
+        v.entries.push_back(entry(other, rest));
+        const std::int64_t id = b.save_voucher(v);
+        if (cancelled) b.cancel_voucher(id);
+        return id;
+    }
+
+    // A seeded random company: bill-wise and plain parties and cash, every
+    // kind of voucher, some touching a second party, some cancelled, on
+    // dates in two stretches. Returns the parties.
+    std::vector<std::int64_t> fill_random() {
+        std::mt19937 rng(31337);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::vector<std::int64_t> parties{ravi, delhi, kiran, mohan, cash};
+        for (int i = 0; i < 36; ++i)
+            parties.push_back(party("Random Plain " + std::to_string(i), i % 4 ? "Sundry Debtors" : "Sundry Creditors",
+                                    "Rajasthan", i % 5 == 0));
+        const char* types[] = {"Sales", "Purchase", "Credit Note", "Debit Note", "Receipt", "Payment", "Journal", "Quotation"};
+        for (int i = 0; i < 500; ++i) {
+            const std::string type = types[pick(8)];
+            const std::int64_t p = parties[static_cast<std::size_t>(pick(static_cast<int>(parties.size())))];
+            if (p == cash && type != "Sales" && type != "Purchase") continue;
+            std::int64_t also = pick(6) == 0 ? parties[static_cast<std::size_t>(pick(static_cast<int>(parties.size())))] : 0;
+            if (also == p || also == cash) also = 0;
+            const int date = add_days(pick(12) == 0 ? 20270101 : 20260401, pick(12) == 0 ? pick(60) : pick(30) * 2);
+            const std::int64_t size = 1000 + pick(90) * 1000;
+            const bool in = type == "Sales" || type == "Debit Note" || type == "Payment" || type == "Quotation" ||
+                            (type == "Journal" && pick(2));
+            voucher(type, date, p, in ? size : -size, also, pick(20) == 0);
+        }
+        return parties;
+    }
+
+    // The walk of every part size tried, for every party given, against the
+    // one-piece list, with the party found both ways.
+    void expect_walks_match(int from, int to, const std::vector<std::int64_t>& parties, std::size_t limit,
+                            int min_parts) {
+        for (const quick::PartyFind find : {quick::PartyFind::kIndex, quick::PartyFind::kScan}) {
+            const FindSetting setting(find);
+            for (const std::string base : {"", "Sales", "Receipt"})
+                for (const std::int64_t p : parties) {
+                    SCOPED_TRACE("base '" + base + "' party " + std::to_string(p) + " index " +
+                                 std::to_string(find == quick::PartyFind::kIndex));
+                    int parts = 0;
+                    const std::string whole = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                    EXPECT_EQ(walk_rows_text(walked_list(b, from, to, base, p, limit, parts)), whole);
+                    if (p == 0 && base.empty()) {
+                        EXPECT_GE(parts, min_parts);
+                    }
+                    EXPECT_EQ(walk_rows_text(walked_list(b, from, to, base, p, 1, parts)), whole);
+                }
+        }
+    }
+};
+
+TEST_F(MspeedBWalks, ListReadInPartsEqualsTheWholeList) {
+    constexpr std::size_t kPart = 4;
+    struct Case {
+        std::string name;
+        int vouchers;  // sales and receipts of plain parties, several to a date
+    };
+    const std::vector<Case> cases{{"empty", 0}, {"one", 1}, {"exactly a part", 4}, {"a part and one", 5}, {"many", 61}};
+    // More plain parties than are read one by one, so the open amounts are
+    // read for every party a part at a time as well.
+    std::vector<std::int64_t> plains;
+    for (int i = 0; i < 40; ++i)
+        plains.push_back(party("Walk Plain " + std::to_string(i), "Sundry Debtors", "Rajasthan", false,
+                               i % 3 == 0 ? 0 : (i % 2 ? 1 : -1) * 700 * i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.vouchers; ++i) {
+            const std::int64_t p = plains[static_cast<std::size_t>(i * 7 % 40)];
+            // About three vouchers to a date, saved out of date order, so
+            // that parts end inside a date and ids do not follow the dates;
+            // every fifth touches a second plain party.
+            const int date = 20260601 + i * 7 % 20;
+            const std::int64_t also = i % 5 == 4 ? plains[static_cast<std::size_t>(i * 3 % 40)] : 0;
+            voucher(i % 4 == 3 ? "Receipt" : "Sales", date, p, i % 4 == 3 ? -5000 * (i + 1) : 9000 * (i + 1),
+                    also == p ? 0 : also);
+        }
+        // Each voucher is a row; a part is at least one more step.
+        const int min_parts = c.vouchers / static_cast<int>(kPart) + 1;
+        expect_walks_match(20260401, 20270331, {0, plains[0], plains[7], ravi}, kPart, min_parts);
+        for (const VoucherRow& r : b.voucher_register(20260101, 20991231, "", 0, 0)) b.delete_voucher(r.id);
+    }
+}
+
+TEST_F(MspeedBWalks, PartyOfEveryKindOnThePeriodsEdges) {
+    // Kiran (plain) in every kind of voucher; Ravi (bill-wise) too; a journal
+    // naming Ravi that also touches Kiran, a cancelled sale, a quotation and
+    // an order (left out of the list), and vouchers on the first and last
+    // day of the period and just outside it.
+    const int from = 20260501, to = 20260531;
+    struct Case {
+        std::string type;
+        int date;
+        std::int64_t amount;
+        bool cancelled;
+    };
+    const std::vector<Case> kinds{
+        {"Sales", 20260430, 11000, false},      {"Sales", from, 12000, false},        {"Purchase", 20260505, -8000, false},
+        {"Credit Note", 20260506, -3000, false}, {"Debit Note", 20260507, 2000, false}, {"Receipt", 20260508, -9000, false},
+        {"Payment", 20260509, 4000, false},      {"Journal", 20260510, 1500, false},    {"Sales", 20260511, 7000, true},
+        {"Quotation", 20260512, 5000, false},    {"Sales Order", 20260513, 5000, false}, {"Sales", to, 6000, false},
+        {"Receipt", 20260601, -1000, false},
+    };
+    for (const std::int64_t p : {kiran, ravi})
+        for (const Case& k : kinds) voucher(k.type, k.date, p, k.amount, 0, k.cancelled);
+    const std::int64_t shared = voucher("Journal", 20260520, ravi, 4000, kiran);
+    expect_walks_match(from, to, {0, kiran, ravi, mohan}, 3, 1);
+
+    // Kiran's list holds the vouchers of the period that touch Kiran, newest
+    // first: the shared journal though it names Ravi, the quotation without
+    // an entry; not the cancelled sale, the order or those outside.
+    std::string got;
+    for (const quick::Txn& t : quick::txn_list(b, from, to, "", kiran)) got += t.vtype + "@" + std::to_string(t.date) + " ";
+    EXPECT_EQ(got,
+              "Sales@20260531 Journal@20260520 Quotation@20260512 Journal@20260510 Payment@20260509 Receipt@20260508 "
+              "Debit Note@20260507 Credit Note@20260506 Purchase@20260505 Sales@20260501 ");
+    bool found = false;
+    for (const quick::Txn& t : quick::txn_list(b, from, to, "Journal", kiran)) found = found || t.id == shared;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MspeedBWalks, IndexedPartyEqualsTheScanOnARandomCompany) {
+    const std::vector<std::int64_t> parties = fill_random();
+    const std::vector<std::pair<int, int>> periods{
+        {20260401, 20270331}, {20260410, 20260410}, {20260501, 20260531}, {20270101, 20991231}};
+    for (const auto& [from, to] : periods)
+        for (const std::string base : {"", "Sales", "Journal"}) {
+            // Every row of a party's list is the row the whole list shows.
+            const std::vector<quick::Txn> all = quick::txn_list(b, from, to, base, 0);
+            for (const std::int64_t p : parties) {
+                SCOPED_TRACE(std::to_string(from) + "-" + std::to_string(to) + " '" + base + "' party " +
+                             std::to_string(p));
+                std::string scanned, indexed, chosen;
+                {
+                    const FindSetting s(quick::PartyFind::kScan);
+                    scanned = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                }
+                {
+                    const FindSetting s(quick::PartyFind::kIndex);
+                    indexed = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                }
+                chosen = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                EXPECT_EQ(indexed, scanned);
+                EXPECT_EQ(chosen, scanned);
+                std::vector<quick::Txn> own;
+                for (const quick::Txn& t : all) {
+                    const Voucher v = b.load_voucher(t.id);
+                    bool touches = v.party == p;
+                    for (const Entry& e : v.entries) touches = touches || e.ledger == p;
+                    if (touches) own.push_back(t);
+                }
+                EXPECT_EQ(indexed, walk_rows_text(own));
+            }
+        }
+}
+
+TEST_F(MspeedBWalks, RowsOfChosenVouchersAreThoseOfTheWholeList) {
+    fill_random();
+    const std::vector<quick::Txn> all = quick::txn_list(b, b.company.books_from, 99991231, "", 0);
+    const std::int64_t last = db::query_int(b.db, "SELECT MAX(id) FROM vouchers");
+    std::mt19937 rng(7);
+    // Sets of ids as an item card asks them: the newest, random ones with
+    // cancelled vouchers, quotations and ids of no voucher among them, one, none.
+    std::vector<std::vector<std::int64_t>> sets{{}, {last}, {last + 5}};
+    for (int size : {3, 40, 200}) {
+        std::vector<std::int64_t> ids;
+        for (int i = 0; i < size; ++i) ids.push_back(1 + static_cast<std::int64_t>(rng() % (last + 3)));
+        sets.push_back(ids);
+    }
+    std::vector<std::int64_t> newest;
+    for (std::int64_t id = last; id > last - 60; --id) newest.push_back(id);
+    sets.push_back(newest);
+    for (const std::vector<std::int64_t>& ids : sets) {
+        SCOPED_TRACE(std::to_string(ids.size()) + " ids");
+        std::vector<quick::Txn> expected;
+        for (const quick::Txn& t : all)
+            if (std::find(ids.begin(), ids.end(), t.id) != ids.end()) expected.push_back(t);
+        EXPECT_EQ(walk_rows_text(quick::txn_rows(b, ids)), walk_rows_text(expected));
+    }
+}
+
+TEST_F(MspeedBWalks, PartyListReadInPartsEqualsTheWholeList) {
+    // Part sizes around the number of ledgers the company has (parties and
+    // others), with balances from openings, posted, cancelled, optional and
+    // post-dated vouchers, one dated on the last voucher's day.
+    voucher("Sales", 20260510, kiran, 50000);
+    voucher("Receipt", 20260611, ravi, -20000);
+    voucher("Sales", 20260612, delhi, 7000, 0, true);
+    voucher("Purchase", 20270330, mohan, -9000);
+    Voucher later;
+    later.vtype = b.vtype_by_name("Sales")->id;
+    later.date = 20270420;  // after the working date: counts once the date reaches it
+    later.party = kiran;
+    later.postdated = true;
+    Entry a, s;
+    a.ledger = kiran;
+    a.amount = 3000;
+    s.ledger = b.ledger_by_name("Sales")->id;
+    s.amount = -3000;
+    later.entries = {a, s};
+    b.save_voucher(later);
+    const std::string whole = walk_party_text(quick::party_list(b, 99991231));
+    const std::size_t ledgers = b.ledgers.size();
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, ledgers - 1, ledgers, ledgers + 1}) {
+        SCOPED_TRACE("part of " + std::to_string(limit));
+        quick::PartyListWalk walk(b, 99991231);
+        int parts = 0;
+        while (walk.step(limit)) ++parts;
+        EXPECT_EQ(walk.ledgers_read(), ledgers);
+        EXPECT_GE(parts, static_cast<int>((ledgers + limit - 1) / limit));
+        EXPECT_EQ(walk_party_text(walk.take()), whole);
+    }
+
+    // The balances to the far date are every posted entry's, as the entries
+    // alone give them.
+    for (const int working : {20270331, 20270420}) {
+        SCOPED_TRACE("working date " + std::to_string(working));
+        b.working_date = working;
+        const auto live = ledger_range_sums_live(b, 0, 0, 99991231);
+        for (const quick::PartyRow& r : quick::party_list(b, 99991231)) {
+            const Ledger* l = b.ledger_by_id(r.id);
+            std::int64_t expected = b.ledger_opening(*l);
+            if (const auto it = live.find(r.id); it != live.end()) expected += it->second.dr - it->second.cr;
+            EXPECT_EQ(r.balance, expected) << r.name;
+        }
+    }
+}
+
+TEST_F(MspeedBWalks, EmptyPartyListWalk) {
+    // A company without party ledgers: the walk still ends, with no row.
+    exec_sql(b.db, "DELETE FROM ledgers WHERE id IN (" + std::to_string(ravi) + "," + std::to_string(delhi) + "," +
+                       std::to_string(kiran) + "," + std::to_string(mohan) + ")");
+    b.load_masters();
+    quick::PartyListWalk walk(b, 99991231);
+    int parts = 0;
+    while (walk.step(2) && parts < 10000) ++parts;
+    EXPECT_LT(parts, 10000);
+    EXPECT_EQ(walk_party_text(walk.take()), "");
+    EXPECT_TRUE(quick::party_list(b, 99991231).empty());
+}
+
+}  // namespace
