@@ -112,17 +112,22 @@ public:
         master = dynamic_cast<mui::Master*>(app.top_screen());
         master->section = true;
         paint();
+        const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
         while (dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto s0 = bench::Clock::now();
             app.progress_tick();
-            f.largest_step_ms = std::max(f.largest_step_ms, bench::ms_since(s0));
+            const double t = bench::ms_since(s0);
+            if (each) std::printf("    step %d: %.2f ms\n", f.steps, t);
+            f.largest_step_ms = std::max(f.largest_step_ms, t);
             ++f.steps;
         }
         if (f.steps > 0) {
             master->refresh();
             const auto s0 = bench::Clock::now();
             paint();
-            f.largest_step_ms = std::max(f.largest_step_ms, bench::ms_since(s0));
+            const double t = bench::ms_since(s0);
+            if (each) std::printf("    first frame of the read list: %.2f ms\n", t);
+            f.largest_step_ms = std::max(f.largest_step_ms, t);
         }
         f.load_ms = bench::ms_since(t0);
         return f;

@@ -17,19 +17,11 @@
 #include "quick/bills.h"
 #include "quick/lists.h"
 #include "q2_fixture.h"
+#include "txn_text.h"
 
 namespace {
 
 using q2t::QuickBooks;
-
-std::string walk_rows_text(const std::vector<quick::Txn>& list) {
-    std::string out;
-    for (const quick::Txn& t : list)
-        out += std::to_string(t.id) + "|" + std::to_string(t.date) + "|" + t.vtype + "|" + t.base + "|" + t.number +
-               "|" + t.party + "|" + std::to_string(t.amount) + "|" + std::to_string(t.pending) + "|" + t.status +
-               "\n";
-    return out;
-}
 
 std::string walk_party_text(const std::vector<quick::PartyRow>& rows) {
     std::string out;
@@ -67,11 +59,12 @@ public:
     // amount too (the party named on the voucher stays `party`). A quotation
     // or order has an item line only.
     std::int64_t voucher(const std::string& type, int date, std::int64_t party, std::int64_t amount,
-                         std::int64_t also = 0, bool cancelled = false) {
+                         std::int64_t also = 0, bool cancelled = false, bool postdated = false) {
         Voucher v;
         v.vtype = b.vtype_by_name(type)->id;
         v.date = date;
         v.party = party;
+        v.postdated = postdated;
         if (type == "Quotation" || type == "Sales Order") {
             v.inv.resize(1);
             v.inv[0].item = plain;
@@ -151,12 +144,12 @@ public:
                     SCOPED_TRACE("base '" + base + "' party " + std::to_string(p) + " index " +
                                  std::to_string(find == quick::PartyFind::kIndex));
                     int parts = 0;
-                    const std::string whole = walk_rows_text(quick::txn_list(b, from, to, base, p));
-                    EXPECT_EQ(walk_rows_text(walked_list(b, from, to, base, p, limit, parts)), whole);
+                    const std::string whole = q2t::txn_rows_text(quick::txn_list(b, from, to, base, p));
+                    EXPECT_EQ(q2t::txn_rows_text(walked_list(b, from, to, base, p, limit, parts)), whole);
                     if (p == 0 && base.empty()) {
                         EXPECT_GE(parts, min_parts);
                     }
-                    EXPECT_EQ(walk_rows_text(walked_list(b, from, to, base, p, 1, parts)), whole);
+                    EXPECT_EQ(q2t::txn_rows_text(walked_list(b, from, to, base, p, 1, parts)), whole);
                 }
         }
     }
@@ -245,13 +238,13 @@ TEST_F(MspeedBWalks, IndexedPartyEqualsTheScanOnARandomCompany) {
                 std::string scanned, indexed, chosen;
                 {
                     const FindSetting s(quick::PartyFind::kScan);
-                    scanned = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                    scanned = q2t::txn_rows_text(quick::txn_list(b, from, to, base, p));
                 }
                 {
                     const FindSetting s(quick::PartyFind::kIndex);
-                    indexed = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                    indexed = q2t::txn_rows_text(quick::txn_list(b, from, to, base, p));
                 }
-                chosen = walk_rows_text(quick::txn_list(b, from, to, base, p));
+                chosen = q2t::txn_rows_text(quick::txn_list(b, from, to, base, p));
                 EXPECT_EQ(indexed, scanned);
                 EXPECT_EQ(chosen, scanned);
                 std::vector<quick::Txn> own;
@@ -261,7 +254,7 @@ TEST_F(MspeedBWalks, IndexedPartyEqualsTheScanOnARandomCompany) {
                     for (const Entry& e : v.entries) touches = touches || e.ledger == p;
                     if (touches) own.push_back(t);
                 }
-                EXPECT_EQ(indexed, walk_rows_text(own));
+                EXPECT_EQ(indexed, q2t::txn_rows_text(own));
             }
         }
 }
@@ -287,7 +280,7 @@ TEST_F(MspeedBWalks, RowsOfChosenVouchersAreThoseOfTheWholeList) {
         std::vector<quick::Txn> expected;
         for (const quick::Txn& t : all)
             if (std::find(ids.begin(), ids.end(), t.id) != ids.end()) expected.push_back(t);
-        EXPECT_EQ(walk_rows_text(quick::txn_rows(b, ids)), walk_rows_text(expected));
+        EXPECT_EQ(q2t::txn_rows_text(quick::txn_rows(b, ids)), q2t::txn_rows_text(expected));
     }
 }
 
@@ -299,18 +292,8 @@ TEST_F(MspeedBWalks, PartyListReadInPartsEqualsTheWholeList) {
     voucher("Receipt", 20260611, ravi, -20000);
     voucher("Sales", 20260612, delhi, 7000, 0, true);
     voucher("Purchase", 20270330, mohan, -9000);
-    Voucher later;
-    later.vtype = b.vtype_by_name("Sales")->id;
-    later.date = 20270420;  // after the working date: counts once the date reaches it
-    later.party = kiran;
-    later.postdated = true;
-    Entry a, s;
-    a.ledger = kiran;
-    a.amount = 3000;
-    s.ledger = b.ledger_by_name("Sales")->id;
-    s.amount = -3000;
-    later.entries = {a, s};
-    b.save_voucher(later);
+    // After the working date: counts once the date reaches it.
+    voucher("Sales", 20270420, kiran, 3000, 0, false, true);
     const std::string whole = walk_party_text(quick::party_list(b, 99991231));
     const std::size_t ledgers = b.ledgers.size();
     for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, ledgers - 1, ledgers, ledgers + 1}) {

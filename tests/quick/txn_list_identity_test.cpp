@@ -14,10 +14,12 @@
 #include "quick/bills.h"
 #include "quick/conventions.h"
 #include "q2_fixture.h"
+#include "txn_text.h"
 
 namespace {
 
 using q2t::QuickBooks;
+using q2t::txn_rows_text;
 
 // The list read the plain way: the register, each invoice loaded, each
 // party's open bills on the last date worked out and searched.
@@ -55,15 +57,6 @@ std::vector<quick::Txn> plain_txn_list(Books& b, int from, int to, const std::st
         out.push_back(t);
     }
     std::reverse(out.begin(), out.end());
-    return out;
-}
-
-std::string txn_rows_text(const std::vector<quick::Txn>& list) {
-    std::string out;
-    for (const quick::Txn& t : list)
-        out += std::to_string(t.id) + "|" + std::to_string(t.date) + "|" + t.vtype + "|" + t.base + "|" + t.number +
-               "|" + t.party + "|" + std::to_string(t.amount) + "|" + std::to_string(t.pending) + "|" + t.status +
-               "\n";
     return out;
 }
 

@@ -160,7 +160,7 @@ bool Master::start_stock_steps() {
 // empty).
 bool Master::start_party_steps() {
     Books& b = app->books;
-    if (have_read_parties_ || !many_ledgers(b)) return false;
+    if (have_read_parties_ || (party_steps_ == 0 && !many_ledgers(b))) return false;
     parties.clear();
     keys_.clear();
     matches_valid_ = false;

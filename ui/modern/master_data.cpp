@@ -122,6 +122,11 @@ std::size_t& party_list_step_ledgers() {
     return limit;
 }
 
-bool many_ledgers(const Books& books) { return books.ledgers.size() > party_list_step_ledgers(); }
+bool many_ledgers(Books& books) {
+    // Many entries make the balances' sums long too, whatever the ledgers.
+    return books.ledgers.size() > party_list_step_ledgers() ||
+           static_cast<std::size_t>(std::max<std::int64_t>(
+               0, db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM entries"))) > 10 * party_list_step_ledgers();
+}
 
 }  // namespace mui

@@ -47,10 +47,11 @@ std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
 // stock of every item takes longer than a frame may.
 bool many_item_lines(Books& books);
 
-// Whether the ledgers are many enough (more than party_list_step_ledgers())
-// that reading the parties list takes longer than a frame may; it is then
-// read in steps behind the progress screen.
-bool many_ledgers(const Books& books);
+// Whether the ledgers (more than party_list_step_ledgers()) or the entries
+// (more than ten times as many) are many enough that reading the parties
+// list takes longer than a frame may; it is then read in steps behind the
+// progress screen.
+bool many_ledgers(Books& books);
 std::size_t& party_list_step_ledgers();
 
 }  // namespace mui
