@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,23 +27,6 @@
 #include "tests/support/test_support.h"
 
 namespace {
-
-// A quantity to its last bit.
-std::string place_qty_bits(double d) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%a", d);
-    return b;
-}
-
-std::string place_value_text(const StockValue& v) {
-    std::string out = place_qty_bits(v.opening_qty) + " " + std::to_string(v.opening_value) + " " +
-                      place_qty_bits(v.inward_qty) + " " + std::to_string(v.inward_value) + " " +
-                      place_qty_bits(v.outward_qty) + " " + std::to_string(v.outward_value) + " " +
-                      place_qty_bits(v.closing_qty) + " " + std::to_string(v.closing_value);
-    for (const auto& [place, qty] : v.by_place)
-        out += " [" + std::to_string(place.first) + "/" + place.second + " " + place_qty_bits(qty) + "]";
-    return out;
-}
 
 const int kPlaceDates[] = {20270330, 20270331, 20270401, 20271015, 20280331, 20280630, 20280930};
 
@@ -109,7 +91,7 @@ public:
         for (const auto& [from, to] : kPlacePeriods) {
             out += "== " + std::to_string(from) + "\n";
             for (const auto& [id, v] : all_stock_values(b, from, to))
-                out += std::to_string(id) + ": " + place_value_text(v) + "\n";
+                out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
         }
         b.working_branch = 0;
         b.working_tender = 0;
@@ -159,39 +141,15 @@ public:
         EXPECT_EQ(everything(), want);
     }
 
-    std::int64_t type_of_base(const char* base) {
-        db::Statement st(b.db, "SELECT MIN(id) FROM vtypes WHERE base=?");
-        st.bind_text(base);
-        st.step();
-        return sqlite3_column_int64(st, 0);
-    }
-
     void add_place_line(const char* base, int date, std::int64_t godown, double qty, std::int64_t amount) {
-        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'P',?)");
-        v.bind_int(type_of_base(base)).bind_int(date);
-        v.run();
-        db::Statement l(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(?,0,?,?,?,?)");
-        l.bind_int(sqlite3_last_insert_rowid(b.db.handle()));
-        l.bind_int(c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))]);
-        l.bind_int(godown).bind_double(qty).bind_int(amount);
-        l.run();
+        vt::add_item_line(b, base, date, c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))],
+                          godown, qty, amount);
     }
 
     // A voucher with lines in `godown` dated up to `last`.
-    std::int64_t voucher_in(std::int64_t godown, int last) {
-        db::Statement st(b.db, "SELECT v.id FROM vouchers v WHERE v.date<=? AND v.cancelled=0 AND v.optional=0 AND "
-                               "EXISTS (SELECT 1 FROM inv WHERE voucher=v.id AND godown=? AND qty<>0) ORDER BY v.id");
-        st.bind_int(last).bind_int(godown);
-        std::vector<std::int64_t> ids;
-        while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
-        return ids.at(static_cast<std::size_t>(dice.roll(static_cast<int>(ids.size()))));
-    }
+    std::int64_t voucher_in(std::int64_t godown, int last) { return vt::voucher_with_lines(b, dice, last, godown); }
 
-    void run_on(const std::string& sql, std::int64_t id) {
-        db::Statement st(b.db, sql);
-        st.bind_int(id);
-        st.run();
-    }
+    void run_on(const std::string& sql, std::int64_t id) { vt::run_with_id(b, sql, id); }
 };
 
 struct PlaceChange {
