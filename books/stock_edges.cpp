@@ -108,17 +108,6 @@ std::string place_marker(const Books& b) {
     return out;
 }
 
-// The working place reads the line of every godown: its walk is the whole
-// company's.
-bool place_is_everything(const Books& b) {
-    std::int64_t unknown = 1;
-    for (const Godown& g : b.godowns) {
-        if (!b.godown_in_place(g.id)) return false;
-        unknown = std::max(unknown, g.id + 1);
-    }
-    return b.godown_in_place(unknown);
-}
-
 // The rows of the edges of the plan's place (the whole company's, or one
 // working place's) dated `date`: "FROM <table> WHERE date=?" and the place,
 // the date bound first, then the place.
@@ -154,6 +143,15 @@ int FinancialYears::start_year(int fy_from, int books_from) {
 
 int FinancialYears::last_day() const { return date_from_days(days_from_date((year_ + 1) * 10000 + md_) - 1); }
 
+bool place_reads_every_godown(const Books& b) {
+    std::int64_t unknown = 1;
+    for (const Godown& g : b.godowns) {
+        if (!b.godown_in_place(g.id)) return false;
+        unknown = std::max(unknown, g.id + 1);
+    }
+    return b.godown_in_place(unknown);
+}
+
 void ensure_stock_edges(Books& books) {
     for (const std::string& sql : edge_statements()) exec_sql(books.db, sql);
 }
@@ -167,7 +165,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     if (!b.stock_edges || !b.db.is_open()) return plan;
     // A place that reads every godown's lines walks as the whole company
     // does, and the company's edges serve it.
-    const bool whole = (b.working_branch == 0 && b.working_tender == 0) || place_is_everything(b);
+    const bool whole = (b.working_branch == 0 && b.working_tender == 0) || place_reads_every_godown(b);
     if (!table_exists(b, whole ? "stock_edges" : "stock_place_edges")) return plan;
     plan.by_place = !whole;
     if (plan.by_place) {

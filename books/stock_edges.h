@@ -50,6 +50,10 @@ void ensure_stock_edges(Books& books);
 // The same for the working places' edges (table stock_place_edges).
 void ensure_stock_place_edges(Books& books);
 
+// The working place's walk reads the lines of every godown (those of a godown
+// the books do not know too): its stock is the whole company's.
+bool place_reads_every_godown(const Books& books);
+
 // One edge to store: the state bytes of every item that has moved by then.
 struct StockEdge {
     int date = 0;

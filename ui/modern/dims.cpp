@@ -12,6 +12,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/stock_edges.h"
 #include "platform/keys.h"
 #include "reports/screen.h"
 #include "reports/statement_steps.h"
@@ -122,7 +123,32 @@ struct DimStockWork {
         st.text = "Place " + std::to_string(next + 1) + " of " + std::to_string(places.size()) + ": " + st.text;
         if (more) return true;
         walk.reset();
+        if (place_reads_every_godown(books)) share_whole_company_stock();
         return ++next < places.size();
+    }
+
+    // The place just walked reads every godown's lines, as the whole
+    // company does: every later place that does so too (the total, and the
+    // head office of a company whose godowns are all its own) has the same
+    // stock, remembered for it from the values just worked out.
+    void share_whole_company_stock() {
+        const reports::PlaceStock& done = places[next];
+        // Only values the walk remembered (the books unchanged while it ran).
+        if (!reports::stock_not_remembered(books, done.dates).empty()) return;
+        std::vector<std::int64_t> values;
+        for (int d : done.dates) values.push_back(reports::closing_stock_value(books, d));
+        for (std::size_t k = next + 1; k < places.size();) {
+            books.working_branch = places[k].branch;
+            books.working_tender = places[k].tender;
+            if (places[k].dates == done.dates && place_reads_every_godown(books)) {
+                reports::remember_stock(books, done.dates, values);
+                places.erase(places.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
+        }
+        books.working_branch = done.branch;
+        books.working_tender = done.tender;
     }
 };
 

@@ -126,51 +126,81 @@ TEST_F(SpeedViewer, AStoppedDayBookSaysSoUntilAltF5) {
     EXPECT_EQ(speed_rows_dump(r->table), speed_rows_dump(reports::run_report(books(), day_book_query())));
 }
 
-// Two branches with a godown each, their stock moved there; the list's
-// figures worked out in steps equal those worked out at once.
+// The rows of Branches & Tenders as the list shows them.
+std::string dim_rows_text(const std::vector<reports::DimFigures>& rows) {
+    std::string out;
+    for (const reports::DimFigures& f : rows)
+        out += f.name + " " + std::to_string(f.stock) + " " + std::to_string(f.nett_profit) + " " +
+               std::to_string(f.difference) + "\n";
+    return out;
+}
+
+struct DimStepCase {
+    const char* name;
+    bool branch_godowns;  // Pune and Nagpur have a godown each, Pune the goods of the first stock journal
+};
+
+const DimStepCase kDimStepCases[] = {{"godowns at the branches", true}, {"every godown the head office's", false}};
+
+// The list's closing stock worked out in steps, place after place (the total
+// and a head office that holds every godown sharing one walk), gives the
+// rows worked out at once.
 TEST_F(SpeedViewer, BranchesAndTendersWorkOutTheirPlacesStockInSteps) {
     Dim pune, nagpur;
     pune.name = "Pune";
     nagpur.name = "Nagpur";
     const std::int64_t p = books().save_dim(pune), n = books().save_dim(nagpur);
-    exec_sql(books().db, "INSERT INTO godowns(name,branch) VALUES('Pune Store'," + std::to_string(p) +
-                             "),('Nagpur Store'," + std::to_string(n) + ")");
-    // The goods the first stock journal makes go to Pune.
-    exec_sql(books().db, "UPDATE inv SET godown=(SELECT id FROM godowns WHERE name='Pune Store') WHERE id=(SELECT "
-                         "MIN(id) FROM inv WHERE role=2)");
-    books().load_masters();
-    const auto figures = [](const std::vector<reports::DimFigures>& rows) {
-        std::string out;
-        for (const reports::DimFigures& f : rows)
-            out += f.name + " " + std::to_string(f.stock) + " " + std::to_string(f.nett_profit) + " " +
-                   std::to_string(f.difference) + "\n";
-        return out;
-    };
-    reports::forget_figures();
-    reports::forget_stock_values();
-    reports::statement_step_lines() = 1;
-    h.app().push(mui::make_dim_list(h.app()));
-    h.repaint();
-    auto* list = h.find<mui::DimList>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the closing stock is worked out behind the progress screen";
-    EXPECT_TRUE(list->rows.empty());
-    ASSERT_TRUE(stepscreens::run_out(h));
-    h.repaint();
-    ASSERT_EQ(h.top<mui::DimList>(), list);
-    const std::string shown = figures(list->rows);
-    // The same rows worked out afresh in one piece.
-    int from = 0, to = 0;
-    mui::period_dates(h.app(), "This Financial Year", from, to);
-    reports::forget_figures();
-    reports::forget_stock_values();
-    const std::string want = figures(reports::dim_summary(books(), "Branch", from, to));
-    EXPECT_EQ(shown, want);
-    EXPECT_NE(want.find("Pune 2500 "), std::string::npos) << want;
-    // Opened again, everything is remembered: no steps.
-    h.app().push(mui::make_dim_list(h.app()));
-    h.repaint();
-    EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+    bool moved = false;
+    for (const DimStepCase& c : kDimStepCases) {
+        SCOPED_TRACE(c.name);
+        if (c.branch_godowns && !moved) {
+            exec_sql(books().db, "INSERT INTO godowns(name,branch) VALUES('Pune Store'," + std::to_string(p) +
+                                     "),('Nagpur Store'," + std::to_string(n) + ")");
+            exec_sql(books().db, "UPDATE inv SET godown=(SELECT id FROM godowns WHERE name='Pune Store') WHERE "
+                                 "id=(SELECT MIN(id) FROM inv WHERE role=2)");
+            moved = true;
+        } else if (!c.branch_godowns) {
+            // Every line in the first godown; the first stock journal now
+            // only makes its goods.
+            exec_sql(books().db, "UPDATE inv SET godown=(SELECT MIN(id) FROM godowns)");
+            exec_sql(books().db, "DELETE FROM godowns WHERE branch<>0");
+            exec_sql(books().db, "UPDATE inv SET qty=0 WHERE id=(SELECT MIN(id) FROM inv WHERE role=1)");
+        }
+        books().load_masters();
+        reports::forget_figures();
+        reports::forget_stock_values();
+        reports::statement_step_lines() = 1;
+        h.app().push(mui::make_dim_list(h.app()));
+        h.repaint();
+        auto* list = h.find<mui::DimList>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the closing stock is worked out behind the progress screen";
+        EXPECT_TRUE(list->rows.empty());
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        ASSERT_EQ(h.top<mui::DimList>(), list);
+        const std::string shown = dim_rows_text(list->rows);
+        // Opened again, everything is remembered: no steps.
+        h.app().push(mui::make_dim_list(h.app()));
+        h.repaint();
+        EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+        // The same rows worked out afresh in one piece.
+        int from = 0, to = 0;
+        mui::period_dates(h.app(), "This Financial Year", from, to);
+        reports::forget_figures();
+        reports::forget_stock_values();
+        reports::statement_step_lines() = statement_lines;
+        const std::string want = dim_rows_text(reports::dim_summary(books(), "Branch", from, to));
+        EXPECT_EQ(shown, want);
+        if (c.branch_godowns) {
+            EXPECT_NE(want.find("Pune 2500 "), std::string::npos) << want;
+        } else {
+            EXPECT_NE(want.find("Head Office (no branch) 2500 "), std::string::npos) << want;
+            EXPECT_NE(want.find("Total 2500 "), std::string::npos) << want;
+        }
+        h.app().retire_all();
+        h.app().destroy_retired();
+    }
 }
 
 class SpeedAssets : public mcash_test::McashApp {
