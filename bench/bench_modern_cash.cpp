@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/jobs.h"
 #include "app/painter.h"
+#include "app/progress_screen.h"
 #include "bench/bench_folder.h"
 #include "bench/modern_bench.h"
 #include "books/sync_log.h"
@@ -247,6 +248,35 @@ int run() {
     assets->loaded = false;
     const double assets_all = first_paint(*assets, rc);
     const std::size_t bills_all = assets->purchases.size();
+    // The year as the App reads it on this company: the section on top, its
+    // reading behind the progress screen (each slice of the screen timed),
+    // and the reading's own steps timed one by one.
+    double stepped_ms = 0, largest_slice = 0, largest_load_step = 0;
+    int slices = 0, load_steps = 0;
+    {
+        auto pushed = std::make_unique<mui::Assets>(app);
+        mui::Assets* on_top = pushed.get();
+        app.push(std::move(pushed));
+        t0 = bench::Clock::now();
+        largest_slice = first_paint(*on_top, rc);
+        while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            const auto s0 = bench::Clock::now();
+            ps->run_slice();
+            largest_slice = std::max(largest_slice, bench::ms_since(s0));
+            ++slices;
+        }
+        largest_slice = std::max(largest_slice, first_paint(*on_top, rc));
+        stepped_ms = bench::ms_since(t0);
+        app.retire_all();
+        app.destroy_retired();
+        mui::AssetsLoad load(app.books, 20270401, 20280331);
+        StepState ast;
+        for (bool more = true; more; ++load_steps) {
+            const auto s0 = bench::Clock::now();
+            more = load.step(ast);
+            largest_load_step = std::max(largest_load_step, bench::ms_since(s0));
+        }
+    }
 
     std::printf("Cash & Bank, %dx%d:\n", kW, kH);
     std::printf("  accounts gathered (%zu)                       %8.1f ms  (again: %.1f ms)\n", accounts, accounts_ms,
@@ -261,6 +291,9 @@ int run() {
     std::printf("Fixed Assets:\n");
     std::printf("  load and first frame, the year (%zu bills)    %8.1f ms\n", bills_year, assets_year);
     std::printf("  load and first frame, all (%zu bills)         %8.1f ms\n", bills_all, assets_all);
+    std::printf("  the year on top, behind the progress screen   %8.1f ms  (%d slices, largest %.1f ms; %d steps, "
+                "largest %.1f ms)\n",
+                stepped_ms, slices, largest_slice, load_steps, largest_load_step);
     std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n",
                 assets_frames.worst_ms, assets_frames.statements);
     return 0;

@@ -275,6 +275,15 @@ void Books::migrate_schema() {
         if (data_version() == 7) set_meta("cfg.data_ver", "8");
         tx.commit();
     }
+    {
+        // Data version 9: the stock edges of each working place (a branch or
+        // tender), empty until a walk of the place passes a year end, and
+        // their triggers.
+        db::Transaction tx(db);
+        ensure_stock_place_edges(*this);
+        if (data_version() == 8) set_meta("cfg.data_ver", "9");
+        tx.commit();
+    }
     ensure_sync_schema(*this);
 }
 

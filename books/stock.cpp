@@ -453,7 +453,7 @@ public:
     bool restore(Books& books, const ItemIndex& at, std::vector<Valuation>& passes) {
         if (plan_.start == 0) return false;
         bool good = true;
-        read_stock_edge(books, plan_.start, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
+        read_stock_edge(books, plan_, plan_.start, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
             const std::size_t i = at.find(item);
             if (i != ItemIndex::kNone && !passes[i].load(p, n)) good = false;
         });

@@ -23,47 +23,61 @@ std::string from_vouchers(const std::string& a, const std::string& b) {
     return s;
 }
 
-// Deletes the edges from the date of the voucher of item line `r` on. A line
-// whose voucher is gone (deleted with it: the voucher's own trigger has done
-// the work) deletes nothing.
-std::string drop_from_line(const std::string& r) {
-    return "DELETE FROM stock_edges WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
+// Deletes the rows of edge table `table` from the date of the voucher of
+// item line `r` on. A line whose voucher is gone (deleted with it: the
+// voucher's own trigger has done the work) deletes nothing.
+std::string drop_from_line(const std::string& table, const std::string& r) {
+    return "DELETE FROM " + table + " WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
 }
 
 // A voucher row `v` holds item lines.
 std::string has_lines(const std::string& v) { return "EXISTS (SELECT 1 FROM inv WHERE voucher=" + v + ".id)"; }
 
-std::vector<std::string> edge_statements() {
+// The triggers that keep the edge table `table` right, their names
+// beginning with `prefix`: the same for the company's edges and the places'.
+std::vector<std::string> edge_triggers(const std::string& table, const std::string& prefix) {
+    const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
+    const std::string all = "DELETE FROM " + table + "; END";
     return {
-        "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
-        "PRIMARY KEY(date, item)) WITHOUT ROWID",
-        "CREATE TRIGGER IF NOT EXISTS se_inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line("new") + " END",
-        "CREATE TRIGGER IF NOT EXISTS se_inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line("old") + " END",
-        "CREATE TRIGGER IF NOT EXISTS se_inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
-        "role, tracking_no ON inv BEGIN DELETE FROM stock_edges WHERE date>=" +
+        t + "inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line(table, "new") + " END",
+        t + "inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line(table, "old") + " END",
+        t + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
+            "role, tracking_no ON inv BEGIN DELETE FROM " + table + " WHERE date>=" +
             from_vouchers("old.voucher", "new.voucher") + "; END",
         // Before the voucher row goes: its lines then go by cascade when the
         // line trigger can no longer see its date.
-        "CREATE TRIGGER IF NOT EXISTS se_voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") +
-            " BEGIN DELETE FROM stock_edges WHERE date>=old.date; END",
-        "CREATE TRIGGER IF NOT EXISTS se_voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
-        "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
-        "old.cancelled IS NOT new.cancelled) AND " +
-            has_lines("new") + " BEGIN DELETE FROM stock_edges WHERE date>=MIN(old.date, new.date); END",
+        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN DELETE FROM " + table +
+            " WHERE date>=old.date; END",
+        t + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
+            "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
+            "old.cancelled IS NOT new.cancelled) AND " +
+            has_lines("new") + " BEGIN DELETE FROM " + table + " WHERE date>=MIN(old.date, new.date); END",
         // Openings come before every line: every edge goes.
-        "CREATE TRIGGER IF NOT EXISTS se_opening_insert AFTER INSERT ON item_openings BEGIN DELETE FROM stock_edges; "
-        "END",
-        "CREATE TRIGGER IF NOT EXISTS se_opening_delete AFTER DELETE ON item_openings BEGIN DELETE FROM stock_edges; "
-        "END",
-        "CREATE TRIGGER IF NOT EXISTS se_opening_update AFTER UPDATE ON item_openings BEGIN DELETE FROM stock_edges; "
-        "END",
+        t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
+        t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,
+        t + "opening_update AFTER UPDATE ON item_openings BEGIN " + all,
         // An item made later may get a deleted one's id.
-        "CREATE TRIGGER IF NOT EXISTS se_item_delete AFTER DELETE ON items BEGIN DELETE FROM stock_edges WHERE "
-        "item=old.id; END",
+        t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table + " WHERE item=old.id; END",
         // The base of a voucher type decides which way its lines move stock.
-        "CREATE TRIGGER IF NOT EXISTS se_vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base "
-        "BEGIN DELETE FROM stock_edges; END",
+        t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
     };
+}
+
+std::vector<std::string> edge_statements() {
+    std::vector<std::string> out = {
+        "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
+        "PRIMARY KEY(date, item)) WITHOUT ROWID"};
+    for (std::string& sql : edge_triggers("stock_edges", "se_")) out.push_back(std::move(sql));
+    return out;
+}
+
+std::vector<std::string> place_edge_statements() {
+    std::vector<std::string> out = {
+        "CREATE TABLE IF NOT EXISTS stock_place_edges(branch INTEGER NOT NULL, tender INTEGER NOT NULL, date "
+        "INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, PRIMARY KEY(branch, tender, date, item)) "
+        "WITHOUT ROWID"};
+    for (std::string& sql : edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    return out;
 }
 
 // The marker row's state: the books' beginning and financial year the state
@@ -72,16 +86,50 @@ std::string marker_of(const CompanyInfo& c) {
     return "kp-stock-edge 1 " + std::to_string(c.books_from) + " " + std::to_string(c.fy_from);
 }
 
-bool edge_table_exists(Books& b) {
-    return db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='stock_edges'") > 0;
+bool table_exists(Books& b, const char* name) {
+    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?");
+    st.bind_text(name);
+    return st.step() && sqlite3_column_int64(st, 0) > 0;
 }
 
-bool edge_stored(Books& b, int date, const std::string& marker) {
-    db::Statement st(b.db, "SELECT state FROM stock_edges WHERE date=? AND item=0");
-    st.bind_int(date);
+// The marker of a working place's edges: the company's, the place, and the
+// godowns whose lines its walk reads (and whether it reads those of a godown
+// the books do not know), so that a godown moved to another place, made or
+// deleted leaves the place's stored edges unread until they are made again.
+std::string place_marker(const Books& b) {
+    std::string out = marker_of(b.company) + " place " + std::to_string(b.working_branch) + " " +
+                      std::to_string(b.working_tender) + " godowns";
+    std::int64_t unknown = 1;
+    for (const Godown& g : b.godowns) {
+        if (b.godown_in_place(g.id)) out += " " + std::to_string(g.id);
+        unknown = std::max(unknown, g.id + 1);
+    }
+    out += b.godown_in_place(unknown) ? " and others" : " only";
+    return out;
+}
+
+// The rows of the edges of the plan's place (the whole company's, or one
+// working place's) dated `date`: "FROM <table> WHERE date=?" and the place,
+// the date bound first, then the place.
+struct EdgeRows {
+    const StockEdgePlan& plan;
+    std::string where() const {
+        return plan.by_place ? " FROM stock_place_edges WHERE date=? AND branch=? AND tender=?"
+                             : " FROM stock_edges WHERE date=?";
+    }
+    void bind(db::Statement& st, int date) const {
+        st.bind_int(date);
+        if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+    }
+};
+
+bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
+    const EdgeRows rows{plan};
+    db::Statement st(b.db, "SELECT state" + rows.where() + " AND item=0");
+    rows.bind(st, date);
     if (!st.step()) return false;
     const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
-    return p && std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == marker;
+    return p && std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == plan.marker;
 }
 
 }  // namespace
@@ -95,17 +143,40 @@ int FinancialYears::start_year(int fy_from, int books_from) {
 
 int FinancialYears::last_day() const { return date_from_days(days_from_date((year_ + 1) * 10000 + md_) - 1); }
 
+bool place_reads_every_godown(const Books& b) {
+    std::int64_t unknown = 1;
+    for (const Godown& g : b.godowns) {
+        if (!b.godown_in_place(g.id)) return false;
+        unknown = std::max(unknown, g.id + 1);
+    }
+    return b.godown_in_place(unknown);
+}
+
 void ensure_stock_edges(Books& books) {
     for (const std::string& sql : edge_statements()) exec_sql(books.db, sql);
 }
 
+void ensure_stock_place_edges(Books& books) {
+    for (const std::string& sql : place_edge_statements()) exec_sql(books.db, sql);
+}
+
 StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     StockEdgePlan plan;
-    if (!b.stock_edges || b.working_branch != 0 || b.working_tender != 0 || !b.db.is_open() || !edge_table_exists(b))
-        return plan;
+    if (!b.stock_edges || !b.db.is_open()) return plan;
+    // A place that reads every godown's lines walks as the whole company
+    // does, and the company's edges serve it.
+    const bool whole = (b.working_branch == 0 && b.working_tender == 0) || place_reads_every_godown(b);
+    if (!table_exists(b, whole ? "stock_edges" : "stock_place_edges")) return plan;
+    plan.by_place = !whole;
+    if (plan.by_place) {
+        plan.branch = b.working_branch;
+        plan.tender = b.working_tender;
+        plan.marker = place_marker(b);
+    } else {
+        plan.marker = marker_of(b.company);
+    }
     plan.changes = b.db.changes();
     plan.rollbacks = b.db.rollbacks();
-    const std::string marker = marker_of(b.company);
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     const int horizon = std::max(need, to);
     // Every year end, and the month ends of the financial year that holds
@@ -128,7 +199,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     for (int d : ends)
-        if (edge_stored(b, d, marker)) plan.stored.push_back(d);
+        if (edge_stored(b, plan, d)) plan.stored.push_back(d);
     for (int d : plan.stored)
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
@@ -138,10 +209,11 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     return plan;
 }
 
-void read_stock_edge(Books& books, int date,
+void read_stock_edge(Books& books, const StockEdgePlan& plan, int date,
                      const std::function<void(std::int64_t, const unsigned char*, std::size_t)>& take) {
-    db::Statement st(books.db, "SELECT item, state FROM stock_edges WHERE date=? AND item>0");
-    st.bind_int(date);
+    const EdgeRows rows{plan};
+    db::Statement st(books.db, "SELECT item, state" + rows.where() + " AND item>0");
+    rows.bind(st, date);
     while (st.step())
         take(sqlite3_column_int64(st, 0), static_cast<const unsigned char*>(sqlite3_column_blob(st, 1)),
              static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
@@ -151,28 +223,39 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
     if (edges.empty() || !b.db.is_open() || b.db.changes() != plan.changes || b.db.rollbacks() != plan.rollbacks)
         return;
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
+    const EdgeRows rows{plan};
+    const std::string place = plan.by_place ? " AND branch=? AND tender=?" : "";
+    const auto bind_place = [&](db::Statement& st) {
+        if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+    };
     try {
         db::Transaction tx(b.db);
-        db::Statement ins(b.db, "INSERT INTO stock_edges(date, item, state) VALUES(?,?,?)");
-        const std::string marker = marker_of(b.company);
+        db::Statement ins(b.db, plan.by_place
+                                    ? "INSERT INTO stock_place_edges(date, item, branch, tender, state) VALUES(?,?,?,?,?)"
+                                    : "INSERT INTO stock_edges(date, item, state) VALUES(?,?,?)");
         // Month ends of the years before the latest go: their year ends serve.
-        db::Statement prune(b.db, "DELETE FROM stock_edges WHERE date>? AND date<?");
+        db::Statement prune(b.db, std::string("DELETE FROM ") +
+                                      (plan.by_place ? "stock_place_edges" : "stock_edges") +
+                                      " WHERE date>? AND date<?" + place);
         int after = 0;
         for (int end : plan.year_ends) {
             prune.bind_int(after).bind_int(end);
+            bind_place(prune);
             prune.run();
             after = end;
         }
-        for (const StockEdge& e : edges) {
-            db::Statement del(b.db, "DELETE FROM stock_edges WHERE date=?");
-            del.bind_int(e.date);
-            del.run();
-            for (const auto& [item, state] : e.states) {
-                ins.bind_int(e.date).bind_int(item).bind_blob(state.data(), state.size());
-                ins.run();
-            }
-            ins.bind_int(e.date).bind_int(0).bind_blob(marker.data(), marker.size());
+        const auto insert = [&](int date, std::int64_t item, const std::string& state) {
+            ins.bind_int(date).bind_int(item);
+            bind_place(ins);
+            ins.bind_blob(state.data(), state.size());
             ins.run();
+        };
+        for (const StockEdge& e : edges) {
+            db::Statement del(b.db, "DELETE" + rows.where());
+            rows.bind(del, e.date);
+            del.run();
+            for (const auto& [item, state] : e.states) insert(e.date, item, state);
+            insert(e.date, 0, plan.marker);
         }
         tx.commit();
     } catch (const std::exception&) {
@@ -182,5 +265,6 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
 }
 
 void clear_stock_edges(Books& b) {
-    if (edge_table_exists(b)) exec_sql(b.db, "DELETE FROM stock_edges");
+    if (table_exists(b, "stock_edges")) exec_sql(b.db, "DELETE FROM stock_edges");
+    if (table_exists(b, "stock_place_edges")) exec_sql(b.db, "DELETE FROM stock_place_edges");
 }

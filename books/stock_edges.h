@@ -47,6 +47,12 @@ private:
 // Makes the table and its triggers (empty; nothing is filled here). Runs
 // inside the caller's savepoint; does nothing when they exist.
 void ensure_stock_edges(Books& books);
+// The same for the working places' edges (table stock_place_edges).
+void ensure_stock_place_edges(Books& books);
+
+// The working place's walk reads the lines of every godown (those of a godown
+// the books do not know too): its stock is the whole company's.
+bool place_reads_every_godown(const Books& books);
 
 // One edge to store: the state bytes of every item that has moved by then.
 struct StockEdge {
@@ -64,19 +70,22 @@ struct StockEdgePlan {
     int latest_year = 0;         // first day of the financial year of the last voucher
     std::int64_t changes = 0;    // the connection's change count when planned
     std::uint64_t rollbacks = 0;
+    bool by_place = false;       // the edges of one working place, not the company's
+    std::int64_t branch = 0, tender = 0;  // that place (Books::working_branch, working_tender)
+    std::string marker;          // the marker row the edges are made and read with
 };
 
 // The plan of a walk of the lines dated up to `to` that needs the state after
 // every line dated up to `need` (0: none; the walk starts at the books'
 // beginning). `store` false: the walk cannot give the state as an edge keeps
-// it. Edges are used only when the working place is everything and the books
-// keep them (Books::stock_edges); an edge is stored only when a voucher is
+// it. Edges are used only when the books keep them (Books::stock_edges): the
+// company's, or the working place's; an edge is stored only when a voucher is
 // dated after it, so that entering the current month's vouchers deletes none.
 StockEdgePlan plan_stock_edges(Books& books, int need, int to, bool store);
 
-// Calls `take(item, bytes, size)` for every item row of the stored edge of
-// `date` (the marker row left out).
-void read_stock_edge(Books& books, int date,
+// Calls `take(item, bytes, size)` for every item row of the plan's stored
+// edge of `date` (the marker row left out).
+void read_stock_edge(Books& books, const StockEdgePlan& plan, int date,
                      const std::function<void(std::int64_t, const unsigned char*, std::size_t)>& take);
 
 // Stores the edges in one savepoint when the books are as they were when the
@@ -85,5 +94,5 @@ void read_stock_edge(Books& books, int date,
 // edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
 
-// Deletes every stored edge.
+// Deletes every stored edge, the company's and the places'.
 void clear_stock_edges(Books& books);

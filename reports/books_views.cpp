@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "books/ledger_lines.h"
 #include "books/ledger_month.h"
@@ -192,30 +193,50 @@ void drop_column(RSection& s, std::size_t k) {
 
 }  // namespace
 
-RTable day_book(Books& books, const RQuery& q) {
-    RTable t;
-    t.title = q.sub.empty() ? std::string("Day Book") : q.sub + " Register";
-    t.subtitle = period_subtitle(books, q.from, q.to);
-    RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
-               "lllrrr");
-    const auto [base, vtype] = type_selection(books, q.sub);
-    std::int64_t dt = 0, ct = 0;
+DayBookBuilder::DayBookBuilder(Books& books, const RQuery& q)
+    : books_(books), q_(q), s_({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"},
+                               {2, 6, 2, 2, 2, 2}, "lllrrr") {
+    t_.title = q.sub.empty() ? std::string("Day Book") : q.sub + " Register";
+    t_.subtitle = period_subtitle(books, q.from, q.to);
+    std::tie(base_, vtype_) = type_selection(books, q.sub);
     // The running total after each voucher row: kept only for a register
     // that shows it.
-    const bool running = !q.sub.empty() && q.running;
-    std::vector<std::pair<std::size_t, std::int64_t>> runs;
+    running_ = !q.sub.empty() && q.running;
+    // A period of no days reads nothing; one that is not of real dates is
+    // read in one run.
+    next_ = q.from <= q.to ? q.from : 0;
+}
+
+DayBookBuilder::~DayBookBuilder() = default;
+
+bool DayBookBuilder::step(int days) {
+    if (done()) return false;
+    if (!valid_date(q_.from) || !valid_date(q_.to)) {
+        read(q_.from, q_.to);
+        next_ = 0;
+        return false;
+    }
+    const int last = std::min(add_days(next_, std::max(days, 1) - 1), q_.to);
+    read(next_, last);
+    next_ = last < q_.to ? add_days(last, 1) : 0;
+    return !done();
+}
+
+void DayBookBuilder::read(int from, int to) {
+    const RQuery& q = q_;
+    Books& books = books_;
+    RSection& s = s_;
     // The list comes in date order: a date's text is made once for its run.
-    int shown_date = -1;
-    std::string date_shown;
-    books.each_voucher_row(q.from, q.to, base, q.id, vtype, [&](const VoucherRow& v) {
+    books.each_voucher_row(from, to, base_, q.id, vtype_, [&](const VoucherRow& v) {
+        ++vouchers_;
         if (!q.filter.empty() && !contains_nocase(v.party_text + " " + v.type_name + " " + v.number, q.filter))
             return;
-        if (v.date != shown_date) {
-            shown_date = v.date;
-            date_shown = date_text(v.date);
+        if (v.date != shown_date_) {
+            shown_date_ = v.date;
+            date_shown_ = date_text(v.date);
         }
         std::vector<std::string> cells(6);
-        cells[0] = date_shown;
+        cells[0] = date_shown_;
         cells[1] = v.party_text;
         if (v.optional) cells[1] += "  [Optional]";
         if (v.postdated) cells[1] += "  [Post-dated]";
@@ -226,10 +247,10 @@ RTable day_book(Books& books, const RQuery& q) {
         RRow& r = s.rows.emplace_back(std::move(cells), 0, false, link_key("voucher", v.id));
         r.italic = v.optional || v.postdated || v.cancelled;
         if (counted(v)) {
-            dt += v.debit;
-            ct += v.credit;
+            dt_ += v.debit;
+            ct_ += v.credit;
         }
-        if (running) runs.emplace_back(s.rows.size() - 1, dt - ct);
+        if (running_) runs_.emplace_back(s.rows.size() - 1, dt_ - ct_);
         if (!(q.detailed || q.narr || q.invdet)) return;
         const Voucher full = books.load_voucher(v.id);
         if (q.detailed && q.det != 2)
@@ -263,7 +284,14 @@ RTable day_book(Books& books, const RQuery& q) {
             s.rows.push_back(std::move(r));
         }
     });
-    s.set_total({"", "Total", "", "", format_paise(dt, true), format_paise(ct, true)});
+}
+
+RTable DayBookBuilder::finish() {
+    if (!done()) read(next_, q_.to);
+    next_ = 0;
+    const RQuery& q = q_;
+    RSection& s = s_;
+    s.set_total({"", "Total", "", "", format_paise(dt_, true), format_paise(ct_, true)});
     if (!q.sub.empty()) {
         bool dr_used = false, cr_used = false;
         for (const RRow& r : s.rows) {
@@ -281,7 +309,7 @@ RTable day_book(Books& books, const RQuery& q) {
             s.headers[4] = "Amount";
             amount_cols = 1;
         }
-        if (running) {
+        if (running_) {
             s.headers.push_back("Running Total");
             s.widths.push_back(2);
             s.align += 'r';
@@ -289,14 +317,26 @@ RTable day_book(Books& books, const RQuery& q) {
             for (RRow& r : s.rows) r.cells.resize(std::max(r.cells.size(), n - 1)), r.cells.push_back("");
             s.total.cells.resize(n - 1);
             s.total.cells.push_back("");
-            for (const auto& [i, value] : runs) {
+            for (const auto& [i, value] : runs_) {
                 std::string& cell = s.rows[i].cells.back();
                 cell = amount_cols == 2 ? drcr_cell(value) : format_paise(value < 0 ? -value : value);
             }
         }
     }
-    t.sections.push_back(std::move(s));
-    return t;
+    t_.sections.push_back(std::move(s));
+    return std::move(t_);
+}
+
+RTable day_book(Books& books, const RQuery& q) {
+    // The whole period in one run.
+    DayBookBuilder b(books, q);
+    return b.finish();
+}
+
+std::int64_t day_book_voucher_count(Books& books, const RQuery& q) {
+    db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
+    st.bind_int(q.from).bind_int(q.to);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
 RTable register_by_month(Books& books, const RQuery& q) {

@@ -220,13 +220,44 @@ TradingFigures slot_trading(Books& books, const DimSlots& slots, const SlotTotal
 
 }  // namespace
 
-std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
-    // Opened again with the books as they were, the list reads nothing.
-    if (const std::vector<DimFigures>* kept = remembered_dim_rows(books, kind, from, to)) return *kept;
+namespace {
+
+// The rows of dim_summary: every place of the kind, then the head office (or
+// no tender) as -1 and the total as 0.
+std::vector<std::pair<std::int64_t, std::string>> dim_rows_of(Books& books, const std::string& kind) {
     std::vector<std::pair<std::int64_t, std::string>> rows;
     for (const Dim& d : books.dims_of_kind(kind)) rows.emplace_back(d.id, d.name);
     rows.emplace_back(-1, kind == "Branch" ? "Head Office (no branch)" : "Not in a tender");
     rows.emplace_back(0, "Total");
+    return rows;
+}
+
+}  // namespace
+
+std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind, int from, int to) {
+    std::vector<PlaceStock> out;
+    if (remembered_dim_rows(books, kind, from, to)) return out;
+    // A row's trading figures value the stock at the period's end and, when
+    // the books began before it, on the day before (the opening stock and the
+    // profit brought forward).
+    std::vector<int> dates{to};
+    if (books.company.books_from < from) dates.push_back(add_days(from, -1));
+    PlaceKeeper keep(books);
+    for (const auto& row : dim_rows_of(books, kind)) {
+        (kind != "Branch" ? books.working_tender : books.working_branch) = row.first;
+        PlaceStock p;
+        p.branch = books.working_branch;
+        p.tender = books.working_tender;
+        p.dates = stock_not_remembered(books, dates);
+        if (!p.dates.empty()) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
+    // Opened again with the books as they were, the list reads nothing.
+    if (const std::vector<DimFigures>* kept = remembered_dim_rows(books, kind, from, to)) return *kept;
+    const std::vector<std::pair<std::int64_t, std::string>> rows = dim_rows_of(books, kind);
     std::vector<std::int64_t> places;
     for (const auto& row : rows) places.push_back(row.first);
 

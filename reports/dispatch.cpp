@@ -276,13 +276,17 @@ RTable run_report(Books& books, const RQuery& q) {
         if (regroup.count(q.key)) rg = std::make_unique<PartyRegroup>(books, q.from, q.to);
         t = chart(books, q);
     }
+    label_report(books, q, t, !no_caption.count(q.key));
+    return t;
+}
+
+void label_report(Books& books, const RQuery& q, RTable& t, bool place_caption) {
     t.key = q.key;
     t.id = q.id;
     t.from = q.from;
     t.to = q.to;
-    if ((books.working_branch != 0 || books.working_tender != 0) && !no_caption.count(q.key))
+    if ((books.working_branch != 0 || books.working_tender != 0) && place_caption)
         t.subtitle += "   |   " + books.place_caption();
-    return t;
 }
 
 // ---- drill-down links -------------------------------------------------------------

@@ -297,6 +297,15 @@ struct DimFigures {
 // kind "Branch" or "Tender": every dimension of the kind, the row without
 // one and the total; the working place is restored before it returns.
 std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to);
+// The closing stock dim_summary of the same request reads and is not
+// remembered: for each row's place (the books' working place with the row's
+// value of the kind), the dates it lacks; empty when the rows or every value
+// are remembered. Reads no item line.
+struct PlaceStock {
+    std::int64_t branch = 0, tender = 0;
+    std::vector<int> dates;
+};
+std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind, int from, int to);
 // The rows of dim_summary remembered for the books as they are now (as the
 // period totals are), in the working place; null when there are none.
 const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to);
@@ -340,6 +349,52 @@ RTable cash_bank_summary(Books& books, const RQuery& q);
 RTable ledger_vouchers(Books& books, const RQuery& q);
 RTable ledger_monthly(Books& books, const RQuery& q);
 RTable day_book(Books& books, const RQuery& q);
+
+// The day book (or a voucher register) of day_book, read a run of days at a
+// time: the rows come in the same order, so reading the period in any runs
+// gives the table day_book gives. The books' working place must stay the
+// same while it reads.
+class DayBookBuilder {
+public:
+    DayBookBuilder(Books& books, const RQuery& q);
+    ~DayBookBuilder();
+    DayBookBuilder(const DayBookBuilder&) = delete;
+    DayBookBuilder& operator=(const DayBookBuilder&) = delete;
+
+    // Reads the vouchers of the next `days` days of the period (at least
+    // one); false once the period's last day is read.
+    bool step(int days);
+    // Reads whatever is left and returns the table; the builder is spent.
+    RTable finish();
+    // Vouchers read so far.
+    std::int64_t vouchers_read() const { return vouchers_; }
+    bool done() const { return next_ > q_.to || next_ == 0; }
+
+private:
+    void read(int from, int to);
+    Books& books_;
+    RQuery q_;
+    RTable t_;
+    RSection s_;
+    std::string base_;
+    std::int64_t vtype_ = 0;
+    std::int64_t dt_ = 0, ct_ = 0;
+    bool running_ = false;
+    std::vector<std::pair<std::size_t, std::int64_t>> runs_;
+    int shown_date_ = -1;
+    std::string date_shown_;
+    int next_ = 0;  // the next day to read; 0 when every day is read
+    std::int64_t vouchers_ = 0;
+};
+
+// What run_report sets on every table it builds: the query's key, record and
+// dates, and (when `place_caption`) the working place after the subtitle.
+// The books hold the query's working place.
+void label_report(Books& books, const RQuery& q, RTable& t, bool place_caption = true);
+
+// The vouchers dated within the query's period (every type and place): how
+// long a day book of it takes to read.
+std::int64_t day_book_voucher_count(Books& books, const RQuery& q);
 RTable register_by_month(Books& books, const RQuery& q);
 RTable bills_outstanding(Books& books, const RQuery& q, bool receivable);
 

@@ -226,6 +226,11 @@ stock_groups name|TEXT|1||0
 stock_groups parent|INTEGER|0|0|0
 stock_groups addable|INTEGER|0|1|0
 stock_groups uid|TEXT|0||0
+stock_place_edges branch|INTEGER|1||1
+stock_place_edges tender|INTEGER|1||2
+stock_place_edges date|INTEGER|1||3
+stock_place_edges item|INTEGER|1||4
+stock_place_edges state|BLOB|1||0
 sync_ctl applying|INTEGER|1|0|0
 sync_outbox id|INTEGER|0||1
 sync_outbox kind|TEXT|1||0
@@ -373,8 +378,12 @@ std::string expected_triggers() {
     out += "sz2_meta_ai|meta\nsz2_meta_au|meta\n";
     for (const char* t : {"stock_groups", "units", "vouchers", "vtypes"})
         for (const char* s : {"_ad", "_ai", "_au"}) out += std::string("sz2_") + t + s + "|" + t + "\n";
-    // Before them the stock edges' own triggers, before those the
-    // ledger_month summary's, and first the ledger edges' (on the summary).
+    // Before them the stock edges' own triggers (the company's, then the
+    // places'), before those the ledger_month summary's, and first the
+    // ledger edges' (on the summary).
+    out = "sp_inv_delete|inv\nsp_inv_insert|inv\nsp_inv_update|inv\nsp_item_delete|items\n"
+          "sp_opening_delete|item_openings\nsp_opening_insert|item_openings\nsp_opening_update|item_openings\n"
+          "sp_voucher_delete|vouchers\nsp_voucher_update|vouchers\nsp_vtype_update|vtypes\n" + out;
     out = "se_inv_delete|inv\nse_inv_insert|inv\nse_inv_update|inv\nse_item_delete|items\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
           "se_voucher_delete|vouchers\nse_voucher_update|vouchers\nse_vtype_update|vtypes\n" + out;

@@ -1,10 +1,15 @@
 // Reading the asset purchase bills of a period: the bill records marked as
-// asset purchases joined with their vouchers. Read only.
+// asset purchases joined with their vouchers, and the section's reading in
+// steps. Read only.
 #include "ui/modern/asset_book.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "books/books.h"
+#include "quick/assets.h"
+#include "quick/expense.h"
 
 namespace mui {
 
@@ -31,6 +36,47 @@ std::vector<quick::Txn> asset_purchases(Books& books, int from, int to) {
         out.push_back(std::move(t));
     }
     return out;
+}
+
+std::int64_t voucher_id_count(Books& books) {
+    return db::query_int(books.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false);
+}
+
+std::int64_t& assets_step_vouchers() {
+    static std::int64_t limit = 20000;
+    return limit;
+}
+
+bool AssetsLoad::step(StepState& st) {
+    // Bills named in one step: about a tenth of a second's worth would be a
+    // thousand; a hundred keeps each step short.
+    constexpr std::size_t kBillsAStep = 100;
+    st.total = static_cast<int>(purchases.size()) + 2;
+    if (stage == 0) {
+        st.text = "Reading the asset register";
+        rows = quick::asset_register(books, from, to);
+        stage = 1;
+        st.done = 1;
+        return true;
+    }
+    if (stage == 1) {
+        st.text = "Reading the asset purchases";
+        purchases = asset_purchases(books, from, to);
+        stage = 2;
+        st.total = static_cast<int>(purchases.size()) + 2;
+        st.done = 2;
+        return !purchases.empty();
+    }
+    const std::size_t end = std::min(purchases.size(), next + kBillsAStep);
+    for (; next < end; ++next) {
+        quick::Txn& t = purchases[next];
+        const quick::Expense bill = quick::load_expense(books, t.id);
+        t.party = bill.head;
+        if (bill.supplier != 0) t.party += "  (" + books.ledger_name(bill.supplier) + ")";
+    }
+    st.text = "Bills read: " + std::to_string(next);
+    st.done = static_cast<int>(next) + 2;
+    return next < purchases.size();
 }
 
 }  // namespace mui

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "app/app.h"
@@ -57,19 +58,55 @@ Assets::Assets(App& app) {
 Assets::~Assets() = default;
 
 void Assets::load() {
-    Books& books = app->books;
+    if (reading_) return;
     int from = 0, to = 0;
     period_dates(*app, kit.value("period"), from, to);
     // "All" runs to 99991231; no voucher lies past 29991231, and up to that
     // date the balances come from the monthly summary, not from every entry.
     to = std::min(to, 29991231);
-    rows = quick::asset_register(books, from, to);
-    purchases = asset_purchases(books, from, to);
-    for (quick::Txn& t : purchases) {
-        const quick::Expense bill = quick::load_expense(books, t.id);
-        t.party = bill.head;
-        if (bill.supplier != 0) t.party += "  (" + books.ledger_name(bill.supplier) + ")";
+    auto work = std::make_shared<AssetsLoad>(app->books, from, to);
+    stopped_ = false;
+    // A large company is read behind the progress screen (once the section
+    // is on top); the section shows its empty frame meanwhile.
+    if (app->top_screen() == this && voucher_id_count(app->books) >= assets_step_vouchers()) {
+        reading_ = true;
+        loaded = true;
+        std::weak_ptr<bool> alive = alive_;
+        app->run_steps(
+            "Reading the fixed assets", [work](StepState& st) { return work->step(st); },
+            [this, alive, work] {
+                if (alive.expired()) return;
+                reading_ = false;
+                take(*work);
+            },
+            [this, alive] {
+                if (alive.expired()) return;
+                reading_ = false;
+                AssetsLoad none(app->books, 0, 0);
+                take(none);
+                stopped_ = true;
+            },
+            "Stop reading the fixed assets?");
+        AssetsLoad none(app->books, 0, 0);
+        take(none);
+        return;
     }
+    StepState st;
+    while (work->step(st)) {
+    }
+    take(*work);
+}
+
+const char* Assets::empty_note(const char* none) const {
+    // An unread list is not an empty one.
+    if (reading_) return "Reading...";
+    if (stopped_) return "Stopped - not read (Ctrl+R reads again)";
+    return none;
+}
+
+void Assets::take(AssetsLoad& work) {
+    rows = std::move(work.rows);
+    purchases = std::move(work.purchases);
     __int128 value = 0, added = 0, book = 0;
     register_cells_.clear();
     for (const quick::AssetRow& r : rows) {
@@ -97,6 +134,7 @@ bool Assets::on_key(const Key& k) {
         return true;
     }
     if (k.vk == 'R' && k.ctrl && !k.alt) {
+        if (reading_) return true;
         loaded = false;
         return true;
     }
@@ -169,7 +207,7 @@ void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
     App* a = app;
     const std::vector<quick::AssetRow>* list = &rows;
     draw_rows(p, {x0, top + 258, w, top + 184 + hr, cols, register_cells_, 0, 5,
-                  "No fixed assets yet - + Add Asset Purchase", [a, list](std::size_t i) {
+                  empty_note("No fixed assets yet - + Add Asset Purchase"), [a, list](std::size_t i) {
                       open_mreport(*a, card_query(*a, "ledger", (*list)[i].ledger));
                   }});
 }
@@ -182,7 +220,7 @@ void Assets::draw_purchases(Painter& p, int x0, int y0, int w, int hp) {
     draw_header(p, x0 + 30, y0 + 38, cols);
     App* a = app;
     const std::vector<quick::Txn>* list = &purchases;
-    draw_rows(p, {x0, y0 + 74, w, y0 + hp, cols, purchase_cells_, 2, -1, "Nothing bought in this period",
+    draw_rows(p, {x0, y0 + 74, w, y0 + hp, cols, purchase_cells_, 2, -1, empty_note("Nothing bought in this period"),
                   [a, list](std::size_t i) { open_expense(*a, true, (*list)[i].id); }});
 }
 

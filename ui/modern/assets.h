@@ -14,6 +14,10 @@
 class App;
 
 namespace mui {
+struct AssetsLoad;
+}
+
+namespace mui {
 
 class Assets : public MScreen {
 public:
@@ -32,8 +36,20 @@ public:
     // opening plus additions, additions, book value.
     std::int64_t total_value = 0, total_added = 0, total_book = 0;
 
+    // The last reading was stopped: the lists are empty until Ctrl+R.
+    bool stopped() const { return stopped_; }
+
 private:
     void load();
+    // Hands the rows read over and makes the cards' figures and cell texts.
+    void take(AssetsLoad& work);
+    // The note of an empty card: `none`, unless the rows are being read or
+    // their reading was stopped.
+    const char* empty_note(const char* none) const;
+    bool reading_ = false;  // read behind the progress screen now
+    bool stopped_ = false;
+    // Alive while the section is: the step run's callbacks check it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // One card's rows and where they go.
     struct Table {
         int x0, y, w, bottom;                             // content left, first row, width, card bottom

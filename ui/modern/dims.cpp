@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,8 +12,10 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/stock_edges.h"
 #include "platform/keys.h"
 #include "reports/screen.h"
+#include "reports/statement_steps.h"
 #include "ui/modern/dim_actions.h"
 #include "ui/modern/dim_form.h"
 #include "ui/modern/hooks.h"
@@ -93,10 +96,105 @@ void dim_period(App& app, const std::string& period, int& from, int& to) {
 
 }  // namespace
 
+namespace {
+
+// The closing stock of every row's place, worked out behind the progress
+// screen one place after another, each walk a slice at a time and
+// remembered when it ends, so that the rows are then made at once.
+struct DimStockWork {
+    Books& books;
+    std::vector<reports::PlaceStock> places;
+    std::int64_t lines = 0;  // item lines, for the progress figures
+    std::size_t next = 0;
+    std::unique_ptr<reports::StockSteps> walk;
+
+    bool step(StepState& st) {
+        if (next >= places.size()) return false;
+        const reports::PlaceStock& place = places[next];
+        reports::PlaceKeeper keep(books);
+        books.working_branch = place.branch;
+        books.working_tender = place.tender;
+        if (!walk) {
+            walk = std::make_unique<reports::StockSteps>();
+            walk->dates = place.dates;
+            walk->lines = lines;
+        }
+        const bool more = walk->step(books, st);
+        st.text = "Place " + std::to_string(next + 1) + " of " + std::to_string(places.size()) + ": " + st.text;
+        if (more) return true;
+        walk.reset();
+        if (place_reads_every_godown(books)) share_whole_company_stock();
+        return ++next < places.size();
+    }
+
+    // The place just walked reads every godown's lines, as the whole
+    // company does: every later place that does so too (the total, and the
+    // head office of a company whose godowns are all its own) has the same
+    // stock, remembered for it from the values just worked out.
+    void share_whole_company_stock() {
+        const reports::PlaceStock& done = places[next];
+        // Only values the walk remembered (the books unchanged while it ran).
+        if (!reports::stock_not_remembered(books, done.dates).empty()) return;
+        std::vector<std::int64_t> values;
+        for (int d : done.dates) values.push_back(reports::closing_stock_value(books, d));
+        for (std::size_t k = next + 1; k < places.size();) {
+            books.working_branch = places[k].branch;
+            books.working_tender = places[k].tender;
+            if (places[k].dates == done.dates && place_reads_every_godown(books)) {
+                reports::remember_stock(books, done.dates, values);
+                places.erase(places.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
+        }
+        books.working_branch = done.branch;
+        books.working_tender = done.tender;
+    }
+};
+
+}  // namespace
+
+bool DimList::work_out_stock_in_steps(int from, int to) {
+    App& a = *app;
+    if (a.top_screen() != this) return false;
+    const std::int64_t lines = reports::item_line_count(a.books);
+    if (lines < reports::statement_step_lines()) return false;
+    auto work = std::make_shared<DimStockWork>(DimStockWork{a.books, {}, lines, 0, nullptr});
+    work->places = reports::dim_summary_stock(a.books, kind(), from, to);
+    if (work->places.empty()) return false;
+    working_out_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    a.run_steps(
+        "Working out the closing stock", [work](StepState& st) { return work->step(st); },
+        [this, alive] {
+            if (alive.expired()) return;
+            working_out_ = false;
+            loaded = false;
+        },
+        [this, alive] {
+            if (alive.expired()) return;
+            working_out_ = false;
+            rows.clear();
+            cells.clear();
+            kit.error = "Stopped - the closing stock was not worked out (Alt+F5 works it out again)";
+            loaded = true;
+        },
+        "Stop working out the closing stock?");
+    return true;
+}
+
 void DimList::load() {
     App& a = *app;
     int from = 0, to = 0;
     dim_period(a, kit.value("period"), from, to);
+    if (working_out_) return;
+    // On a company of many item lines the places' closing stock is worked
+    // out in steps first.
+    try {
+        if (work_out_stock_in_steps(from, to)) return;
+    } catch (const std::exception& ex) {
+        kit.error = ex.what();
+    }
     const bool tender = tender_mode();
     cells.clear();
     try {

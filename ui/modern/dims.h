@@ -43,6 +43,13 @@ public:
 
 private:
     void load();
+    // Starts working out the closing stock of the rows' places behind the
+    // progress screen when the company has many item lines and they are not
+    // remembered; its end loads the rows. False: the rows are made at once.
+    bool work_out_stock_in_steps(int from, int to);
+    bool working_out_ = false;  // the places' closing stock is being worked out
+    // Alive while the list is: the step run's callbacks check it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The width of each row button ("P&L", "Bal. Sheet", "Work here", "Edit").
     struct RowButtons {
         int w[4] = {0, 0, 0, 0};

@@ -124,8 +124,88 @@ void MReport::add_fields() {
 }
 
 bool MReport::large_company() {
+    if (long_day_book()) return true;
     const std::int64_t lines = std::min(reports::statement_step_lines(), reports::stock_step_lines());
     return reports::item_line_count(app->books) >= lines;
+}
+
+std::int64_t& day_book_step_vouchers() {
+    // About a tenth of a second of vouchers on the million-voucher company.
+    static std::int64_t vouchers = 10000;
+    return vouchers;
+}
+
+bool MReport::long_day_book() {
+    return query.key == "daybook" && reports::day_book_voucher_count(app->books, query) >= day_book_step_vouchers();
+}
+
+namespace {
+
+// A day book read behind the progress screen: a run of days a step, the run
+// grown or shrunk so that a step reads about a thousand vouchers, in the
+// query's working place; the last step builds the table as run_report would.
+struct DayBookWork {
+    Books& books;
+    reports::RQuery query;
+    std::int64_t vouchers = 0;  // in the period, for the progress figures
+    std::unique_ptr<reports::DayBookBuilder> builder;
+    int days = 1;
+    reports::RTable table;
+
+    bool step(StepState& st) {
+        reports::PlaceKeeper place(books, query);
+        if (!builder) builder = std::make_unique<reports::DayBookBuilder>(books, query);
+        const std::int64_t before = builder->vouchers_read();
+        const bool more = builder->step(days);
+        const std::int64_t read = builder->vouchers_read() - before;
+        if (read < 500 && days < (1 << 16)) days *= 2;
+        if (read > 2000 && days > 1) days /= 2;
+        st.total = static_cast<int>(std::min<std::int64_t>(vouchers, 1 << 30));
+        st.done = static_cast<int>(std::min<std::int64_t>(builder->vouchers_read(), 1 << 30));
+        st.text = "Vouchers read: " + std::to_string(builder->vouchers_read());
+        if (more) return true;
+        table = builder->finish();
+        reports::label_report(books, query, table);
+        builder.reset();
+        return false;
+    }
+};
+
+}  // namespace
+
+bool MReport::read_day_book_in_steps() {
+    App& a = *app;
+    if (query.key != "daybook") return false;
+    const std::int64_t vouchers = reports::day_book_voucher_count(a.books, query);
+    if (vouchers < day_book_step_vouchers()) return false;
+    auto work = std::make_shared<DayBookWork>(DayBookWork{a.books, query, vouchers, nullptr, 1, {}});
+    std::weak_ptr<bool> alive = alive_;
+    const std::uint64_t generation = generation_;
+    a.run_steps(
+        "Reading the day book", [work](StepState& st) { return work->step(st); },
+        [this, alive, work, generation] {
+            if (auto p = alive.lock(); !p || !*p || generation != generation_) return;
+            // The progress screen's going has asked for a fresh run; the
+            // table read is that run.
+            loaded = true;
+            table = std::move(work->table);
+            kit.error.clear();
+            title_text = table.title.empty() ? "Report" : table.title;
+            index_rows();
+        },
+        [this, alive] {
+            if (auto p = alive.lock(); !p || !*p) return;
+            table.notes.clear();
+            kit.error = "Stopped - the day book was not read";
+            loaded = true;  // Alt+F5 reads it again
+        },
+        "Stop reading the day book?");
+    table = reports::RTable();
+    table.title = reports::report_title(query.key);
+    table.notes.push_back("Reading the vouchers...");
+    title_text = table.title;
+    index_rows();
+    return true;
 }
 
 void MReport::load() {
@@ -148,7 +228,7 @@ void MReport::load() {
             kit.error = message;
             loaded = true;  // the user stopped it: Alt+F5 starts again
         };
-        if (reports::prepare_report(a, query, again, stopped) ||
+        if (read_day_book_in_steps() || reports::prepare_report(a, query, again, stopped) ||
             reports::prepare_stock_report(a, query, again, stopped) ||
             reports::prepare_flow_report(a, query, again, stopped) ||
             reports::prepare_statement_report(a, query, again, stopped)) {

@@ -28,6 +28,10 @@ void open_mreport(App& app, const reports::RQuery& q);
 // Lets the reports' make_report_screen answer the Modern mode with this viewer.
 void install_report_viewer();
 
+// Vouchers in the period from which the viewer reads a day book in steps
+// behind the progress screen.
+std::int64_t& day_book_step_vouchers();
+
 // One row the viewer shows: its section, the row in the viewer's table, and
 // its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.
 struct VisibleRow {
@@ -74,6 +78,11 @@ private:
     void level_step(int step);
     void index_rows();
     bool large_company();
+    // A day book of at least day_book_step_vouchers() vouchers.
+    bool long_day_book();
+    // Starts reading a long day book behind the progress screen; its end
+    // hands the table over. False: the report is built at once.
+    bool read_day_book_in_steps();
     void draw_header(Painter& p, int x0, int width, int top);
     void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
 

@@ -29,23 +29,6 @@
 
 namespace {
 
-// A quantity to its last bit.
-std::string exact(double d) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%a", d);
-    return b;
-}
-
-std::string value_text(const StockValue& v) {
-    std::string out = exact(v.opening_qty) + " " + std::to_string(v.opening_value) + " " + exact(v.inward_qty) + " " +
-                      std::to_string(v.inward_value) + " " + exact(v.outward_qty) + " " +
-                      std::to_string(v.outward_value) + " " + exact(v.closing_qty) + " " +
-                      std::to_string(v.closing_value);
-    for (const auto& [place, qty] : v.by_place)
-        out += " [" + std::to_string(place.first) + "/" + place.second + " " + exact(qty) + "]";
-    return out;
-}
-
 const int kEdgeDates[] = {20260401, 20270330, 20270331, 20270401, 20271015, 20280331, 20280401, 20280930};
 
 struct EdgePeriod {
@@ -105,7 +88,7 @@ public:
         for (const EdgePeriod& p : kEdgePeriods) {
             out += std::string("== ") + p.name + "\n";
             for (const auto& [id, v] : all_stock_values(b, p.from, p.to))
-                out += std::to_string(id) + ": " + value_text(v) + "\n";
+                out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
             for (const char* key : {"tb", "bs", "pl", "stock"}) {
                 reports::forget_figures();
                 reports::forget_stock_values();
@@ -136,12 +119,7 @@ public:
         EXPECT_EQ(figures(), want);
     }
 
-    std::int64_t voucher_type(const char* base) {
-        db::Statement st(b.db, "SELECT MIN(id) FROM vtypes WHERE base=?");
-        st.bind_text(base);
-        st.step();
-        return sqlite3_column_int64(st, 0);
-    }
+    std::int64_t voucher_type(const char* base) { return vt::vtype_of_base(b, base); }
 
     std::int64_t any_item() { return c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))]; }
 
@@ -149,31 +127,13 @@ public:
 
     // A voucher of `base` on `date` with one line of `item`.
     void add_line(const char* base, int date, std::int64_t item, double qty, std::int64_t amount) {
-        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'E',?)");
-        v.bind_int(voucher_type(base)).bind_int(date);
-        v.run();
-        db::Statement l(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(?,0,?,?,?,?)");
-        l.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(item).bind_int(c.godowns[0]);
-        l.bind_double(qty).bind_int(amount);
-        l.run();
+        vt::add_item_line(b, base, date, item, c.godowns[0], qty, amount);
     }
 
     // A random voucher holding counted item lines dated up to `last`.
-    std::int64_t voucher_with_lines(int last) {
-        db::Statement st(b.db,
-                         "SELECT v.id FROM vouchers v WHERE v.date<=? AND v.cancelled=0 AND v.optional=0 AND EXISTS "
-                         "(SELECT 1 FROM inv WHERE voucher=v.id AND qty<>0) ORDER BY v.id");
-        st.bind_int(last);
-        std::vector<std::int64_t> ids;
-        while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
-        return ids.at(static_cast<std::size_t>(dice.roll(static_cast<int>(ids.size()))));
-    }
+    std::int64_t voucher_with_lines(int last) { return vt::voucher_with_lines(b, dice, last); }
 
-    void run(const std::string& sql, std::int64_t id) {
-        db::Statement st(b.db, sql);
-        st.bind_int(id);
-        st.run();
-    }
+    void run(const std::string& sql, std::int64_t id) { vt::run_with_id(b, sql, id); }
 };
 
 struct EdgeChange {

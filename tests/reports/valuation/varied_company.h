@@ -10,11 +10,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "books/books.h"
+#include "books/stock.h"
 #include "foundation/util.h"
 
 namespace vt {
@@ -109,6 +111,63 @@ inline VariedCompany fill_varied(Books& b) {
     exec_sql(b.db, "COMMIT");
     b.load_masters();
     return c;
+}
+
+// A quantity to its last bit.
+inline std::string qty_bits(double d) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%a", d);
+    return b;
+}
+
+// Every figure of an item's stock value, quantities to their last bit.
+inline std::string stock_value_text(const StockValue& v) {
+    std::string out = qty_bits(v.opening_qty) + " " + std::to_string(v.opening_value) + " " + qty_bits(v.inward_qty) +
+                      " " + std::to_string(v.inward_value) + " " + qty_bits(v.outward_qty) + " " +
+                      std::to_string(v.outward_value) + " " + qty_bits(v.closing_qty) + " " +
+                      std::to_string(v.closing_value);
+    for (const auto& [place, qty] : v.by_place)
+        out += " [" + std::to_string(place.first) + "/" + place.second + " " + qty_bits(qty) + "]";
+    return out;
+}
+
+// The first voucher type of the base.
+inline std::int64_t vtype_of_base(Books& b, const char* base) {
+    db::Statement st(b.db, "SELECT MIN(id) FROM vtypes WHERE base=?");
+    st.bind_text(base);
+    st.step();
+    return sqlite3_column_int64(st, 0);
+}
+
+// A voucher of `base` on `date` with one line of `item` in `godown`.
+inline void add_item_line(Books& b, const char* base, int date, std::int64_t item, std::int64_t godown, double qty,
+                          std::int64_t amount) {
+    db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'E',?)");
+    v.bind_int(vtype_of_base(b, base)).bind_int(date);
+    v.run();
+    db::Statement l(b.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(?,0,?,?,?,?)");
+    l.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(item).bind_int(godown);
+    l.bind_double(qty).bind_int(amount);
+    l.run();
+}
+
+// A random voucher holding counted item lines (in `godown`; 0: any) dated up
+// to `last`.
+inline std::int64_t voucher_with_lines(Books& b, Dice& dice, int last, std::int64_t godown = 0) {
+    db::Statement st(b.db,
+                     "SELECT v.id FROM vouchers v WHERE v.date<=? AND v.cancelled=0 AND v.optional=0 AND EXISTS "
+                     "(SELECT 1 FROM inv WHERE voucher=v.id AND qty<>0 AND (?=0 OR godown=?)) ORDER BY v.id");
+    st.bind_int(last).bind_int(godown).bind_int(godown);
+    std::vector<std::int64_t> ids;
+    while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
+    return ids.at(static_cast<std::size_t>(dice.roll(static_cast<int>(ids.size()))));
+}
+
+// Runs a statement of one parameter, the id.
+inline void run_with_id(Books& b, const std::string& sql, std::int64_t id) {
+    db::Statement st(b.db, sql);
+    st.bind_int(id);
+    st.run();
 }
 
 }  // namespace vt

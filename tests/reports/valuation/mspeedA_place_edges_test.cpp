@@ -1,0 +1,266 @@
+// The stock edges of the working places (branches and tenders) against the
+// full walk of each place from the books' beginning: over several godowns
+// spread across branches and tenders, and after back-dated changes (a line
+// before a year end, an altered and a deleted line, a cancelled voucher, a
+// godown moved to another branch, a new godown, an altered opening), every
+// place's closing stock, stock figures and branch and tender rows read
+// through the edges equal the walk that reads every line; a place whose
+// godowns are all the company's reads the company's edges; and a company
+// file of the previous data version gets the places' table when opened.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/schema.h"
+#include "books/stock.h"
+#include "books/stock_edges.h"
+#include "foundation/util.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
+#include "tests/books/books_test_util.h"
+#include "tests/reports/valuation/varied_company.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const int kPlaceDates[] = {20270330, 20270331, 20270401, 20271015, 20280331, 20280630, 20280930};
+
+const std::pair<int, int> kPlacePeriods[] = {
+    {20260401, 20270331}, {20270401, 20280331}, {20280401, 20290331}, {20270215, 20280610}};
+
+// A working place: (branch, tender) as Books keeps them (-1: the head office,
+// or no tender).
+struct WorkingPlace {
+    const char* name;
+    std::int64_t branch, tender;
+};
+
+// Godowns: East at branch 1, West at branch 2 in tender 3, North and the
+// main location at the head office (North in tender 3 too).
+const WorkingPlace kWorkingPlaces[] = {
+    {"branch 1", 1, 0},          {"branch 2", 2, 0},          {"head office", -1, 0},
+    {"tender 3", 0, 3},          {"no tender", 0, -1},        {"branch 2 in tender 3", 2, 3},
+    {"branch 1 in tender 3", 1, 3}, {"head office, no tender", -1, -1},
+};
+
+class PlaceEdgeBooks : public ::testing::Test {
+public:
+    testsupport::TempDir dir;
+    std::string path;
+    Books b;
+    vt::VariedCompany c;
+    vt::Dice dice{20261216};
+
+    void SetUp() override {
+        path = dir.str("books.db");
+        bt::make_company(path);
+        b.open_company(path);
+        b.working_date = 20280930;
+        c = vt::fill_varied(b);
+        exec_sql(b.db, "INSERT INTO dims(id,dkind,name) VALUES(1,'Branch','Pune'),(2,'Branch','Nagpur'),"
+                       "(3,'Tender','Bridge')");
+        place_godown(c.godowns[1], 1, 0);
+        place_godown(c.godowns[2], 2, 3);
+        place_godown(c.godowns[3], 0, 3);
+    }
+
+    void place_godown(std::int64_t godown, std::int64_t branch, std::int64_t tender) {
+        db::Statement st(b.db, "UPDATE godowns SET branch=?, tender=? WHERE id=?");
+        st.bind_int(branch).bind_int(tender).bind_int(godown);
+        st.run();
+        b.load_masters();
+    }
+
+    // The figures of the working place, worked out afresh.
+    std::string place_figures(const WorkingPlace& p) {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        b.working_branch = p.branch;
+        b.working_tender = p.tender;
+        std::string out;
+        std::vector<int> dates(std::begin(kPlaceDates), std::end(kPlaceDates));
+        for (std::int64_t v : b.closing_stocks(dates)) out += std::to_string(v) + " ";
+        out += "\n";
+        for (int d : kPlaceDates) out += std::to_string(b.closing_stock(d)) + " ";
+        out += "\n";
+        for (const auto& [from, to] : kPlacePeriods) {
+            out += "== " + std::to_string(from) + "\n";
+            for (const auto& [id, v] : all_stock_values(b, from, to))
+                out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
+        }
+        b.working_branch = 0;
+        b.working_tender = 0;
+        return out;
+    }
+
+    // The branch and tender rows (each row's figures for its place).
+    std::string dim_rows() {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        std::string out;
+        for (const char* kind : {"Branch", "Tender"})
+            for (const auto& [from, to] : kPlacePeriods)
+                for (const reports::DimFigures& f : reports::dim_summary(b, kind, from, to))
+                    out += f.name + " " + std::to_string(f.stock) + " " + std::to_string(f.gross_profit) + " " +
+                           std::to_string(f.nett_profit) + " " + std::to_string(f.difference) + "\n";
+        return out;
+    }
+
+    std::string everything() {
+        std::string out;
+        for (const WorkingPlace& p : kWorkingPlaces) out += std::string("## ") + p.name + "\n" + place_figures(p);
+        return out + dim_rows();
+    }
+
+    std::string full_walk() {
+        b.stock_edges = false;
+        const std::string out = everything();
+        b.stock_edges = true;
+        return out;
+    }
+
+    std::int64_t place_rows(std::int64_t branch, std::int64_t tender) {
+        db::Statement st(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=? AND tender=? AND item=0");
+        st.bind_int(branch).bind_int(tender);
+        st.step();
+        return sqlite3_column_int64(st, 0);
+    }
+
+    // Through the edges (stored by the first run, read by the second) as the
+    // full walk has them.
+    void expect_place_identity() {
+        const std::string want = full_walk();
+        EXPECT_EQ(everything(), want);
+        EXPECT_GT(place_rows(1, 0), 0);
+        EXPECT_GT(place_rows(2, 3), 0);
+        EXPECT_EQ(everything(), want);
+    }
+
+    void add_place_line(const char* base, int date, std::int64_t godown, double qty, std::int64_t amount) {
+        vt::add_item_line(b, base, date, c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))],
+                          godown, qty, amount);
+    }
+
+    // A voucher with lines in `godown` dated up to `last`.
+    std::int64_t voucher_in(std::int64_t godown, int last) { return vt::voucher_with_lines(b, dice, last, godown); }
+
+    void run_on(const std::string& sql, std::int64_t id) { vt::run_with_id(b, sql, id); }
+};
+
+struct PlaceChange {
+    const char* name;
+    std::function<void(PlaceEdgeBooks&)> change;
+};
+
+const PlaceChange kPlaceChanges[] = {
+    {"a branch's purchase before a year end",
+     [](PlaceEdgeBooks& t) { t.add_place_line("Purchase", 20270210, t.c.godowns[1], 6, 7311); }},
+    {"a tender's sale on a year end",
+     [](PlaceEdgeBooks& t) { t.add_place_line("Sales", 20270331, t.c.godowns[2], 2, 4000); }},
+    {"a head office line altered",
+     [](PlaceEdgeBooks& t) {
+         t.run_on("UPDATE inv SET qty=qty+5, amount=amount+999 WHERE id=(SELECT MIN(id) FROM inv WHERE voucher=?)",
+                  t.voucher_in(t.c.godowns[0], 20270331));
+     }},
+    {"a branch's line deleted",
+     [](PlaceEdgeBooks& t) {
+         t.run_on("DELETE FROM inv WHERE id=(SELECT MAX(id) FROM inv WHERE voucher=?)",
+                  t.voucher_in(t.c.godowns[1], 20280331));
+     }},
+    {"a tender's voucher cancelled",
+     [](PlaceEdgeBooks& t) {
+         t.run_on("UPDATE vouchers SET cancelled=1 WHERE id=?", t.voucher_in(t.c.godowns[2], 20280331));
+     }},
+    {"a godown moved to another branch", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 1, 0); }},
+    {"a godown moved back to the head office", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 0, 3); }},
+    {"a new godown of branch 2 with earlier lines",
+     [](PlaceEdgeBooks& t) {
+         exec_sql(t.b.db, "INSERT INTO godowns(name,branch,tender) VALUES('South',2,0)");
+         const std::int64_t south = sqlite3_last_insert_rowid(t.b.db.handle());
+         t.b.load_masters();
+         t.add_place_line("Purchase", 20260901, south, 11, 12345);
+     }},
+    {"an opening altered",
+     [](PlaceEdgeBooks& t) {
+         exec_sql(t.b.db, "UPDATE item_openings SET qty=qty+2, amount=amount+300 WHERE id=(SELECT MAX(id) FROM "
+                          "item_openings)");
+     }},
+};
+
+TEST_F(PlaceEdgeBooks, EveryPlaceThroughItsEdgesEqualsItsFullWalkAfterEveryChange) {
+    expect_place_identity();
+    for (const PlaceChange& ch : kPlaceChanges) {
+        SCOPED_TRACE(ch.name);
+        ch.change(*this);
+        expect_place_identity();
+    }
+}
+
+TEST_F(PlaceEdgeBooks, APlaceWalkFromItsEdgeReadsOnlyTheLinesAfterIt) {
+    const auto read = [&](std::int64_t branch) {
+        b.working_branch = branch;
+        StockValuesWalk walk(b, 20280401, 20290331);
+        while (walk.step(1000)) {
+        }
+        b.working_branch = 0;
+        return walk.rows_read();
+    };
+    const std::int64_t full = read(1);
+    const std::int64_t after_edge = read(1);
+    EXPECT_EQ(after_edge, db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
+                                              "v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
+    EXPECT_LT(after_edge * 3, full);
+    // Another place's edges are its own.
+    EXPECT_EQ(read(2), full);
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges"), 0);
+}
+
+TEST_F(PlaceEdgeBooks, APlaceHoldingEveryGodownReadsTheCompanysEdges) {
+    for (std::int64_t g : c.godowns) place_godown(g, 0, 0);
+    b.stock_edges = false;
+    const std::string want = place_figures({"head office", -1, 0});
+    b.stock_edges = true;
+    place_figures({"everything", 0, 0});
+    ASSERT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges"), 0);
+    b.working_branch = -1;
+    StockValuesWalk walk(b, 20280401, 20290331);
+    while (walk.step(1000)) {
+    }
+    b.working_branch = 0;
+    EXPECT_EQ(walk.rows_read(), db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                                                    "WHERE v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
+    EXPECT_EQ(place_figures({"head office", -1, 0}), want);
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges"), 0);
+}
+
+TEST_F(PlaceEdgeBooks, ACompanyOfThePreviousVersionGetsThePlacesTableWhenOpened) {
+    const std::string want = full_walk();
+    std::string drop = "DROP TABLE stock_place_edges;";
+    {
+        db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'sp\\_%' ESCAPE '\\'");
+        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
+    }
+    exec_sql(b.db, drop + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','8')");
+    b.db.close();
+    // The older file is one the program opens as it is.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(company_file_refusal(raw), "");
+        sqlite3_close(raw);
+    }
+    b.open_company(path);
+    b.working_date = 20280930;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(everything(), want);
+    EXPECT_GT(place_rows(1, 0), 0);
+    EXPECT_EQ(everything(), want);
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
+
+}  // namespace
