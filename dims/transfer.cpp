@@ -157,13 +157,22 @@ TransferResult money_transfer(Books& books, const MoneyMove& m) {
     return r;
 }
 
+namespace {
+
+// The cost of a unit from an item's stock value over the whole company.
+double cost_of(const StockValue& v, const StockItem* item) {
+    if (!item) return 0;
+    if (v.closing_qty > 1e-9 && v.closing_value > 0) return static_cast<double>(v.closing_value) / 100 / v.closing_qty;
+    return item->std_rate > 0 ? item->std_rate : 0;
+}
+
+}  // namespace
+
 double unit_cost(Books& books, std::int64_t item_id, int date) {
     WholeCompany whole(books);
     const StockItem* item = books.item_by_id(item_id);
     if (!item) return 0;
-    const StockValue v = books.stock_value(item_id, books.company.books_from, date);
-    if (v.closing_qty > 1e-9 && v.closing_value > 0) return static_cast<double>(v.closing_value) / 100 / v.closing_qty;
-    return item->std_rate > 0 ? item->std_rate : 0;
+    return cost_of(books.stock_value(item_id, books.company.books_from, date), item);
 }
 
 TransferResult goods_transfer(Books& books, const GoodsMove& m) {
@@ -195,15 +204,22 @@ TransferResult goods_transfer(Books& books, const GoodsMove& m) {
         asked[{l.item, l.batch}] += l.quantity;
         asked_item[l.item] += l.quantity;
     }
+    // One walk over each item's moves gives both its stock per godown and
+    // batch and its cost (the books' working place is the whole company).
+    std::map<std::int64_t, StockValue> values;
     for (const GoodsMoveLine& l : m.lines) {
+        auto found = values.find(l.item);
+        if (found == values.end())
+            found = values.emplace(l.item, books.stock_value(l.item, books.company.books_from, m.date)).first;
+        const StockValue& v = found->second;
+        double have = 0;
+        for (const auto& [place, qty] : v.by_place)
+            if (place.first == from.id && (l.batch.empty() || place.second == l.batch)) have += qty;
         const double want = l.batch.empty() ? asked_item[l.item] : asked[{l.item, l.batch}];
-        const double have = books.stock_qty(l.item, from.id, l.batch, m.date);
-        if (have + 1e-9 < want) {
-            const StockItem* it = books.item_by_id(l.item);
-            throw std::runtime_error((it ? it->name : std::string()) + ": only " + format_qty(have) + " in " +
-                                     from.name);
-        }
-        const double rate = l.rate > 0 ? l.rate : unit_cost(books, l.item, m.date);
+        const StockItem* it = books.item_by_id(l.item);
+        if (have + 1e-9 < want)
+            throw std::runtime_error((it ? it->name : std::string()) + ": only " + format_qty(have) + " in " + from.name);
+        const double rate = l.rate > 0 ? l.rate : cost_of(v, it);
         const std::int64_t amount = quick::paise_of_rupees(quick::check_finite(l.quantity * rate,
                                                                                "Not a number: rate"),
                                                            "The value of a line");
