@@ -3,7 +3,6 @@
 // money and goods transfer forms with the goods' item grid.
 #include "dims/classic_screens.h"
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
