@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/popups.h"
 #include "books/company_create.h"
 #include "dims/classic_screens.h"
 #include "dims/places.h"
@@ -18,6 +19,8 @@
 #include "ui/classic/grid_popup.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/navigation.h"
+#include "ui/classic/voucher/voucher_screen.h"
+#include "ui/modern/viewer.h"
 
 namespace dplaces_test {
 namespace {
@@ -313,6 +316,45 @@ TEST_F(DplacesScreens, GoodsHeaderThenGridPostTheTransfer) {
     EXPECT_EQ(h.status(), "Goods moved (value 200.00) - the value went through the Inter-Branch Account");
     EXPECT_EQ(h.depth(), home);
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 3);
+}
+
+TEST_F(DplacesScreens, DeletingOneVoucherOnScreenAsksAndTakesTheTransferAlong) {
+    const std::int64_t north = make_dim("Branch", "North");
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    struct Path {
+        const char* name;
+        bool modern;  // the Modern voucher view's Delete, else the classic voucher screen's Alt+D
+    };
+    for (const Path& p : {Path{"classic voucher screen", false}, Path{"Modern voucher view", true}}) {
+        SCOPED_TRACE(p.name);
+        dims::MoneyMove m;
+        m.date = 20260601;
+        m.amount = 100000;
+        m.to_branch = north;
+        m.from_account = cash;
+        m.to_account = cash;
+        const dims::TransferResult r = dims::money_transfer(books(), m);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
+        if (p.modern) {
+            auto view = std::make_unique<mui::MVoucher>(h.app(), r.received, books().load_voucher(r.received));
+            mui::MVoucher* v = view.get();
+            h.app().push(std::move(view));
+            h.repaint();
+            v->ask_delete();
+        } else {
+            h.app().push(classic::make_voucher_screen(h.app(), "Receipt", r.received));
+            h.repaint();
+            h.alt('D');
+        }
+        auto* question = h.top<ConfirmBox>();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->question, "Delete this voucher?");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);  // nothing goes before the answer
+        h.type("y");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'mbx.%'"), 0);
+        h.app().pop_to_home();
+    }
 }
 
 }  // namespace
