@@ -37,16 +37,23 @@ std::string Books::voucher_caption(std::int64_t id) {
 
 namespace {
 
-// Removes the meta values kept per voucher id (its ITC mark "itc." + id):
-// SQLite gives a deleted voucher's id to the next one saved, which must not
-// inherit them. Runs inside the delete's savepoint.
-void drop_voucher_meta(db::Database& database, std::int64_t id) {
-    db::Statement st(database, "DELETE FROM meta WHERE k=?");
+// Removes the meta values kept per voucher id (its ITC mark "itc." + id)
+// and lets the delete hook remove what it keeps: SQLite gives a deleted
+// voucher's id to the next one saved, which must not inherit them. Runs
+// inside the delete's savepoint.
+void drop_voucher_meta(Books& books, std::int64_t id) {
+    db::Statement st(books.db, "DELETE FROM meta WHERE k=?");
     st.bind_text("itc." + std::to_string(id));
     st.run();
+    if (voucher_deleted_hook()) voucher_deleted_hook()(books, id);
 }
 
 }  // namespace
+
+std::function<void(Books&, std::int64_t)>& voucher_deleted_hook() {
+    static std::function<void(Books&, std::int64_t)> hook;
+    return hook;
+}
 
 // The history row of a delete or cancel is written inside the change's own
 // savepoint and only when a voucher was there: a failed change leaves no row
@@ -59,8 +66,8 @@ void Books::delete_voucher(std::int64_t id) {
     st.bind_int(id);
     st.run();
     if (sqlite3_changes(db.handle()) > 0) {
-        drop_voucher_meta(db, id);
         log_history("Voucher", "Deleted", caption, "");
+        drop_voucher_meta(*this, id);
     }
     tx.commit();
 }
@@ -208,7 +215,7 @@ bool BulkDelete::step(int n) {
             // Counted only once the delete ran: a failed one is tried again
             // (or the job dropped), never skipped.
             const int changed = sqlite3_changes(books.db.handle());
-            if (changed > 0) drop_voucher_meta(books.db, ids[saved]);
+            if (changed > 0) drop_voucher_meta(books, ids[saved]);
             deleted += static_cast<std::size_t>(changed);
             ++saved;
         }

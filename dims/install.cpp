@@ -2,9 +2,12 @@
 // its own line here.
 #include "dims/install.h"
 
+#include "dims/places.h"
+
 namespace dims {
 
 void install() {
+    install_places();
 }
 
 }  // namespace dims

@@ -1,10 +1,11 @@
 // The money and goods move forms: the openers from Branches & Tenders, the
 // places and godowns offered, where they start for the working place, the
-// refusals of what was typed (in their order), and the transfers refusing
-// plainly while the branches module is not built, with nothing stored and
-// the form kept open.
+// refusals of what was typed (in their order), the transfers' own refusals
+// with nothing stored and the form kept open, and the joins refusing plainly
+// without the branches module's hooks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@
 
 namespace mjob_test {
 namespace {
+
+// The message of the exception f throws; "" when it throws none.
+std::string move_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
 
 class MoveForms : public JobForms {
 public:
@@ -89,9 +100,9 @@ TEST_F(MoveForms, MoneyRefusalsComeInOrderAndNothingIsStored) {
             {"no receiving place", {{"amt", "500"}}, "Choose the branch / tender (To)"},
             {"an account that is no ledger", {{"amt", "500"}, {"to", "North"}, {"tacc", "Nowhere"}},
              "Choose both accounts"},
-            {"all chosen: the transfer is not built",
-             {{"amt", "500"}, {"to", "North"}, {"tacc", "Cash"}},
-             "Money transfer between places is not available in this build yet"},
+            {"all chosen, but the transfer refuses one place on both sides",
+             {{"amt", "500"}, {"to", "Metro Job"}, {"tacc", "Cash"}},
+             "Both are the same branch / tender - use Transfer"},
         },
         [this] { mui::open_money_move(h.app()); }, [this] { return vouchers(); });
     mui::open_money_move(h.app());
@@ -138,6 +149,7 @@ TEST_F(MoveForms, GoodsStartAtTheWorkingGodownAndRefuseWhatDoesNotRead) {
     EXPECT_NE(hints.find("Kiosk Shelf=Head Office / Kiosk;"), std::string::npos) << hints;
 
     h.app().pop();
+    const std::string no_stock = "Phone Case: only  in " + shop_name;
     refuse_each(
         {
             {"no receiving godown", {{"i0", "Phone Case"}, {"q0", "2"}}, "Choose both godowns"},
@@ -146,8 +158,8 @@ TEST_F(MoveForms, GoodsStartAtTheWorkingGodownAndRefuseWhatDoesNotRead) {
             {"a quantity without an item",
              {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2"}, {"q1", "3"}},
              "Line 2: choose the item"},
-            {"all read: the transfer is not built", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2.5"}},
-             "Goods transfer between places is not available in this build yet"},
+            {"all read, but the godown holds none", {{"tg", "Kiosk Shelf"}, {"i0", "Phone Case"}, {"q0", "2.5"}},
+             no_stock.c_str()},
         },
         [this] { mui::open_goods_move(h.app()); }, [this] { return vouchers(); });
     mui::open_goods_move(h.app());
@@ -195,18 +207,21 @@ TEST_F(MoveForms, BranchesAndTendersOpenTheMoveForms) {
     EXPECT_TRUE(h.top<mui::MoveGoodsForm>()) << h.status();
 }
 
-TEST_F(MoveForms, TheTransfersRefuseUntilTheBranchesAreBuilt) {
-    EXPECT_THROW(
-        {
-            try {
-                mui::money_transfer(books(), mui::MoneyMove{});
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "Money transfer between places is not available in this build yet");
-                throw;
-            }
-        },
-        std::runtime_error);
-    EXPECT_THROW(mui::goods_transfer(books(), mui::GoodsMove{}), std::runtime_error);
+TEST_F(MoveForms, TheTransfersGoThroughTheBranchesModulesHooks) {
+    // The module's transfers answer (their first refusal here) ...
+    EXPECT_EQ(move_error_of([&] { mui::money_transfer(books(), mui::MoneyMove{}); }), "Enter the amount");
+    EXPECT_EQ(move_error_of([&] { mui::goods_transfer(books(), mui::GoodsMove{}); }), "Choose both godowns");
+    // ... and without its hooks the joins refuse plainly.
+    const auto money = mui::money_transfer_hook();
+    const auto goods = mui::goods_transfer_hook();
+    mui::money_transfer_hook() = nullptr;
+    mui::goods_transfer_hook() = nullptr;
+    EXPECT_EQ(move_error_of([&] { mui::money_transfer(books(), mui::MoneyMove{}); }),
+              "Money transfer between places is not available in this build yet");
+    EXPECT_EQ(move_error_of([&] { mui::goods_transfer(books(), mui::GoodsMove{}); }),
+              "Goods transfer between places is not available in this build yet");
+    mui::money_transfer_hook() = money;
+    mui::goods_transfer_hook() = goods;
     make_places();
     EXPECT_EQ(mui::place_name(books(), north, metro), "North / Metro Job");
     EXPECT_EQ(mui::place_name(books(), -1, 0), "Head Office");
