@@ -2,9 +2,12 @@
 // its own line here.
 #include "dims/install.h"
 
+#include "dims/group_reports.h"
+
 namespace dims {
 
 void install() {
+    bgroup::install_group_reports();
 }
 
 }  // namespace dims
