@@ -9,7 +9,6 @@
 #include "books/books.h"
 #include "books/users.h"
 #include "foundation/numbers.h"
-#include "quick/conventions.h"
 #include "reports/report.h"
 
 namespace bgroup {
@@ -94,12 +93,10 @@ void for_each_member(const std::string& data_path, Books& books, std::vector<std
 }
 
 bool add_checked(std::int64_t& total, std::int64_t value) {
-    try {
-        total = quick::add_paise(total, value, "Total");
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(total, value, &sum)) return false;
+    total = sum;
+    return true;
 }
 
 bool add_all_checked(std::vector<std::int64_t*> const& totals, std::vector<std::int64_t> const& values) {

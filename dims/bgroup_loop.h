@@ -93,11 +93,11 @@ std::string balance_text(std::int64_t paise);
 // Up to 22 bytes unchanged; longer: the first 21 bytes and ".".
 std::string short_name(const std::string& name);
 
-// Adds `value` into `total` unless the sum lies beyond the program's largest
-// amount; false (and `total` unchanged) when it would.
+// Adds `value` into `total` unless the sum leaves 64 bits; false (and
+// `total` unchanged) when it would.
 bool add_checked(std::int64_t& total, std::int64_t value);
 // Adds every pair of the two lists (equal lengths) the same way: all of
-// them, or, when one would go beyond the bound, none.
+// them, or, when one would overflow, none.
 bool add_all_checked(std::vector<std::int64_t*> const& totals, std::vector<std::int64_t> const& values);
 
 // The reason a business's figures are left out of a total that could not
