@@ -54,17 +54,19 @@ public:
         return insert("INSERT INTO items(name,unit,kind,valuation) VALUES(?," + std::to_string(u) + ",?,'Avg. Cost')",
                       {name, kind});
     }
-    std::int64_t dim(const std::string& kind, const std::string& name) {
+    std::int64_t dim(const std::string& kind, const std::string& name, std::int64_t branch = 0) {
         Dim d;
         d.dkind = kind;
         d.name = name;
+        d.branch = branch;
         const std::int64_t id = b.save_dim(d);
         b.load_masters();
         return id;
     }
     // "Sales", "Purchase", "Credit Note" or "Debit Note" of one item line.
     std::int64_t invoice(const std::string& type, int date, std::int64_t party, std::int64_t item_id, double qty,
-                         std::int64_t amount, std::int64_t branch = 0, std::int64_t tender = 0) {
+                         std::int64_t amount, std::int64_t branch = 0, std::int64_t tender = 0,
+                         std::int64_t godown = 0) {
         const std::string base = b.vtype_by_name(type)->base;
         const bool selling = base == "Sales" || base == "Credit Note";
         const bool party_debit = base == "Sales" || base == "Debit Note";
@@ -79,7 +81,7 @@ public:
         p.amount = party_debit ? amount : -amount;
         l.ledger = find(selling ? "Sales" : "Purchase");
         l.amount = -p.amount;
-        l.inv.push_back(bt::item_line(item_id, qty, amount));
+        l.inv.push_back(bt::item_line(item_id, qty, amount, godown));
         v.entries = {p, l};
         return b.save_voucher(v);
     }
