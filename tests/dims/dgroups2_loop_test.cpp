@@ -241,3 +241,27 @@ TEST(Dgroups2Loop, APartyIsFoundByNameOrByTheOpenCompanysGstinOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dgroups2Loop, ABusinessChangedBetweenTwoRunsIsReadAfresh) {
+    dg2::GroupCase g;
+    dg2::Biz(g.folder.bharat).find("Sales");
+    auto bharat_income = [&] {
+        const auto rows = bgroup::business_figures(g.folder.folder, g.open, 20260401, 20270331);
+        return rows.at(1).income;
+    };
+    EXPECT_EQ(bharat_income(), 0);
+    {
+        // Another connection (the business's own window, a sync) adds an entry.
+        dg2::Biz bharat(g.folder.bharat);
+        bharat.journal(20260801, bharat.b.ledger_by_name("Cash")->id, bharat.find("Sales"), 440000);
+    }
+    {
+        dg2::Biz bharat(g.folder.bharat);
+        bharat.journal(20260802, bharat.b.ledger_by_name("Cash")->id, bharat.find("Sales"), 10000);
+    }
+    EXPECT_EQ(bharat_income(), 450000);
+}
+
+}  // namespace
