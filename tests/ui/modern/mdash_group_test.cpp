@@ -149,13 +149,13 @@ TEST_F(MdashGroup, ABusinessOpensForEntriesAfterTheQuestion) {
 }
 
 TEST_F(MdashGroup, TilesOpenTheirReportsAndForms) {
-    // The joins of the party chooser and the group settings say they are missing.
+    // The party chooser finds no party here; the group settings join says it is missing.
     struct Join {
         const char* tile;
         const char* status;
     };
     const Join joins[] = {
-        {"Party in all Businesses", "Party in all Businesses is not available in this build yet"},
+        {"Party in all Businesses", "No parties yet"},
         {"Business Group settings", "Business group settings is not available in this build yet"},
     };
     for (const Join& c : joins) {
