@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dims/bgroup_common_party.h"
+#include "dims/bgroup_share.h"
 #include "dims/bgroup_members.h"
 
 class Books;
