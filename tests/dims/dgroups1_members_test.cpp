@@ -11,23 +11,22 @@
 
 namespace {
 
-std::vector<std::string> member_names(const std::vector<bgroup::Member>& list) {
+std::vector<std::string> dg1_member_names(const std::vector<bgroup::Member>& list) {
     std::vector<std::string> out;
     for (const bgroup::Member& m : list) out.push_back(m.name + (m.self ? "*" : ""));
     return out;
 }
 
-class GroupMembersTest : public ::testing::Test {
+class Dgroups1Members : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { made_ = new dgfix::MadeOnce(); }
     static void TearDownTestSuite() { delete made_; }
-    static dgfix::MadeOnce* made_;
+    static inline dgfix::MadeOnce* made_ = nullptr;
     testsupport::TempDir dir;
     dgfix::GroupFolder g = made_->copy_to(dir.str("data"));
 };
-dgfix::MadeOnce* GroupMembersTest::made_ = nullptr;
 
-TEST_F(GroupMembersTest, EachBusinessSeesItsGroupFirstAndTheSpoiltFileNowhere) {
+TEST_F(Dgroups1Members, EachBusinessSeesItsGroupFirstAndTheSpoiltFileNowhere) {
     struct Case {
         const char* name;
         std::string open;
@@ -42,7 +41,7 @@ TEST_F(GroupMembersTest, EachBusinessSeesItsGroupFirstAndTheSpoiltFileNowhere) {
         Books b;
         b.open_company(c.open);
         const auto list = bgroup::members(g.folder, b);
-        EXPECT_EQ(member_names(list), c.expected);
+        EXPECT_EQ(dg1_member_names(list), c.expected);
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(list[0].path, c.open);
     }
@@ -55,7 +54,7 @@ TEST_F(GroupMembersTest, EachBusinessSeesItsGroupFirstAndTheSpoiltFileNowhere) {
     EXPECT_EQ(list[2].path, g.chetan);
 }
 
-TEST_F(GroupMembersTest, GroupNameIsTrimmedAndBlanksLeaveTheGroup) {
+TEST_F(Dgroups1Members, GroupNameIsTrimmedAndBlanksLeaveTheGroup) {
     Books b;
     b.open_company(g.bharat);
     bgroup::set_group_name(b, "  Mehta group\r\n");
@@ -72,7 +71,7 @@ TEST_F(GroupMembersTest, GroupNameIsTrimmedAndBlanksLeaveTheGroup) {
     EXPECT_EQ(groups.begin()->second.size(), 2u);
 }
 
-TEST_F(GroupMembersTest, SwitchesAreOnOnlyWhenAbsentOrExactlyOne) {
+TEST_F(Dgroups1Members, SwitchesAreOnOnlyWhenAbsentOrExactlyOne) {
     struct Case {
         const char* name;
         const char* stored;  // nullptr: absent
@@ -94,7 +93,7 @@ TEST_F(GroupMembersTest, SwitchesAreOnOnlyWhenAbsentOrExactlyOne) {
     }
 }
 
-TEST_F(GroupMembersTest, GroupsKeyedByFirstWritingInByteOrder) {
+TEST_F(Dgroups1Members, GroupsKeyedByFirstWritingInByteOrder) {
     // A fifth company: its group's name begins with a capital Z, which sorts
     // before every small letter; an Ä in another case is another group.
     for (const auto& [name, group] : {std::pair{"Zeta Works", "Zed"}, std::pair{"Zorba", "äpfel"},
@@ -115,17 +114,17 @@ TEST_F(GroupMembersTest, GroupsKeyedByFirstWritingInByteOrder) {
     EXPECT_EQ(mehta[2].name, "Chetan Agencies");
 }
 
-TEST_F(GroupMembersTest, LoneMemberAndNoGroup) {
+TEST_F(Dgroups1Members, LoneMemberAndNoGroup) {
     CompanyInfo info;
     info.name = "Solo Works";
     Books s;
     s.open_company(new_company(g.folder, info, 0));
     EXPECT_TRUE(bgroup::members(g.folder, s).empty());
     bgroup::set_group_name(s, "Solo");
-    EXPECT_EQ(member_names(bgroup::members(g.folder, s)), std::vector<std::string>{"Solo Works*"});
+    EXPECT_EQ(dg1_member_names(bgroup::members(g.folder, s)), std::vector<std::string>{"Solo Works*"});
 }
 
-TEST(GroupDataPath, KeptUntilReplaced) {
+TEST(Dgroups1DataPath, KeptUntilReplaced) {
     const std::string before = bgroup::data_path();
     bgroup::set_data_path("/srv/books one");
     EXPECT_EQ(bgroup::data_path(), "/srv/books one");
