@@ -220,6 +220,9 @@ RTable group_report(const std::string& data_path, Books& books, const std::strin
     for (std::size_t i = 0; i < n; ++i) {
         try {
             read_member(books, list[i], [&](const Member&, Books& b) {
+                // The balance sheet values the stock on the day before the
+                // period and on its last day: both in one walk over the lines.
+                if (bs && b.company.books_from < from) reports::prefetch_stock(b, {add_days(from, -1), to});
                 take_lines(g, i, reports::pl_figures(b, bs ? "bs" : "pl", from, to));
             });
         } catch (const std::exception& e) {
