@@ -31,9 +31,14 @@ std::string list_title(const std::string& title, const std::string& group) {
 struct ShownSum {
     std::int64_t value = 0;
     bool too_large = false;
+    int sign = 0;  // the side it went beyond, once too large
     void add(std::int64_t v) {
-        if (!too_large && !add_checked(value, v)) too_large = true;
+        if (too_large || add_checked(value, v)) return;
+        too_large = true;
+        sign = v > 0 ? 1 : -1;
     }
+    // Above 0, below 0 or 0, also once too large.
+    int direction() const { return too_large ? sign : value > 0 ? 1 : value < 0 ? -1 : 0; }
 };
 
 inline constexpr const char* kTooLargeCell = "too large";
@@ -118,8 +123,9 @@ RTable parties_report(const std::string& data_path, Books& books, int date) {
             r.cells.push_back(balance_text(v));
             columns[i].add(v);
         }
-        const bool to_receive = n.net.too_large ? false : n.net.value > 0;
-        r.colours = std::string(" ") + (n.net.too_large ? ' ' : n.net.value > 0 ? 'g' : n.net.value < 0 ? 'r' : ' ');
+        const int dir = n.net.direction();
+        const bool to_receive = dir > 0;
+        r.colours = std::string(" ") + (dir > 0 ? 'g' : dir < 0 ? 'r' : ' ');
         s.rows.push_back(std::move(r));
         ShownSum& side = to_receive ? receive : pay;
         if (n.net.too_large)

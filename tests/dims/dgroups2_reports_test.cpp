@@ -405,3 +405,55 @@ TEST_F(Dgroups2Reports, PartyInAllBusinessesThroughTheDispatcher) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two businesses whose amounts each fit but whose sum leaves 64 bits: the
+// statements and summaries name the second in the notes and say their totals
+// are partial; the party list shows the sum it cannot hold as too large.
+TEST_F(Dgroups2Reports, ASumThatWouldOverflowIsNeverShownWrapped) {
+    const std::int64_t huge = 5'000'000'000'000'000'000LL;
+    for (const std::string& path : {g.folder.asha, g.folder.bharat}) dg2::Biz(path).ledger("Land", "Fixed Assets", huge);
+    g.open.load_masters();
+    sign_in();
+    const std::string named = std::string("Bharat Stores: ") + bgroup::kTotalTooLarge;
+    const RTable bs = bgroup::group_report(folder(), g.open, "bs", kFrom, kTo);
+    const RTable summary = bgroup::business_summary(folder(), g.open, kFrom, kTo);
+    struct Case {
+        const char* name;
+        const RTable* table;
+        std::string total;
+    };
+    const Case cases[] = {
+        {"group balance sheet", &bs, bs.sections[0].headers[1]},
+        {"business-wise summary", &summary, summary.sections[0].total.cells[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(std::find(c.table->notes.begin(), c.table->notes.end(), named), c.table->notes.end());
+        EXPECT_NE(c.total.find("partial"), std::string::npos) << c.total;
+    }
+    // What was added up is Asha's alone, and its column shows it.
+    const RRow* land = row_of(bs.sections[0], "Land");
+    ASSERT_NE(land, nullptr);
+    EXPECT_EQ(land->cells[1], land->cells[2]);
+    EXPECT_EQ(land->cells[3], "");
+    EXPECT_EQ(summary.sections[0].total.cells[4], summary.sections[0].rows[0].cells[4]);
+
+    for (const std::string& path : {g.folder.asha, g.folder.bharat}) {
+        dg2::Biz biz(path);
+        exec_sql(biz.b.db, "UPDATE ledgers SET opening=0 WHERE name='Land'");
+        biz.ledger("Big Buyer", "Sundry Debtors", huge);
+    }
+    g.open.load_masters();
+    const RTable parties = bgroup::parties_report(folder(), g.open, kTo);
+    const RSection& p = parties.sections[0];
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0].cells,
+              (std::vector<std::string>{"Big Buyer", "too large", bgroup::balance_text(huge), bgroup::balance_text(huge), ""}));
+    EXPECT_EQ(p.rows[0].colours, " g");
+    EXPECT_EQ(p.total.cells[1], "too large");
+    EXPECT_EQ(parties.notes.at(0).rfind("To receive (Dr): too large", 0), 0u) << parties.notes[0];
+}
+
+}  // namespace
