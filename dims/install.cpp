@@ -2,9 +2,12 @@
 // its own line here.
 #include "dims/install.h"
 
+#include "dims/group_home.h"
+
 namespace dims {
 
 void install() {
+    install_groups();
 }
 
 }  // namespace dims

@@ -63,6 +63,8 @@ void open_business_group_form(App& app);  // business groups: settings form
 // The GSTR-2B import dialog, set by the GST module when it installs itself;
 // import_gstr2b_dialog calls it once a company is open.
 std::function<void(App&)>& gstr2b_import_hook();
+// Set by the business groups: pushes the business group form.
+std::function<void(App&)>& business_group_form_hook();
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();
