@@ -141,8 +141,8 @@ void install_groups() {
     Joins& j = joins();
     j.group_gate = [](App& app) { return bgroup::make_group_gate(app); };
     j.bgroup_set_data_path = [](const std::string& path) { bgroup::set_data_path(path); };
-    j.bgroup_first_business = [](App&, const std::string& group) -> std::string {
-        const auto groups = bgroup::list_groups(bgroup::data_path());
+    j.bgroup_first_business = [](App& app, const std::string& group) -> std::string {
+        const auto groups = bgroup::list_groups(app.data_path);
         const auto it = groups.find(group);
         return it == groups.end() || it->second.empty() ? std::string() : it->second.front().db_path;
     };
