@@ -67,6 +67,10 @@ void ensure_intent_tables(Books& books) {
     db::exec_sql(books.db, kIntentTables);
 }
 
+bool holds_intents(Books& books) {
+    return db::query_int(books.db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='mb_intents'") > 0;
+}
+
 void arm_sharing(const std::string& data_folder, Books& books) {
     ensure_intent_tables(books);
     const int rc = sqlite3_create_function_v2(books.db.handle(), "mb_share_armed", 0, SQLITE_UTF8, &books,

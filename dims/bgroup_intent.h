@@ -31,6 +31,8 @@ void know_intent_tables();
 // and lets the company-file check know them.
 void ensure_intent_tables(Books& books);
 
+// Whether the file holds the table of intents (a company that was ever armed).
+bool holds_intents(Books& books);
 // Arms the open company's connection: the members owed copies (the other
 // businesses of its group now) and the triggers that write an intent per
 // member with every ledger or item the company saves. Saves made while

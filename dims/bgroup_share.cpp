@@ -116,11 +116,14 @@ int spend_intents(const std::string& data_folder, Books& books, const char* kind
                   const std::string& old_name, std::string* errors, const CopyInto& copy) {
     const std::vector<Member> group = members(data_folder, books);
     std::vector<Intent> pending = pending_intents(books, kind, master);
-    if (pending.empty()) {
-        std::vector<std::string> paths;
-        for (const Member& m : group)
-            if (!m.self) paths.push_back(m.path);
-        add_intents(books, kind, master, old_name, paths);
+    // A business that joined the group after the company was entered (or a
+    // save made while the connection was not armed) is owed the master too.
+    std::vector<std::string> unowed;
+    for (const Member& m : group)
+        if (!m.self && std::none_of(pending.begin(), pending.end(), [&](const Intent& i) { return i.member == m.path; }))
+            unowed.push_back(m.path);
+    if (!unowed.empty()) {
+        add_intents(books, kind, master, old_name, unowed);
         pending = pending_intents(books, kind, master);
     }
     // Member path -> its intents, oldest first; members in the order met.

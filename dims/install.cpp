@@ -2,11 +2,13 @@
 // its own line here.
 #include "dims/install.h"
 
+#include "dims/group_home.h"
 #include "dims/group_reports.h"
 
 namespace dims {
 
 void install() {
+    install_groups();
     bgroup::install_group_reports();
 }
 

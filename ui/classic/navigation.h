@@ -66,6 +66,8 @@ std::function<void(App&)>& gstr2b_import_hook();
 // The pick list of the party in all businesses, set by the business groups
 // when they install themselves; pick_party_all calls it once a company is open.
 std::function<void(App&)>& party_all_hook();
+// Set by the business groups: pushes the business group form.
+std::function<void(App&)>& business_group_form_hook();
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();
