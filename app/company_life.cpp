@@ -191,6 +191,7 @@ void App::enter_company() {
         }
     }
     books.load_masters();
+    bgroup_entered(*this);
     if (!group_name.empty()) {
         books.working_branch = 0;
         books.working_tender = 0;

@@ -117,18 +117,24 @@ bool modern_vkey(App& app, const Key& k) { return joins().modern_vkey && joins()
 
 // ---- Parts no module builds yet ---------------------------------------------------
 
-void bgroup_set_data_path(const std::string& data_dir) { (void)data_dir; }
+void bgroup_set_data_path(const std::string& data_dir) {
+    if (joins().bgroup_set_data_path) joins().bgroup_set_data_path(data_dir);
+}
 
 std::string bgroup_first_business(App& app, const std::string& group) {
-    (void)app, (void)group;
+    if (joins().bgroup_first_business) return joins().bgroup_first_business(app, group);
     throw std::runtime_error("Business groups are not available in this build yet");
 }
 
 void bgroup_share(App& app, bool item, std::int64_t id, const std::string& old_name) {
-    (void)id, (void)old_name;
+    if (joins().bgroup_share) return joins().bgroup_share(app, item, id, old_name);
     app.show_message(std::string(item ? "Common item: " : "Common party: ") +
                          "business groups are not available in this build yet",
                      true);
+}
+
+void bgroup_entered(App& app) {
+    if (joins().bgroup_entered) joins().bgroup_entered(app);
 }
 
 void upload_company(App& app) { missing(app, "Moving a company online"); }

@@ -93,6 +93,11 @@ struct Joins {
     // Modern mode.
     std::function<std::unique_ptr<Screen>(App&, const std::string&)> modern_screen;  // modern_screen
     std::function<bool(App&, const Key&)> modern_vkey;            // modern_vkey
+    // Business groups.
+    std::function<void(const std::string&)> bgroup_set_data_path;  // bgroup_set_data_path
+    std::function<std::string(App&, const std::string&)> bgroup_first_business;  // bgroup_first_business
+    std::function<void(App&, bool, std::int64_t, const std::string&)> bgroup_share;  // bgroup_share
+    std::function<void(App&)> bgroup_entered;                     // bgroup_entered
 };
 Joins& joins();
 
@@ -150,6 +155,9 @@ bool modern_vkey(App& app, const Key& k);
 void bgroup_set_data_path(const std::string& data_dir);
 std::string bgroup_first_business(App& app, const std::string& group);
 void bgroup_share(App& app, bool item, std::int64_t id, const std::string& old_name);
+// The open company was entered: its sharing is set up and what an earlier
+// session left unshared is finished.
+void bgroup_entered(App& app);
 // Online companies: moving the open company online; the Tally files export;
 // the Tally imports (live, into a new or the open company; XML files).
 void upload_company(App& app);

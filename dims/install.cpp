@@ -3,11 +3,15 @@
 #include "dims/install.h"
 
 #include "dims/places.h"
+#include "dims/group_home.h"
+#include "dims/group_reports.h"
 
 namespace dims {
 
 void install() {
     install_places();
+    install_groups();
+    bgroup::install_group_reports();
 }
 
 }  // namespace dims

@@ -193,8 +193,22 @@ void apply_group_settings(App& app, Books& books, const std::string& group, bool
         books.set_meta("mb_common_items", common_items ? "1" : "0");
         tx.commit();
     }
-    if (!trim(group).empty() && (common_parties || common_items))
+    if (trim(group).empty() || !(common_parties || common_items)) return;
+    if (!copy_common_masters_hook()) {
         app.show_message("Sharing parties and items across a business group is not available in this build yet");
+        return;
+    }
+    std::string errors;
+    const int copied = copy_common_masters_hook()(app, books, &errors);
+    books.load_masters();
+    if (copied == 0 && errors.empty()) return;
+    app.show_message(std::to_string(copied) + " common parties / items copied" + (errors.empty() ? "" : " - " + errors),
+                     !errors.empty());
+}
+
+std::function<int(App&, Books&, std::string*)>& copy_common_masters_hook() {
+    static std::function<int(App&, Books&, std::string*)> hook;
+    return hook;
 }
 
 void company_form_changed(FormEditor& form, const std::string& key) {

@@ -30,6 +30,11 @@ std::vector<Opt> group_choices(const std::string& data_folder);
 // Writes the business-group settings of a company (meta mb_group,
 // mb_common_parties, mb_common_items) in one savepoint. A group text of the
 // single byte 0x01 leaves them untouched.
+// When the company is in a group and shares parties or items, the group's
+// common masters are then copied (copy_common_masters_hook) and the result shown.
 void apply_group_settings(App& app, Books& books, const std::string& group, bool common_parties, bool common_items);
+// Set by the business groups: copies the common masters among the businesses
+// of the company's group; returns how many were copied, errors in the text.
+std::function<int(App&, Books&, std::string*)>& copy_common_masters_hook();
 
 }  // namespace classic

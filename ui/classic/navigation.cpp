@@ -147,11 +147,25 @@ void import_gstr2b_dialog(App& app) {
     else
         not_available(app, "GSTR-2B import");
 }
+std::function<void(App&)>& party_all_hook() {
+    static std::function<void(App&)> hook;
+    return hook;
+}
 void pick_party_all(App& app) {
-    if (require_company(app)) not_available(app, "Party in all Businesses");
+    if (!require_company(app)) return;
+    if (party_all_hook())
+        party_all_hook()(app);
+    else
+        not_available(app, "Party in all Businesses");
+}
+std::function<void(App&)>& business_group_form_hook() {
+    static std::function<void(App&)> hook;
+    return hook;
 }
 void open_business_group_form(App& app) {
-    if (require_company(app)) not_available(app, "Business group settings");
+    if (!require_company(app)) return;
+    if (business_group_form_hook()) return business_group_form_hook()(app);
+    not_available(app, "Business group settings");
 }
 
 // ---- hooks of the shell ------------------------------------------------------------------

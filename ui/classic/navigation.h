@@ -57,7 +57,7 @@ std::vector<Opt> master_list(App& app, const std::string& kind);
 void open_dims_tally(App& app);           // branches and tenders menu (through the hook below)
 void open_salary_menu(App& app);          // payroll
 void import_gstr2b_dialog(App& app);      // GST returns: GSTR-2B import (through the hook below)
-void pick_party_all(App& app);            // business groups: party in all businesses
+void pick_party_all(App& app);            // business groups: party in all businesses (through the hook below)
 void open_business_group_form(App& app);  // business groups: settings form
 
 // The GSTR-2B import dialog, set by the GST module when it installs itself;
@@ -66,6 +66,11 @@ std::function<void(App&)>& gstr2b_import_hook();
 // The "Branches & Tenders" menu, set by the branches module (empty: "...
 // is not available in this build yet").
 std::function<void(App&)>& dims_tally_hook();
+// The pick list of the party in all businesses, set by the business groups
+// when they install themselves; pick_party_all calls it once a company is open.
+std::function<void(App&)>& party_all_hook();
+// Set by the business groups: pushes the business group form.
+std::function<void(App&)>& business_group_form_hook();
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();

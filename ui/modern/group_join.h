@@ -25,8 +25,9 @@ struct BusinessFigures {
 
 struct GroupHooks {
     // Data folder, the open books, from, to: every business of the group
-    // (the open one first, then the others in folder order), then the row
-    // "Total (all businesses)". Passes on the errors of the businesses.
+    // read (the open one first, then the others in folder order), then the
+    // row "Total (all businesses)". A business that could not be read is left
+    // out, and the total row's name says it is partial and names it.
     std::function<std::vector<BusinessFigures>(const std::string&, Books&, int, int)> business_figures;
 };
 GroupHooks& group_hooks();

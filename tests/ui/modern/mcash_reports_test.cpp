@@ -152,14 +152,13 @@ TEST_F(ReportsScreen, ImportGstr2bNeedsTheImportRight) {
     }
 }
 
-// "Party in all Businesses" goes to the business groups' chooser, which
-// waits for that part of the program and says so.
+// "Party in all Businesses" goes to the business groups' chooser of the
+// company's parties, which says so when there are none.
 TEST_F(ReportsScreen, PartyInAllBusinessesWaitsForBusinessGroups) {
     show<mui::Reports>("reports");
     for (int i = 0; i < 6; ++i) h.wheel(-120);
     ASSERT_TRUE(click_text("Party in all Businesses"));
-    EXPECT_NE(h.status().find("Party in all Businesses is not available in this build yet"), std::string::npos)
-        << h.status();
+    EXPECT_EQ(h.status(), "No parties yet");
 }
 
 // Painting the list reads nothing from the books.
