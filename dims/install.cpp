@@ -3,11 +3,13 @@
 #include "dims/install.h"
 
 #include "dims/places.h"
+#include "dims/tender.h"
 
 namespace dims {
 
 void install() {
     install_places();
+    install_tenders();
 }
 
 }  // namespace dims
