@@ -7,6 +7,8 @@
 
 #include "books/books.h"
 #include "foundation/numbers.h"
+#include "dims/classic_screens.h"
+#include "dims/transfer.h"
 #include "ui/modern/move_join.h"
 
 namespace dims {
@@ -107,6 +109,8 @@ std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_i
 
 void install_places() {
     voucher_deleted_hook() = delete_transfer_rest;
+    install_transfers();
+    install_classic_screens();
 }
 
 }  // namespace dims

@@ -51,7 +51,8 @@ std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_i
 
 // Sets this area's hooks: the books' voucher delete (deleting any voucher of
 // a transfer deletes the rest of it and every link row, inside the delete's
-// savepoint).
+// savepoint), the Modern move forms' transfers and the classic "Branches &
+// Tenders" menu.
 void install_places();
 
 }  // namespace dims

@@ -122,8 +122,16 @@ void not_available(App& app, const std::string& what) {
 }
 }  // namespace
 
+std::function<void(App&)>& dims_tally_hook() {
+    static std::function<void(App&)> hook;
+    return hook;
+}
 void open_dims_tally(App& app) {
-    if (require_company(app)) not_available(app, "Branches and tenders");
+    if (!require_company(app)) return;
+    if (dims_tally_hook())
+        dims_tally_hook()(app);
+    else
+        not_available(app, "Branches and tenders");
 }
 void open_salary_menu(App& app) {
     if (require_company(app)) not_available(app, "Payroll");

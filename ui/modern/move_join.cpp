@@ -1,6 +1,7 @@
 // The join between the Modern move forms and the transfers of the branches
-// module: both transfers refuse until that module is built; the text of a
-// place is worked out here from the books' branches and tenders.
+// module: both transfers go through the hooks that module sets (and refuse
+// without them); the text of a place is worked out here from the books'
+// branches and tenders.
 #include "ui/modern/move_join.h"
 
 #include <stdexcept>
@@ -9,12 +10,26 @@
 
 namespace mui {
 
-TransferResult money_transfer(Books&, const MoneyMove&) {
-    throw std::runtime_error("Money transfer between places is not available in this build yet");
+std::function<TransferResult(Books&, const MoneyMove&)>& money_transfer_hook() {
+    static std::function<TransferResult(Books&, const MoneyMove&)> hook;
+    return hook;
 }
 
-TransferResult goods_transfer(Books&, const GoodsMove&) {
-    throw std::runtime_error("Goods transfer between places is not available in this build yet");
+std::function<TransferResult(Books&, const GoodsMove&)>& goods_transfer_hook() {
+    static std::function<TransferResult(Books&, const GoodsMove&)> hook;
+    return hook;
+}
+
+TransferResult money_transfer(Books& books, const MoneyMove& move) {
+    if (!money_transfer_hook())
+        throw std::runtime_error("Money transfer between places is not available in this build yet");
+    return money_transfer_hook()(books, move);
+}
+
+TransferResult goods_transfer(Books& books, const GoodsMove& move) {
+    if (!goods_transfer_hook())
+        throw std::runtime_error("Goods transfer between places is not available in this build yet");
+    return goods_transfer_hook()(books, move);
 }
 
 std::string place_name(const Books& books, std::int64_t branch, std::int64_t tender) {

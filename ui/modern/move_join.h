@@ -2,9 +2,10 @@
 // The moves of money and goods between places (head office, branches,
 // tenders) that the Modern move forms hand their requests to, the text of a
 // place, and the records they exchange. The transfers themselves belong to
-// the branches module, which is not in this build yet: until it fills them
-// they refuse with a plain message and store nothing.
+// the branches module, which sets the hooks below; without them they refuse
+// with a plain message and store nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,15 @@ struct TransferResult {
     std::int64_t amount = 0;
 };
 
-// Saves a money move. Throws "Money transfer between places is not available
-// in this build yet" while the branches module is not built.
+// Saves a money move through its hook. Without one throws "Money transfer
+// between places is not available in this build yet".
 TransferResult money_transfer(Books& books, const MoneyMove& move);
-// Saves a goods move. Throws "Goods transfer between places is not available
-// in this build yet" while the branches module is not built.
+// Saves a goods move through its hook. Without one throws "Goods transfer
+// between places is not available in this build yet".
 TransferResult goods_transfer(Books& books, const GoodsMove& move);
+// The transfers themselves, set by the branches module.
+std::function<TransferResult(Books&, const MoneyMove&)>& money_transfer_hook();
+std::function<TransferResult(Books&, const GoodsMove&)>& goods_transfer_hook();
 
 // "Head Office" or the branch's name (an id that names no branch counts as
 // head office), then, with a tender, " / " and the tender's name ("Head
