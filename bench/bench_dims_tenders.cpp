@@ -10,6 +10,7 @@
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
+#include "books/sync_log.h"
 #include "dims/tender.h"
 #include "reports/report.h"
 
@@ -35,6 +36,7 @@ const std::string& tender_company() {
         Books b;
         b.open_company(p);
         if (b.dims_of_kind("Tender").empty()) {
+            set_sync_applying(b, true);
             exec_sql(b.db, "BEGIN");
             {
                 db::Statement ins(b.db, "INSERT INTO dims(dkind,name,status,value) VALUES('Tender',?,'Running',?)");
@@ -43,8 +45,12 @@ const std::string& tender_company() {
                     ins.run();
                 }
             }
-            exec_sql(b.db, "UPDATE vouchers SET tender=(SELECT MIN(id) FROM dims)+(id % 200)");
+            const std::int64_t first = db::query_int(b.db, "SELECT MIN(id) FROM dims");
+            db::Statement tag(b.db, "UPDATE vouchers SET tender=?+(id % 200)");
+            tag.bind_int(first);
+            tag.run();
             exec_sql(b.db, "COMMIT");
+            set_sync_applying(b, false);
             b.load_masters();
             const std::int64_t cash = b.ledger_by_name("Cash")->id;
             for (const Dim& d : b.dims_of_kind("Tender")) {

@@ -53,6 +53,39 @@ void close_form(App& app, Screen* form) {
         app.remove_screen(form);
 }
 
+// What a posting form hands its voucher maker: the books, the typed values
+// and the date and amount read strictly from them.
+struct Posting {
+    Books& books;
+    std::map<std::string, std::string>& values;
+    int date() const {
+        const int d = date_field(values["date"], books.working_date);
+        require(d != 0, "Enter the date");
+        return d;
+    }
+    std::int64_t amount() const { return amount_field(values["amt"]); }
+};
+
+// The date and narration fields that end both posting forms.
+void add_date_and_note(FormEditor& f) {
+    add_field(f.fields, "date", "Date", classic::kDate, 0);
+    add_field(f.fields, "note", "Narration", classic::kText, 0).width = 400;
+}
+
+// The accept action of a posting form: the right and the tender's place
+// first, then `post` (it reads the values, saves and returns the message);
+// the form closes and the message shows.
+std::function<void(FormEditor&)> posting_accept(App* a, std::int64_t tender,
+                                                std::function<std::string(const Posting&)> post) {
+    return [a, tender, post](FormEditor& form) {
+        a->require_right("enter_vouchers");
+        require_tender_in_place(*a, tender);
+        const std::string message = post(Posting{a->books, form.values});
+        close_form(*a, &form);
+        a->show_message(message);
+    };
+}
+
 void open_report(App& app, const std::string& key, std::int64_t id) {
     reports::RQuery q;
     q.key = key;
@@ -287,27 +320,19 @@ std::unique_ptr<FormEditor> partner_money_form(App& app, std::int64_t tender) {
             return ledgers_under(a->books, {"Indirect Expenses", "Direct Expenses", "Purchase Accounts"});
         return ledgers_under(a->books, {"Cash-in-Hand", "Bank Accounts"});
     };
-    add_field(f->fields, "date", "Date", classic::kDate, 0);
-    add_field(f->fields, "note", "Narration", classic::kText, 0).width = 400;
-    f->on_accept = [a, tender](FormEditor& form) {
-        a->require_right("enter_vouchers");
-        require_tender_in_place(*a, tender);
-        Books& bk = a->books;
-        auto& v = form.values;
-        const std::int64_t partner = ledger_of(bk, v["partner"], "Choose the partner");
-        const std::int64_t account = ledger_of(bk, v["acct"], "Choose the account");
-        const std::string& kind = v["kind"];
+    add_date_and_note(*f);
+    f->on_accept = posting_accept(a, tender, [tender](const Posting& p) {
+        const std::int64_t partner = ledger_of(p.books, p.values["partner"], "Choose the partner");
+        const std::int64_t account = ledger_of(p.books, p.values["acct"], "Choose the account");
+        const std::string& kind = p.values["kind"];
         const char* engine = kind.rfind("Capital", 0) == 0    ? "capital"
                              : kind.rfind("Drawings", 0) == 0 ? "drawing"
                                                               : "expense";
-        const int date = date_field(v["date"], bk.working_date);
-        require(date != 0, "Enter the date");
-        const std::int64_t amount = amount_field(v["amt"]);
-        partner_money(bk, tender, partner, engine, amount, account, date, v["note"]);
-        const std::string message = "Saved: " + kind + " - " + bk.ledger_name(partner);
-        close_form(*a, &form);
-        a->show_message(message);
-    };
+        const int date = p.date();
+        const std::int64_t amount = p.amount();
+        partner_money(p.books, tender, partner, engine, amount, account, date, p.values["note"]);
+        return "Saved: " + kind + " - " + p.books.ledger_name(partner);
+    });
     return f;
 }
 
@@ -329,28 +354,20 @@ std::unique_ptr<FormEditor> deposit_form(App& app, std::int64_t tender) {
     add_field(f->fields, "acct", "Cash / bank (retention: the client)", classic::kList, 0).list = [a] {
         return ledgers_under(a->books, {"Cash-in-Hand", "Bank Accounts", "Sundry Debtors", "Sundry Creditors"});
     };
-    add_field(f->fields, "date", "Date", classic::kDate, 0);
-    add_field(f->fields, "note", "Narration", classic::kText, 0).width = 400;
-    f->on_accept = [a, tender](FormEditor& form) {
-        a->require_right("enter_vouchers");
-        require_tender_in_place(*a, tender);
-        Books& bk = a->books;
-        auto& v = form.values;
-        const std::int64_t account = ledger_of(bk, v["acct"], "Choose the account");
-        const std::string& kind = v["kind"];
+    add_date_and_note(*f);
+    f->on_accept = posting_accept(a, tender, [tender](const Posting& p) {
+        const std::int64_t account = ledger_of(p.books, p.values["acct"], "Choose the account");
+        const std::string& kind = p.values["kind"];
         const char* engine = kind.rfind("Deposit / EMD", 0) == 0    ? "deposit given"
                              : kind == "Deposit refunded"           ? "deposit refunded"
                              : kind == "Deposit forfeited"          ? "deposit forfeited"
                              : kind.rfind("Retention kept", 0) == 0 ? "retention"
                                                                     : "retention released";
-        const int date = date_field(v["date"], bk.working_date);
-        require(date != 0, "Enter the date");
-        const std::int64_t amount = amount_field(v["amt"]);
-        deposit_entry(bk, tender, engine, amount, account, date, v["note"]);
-        const std::string message = "Saved: " + kind;
-        close_form(*a, &form);
-        a->show_message(message);
-    };
+        const int date = p.date();
+        const std::int64_t amount = p.amount();
+        deposit_entry(p.books, tender, engine, amount, account, date, p.values["note"]);
+        return "Saved: " + kind;
+    });
     return f;
 }
 
