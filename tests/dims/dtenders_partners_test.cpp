@@ -176,13 +176,22 @@ TEST_F(TenderPartnersTest, NewPartnerTakesOnlyATenderPartnersLedger) {
 }
 
 TEST_F(TenderPartnersTest, SavingNeedsTheRightToManageMasters) {
+    // The ledgers exist already: a change of shares alone saves no master,
+    // and must still be refused.
+    Partners ps = give(road, {partner("Asha", 50, 50), partner("Bala", 50, 50)});
+    const std::string stored = meta("tp." + std::to_string(road));
     b.rights_check = [](const std::string& right) {
         if (right == "manage_masters") throw std::runtime_error("Masters are closed to you");
     };
-    Partners ps = {partner("Asha", 100, 100)};
+    ps[0].profit_pct = 70;
+    ps[1].profit_pct = 30;
     EXPECT_EQ(error_of([&] { dims::save_partners(b, road, ps); }), "Masters are closed to you");
+    Partners fresh = {partner("Chetan", 100, 100)};
+    EXPECT_EQ(error_of([&] { dims::save_partners(b, road, fresh); }), "Masters are closed to you");
     EXPECT_EQ(error_of([&] { dims::set_tender_basis(b, road, "GST as cost"); }), "Masters are closed to you");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'tp.%'"), 0);
+    b.rights_check = nullptr;
+    EXPECT_EQ(meta("tp." + std::to_string(road)), stored);
+    EXPECT_EQ(meta("tp.basis." + std::to_string(road)), "");
 }
 
 TEST_F(TenderPartnersTest, RolledBackSaveLeavesNoMasterInMemory) {
