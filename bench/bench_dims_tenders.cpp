@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
+#include "books/ledger_month.h"
 #include "books/sync_log.h"
 #include "dims/tender.h"
 #include "reports/report.h"
@@ -45,10 +47,24 @@ const std::string& tender_company() {
                     ins.run();
                 }
             }
-            const std::int64_t first = db::query_int(b.db, "SELECT MIN(id) FROM dims");
-            db::Statement tag(b.db, "UPDATE vouchers SET tender=?+(id % 200)");
-            tag.bind_int(first);
-            tag.run();
+            // Tagging every voucher row by row through the monthly summary's
+            // triggers takes longer than the work limit: the summary is made
+            // afresh from the tagged vouchers instead.
+            std::vector<std::string> triggers;
+            {
+                db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'lm\\_%' "
+                                       "ESCAPE '\\'");
+                while (st.step()) triggers.push_back(db::column_text(st, 0));
+            }
+            for (const std::string& t : triggers) exec_sql(b.db, "DROP TRIGGER \"" + t + "\"");
+            exec_sql(b.db, "DROP TABLE IF EXISTS ledger_month");
+            {
+                const std::int64_t first = db::query_int(b.db, "SELECT MIN(id) FROM dims");
+                db::Statement tag(b.db, "UPDATE vouchers SET tender=?+(id % 200)");
+                tag.bind_int(first);
+                tag.run();
+            }
+            ensure_ledger_month(b);
             exec_sql(b.db, "COMMIT");
             set_sync_applying(b, false);
             b.load_masters();
