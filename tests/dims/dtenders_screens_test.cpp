@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -17,6 +18,7 @@
 #include "foundation/db.h"
 #include "dims/classic_tender.h"
 #include "dims/tender.h"
+#include "tests/books/master_fixture.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/grid_popup.h"
@@ -93,12 +95,7 @@ protected:
     std::int64_t vouchers() { return db::query_int(books().db, "SELECT COUNT(*) FROM vouchers"); }
     template <class F>
     static std::string error_of(F&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
+        return mt::NewCompany::error_of(std::forward<F>(f));
     }
 };
 
