@@ -288,3 +288,34 @@ TEST_F(TenderPostingTest, JournalAndMarkCommitTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TenderFiguresTest, ReportKeysReachTheBuilders) {
+    sell(road, 20260510, 100000000);
+    const std::int64_t other = tender("Other Site");
+    sell(other, 20260510, 500);
+    give(road, {partner("Asha", 100, 100)});
+    reports::RQuery q;
+    q.key = "tpstmt";
+    q.id = road;
+    q.from = kFrom;
+    q.to = kTo;
+    q.tender = other;  // a place filter of the request changes nothing
+    reports::RTable t = reports::run_report(b, q);
+    EXPECT_EQ(t.title, "Partner Statement: Road Work");
+    ASSERT_EQ(t.sections.size(), 2u);
+    EXPECT_EQ(t.sections[0].rows[0].cells[1], "10,00,000.00");
+    EXPECT_EQ(t.key, "tpstmt");
+    EXPECT_EQ(t.id, road);
+    q = reports::RQuery();
+    q.key = "tenderreg";
+    q.from = kFrom;
+    q.to = kTo;
+    t = reports::run_report(b, q);
+    EXPECT_EQ(t.title, "Tender Register");
+    ASSERT_EQ(t.sections.size(), 1u);
+    EXPECT_EQ(t.sections[0].rows.size(), 2u);
+}
+
+}  // namespace
