@@ -5,6 +5,7 @@
 #include "dims/places.h"
 #include "dims/group_home.h"
 #include "dims/group_reports.h"
+#include "dims/tender.h"
 
 namespace dims {
 
@@ -12,6 +13,7 @@ void install() {
     install_places();
     install_groups();
     bgroup::install_group_reports();
+    install_tenders();
 }
 
 }  // namespace dims

@@ -330,7 +330,7 @@ TEST_F(DimsListTest, LinkRowGuardsAndOpeners) {
     EXPECT_EQ(h.top<DimOpenForm>()->kind, "Tender");
     h.app().pop();
     ASSERT_TRUE(click_text("Tender partners & deposits"));
-    EXPECT_EQ(h.status(), "Tender partners and deposits is not available in this build yet");
+    EXPECT_EQ(h.top_title(), "Tenders: partners and deposits");
 }
 
 class DimsEmptyListTest : public DimsApp {};

@@ -1,0 +1,112 @@
+// bench-links: dims
+// The Tender Register against the Tender-wise Summary it is built on, over a
+// company of 200 tenders and 200,000 sales and purchases spread over them,
+// every tender with a security deposit and retention of its own: the register
+// should take at most 1.2 times the summary. Each run starts from cold
+// figures (the remembered period figures are forgotten first).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_folder.h"
+#include "books/books.h"
+#include "books/ledger_month.h"
+#include "books/sync_log.h"
+#include "dims/tender.h"
+#include "reports/report.h"
+
+namespace {
+
+constexpr int kTenders = 200;
+constexpr int kVouchers = 200000;
+
+bench::Scratch& scratch() {
+    static bench::Scratch folder("kp_bench_tenders_");
+    return folder;
+}
+
+std::string make_tender_company(const std::string& folder) {
+    return bench::new_company(scratch(), folder, bench::kBigMasters);
+}
+
+// The company, made once per run (or kept under KP_BENCH_DIR).
+const std::string& tender_company() {
+    static const std::string path = [] {
+        const std::string p =
+            bench::many_vouchers_company(scratch(), "tenders", make_tender_company, 10000, 400, kVouchers, 1);
+        Books b;
+        b.open_company(p);
+        if (b.dims_of_kind("Tender").empty()) {
+            set_sync_applying(b, true);
+            exec_sql(b.db, "BEGIN");
+            {
+                db::Statement ins(b.db, "INSERT INTO dims(dkind,name,status,value) VALUES('Tender',?,'Running',?)");
+                for (int i = 0; i < kTenders; ++i) {
+                    ins.bind_text("Tender " + std::to_string(i)).bind_int(100000000 + 37LL * i * 1000000);
+                    ins.run();
+                }
+            }
+            // Tagging every voucher row by row through the monthly summary's
+            // triggers takes longer than the work limit: the summary is made
+            // afresh from the tagged vouchers instead.
+            std::vector<std::string> triggers;
+            {
+                db::Statement st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'lm\\_%' "
+                                       "ESCAPE '\\'");
+                while (st.step()) triggers.push_back(db::column_text(st, 0));
+            }
+            for (const std::string& t : triggers) exec_sql(b.db, "DROP TRIGGER \"" + t + "\"");
+            exec_sql(b.db, "DROP TABLE IF EXISTS ledger_month");
+            {
+                const std::int64_t first = db::query_int(b.db, "SELECT MIN(id) FROM dims");
+                db::Statement tag(b.db, "UPDATE vouchers SET tender=?+(id % 200)");
+                tag.bind_int(first);
+                tag.run();
+            }
+            ensure_ledger_month(b);
+            exec_sql(b.db, "COMMIT");
+            set_sync_applying(b, false);
+            b.load_masters();
+            const std::int64_t cash = b.ledger_by_name("Cash")->id;
+            for (const Dim& d : b.dims_of_kind("Tender")) {
+                dims::deposit_entry(b, d.id, "deposit given", 500000, cash, 20260410, "");
+                dims::deposit_entry(b, d.id, "retention", 200000, b.ledger_by_name("Ledger 7")->id, 20260420, "");
+            }
+            exec_sql(b.db, "ANALYZE");
+        }
+        return p;
+    }();
+    return path;
+}
+
+void run(benchmark::State& state, const char* key, const char* sub) {
+    Books b;
+    b.open_company(tender_company());
+    reports::RQuery q;
+    q.key = key;
+    q.sub = sub;
+    q.from = 20260401;
+    q.to = 20270331;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        reports::forget_figures();
+        const reports::RTable t = reports::run_report(b, q);
+        rows = t.sections.empty() ? 0 : t.sections[0].rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_TenderwiseSummary(benchmark::State& state) { run(state, "dimsum", "Tender"); }
+void BM_TenderRegister(benchmark::State& state) {
+    dims::install_tenders();
+    run(state, "tenderreg", "");
+}
+
+BENCHMARK(BM_TenderwiseSummary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TenderRegister)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
