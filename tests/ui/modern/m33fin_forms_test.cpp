@@ -1,12 +1,18 @@
 // Faults of the Modern document forms found on the key-and-mouse road: a
 // party's open bills in the Payment-In table (each one drawn and reached by
-// the keys, so a single bill can be settled with Enter).
+// the keys, so a single bill can be settled with Enter); and the party pick
+// list kept between forms until the books change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "books/company_create.h"
+#include "foundation/db.h"
 #include "platform/keys.h"
 #include "tests/ui/modern/mmoney_fixture.h"
+#include "ui/modern/doc_pieces.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/money_form.h"
 
@@ -53,6 +59,51 @@ TEST_F(BillTable, EveryOpenBillIsDrawnAndTakenWithEnter) {
         }
         h.app().pop();
     }
+}
+
+using KeptParties = mmoney_test::MoneyBooks;
+
+// "label | hint" of the option of that label; "none" when it is not offered.
+std::string offered(const std::vector<mui::Option>& options, const std::string& label) {
+    const auto it = std::find_if(options.begin(), options.end(), [&](const mui::Option& o) { return o.label == label; });
+    return it == options.end() ? "none" : it->label + " | " + it->hint;
+}
+
+TEST_F(KeptParties, ThePartyListIsReadAgainOnlyWhenTheBooksChange) {
+    App& a = h.app();
+    const std::vector<mui::Option> first = mui::party_options(&a);
+    EXPECT_EQ(offered(first, "Ravi Stores"), "Ravi Stores | 9822012345   ");
+    {
+        // Asked again with nothing changed: the same list, no statement.
+        modern_test::StatementCount statements(books().db.handle());
+        const std::vector<mui::Option> again = mui::party_options(&a);
+        EXPECT_EQ(statements.count(), 0);
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].label, first[i].label);
+            EXPECT_EQ(again[i].hint, first[i].hint);
+            EXPECT_EQ(again[i].keys, first[i].keys);
+            EXPECT_EQ(again[i].id, first[i].id);
+        }
+    }
+    // A bill moves the balance the hint shows.
+    bill(ravi, "S-1", 123400);
+    EXPECT_EQ(offered(mui::party_options(&a), "Ravi Stores"), "Ravi Stores | 9822012345   " +
+                                                                  mui::money_text(123400) + " Dr");
+    // A party saved and then rolled back is offered only while it exists.
+    {
+        db::Transaction tx(books().db);
+        party("Passing Traders", false);
+        EXPECT_NE(offered(mui::party_options(&a), "Passing Traders"), "none");
+    }
+    books().load_masters();
+    EXPECT_EQ(offered(mui::party_options(&a), "Passing Traders"), "none");
+    // Another company in the same window offers its own parties.
+    CompanyInfo info;
+    info.name = "Second Test Traders";
+    info.fy_from = info.books_from = 20260401;
+    books().open_company(new_company(a.data_path, info, 0));
+    EXPECT_EQ(offered(mui::party_options(&a), "Ravi Stores"), "none");
 }
 
 }  // namespace
