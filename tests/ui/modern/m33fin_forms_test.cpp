@@ -1,16 +1,20 @@
 // Faults of the Modern document forms found on the key-and-mouse road: a
 // party's open bills in the Payment-In table (each one drawn and reached by
-// the keys, so a single bill can be settled with Enter); and the party pick
-// list kept between forms until the books change.
+// the keys, so a single bill can be settled with Enter); a payment line's
+// reference in a small window (a box that shows what is typed in it); and
+// the party pick list kept between forms until the books change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "books/company_create.h"
 #include "foundation/db.h"
 #include "platform/keys.h"
+#include "quick/masters.h"
+#include "tests/ui/modern/mdoc_fixture.h"
 #include "tests/ui/modern/mmoney_fixture.h"
 #include "ui/modern/doc_pieces.h"
 #include "ui/modern/hooks.h"
@@ -58,6 +62,44 @@ TEST_F(BillTable, EveryOpenBillIsDrawnAndTakenWithEnter) {
             EXPECT_EQ(focused_field(*f), first + std::to_string(i));
         }
         h.app().pop();
+    }
+}
+
+using SmallWindowLines = mdoc_test::DocForms;
+
+TEST_F(SmallWindowLines, APaymentReferenceIsWideEnoughToTypeIn) {
+    quick::Bank bank;
+    bank.name = "HDFC Current";
+    quick::save_bank(books(), bank);
+    // The script's 1024 x 768 window and the 1280 x 800 one of the pictures.
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(width);
+        h.platform().resize(width, height);
+        h.pump();
+        mui::DocForm& f = open();
+        sale_line();
+        put(pay_key("pm", 0), "Bank Transfer");
+        h.repaint();
+        const mui::Field* ref = f.kit.find(pay_key("pr", 0));
+        const mui::Field* amount = f.kit.find(pay_key("pa", 0));
+        ASSERT_TRUE(ref && amount);
+        EXPECT_TRUE(ref->shown);
+        EXPECT_GE(ref->box[2] - ref->box[0], 40);
+        // It overlaps neither the account nor the amount.
+        const mui::Field* account = f.kit.find(pay_key("pl", 0));
+        for (const mui::Field* other : {account, amount}) {
+            const bool apart = ref->box[2] <= other->box[0] || other->box[2] <= ref->box[0] ||
+                               ref->box[3] <= other->box[1] || other->box[3] <= ref->box[1];
+            EXPECT_TRUE(apart) << other->key;
+        }
+        // What is typed there is what is saved with the payment.
+        put(pay_key("pr", 0), "UTR 4411");
+        put(pay_key("pa", 0), "50");
+        h.ctrl('A');
+        ASSERT_FALSE(form()) << f.kit.error;
+        EXPECT_EQ(db::query_int(books().db, "SELECT COUNT(*) FROM meta WHERE k LIKE 'qpl.%' AND v='Bank Transfer|UTR 4411'"),
+                  1);
+        db::exec_sql(books().db, "DELETE FROM meta WHERE k LIKE 'qpl.%'");
     }
 }
 
