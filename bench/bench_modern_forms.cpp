@@ -4,10 +4,17 @@
 // file is never written): a 100-line sale invoice
 // painted (worst of 100 frames, the statements they ran), recalculated after
 // a quantity is committed (worst of 100), its party list opened (the party
-// list read once) and filtered key by key (worst of 100, statements), and a
-// 10-line invoice with two payments saved (worst of 20). Aims: frames and
-// recalculations under 8 ms, no statement in frames and filtering, opening
-// under 150 ms, a save under 30 ms. Not a timed test: run it by hand.
+// list read once) and filtered key by key (worst of 100, statements), a new
+// Payment-In without a party opened (its party list open on the first
+// frame; the first time and again), and a 10-line invoice with two payments
+// saved (worst and median of 20) in a copy of the million-voucher company
+// (KP_BENCH_BIG_DIR's "reports-big", else the parties' copy), with the
+// statements that took longest in the slowest saves. Aims: frames and
+// recalculations under 8 ms, no statement in frames and filtering, the list
+// and the Payment-In opening under 150 and 100 ms, a save under 30 ms. Not
+// a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame and
+// save and the Payment-In's parts; KP_BENCH_SQL=FILE writes the statements of
+// the first two saves, with their times, to FILE.0 and FILE.1).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -28,7 +35,12 @@
 #include "quick/install.h"
 #include "quick/doc.h"
 #include "quick/items.h"
+#include "quick/lists.h"
+#include "bench/modern_bench.h"
+#include "foundation/db.h"
 #include "ui/modern/doc_form.h"
+#include "ui/modern/doc_pieces.h"
+#include "ui/modern/money_form.h"
 
 namespace {
 
@@ -37,6 +49,43 @@ constexpr int kW = 1280, kH = 800;
 int statements = 0;
 int count_statement(unsigned, void*, void*, void*) {
     ++statements;
+    return 0;
+}
+
+// Each statement's time (SQLITE_TRACE_PROFILE) with its text, for the
+// saves: what a slow save spent its time on.
+struct Timed {
+    double ms;
+    std::string sql;
+};
+std::vector<Timed> timed;
+
+// The WAL's size after each commit and the checkpoints that commits run:
+// the hook does what SQLite's own automatic checkpoint does (a passive
+// checkpoint once the WAL holds 1,000 pages), timing it.
+struct WalWatch {
+    int frames = 0, checkpoints = 0;
+    double checkpoint_ms = 0;
+};
+WalWatch wal;
+int watch_wal(void*, sqlite3* db, const char* name, int frames) {
+    wal.frames = frames;
+    if (frames >= 1000) {
+        const auto t0 = bench::Clock::now();
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        wal.checkpoint_ms += bench::ms_since(t0);
+        ++wal.checkpoints;
+    }
+    return SQLITE_OK;
+}
+int time_statement(unsigned kind, void*, void* stmt, void* ns) {
+    if (kind == SQLITE_TRACE_STMT) {
+        ++statements;
+        return 0;
+    }
+    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    timed.push_back({static_cast<double>(*static_cast<sqlite3_int64*>(ns)) / 1e6, text ? text : ""});
+    sqlite3_free(text);
     return 0;
 }
 
@@ -57,15 +106,21 @@ FormsScratch& forms_scratch() {
     return s;
 }
 
-// The kept company of 50,000 parties (made by bench_modern_paint) copied to
-// a scratch file.
-std::string company_copy() {
+// A kept company copied to a scratch folder of its own: the file named in
+// KP_BENCH_DIR/parties50k/path.txt (made by bench_modern_paint), or with
+// `big` the million-voucher company KP_BENCH_BIG_DIR/reports-big/books.db
+// (made by bench_reports; empty when there is none).
+std::string company_copy(bool big) {
     std::string kept;
-    if (const char* d = std::getenv("KP_BENCH_DIR"); d && *d) {
+    if (big) {
+        if (const char* d = std::getenv("KP_BENCH_BIG_DIR"); d && *d)
+            kept = (std::filesystem::path(d) / "reports-big" / "books.db").string();
+        if (kept.empty() || !std::filesystem::exists(kept)) return {};
+    } else if (const char* d = std::getenv("KP_BENCH_DIR"); d && *d) {
         std::ifstream in(std::filesystem::path(d) / "parties50k" / "path.txt");
         std::getline(in, kept);
     }
-    const std::filesystem::path folder = forms_scratch().path / "mforms-copy";
+    const std::filesystem::path folder = forms_scratch().path / (big ? "big-copy" : "mforms-copy");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     if (kept.empty() || !std::filesystem::exists(kept)) {
@@ -83,13 +138,19 @@ struct FormBench {
     plat::Canvas canvas{kW, kH};
     const plat::Rect rc{0, 52, kW - kSidebarWidth, kH};
 
-    explicit FormBench(const std::string& path) {
-        app.books.open_company(path);
-        app.company_open = true;
-        app.classic_mode = false;
-        app.today = app.books.working_date = 20260614;
-        app.content_w = kW - kSidebarWidth;
-        app.content_h = kH - 52;
+    // `big`: the million-voucher company, dated as the other Modern
+    // benchmarks date it.
+    FormBench(const std::string& path, bool big) {
+        if (big) {
+            bench::open_modern_app(app, path, kW, kH);
+        } else {
+            app.books.open_company(path);
+            app.company_open = true;
+            app.classic_mode = false;
+            app.today = app.books.working_date = 20260614;
+            app.content_w = kW - kSidebarWidth;
+            app.content_h = kH - 52;
+        }
         if (app.books.items.size() < 100)
             for (int i = static_cast<int>(app.books.items.size()); i < 100; ++i) {
                 quick::Item it;
@@ -99,7 +160,7 @@ struct FormBench {
                 quick::save_item(app.books, it);
             }
     }
-    double paint(mui::DocForm& f) {
+    double paint(mui::MScreen& f) {
         const auto t0 = bench::Clock::now();
         canvas.reset_state();
         Painter p(canvas, 1.0);
@@ -110,8 +171,12 @@ struct FormBench {
     std::unique_ptr<mui::DocForm> invoice(int lines, int pays) {
         auto f = std::make_unique<mui::DocForm>(app, quick::kSale, 0);
         mui::Field* party = f->kit.find("party");
-        party->text = app.books.ledgers.back().name;
-        party->id = app.books.ledgers.back().id;
+        for (auto l = app.books.ledgers.rbegin(); l != app.books.ledgers.rend(); ++l)
+            if (app.books.is_party(l->id)) {
+                party->text = l->name;
+                party->id = l->id;
+                break;
+            }
         f->party_changed();
         for (int i = 0; i < lines; ++i) {
             const int n = f->item_rows.back();
@@ -120,6 +185,9 @@ struct FormBench {
             item->text = s.name;
             item->id = s.id;
             f->item_changed(n);
+            // Items without a usual price (the million-voucher company's) sell at 100.
+            if (mui::Field* price = f->kit.find(mui::row_key("p", n)); price && (price->text.empty() || price->text == "0"))
+                price->text = "100";
         }
         for (int i = 0; i < pays; ++i) {
             const int n = f->pay_rows.back();
@@ -128,6 +196,7 @@ struct FormBench {
             f->kit.find(mui::row_key("pa", n))->text = "10";
             f->recalc();
         }
+        f->recalc();
         paint(*f);
         return f;
     }
@@ -138,8 +207,8 @@ struct FormBench {
 int main() {
     quick::install();
     mui::install_doc_forms();
-    const std::string path = company_copy();
-    FormBench b(path);
+    const std::string path = company_copy(false);
+    FormBench b(path, false);
     sqlite3* db = b.app.books.db.handle();
 
     auto big = b.invoice(100, 2);
@@ -207,22 +276,67 @@ int main() {
             std::printf("    collect %.2f ms, doc_totals %.2f ms (%d statements)\n", c, bench::ms_since(t1), statements);
         }
     }
+    // A new Payment-In without a party: the party field has the focus, so
+    // its list is open on the first frame.
+    double pay_open[2] = {0, 0};
+    for (double& t : pay_open) {
+        const auto t1 = bench::Clock::now();
+        mui::MoneyForm pay(b.app, "in", 0, 0);
+        const double made = bench::ms_since(t1);
+        b.paint(pay);
+        t = bench::ms_since(t1);
+        if (std::getenv("KP_BENCH_FRAMES")) {
+            const auto t2 = bench::Clock::now();
+            const std::size_t n = mui::party_options(&b.app).size();
+            const double options_ms = bench::ms_since(t2);
+            const auto t3 = bench::Clock::now();
+            const std::size_t rows = quick::party_list(b.app.books, 99991231).size();
+            std::printf("    Payment-In made in %.1f ms, painted by %.1f ms; party_options alone %.1f ms (%zu),"
+                        " party_list %.1f ms (%zu)\n",
+                        made, t, options_ms, n, bench::ms_since(t3), rows);
+        }
+    }
+
+    // The saves, in the million-voucher company when there is one.
+    const std::string big_path = company_copy(true);
+    std::unique_ptr<FormBench> big_bench;
+    if (!big_path.empty()) big_bench = std::make_unique<FormBench>(big_path, true);
+    FormBench& sb = big_bench ? *big_bench : b;
+    sqlite3* sdb = sb.app.books.db.handle();
+    sqlite3_wal_hook(sdb, watch_wal, nullptr);
     double save = 0;
     std::vector<double> saves;
+    int first_statements = 0, later_statements = 0;
     for (int i = 0; i < 20; ++i) {
-        auto s = b.invoice(10, 2);
-        b.app.push(std::move(s));
-        auto* top = dynamic_cast<mui::DocForm*>(b.app.top_screen());
-        const auto t1 = bench::Clock::now();
+        auto s = sb.invoice(10, 2);
+        sb.app.push(std::move(s));
+        auto* top = dynamic_cast<mui::DocForm*>(sb.app.top_screen());
         statements = 0;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        timed.clear();
+        sqlite3_trace_v2(sdb, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, time_statement, nullptr);
+        const auto t1 = bench::Clock::now();
+        const WalWatch before = wal;
         top->save(0);
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
         const double t = bench::ms_since(t1);
-        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    save %d: %.2f ms (%d statements)\n", i, t, statements);
+        const double checkpoint = wal.checkpoint_ms - before.checkpoint_ms;
+        sqlite3_trace_v2(sdb, 0, nullptr, nullptr);
+        (i == 0 ? first_statements : later_statements) = statements;
+        if (const char* dump = std::getenv("KP_BENCH_SQL"); dump && i < 2) {
+            std::ofstream out(std::string(dump) + "." + std::to_string(i));
+            for (const Timed& x : timed) out << x.ms << "  " << x.sql << "\n";
+        }
+        if (std::getenv("KP_BENCH_FRAMES") || t > 30) {
+            std::printf("    save %d: %.2f ms (%d statements; WAL %d pages%s)\n", i, t, statements, wal.frames,
+                        wal.checkpoints > before.checkpoints
+                            ? (", a checkpoint of " + std::to_string(static_cast<int>(checkpoint)) + " ms").c_str()
+                            : "");
+            std::sort(timed.begin(), timed.end(), [](const Timed& x, const Timed& y) { return x.ms > y.ms; });
+            for (std::size_t k = 0; k < timed.size() && k < 3; ++k)
+                std::printf("      %.2f ms  %.100s\n", timed[k].ms, timed[k].sql.c_str());
+        }
         save = std::max(save, t);
         saves.push_back(t);
-        if (b.app.top_screen() == top) std::printf("  save failed: %s\n", top->kit.error.c_str());
+        if (sb.app.top_screen() == top) std::printf("  save failed: %s\n", top->kit.error.c_str());
     }
 
     std::printf("Modern document form, %zu parties, %dx%d:\n", b.app.books.ledgers.size(), kW, kH);
@@ -232,9 +346,13 @@ int main() {
     std::printf("  party list opened (built once), first frame    %8.1f ms  (aim 150; %zu choices)\n", open_ms, all);
     std::printf("  party list filtered, worst of 100 keys         %8.2f ms  (aim 8; %d statements)\n", filter,
                 filter_statements);
+    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms  (aim 100)\n", pay_open[0],
+                pay_open[1]);
     std::sort(saves.begin(), saves.end());
-    std::printf("  10-line invoice with two payments saved, worst of 20  %6.2f ms  (aim 30; median %.2f ms,"
-                " the first save %s)\n",
-                save, saves[saves.size() / 2], "included");
+    std::printf("  10-line invoice with two payments saved (%s, %zu vouchers), worst of 20  %6.2f ms  (aim 30;"
+                " median %.2f ms; %d statements the first save, %d a later one)\n",
+                big_bench ? "million-voucher company" : "parties' company",
+                static_cast<std::size_t>(db::query_int(sb.app.books.db, "SELECT COUNT(*) FROM vouchers")), save,
+                saves[saves.size() / 2], first_statements, later_statements);
     return 0;
 }

@@ -332,6 +332,9 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
         if (w * 28 < 19000) mw = w * 28 / 100;
     }
     const int rw = w - mw - aw - amw - 64;
+    // Too narrow beside the account (a small window) to show what is typed:
+    // the reference goes on a row of its own under the account and amount.
+    const bool ref_below = rw < 40;
     int ly = y + 24;
     for (int n : pay_rows) {
         const bool empty = trim(kit.value(row_key("pm", n))).empty();
@@ -339,11 +342,14 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
         kit.draw_box(p, row_key("pm", n), x0, ly, mw, 36);
         if (!empty) {
             kit.draw_box(p, row_key("pl", n), x0 + mw + 10, ly, aw, 36);
-            kit.draw_box(p, row_key("pr", n), x0 + mw + aw + 20, ly, rw, 36);
+            if (ref_below)
+                kit.draw_box(p, row_key("pr", n), x0 + mw + 10, ly + 44, w - mw - 44, 36);
+            else
+                kit.draw_box(p, row_key("pr", n), x0 + mw + aw + 20, ly, rw, 36);
             kit.draw_box(p, row_key("pa", n), x0 + w - 34 - amw, ly, amw, 36);
         }
         if (pay_rows.size() > 1 && !kit.view) remove_button(kit, p, x0 + w - 28, ly + 5, [this, n] { remove_pay(n); });
-        ly += 44;
+        ly += !empty && ref_below ? 88 : 44;
     }
     if (voucher_id != 0 && !later_.empty()) {
         p.text(x0, ly, 300, 20, buy_side ? "PAID LATER" : "RECEIVED LATER", theme::muted, 3, 'l');

@@ -3,8 +3,10 @@
 // keys and the job status filter.
 #include "ui/modern/doc_pieces.h"
 
+#include <cstdint>
 #include <exception>
 #include <set>
+#include <tuple>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -89,10 +91,11 @@ void place_chip(Kit& kit, Painter& p, App* app, int right, int top, std::int64_t
     });
 }
 
-std::vector<Option> party_options(App* app) {
+namespace {
+
+// The options built afresh from the books.
+std::vector<Option> build_party_options(Books& b) {
     std::vector<Option> out;
-    if (!app) return out;
-    Books& b = app->books;
     const std::vector<quick::PartyRow> rows = quick::party_list(b, 99991231);
     out.reserve(rows.size());
     std::set<std::int64_t> listed;
@@ -125,6 +128,52 @@ std::vector<Option> party_options(App* app) {
         out.push_back(std::move(o));
     }
     return out;
+}
+
+// The party options last built, kept while the books stay as they were: the
+// same file on the same connection, no row written and no savepoint rolled
+// back since, the same start of the books and working place. A party list
+// of many thousand parties then opens without reading the books again.
+struct PartyMemo {
+    std::string file;
+    const void* handle = nullptr;
+    std::uint64_t generation = 0;
+    std::int64_t changes = -1;
+    std::uint64_t rollbacks = 0;
+    std::tuple<int, std::int64_t, std::int64_t> when{};
+    std::vector<Option> options;
+
+    static std::tuple<int, std::int64_t, std::int64_t> when_of(const Books& b) {
+        return {b.company.books_from, b.working_branch, b.working_tender};
+    }
+    bool holds(const Books& b) const {
+        return handle == b.db.handle() && file == b.db_path && generation == b.db.generation() &&
+               changes == b.db.changes() &&
+               rollbacks == b.db.rollbacks() && when == when_of(b);
+    }
+};
+
+PartyMemo& party_memo() {
+    static PartyMemo memo;
+    return memo;
+}
+
+}  // namespace
+
+std::vector<Option> party_options(App* app) {
+    if (!app) return {};
+    Books& b = app->books;
+    PartyMemo& memo = party_memo();
+    if (!memo.holds(b)) {
+        memo.options = build_party_options(b);
+        memo.file = b.db_path;
+        memo.handle = b.db.handle();
+        memo.generation = b.db.generation();
+        memo.changes = b.db.changes();
+        memo.rollbacks = b.db.rollbacks();
+        memo.when = PartyMemo::when_of(b);
+    }
+    return memo.options;
 }
 
 std::vector<Option> item_options(App* app, bool sale_price) {

@@ -343,7 +343,8 @@ int MoneyForm::draw_bills(Painter& p, int x0, int y0, int W) {
     std::vector<Column> cols = {{"Bill", 0, 'l'}, {"Date", 120, 'l'}, {"Pending", 150, 'r'}, {"This payment", 170, 'r'}};
     fit_columns(cols, W - 76);
     draw_header(p, x0 + 38, y0 + 220, cols);
-    const int fitting = (height - 40) / 34;
+    // Rows start 34 below the card's top, 34 apart, each 32 high.
+    const int fitting = (height - 32) / 34;
     const int first = bill_field_index(0);
     const int f = kit.focused - first;
     if (kit.focused >= first && f < n) {

@@ -236,8 +236,8 @@ TEST_F(DocForms, ViewModeTakesNoSaveKeyAndAltPNeedsASavedDocument) {
 }
 
 // The party, item and account lists are read from the books once per form:
-// opening a list again (or filtering it) runs no statement; a refresh (after
-// a master form saved) reads them afresh.
+// opening a list again (or filtering it) runs no statement; a refresh after
+// a master form saved a party reads them afresh, with the new party.
 TEST_F(DocForms, PickListsAreBuiltOncePerForm) {
     DocForm& f = open();
     const auto open_list = [&f](const std::string& key, const std::string& typed) {
@@ -256,9 +256,10 @@ TEST_F(DocForms, PickListsAreBuiltOncePerForm) {
         h.repaint();
     }
     EXPECT_EQ(statements.count(), 0);
+    add_party("Rana Stores", "", "Maharashtra");
     f.refresh();
     const int after_refresh = statements.count();
-    open_list("party", "ra");
+    EXPECT_EQ(open_list("party", "ra").size(), 2u);
     EXPECT_GT(statements.count(), after_refresh);
 }
 
