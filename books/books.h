@@ -57,11 +57,13 @@ struct InvoiceExtra {
 };
 
 // What voucher numbering remembers per voucher type: the highest number in
-// use, and the connection's total-change count and the type's highest voucher
-// id when that was worked out.
+// use, and the connection's count of voucher rows made, renumbered or deleted
+// (Books::voucher_touches) and the type's highest voucher id when that was
+// worked out. Other rows written in between (meta records, masters, bills)
+// leave it valid.
 struct VoucherNumberCache {
     std::int64_t highest = 0;
-    std::int64_t total_changes = 0;
+    std::int64_t touches = 0;
     std::int64_t max_id = 0;
     std::uint64_t rollbacks = 0;  // db::Database::rollbacks() when cached
 };
@@ -140,6 +142,10 @@ public:
 
     // Voucher numbering: voucher type id -> what was worked out last.
     std::map<std::int64_t, VoucherNumberCache> vno_cache;
+    // Voucher rows inserted, deleted or given another number or type on this
+    // connection since it opened, counted by temporary triggers.
+    std::int64_t voucher_touches = 0;
+    const void* touches_counted_on = nullptr;  // the connection whose triggers count them
     // The user name written into the change history.
     std::string history_user;
 
@@ -279,6 +285,12 @@ public:
     // The number a new voucher of the type would get now; empty when the type
     // does not exist or numbers with "None". Reads only (and refreshes vno_cache).
     std::string next_voucher_number(std::int64_t vtype_id);
+    // Sets up the counting of voucher rows made, deleted or renumbered on the
+    // open connection (called when a company opens) and forgets the numbers.
+    void count_voucher_touches();
+    // What the number cache is checked against: the count above where it is
+    // kept, else every row change of the connection.
+    std::int64_t numbering_stamp() const;
     // The first rule the voucher breaks, word for word; empty when it passes.
     std::string check_voucher(const Voucher& v);
     // Completes, checks and writes the voucher (insert when id is 0, else

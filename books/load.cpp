@@ -133,7 +133,7 @@ void Books::open_company(const std::string& path) {
     if (working_date == 0) working_date = c.books_from;
 
     // Numbers worked out for the previous company mean nothing here.
-    vno_cache.clear();
+    count_voucher_touches();
     load_masters();
 }
 

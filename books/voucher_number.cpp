@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "books/books.h"
 
@@ -32,18 +33,49 @@ std::string format_number(const VoucherType& t, std::int64_t n) {
     return t.prefix + buf + t.suffix;
 }
 
+// kp_voucher_touched(): counts a voucher row made, deleted or renumbered.
+void voucher_touched(sqlite3_context* ctx, int, sqlite3_value**) {
+    ++*static_cast<std::int64_t*>(sqlite3_user_data(ctx));
+    sqlite3_result_null(ctx);
+}
+
+// The triggers live in the connection's temporary schema: never part of the
+// file, gone with the connection.
+constexpr const char* kTouchTriggers =
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_made AFTER INSERT ON main.vouchers "
+    "BEGIN SELECT kp_voucher_touched(); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_gone AFTER DELETE ON main.vouchers "
+    "BEGIN SELECT kp_voucher_touched(); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_changed AFTER UPDATE OF number, vtype ON main.vouchers "
+    "BEGIN SELECT kp_voucher_touched(); END;";
+
 }  // namespace
+
+void Books::count_voucher_touches() {
+    voucher_touches = 0;
+    touches_counted_on = nullptr;
+    vno_cache.clear();
+    if (sqlite3_create_function_v2(db.handle(), "kp_voucher_touched", 0, SQLITE_UTF8, &voucher_touches,
+                                   voucher_touched, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("The company could not be opened: ") + sqlite3_errmsg(db.handle()));
+    db::exec_sql(db, kTouchTriggers);
+    touches_counted_on = db.handle();
+}
+
+std::int64_t Books::numbering_stamp() const {
+    return touches_counted_on && touches_counted_on == db.handle() ? voucher_touches : sqlite3_total_changes64(db.handle());
+}
 
 std::string Books::next_voucher_number(std::int64_t vtype_id) {
     const VoucherType* t = vtype_by_id(vtype_id);
     if (!t || t->numbering == "None") return {};
     std::int64_t highest = static_cast<std::int64_t>(t->start) - 1;
 
-    const std::int64_t changes = sqlite3_total_changes64(db.handle());
+    const std::int64_t touches = numbering_stamp();
     const std::int64_t max_id = db::query_int(db, "SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id, true);
 
     auto it = vno_cache.find(vtype_id);
-    if (it != vno_cache.end() && it->second.total_changes == changes && it->second.max_id == max_id &&
+    if (it != vno_cache.end() && it->second.touches == touches && it->second.max_id == max_id &&
         it->second.rollbacks == db.rollbacks()) {
         highest = std::max(highest, it->second.highest);
     } else {
@@ -56,7 +88,7 @@ std::string Books::next_voucher_number(std::int64_t vtype_id) {
                                                   t->prefix, t->suffix);
             highest = std::max(highest, part);
         }
-        vno_cache[vtype_id] = VoucherNumberCache{highest, changes, max_id, db.rollbacks()};
+        vno_cache[vtype_id] = VoucherNumberCache{highest, touches, max_id, db.rollbacks()};
     }
     // A stored number at the very top of the range cannot be followed.
     return format_number(*t, highest < INT64_MAX ? highest + 1 : highest);

@@ -87,7 +87,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
     if (is_new && trim(v.number).empty() && automatic_numbering(t.numbering)) v.number = next_voucher_number(t.id);
 
     // 3. Where the connection's change count stands before this save writes.
-    const std::int64_t changes_before = sqlite3_total_changes64(db.handle());
+    const std::int64_t touches_before = numbering_stamp();
 
     // 4. An altered voucher with its number cleared keeps the stored one
     //    (except under Manual numbering).
@@ -249,10 +249,10 @@ std::int64_t Books::save_voucher(Voucher& v) {
     // 17. A run of new vouchers of one type costs one scan, not one per voucher.
     if (is_new) {
         auto it = vno_cache.find(t.id);
-        if (it != vno_cache.end() && it->second.total_changes == changes_before &&
+        if (it != vno_cache.end() && it->second.touches == touches_before &&
             it->second.rollbacks == db.rollbacks()) {
             it->second.highest = std::max(it->second.highest, number_part(v.number, t.prefix, t.suffix));
-            it->second.total_changes = sqlite3_total_changes64(db.handle());
+            it->second.touches = numbering_stamp();
             it->second.max_id = v.id;
         }
     }

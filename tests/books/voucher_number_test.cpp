@@ -117,10 +117,54 @@ TEST_F(Numbering, RepeatedCallsScanOnceAndSavesAdvanceTheCache) {
     EXPECT_EQ(b.next_voucher_number(t), "INV/0009/26");
     EXPECT_EQ(scans, 1);
 
-    // Any other write makes the cache stale: the next call scans again.
+    // A voucher stored another way makes the cache stale: the next call scans again.
     stored("INV/0100/26");
     EXPECT_EQ(b.next_voucher_number(t), "INV/0101/26");
     EXPECT_EQ(scans, 2);
+}
+
+TEST_F(Numbering, OtherRowsLeaveTheCacheAndVoucherRowsRenewIt) {
+    stored("INV/0003/26");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0004/26");
+    // Meta records, masters and bills written between two vouchers are no
+    // reason to read every number of the type again.
+    exec_sql(b.db, "INSERT INTO meta(k,v) VALUES('qdoc.1','x')");
+    exec_sql(b.db, "UPDATE ledgers SET name=name");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0004/26");
+    EXPECT_EQ(scans, 1);
+
+    struct Case {
+        const char* what;
+        std::string sql;  // a change of this connection to voucher rows
+        const char* want;
+    } cases[] = {
+        {"renumbered", "UPDATE vouchers SET number='INV/0040/26' WHERE number='INV/0003/26'", "INV/0041/26"},
+        {"highest deleted", "DELETE FROM vouchers WHERE number='INV/0040/26'", "INV/0001/26"},
+        {"another type's voucher moved to this one",
+         "INSERT INTO vouchers(vtype,number,date) SELECT id,'INV/0060/26',20260501 FROM vtypes WHERE name='Journal';"
+         "UPDATE vouchers SET vtype=" + std::to_string(t) + " WHERE number='INV/0060/26'",
+         "INV/0061/26"},
+    };
+    int want_scans = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec_sql(b.db, c.sql);
+        EXPECT_EQ(b.next_voucher_number(t), c.want);
+        EXPECT_EQ(scans, ++want_scans);
+    }
+
+    // A save rolled back with its savepoint hands its number out again.
+    exec_sql(b.db, "SAVEPOINT outer_work");
+    stored("INV/0070/26");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0071/26");
+    exec_sql(b.db, "ROLLBACK TO outer_work; RELEASE outer_work");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0061/26");
+
+    // A voucher stored by another connection (another program) counts too.
+    db::Database other;
+    other.open(b.db_path);
+    exec_sql(other, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(t) + ",'INV/0090/26',20260501)");
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0091/26");
 }
 
 TEST_F(Numbering, NullNumbersCountAsEmpty) {
