@@ -149,21 +149,14 @@ TEST_F(MdashGroup, ABusinessOpensForEntriesAfterTheQuestion) {
 }
 
 TEST_F(MdashGroup, TilesOpenTheirReportsAndForms) {
-    // The joins of the party chooser and the group settings say they are missing.
-    struct Join {
-        const char* tile;
-        const char* status;
-    };
-    const Join joins[] = {
-        {"Party in all Businesses", "Party in all Businesses is not available in this build yet"},
-        {"Business Group settings", "Business group settings is not available in this build yet"},
-    };
-    for (const Join& c : joins) {
-        SCOPED_TRACE(c.tile);
-        group_home();
-        ASSERT_TRUE(click_text(c.tile));
-        EXPECT_EQ(h.status(), c.status);
-    }
+    // The party chooser's join says it is missing; the group settings open
+    // the Business Group form.
+    group_home();
+    ASSERT_TRUE(click_text("Party in all Businesses"));
+    EXPECT_EQ(h.status(), "Party in all Businesses is not available in this build yet");
+    group_home();
+    ASSERT_TRUE(click_text("Business Group settings"));
+    EXPECT_EQ(h.top_title(), "Business Group");
     // The report tiles open the Modern viewer on the App's period.
     struct Report {
         const char* tile;
