@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "bench/bench_folder.h"
@@ -69,44 +70,44 @@ Group& group() {
     return g;
 }
 
-void SharePartyToGroup(benchmark::State& state) {
+// Saves one new master per iteration in the first business (armed, its save
+// hook sharing at once) and checks that the four others took it.
+template <class Save>
+void share_each_iteration(benchmark::State& state, bool item, Save save) {
     Group& g = group();
     Books b;
     b.open_company(g.first);
     bgroup::arm_sharing(g.folder, b);
     int shared = 0;
     std::string errors;
-    b.party_saved = [&](std::int64_t id, const std::string& old) {
-        shared = bgroup::share_party(g.folder, b, id, old, &errors);
+    auto hook = [&, item](std::int64_t id, const std::string& old) {
+        shared = item ? bgroup::share_item(g.folder, b, id, old, &errors)
+                      : bgroup::share_party(g.folder, b, id, old, &errors);
     };
+    (item ? b.item_saved : b.party_saved) = hook;
     static int n = 0;
     for (auto _ : state) {
-        Ledger l;
-        l.name = "Bench Shared Party " + std::to_string(std::rand()) + "-" + std::to_string(++n);
-        l.grp = b.group_id_by_name("Sundry Debtors");
-        b.save_ledger(l);
+        save(b, std::to_string(std::time(nullptr)) + "-" + std::to_string(++n));
         if (shared != kBusinesses - 1 || !errors.empty()) state.SkipWithError(errors.c_str());
     }
+}
+
+void SharePartyToGroup(benchmark::State& state) {
+    share_each_iteration(state, false, [](Books& b, const std::string& tag) {
+        Ledger l;
+        l.name = "Bench Shared Party " + tag;
+        l.grp = b.group_id_by_name("Sundry Debtors");
+        b.save_ledger(l);
+    });
 }
 BENCHMARK(SharePartyToGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void ShareItemToGroup(benchmark::State& state) {
-    Group& g = group();
-    Books b;
-    b.open_company(g.first);
-    bgroup::arm_sharing(g.folder, b);
-    int shared = 0;
-    std::string errors;
-    b.item_saved = [&](std::int64_t id, const std::string& old) {
-        shared = bgroup::share_item(g.folder, b, id, old, &errors);
-    };
-    static int n = 0;
-    for (auto _ : state) {
+    share_each_iteration(state, true, [](Books& b, const std::string& tag) {
         StockItem it;
-        it.name = "Bench Shared Item " + std::to_string(std::rand()) + "-" + std::to_string(++n);
+        it.name = "Bench Shared Item " + tag;
         b.save_item(it);
-        if (shared != kBusinesses - 1 || !errors.empty()) state.SkipWithError(errors.c_str());
-    }
+    });
 }
 BENCHMARK(ShareItemToGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
