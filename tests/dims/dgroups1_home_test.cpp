@@ -196,6 +196,24 @@ TEST_F(Dgroups1Home, GroupFormShowsTheGroupAndReportsEachAccept) {
     EXPECT_EQ(h.top<FormEditor>()->notes[2], "Not in a group yet.");
 }
 
+TEST_F(Dgroups1Home, GroupFormStoresNothingWithoutTheRightToAlterTheCompany) {
+    enter(g.bharat);
+    app().role = users::kViewer;
+    app().online_company.role = users::kViewer;
+    app().online_company.rights = users::builtin_permissions(users::kViewer);
+    classic::open_business_group_form(app());
+    FormEditor* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    f->values["group"] = "Another Group";
+    f->values["common"] = "No";
+    h.ctrl('A');
+    if (h.top<ConfirmBox>()) h.type("y");
+    ASSERT_EQ(h.top<FormEditor>(), f) << "the form stays open";
+    EXPECT_NE(f->error.find("cannot"), std::string::npos) << f->error;
+    EXPECT_EQ(app().books.get_meta("mb_group"), "MEHTA GROUP");
+    EXPECT_EQ(app().books.get_meta("mb_common_parties", "absent"), "absent");
+}
+
 TEST_F(Dgroups1Home, PartySavedInABusinessIsSharedAndTheStatusSaysWhere) {
     {
         Books c;
