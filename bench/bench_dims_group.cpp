@@ -54,8 +54,8 @@ struct Group {
         folder = scratch().path.string();
         bgroup::know_intent_tables();
         for (int n = 0; n < kBusinesses; ++n) {
-            const std::string path =
-                bench::many_vouchers_company(scratch(), std::to_string(10000 + n), make_business, 10000, 500, kVouchers);
+            const std::string path = bench::many_vouchers_company(scratch(), std::to_string(10000 + n),
+                                                                  make_business, 10000, 500, kVouchers);
             Books b;
             b.open_company(path);
             b.set_meta("name", "Bench Business " + std::to_string(n + 1));

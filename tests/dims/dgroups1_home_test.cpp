@@ -103,8 +103,10 @@ TEST_F(Dgroups1Home, ReportRowsOpenOnTheWorkingPeriod) {
         std::string keys;
         const char* key;
         const char* sub;
-    } cases[] = {{"profit and loss", "r", "grppl", ""},     {"branch-wise", "a", "grpdim", "Branch"},
-                 {"tender-wise", "t", "grpdim", "Tender"},   {"who bought what", "w", "grpbuy", ""},
+    } cases[] = {{"profit and loss", "r", "grppl", ""},
+                 {"branch-wise", "a", "grpdim", "Branch"},
+                 {"tender-wise", "t", "grpdim", "Tender"},
+                 {"who bought what", "w", "grpbuy", ""},
                  {"balance sheet by Enter", "\r", "grpbs", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +169,8 @@ TEST_F(Dgroups1Home, GroupFormShowsTheGroupAndReportsEachAccept) {
         bool error;
     } cases[] = {
         {"join: Asha's party copied, Chetan asks for a login", "Mehta Group", "Yes", "Yes",
-         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login; skipped",
+         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login; "
+         "skipped",
          true},
         {"both switches off: nothing copied, nothing asked", "Mehta Group", "No", "No",
          "Group Mehta Group: 3 businesses", false},
