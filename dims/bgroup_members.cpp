@@ -6,10 +6,19 @@
 #include "books/books.h"
 #include "books/company_create.h"
 #include "books/text_util.h"
+#include "dims/bgroup_intent.h"
 
 namespace bgroup {
 
 namespace {
+
+// A program that reads a group reads files that sharing gave two tables of
+// its own: the company-file check knows them wherever this file is linked,
+// before any company is listed (not only after the module's install).
+const bool intent_tables_known = [] {
+    know_intent_tables();
+    return true;
+}();
 
 std::string& kept_path() {
     static std::string path;
