@@ -24,20 +24,28 @@ constexpr const char* kIntentTables =
     "CREATE TABLE IF NOT EXISTS mb_taken(id TEXT PRIMARY KEY);";
 
 // The triggers live in the connection's temporary schema: they are never part
-// of the file and end with the connection.
+// of the file and end with the connection. A change writes intents only when
+// it sets a field that travels to the other businesses (an opening balance or
+// a tax setting written alone stays home).
 constexpr const char* kTriggers =
     "DROP TABLE IF EXISTS temp.mb_members;"
     "CREATE TEMP TABLE mb_members(path TEXT NOT NULL);"
-    "CREATE TEMP TRIGGER IF NOT EXISTS mb_party_made AFTER INSERT ON main.ledgers WHEN mb_share_armed() BEGIN "
+    "CREATE TEMP TRIGGER IF NOT EXISTS mb_party_made AFTER INSERT ON main.ledgers WHEN mb_share_armed() "
+    "BEGIN "
     "INSERT INTO mb_intents(id,kind,master,old_name,member) "
     "SELECT lower(hex(randomblob(12))),'party',NEW.id,'',path FROM mb_members; END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS mb_party_changed AFTER UPDATE ON main.ledgers WHEN mb_share_armed() BEGIN "
+    "CREATE TEMP TRIGGER IF NOT EXISTS mb_party_changed AFTER UPDATE OF name,alias,grp,billwise,credit_days,"
+    "interest,int_rate,address,state,gstin,pan,reg_type,phone,email,bank_acno,ifsc,gst_hist,upi "
+    "ON main.ledgers WHEN mb_share_armed() BEGIN "
     "INSERT INTO mb_intents(id,kind,master,old_name,member) "
     "SELECT lower(hex(randomblob(12))),'party',NEW.id,OLD.name,path FROM mb_members; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS mb_item_made AFTER INSERT ON main.items WHEN mb_share_armed() BEGIN "
     "INSERT INTO mb_intents(id,kind,master,old_name,member) "
     "SELECT lower(hex(randomblob(12))),'item',NEW.id,'',path FROM mb_members; END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS mb_item_changed AFTER UPDATE ON main.items WHEN mb_share_armed() BEGIN "
+    "CREATE TEMP TRIGGER IF NOT EXISTS mb_item_changed AFTER UPDATE OF "
+    "name,alias,grp,unit,hsn,valuation,part_no,"
+    "gst_rate,std_rate,reorder,batches,expiry,gst_hist,kind,category,cess_rate,cess_qty,gst_app "
+    "ON main.items WHEN mb_share_armed() BEGIN "
     "INSERT INTO mb_intents(id,kind,master,old_name,member) "
     "SELECT lower(hex(randomblob(12))),'item',NEW.id,OLD.name,path FROM mb_members; END;";
 
@@ -68,15 +76,17 @@ void ensure_intent_tables(Books& books) {
 }
 
 bool holds_intents(Books& books) {
-    return db::query_int(books.db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='mb_intents'") > 0;
+    return db::query_int(books.db,
+                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='mb_intents'") > 0;
 }
 
 void arm_sharing(const std::string& data_folder, Books& books) {
     ensure_intent_tables(books);
     const int rc = sqlite3_create_function_v2(books.db.handle(), "mb_share_armed", 0, SQLITE_UTF8, &books,
                                               share_armed, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw std::runtime_error("Business group sharing could not be set up: " +
-                                                  db_error_text(books.db.handle()));
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("Business group sharing could not be set up: " +
+                                 db_error_text(books.db.handle()));
     db::exec_sql(books.db, kTriggers);
     db::Statement st(books.db, "INSERT INTO temp.mb_members(path) VALUES(?)");
     for (const Member& m : members(data_folder, books)) {
@@ -89,9 +99,10 @@ void arm_sharing(const std::string& data_folder, Books& books) {
 std::vector<Intent> pending_intents(Books& books, const std::string& kind, std::int64_t master) {
     ensure_intent_tables(books);
     std::vector<Intent> out;
-    db::Statement st(books.db, kind.empty() ? "SELECT id,kind,master,old_name,member FROM mb_intents ORDER BY rowid"
-                                            : "SELECT id,kind,master,old_name,member FROM mb_intents "
-                                              "WHERE kind=? AND master=? ORDER BY rowid");
+    db::Statement st(books.db, kind.empty()
+                                   ? "SELECT id,kind,master,old_name,member FROM mb_intents ORDER BY rowid"
+                                   : "SELECT id,kind,master,old_name,member FROM mb_intents "
+                                     "WHERE kind=? AND master=? ORDER BY rowid");
     if (!kind.empty()) st.bind_text(kind).bind_int(master);
     while (st.step())
         out.push_back(Intent{db::column_text(st, 0), db::column_text(st, 1), sqlite3_column_int64(st, 2),
@@ -103,8 +114,9 @@ void add_intents(Books& books, const std::string& kind, std::int64_t master, con
                  const std::vector<std::string>& member_paths) {
     ensure_intent_tables(books);
     db::Transaction tx(books.db);
-    db::Statement st(books.db, "INSERT INTO mb_intents(id,kind,master,old_name,member) "
-                               "VALUES(lower(hex(randomblob(12))),?,?,?,?)");
+    db::Statement st(books.db,
+                     "INSERT INTO mb_intents(id,kind,master,old_name,member) "
+                     "VALUES(lower(hex(randomblob(12))),?,?,?,?)");
     for (const std::string& path : member_paths) {
         st.bind_text(kind).bind_int(master).bind_text(old_name).bind_text(path);
         st.run();

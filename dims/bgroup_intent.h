@@ -17,11 +17,11 @@ namespace bgroup {
 
 // One master still owed to one business.
 struct Intent {
-    std::string id;          // random, unique across the group's files
-    std::string kind;        // "party" or "item"
-    std::int64_t master = 0; // the ledger or item id in the source company
-    std::string old_name;    // the name before the change; empty for a new master
-    std::string member;      // the books.db path of the business owed the copy
+    std::string id;           // random, unique across the group's files
+    std::string kind;         // "party" or "item"
+    std::int64_t master = 0;  // the ledger or item id in the source company
+    std::string old_name;     // the name before the change; empty for a new master
+    std::string member;       // the books.db path of the business owed the copy
 };
 
 // Lets the company-file check know the two tables (once per process; the

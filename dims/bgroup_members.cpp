@@ -6,10 +6,19 @@
 #include "books/books.h"
 #include "books/company_create.h"
 #include "books/text_util.h"
+#include "dims/bgroup_intent.h"
 
 namespace bgroup {
 
 namespace {
+
+// A program that reads a group reads files that sharing gave two tables of
+// its own: the company-file check knows them wherever this file is linked,
+// before any company is listed (not only after the module's install).
+const bool intent_tables_known = [] {
+    know_intent_tables();
+    return true;
+}();
 
 std::string& kept_path() {
     static std::string path;
@@ -18,19 +27,29 @@ std::string& kept_path() {
 
 }  // namespace
 
-void set_data_path(const std::string& path) { kept_path() = path; }
+void set_data_path(const std::string& path) {
+    kept_path() = path;
+}
 
-const std::string& data_path() { return kept_path(); }
+const std::string& data_path() {
+    return kept_path();
+}
 
-std::string group_name(Books& books) { return std::string(bk::trim_ws(books.get_meta("mb_group"))); }
+std::string group_name(Books& books) {
+    return std::string(bk::trim_ws(books.get_meta("mb_group")));
+}
 
 void set_group_name(Books& books, const std::string& name) {
     books.set_meta("mb_group", std::string(bk::trim_ws(name)));
 }
 
-bool common_parties_on(Books& books) { return books.get_meta("mb_common_parties", "1") == "1"; }
+bool common_parties_on(Books& books) {
+    return books.get_meta("mb_common_parties", "1") == "1";
+}
 
-bool common_items_on(Books& books) { return books.get_meta("mb_common_items", "1") == "1"; }
+bool common_items_on(Books& books) {
+    return books.get_meta("mb_common_items", "1") == "1";
+}
 
 std::vector<Member> members(const std::string& data_folder, Books& books) {
     std::vector<Member> out;

@@ -120,7 +120,8 @@ int spend_intents(const std::string& data_folder, Books& books, const char* kind
     // save made while the connection was not armed) is owed the master too.
     std::vector<std::string> unowed;
     for (const Member& m : group)
-        if (!m.self && std::none_of(pending.begin(), pending.end(), [&](const Intent& i) { return i.member == m.path; }))
+        if (!m.self &&
+            std::none_of(pending.begin(), pending.end(), [&](const Intent& i) { return i.member == m.path; }))
             unowed.push_back(m.path);
     if (!unowed.empty()) {
         add_intents(books, kind, master, old_name, unowed);
@@ -182,14 +183,16 @@ void add_error(std::string* errors, const std::string& business, const std::stri
 bool is_common_party(Books& books, const Ledger& ledger) {
     if (ledger.reserved || ledger.name == "Walk-in Customer") return false;
     if (books.get_meta("qemp." + std::to_string(ledger.id)) == "1") return false;
-    return books.ledger_is_under(ledger.id, "Sundry Debtors") || books.ledger_is_under(ledger.id, "Sundry Creditors");
+    return books.ledger_is_under(ledger.id, "Sundry Debtors") ||
+           books.ledger_is_under(ledger.id, "Sundry Creditors");
 }
 
 std::int64_t copy_party(Books& source, const Ledger& party, const std::string& old_name, Books& target) {
     const Ledger* match = old_name.empty() ? nullptr : target.ledger_by_name(old_name);
     if (!match) match = target.ledger_by_name(party.name);
     if (match && !is_common_party(target, *match))
-        throw std::runtime_error("'" + match->name + "' in " + target.company.name + " is not a party ledger");
+        throw std::runtime_error("'" + match->name + "' in " + target.company.name +
+                                 " is not a party ledger");
     if (!match && !party.gstin.empty()) {
         int found = 0;
         for (const Ledger& l : target.ledgers)
@@ -257,20 +260,22 @@ std::int64_t copy_item(Books& source, const StockItem& item, const std::string& 
     });
 }
 
-int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id, const std::string& old_name,
-                std::string* errors) {
+int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
+                const std::string& old_name, std::string* errors) {
     const Ledger* found = books.ledger_by_id(ledger_id);
     if (!found || !is_common_party(books, *found) || !common_parties_on(books) || group_name(books).empty())
         return not_shared(books, "party", ledger_id);
     const Ledger party = *found;
-    return spend_intents(data_folder, books, "party", ledger_id, old_name, errors,
-                         [&](Books& member, const std::string& old) { copy_party(books, party, old, member); });
+    return spend_intents(
+        data_folder, books, "party", ledger_id, old_name, errors,
+        [&](Books& member, const std::string& old) { copy_party(books, party, old, member); });
 }
 
-int share_item(const std::string& data_folder, Books& books, std::int64_t item_id, const std::string& old_name,
-               std::string* errors) {
+int share_item(const std::string& data_folder, Books& books, std::int64_t item_id,
+               const std::string& old_name, std::string* errors) {
     const StockItem* found = books.item_by_id(item_id);
-    if (!found || !common_items_on(books) || group_name(books).empty()) return not_shared(books, "item", item_id);
+    if (!found || !common_items_on(books) || group_name(books).empty())
+        return not_shared(books, "item", item_id);
     const StockItem item = *found;
     return spend_intents(data_folder, books, "item", item_id, old_name, errors,
                          [&](Books& member, const std::string& old) { copy_item(books, item, old, member); });

@@ -33,10 +33,10 @@ std::int64_t copy_item(Books& source, const StockItem& item, const std::string& 
 // After a save of the open company: copies the party (item) into every other
 // business of its group that is owed it; returns how many businesses took it.
 // Spends the intents the save wrote (writes them first when it wrote none).
-int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id, const std::string& old_name,
-                std::string* errors);
-int share_item(const std::string& data_folder, Books& books, std::int64_t item_id, const std::string& old_name,
-               std::string* errors);
+int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
+                const std::string& old_name, std::string* errors);
+int share_item(const std::string& data_folder, Books& books, std::int64_t item_id,
+               const std::string& old_name, std::string* errors);
 
 // Finishes every intent the open company still holds (a share a crash or a
 // closed program cut short); returns how many copies were made.

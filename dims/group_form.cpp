@@ -66,11 +66,12 @@ std::unique_ptr<FormEditor> business_group_form(App& app) {
     FormField items("items", "Common stock items in all businesses", classic::kList);
     items.list = [] { return classic::masters::yes_no_opts(); };
     f->fields = {group, common, items};
-    f->notes = {"Every business (its own GSTIN) is a company. Give the same group name in each of them: they become "
-                "one group.",
-                "Common parties: a party made or changed in one business is made / changed in all (each keeps its "
-                "own opening and entries).",
-                members_line(app)};
+    f->notes = {
+        "Every business (its own GSTIN) is a company. Give the same group name in each of them: they become "
+        "one group.",
+        "Common parties: a party made or changed in one business is made / changed in all (each keeps its "
+        "own opening and entries).",
+        members_line(app)};
     f->show_notes = true;
     App* a = &app;
     f->on_accept = [a](FormEditor& fe) { accept_group_form(*a, fe); };

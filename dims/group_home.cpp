@@ -48,8 +48,8 @@ void share_saved(App& app, bool item, std::int64_t id, const std::string& old_na
     } else if (n > 0) {
         const StockItem* it = item ? app.books.item_by_id(id) : nullptr;
         const std::string name = item ? (it ? it->name : std::string()) : app.books.ledger_name(id);
-        app.show_message(name + ": also in " + std::to_string(n) + (n == 1 ? " other business" : " other businesses") +
-                         " of the group");
+        app.show_message(name + ": also in " + std::to_string(n) +
+                         (n == 1 ? " other business" : " other businesses") + " of the group");
     }
 }
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,8 +133,9 @@ std::map<std::string, std::string> dg1_masters(const std::string& path) {
     db::Database d;
     d.open(path);
     std::map<std::string, std::string> out;
-    db::Statement p(d, "SELECT name, COALESCE(phone,'') || '|' || COALESCE(address,'') FROM ledgers "
-                       "WHERE name LIKE 'A %' OR name LIKE 'B %'");
+    db::Statement p(d,
+                    "SELECT name, COALESCE(phone,'') || '|' || COALESCE(address,'') FROM ledgers "
+                    "WHERE name LIKE 'A %' OR name LIKE 'B %'");
     while (p.step()) out["party " + db::column_text(p, 0)] = db::column_text(p, 1);
     db::Statement i(d, "SELECT name, std_rate FROM items WHERE name LIKE 'A %' OR name LIKE 'B %'");
     while (i.step()) out["item " + db::column_text(i, 0)] = db::column_text(i, 1);
@@ -156,7 +157,8 @@ std::string dg1_integrity(const std::string& path) {
 class Dg1MemoryDir {
 public:
     Dg1MemoryDir() {
-        std::string tmpl = std::filesystem::exists("/dev/shm") ? "/dev/shm/kp-dg1-XXXXXX" : dir_.str("XXXXXX");
+        std::string tmpl =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm/kp-dg1-XXXXXX" : dir_.str("XXXXXX");
         if (mkdtemp(tmpl.data())) path_ = tmpl;
     }
     ~Dg1MemoryDir() {
@@ -203,7 +205,8 @@ bool dg1_kill_once(Dg1Lane& lane, std::mt19937& rng, int run) {
     const bool working = read(fds[0], &ready, 1) == 1;
     close(fds[0]);
     if (working)
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

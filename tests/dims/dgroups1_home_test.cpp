@@ -103,8 +103,10 @@ TEST_F(Dgroups1Home, ReportRowsOpenOnTheWorkingPeriod) {
         std::string keys;
         const char* key;
         const char* sub;
-    } cases[] = {{"profit and loss", "r", "grppl", ""},     {"branch-wise", "a", "grpdim", "Branch"},
-                 {"tender-wise", "t", "grpdim", "Tender"},   {"who bought what", "w", "grpbuy", ""},
+    } cases[] = {{"profit and loss", "r", "grppl", ""},
+                 {"branch-wise", "a", "grpdim", "Branch"},
+                 {"tender-wise", "t", "grpdim", "Tender"},
+                 {"who bought what", "w", "grpbuy", ""},
                  {"balance sheet by Enter", "\r", "grpbs", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +169,8 @@ TEST_F(Dgroups1Home, GroupFormShowsTheGroupAndReportsEachAccept) {
         bool error;
     } cases[] = {
         {"join: Asha's party copied, Chetan asks for a login", "Mehta Group", "Yes", "Yes",
-         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login; skipped",
+         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login; "
+         "skipped",
          true},
         {"both switches off: nothing copied, nothing asked", "Mehta Group", "No", "No",
          "Group Mehta Group: 3 businesses", false},
@@ -194,6 +197,24 @@ TEST_F(Dgroups1Home, GroupFormShowsTheGroupAndReportsEachAccept) {
     EXPECT_NE(app().books.ledger_by_name("Asha Buyer"), nullptr) << "the masters were read again";
     classic::open_business_group_form(app());
     EXPECT_EQ(h.top<FormEditor>()->notes[2], "Not in a group yet.");
+}
+
+TEST_F(Dgroups1Home, GroupFormStoresNothingWithoutTheRightToAlterTheCompany) {
+    enter(g.bharat);
+    app().role = users::kViewer;
+    app().online_company.role = users::kViewer;
+    app().online_company.rights = users::builtin_permissions(users::kViewer);
+    classic::open_business_group_form(app());
+    FormEditor* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    f->values["group"] = "Another Group";
+    f->values["common"] = "No";
+    h.ctrl('A');
+    if (h.top<ConfirmBox>()) h.type("y");
+    ASSERT_EQ(h.top<FormEditor>(), f) << "the form stays open";
+    EXPECT_NE(f->error.find("cannot"), std::string::npos) << f->error;
+    EXPECT_EQ(app().books.get_meta("mb_group"), "MEHTA GROUP");
+    EXPECT_EQ(app().books.get_meta("mb_common_parties", "absent"), "absent");
 }
 
 TEST_F(Dgroups1Home, PartySavedInABusinessIsSharedAndTheStatusSaysWhere) {

@@ -76,7 +76,7 @@ TEST_F(Dgroups1Members, SwitchesAreOnOnlyWhenAbsentOrExactlyOne) {
         const char* name;
         const char* stored;  // nullptr: absent
         bool on;
-    } cases[] = {{"absent", nullptr, true}, {"one", "1", true},    {"zero", "0", false},
+    } cases[] = {{"absent", nullptr, true}, {"one", "1", true},         {"zero", "0", false},
                  {"empty", "", false},      {"blank one", " 1", false}, {"yes", "Yes", false}};
     Books b;
     b.open_company(g.asha);
@@ -96,8 +96,8 @@ TEST_F(Dgroups1Members, SwitchesAreOnOnlyWhenAbsentOrExactlyOne) {
 TEST_F(Dgroups1Members, GroupsKeyedByFirstWritingInByteOrder) {
     // A fifth company: its group's name begins with a capital Z, which sorts
     // before every small letter; an Ä in another case is another group.
-    for (const auto& [name, group] : {std::pair{"Zeta Works", "Zed"}, std::pair{"Zorba", "äpfel"},
-                                      std::pair{"Zulu", "Äpfel"}}) {
+    for (const auto& [name, group] :
+         {std::pair{"Zeta Works", "Zed"}, std::pair{"Zorba", "äpfel"}, std::pair{"Zulu", "Äpfel"}}) {
         CompanyInfo info;
         info.name = name;
         Books z;

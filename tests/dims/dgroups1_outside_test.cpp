@@ -13,7 +13,8 @@
 namespace {
 
 std::string dg1_sqlite(const std::string& path, const std::string& sql) {
-    const testsupport::CommandRun r = testsupport::run_command("sqlite3 -readonly '" + path + "' \"" + sql + "\"");
+    const testsupport::CommandRun r =
+        testsupport::run_command("sqlite3 -readonly '" + path + "' \"" + sql + "\"");
     EXPECT_EQ(r.status, 0) << r.output;
     return r.output;
 }
@@ -86,8 +87,10 @@ TEST(Dgroups1Outside, SqliteFindsNoDuplicateAndNoBrokenReferenceAfterASync) {
          "SELECT l.name FROM ledgers l JOIN ledgers m ON l.id<>m.id AND lower(l.name)=lower(m.alias);"},
         {"foreign keys", "PRAGMA foreign_key_check;"},
         {"integrity", "PRAGMA integrity_check;"},
-        {"items without their unit", "SELECT name FROM items WHERE unit<>0 AND unit NOT IN (SELECT id FROM units);"},
-        {"ledgers without their group", "SELECT name FROM ledgers WHERE grp NOT IN (SELECT id FROM groups) AND reserved=0;"},
+        {"items without their unit",
+         "SELECT name FROM items WHERE unit<>0 AND unit NOT IN (SELECT id FROM units);"},
+        {"ledgers without their group",
+         "SELECT name FROM ledgers WHERE grp NOT IN (SELECT id FROM groups) AND reserved=0;"},
     };
     for (const std::string& path : {g.asha, g.bharat, g.chetan}) {
         for (const Check& c : checks) {
@@ -95,11 +98,14 @@ TEST(Dgroups1Outside, SqliteFindsNoDuplicateAndNoBrokenReferenceAfterASync) {
             EXPECT_EQ(dg1_sqlite(path, c.sql), c.name == std::string("integrity") ? "ok\n" : "");
         }
         SCOPED_TRACE(path);
-        EXPECT_EQ(dg1_sqlite(path, "SELECT count(*) FROM ledgers WHERE lower(name) IN "
-                                   "('kiran textiles','bharat only') OR lower(name)='mohan suppliers' OR name='Mohan';"),
-                  "3\n");
-        EXPECT_EQ(dg1_sqlite(path, "SELECT count(*) FROM items WHERE lower(name) IN "
-                                   "('cotton roll','silk roll','chetan only');"),
+        EXPECT_EQ(
+            dg1_sqlite(path,
+                       "SELECT count(*) FROM ledgers WHERE lower(name) IN "
+                       "('kiran textiles','bharat only') OR lower(name)='mohan suppliers' OR name='Mohan';"),
+            "3\n");
+        EXPECT_EQ(dg1_sqlite(path,
+                             "SELECT count(*) FROM items WHERE lower(name) IN "
+                             "('cotton roll','silk roll','chetan only');"),
                   "3\n");
     }
 }

@@ -68,7 +68,8 @@ TEST_F(Dgroups1Share, BusinessWithLoginsTakesThePartyOnlyForAUserWhoMayAlterMast
         std::string errors;
     } cases[] = {
         {"nobody signed in", "", false, "Chetan Agencies: it asks for a login; skipped"},
-        {"viewer", dgfix::kFixtureViewer, false, "Chetan Agencies: skipped, as meena may not alter its masters"},
+        {"viewer", dgfix::kFixtureViewer, false,
+         "Chetan Agencies: skipped, as meena may not alter its masters"},
         {"accountant, other case", "RAVI", true, ""},
         {"unknown user", "gopal", false, "Chetan Agencies: skipped, as gopal may not alter its masters"},
     };
@@ -135,18 +136,21 @@ TEST_F(Dgroups1Share, LedgersThatAreNoCommonPartiesStayHome) {
     } cases[] = {
         {"sales ledger", [&] { return dg1_party(a, "Counter Sales", "Sales Accounts"); }},
         {"walk-in customer", [&] { return dg1_party(a, "Walk-in Customer"); }},
-        {"employee", [&] {
+        {"employee",
+         [&] {
              Ledger l = *a.ledger_by_id(worker);
              l.phone = "99";
              return a.save_ledger(l);
          }},
-        {"parties switched off", [&] {
+        {"parties switched off",
+         [&] {
              a.set_meta("mb_common_parties", "0");
              const std::int64_t id = dg1_party(a, "Switched Off Party");
              a.set_meta("mb_common_parties", "1");
              return id;
          }},
-        {"no group", [&] {
+        {"no group",
+         [&] {
              bgroup::set_group_name(a, "");
              const std::int64_t id = dg1_party(a, "Groupless Party");
              bgroup::set_group_name(a, "Mehta Group");
@@ -293,6 +297,8 @@ TEST_F(Dgroups1Share, IntentsCommitWithTheSaveAndAReplayChangesNothing) {
         a.save_ledger(l);
         a.*flag = false;
     }
+    EXPECT_EQ(bgroup::pending_intents(a).size(), written);
+    db::Statement(a.db, "UPDATE ledgers SET opening=500 WHERE id=?").bind_int(id).run();  // stays home
     EXPECT_EQ(bgroup::pending_intents(a).size(), written);
 
     // Bharat took its copy, but the program died before Asha dropped the intents.

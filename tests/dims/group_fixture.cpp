@@ -51,7 +51,8 @@ GroupFolder make_group_folder(const std::string& folder, int year) {
         b.open_company(g.chetan);
         users::ensure_user_table(b.db);
         users::store_user(b.db, "", users::User{"admin", users::kAdmin, true, ""}, kFixturePassword);
-        users::store_user(b.db, "", users::User{kFixtureAccountant, users::kAccountant, true, ""}, kFixturePassword);
+        users::store_user(b.db, "", users::User{kFixtureAccountant, users::kAccountant, true, ""},
+                          kFixturePassword);
         users::store_user(b.db, "", users::User{kFixtureViewer, users::kViewer, true, ""}, kFixturePassword);
     }
     g.broken = make_member(folder, "Dhruv Mart", "", "Mehta Group", year);
@@ -83,7 +84,8 @@ GroupFolder MadeOnce::copy_to(const std::string& folder) const {
     auto moved = [&](const std::string& path) {
         return (fs::path(folder) / fs::path(path).lexically_relative(made_.folder)).string();
     };
-    return GroupFolder{folder, moved(made_.asha), moved(made_.bharat), moved(made_.chetan), moved(made_.broken)};
+    return GroupFolder{folder, moved(made_.asha), moved(made_.bharat), moved(made_.chetan),
+                       moved(made_.broken)};
 }
 
 }  // namespace dgfix

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
-        const dgfix::GroupFolder g = dgfix::make_group_folder(argv[1], tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0));
+        const dgfix::GroupFolder g =
+            dgfix::make_group_folder(argv[1], tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0));
         std::printf("%s\n%s\n%s\n", g.asha.c_str(), g.bharat.c_str(), g.chetan.c_str());
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
