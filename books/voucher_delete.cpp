@@ -9,6 +9,7 @@
 
 #include "books/books.h"
 #include "books/bulk_delete.h"
+#include "books/voucher_hooks.h"
 #include "foundation/util.h"
 
 void Books::log_history(const std::string& kind, const std::string& action, const std::string& name,
@@ -35,15 +36,22 @@ std::string Books::voucher_caption(std::int64_t id) {
     return out;
 }
 
+std::vector<std::function<void(Books&, std::int64_t)>>& voucher_delete_hooks() {
+    static std::vector<std::function<void(Books&, std::int64_t)>> hooks;
+    return hooks;
+}
+
 namespace {
 
-// Removes the meta values kept per voucher id (its ITC mark "itc." + id):
-// SQLite gives a deleted voucher's id to the next one saved, which must not
-// inherit them. Runs inside the delete's savepoint.
-void drop_voucher_meta(db::Database& database, std::int64_t id) {
-    db::Statement st(database, "DELETE FROM meta WHERE k=?");
+// Removes the meta values kept per voucher id (its ITC mark "itc." + id, and
+// what the modules above keep through voucher_delete_hooks): SQLite gives a
+// deleted voucher's id to the next one saved, which must not inherit them.
+// Runs inside the delete's savepoint.
+void drop_voucher_meta(Books& books, std::int64_t id) {
+    db::Statement st(books.db, "DELETE FROM meta WHERE k=?");
     st.bind_text("itc." + std::to_string(id));
     st.run();
+    for (const auto& hook : voucher_delete_hooks()) hook(books, id);
 }
 
 }  // namespace
@@ -59,7 +67,7 @@ void Books::delete_voucher(std::int64_t id) {
     st.bind_int(id);
     st.run();
     if (sqlite3_changes(db.handle()) > 0) {
-        drop_voucher_meta(db, id);
+        drop_voucher_meta(*this, id);
         log_history("Voucher", "Deleted", caption, "");
     }
     tx.commit();
@@ -208,7 +216,7 @@ bool BulkDelete::step(int n) {
             // Counted only once the delete ran: a failed one is tried again
             // (or the job dropped), never skipped.
             const int changed = sqlite3_changes(books.db.handle());
-            if (changed > 0) drop_voucher_meta(books.db, ids[saved]);
+            if (changed > 0) drop_voucher_meta(books, ids[saved]);
             deleted += static_cast<std::size_t>(changed);
             ++saved;
         }
