@@ -12,6 +12,7 @@
 // company is entered, does what is left. When the other file never got its
 // side and cannot be opened, the intent is dropped: he stays here.
 #include <random>
+#include <set>
 
 #include "books/books.h"
 #include "books/users.h"
@@ -105,8 +106,20 @@ std::int64_t write_there(Books& here, Books& other, const Intent& in) {
     MastersKeeper keeper(other);
     db::Transaction tx(other.db);
     const std::int64_t id = save_employee(other, there);
+    // His record here, each line marked with this company's name; lines that
+    // came from the other business, and lines it holds already from an
+    // earlier move, are not carried back, so moving to and fro does not
+    // double the record each time.
     const std::string suffix = " (" + here.company.name + ")";
-    for (const auto& [date, text] : service_record(here, in.employee)) add_service_record(other, id, date, text + suffix);
+    const std::string theirs = " (" + other.company.name + ")";
+    std::set<std::pair<int, std::string>> held;
+    for (const auto& line : service_record(other, id)) held.insert(line);
+    for (const auto& [date, text] : service_record(here, in.employee)) {
+        const bool came_from_there =
+            text.size() >= theirs.size() && text.compare(text.size() - theirs.size(), theirs.size(), theirs) == 0;
+        if (came_from_there || !held.insert({date, text + suffix}).second) continue;
+        add_service_record(other, id, date, text + suffix);
+    }
     add_service_record(other, id, in.date, "Transferred from " + here.company.name);
     other.set_meta(done_key, std::to_string(id));
     tx.commit();

@@ -113,6 +113,19 @@ TEST_F(TwoCompanies, LeavingOnTheDateIsAcceptedAndMovingBackRejoins) {
     EXPECT_NE(hist.find("20260701|Rejoined"), std::string::npos) << hist;
     EXPECT_NE(hist.find("20260701|Transferred from Zeta Builders"), std::string::npos) << hist;
     EXPECT_EQ(sal::read_employee(z, there).left, 20260630);
+    // Once more there: his record there holds each line of his record here
+    // once, and none of its own lines come back marked with this company.
+    EXPECT_EQ(sal::move_employee(a, emp, z, 20261001, 0, 0), there);
+    const std::string record = z.get_meta("sal.hist." + std::to_string(there)) + ";";
+    auto times = [&record](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = record.find(line); at != std::string::npos; at = record.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("20250601|Joined (Alpha Traders);"), 1) << record;
+    EXPECT_EQ(times("20260401|Transferred to Zeta Builders (Alpha Traders);"), 1) << record;
+    EXPECT_EQ(times("(Zeta Builders) (Alpha Traders)"), 0) << record;
+    EXPECT_EQ(times("20260701|Transferred from Zeta Builders (Alpha Traders);"), 1) << record;
 }
 
 TEST_F(TwoCompanies, OtherCompanyWithLoginsNeedsTheUserThereWithMasters) {
