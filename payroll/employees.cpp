@@ -68,17 +68,27 @@ std::int64_t employees_group(Books& books) {
 
 }  // namespace
 
+namespace {
+
+// The fields the ledger itself holds.
+void fill_from_ledger(Employee& e, const Ledger& l) {
+    e.ledger = l.id;
+    e.name = l.name;
+    e.phone = l.phone;
+    e.bank_account = l.bank_acno;
+    e.ifsc = l.ifsc;
+    e.pan = l.pan;
+    e.opening = l.opening;
+}
+
+}  // namespace
+
 Employee read_employee(Books& books, std::int64_t ledger) {
     Employee e;
     e.ledger = ledger;
     const Ledger* l = books.ledger_by_id(ledger);
     if (!l) return e;
-    e.name = l->name;
-    e.phone = l->phone;
-    e.bank_account = l->bank_acno;
-    e.ifsc = l->ifsc;
-    e.pan = l->pan;
-    e.opening = l->opening;
+    fill_from_ledger(e, *l);
     fill_terms(e, books.get_meta(id_key("sal.emp.", ledger)));
     e.role = books.get_meta(id_key("sal.role.", ledger));
     return e;
@@ -107,13 +117,7 @@ std::vector<Employee> list_employees(Books& books, int month) {
     for (const Ledger& l : books.ledgers) {
         if (!std::binary_search(marked.begin(), marked.end(), l.id)) continue;
         Employee e;
-        e.ledger = l.id;
-        e.name = l.name;
-        e.phone = l.phone;
-        e.bank_account = l.bank_acno;
-        e.ifsc = l.ifsc;
-        e.pan = l.pan;
-        e.opening = l.opening;
+        fill_from_ledger(e, l);
         if (auto it = terms.find(l.id); it != terms.end()) fill_terms(e, it->second);
         if (auto it = roles.find(l.id); it != roles.end()) e.role = it->second;
         if (month == 0 || employed_in(e, month)) out.push_back(std::move(e));
