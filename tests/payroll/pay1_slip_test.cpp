@@ -282,7 +282,15 @@ TEST_F(PayCompany, BulkSlipsMakeEachMissingSlipOnce) {
     EXPECT_TRUE(first.errors.empty());
     sal::BulkSlips again = sal::make_bulk_slips(b, 202604);
     EXPECT_EQ(again.made, 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'sal.slip.%' AND v<>''"), 2);
+    // Numbered in a run without gaps or repeats, and the next Journal follows.
+    employee("Chetan", 300000);
+    employee("Divya", 300000);
+    EXPECT_EQ(sal::make_bulk_slips(b, 202605).made, 4);
+    EXPECT_EQ(rows("SELECT COUNT(DISTINCT number), MIN(CAST(number AS INTEGER)), MAX(CAST(number AS INTEGER)) "
+                   "FROM vouchers"),
+              "6|1|6\n");
+    EXPECT_EQ(b.next_voucher_number(b.vtype_by_name("Journal")->id), "7");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'sal.slip.%' AND v<>''"), 6);
 }
 
 TEST_F(PayCompany, BulkSlipsReportAnEmployeeRefusedAndKeepTheOthers) {
