@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/entry_steps.h"
 #include "app/joins.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
@@ -199,6 +200,13 @@ void App::enter_company() {
         push_home(*this, true);
         show_message("Group " + group_name + ": all its businesses together (view only)");
         return;
+    }
+    for (const auto& [name, step] : company_entry_steps()) {
+        try {
+            step(*this);
+        } catch (const std::exception& ex) {
+            show_message(ex.what(), true);
+        }
     }
     auto_backup_now(false);
     push_home(*this, false);

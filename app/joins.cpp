@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/entry_steps.h"
 #include "app/help_screen.h"
 #include "app/painter.h"
 #include "app/theme.h"
@@ -17,6 +18,11 @@
 Joins& joins() {
     static Joins j;
     return j;
+}
+
+std::map<std::string, std::function<void(App&)>>& company_entry_steps() {
+    static std::map<std::string, std::function<void(App&)>> steps;
+    return steps;
 }
 
 namespace {

@@ -480,11 +480,6 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// Run inside the savepoint of every voucher delete (Books::delete_voucher and
-// BulkDelete) once the voucher's row is gone, with its id: what it deletes or
-// throws joins that delete. Set by the module that ties vouchers together;
-// empty: nothing more happens.
-std::function<void(Books&, std::int64_t voucher_id)>& voucher_deleted_hook();
 
 // Company feature switch "f_" + key is exactly "1"; an absent key counts as on,
 // except "discount", which counts as off.

@@ -9,6 +9,7 @@
 
 #include "books/books.h"
 #include "books/bulk_delete.h"
+#include "books/voucher_hooks.h"
 #include "foundation/util.h"
 
 void Books::log_history(const std::string& kind, const std::string& action, const std::string& name,
@@ -35,25 +36,25 @@ std::string Books::voucher_caption(std::int64_t id) {
     return out;
 }
 
+std::map<std::string, std::function<void(Books&, std::int64_t)>>& voucher_delete_hooks() {
+    static std::map<std::string, std::function<void(Books&, std::int64_t)>> hooks;
+    return hooks;
+}
+
 namespace {
 
-// Removes the meta values kept per voucher id (its ITC mark "itc." + id)
-// and lets the delete hook remove what it keeps: SQLite gives a deleted
-// voucher's id to the next one saved, which must not inherit them. Runs
-// inside the delete's savepoint.
+// Removes the meta values kept per voucher id (its ITC mark "itc." + id, and
+// what the modules above keep through voucher_delete_hooks): SQLite gives a
+// deleted voucher's id to the next one saved, which must not inherit them.
+// Runs inside the delete's savepoint.
 void drop_voucher_meta(Books& books, std::int64_t id) {
     db::Statement st(books.db, "DELETE FROM meta WHERE k=?");
     st.bind_text("itc." + std::to_string(id));
     st.run();
-    if (voucher_deleted_hook()) voucher_deleted_hook()(books, id);
+    for (const auto& [name, hook] : voucher_delete_hooks()) hook(books, id);
 }
 
 }  // namespace
-
-std::function<void(Books&, std::int64_t)>& voucher_deleted_hook() {
-    static std::function<void(Books&, std::int64_t)> hook;
-    return hook;
-}
 
 // The history row of a delete or cancel is written inside the change's own
 // savepoint and only when a voucher was there: a failed change leaves no row

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/numbers.h"
 #include "dims/classic_screens.h"
 #include "dims/transfer.h"
@@ -108,7 +109,7 @@ std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_i
 }
 
 void install_places() {
-    voucher_deleted_hook() = delete_transfer_rest;
+    voucher_delete_hooks()["transfers"] = delete_transfer_rest;
     install_transfers();
     install_classic_screens();
 }
