@@ -55,7 +55,7 @@ std::vector<Opt> master_list(App& app, const std::string& kind);
 // ---- parts of the program that are not in this build ---------------------------
 // Each says "<name> is not available in this build yet" and opens nothing.
 void open_dims_tally(App& app);           // branches and tenders menu
-void open_salary_menu(App& app);          // payroll
+void open_salary_menu(App& app);          // payroll (through the hook below)
 void import_gstr2b_dialog(App& app);      // GST returns: GSTR-2B import (through the hook below)
 void pick_party_all(App& app);            // business groups: party in all businesses
 void open_business_group_form(App& app);  // business groups: settings form
@@ -63,6 +63,9 @@ void open_business_group_form(App& app);  // business groups: settings form
 // The GSTR-2B import dialog, set by the GST module when it installs itself;
 // import_gstr2b_dialog calls it once a company is open.
 std::function<void(App&)>& gstr2b_import_hook();
+// The "Salary" menu, set by payroll when it installs itself (empty: "Payroll
+// is not available in this build yet").
+std::function<void(App&)>& salary_menu_hook();
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();
