@@ -81,6 +81,8 @@ void save_payment(App& app, FormEditor& f, std::int64_t voucher, int reference) 
     if (!emp) throw std::runtime_error("Choose the employee");
     const Ledger* from = b.ledger_by_name(trim(v["from"]));
     if (!from) throw std::runtime_error("Choose where it is paid from");
+    // Posting may add ledgers, which moves every Ledger in memory.
+    const std::string name = emp->name;
     p.employee = emp->id;
     p.from = from->id;
     p.month = month_of(v["month"], reference);
@@ -92,7 +94,6 @@ void save_payment(App& app, FormEditor& f, std::int64_t voucher, int reference) 
     p.ref = v["ref"];
     p.note = v["note"];
     sal::pay_salary(b, p);
-    const std::string name = emp->name;
     app.pop();
     app.show_message((p.month ? "Salary of " + salary_month_text(p.month) : std::string("Advance")) + " paid to " + name +
                      ": " + format_paise(p.amount));

@@ -99,6 +99,8 @@ void save_slip(App& app, FormEditor& f, sal::Slip& shared, int reference) {
     app.require_right(shared.voucher ? users::kAlterVouchers : users::kEnterVouchers);
     const Ledger* l = b.ledger_by_name(trim(f.values["emp"]));
     if (!l) throw std::runtime_error("Choose the employee");
+    // Posting may add ledgers, which moves every Ledger in memory.
+    const std::string name = l->name;
     sal::Slip s = read_slip(b, f, shared);
     s.employee = l->id;
     s.month = salary_month_from_text(f.values["month"], reference);
@@ -106,7 +108,6 @@ void save_slip(App& app, FormEditor& f, sal::Slip& shared, int reference) {
     s.compute();
     sal::make_salary_slip(b, s);
     shared = s;
-    const std::string name = l->name;
     app.pop();
     app.show_message("Salary of " + salary_month_text(s.month) + " for " + name + ": net " + format_paise(s.net));
 }
