@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/keys.h"
 #include "quick/bills.h"
@@ -22,6 +23,11 @@ using mui::HomeLine;
 class MdashHome : public MdashApp {};
 
 TEST_F(MdashHome, EmptyCompanyShowsItsEmptyTextsAndNeverCallsMissingPayrollGoodNews) {
+    // The behaviour without payroll: its hooks taken away for this test.
+    struct WithoutPayroll {
+        mui::PayrollHooks kept = std::exchange(mui::payroll_hooks(), mui::PayrollHooks{});
+        ~WithoutPayroll() { mui::payroll_hooks() = kept; }
+    } without_payroll;
     mui::Home& home = this->home();
     EXPECT_EQ(drawn("Nobody owes you").size(), 1u);
     EXPECT_EQ(drawn("No sales this month yet").size(), 2u);  // profit and best-selling cards

@@ -6,10 +6,13 @@
 // modes and accounts, rights, and the lists read once per form.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "quick/bills.h"
 #include "quick/meta.h"
 #include "tests/ui/modern/mmoney_fixture.h"
 #include "ui/modern/config_form.h"
+#include "ui/modern/payroll_join.h"
 
 namespace mmoney_test {
 namespace {
@@ -328,6 +331,11 @@ TEST_F(MoneyFormTest, AnExpenseMakesItsHeadOnlyWhenTheSaveGoesThrough) {
 }
 
 TEST_F(MoneyFormTest, ASalaryPaymentSaysPayrollIsMissingAndWritesNothing) {
+    // The behaviour without payroll: its hooks taken away for this test.
+    struct WithoutPayroll {
+        mui::PayrollHooks kept = std::exchange(mui::payroll_hooks(), mui::PayrollHooks{});
+        ~WithoutPayroll() { mui::payroll_hooks() = kept; }
+    } without_payroll;
     Group g;
     g.name = "Employees";
     g.parent = books().group_id_by_name("Current Liabilities");
