@@ -22,6 +22,14 @@
 namespace pay2_test {
 namespace {
 
+// A text typed into one field and the refusal it gets.
+struct Pay2FieldCase {
+    const char* name;
+    const char* key;
+    const char* text;
+    const char* error;
+};
+
 class Pay2Screens : public ::testing::Test {
 protected:
     testsupport::AppHarness h;
@@ -228,13 +236,7 @@ TEST_F(Pay2Screens, NewEmployeeWithLoginAndBranchScopeIsSavedTogether) {
 }
 
 TEST_F(Pay2Screens, EmployeeFormRefusesWhatDoesNotReadAndSavesNothing) {
-    struct Case {
-        const char* name;
-        const char* key;
-        const char* text;
-        const char* error;
-    };
-    const Case cases[] = {
+    const Pay2FieldCase cases[] = {
         {"salary with letters", "salary", "30,000x", "Monthly salary: not an amount: 30,000x"},
         {"tds with two points", "tds", "1.2.3", "TDS every month: not an amount: 1.2.3"},
         {"opening as a word", "open", "ten", "Opening balance: not an amount: ten"},
@@ -244,7 +246,7 @@ TEST_F(Pay2Screens, EmployeeFormRefusesWhatDoesNotReadAndSavesNothing) {
         {"no such day", "join", "31-Feb", "Date of joining: not a date: 31-Feb"},
         {"not a date", "leave", "soon", "Date of leaving: not a date: soon"},
     };
-    for (const Case& c : cases) {
+    for (const Pay2FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto form = payroll::make_emp_form(h.app(), 0, {});
         FormEditor* f = push(std::move(form));
@@ -310,6 +312,41 @@ TEST_F(Pay2Screens, LoginRefusalsLeaveTheEmployeeAsHeWas) {
     EXPECT_EQ(sal::read_employee(books(), raju).role, users::kAdmin);
     EXPECT_EQ(sal::read_employee(books(), raju).designation, "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM app_users WHERE name='Raju' AND active=1"), 1);
+}
+
+TEST_F(Pay2Screens, RenameMovesTheScopeAndNoLoginSwitchesHimOff) {
+    users::store_user(books().db, "", users::User{"Owner", users::kAdmin, true, ""}, "owner-pass");
+    h.app().welcome_user("Owner", users::kAdmin);
+    const std::int64_t raju = employee("Raju", 1500000);
+    FormEditor* f = push(payroll::make_emp_form(h.app(), raju, {}));
+    f->values["role"] = users::role_title(users::kDataEntry);
+    f->values["pw"] = "raju-pass";
+    f->values["scope"] = "Own branch only";
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().get_meta("uscope.raju"), "B-1");
+
+    f = push(payroll::make_emp_form(h.app(), raju, {}));
+    f->values["name"] = "Raju Nair";
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(books().get_meta("uscope.raju"), "");
+    EXPECT_EQ(books().get_meta("uscope.raju nair"), "B-1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM app_users WHERE name='Raju Nair' AND active=1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM app_users WHERE name='Raju'"), 0);
+
+    // Switched off, not deleted; his scope stays.
+    f = push(payroll::make_emp_form(h.app(), raju, {}));
+    f->values["role"] = "No login";
+    ASSERT_EQ(accept(f), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM app_users WHERE name='Raju Nair' AND active=0"), 1);
+    EXPECT_EQ(books().get_meta("uscope.raju nair"), "B-1");
+    EXPECT_EQ(sal::read_employee(books(), raju).role, "");
+
+    // One company in the data folder: nowhere to move him.
+    f = push(payroll::make_emp_form(h.app(), raju, {}));
+    ASSERT_EQ(f->keys.size(), 1u);
+    f->keys[0].action();
+    EXPECT_EQ(h.status(), "No other business in this data folder");
+    EXPECT_TRUE(payroll::make_emp_form(h.app(), 0, {})->keys.empty());
 }
 
 TEST_F(Pay2Screens, DateOfAnotherCenturyKeepsItsYearThroughTheForm) {
@@ -386,20 +423,14 @@ TEST_F(Pay2Screens, PayFormProposesWhatIsDueAndPaysAdvances) {
 
     f = push(payroll::make_pay_form(h.app(), ravi, 202606, 0));
     EXPECT_EQ(f->values["amount"], "21,400.00");
-    struct Case {
-        const char* name;
-        const char* key;
-        const char* text;
-        const char* error;
-    };
-    const Case cases[] = {
+    const Pay2FieldCase cases[] = {
         {"no employee", "emp", "", "Choose the employee"},
         {"no account", "from", "Nobody", "Choose where it is paid from"},
         {"month not offered", "month", "Jan-19", "Salary of the month: choose a month from the list or Advance (no month)"},
         {"amount with letters", "amount", "21,4OO", "Amount: not an amount: 21,4OO"},
         {"date not a date", "date", "32-6", "Paid on: not a date: 32-6"},
     };
-    for (const Case& c : cases) {
+    for (const Pay2FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string kept = f->values[c.key];
         f->values[c.key] = c.text;
