@@ -349,6 +349,41 @@ TEST_F(Pay2Screens, RenameMovesTheScopeAndNoLoginSwitchesHimOff) {
     EXPECT_TRUE(payroll::make_emp_form(h.app(), 0, {})->keys.empty());
 }
 
+TEST_F(Pay2Screens, PlacesArePresetAndATenderScopeNamesTheTender) {
+    Dim north;
+    north.dkind = "Branch";
+    north.name = "North";
+    const std::int64_t north_id = books().save_dim(north);
+    Dim dam;
+    dam.dkind = "Tender";
+    dam.name = "Dam";
+    dam.branch = north_id;
+    const std::int64_t dam_id = books().save_dim(dam);
+    users::store_user(books().db, "", users::User{"Owner", users::kAdmin, true, ""}, "owner-pass");
+    h.app().welcome_user("Owner", users::kAdmin);
+
+    books().working_branch = north_id;
+    auto preset = payroll::make_emp_form(h.app(), 0, {});
+    EXPECT_EQ(preset->values["branch"], "North");
+    EXPECT_EQ(preset->values["tender"], "Not in a tender");
+    books().working_branch = 0;
+    FormEditor* f = push(payroll::make_emp_form(h.app(), 0, {}));
+    EXPECT_EQ(f->values["branch"], "Head Office");
+    f->values["name"] = "Site Clerk";
+    f->values["tender"] = "Dam";
+    f->values["role"] = users::role_title(users::kViewer);
+    f->values["pw"] = "site-pass";
+    f->values["scope"] = "Own tender only";
+    ASSERT_EQ(accept(f), "");
+    const sal::Employee e = sal::read_employee(books(), books().ledger_by_name("Site Clerk")->id);
+    EXPECT_EQ(e.tender, dam_id);
+    EXPECT_EQ(e.branch, north_id);  // the tender's own branch
+    EXPECT_EQ(books().get_meta("uscope.site clerk"), "T" + std::to_string(dam_id));
+    auto again = payroll::make_emp_form(h.app(), e.ledger, {});
+    EXPECT_EQ(again->values["scope"], "Own tender only");
+    EXPECT_EQ(again->values["tender"], "Dam");
+}
+
 TEST_F(Pay2Screens, DateOfAnotherCenturyKeepsItsYearThroughTheForm) {
     const std::int64_t old_hand = employee("Old Hand", 1000000, 0, 19980615);
     FormEditor* f = push(payroll::make_emp_form(h.app(), old_hand, {}));
