@@ -384,6 +384,35 @@ TEST_F(Pay2Screens, PlacesArePresetAndATenderScopeNamesTheTender) {
     EXPECT_EQ(again->values["tender"], "Dam");
 }
 
+TEST_F(Pay2Screens, AlteredSlipAndPaymentCanBeDeletedFromTheirForms) {
+    const std::int64_t ravi = employee("Ravi", 3000000);
+    sal::Slip s = sal::salary_slip_for(books(), ravi, 202606, -1);
+    const std::int64_t slip = sal::make_salary_slip(books(), s);
+    sal::Payment p;
+    p.employee = ravi;
+    p.month = 202606;
+    p.date = 20260630;
+    p.amount = 100000;
+    p.from = bank;
+    const std::int64_t paid = sal::pay_salary(books(), p);
+
+    auto pay_form = payroll::make_pay_form(h.app(), 0, 0, paid);
+    EXPECT_EQ(pay_form->title(), "Salary Payment (alter)");
+    EXPECT_EQ(pay_form->values["from"], "State Bank");
+    EXPECT_EQ(pay_form->values["amount"], "1,000.00");
+    ASSERT_TRUE(pay_form->on_delete);
+    pay_form->on_delete();
+    EXPECT_EQ(books().get_meta("sal.pay." + std::to_string(paid)), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE id=" + std::to_string(paid)), 0);
+
+    auto slip_form = payroll::make_slip_form(h.app(), 0, 0, slip);
+    EXPECT_EQ(slip_form->values["emp"], "Ravi");
+    ASSERT_TRUE(slip_form->on_delete);
+    slip_form->on_delete();
+    EXPECT_EQ(sal::find_salary_slip(books(), ravi, 202606), 0);
+    EXPECT_FALSE(payroll::make_slip_form(h.app(), ravi, 202606, 0)->on_delete);
+}
+
 TEST_F(Pay2Screens, DateOfAnotherCenturyKeepsItsYearThroughTheForm) {
     const std::int64_t old_hand = employee("Old Hand", 1000000, 0, 19980615);
     FormEditor* f = push(payroll::make_emp_form(h.app(), old_hand, {}));
