@@ -7,6 +7,7 @@
 #include "app/entry_steps.h"
 #include "books/books.h"
 #include "books/voucher_hooks.h"
+#include "payroll/classic_screens.h"
 #include "payroll/payroll.h"
 #include "reports/report.h"
 #include "ui/modern/payroll_join.h"
@@ -66,6 +67,7 @@ void install() {
         return out;
     };
     h.find_salary_slip = sal::find_salary_slip;
+    install_classic_screens();
     h.make_full_slip = [](Books& books, std::int64_t employee, int month) {
         sal::Slip s = sal::salary_slip_for(books, employee, month, -1);
         sal::make_salary_slip(books, s);

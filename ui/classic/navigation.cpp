@@ -133,8 +133,16 @@ void open_dims_tally(App& app) {
     else
         not_available(app, "Branches and tenders");
 }
+std::function<void(App&)>& salary_menu_hook() {
+    static std::function<void(App&)> hook;
+    return hook;
+}
 void open_salary_menu(App& app) {
-    if (require_company(app)) not_available(app, "Payroll");
+    if (!require_company(app)) return;
+    if (salary_menu_hook())
+        salary_menu_hook()(app);
+    else
+        not_available(app, "Payroll");
 }
 std::function<void(App&)>& gstr2b_import_hook() {
     static std::function<void(App&)> hook;

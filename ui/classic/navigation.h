@@ -52,10 +52,11 @@ std::unique_ptr<Screen> make_master_form(App& app, const std::string& kind, std:
 // The masters of one kind for pick lists (name, detail, alias).
 std::vector<Opt> master_list(App& app, const std::string& kind);
 
-// ---- parts of the program that are not in this build ---------------------------
-// Each says "<name> is not available in this build yet" and opens nothing.
+// ---- parts of the program that other modules fill --------------------------------
+// Each says "<name> is not available in this build yet" and opens nothing
+// until the module that builds it sets its hook.
 void open_dims_tally(App& app);           // branches and tenders menu (through the hook below)
-void open_salary_menu(App& app);          // payroll
+void open_salary_menu(App& app);          // payroll (through the hook below)
 void import_gstr2b_dialog(App& app);      // GST returns: GSTR-2B import (through the hook below)
 void pick_party_all(App& app);            // business groups: party in all businesses (through the hook below)
 void open_business_group_form(App& app);  // business groups: settings form
@@ -71,6 +72,9 @@ std::function<void(App&)>& dims_tally_hook();
 std::function<void(App&)>& party_all_hook();
 // Set by the business groups: pushes the business group form.
 std::function<void(App&)>& business_group_form_hook();
+// The "Salary" menu, set by payroll when it installs itself (empty: "Payroll
+// is not available in this build yet").
+std::function<void(App&)>& salary_menu_hook();
 
 // Sets the shell's hooks of the home menu, menus, go-to, help and period form.
 void install_menus();
