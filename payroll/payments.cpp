@@ -50,10 +50,10 @@ std::int64_t pay_salary(Books& books, Payment& p) {
     v.entries.push_back(Entry{0, p.from, -p.amount, {}, {}, {}});
     p.voucher = books.save_voucher(v);
     const std::string id = std::to_string(p.voucher);
-    set_meta_after_voucher(books, v.vtype, "sal.pay." + id, std::to_string(p.employee) + '|' + std::to_string(p.month) + '|' +
+    books.set_meta("sal.pay." + id, std::to_string(p.employee) + '|' + std::to_string(p.month) + '|' +
                                         std::to_string(p.through) + '|' + clean_field(p.into) + '|' +
                                         clean_field(p.note));
-    set_meta_after_voucher(books, v.vtype, "qby." + id, p.through != 0 ? std::to_string(p.through) : std::string());
+    books.set_meta("qby." + id, p.through != 0 ? std::to_string(p.through) : std::string());
     tx.commit();
     return p.voucher;
 }

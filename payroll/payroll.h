@@ -149,10 +149,6 @@ std::int64_t scaled_paise(std::int64_t value, double factor, double divisor);
 // a + b without wrapping: held at the int64 range.
 std::int64_t add_paise(std::int64_t a, std::int64_t b);
 
-// Books::set_meta after a voucher of the type was saved, keeping the voucher
-// numbering's memory of the type: the write adds no voucher, so the next
-// voucher of a run (bulk slips) is numbered without a scan of every number.
-void set_meta_after_voucher(Books& books, std::int64_t vtype, const std::string& key, const std::string& value);
 
 // Made before a savepoint that may create masters (ledgers, groups): when the
 // savepoint rolls back after one was created, the masters in memory are

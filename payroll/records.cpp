@@ -134,14 +134,6 @@ std::int64_t scaled_paise(std::int64_t value, double factor, double divisor) {
 
 std::int64_t add_paise(std::int64_t a, std::int64_t b) { return held(static_cast<i128>(a) + b); }
 
-void set_meta_after_voucher(Books& books, std::int64_t vtype, const std::string& key, const std::string& value) {
-    auto it = books.vno_cache.find(vtype);
-    const bool fresh =
-        it != books.vno_cache.end() && it->second.total_changes == sqlite3_total_changes64(books.db.handle());
-    books.set_meta(key, value);
-    if (fresh) it->second.total_changes = sqlite3_total_changes64(books.db.handle());
-}
-
 MastersKeeper::MastersKeeper(Books& books)
     : books_(books), ledgers_(books.ledgers.size()), groups_(books.groups.size()) {}
 

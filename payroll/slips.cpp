@@ -130,7 +130,7 @@ std::int64_t save_slip(Books& books, Slip& s, const SlipIndex* index) {
     if (s.tds != 0) add(payroll_ledger(books, "TDS on Salary Payable", "Duties & Taxes"), -s.tds);
     if (s.other != 0) add(payroll_ledger(books, "Salary Deductions (Other)", "Indirect Incomes"), -s.other);
     s.voucher = books.save_voucher(v);
-    set_meta_after_voucher(books, v.vtype, slip_key(s.voucher), slip_text(s));
+    books.set_meta(slip_key(s.voucher), slip_text(s));
     tx.commit();
     keeper.commit();
     return s.voucher;
