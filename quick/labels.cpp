@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -113,6 +114,24 @@ bool is_expense_bill(Books& books, std::int64_t voucher, bool* asset) {
     if (record.empty()) return false;
     if (asset) *asset = record[0] == '1';
     return true;
+}
+
+std::unordered_map<std::int64_t, bool> expense_bill_kinds(Books& books, const std::vector<std::int64_t>& ids) {
+    constexpr std::size_t kKeysPerStatement = 400;
+    constexpr std::string_view kPrefix = "qexp.";
+    std::unordered_map<std::int64_t, bool> out;
+    for (std::size_t at = 0; at < ids.size(); at += kKeysPerStatement) {
+        const std::size_t n = std::min(kKeysPerStatement, ids.size() - at);
+        std::string sql = "SELECT k, v FROM meta WHERE v<>'' AND k IN (";
+        for (std::size_t i = 0; i < n; ++i) sql += i == 0 ? "?" : ",?";
+        db::Statement st(books.db, sql + ")");
+        for (std::size_t i = 0; i < n; ++i) st.bind_text(meta_key(kPrefix, ids[at + i]));
+        while (st.step()) {
+            const std::string key = db::column_text(st, 0);
+            out[std::atoll(key.c_str() + kPrefix.size())] = db::column_text(st, 1)[0] == '1';
+        }
+    }
+    return out;
 }
 
 std::string bill_source_name(Books& books, const Bill& bill) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quick/records.h"
@@ -47,6 +48,10 @@ bool is_money_entry(Books& books, std::int64_t voucher, std::string* direction =
 // True when "qexp." + voucher holds a value; asset (when given) receives
 // whether it is an asset purchase (the value begins with "1").
 bool is_expense_bill(Books& books, std::int64_t voucher, bool* asset = nullptr);
+
+// is_expense_bill for many vouchers at once, a few hundred to a statement:
+// the expense bills among `ids`, each with whether it is an asset purchase.
+std::unordered_map<std::int64_t, bool> expense_bill_kinds(Books& books, const std::vector<std::int64_t>& ids);
 
 // The label a bill list shows for a bill: "Salary " + month for "sal:yyyymm";
 // the name itself for voucher 0 or "Opening Balance"; else the voucher's kind

@@ -68,8 +68,7 @@ void Home::refresh() { loaded = false; }
 void Home::take(HomeFigures&& figures) {
     data = std::move(figures);
     // The kind names read the books: once here, never while painting.
-    data.recent_kind.clear();
-    for (const quick::Txn& row : data.recent) data.recent_kind.push_back(modern_kind_name(*app, row));
+    data.recent_kind = modern_kind_names(*app, data.recent);
     loaded = true;
     work_.reset();
     if (app) app->invalidate();

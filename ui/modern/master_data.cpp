@@ -82,20 +82,19 @@ void name_quick_payments(Books& books, std::vector<quick::Txn>& rows) {
     constexpr std::size_t kKeysPerStatement = 400;
     std::unordered_map<std::int64_t, quick::Txn*> by_id;
     for (quick::Txn& t : rows) by_id.emplace(t.id, &t);
-    std::vector<std::int64_t> marked;
     for (std::size_t at = 0; at < rows.size(); at += kKeysPerStatement) {
         const std::size_t n = std::min(kKeysPerStatement, rows.size() - at);
-        std::string sql = "SELECT k FROM meta WHERE v<>'' AND k IN (";
+        std::string sql = "SELECT k, v FROM meta WHERE v<>'' AND k IN (";
         for (std::size_t i = 0; i < n; ++i) sql += i == 0 ? "?" : ",?";
         db::Statement st(books.db, sql + ")");
         for (std::size_t i = 0; i < n; ++i) st.bind_text("qmoney." + std::to_string(rows[at + i].id));
-        while (st.step()) marked.push_back(std::atoll(db::column_text(st, 0).c_str() + 7));
-    }
-    for (const std::int64_t id : marked) {
-        const auto it = by_id.find(id);
-        if (it == by_id.end()) continue;
-        std::string direction;
-        if (quick::is_money_entry(books, id, &direction)) it->second->base = direction == "in" ? "Receipt" : "Payment";
+        while (st.step()) {
+            // The record's first piece is its direction, as quick::is_money_entry reads it.
+            const auto it = by_id.find(std::atoll(db::column_text(st, 0).c_str() + 7));
+            if (it == by_id.end()) continue;
+            const std::string record = db::column_text(st, 1);
+            it->second->base = record.substr(0, record.find('|')) == "in" ? "Receipt" : "Payment";
+        }
     }
 }
 

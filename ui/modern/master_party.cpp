@@ -213,8 +213,10 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
 void Master::make_txn_cells(bool with_balances) {
     cells_.clear();
     cells_.reserve(txns.size());
-    for (const quick::Txn& t : txns) {
-        std::vector<std::string> c = {date_text(t.date), modern_kind_name(*app, t), t.number};
+    std::vector<std::string> kinds = modern_kind_names(*app, txns);
+    for (std::size_t i = 0; i < txns.size(); ++i) {
+        const quick::Txn& t = txns[i];
+        std::vector<std::string> c = {date_text(t.date), std::move(kinds[i]), t.number};
         if (with_balances) {
             TxnBalance tb;
             if (const auto it = balances.find(t.id); it != balances.end()) tb = it->second;
