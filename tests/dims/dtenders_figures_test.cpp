@@ -18,7 +18,7 @@
 namespace {
 
 using dtt::TenderCompany;
-constexpr int kFrom = 20260401, kTo = 20270331;
+constexpr int kTenderFrom = 20260401, kTenderTo = 20270331;
 
 class TenderFiguresTest : public TenderCompany {
 public:
@@ -27,7 +27,7 @@ public:
         static const bool installed = (dims::install(), true);
         (void)installed;
     }
-    dims::TenderFigures year(std::int64_t t) { return dims::tender_figures(b, t, kFrom, kTo); }
+    dims::TenderFigures year(std::int64_t t) { return dims::tender_figures(b, t, kTenderFrom, kTenderTo); }
     std::vector<std::int64_t> shares(const dims::TenderFigures& f) {
         std::vector<std::int64_t> out;
         for (const auto& p : f.partners) out.push_back(p.share);
@@ -52,7 +52,7 @@ TEST_F(TenderFiguresTest, ProfitOnEitherBasisAndTheStatement) {
     EXPECT_EQ(f.to_share, 99000000);
     EXPECT_EQ(shares(f), (std::vector<std::int64_t>{59400000, 39600000}));
 
-    reports::RTable t = dims::partner_statement(b, road, kFrom, kTo);
+    reports::RTable t = dims::partner_statement(b, road, kTenderFrom, kTenderTo);
     EXPECT_EQ(t.title, "Partner Statement: Road Work");
     EXPECT_EQ(t.subtitle, b.company.name + "  1-Apr-26 to 31-Mar-27");
     ASSERT_EQ(t.sections.size(), 2u);
@@ -68,7 +68,7 @@ TEST_F(TenderFiguresTest, ProfitOnEitherBasisAndTheStatement) {
     f = year(road);
     EXPECT_EQ(f.to_share, 87000000);
     EXPECT_EQ(shares(f), (std::vector<std::int64_t>{52200000, 34800000}));
-    t = dims::partner_statement(b, road, kFrom, kTo);
+    t = dims::partner_statement(b, road, kTenderFrom, kTenderTo);
     EXPECT_FALSE(t.sections[0].rows[0].bold);
     EXPECT_TRUE(t.sections[0].rows[2].bold);
     EXPECT_EQ(t.sections[0].rows[4].cells[0], "Profit to share (GST as cost)");
@@ -106,7 +106,7 @@ TEST_F(TenderFiguresTest, SharesOfProfitAndLoss) {
         if (c.expense) booked(t, "Payment", 20260511, 0, {e(wages, c.expense), e(cash, -c.expense)});
         give(t, c.partners);
         EXPECT_EQ(shares(year(t)), c.shares);
-        EXPECT_EQ(dims::partner_statement(b, t, kFrom, kTo).sections[0].rows[4].cells[0], c.to_share_row);
+        EXPECT_EQ(dims::partner_statement(b, t, kTenderFrom, kTenderTo).sections[0].rows[4].cells[0], c.to_share_row);
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(TenderFiguresTest, HugeAmountsAreHeldNotWrapped) {
     EXPECT_EQ(f.salaries, 9000000000000000000LL);
     EXPECT_EQ(f.partners[0].salary, 9000000000000000000LL);
     EXPECT_EQ(f.to_share, 100000000 - 9000000000000000000LL);
-    EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, road, kFrom, kTo); }),
+    EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, road, kTenderFrom, kTenderTo); }),
               "The salaries and shares are too large to post");
     struct Case {
         std::int64_t amount;
@@ -173,16 +173,16 @@ public:
 
 TEST_F(TenderPostingTest, JournalOfSalariesAndSharesLeavesTheFiguresAsTheyWere) {
     const dims::TenderFigures before = year(metro);
-    const std::int64_t j = dims::post_tender_shares(b, metro, kFrom, kTo);
+    const std::int64_t j = dims::post_tender_shares(b, metro, kTenderFrom, kTenderTo);
     EXPECT_EQ(entries_of(j), "Tender Profit Shared:100000000, Partner Salary:30000000, A (Metro):-60000000, "
                              "B (Metro):-40000000, S (Metro):-30000000");
     const Voucher v = b.load_voucher(j);
     EXPECT_EQ(vtype_of(j), "Journal");
-    EXPECT_EQ(v.date, kTo);
+    EXPECT_EQ(v.date, kTenderTo);
     EXPECT_EQ(v.tender, metro);
     EXPECT_EQ(v.narration, "Partners' salary and share of Metro 1-Apr-26 to 31-Mar-27");
     EXPECT_TRUE(b.ledger_is_under(b.ledger_by_name("Tender Profit Shared")->id, "Indirect Expenses"));
-    EXPECT_EQ(meta(dims::posted_key(metro, kTo)), std::to_string(j) + "|" + std::to_string(kFrom));
+    EXPECT_EQ(meta(dims::posted_key(metro, kTenderTo)), std::to_string(j) + "|" + std::to_string(kTenderFrom));
 
     const dims::TenderFigures after = year(metro);
     EXPECT_EQ(after.profit_books, before.profit_books);
@@ -200,20 +200,20 @@ TEST_F(TenderPostingTest, LossIsDebitedToTheSharingPartners) {
     const std::int64_t t = tender("Flyover");
     booked(t, "Payment", 20260511, 0, {e(wages, 20000000), e(cash, -20000000)});
     give(t, {partner("A", 60, 50), partner("B", 40, 50)});
-    const std::int64_t j = dims::post_tender_shares(b, t, kFrom, kTo);
+    const std::int64_t j = dims::post_tender_shares(b, t, kTenderFrom, kTenderTo);
     EXPECT_EQ(entries_of(j), "Tender Profit Shared:-20000000, A (Flyover):10000000, B (Flyover):10000000");
 }
 
 TEST_F(TenderPostingTest, PostedPeriodsAreRefusedAndGoWithTheirJournal) {
-    const std::int64_t j = dims::post_tender_shares(b, metro, kFrom, kTo);
+    const std::int64_t j = dims::post_tender_shares(b, metro, kTenderFrom, kTenderTo);
     struct Case {
         const char* name;
         int from, to;
         std::string message;
     };
     const Case refused[] = {
-        {"the same end", kFrom, kTo, "The shares to 31-Mar-27 are already posted"},
-        {"the same end, another start", 20260901, kTo, "The shares to 31-Mar-27 are already posted"},
+        {"the same end", kTenderFrom, kTenderTo, "The shares to 31-Mar-27 are already posted"},
+        {"the same end, another start", 20260901, kTenderTo, "The shares to 31-Mar-27 are already posted"},
         {"an overlap", 20260401, 20260930, "The shares from 1-Apr-26 to 31-Mar-27 are already posted"},
         {"an overlap from after", 20270301, 20270630, "The shares from 1-Apr-26 to 31-Mar-27 are already posted"},
     };
@@ -230,7 +230,7 @@ TEST_F(TenderPostingTest, PostedPeriodsAreRefusedAndGoWithTheirJournal) {
     const std::int64_t reused = sell(road, 20260601, 100);
     EXPECT_EQ(reused, j);
     EXPECT_EQ(marks(), 0);
-    const std::int64_t again = dims::post_tender_shares(b, metro, kFrom, kTo);
+    const std::int64_t again = dims::post_tender_shares(b, metro, kTenderFrom, kTenderTo);
     EXPECT_NE(again, 0);
     EXPECT_EQ(marks(), 1);
 }
@@ -247,17 +247,17 @@ TEST_F(TenderPostingTest, MarkWhoseJournalIsGoneBlocksNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        b.set_meta(dims::posted_key(metro, kTo), c.value);
-        const std::int64_t j = dims::post_tender_shares(b, metro, kFrom, kTo);
-        EXPECT_EQ(meta(dims::posted_key(metro, kTo)), std::to_string(j) + "|" + std::to_string(kFrom));
+        b.set_meta(dims::posted_key(metro, kTenderTo), c.value);
+        const std::int64_t j = dims::post_tender_shares(b, metro, kTenderFrom, kTenderTo);
+        EXPECT_EQ(meta(dims::posted_key(metro, kTenderTo)), std::to_string(j) + "|" + std::to_string(kTenderFrom));
         b.delete_voucher(j);
     }
     // A mark of an older version (no start) still blocks its own period end.
-    const std::int64_t j = dims::post_tender_shares(b, metro, kFrom, kTo);
-    b.set_meta(dims::posted_key(metro, kTo), std::to_string(j));
-    EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, metro, 20270101, kTo); }),
+    const std::int64_t j = dims::post_tender_shares(b, metro, kTenderFrom, kTenderTo);
+    b.set_meta(dims::posted_key(metro, kTenderTo), std::to_string(j));
+    EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, metro, 20270101, kTenderTo); }),
               "The shares to 31-Mar-27 are already posted");
-    EXPECT_EQ(dims::post_tender_shares(b, metro, kFrom, 20270330) != 0, true);
+    EXPECT_EQ(dims::post_tender_shares(b, metro, kTenderFrom, 20270330) != 0, true);
 }
 
 TEST_F(TenderPostingTest, JournalAndMarkCommitTogether) {
@@ -279,7 +279,7 @@ TEST_F(TenderPostingTest, JournalAndMarkCommitTogether) {
         b.rights_check = [&](const std::string& right) {
             if (c.refuse_vouchers && right == "enter_vouchers") throw std::runtime_error("No vouchers for you");
         };
-        EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, c.tender, kFrom, kTo); }), c.message);
+        EXPECT_EQ(error_of([&] { dims::post_tender_shares(b, c.tender, kTenderFrom, kTenderTo); }), c.message);
         EXPECT_EQ(meta_rows("tp.posted."), 0);
         EXPECT_EQ(b.ledger_by_name("Tender Profit Shared"), nullptr);
         EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name IN ('Tender Profit Shared','Partner Salary')"), 0);
@@ -299,8 +299,8 @@ TEST_F(TenderFiguresTest, ReportKeysReachTheBuilders) {
     reports::RQuery q;
     q.key = "tpstmt";
     q.id = road;
-    q.from = kFrom;
-    q.to = kTo;
+    q.from = kTenderFrom;
+    q.to = kTenderTo;
     q.tender = other;  // a place filter of the request changes nothing
     reports::RTable t = reports::run_report(b, q);
     EXPECT_EQ(t.title, "Partner Statement: Road Work");
@@ -310,8 +310,8 @@ TEST_F(TenderFiguresTest, ReportKeysReachTheBuilders) {
     EXPECT_EQ(t.id, road);
     q = reports::RQuery();
     q.key = "tenderreg";
-    q.from = kFrom;
-    q.to = kTo;
+    q.from = kTenderFrom;
+    q.to = kTenderTo;
     t = reports::run_report(b, q);
     EXPECT_EQ(t.title, "Tender Register");
     ASSERT_EQ(t.sections.size(), 1u);
