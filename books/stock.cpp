@@ -814,10 +814,8 @@ const std::vector<std::int64_t>& ClosingStockWalk::values() const { return s_->r
 bool ClosingStockWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
-    if (s.restoring) {
-        s.restore_some();
-        return true;
-    }
+    // The step that ends the restoring goes on with the lines.
+    if (s.restoring && (s.restore_some(), s.restoring)) return true;
     Books& books = s.books;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         db::Statement& st = *s.lines;
@@ -837,7 +835,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
             valued = true;
         }
         if (valued && s.jump(row_date)) {
-            if (s.restoring) return true;
+            if (s.restoring && (s.restore_some(), s.restoring)) return true;
             continue;
         }
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
@@ -961,10 +959,7 @@ std::map<std::int64_t, StockValue>& StockValuesWalk::values() { return s_->resul
 bool StockValuesWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
-    if (s.restoring) {
-        s.restore_some();
-        return true;
-    }
+    if (s.restoring && (s.restore_some(), s.restoring)) return true;
     Books& books = s.books;
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
