@@ -447,18 +447,27 @@ public:
     // place with its batch.
     bool storing() const { return !plan_.to_make.empty(); }
 
-    // Sets each item's pass to the state of the edge; false when a state
-    // cannot be read, and the walk starts from the books' beginning instead
-    // (the caller makes its passes again).
-    bool restore(Books& books, const ItemIndex& at, std::vector<Valuation>& passes) {
+    // Begins setting each item's pass to the state of the edge the walk
+    // starts from; false when it starts from the books' beginning.
+    bool begin_restore(Books& books) {
         if (plan_.start == 0) return false;
-        bool good = true;
-        read_stock_edge(books, plan_, plan_.start, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
+        rows_.emplace(books, plan_, plan_.start);
+        good_ = true;
+        return true;
+    }
+
+    // Restores up to `count` further items; false once the edge is read.
+    // When a state cannot be read the walk starts from the books' beginning
+    // instead (start() is then 0, and the caller makes its passes again).
+    bool restore_some(const ItemIndex& at, std::vector<Valuation>& passes, std::size_t count) {
+        const bool more = rows_->read(count, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
             const std::size_t i = at.find(item);
-            if (i != ItemIndex::kNone && !passes[i].load(p, n)) good = false;
+            if (i != ItemIndex::kNone && !passes[i].load(p, n)) good_ = false;
         });
-        if (!good) plan_ = StockEdgePlan{};
-        return good;
+        if (more && good_) return true;
+        rows_.reset();
+        if (!good_) plan_ = StockEdgePlan{};
+        return false;
     }
 
     // Before the walk feeds a line dated `date`: the state of every pass is
@@ -500,6 +509,8 @@ public:
 
 private:
     StockEdgePlan plan_;
+    std::optional<StockEdgeRows> rows_;  // the edge being restored
+    bool good_ = true;
     std::size_t next_ = 0;
     std::vector<StockEdge> made_;
 };
@@ -693,6 +704,7 @@ struct ClosingStockWalk::State {
     std::optional<EdgeWalk> edges;
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
+    bool restoring = false;          // the steps are restoring the edge the walk starts from
     bool over = false;
     const std::string no_batch;
     std::string batch;
@@ -715,16 +727,30 @@ struct ClosingStockWalk::State {
     }
 
     // Sets the walk up to read the lines after the stored edge nearest
-    // before `need` (or from the books' beginning) up to the last date.
+    // before `need` (or from the books' beginning) up to the last date. The
+    // edge is restored by the steps that follow, a part at a time.
     void begin(int need) {
         edges.emplace(books, need, last_date(), true);
         // A walk that stores edges keeps every item's places as a stored
         // state holds them.
         if (edges->storing()) counted.assign(books.items.size(), 1);
         make_passes();
-        const bool from_edge = edges->start() != 0;
-        if (!from_edge || !edges->restore(books, at, passes)) {
-            if (from_edge) make_passes();
+        restoring = edges->begin_restore(books);
+        if (!restoring) open();
+    }
+
+    // Restores a part of the edge; once it is read the walk opens its lines.
+    void restore_some() {
+        if (edges->restore_some(at, passes, stock_edge_items_per_step())) return;
+        restoring = false;
+        if (edges->start() == 0) make_passes();  // a state could not be read
+        open();
+    }
+
+    // Feeds the openings when the walk starts from the books' beginning, and
+    // opens the lines after the start.
+    void open() {
+        if (edges->start() == 0) {
             db::Statement st(books.db, kWalkOpeningsSql);
             while (st.step()) {
                 const std::size_t i = at.find(sqlite3_column_int64(st, 0));
@@ -788,6 +814,8 @@ const std::vector<std::int64_t>& ClosingStockWalk::values() const { return s_->r
 bool ClosingStockWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
+    // The step that ends the restoring goes on with the lines.
+    if (s.restoring && (s.restore_some(), s.restoring)) return true;
     Books& books = s.books;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         db::Statement& st = *s.lines;
@@ -806,7 +834,10 @@ bool ClosingStockWalk::step(std::size_t rows) {
             s.value_on(s.order[s.next++]);
             valued = true;
         }
-        if (valued && s.jump(row_date)) continue;
+        if (valued && s.jump(row_date)) {
+            if (s.restoring && (s.restore_some(), s.restoring)) return true;
+            continue;
+        }
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
@@ -838,8 +869,43 @@ struct StockValuesWalk::State {
     bool over = false;
     std::map<std::int64_t, StockValue> result;
     std::string batch;
+    bool restoring = false;  // the steps are restoring the edge the walk starts from
 
     State(Books& b, int f, int t) : books(b), from(f), to(t), split(b.company.books_from < f), at(b.items) {}
+
+    void make_passes() {
+        passes.clear();
+        passes.reserve(books.items.size());
+        for (std::size_t i = 0; i < books.items.size(); ++i)
+            passes.emplace_back(books.company, from, true, books.company.books_from, split);
+    }
+
+    // Restores a part of the edge; once it is read the walk opens its lines.
+    void restore_some() {
+        if (edges->restore_some(at, passes, stock_edge_items_per_step())) return;
+        restoring = false;
+        if (edges->start() == 0) make_passes();  // a state could not be read
+        open();
+    }
+
+    // Feeds the openings when the walk starts from the books' beginning, and
+    // opens the lines after the start.
+    void open() {
+        if (edges->start() == 0) {
+            db::Statement st(books.db, kWalkOpeningsSql);
+            while (st.step()) {
+                const std::size_t i = at.find(sqlite3_column_int64(st, 0));
+                if (i == ItemIndex::kNone) continue;
+                const std::int64_t godown = sqlite3_column_int64(st, 1);
+                if (!books.godown_in_place(godown)) continue;
+                const std::int64_t amount = sqlite3_column_int64(st, 4);
+                passes[i].feed(0, sqlite3_column_double(st, 3), amount, false, false, godown, db::column_text(st, 2));
+                if (!split) opening_values[i] += amount;
+            }
+        }
+        lines.emplace(books.db, kWalkLinesSql);
+        lines->bind_int(edges->start()).bind_int(to);
+    }
 
     // Each item's closing value of the day before the period, from the lines
     // read so far (all of them up to that day).
@@ -873,35 +939,13 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         s.over = true;
         return;
     }
-    const std::size_t n = books.items.size();
     // The state as an edge keeps it is counted from the books' beginning: a
     // period that begins before the books has none.
     s.edges.emplace(books, s.split ? add_days(from, -1) : 0, to, s.split || from == books.company.books_from);
-    const auto make_passes = [&] {
-        s.passes.clear();
-        s.passes.reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
-            s.passes.emplace_back(books.company, from, true, books.company.books_from, s.split);
-    };
-    make_passes();
-    s.opening_values.assign(n, 0);
-    const bool from_edge = s.edges->start() != 0;
-    if (!from_edge || !s.edges->restore(books, s.at, s.passes)) {
-        if (from_edge) make_passes();
-        db::Statement st(books.db, kWalkOpeningsSql);
-        while (st.step()) {
-            const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
-            if (i == ItemIndex::kNone) continue;
-            const std::int64_t godown = sqlite3_column_int64(st, 1);
-            if (!books.godown_in_place(godown)) continue;
-            const std::int64_t amount = sqlite3_column_int64(st, 4);
-            s.passes[i].feed(0, sqlite3_column_double(st, 3), amount, false, false, godown,
-                                      db::column_text(st, 2));
-            if (!s.split) s.opening_values[i] += amount;
-        }
-    }
-    s.lines.emplace(books.db, kWalkLinesSql);
-    s.lines->bind_int(s.edges->start()).bind_int(to);
+    s.make_passes();
+    s.opening_values.assign(books.items.size(), 0);
+    s.restoring = s.edges->begin_restore(books);
+    if (!s.restoring) s.open();
 }
 
 StockValuesWalk::~StockValuesWalk() = default;
@@ -915,6 +959,7 @@ std::map<std::int64_t, StockValue>& StockValuesWalk::values() { return s_->resul
 bool StockValuesWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
+    if (s.restoring && (s.restore_some(), s.restoring)) return true;
     Books& books = s.books;
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
@@ -941,6 +986,12 @@ std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int 
     while (walk.step(1 << 20)) {
     }
     return std::move(walk.values());
+}
+
+std::size_t& stock_edge_items_per_step() {
+    // About 30 ms of states on the million-voucher company.
+    static std::size_t items = 500;
+    return items;
 }
 
 std::int64_t item_openings_value(Books& books) {

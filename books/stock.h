@@ -54,8 +54,10 @@ public:
     ~StockValuesWalk();
     StockValuesWalk(const StockValuesWalk&) = delete;
     StockValuesWalk& operator=(const StockValuesWalk&) = delete;
-    // Reads up to `rows` item lines (at least one); false once the pass is
-    // over and values() holds every item's figures.
+    // Reads up to `rows` item lines (at least one), or restores a part of
+    // the stored edge the pass starts from (stock_edge_items_per_step items;
+    // no line is read then); false once the pass is over and values() holds
+    // every item's figures.
     bool step(std::size_t rows);
     bool done() const;
     std::int64_t rows_read() const;
@@ -70,6 +72,10 @@ private:
 // The value of every item's openings in the working place's godowns (the
 // opening stock of a period that begins with the books), from one query.
 std::int64_t item_openings_value(Books& books);
+
+// How many items' states a step of StockValuesWalk or ClosingStockWalk
+// restores from the stored edge its pass starts from.
+std::size_t& stock_edge_items_per_step();
 
 // StockValuesWalk run to its end.
 std::map<std::int64_t, StockValue> all_stock_values(Books& books, int from, int to);

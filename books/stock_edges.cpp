@@ -209,14 +209,27 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     return plan;
 }
 
-void read_stock_edge(Books& books, const StockEdgePlan& plan, int date,
-                     const std::function<void(std::int64_t, const unsigned char*, std::size_t)>& take) {
+namespace {
+
+db::Statement edge_rows_statement(Books& books, const StockEdgePlan& plan, int date) {
     const EdgeRows rows{plan};
     db::Statement st(books.db, "SELECT item, state" + rows.where() + " AND item>0");
     rows.bind(st, date);
-    while (st.step())
-        take(sqlite3_column_int64(st, 0), static_cast<const unsigned char*>(sqlite3_column_blob(st, 1)),
-             static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+    return st;
+}
+
+}  // namespace
+
+StockEdgeRows::StockEdgeRows(Books& books, const StockEdgePlan& plan, int date)
+    : st_(edge_rows_statement(books, plan, date)), row_(st_.step()) {}
+
+bool StockEdgeRows::read(std::size_t count, const Take& take) {
+    for (std::size_t n = std::max<std::size_t>(count, 1); n > 0 && row_; --n) {
+        take(sqlite3_column_int64(st_, 0), static_cast<const unsigned char*>(sqlite3_column_blob(st_, 1)),
+             static_cast<std::size_t>(sqlite3_column_bytes(st_, 1)));
+        row_ = st_.step();
+    }
+    return row_;
 }
 
 void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {

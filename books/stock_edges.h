@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/db.h"
+
 class Books;
 
 // The financial years of the books, walked from the one that holds the books'
@@ -83,10 +85,21 @@ struct StockEdgePlan {
 // dated after it, so that entering the current month's vouchers deletes none.
 StockEdgePlan plan_stock_edges(Books& books, int need, int to, bool store);
 
-// Calls `take(item, bytes, size)` for every item row of the plan's stored
-// edge of `date` (the marker row left out).
-void read_stock_edge(Books& books, const StockEdgePlan& plan, int date,
-                     const std::function<void(std::int64_t, const unsigned char*, std::size_t)>& take);
+// The item rows of one stored edge of a plan (the marker row left out), read
+// a few at a time so that a walk can restore a big edge over several steps.
+// The books must stay as they are while the rows are read.
+class StockEdgeRows {
+public:
+    using Take = std::function<void(std::int64_t, const unsigned char*, std::size_t)>;
+    StockEdgeRows(Books& books, const StockEdgePlan& plan, int date);
+    // Calls `take(item, bytes, size)` for up to `count` further rows (at
+    // least one); false once every row has been taken.
+    bool read(std::size_t count, const Take& take);
+
+private:
+    db::Statement st_;
+    bool row_;  // the statement stands on a row not yet taken
+};
 
 // Stores the edges in one savepoint when the books are as they were when the
 // walk was planned; their rows do not count as changes of the books

@@ -1,0 +1,149 @@
+// The stock walks that start from a stored edge restore it a part at a time,
+// over several steps: for a table of parts (one item a step up to the whole
+// edge at once) every item's figures and every closing stock equal the walk
+// that reads every line from the books' beginning, also when one item's
+// stored state cannot be read half-way through the edge.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "books/books.h"
+#include "books/stock.h"
+#include "books/stock_edges.h"
+#include "foundation/util.h"
+#include "tests/books/books_test_util.h"
+#include "tests/reports/valuation/varied_company.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct PartPeriod {
+    int from, to;
+    int edge;  // the stored edge the walk starts from
+};
+
+const PartPeriod kPartPeriods[] = {
+    {20280401, 20290331, 20280331}, {20270401, 20280331, 20270331}, {20280701, 20280930, 20280630}};
+
+const std::vector<int> kPartDates[] = {{20280331, 20280915}, {20270331, 20280930}, {20280930}, {20280715, 20270331}};
+
+const std::size_t kPartSizes[] = {1, 2, 7, 14, 15, 16, 500};
+
+// Puts the number of items a step restores back as it was.
+struct PartSize {
+    std::size_t kept = stock_edge_items_per_step();
+    explicit PartSize(std::size_t n) { stock_edge_items_per_step() = n; }
+    ~PartSize() { stock_edge_items_per_step() = kept; }
+};
+
+class PartBooks : public ::testing::Test {
+public:
+    testsupport::TempDir dir;
+    Books b;
+
+    void SetUp() override {
+        const std::string path = dir.str("books.db");
+        bt::make_company(path);
+        b.open_company(path);
+        b.working_date = 20280930;
+        vt::fill_varied(b);
+    }
+
+    static std::string text_of(const std::map<std::int64_t, StockValue>& values) {
+        std::string out;
+        for (const auto& [id, v] : values) out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
+        return out;
+    }
+
+    // Every period's figures and every set of dates' closing stocks, by the
+    // walk that reads every line.
+    std::string full_walk() {
+        b.stock_edges = false;
+        std::string out;
+        for (const PartPeriod& p : kPartPeriods) out += text_of(all_stock_values(b, p.from, p.to));
+        for (const std::vector<int>& d : kPartDates)
+            for (std::int64_t v : b.closing_stocks(d)) out += std::to_string(v) + " ";
+        b.stock_edges = true;
+        return out;
+    }
+
+    // The same through the stored edges, each walk stepped a few lines at a
+    // time; `restoring_steps` gets, per period, the steps at the walk's
+    // start that read no line.
+    std::string stepped(std::vector<int>& restoring_steps) {
+        std::string out;
+        restoring_steps.clear();
+        for (const PartPeriod& p : kPartPeriods) {
+            StockValuesWalk walk(b, p.from, p.to);
+            int idle = 0;
+            bool more = true;
+            while ((more = walk.step(3)) && walk.rows_read() == 0) ++idle;
+            while (more) more = walk.step(3);
+            restoring_steps.push_back(idle);
+            out += text_of(walk.values());
+        }
+        for (const std::vector<int>& d : kPartDates) {
+            ClosingStockWalk walk(b, d);
+            while (walk.step(3)) {
+            }
+            for (std::int64_t v : walk.values()) out += std::to_string(v) + " ";
+        }
+        return out;
+    }
+
+    std::int64_t edge_rows(int date) {
+        db::Statement st(b.db, "SELECT COUNT(*) FROM stock_edges WHERE date=? AND item>0");
+        st.bind_int(date);
+        st.step();
+        return sqlite3_column_int64(st, 0);
+    }
+};
+
+TEST_F(PartBooks, mspeedC_AnEdgeRestoredInPartsGivesTheFullWalksFigures) {
+    const std::string want = full_walk();
+    // A first run stores the edges.
+    all_stock_values(b, 20280401, 20290331);
+    b.closing_stocks({20280930});
+    for (const PartPeriod& p : kPartPeriods) ASSERT_GT(edge_rows(p.edge), 0) << p.edge;
+    for (std::size_t size : kPartSizes) {
+        SCOPED_TRACE("items a step: " + std::to_string(size));
+        PartSize part(size);
+        std::vector<int> restoring;
+        EXPECT_EQ(stepped(restoring), want);
+        // The edge is read a part at a time, one part a step; the step
+        // that reads the last part goes on with the lines.
+        for (std::size_t k = 0; k < std::size(kPartPeriods); ++k) {
+            const std::int64_t rows = edge_rows(kPartPeriods[k].edge);
+            EXPECT_EQ(restoring[k], (rows - 1) / static_cast<std::int64_t>(size))
+                << kPartPeriods[k].edge;
+        }
+    }
+}
+
+// One item's state in the middle of the edge cannot be read: the items
+// restored before it are set up again from the books' beginning.
+TEST_F(PartBooks, mspeedC_AnUnreadableStateHalfWayStartsTheWalkAgain) {
+    const std::string want = full_walk();
+    all_stock_values(b, 20280401, 20290331);
+    b.closing_stocks({20280930});
+    for (std::size_t size : kPartSizes) {
+        SCOPED_TRACE("items a step: " + std::to_string(size));
+        PartSize part(size);
+        // Stored again by every run that passed over the bad edges.
+        for (const PartPeriod& p : kPartPeriods) {
+            db::Statement st(b.db,
+                             "UPDATE stock_edges SET state=x'01020304' WHERE date=? AND item=(SELECT item FROM "
+                             "stock_edges WHERE date=? AND item>0 ORDER BY item LIMIT 1 OFFSET 5)");
+            st.bind_int(p.edge).bind_int(p.edge);
+            st.run();
+        }
+        std::vector<int> restoring;
+        EXPECT_EQ(stepped(restoring), want);
+    }
+}
+
+}  // namespace
