@@ -58,14 +58,15 @@ struct InvoiceExtra {
 
 // What voucher numbering remembers per voucher type: the highest number in
 // use, and the connection's count of voucher rows made, renumbered or deleted
-// (Books::voucher_touches) and the type's highest voucher id when that was
-// worked out. Other rows written in between (meta records, masters, bills)
-// leave it valid.
+// (Books::voucher_touches) and the type's highest voucher id, prefix and
+// suffix when that was worked out. Other rows written in between (meta
+// records, masters, bills) leave it valid.
 struct VoucherNumberCache {
     std::int64_t highest = 0;
     std::int64_t touches = 0;
     std::int64_t max_id = 0;
     std::uint64_t rollbacks = 0;  // db::Database::rollbacks() when cached
+    std::string prefix, suffix;   // the type's, when the parts were read
 };
 
 // Name index: lower-case key -> position in a master list.

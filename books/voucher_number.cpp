@@ -69,15 +69,16 @@ std::int64_t Books::numbering_stamp() const {
 std::string Books::next_voucher_number(std::int64_t vtype_id) {
     const VoucherType* t = vtype_by_id(vtype_id);
     if (!t || t->numbering == "None") return {};
-    std::int64_t highest = static_cast<std::int64_t>(t->start) - 1;
-
     const std::int64_t touches = numbering_stamp();
     const std::int64_t max_id = db::query_int(db, "SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id, true);
 
+    // The highest number part in use; the type's start applies on top, so an
+    // altered start needs no new scan, while another prefix or suffix does.
+    std::int64_t highest = -1;
     auto it = vno_cache.find(vtype_id);
     if (it != vno_cache.end() && it->second.touches == touches && it->second.max_id == max_id &&
-        it->second.rollbacks == db.rollbacks()) {
-        highest = std::max(highest, it->second.highest);
+        it->second.rollbacks == db.rollbacks() && it->second.prefix == t->prefix && it->second.suffix == t->suffix) {
+        highest = it->second.highest;
     } else {
         db::Statement st(db, "SELECT number FROM vouchers WHERE vtype=?");
         st.bind_int(vtype_id);
@@ -88,8 +89,9 @@ std::string Books::next_voucher_number(std::int64_t vtype_id) {
                                                   t->prefix, t->suffix);
             highest = std::max(highest, part);
         }
-        vno_cache[vtype_id] = VoucherNumberCache{highest, touches, max_id, db.rollbacks()};
+        vno_cache[vtype_id] = VoucherNumberCache{highest, touches, max_id, db.rollbacks(), t->prefix, t->suffix};
     }
+    highest = std::max(highest, static_cast<std::int64_t>(t->start) - 1);
     // A stored number at the very top of the range cannot be followed.
     return format_number(*t, highest < INT64_MAX ? highest + 1 : highest);
 }

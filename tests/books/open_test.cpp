@@ -220,7 +220,7 @@ TEST(OpenCompany, OpeningAnotherCompanyReplacesEverything) {
     Books b;
     b.open_company(a);
     ASSERT_NE(b.ledger_by_name("Only In Alpha"), nullptr);
-    b.vno_cache[1] = {7, 0, 0};
+    b.vno_cache[1].highest = 7;
     b.open_company(c);
     EXPECT_EQ(b.company.name, "Charlie");
     EXPECT_EQ(b.ledger_by_name("Only In Alpha"), nullptr);
