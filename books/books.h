@@ -69,6 +69,22 @@ struct VoucherNumberCache {
     std::string prefix, suffix;   // the type's, when the parts were read
 };
 
+// Sets the working place of the books to the whole company (head office and
+// every branch, no tender) for the life of the guard and puts the caller's
+// back afterwards, also when the work fails.
+class Books;
+class AllPlaces {
+public:
+    explicit AllPlaces(Books& b);
+    ~AllPlaces();
+    AllPlaces(const AllPlaces&) = delete;
+    AllPlaces& operator=(const AllPlaces&) = delete;
+
+private:
+    Books& books_;
+    std::int64_t branch_, tender_;
+};
+
 // Name index: lower-case key -> position in a master list.
 using NameIndex = std::map<std::string, std::size_t, std::less<>>;
 // Id index: row id -> position in a master list.

@@ -23,26 +23,6 @@ namespace {
 
 constexpr double kTiny = 0.000000001;
 
-// Sets the working place to "everything" for the life of the guard and puts
-// it back afterwards, also when the call fails.
-class AllPlaces {
-public:
-    explicit AllPlaces(Books& b) : books_(b), branch_(b.working_branch), tender_(b.working_tender) {
-        books_.working_branch = 0;
-        books_.working_tender = 0;
-    }
-    ~AllPlaces() {
-        books_.working_branch = branch_;
-        books_.working_tender = tender_;
-    }
-    AllPlaces(const AllPlaces&) = delete;
-    AllPlaces& operator=(const AllPlaces&) = delete;
-
-private:
-    Books& books_;
-    std::int64_t branch_, tender_;
-};
-
 struct Layer {
     double qty;
     double rate;  // rupees per unit
@@ -1002,4 +982,14 @@ std::int64_t item_openings_value(Books& books) {
     while (st.step())
         if (books.godown_in_place(sqlite3_column_int64(st, 0))) sum += sqlite3_column_int64(st, 1);
     return sum;
+}
+
+AllPlaces::AllPlaces(Books& b) : books_(b), branch_(b.working_branch), tender_(b.working_tender) {
+    books_.working_branch = 0;
+    books_.working_tender = 0;
+}
+
+AllPlaces::~AllPlaces() {
+    books_.working_branch = branch_;
+    books_.working_tender = tender_;
 }

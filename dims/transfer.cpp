@@ -18,26 +18,6 @@ namespace dims {
 
 namespace {
 
-// Clears the books' working place for the time of a transfer and puts it
-// back on every way out.
-class WholeCompany {
-public:
-    explicit WholeCompany(Books& b) : books_(b), branch_(b.working_branch), tender_(b.working_tender) {
-        books_.working_branch = 0;
-        books_.working_tender = 0;
-    }
-    ~WholeCompany() {
-        books_.working_branch = branch_;
-        books_.working_tender = tender_;
-    }
-    WholeCompany(const WholeCompany&) = delete;
-    WholeCompany& operator=(const WholeCompany&) = delete;
-
-private:
-    Books& books_;
-    std::int64_t branch_, tender_;
-};
-
 // The savepoint of one transfer. Released by commit(); otherwise rolled back,
 // and when masters were made inside it the lists in memory are read again so
 // that none of them outlives the roll-back.
@@ -136,7 +116,7 @@ TransferResult money_transfer(Books& books, const MoneyMove& m) {
         throw std::runtime_error("Both are the same branch / tender - use Transfer");
     quick::check_paise(m.amount, "The amount");
     check_place_lock(books, m.from_branch, m.from_tender);
-    WholeCompany whole(books);
+    AllPlaces whole(books);
     const std::int64_t inter = inter_branch_account(books);
     const std::string from = place_name(books, m.from_branch, m.from_tender);
     const std::string to = place_name(books, m.to_branch, m.to_tender);
@@ -169,7 +149,7 @@ double cost_of(const StockValue& v, const StockItem* item) {
 }  // namespace
 
 double unit_cost(Books& books, std::int64_t item_id, int date) {
-    WholeCompany whole(books);
+    AllPlaces whole(books);
     const StockItem* item = books.item_by_id(item_id);
     if (!item) return 0;
     return cost_of(books.stock_value(item_id, books.company.books_from, date), item);
@@ -183,7 +163,7 @@ TransferResult goods_transfer(Books& books, const GoodsMove& m) {
     if (m.lines.empty()) throw std::runtime_error("Add the items");
     const Godown from = *from_g, to = *to_g;  // the masters may be read again below
     check_place_lock(books, from.branch, from.tender);
-    WholeCompany whole(books);
+    AllPlaces whole(books);
     TransferResult r;
     const std::string note = trim(m.note);
 

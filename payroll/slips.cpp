@@ -21,25 +21,6 @@ bool voucher_exists(Books& books, std::int64_t id) {
     return books.has_rows(id, "SELECT COUNT(*) FROM vouchers WHERE id=?");
 }
 
-// The working place switched off for one call and put back afterwards.
-class WholeBusiness {
-public:
-    explicit WholeBusiness(Books& b) : b_(b), branch_(b.working_branch), tender_(b.working_tender) {
-        b.working_branch = 0;
-        b.working_tender = 0;
-    }
-    ~WholeBusiness() {
-        b_.working_branch = branch_;
-        b_.working_tender = tender_;
-    }
-    WholeBusiness(const WholeBusiness&) = delete;
-    WholeBusiness& operator=(const WholeBusiness&) = delete;
-
-private:
-    Books& b_;
-    std::int64_t branch_, tender_;
-};
-
 std::string slip_text(const Slip& s) {
     const std::int64_t ints[] = {s.salary, s.earned, s.extra, s.pf, s.esi, s.tds, s.other, s.er_pf, s.er_esi,
                                  s.advance};
@@ -89,7 +70,7 @@ Slip salary_slip_for(Books& books, std::int64_t employee, int month, double days
     s.tds = e.tds;
     std::int64_t balance = 0;
     {
-        WholeBusiness whole(books);
+        AllPlaces whole(books);
         const LedgerTotals t = books.ledger_totals(employee, books.company.books_from, month_last_day(month));
         balance = add_paise(add_paise(t.opening, t.debit), -t.credit);
     }

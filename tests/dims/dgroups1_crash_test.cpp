@@ -109,11 +109,11 @@ struct Dg1Source {
 // process starts faster than a fork of a big one, whose every page is then
 // copied on first write): it runs before main and never returns.
 const bool dg1_is_child = [] {
-    const char* spec = getenv("DG1_CHILD");  // folder|asha|bharat|chetan|seed|fd
-    if (!spec) return false;
+    const char* job = getenv("DG1_CHILD");  // folder|asha|bharat|chetan|seed|fd
+    if (!job) return false;
     std::vector<std::string> parts;
     std::string cur;
-    for (const char* c = spec; *c; ++c) {
+    for (const char* c = job; *c; ++c) {
         if (*c == '|') {
             parts.push_back(cur);
             cur.clear();
@@ -189,9 +189,9 @@ bool dg1_kill_once(Dg1Lane& lane, std::mt19937& rng, int run) {
     const std::string where = "lane " + std::to_string(lane.index) + " run " + std::to_string(run) + ": ";
     int fds[2];
     if (pipe(fds) != 0) return lane.failure = where + "no pipe", false;
-    const std::string spec = "DG1_CHILD=" + g.folder + "|" + g.asha + "|" + g.bharat + "|" + g.chetan + "|" +
+    const std::string job = "DG1_CHILD=" + g.folder + "|" + g.asha + "|" + g.bharat + "|" + g.chetan + "|" +
                              std::to_string(lane.index * 100000 + run) + "|" + std::to_string(fds[1]);
-    std::vector<char*> env{const_cast<char*>(spec.c_str()), nullptr};
+    std::vector<char*> env{const_cast<char*>(job.c_str()), nullptr};
     char self[] = "/proc/self/exe";
     char* argv[] = {self, nullptr};
     pid_t pid = 0;
