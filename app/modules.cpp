@@ -12,6 +12,10 @@
 #include "ui/modern/factory.h"
 #include "dims/install.h"
 #include "payroll/install.h"
+#include "bank/install.h"
+#include "tally/install.h"
+#include "autoentry/install.h"
+#include "import_xl/install.h"
 
 void install_modules() {
     quick::install();
@@ -23,4 +27,8 @@ void install_modules() {
     mui::install();
     dims::install();
     payroll::install();
+    bank::install();
+    tally::install();
+    autoentry::install();
+    import_xl::install();
 }
