@@ -1,0 +1,22 @@
+#pragma once
+// The PDF reader's entry point: `pdf_open` turns a file's bytes and a password into one `PageText`
+// per page. Bytes in, positioned text out, on the calling thread.
+#include <string>
+#include <vector>
+
+#include "bank/pdf/doc.h"
+#include "bank/pdf/text_item.h"
+
+namespace pdf {
+
+// Reads every page's positioned text. Throws std::runtime_error with kNotPdf, kDamaged, kCertificate
+// or kTooLarge, or NeedPassword.
+std::vector<PageText> pdf_open(const std::string& file, const std::string& password);
+
+// Runs one page's decoded content into the page's items: a content context for the page (its top
+// edge, an empty font cache, depth 0) and the content run with the page's Resources and the CTM
+// [1 0 0 1 -x0 0]. Defined beside the content interpreter.
+void run_page_content(Doc& doc, PageText& page, double top, double x0, const std::string& content,
+                      const Obj* resources);
+
+}  // namespace pdf
