@@ -199,8 +199,12 @@ void show_string(TextState& ts, const Matrix& ctm, ContentContext& ctx, const st
         Matrix placed = matrix_multiply(ts.tm, ctm);
         Matrix trm = matrix_multiply(scale, placed);
         double s = fc.length == 1 && fc.code == 32 ? ts.tw : 0;
-        double tx = (fc.width * ts.tfs + ts.tc + s) * ts.th;
-        Matrix end = matrix_multiply(translation(tx, 0), placed);
+        double glyph = fc.width * ts.tfs * ts.th;
+        double tx = glyph + (ts.tc + s) * ts.th;
+        // The item ends where the glyph's own width ends: character spacing
+        // moves the next glyph on but is a gap, as a word space is (producers
+        // such as ghostscript space words with Tc).
+        Matrix end = matrix_multiply(translation(glyph, 0), placed);
         double size = std::sqrt(trm.c * trm.c + trm.d * trm.d);
         bool horizontal = std::fabs(trm.b) < 0.01 * std::max(1.0, std::fabs(trm.a)) && trm.a > 0 && trm.d > 0;
         bool visible = !fc.text.empty() && fc.text != " " && fc.text[0] != '\0' && size > 0.5;

@@ -63,7 +63,9 @@ struct ContentContext {
 // a font that fails to load) leave to the caller, keeping the items made.
 void run_content(ContentContext& ctx, const std::string& content, const Obj* resources, Matrix ctm);
 
-// Shows one string with the current font, appending visible glyphs and moving Tm.
+// Shows one string with the current font, appending visible glyphs and moving
+// Tm. An item's x_end is its origin plus the glyph's width; character and
+// word spacing move the next glyph further without widening the item.
 void show_string(TextState& ts, const Matrix& ctm, ContentContext& ctx, const std::string& bytes);
 
 }  // namespace pdf

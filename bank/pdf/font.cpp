@@ -163,7 +163,7 @@ bool next_code(const Font& font, std::string_view bytes, std::size_t& pos, FontC
     if (auto t = font.to_unicode.find(code); t != font.to_unicode.end())
         out.text = t->second;
     else if (length == 1)
-        utf8_append(out.text, static_cast<uint32_t>(font.unicode[static_cast<std::size_t>(code)]));
+        append_glyph_text(out.text, font.unicode[static_cast<std::size_t>(code)]);
     return true;
 }
 

@@ -71,14 +71,16 @@ TEST(PdfcContent, GlyphPositions) {
          {"A 100.00 105.00 92.00 10.00", "B 110.00 115.00 92.00 10.00"}},
         {"a space advances by width and word spacing, makes no item",
          "BT /F1 10 Tf 3 Tw 100 700 Td (A B) Tj ET", {"A 100.00 105.00 92.00 10.00", "B 113.00 118.00 92.00 10.00"}},
-        {"character spacing on every glyph", "BT /F1 10 Tf 1 Tc 100 700 Td (AB) Tj ET",
-         {"A 100.00 106.00 92.00 10.00", "B 106.00 112.00 92.00 10.00"}},
+        {"character spacing moves every glyph on, outside its item", "BT /F1 10 Tf 1 Tc 100 700 Td (AB) Tj ET",
+         {"A 100.00 105.00 92.00 10.00", "B 106.00 111.00 92.00 10.00"}},
+        {"character spacing is scaled with the glyph", "BT /F1 10 Tf 2 Tc 50 Tz 100 700 Td (AB) Tj ET",
+         {"A 100.00 102.50 92.00 10.00", "B 103.50 106.00 92.00 10.00"}},
         {"rise lifts the baseline", "BT /F1 10 Tf 2 Ts 100 700 Td (A) Tj ET", {"A 100.00 105.00 90.00 10.00"}},
         {"TL and T*, TD and ' move down lines", "BT /F1 10 Tf 12 TL 100 700 Td (A) Tj T* (B) Tj 0 -20 TD (C) Tj (D) ' ET",
          {"A 100.00 105.00 92.00 10.00", "B 100.00 105.00 104.00 10.00", "C 100.00 105.00 124.00 10.00",
           "D 100.00 105.00 144.00 10.00"}},
         {"\" sets word and character spacing", "BT /F1 10 Tf 10 TL 100 700 Td 4 1 (A B) \" ET",
-         {"A 100.00 106.00 102.00 10.00", "B 116.00 122.00 102.00 10.00"}},
+         {"A 100.00 105.00 102.00 10.00", "B 116.00 121.00 102.00 10.00"}},
         {"Tm and a scaling cm", "2 0 0 2 0 0 cm BT /F1 10 Tf 1 0 0 1 50 300 Tm (A) Tj ET",
          {"A 100.00 110.00 192.00 20.00"}},
         {"q and Q restore the matrix", "q 1 0 0 1 50 0 cm Q BT /F1 10 Tf 100 700 Td (A) Tj ET",
@@ -167,19 +169,19 @@ TEST(PdfcContent, FormFanOutIsBounded) {
     EXPECT_LE(text.items.size() * body.size(), pdf::kMaxFormBytesPerPage + body.size());
 }
 
-// The q stack keeps a bounded number of states, yet every Q still pairs with
-// its q: deep nesting past the bound restores the right matrix.
+// The q stack keeps a bounded number of states; a Q whose q found the stack
+// full restores nothing, and the Q's below the bound still pair with their q's.
 TEST(PdfcContent, DeepSaveStackPairsUp) {
     PdfcContentPage page;
     const int depth = pdf::kMaxSavedStates + 500;
     std::string content = "1 0 0 1 7 0 cm";
     for (int i = 0; i < depth; ++i) content += " q 1 0 0 1 1 0 cm";
-    for (int i = 0; i < 400; ++i) content += " Q";
+    for (int i = 0; i < 600; ++i) content += " Q";
     content += " BT /F1 10 Tf 0 700 Td (A) Tj ET";
-    for (int i = 400; i < depth + 2; ++i) content += " Q";  // two more Q than q
+    for (int i = 600; i < depth + 2; ++i) content += " Q";  // two more Q than q
     content += " BT /F1 10 Tf 0 700 Td (B) Tj ET";
     char a[64];
-    std::snprintf(a, sizeof a, "A %.2f %.2f 92.00 10.00", 7.0 + depth - 400, 12.0 + depth - 400);
+    std::snprintf(a, sizeof a, "A %.2f %.2f 92.00 10.00", 7.0 + depth - 600, 12.0 + depth - 600);
     EXPECT_EQ(pdfc_items(page.run(content)), (std::vector<std::string>{a, "B 7.00 12.00 92.00 10.00"}));
 }
 
