@@ -81,15 +81,16 @@ std::string pdfc_their_text(std::string t) {
     return t;
 }
 
-// The words of every page as pdftotext -bbox gives them; fails the test when
-// pdftotext does not answer.
+// The words of every page as pdftotext -bbox gives them (its complaints about
+// a damaged file aside); fails the test when pdftotext does not answer.
 std::vector<PdfcPageWords> pdfc_pdftotext(const std::string& pdf) {
-    auto run = run_command("pdftotext -bbox '" + pdf + "' -");
+    auto run = run_command("pdftotext -bbox '" + pdf + "' '" + pdf + ".html'");
     std::vector<PdfcPageWords> pages;
     if (run.status != 0) {
         ADD_FAILURE() << "pdftotext failed on " << pdf << ": " << run.output;
         return pages;
     }
+    run.output = read_file(pdf + ".html");
     static const std::regex word(
         R"rx(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)rx");
     std::size_t pos = 0;
@@ -305,6 +306,71 @@ TEST(PdfcOutsideSoffice, CalcStatementWordsMatchPdftotext) {
                            dir.str("profile") + " --infilter=CSV:44,34,76,1 --convert-to pdf stmt.csv");
     ASSERT_EQ(run.status, 0) << run.output;
     pdfc_expect_words(dir.str("stmt.pdf"), true);
+}
+
+// Damaged copies of a file, as a download cut short or an edit gone wrong
+// leaves them. Each is made from the file's bytes.
+struct PdfcDamage {
+    const char* name;
+    std::string (*apply)(std::string);
+};
+
+const PdfcDamage kPdfcDamages[] = {
+    {"the end cut off after startxref",
+     [](std::string b) { return b.substr(0, b.rfind("startxref") + 12); }},
+    {"startxref pointing 5 bytes too far",
+     [](std::string b) {
+         std::size_t at = b.rfind("startxref") + 9;
+         std::size_t digits = b.find_first_of("0123456789", at);
+         std::size_t end = b.find_first_not_of("0123456789", digits);
+         long offset = std::stol(b.substr(digits, end - digits)) + 5;
+         return b.substr(0, digits) + std::to_string(offset) + b.substr(end);
+     }},
+    {"the xref table deleted",
+     [](std::string b) {
+         std::size_t from = b.rfind("\nxref") + 1;
+         return b.substr(0, from) + b.substr(b.find("trailer", from));
+     }},
+    {"every /Length 40 bytes short",
+     [](std::string b) {
+         std::string out;
+         std::size_t pos = 0;
+         for (std::size_t at = b.find("/Length "); at != std::string::npos; at = b.find("/Length ", pos)) {
+             std::size_t digits = at + 8;
+             std::size_t end = b.find_first_not_of("0123456789", digits);
+             out += b.substr(pos, digits - pos);
+             pos = digits;
+             if (end == digits) continue;
+             out += std::to_string(std::stol(b.substr(digits, end - digits)) - 40);
+             pos = end;
+         }
+         return out + b.substr(pos);
+     }},
+};
+
+// Damaged copies of a reportlab file (direct stream lengths, plain or
+// compressed) and of a cairo file (lengths in objects of their own) give the
+// words pdftotext finds in the same copies.
+TEST(PdfcOutside, DamagedCopiesGivePdftotextsWords) {
+    if (!pdfc_have("pdftotext") || !pdfc_have("pango-view")) GTEST_SKIP();
+    TempDir dir;
+    std::vector<std::string> sources = {pdfc_reportlab(dir, "plain.pdf", true, false),
+                                        pdfc_reportlab(dir, "packed.pdf", true, true)};
+    write_file(dir.str("stmt.txt"), pdfc_statement_text(30, false));
+    auto run = run_command("pango-view -q --font='DejaVu Sans 9' -o '" + dir.str("cairo.pdf") + "' '" +
+                           dir.str("stmt.txt") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    sources.push_back(dir.str("cairo.pdf"));
+    for (const std::string& source : sources) {
+        const std::string bytes = read_file(source);
+        for (const PdfcDamage& d : kPdfcDamages) {
+            SCOPED_TRACE(d.name);
+            std::string damaged = d.apply(bytes);
+            ASSERT_NE(damaged, bytes);
+            write_file(source + ".damaged.pdf", damaged);
+            pdfc_expect_words(source + ".damaged.pdf", true);
+        }
+    }
 }
 
 }  // namespace
