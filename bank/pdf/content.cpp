@@ -3,6 +3,7 @@
 // and Form XObjects drawn with a nesting bound and a per-page budget.
 #include "bank/pdf/content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string_view>
@@ -252,8 +253,13 @@ void run_content(ContentContext& ctx, const std::string& content, const Obj* res
 
 void run_page_content(Doc& doc, PageText& page, double top, double x0, const std::string& content,
                       const Obj* resources) {
+    // Text content takes some four bytes a glyph: one allocation usually holds
+    // the page's items, and what a page of drawings leaves unused is given back.
+    constexpr std::size_t kBytesPerGlyph = 4, kMostReserved = std::size_t{1} << 15;
+    page.items.reserve(page.items.size() + std::min(content.size() / kBytesPerGlyph, kMostReserved));
     ContentContext ctx(doc, page, top);
     run_content(ctx, content, resources, Matrix{1, 0, 0, 1, -x0, 0});
+    if (page.items.capacity() > 2 * page.items.size() + 64) page.items.shrink_to_fit();
 }
 
 }  // namespace pdf
