@@ -107,6 +107,11 @@ TEST(PdfcFont, CodesGiveWidthsAndTexts) {
          {"B@0.5"}},
         {"ToUnicode wins over Differences", "<< /Encoding << /Differences [ 65 /bullet ] >> /ToUnicode 9 0 R >>", {},
          cs1 + "1 beginbfchar <41> <0058> endbfchar", "AB", {"X@0.5", "B@0.5"}},
+        {"Type3 widths are in the units of its FontMatrix",
+         "<< /Subtype /Type3 /FontMatrix [ 0.01 0 0 0.01 0 0 ] /FirstChar 65 /Widths [ 60 ] >>", {}, "", "AB",
+         {"A@0.6", "B@0.5"}},
+        {"Type3 without a usable FontMatrix reads thousandths",
+         "<< /Subtype /Type3 /FontMatrix [ -1 0 0 1 0 0 ] /FirstChar 65 /Widths [ 600 ] >>", {}, "", "A", {"A@0.6"}},
         {"not a dictionary", "42", {}, "", "A", {"A@0"}},
     };
     for (const Case& c : cases) {
