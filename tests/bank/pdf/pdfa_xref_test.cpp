@@ -64,6 +64,7 @@ TEST(PdfXref, BrokenCrossReferenceDataIsRebuiltByScanning) {
         {"no startxref", no_startxref},
         {"table deleted", no_table},
         {"offset not a number", not_number},
+        {"cut before the table: the catalog stands in for the trailer", good.substr(0, good.find("xref\n0 3"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,9 +72,12 @@ TEST(PdfXref, BrokenCrossReferenceDataIsRebuiltByScanning) {
         EXPECT_FALSE(d.doc.xref.count(0)) << "rebuilt: object 0 has no entry";
         EXPECT_EQ(d.number(2), 42);
     }
-    // The trailer names a root that is not there, and no other trailer or object has /Root: damaged.
-    pdf::Doc bad(root_nowhere.substr(0, root_nowhere.find("trailer")) + "startxref\n" + root_nowhere.substr(sx));
-    EXPECT_THROW(bad.load_xref(), std::runtime_error);
+    // The trailer names a root that is not there, and no other trailer, object with /Root or
+    // catalog exists: damaged.
+    std::string bad = root_nowhere.substr(0, root_nowhere.find("trailer")) + "startxref\n" + root_nowhere.substr(sx);
+    bad.replace(bad.find("/Type /Catalog"), 14, "/Type /Other  ");
+    pdf::Doc bad_doc(bad);
+    EXPECT_THROW(bad_doc.load_xref(), std::runtime_error);
 }
 
 TEST(PdfXref, RootFoundInAnObjectWhenNoTrailerRemains) {
