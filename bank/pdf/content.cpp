@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -73,11 +74,13 @@ void draw_form(ContentContext& ctx, const Obj* xobjects, const std::string& name
         m = Matrix{it[0]->num, it[1]->num, it[2]->num, it[3]->num, it[4]->num, it[5]->num};
     }
     const Obj* own = dict_get(ctx.doc, form, "Resources");
+    if (ctx.form_runs >= kMaxFormRunsPerPage) return;
     const std::string& body = form_body(ctx, form);
     if (body.size() > kMaxFormBytesPerPage - ctx.form_bytes) {
-        ctx.form_bytes = kMaxFormBytesPerPage;  // the budget is spent: no further form runs
+        ctx.form_runs = kMaxFormRunsPerPage;  // the budget is spent: no further form runs
         return;
     }
+    ++ctx.form_runs;
     ctx.form_bytes += body.size();
     run_content(ctx, body, own ? own : resources, matrix_multiply(m, ctm));
 }
@@ -212,7 +215,10 @@ void show_string(TextState& ts, const Matrix& ctm, ContentContext& ctx, const st
         double y = ctx.top - trm.f;
         // Numbers that ran out of range make no item: the line builder sorts by them.
         bool finite = std::isfinite(trm.e) && std::isfinite(end.e) && std::isfinite(y) && std::isfinite(size);
-        if (horizontal && visible && finite) ctx.page.items.push_back(TextItem{trm.e, end.e, y, size, fc.text});
+        if (horizontal && visible && finite) {
+            if (++ctx.doc.text_items > kMaxTextItems) throw std::runtime_error(kTooLarge);
+            ctx.page.items.push_back(TextItem{trm.e, end.e, y, size, fc.text});
+        }
         ts.tm = matrix_multiply(translation(tx, 0), ts.tm);
     }
 }

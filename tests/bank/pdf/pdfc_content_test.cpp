@@ -154,19 +154,52 @@ TEST(PdfcContent, FormThatDrawsItselfStopsAtTheDepthBound) {
     EXPECT_EQ(page.run("/Me Do").items.size(), 11u);
 }
 
-// A form drawing another a hundred times, twelve deep, would run 100^11
-// times; the per-page budget of form content ends it quickly.
-TEST(PdfcContent, FormFanOutIsBounded) {
-    PdfcContentPage page("/Fan 5 0 R");
-    std::string body = "BT /F1 10 Tf 100 700 Td (A) Tj ET";
-    for (int i = 0; i < 100; ++i) body += " /Fan Do";
-    page.add_form(5, "", body);
-    auto start = std::chrono::steady_clock::now();
-    pdf::PageText text = page.run("/Fan Do");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0 * testsupport::kSlowdown);
-    EXPECT_GT(text.items.size(), 1000u);
-    EXPECT_LE(text.items.size() * body.size(), pdf::kMaxFormBytesPerPage + body.size());
+// Forms that draw each other many times over would run without end (a form
+// drawing itself a hundred times, twelve deep, 100^11 runs): a page makes a
+// bounded number of form runs over a bounded number of form bytes.
+TEST(PdfcContent, FormRunsAreBounded) {
+    struct Case {
+        const char* name;
+        std::string body;  // of form /Fan
+        std::string page;  // the page's content
+        std::size_t items;
+    };
+    std::string fan = "BT /F1 10 Tf 100 700 Td (A) Tj ET";
+    for (int i = 0; i < 100; ++i) fan += " /Fan Do";
+    // A form of 100 glyphs and some 100 KB of comment.
+    std::string big = "BT /F1 10 Tf 100 700 Td (" + std::string(100, 'A') + ") Tj ET\n%" + std::string(100000, 'x') + "\n";
+    std::string page_of_100;
+    for (int i = 0; i < 100; ++i) page_of_100 += " /Fan Do";
+    const std::size_t big_items = 100;
+    const Case cases[] = {
+        {"a form drawing itself a hundred times", fan, "/Fan Do", static_cast<std::size_t>(pdf::kMaxFormRunsPerPage)},
+        {"a large form drawn a hundred times", big, page_of_100, big_items * (pdf::kMaxFormBytesPerPage / big.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfcContentPage page("/Fan 5 0 R");
+        page.add_form(5, "", c.body);
+        auto start = std::chrono::steady_clock::now();
+        pdf::PageText text = page.run(c.page);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0 * testsupport::kSlowdown);
+        EXPECT_EQ(text.items.size(), c.items);
+    }
+}
+
+// A file past the bound of glyph items is refused as too large to read; the
+// page keeps the items read before.
+TEST(PdfcContent, TooManyItemsAreRefused) {
+    PdfcContentPage page;
+    page.doc.text_items = pdf::kMaxTextItems - 2;
+    pdf::PageText text;
+    try {
+        pdf::run_page_content(page.doc, text, 792, 0, "BT /F1 10 Tf 100 700 Td (ABC) Tj ET", page.resources.get());
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "This PDF is too large to read");
+    }
+    EXPECT_EQ(pdfc_items(text), (std::vector<std::string>{"A 100.00 105.00 92.00 10.00", "B 105.00 110.00 92.00 10.00"}));
 }
 
 // The q stack keeps a bounded number of states; a Q whose q found the stack
