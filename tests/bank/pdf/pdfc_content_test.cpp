@@ -56,13 +56,15 @@ std::vector<std::string> pdfc_items(const pdf::PageText& page) {
     return out;
 }
 
+// A page's content and the items it gives.
+struct PdfcContentCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> expected;
+};
+
 TEST(PdfcContent, GlyphPositions) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const PdfcContentCase cases[] = {
         {"two glyphs", "BT /F1 12 Tf 100 700 Td (AB) Tj ET",
          {"A 100.00 106.00 92.00 12.00", "B 106.00 112.00 92.00 12.00"}},
         {"horizontal scale narrows, size stays", "BT /F1 12 Tf 50 Tz 100 700 Td (AB) Tj ET",
@@ -104,7 +106,7 @@ TEST(PdfcContent, GlyphPositions) {
         {"a stray delimiter is an operator that clears", "BT /F1 10 Tf 100 700 ] Td (A) Tj ET",
          {"A 0.00 5.00 792.00 10.00"}},
     };
-    for (const Case& c : cases) {
+    for (const PdfcContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         PdfcContentPage page;
         EXPECT_EQ(pdfc_items(page.run(c.content)), c.expected);
@@ -119,12 +121,7 @@ TEST(PdfcContent, MediaBoxOriginMovesPositions) {
 }
 
 TEST(PdfcContent, FormsDrawnWithTheirMatrixAndResources) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const PdfcContentCase cases[] = {
         {"the form shifts by the cm before it; later text does not",
          "q 1 0 0 1 50 0 cm /Fm1 Do Q BT /F1 10 Tf 100 700 Td (B) Tj ET",
          {"A 150.00 155.00 92.00 10.00", "B 100.00 105.00 92.00 10.00"}},
@@ -133,7 +130,7 @@ TEST(PdfcContent, FormsDrawnWithTheirMatrixAndResources) {
          {"B 300.00 305.00 492.00 10.00"}},
         {"an image XObject is ignored", "/Im1 Do", {}},
     };
-    for (const Case& c : cases) {
+    for (const PdfcContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         PdfcContentPage page("/Fm1 5 0 R /Fm2 6 0 R /Fm3 7 0 R /Im1 8 0 R");
         page.add_form(5, "", "BT /F1 10 Tf 100 700 Td (A) Tj ET");
