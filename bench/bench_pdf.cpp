@@ -141,21 +141,16 @@ void BM_PdfOpenStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfOpenStatement)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// pdftotext writing plain text (0) or every word with its box (1, -bbox).
 void BM_PdftotextStatement(benchmark::State& state) {
     const Files& f = files();
-    const std::string command =
-        "pdftotext -q '" + (f.dir / "statement.pdf").string() + "' '" + (f.dir / "out.txt").string() + "'";
+    const bool bbox = state.range(0) == 1;
+    const std::string command = std::string("pdftotext -q ") + (bbox ? "-bbox '" : "'") +
+                                (f.dir / "statement.pdf").string() + "' '" + (f.dir / "out").string() + "'";
     for (auto _ : state) shell(command);
+    state.SetLabel(bbox ? "-bbox" : "text");
 }
-BENCHMARK(BM_PdftotextStatement)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_PdftotextBboxStatement(benchmark::State& state) {
-    const Files& f = files();
-    const std::string command =
-        "pdftotext -q -bbox '" + (f.dir / "statement.pdf").string() + "' '" + (f.dir / "out.html").string() + "'";
-    for (auto _ : state) shell(command);
-}
-BENCHMARK(BM_PdftotextBboxStatement)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PdftotextStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The file structure and the password check of revision 6, without reading the pages.
 void BM_R6Password(benchmark::State& state) {
