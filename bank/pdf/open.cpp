@@ -52,7 +52,8 @@ std::vector<PageRef> scan_pages(Doc& doc) {
     return pages;
 }
 
-// The page's decoded contents: one stream, or the streams of an array each followed by a LF.
+}  // namespace
+
 std::string page_contents(Doc& doc, const Obj* page) {
     const Obj* contents = dict_get(doc, page, "Contents");
     if (!contents) return {};
@@ -68,6 +69,8 @@ std::string page_contents(Doc& doc, const Obj* page) {
     }
     return out;
 }
+
+namespace {
 
 PageText read_page(Doc& doc, const PageRef& ref) {
     PageText page;

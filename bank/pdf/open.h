@@ -13,6 +13,10 @@ namespace pdf {
 // or kTooLarge, or NeedPassword.
 std::vector<PageText> pdf_open(const std::string& file, const std::string& password);
 
+// A page's decoded contents: its one stream, or the streams of its Contents array each followed by
+// one LF (so an operator split across two streams is not joined); nothing for anything else.
+std::string page_contents(Doc& doc, const Obj* page);
+
 // Runs one page's decoded content into the page's items: a content context for the page (its top
 // edge, an empty font cache, depth 0) and the content run with the page's Resources and the CTM
 // [1 0 0 1 -x0 0]. Defined beside the content interpreter.

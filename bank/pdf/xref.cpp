@@ -280,9 +280,22 @@ void Doc::rebuild_xref() {
         if (d && d->kind == Dict && d->find("Root")) trailer = d;
     }
     if (trailer && trailer->find("Root")) return;
+    int catalog = -1;
     for (const auto& [num, e] : xref) {
         ObjPtr o = read_object_at(e.offset);
-        if (o && o->kind == Dict && o->find("Root")) trailer = o;
+        if (!o || o->kind != Dict) continue;
+        if (o->find("Root")) trailer = o;
+        const Obj* type = o->find("Type");
+        if (type && type->kind == Name && type->str == "Catalog") catalog = num;
+    }
+    // A file cut off before its trailer still has its catalog: a trailer naming it stands in.
+    if (!trailer && catalog >= 0) {
+        trailer = make_obj();
+        trailer->kind = Dict;
+        ObjPtr root = make_obj();
+        root->kind = Ref;
+        root->ref_num = catalog;
+        trailer->entries["Root"] = root;
     }
 }
 
