@@ -80,7 +80,11 @@ void pdfbs_check_passwords(const std::string& file, const std::string& user, con
         EXPECT_NE(seen.content.find(kPdfbsMarker), std::string::npos) << seen.content;
         std::vector<pdf::PageText> pages;
         ASSERT_NO_THROW(pages = pdf::pdf_open(file, pw));
-        EXPECT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages.size(), 1u);
+        std::string text;
+        for (const auto& item : pages[0].items)
+            if (item.text != " ") text += item.text;
+        EXPECT_EQ(text, "Closingbalance1,23,456.78");
     }
     struct Refusal {
         std::string password;
