@@ -16,7 +16,7 @@ namespace pdf {
 // Most bytes one stream may decode to (after every filter of its chain), and most bytes all the
 // streams of one file may decode to together. Bank statements stay far below both; a Flate or LZW
 // bomb reaches them after a few milliseconds and is refused instead of filling memory.
-inline constexpr std::size_t kMaxStreamDecoded = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxStreamDecoded = std::size_t{32} << 20;
 inline constexpr uint64_t kMaxFileDecoded = uint64_t{256} << 20;
 
 // Undoes a PNG predictor (Predictor 10 and above) as the parameters dictionary asks; any other

@@ -50,7 +50,7 @@ std::string file_key_rc4_revisions(const SecurityValues& sv, std::string_view pa
         for (int i = 0; i < 50; ++i) h = md5(h);
     const std::string rc4_key = h.substr(0, static_cast<std::size_t>(sv.key_bytes()));
     std::string x = sv.o.substr(0, 32);
-    if (sv.r == 2) {
+    if (sv.r <= 2) {
         x = rc4(rc4_key, x);
     } else {
         for (int i = 19; i >= 0; --i) x = rc4(xored(rc4_key, static_cast<unsigned char>(i)), x);
@@ -101,7 +101,8 @@ std::string compute_file_key(const SecurityValues& sv, std::string_view password
 }
 
 bool user_key_matches(const SecurityValues& sv, std::string_view key) {
-    if (sv.r == 2) return sv.u.size() >= 32 && rc4(key, password_pad()) == std::string_view(sv.u).substr(0, 32);
+    // Revision 2 (and the malformed ones below it) compare the padding under the key.
+    if (sv.r <= 2) return sv.u.size() >= 32 && rc4(key, password_pad()) == std::string_view(sv.u).substr(0, 32);
     if (sv.u.size() < 16) return false;
     std::string x = rc4(key, md5(std::string(password_pad()) + sv.id0));
     for (int i = 1; i <= 19; ++i) x = rc4(xored(key, static_cast<unsigned char>(i)), x);
