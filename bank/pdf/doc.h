@@ -62,6 +62,7 @@ struct Doc {
     bool streams_plain = false;         // stream bodies are not encrypted
     int encrypt_num = -1;               // object number of an indirect encryption dictionary
     uint64_t decoded_bytes = 0;         // bytes decoded from streams so far (the per-file bound)
+    uint64_t text_items = 0;            // glyphs read into pages so far (the content interpreter's bound)
     // Set by pdf_open: the password to set up the security handler with as soon as a trailer with
     // /Encrypt is found, before any object is read through it (so no object is cached undecrypted).
     std::optional<std::string> password;
