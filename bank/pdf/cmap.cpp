@@ -43,6 +43,7 @@ public:
     void store(uint64_t code, std::string text) {
         if (code > static_cast<uint64_t>(kMaxFontCode) || full()) return;
         ++stored_;
+        spell_ligature(text);
         font_.to_unicode[static_cast<int>(code)] = std::move(text);
     }
 

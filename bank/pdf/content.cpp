@@ -3,8 +3,10 @@
 // and Form XObjects drawn with a nesting bound and a per-page budget.
 #include "bank/pdf/content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -72,11 +74,13 @@ void draw_form(ContentContext& ctx, const Obj* xobjects, const std::string& name
         m = Matrix{it[0]->num, it[1]->num, it[2]->num, it[3]->num, it[4]->num, it[5]->num};
     }
     const Obj* own = dict_get(ctx.doc, form, "Resources");
+    if (ctx.form_runs >= kMaxFormRunsPerPage) return;
     const std::string& body = form_body(ctx, form);
     if (body.size() > kMaxFormBytesPerPage - ctx.form_bytes) {
-        ctx.form_bytes = kMaxFormBytesPerPage;  // the budget is spent: no further form runs
+        ctx.form_runs = kMaxFormRunsPerPage;  // the budget is spent: no further form runs
         return;
     }
+    ++ctx.form_runs;
     ctx.form_bytes += body.size();
     run_content(ctx, body, own ? own : resources, matrix_multiply(m, ctm));
 }
@@ -199,15 +203,22 @@ void show_string(TextState& ts, const Matrix& ctm, ContentContext& ctx, const st
         Matrix placed = matrix_multiply(ts.tm, ctm);
         Matrix trm = matrix_multiply(scale, placed);
         double s = fc.length == 1 && fc.code == 32 ? ts.tw : 0;
-        double tx = (fc.width * ts.tfs + ts.tc + s) * ts.th;
-        Matrix end = matrix_multiply(translation(tx, 0), placed);
+        double glyph = fc.width * ts.tfs * ts.th;
+        double tx = glyph + (ts.tc + s) * ts.th;
+        // The item ends where the glyph's own width ends: character spacing
+        // moves the next glyph on but is a gap, as a word space is (producers
+        // such as ghostscript space words with Tc).
+        Matrix end = matrix_multiply(translation(glyph, 0), placed);
         double size = std::sqrt(trm.c * trm.c + trm.d * trm.d);
         bool horizontal = std::fabs(trm.b) < 0.01 * std::max(1.0, std::fabs(trm.a)) && trm.a > 0 && trm.d > 0;
         bool visible = !fc.text.empty() && fc.text != " " && fc.text[0] != '\0' && size > 0.5;
         double y = ctx.top - trm.f;
         // Numbers that ran out of range make no item: the line builder sorts by them.
         bool finite = std::isfinite(trm.e) && std::isfinite(end.e) && std::isfinite(y) && std::isfinite(size);
-        if (horizontal && visible && finite) ctx.page.items.push_back(TextItem{trm.e, end.e, y, size, fc.text});
+        if (horizontal && visible && finite) {
+            if (++ctx.doc.text_items > kMaxTextItems) throw std::runtime_error(kTooLarge);
+            ctx.page.items.push_back(TextItem{trm.e, end.e, y, size, fc.text});
+        }
         ts.tm = matrix_multiply(translation(tx, 0), ts.tm);
     }
 }
@@ -248,8 +259,13 @@ void run_content(ContentContext& ctx, const std::string& content, const Obj* res
 
 void run_page_content(Doc& doc, PageText& page, double top, double x0, const std::string& content,
                       const Obj* resources) {
+    // Text content takes some four bytes a glyph: one allocation usually holds
+    // the page's items, and what a page of drawings leaves unused is given back.
+    constexpr std::size_t kBytesPerGlyph = 4, kMostReserved = std::size_t{1} << 15;
+    page.items.reserve(page.items.size() + std::min(content.size() / kBytesPerGlyph, kMostReserved));
     ContentContext ctx(doc, page, top);
     run_content(ctx, content, resources, Matrix{1, 0, 0, 1, -x0, 0});
+    if (page.items.capacity() > 2 * page.items.size() + 64) page.items.shrink_to_fit();
 }
 
 }  // namespace pdf

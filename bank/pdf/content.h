@@ -40,9 +40,16 @@ inline constexpr int kMaxContentDepth = 12;
 // Most graphics states one run keeps on its q stack; deeper q's are counted
 // only, so that their Q's still pair up.
 inline constexpr int kMaxSavedStates = 1024;
-// Most bytes of Form XObject content one page interprets (a form drawn again
-// counts again); further Do's are skipped.
-inline constexpr std::size_t kMaxFormBytesPerPage = std::size_t{32} << 20;
+// Most Form XObject runs one page makes, and most bytes of form content it
+// interprets (a form drawn again counts again): forms that draw each other
+// many times over would otherwise multiply without end. Further Do's are
+// skipped.
+inline constexpr int kMaxFormRunsPerPage = 4096;
+inline constexpr std::size_t kMaxFormBytesPerPage = std::size_t{4} << 20;
+// Most glyph items one file yields (some 130 MiB of them; a dense statement
+// page has a few thousand, so this is some 700 such pages). A file that shows
+// more is refused as too large to read.
+inline constexpr uint64_t kMaxTextItems = uint64_t{1} << 21;
 
 // One page's reading state, shared by its content and every form it draws.
 struct ContentContext {
@@ -52,6 +59,7 @@ struct ContentContext {
     std::map<const Obj*, std::shared_ptr<Font>> fonts;  // by font dictionary
     std::map<const Obj*, std::string> forms;            // decoded form bodies, by form stream
     std::size_t form_bytes = 0;                         // form content run so far
+    int form_runs = 0;                                  // forms run so far
     int depth = 0;
 
     ContentContext(Doc& document, PageText& target, double page_top)
@@ -60,10 +68,13 @@ struct ContentContext {
 
 // Interprets one content stream with its Resources (or none) and CTM. A
 // tokenizer failure ends the stream quietly; other errors (a form's stream or
-// a font that fails to load) leave to the caller, keeping the items made.
+// a font that fails to load, kTooLarge past kMaxTextItems) leave to the
+// caller, keeping the items made.
 void run_content(ContentContext& ctx, const std::string& content, const Obj* resources, Matrix ctm);
 
-// Shows one string with the current font, appending visible glyphs and moving Tm.
+// Shows one string with the current font, appending visible glyphs and moving
+// Tm. An item's x_end is its origin plus the glyph's width; character and
+// word spacing move the next glyph further without widening the item.
 void show_string(TextState& ts, const Matrix& ctm, ContentContext& ctx, const std::string& bytes);
 
 }  // namespace pdf

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bank/pdf/obj.h"
 
@@ -23,6 +24,10 @@ inline constexpr const char* kTooLarge = "This PDF is too large to read";
 
 // Largest file the reader takes in (bank statements are far smaller).
 inline constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
+// Most bytes of stream bodies one file may copy out of its bytes: a sound file reads each body a
+// few times at most (once more when rebuilding), while streams without "endstream" each run to the
+// end of the file and would otherwise copy the file once per stream.
+inline uint64_t max_stream_bytes(uint64_t file_bytes) { return 8 * file_bytes + (uint64_t{1} << 20); }
 
 // A file that needs a (different) password. wrong: a non-empty password was given and failed.
 class NeedPassword : public std::runtime_error {
@@ -57,11 +62,15 @@ struct Doc {
     bool streams_plain = false;         // stream bodies are not encrypted
     int encrypt_num = -1;               // object number of an indirect encryption dictionary
     uint64_t decoded_bytes = 0;         // bytes decoded from streams so far (the per-file bound)
+    uint64_t text_items = 0;            // glyphs read into pages so far (the content interpreter's bound)
     // Set by pdf_open: the password to set up the security handler with as soon as a trailer with
     // /Encrypt is found, before any object is read through it (so no object is cached undecrypted).
     std::optional<std::string> password;
     bool security_ready = false;        // open_security has run for this file
     std::set<int> streams_split;        // object streams already decoded and split into the cache
+    std::vector<size_t> endstreams;     // every "endstream" in bytes, found on first need
+    uint64_t stream_bytes_read = 0;     // bytes of stream bodies copied out of bytes so far
+    bool endstreams_listed = false;     // endstreams has been filled
 
     Doc() = default;
     explicit Doc(std::string file) : bytes(std::move(file)) {}
@@ -78,6 +87,9 @@ struct Doc {
     // The object whose header ("N G obj") is at an offset, with its stream body; null when the header
     // is not there. Stores the header's number and generation when asked.
     ObjPtr read_object_at(uint64_t offset, int* num = nullptr, int* gen = nullptr);
+    // The first "endstream" at or after a position, or the end of bytes. One pass over the file
+    // lists them all, so that many streams without a usable /Length cost no pass each.
+    size_t endstream_from(size_t pos);
     // The object of a number (cached), or null; never throws for a damaged object.
     ObjPtr object(int num);
     // Follows references (at most 32 look-ups); any other object comes back unchanged.

@@ -15,10 +15,24 @@ namespace pdf {
 
 namespace {
 
-// A width from a font's numbers; an infinite or undefined one counts as 0.
-double width_of(double per_mille) {
-    double w = per_mille / 1000;
+// Glyph space of every font but Type3: a thousandth of text space.
+constexpr double kPerMille = 0.001;
+
+// A width in text space from a font's numbers in glyph space; an infinite or
+// undefined one counts as 0.
+double width_of(double glyph_units, double scale = kPerMille) {
+    double w = glyph_units * scale;
     return std::isfinite(w) ? w : 0;
+}
+
+// The glyph space of a simple font: a Type3 font sets its own with FontMatrix
+// (its Widths are in those units, a hundredth of text space for example).
+double glyph_scale(Doc& doc, const Obj* dict) {
+    if (dict_text(doc, dict, "Subtype") != "Type3") return kPerMille;
+    const Obj* m = dict_get(doc, dict, "FontMatrix");
+    if (!m || m->kind != Array || m->items.size() < 6) return kPerMille;
+    const Obj* a = doc.resolve(m->items[0].get());
+    return a && a->kind == Number && a->num > 0 && std::isfinite(a->num) ? a->num : kPerMille;
 }
 
 // A code number from a font's numbers, truncated and kept far inside int64
@@ -49,16 +63,18 @@ private:
 
 void read_simple(Doc& doc, const Obj* dict, Font& font) {
     WidthSink sink(font);
+    const double scale = glyph_scale(doc, dict);
     int64_t first = std::max<int64_t>(code_of(dict_number(doc, dict, "FirstChar", 0)), 0);
     if (const Obj* widths = dict_get(doc, dict, "Widths"); widths && widths->kind == Array) {
         int64_t code = first;
         for (const ObjPtr& e : widths->items) {
             if (code > kMaxFontCode || sink.full()) break;
-            if (const Obj* w = doc.resolve(e.get())) sink.store(code, width_of(w->num));
+            if (const Obj* w = doc.resolve(e.get())) sink.store(code, width_of(w->num, scale));
             ++code;  // also past an element that does not resolve
         }
     }
-    double missing = dict_number(doc, dict_get(doc, dict, "FontDescriptor"), "MissingWidth", 500) / 1000;
+    // Without MissingWidth, half a unit (500 thousandths).
+    double missing = width_of(dict_number(doc, dict_get(doc, dict, "FontDescriptor"), "MissingWidth", 0.5 / scale), scale);
     font.default_width = missing > 0 && std::isfinite(missing) ? missing : 0.5;
 
     const Obj* encoding = dict_get(doc, dict, "Encoding");
@@ -163,7 +179,7 @@ bool next_code(const Font& font, std::string_view bytes, std::size_t& pos, FontC
     if (auto t = font.to_unicode.find(code); t != font.to_unicode.end())
         out.text = t->second;
     else if (length == 1)
-        utf8_append(out.text, static_cast<uint32_t>(font.unicode[static_cast<std::size_t>(code)]));
+        append_glyph_text(out.text, font.unicode[static_cast<std::size_t>(code)]);
     return true;
 }
 

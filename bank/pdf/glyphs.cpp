@@ -30,6 +30,11 @@ constexpr GlyphName kOwnGlyphs[] = {
 };
 
 constexpr int32_t kReplacement = 0xFFFD;
+
+// The Latin ligatures U+FB00-U+FB06 spelt out.
+constexpr int32_t kFirstLigature = 0xFB00;
+constexpr int32_t kLastLigature = 0xFB06;
+constexpr const char* kLigatures[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
 constexpr int32_t kLastCodePoint = 0x10FFFF;
 
 int hex_digit(char c) {
@@ -85,6 +90,20 @@ const std::array<int32_t, 256>& base_unicode() {
 
 void utf8_append(std::string& out, uint32_t cp) {
     append_utf8(out, cp > static_cast<uint32_t>(kLastCodePoint) ? kReplacement : cp);
+}
+
+void append_glyph_text(std::string& out, int32_t cp) {
+    if (cp >= kFirstLigature && cp <= kLastLigature)
+        out += kLigatures[cp - kFirstLigature];
+    else
+        utf8_append(out, static_cast<uint32_t>(cp));
+}
+
+void spell_ligature(std::string& text) {
+    // U+FB00-U+FB06 in UTF-8: EF AC 80 to EF AC 86.
+    if (text.size() != 3 || text[0] != '\xEF' || text[1] != '\xAC') return;
+    int cp = 0xFB00 + (static_cast<unsigned char>(text[2]) - 0x80);
+    if (cp >= kFirstLigature && cp <= kLastLigature) text = kLigatures[cp - kFirstLigature];
 }
 
 std::string utf16be_to_utf8(std::string_view bytes) {

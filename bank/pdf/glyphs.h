@@ -25,6 +25,14 @@ const std::array<int32_t, 256>& base_unicode();
 // as U+FFFD.
 void utf8_append(std::string& out, uint32_t cp);
 
+// Appends the text of a glyph's code point from a font's single-byte table:
+// the Latin ligatures U+FB00-U+FB06 (glyph names ff, fi, fl, ffi, ffl, st) as
+// their letters, so that a statement's words read as typed; anything else as
+// utf8_append writes it.
+void append_glyph_text(std::string& out, int32_t cp);
+// A ToUnicode text that is one Latin ligature becomes its letters, likewise.
+void spell_ligature(std::string& text);
+
 // Big-endian UTF-16 to UTF-8: a high unit followed by another unit makes a
 // pair (the second is not checked); an odd last byte is dropped.
 std::string utf16be_to_utf8(std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "bank/pdf/doc.h"
 
@@ -275,14 +276,17 @@ ObjPtr token_at(Lexer& lx, int depth) {
 }  // namespace
 
 void skip_space(Lexer& lx) {
-    const std::string& d = *lx.data;
-    const size_t n = d.size();
-    while (lx.pos < n) {
+    // Whole runs at a time: a decoded stream may hold megabytes of blanks or NUL bytes.
+    static constexpr std::string_view kSpaces("\0\t\n\f\r ", 6);
+    const std::string_view d(*lx.data);
+    while (lx.pos < d.size()) {
         const unsigned char c = static_cast<unsigned char>(d[lx.pos]);
         if (is_space(c)) {
-            ++lx.pos;
+            const size_t next = d.find_first_not_of(kSpaces, lx.pos);
+            lx.pos = next == std::string_view::npos ? d.size() : next;
         } else if (c == '%') {
-            while (lx.pos < n && d[lx.pos] != '\r' && d[lx.pos] != '\n') ++lx.pos;
+            const size_t eol = d.find_first_of("\r\n", lx.pos);
+            lx.pos = eol == std::string_view::npos ? d.size() : eol;
         } else {
             break;
         }

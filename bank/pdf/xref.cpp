@@ -83,8 +83,7 @@ ObjPtr Doc::read_object_at(uint64_t offset, int* num, int* gen) {
         if (starts_at(bytes, p, "endstream")) end = start + static_cast<size_t>(length);
     }
     if (end == std::string::npos) {
-        end = bytes.find("endstream", start);
-        if (end == std::string::npos) end = bytes.size();
+        end = endstream_from(start);
         if (end > start && bytes[end - 1] == '\n') {
             --end;
             if (end > start && bytes[end - 1] == '\r') --end;
@@ -92,9 +91,21 @@ ObjPtr Doc::read_object_at(uint64_t offset, int* num, int* gen) {
             --end;
         }
     }
+    stream_bytes_read += end - start;
+    if (stream_bytes_read > max_stream_bytes(bytes.size())) throw std::runtime_error(kTooLarge);
     o->is_stream = true;
     o->stream.assign(bytes, start, end - start);
     return o;
+}
+
+size_t Doc::endstream_from(size_t pos) {
+    if (!endstreams_listed) {
+        endstreams_listed = true;
+        for (size_t at = bytes.find("endstream"); at != std::string::npos; at = bytes.find("endstream", at + 9))
+            endstreams.push_back(at);
+    }
+    const auto it = std::lower_bound(endstreams.begin(), endstreams.end(), pos);
+    return it == endstreams.end() ? bytes.size() : *it;
 }
 
 namespace {

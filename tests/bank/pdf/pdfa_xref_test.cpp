@@ -3,10 +3,12 @@
 // cache and reference chains, and rebuilding by scanning for object headers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "bank/pdf/doc.h"
+#include "bank/pdf/open.h"
 #include "tests/bank/pdf/pdfa_fixture.h"
 
 namespace {
@@ -326,6 +328,39 @@ TEST(PdfXref, RebuildingTakesTheLastHeaderOfANumber) {
     start_doc.load_xref();
     ASSERT_TRUE(start_doc.xref.count(7));
     EXPECT_EQ(start_doc.xref.at(7).offset, 0u);
+}
+
+TEST(PdfXref, ManyStreamsWithoutEndstreamAreRefusedQuickly) {
+    // 60,000 streams without "endstream": each body runs to the end of the file, so reading them
+    // all would copy the file 60,000 times (and keep the copies when they are cached). The file is
+    // refused as too large instead, quickly, both while rebuilding and when the objects are read.
+    std::string body;
+    for (int i = 1; i <= 60000; ++i) body += std::to_string(i) + " 0 obj <</Length 999999>>stream\nxyz\n";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"no root: every object read while rebuilding", "%PDF-1.4\n" + body},
+        {"pages looked for in every object", "%PDF-1.4\n999999 0 obj <</Type /Catalog>> endobj\n" + body +
+                                                 "trailer <</Root 999999 0 R>>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            pdf::pdf_open(c.file, "");
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), pdf::kTooLarge);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    // One stream without "endstream" (a file cut short) still reads to the end of the file.
+    pdf::Doc cut("%PDF-1.4\n1 0 obj <</Root 1 0 R>> endobj\n2 0 obj <</Length 9>>stream\nabc");
+    cut.load_xref();
+    ASSERT_TRUE(cut.object(2));
+    EXPECT_EQ(cut.object(2)->stream, "abc");
 }
 
 TEST(PdfXref, IsEncryptedLooksAtTheTrailerOnly) {

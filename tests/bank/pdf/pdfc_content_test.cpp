@@ -56,13 +56,15 @@ std::vector<std::string> pdfc_items(const pdf::PageText& page) {
     return out;
 }
 
+// A page's content and the items it gives.
+struct PdfcContentCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> expected;
+};
+
 TEST(PdfcContent, GlyphPositions) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const PdfcContentCase cases[] = {
         {"two glyphs", "BT /F1 12 Tf 100 700 Td (AB) Tj ET",
          {"A 100.00 106.00 92.00 12.00", "B 106.00 112.00 92.00 12.00"}},
         {"horizontal scale narrows, size stays", "BT /F1 12 Tf 50 Tz 100 700 Td (AB) Tj ET",
@@ -71,14 +73,16 @@ TEST(PdfcContent, GlyphPositions) {
          {"A 100.00 105.00 92.00 10.00", "B 110.00 115.00 92.00 10.00"}},
         {"a space advances by width and word spacing, makes no item",
          "BT /F1 10 Tf 3 Tw 100 700 Td (A B) Tj ET", {"A 100.00 105.00 92.00 10.00", "B 113.00 118.00 92.00 10.00"}},
-        {"character spacing on every glyph", "BT /F1 10 Tf 1 Tc 100 700 Td (AB) Tj ET",
-         {"A 100.00 106.00 92.00 10.00", "B 106.00 112.00 92.00 10.00"}},
+        {"character spacing moves every glyph on, outside its item", "BT /F1 10 Tf 1 Tc 100 700 Td (AB) Tj ET",
+         {"A 100.00 105.00 92.00 10.00", "B 106.00 111.00 92.00 10.00"}},
+        {"character spacing is scaled with the glyph", "BT /F1 10 Tf 2 Tc 50 Tz 100 700 Td (AB) Tj ET",
+         {"A 100.00 102.50 92.00 10.00", "B 103.50 106.00 92.00 10.00"}},
         {"rise lifts the baseline", "BT /F1 10 Tf 2 Ts 100 700 Td (A) Tj ET", {"A 100.00 105.00 90.00 10.00"}},
         {"TL and T*, TD and ' move down lines", "BT /F1 10 Tf 12 TL 100 700 Td (A) Tj T* (B) Tj 0 -20 TD (C) Tj (D) ' ET",
          {"A 100.00 105.00 92.00 10.00", "B 100.00 105.00 104.00 10.00", "C 100.00 105.00 124.00 10.00",
           "D 100.00 105.00 144.00 10.00"}},
         {"\" sets word and character spacing", "BT /F1 10 Tf 10 TL 100 700 Td 4 1 (A B) \" ET",
-         {"A 100.00 106.00 102.00 10.00", "B 116.00 122.00 102.00 10.00"}},
+         {"A 100.00 105.00 102.00 10.00", "B 116.00 121.00 102.00 10.00"}},
         {"Tm and a scaling cm", "2 0 0 2 0 0 cm BT /F1 10 Tf 1 0 0 1 50 300 Tm (A) Tj ET",
          {"A 100.00 110.00 192.00 20.00"}},
         {"q and Q restore the matrix", "q 1 0 0 1 50 0 cm Q BT /F1 10 Tf 100 700 Td (A) Tj ET",
@@ -102,7 +106,7 @@ TEST(PdfcContent, GlyphPositions) {
         {"a stray delimiter is an operator that clears", "BT /F1 10 Tf 100 700 ] Td (A) Tj ET",
          {"A 0.00 5.00 792.00 10.00"}},
     };
-    for (const Case& c : cases) {
+    for (const PdfcContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         PdfcContentPage page;
         EXPECT_EQ(pdfc_items(page.run(c.content)), c.expected);
@@ -117,12 +121,7 @@ TEST(PdfcContent, MediaBoxOriginMovesPositions) {
 }
 
 TEST(PdfcContent, FormsDrawnWithTheirMatrixAndResources) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const PdfcContentCase cases[] = {
         {"the form shifts by the cm before it; later text does not",
          "q 1 0 0 1 50 0 cm /Fm1 Do Q BT /F1 10 Tf 100 700 Td (B) Tj ET",
          {"A 150.00 155.00 92.00 10.00", "B 100.00 105.00 92.00 10.00"}},
@@ -131,7 +130,7 @@ TEST(PdfcContent, FormsDrawnWithTheirMatrixAndResources) {
          {"B 300.00 305.00 492.00 10.00"}},
         {"an image XObject is ignored", "/Im1 Do", {}},
     };
-    for (const Case& c : cases) {
+    for (const PdfcContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         PdfcContentPage page("/Fm1 5 0 R /Fm2 6 0 R /Fm3 7 0 R /Im1 8 0 R");
         page.add_form(5, "", "BT /F1 10 Tf 100 700 Td (A) Tj ET");
@@ -152,34 +151,67 @@ TEST(PdfcContent, FormThatDrawsItselfStopsAtTheDepthBound) {
     EXPECT_EQ(page.run("/Me Do").items.size(), 11u);
 }
 
-// A form drawing another a hundred times, twelve deep, would run 100^11
-// times; the per-page budget of form content ends it quickly.
-TEST(PdfcContent, FormFanOutIsBounded) {
-    PdfcContentPage page("/Fan 5 0 R");
-    std::string body = "BT /F1 10 Tf 100 700 Td (A) Tj ET";
-    for (int i = 0; i < 100; ++i) body += " /Fan Do";
-    page.add_form(5, "", body);
-    auto start = std::chrono::steady_clock::now();
-    pdf::PageText text = page.run("/Fan Do");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0 * testsupport::kSlowdown);
-    EXPECT_GT(text.items.size(), 1000u);
-    EXPECT_LE(text.items.size() * body.size(), pdf::kMaxFormBytesPerPage + body.size());
+// Forms that draw each other many times over would run without end (a form
+// drawing itself a hundred times, twelve deep, 100^11 runs): a page makes a
+// bounded number of form runs over a bounded number of form bytes.
+TEST(PdfcContent, FormRunsAreBounded) {
+    struct Case {
+        const char* name;
+        std::string body;  // of form /Fan
+        std::string page;  // the page's content
+        std::size_t items;
+    };
+    std::string fan = "BT /F1 10 Tf 100 700 Td (A) Tj ET";
+    for (int i = 0; i < 100; ++i) fan += " /Fan Do";
+    // A form of 100 glyphs and some 100 KB of comment.
+    std::string big = "BT /F1 10 Tf 100 700 Td (" + std::string(100, 'A') + ") Tj ET\n%" + std::string(100000, 'x') + "\n";
+    std::string page_of_100;
+    for (int i = 0; i < 100; ++i) page_of_100 += " /Fan Do";
+    const std::size_t big_items = 100;
+    const Case cases[] = {
+        {"a form drawing itself a hundred times", fan, "/Fan Do", static_cast<std::size_t>(pdf::kMaxFormRunsPerPage)},
+        {"a large form drawn a hundred times", big, page_of_100, big_items * (pdf::kMaxFormBytesPerPage / big.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfcContentPage page("/Fan 5 0 R");
+        page.add_form(5, "", c.body);
+        auto start = std::chrono::steady_clock::now();
+        pdf::PageText text = page.run(c.page);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0 * testsupport::kSlowdown);
+        EXPECT_EQ(text.items.size(), c.items);
+    }
 }
 
-// The q stack keeps a bounded number of states, yet every Q still pairs with
-// its q: deep nesting past the bound restores the right matrix.
+// A file past the bound of glyph items is refused as too large to read; the
+// page keeps the items read before.
+TEST(PdfcContent, TooManyItemsAreRefused) {
+    PdfcContentPage page;
+    page.doc.text_items = pdf::kMaxTextItems - 2;
+    pdf::PageText text;
+    try {
+        pdf::run_page_content(page.doc, text, 792, 0, "BT /F1 10 Tf 100 700 Td (ABC) Tj ET", page.resources.get());
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "This PDF is too large to read");
+    }
+    EXPECT_EQ(pdfc_items(text), (std::vector<std::string>{"A 100.00 105.00 92.00 10.00", "B 105.00 110.00 92.00 10.00"}));
+}
+
+// The q stack keeps a bounded number of states; a Q whose q found the stack
+// full restores nothing, and the Q's below the bound still pair with their q's.
 TEST(PdfcContent, DeepSaveStackPairsUp) {
     PdfcContentPage page;
     const int depth = pdf::kMaxSavedStates + 500;
     std::string content = "1 0 0 1 7 0 cm";
     for (int i = 0; i < depth; ++i) content += " q 1 0 0 1 1 0 cm";
-    for (int i = 0; i < 400; ++i) content += " Q";
+    for (int i = 0; i < 600; ++i) content += " Q";
     content += " BT /F1 10 Tf 0 700 Td (A) Tj ET";
-    for (int i = 400; i < depth + 2; ++i) content += " Q";  // two more Q than q
+    for (int i = 600; i < depth + 2; ++i) content += " Q";  // two more Q than q
     content += " BT /F1 10 Tf 0 700 Td (B) Tj ET";
     char a[64];
-    std::snprintf(a, sizeof a, "A %.2f %.2f 92.00 10.00", 7.0 + depth - 400, 12.0 + depth - 400);
+    std::snprintf(a, sizeof a, "A %.2f %.2f 92.00 10.00", 7.0 + depth - 600, 12.0 + depth - 600);
     EXPECT_EQ(pdfc_items(page.run(content)), (std::vector<std::string>{a, "B 7.00 12.00 92.00 10.00"}));
 }
 

@@ -54,7 +54,7 @@ TEST(PdfcGlyphs, Utf16BigEndianToUtf8) {
     const Case cases[] = {
         {"ascii", std::string("\0A\0b", 4), "Ab"},
         {"rupee", "\x20\xB9", "\xE2\x82\xB9"},
-        {"surrogate pair", "\xD8\x3D\xDE\x00", "\xF0\x9F\x98\x80"},
+        {"surrogate pair", std::string("\xD8\x3D\xDE\x00", 4), "\xF0\x9F\x98\x80"},
         {"odd last byte dropped", std::string("\0A\0", 3), "A"},
         {"high unit at the end stays alone", "\xD8\x3D", "\xED\xA0\xBD"},
         {"empty", "", ""},
