@@ -373,4 +373,32 @@ TEST(PdfcOutside, DamagedCopiesGivePdftotextsWords) {
     }
 }
 
+// A download cut short inside the last page's contents: the pages before it
+// give the whole file's words, and the cut page a part of its words (each
+// piece one of pdftotext's words of that page in the whole file).
+TEST(PdfcOutside, CutInsideTheLastPageKeepsTheWordsBefore) {
+    if (!pdfc_have("pdftotext")) GTEST_SKIP();
+    TempDir dir;
+    // reportlab writes the pages' contents last, after the fonts and the catalog.
+    std::string whole = pdfc_reportlab(dir, "whole.pdf", true, false);
+    const std::string bytes = read_file(whole);
+    std::size_t body = bytes.rfind("stream\n", bytes.rfind("endstream") - 1);
+    ASSERT_NE(body, std::string::npos);
+    std::size_t cut = body + (bytes.rfind("endstream") - body) / 2;
+    std::vector<pdf::PageText> ours;
+    ASSERT_NO_THROW(ours = pdf::pdf_open(bytes.substr(0, cut), ""));
+    auto theirs = pdfc_pdftotext(whole);
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_EQ(theirs.size(), 2u);
+    EXPECT_GT(ours[1].items.size(), 100u);
+    EXPECT_LT(ours[1].items.size(), ours[0].items.size());
+    std::string diff = pdfc_compare(ours, theirs, true), kept;
+    for (std::size_t at = 0, end; at < diff.size(); at = end + 1) {
+        end = diff.find('\n', at);
+        std::string line = diff.substr(at, end - at);
+        if (line.rfind("page 2: pdftotext only:", 0) != 0) kept += line + "\n";
+    }
+    EXPECT_EQ(kept, "");
+}
+
 }  // namespace
