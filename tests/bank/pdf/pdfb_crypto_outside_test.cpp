@@ -13,29 +13,13 @@
 #include <vector>
 
 #include "bank/pdf/crypto.h"
+#include "tests/bank/pdf/pdfb_fixtures.h"
 #include "tests/support/run_command.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using testsupport::run_command;
-
-std::string pdfbo_hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0xF];
-    }
-    return out;
-}
-
-std::string pdfbo_unhex(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    return out;
-}
 
 std::string pdfbo_trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
@@ -117,8 +101,8 @@ TEST(PdfCryptoOutside, NistDigestVectors) {
             if (!rec.fields.count("Len") || !rec.fields.count("MD")) continue;
             const long bits = std::stol(rec.fields.at("Len"));
             if (bits % 8) continue;  // bit-oriented messages do not occur in a PDF
-            std::string msg = pdfbo_unhex(rec.fields.at("Msg")).substr(0, bits / 8);
-            EXPECT_EQ(pdfbo_hex(c.digest(msg)), rec.fields.at("MD")) << bits << " bits";
+            std::string msg = pdfb_unhex(rec.fields.at("Msg")).substr(0, bits / 8);
+            EXPECT_EQ(pdfb_hex(c.digest(msg)), rec.fields.at("MD")) << bits << " bits";
             ++checked;
         }
         EXPECT_GT(checked, 5);
@@ -135,14 +119,14 @@ TEST(PdfCryptoOutside, NistAesCbcVectors) {
             int checked = 0;
             for (const auto& rec : pdfbo_read_vectors(dir + file)) {
                 if (!rec.fields.count("KEY")) continue;
-                const std::string key = pdfbo_unhex(rec.fields.at("KEY"));
-                const std::string iv = pdfbo_unhex(rec.fields.at("IV"));
-                const std::string plain = pdfbo_unhex(rec.fields.at("PLAINTEXT"));
-                const std::string sealed = pdfbo_unhex(rec.fields.at("CIPHERTEXT"));
+                const std::string key = pdfb_unhex(rec.fields.at("KEY"));
+                const std::string iv = pdfb_unhex(rec.fields.at("IV"));
+                const std::string plain = pdfb_unhex(rec.fields.at("PLAINTEXT"));
+                const std::string sealed = pdfb_unhex(rec.fields.at("CIPHERTEXT"));
                 if (rec.section == "[ENCRYPT]")
-                    EXPECT_EQ(pdfbo_hex(pdf::aes_cbc_encrypt(key, iv, plain)), rec.fields.at("CIPHERTEXT"));
+                    EXPECT_EQ(pdfb_hex(pdf::aes_cbc_encrypt(key, iv, plain)), rec.fields.at("CIPHERTEXT"));
                 else
-                    EXPECT_EQ(pdfbo_hex(pdf::aes_cbc_decrypt(key, iv, sealed, false)), rec.fields.at("PLAINTEXT"));
+                    EXPECT_EQ(pdfb_hex(pdf::aes_cbc_decrypt(key, iv, sealed, false)), rec.fields.at("PLAINTEXT"));
                 ++checked;
             }
             EXPECT_GT(checked, 0);
@@ -162,10 +146,10 @@ TEST(PdfCryptoOutside, Rc4Vectors) {
         for (const auto& rec : pdfbo_read_vectors(dir + "/ciphers/ARC4/" + file)) {
             if (!rec.fields.count("KEY")) continue;
             const std::size_t offset = std::stoul(rec.fields.at("OFFSET"));
-            const std::string plain = pdfbo_unhex(rec.fields.at("PLAINTEXT"));
+            const std::string plain = pdfb_unhex(rec.fields.at("PLAINTEXT"));
             // The stream at the offset: run it over zero bytes first.
-            const std::string out = pdf::rc4(pdfbo_unhex(rec.fields.at("KEY")), std::string(offset, '\0') + plain);
-            EXPECT_EQ(pdfbo_hex(out.substr(offset)), rec.fields.at("CIPHERTEXT")) << "offset " << offset;
+            const std::string out = pdf::rc4(pdfb_unhex(rec.fields.at("KEY")), std::string(offset, '\0') + plain);
+            EXPECT_EQ(pdfb_hex(out.substr(offset)), rec.fields.at("CIPHERTEXT")) << "offset " << offset;
             ++checked;
         }
         EXPECT_GT(checked, 0);
@@ -213,7 +197,7 @@ TEST(PdfCryptoOutside, DigestsAgreeWithOpenssl) {
         std::string line;
         std::size_t n = 0;
         while (std::getline(lines, line) && n < inputs.size()) {
-            EXPECT_EQ(line.substr(0, line.find(' ')), pdfbo_hex(c.digest(inputs[n]))) << inputs[n].size() << " bytes";
+            EXPECT_EQ(line.substr(0, line.find(' ')), pdfb_hex(c.digest(inputs[n]))) << inputs[n].size() << " bytes";
             ++n;
         }
         EXPECT_EQ(n, inputs.size());
@@ -235,15 +219,15 @@ TEST(PdfCryptoOutside, CiphersAgreeWithOpenssl) {
             SCOPED_TRACE(std::to_string(n) + " bytes, key of " + std::to_string(key_len));
             const std::string key = pdfbo_random_bytes(rng, key_len);
             const std::string cipher = key_len == 16 ? "aes-128-cbc" : "aes-256-cbc";
-            const std::string args = " -nopad -K " + pdfbo_hex(key) + " -iv " + pdfbo_hex(iv) + " -in '" + in +
+            const std::string args = " -nopad -K " + pdfb_hex(key) + " -iv " + pdfb_hex(iv) + " -in '" + in +
                                      "' -out '" + out + "'";
             testsupport::write_file(in, whole);
             auto r = run_command("openssl enc -" + cipher + args);
             ASSERT_EQ(r.status, 0) << r.output;
-            EXPECT_EQ(pdfbo_hex(pdf::aes_cbc_encrypt(key, iv, data)), pdfbo_hex(testsupport::read_file(out)));
+            EXPECT_EQ(pdfb_hex(pdf::aes_cbc_encrypt(key, iv, data)), pdfb_hex(testsupport::read_file(out)));
             r = run_command("openssl enc -d -" + cipher + args);
             ASSERT_EQ(r.status, 0) << r.output;
-            EXPECT_EQ(pdfbo_hex(pdf::aes_cbc_decrypt(key, iv, data, false)), pdfbo_hex(testsupport::read_file(out)));
+            EXPECT_EQ(pdfb_hex(pdf::aes_cbc_decrypt(key, iv, data, false)), pdfb_hex(testsupport::read_file(out)));
         }
         // RC4 with the key lengths of the password handler: 5 bytes (40-bit files) and 16.
         for (std::size_t key_len : {5u, 16u}) {
@@ -251,10 +235,10 @@ TEST(PdfCryptoOutside, CiphersAgreeWithOpenssl) {
             const std::string key = pdfbo_random_bytes(rng, key_len);
             testsupport::write_file(in, data);
             auto r = run_command(std::string("openssl enc -") + (key_len == 5 ? "rc4-40" : "rc4") +
-                                 " -provider legacy -provider default -K " + pdfbo_hex(key) + " -in '" + in +
+                                 " -provider legacy -provider default -K " + pdfb_hex(key) + " -in '" + in +
                                  "' -out '" + out + "'");
             ASSERT_EQ(r.status, 0) << r.output;
-            EXPECT_EQ(pdfbo_hex(pdf::rc4(key, data)), pdfbo_hex(testsupport::read_file(out)));
+            EXPECT_EQ(pdfb_hex(pdf::rc4(key, data)), pdfb_hex(testsupport::read_file(out)));
         }
     }
 }

@@ -8,17 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace {
+#include "tests/bank/pdf/pdfb_fixtures.h"
 
-std::string pdfb_hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0xF];
-    }
-    return out;
-}
+namespace {
 
 // Bytes 0, 1, 2, ... of the given length (a recognisable, non-repeating pattern).
 std::string pdfb_counting(std::size_t n, unsigned start = 0) {

@@ -8,6 +8,7 @@
 
 #include "bank/pdf/doc.h"
 #include "bank/pdf/filters.h"
+#include "tests/bank/pdf/pdfb_fixtures.h"
 #include "tests/support/run_command.h"
 #include "tests/support/test_support.h"
 
@@ -42,14 +43,6 @@ std::string pdfbf_gs_encode(const testsupport::TempDir& dir, const std::string& 
     return testsupport::read_file(out);
 }
 
-pdf::ObjPtr pdfbf_stream(const std::string& dict, const std::string& body) {
-    pdf::Lexer lx(dict);
-    pdf::ObjPtr o = pdf::next_token(lx);
-    o->is_stream = true;
-    o->stream = body;
-    return o;
-}
-
 }  // namespace
 
 TEST(PdfFiltersOutside, GhostscriptEncodersAndOurDecoders) {
@@ -74,7 +67,7 @@ TEST(PdfFiltersOutside, GhostscriptEncodersAndOurDecoders) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes");
             const std::string encoded = pdfbf_gs_encode(dir, text, c.gs_filters);
             pdf::Doc doc;
-            EXPECT_EQ(pdf::decode_stream(doc, pdfbf_stream(c.dict, encoded).get()), text);
+            EXPECT_EQ(pdf::decode_stream(doc, pdfb_stream(c.dict, encoded).get()), text);
         }
     }
 }
@@ -99,7 +92,7 @@ TEST(PdfFiltersOutside, PythonZlibWithAndWithoutHeader) {
                              "' '" + dir.str("z_out") + "'");
         ASSERT_EQ(r.status, 0) << r.output;
         pdf::Doc doc;
-        EXPECT_EQ(pdf::decode_stream(doc, pdfbf_stream("<< /Filter /FlateDecode >>", testsupport::read_file(dir.str("z_out"))).get()),
+        EXPECT_EQ(pdf::decode_stream(doc, pdfb_stream("<< /Filter /FlateDecode >>", testsupport::read_file(dir.str("z_out"))).get()),
                   text);
     }
 }

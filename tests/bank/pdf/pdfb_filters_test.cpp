@@ -14,16 +14,6 @@
 #include "tests/bank/pdf/pdfb_fixtures.h"
 
 namespace {
-
-// A stream object parsed from its dictionary text, with `body` as its stored bytes.
-pdf::ObjPtr pdfb_stream(const std::string& dict, const std::string& body) {
-    pdf::Lexer lx(dict);
-    pdf::ObjPtr o = pdf::next_token(lx);
-    o->is_stream = true;
-    o->stream = body;
-    return o;
-}
-
 // Bits written the DEFLATE way: values least significant bit first, Huffman codes most
 // significant bit first.
 struct PdfbBitWriter {

@@ -1,10 +1,39 @@
 #pragma once
-// Small hand-made PDF pieces for the reader's tests: a file of given objects with a classic
-// cross-reference table, a stream object, and DEFLATE data made of stored blocks.
+// Small hand-made pieces for the PDF reader's tests: bytes as hexadecimal and back, a file of given
+// objects with a classic cross-reference table, stream objects, and DEFLATE data of stored blocks.
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "bank/pdf/obj.h"
+
+// Bytes as lower-case hexadecimal, and back.
+inline std::string pdfb_hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+inline std::string pdfb_unhex(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// A stream object parsed from its dictionary text, with `body` as its stored bytes.
+inline pdf::ObjPtr pdfb_stream(const std::string& dict, const std::string& body) {
+    pdf::Lexer lx(dict);
+    pdf::ObjPtr o = pdf::next_token(lx);
+    o->is_stream = true;
+    o->stream = body;
+    return o;
+}
 
 // Bytes of the given values.
 inline std::string pdfb_bytes(std::initializer_list<int> values) {

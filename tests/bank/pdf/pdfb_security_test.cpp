@@ -10,22 +10,13 @@
 #include "bank/pdf/crypto.h"
 #include "bank/pdf/doc.h"
 #include "bank/pdf/security.h"
+#include "tests/bank/pdf/pdfb_fixtures.h"
 
 namespace {
 
 const unsigned char kPdfbsecPad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
-
-std::string pdfbsec_hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0xF];
-    }
-    return out;
-}
 
 const std::string kPdfbsecOwner = std::string(32, 'O');
 const std::string kPdfbsecId = "0123456789abcdef";
@@ -58,8 +49,8 @@ std::unique_ptr<pdf::Doc> pdfbsec_doc(const std::string& entries, int r, int key
     sv.id0 = kPdfbsecId;
     sv.encrypt_metadata = encrypt_metadata;
     const std::string text = "<< /Encrypt << /Filter /Standard " + entries + " /P " + p_text + " /O <" +
-                             pdfbsec_hex(kPdfbsecOwner) + "> /U <" + pdfbsec_hex(pdfbsec_user_entry(sv)) +
-                             "> >> /ID [<" + pdfbsec_hex(kPdfbsecId) + "> <00>] >>";
+                             pdfb_hex(kPdfbsecOwner) + "> /U <" + pdfb_hex(pdfbsec_user_entry(sv)) +
+                             "> >> /ID [<" + pdfb_hex(kPdfbsecId) + "> <00>] >>";
     auto doc = std::make_unique<pdf::Doc>();
     pdf::Lexer lx(text);
     doc->trailer = pdf::next_token(lx);
