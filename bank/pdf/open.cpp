@@ -94,8 +94,6 @@ PageText read_page(Doc& doc, const PageRef& ref) {
     } catch (...) {
         rethrow_if_too_large();
     }
-    // One item a glyph makes the pages the bulk of what the caller keeps: no spare capacity.
-    page.items.shrink_to_fit();
     return page;
 }
 

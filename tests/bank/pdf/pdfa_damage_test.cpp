@@ -121,10 +121,11 @@ const char kPdfaPad[] =
     "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
     "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A";
 
-TEST(PdfDamage, EncryptedFileWhoseCatalogLiesInAnObjectStreamOpens) {
-    // Revision 2, 40-bit RC4, an empty user password. The catalog, the page tree and the page are
-    // members of object stream 2, whose body is encrypted as a whole: the catalog can only be read
-    // once the key is known.
+TEST(PdfDamage, EncryptedCatalogIsReadOnlyOnceTheKeyIsKnown) {
+    // Revision 2, 40-bit RC4, an empty user password. The page tree and the page are members of
+    // object stream 2, whose body is encrypted as a whole. The catalog lies in that stream too (it
+    // can only be read once the key is known), or stands alone with an encrypted /Lang string (a
+    // catalog read before the key was known would keep the string encrypted).
     const std::string pad(kPdfaPad, 32);
     const std::string owner(32, 'O');
     const std::string id0 = "0123456789abcdef";
@@ -145,50 +146,63 @@ TEST(PdfDamage, EncryptedFileWhoseCatalogLiesInAnObjectStreamOpens) {
         for (unsigned char c : s) h += std::string{digits[c >> 4], digits[c & 15]};
         return "<" + h + ">";
     };
-    const std::string members_head = "3 0 4 32 5 64 ";
-    std::string members = "<</Type /Catalog /Pages 4 0 R>>";
-    members.resize(32, ' ');
-    members += "<</Type /Pages /Kids [5 0 R]>>";
-    members.resize(64, ' ');
-    members += "<</Type /Page /MediaBox [0 0 300 400] /Contents 6 0 R /Resources <</Font <</F1 8 0 R>>>>>>";
-    const std::string objstm = pdf::rc4(object_key(2), members_head + members);
-    const std::string content = pdf::rc4(object_key(6), "BT /F1 10 Tf 5 5 Td (Paid) Tj ET");
+    for (const bool catalog_in_stream : {true, false}) {
+        SCOPED_TRACE(catalog_in_stream ? "catalog in the object stream" : "catalog with an encrypted string");
+        const std::string members_head = "3 0 4 64 5 96 ";
+        std::string members = catalog_in_stream ? "<</Type /Catalog /Pages 4 0 R /Lang (en-IN)>>" : "null";
+        members.resize(64, ' ');
+        members += "<</Type /Pages /Kids [5 0 R]>>";
+        members.resize(96, ' ');
+        members += "<</Type /Page /MediaBox [0 0 300 400] /Contents 6 0 R /Resources <</Font <</F1 8 0 R>>>>>>";
+        const std::string objstm = pdf::rc4(object_key(2), members_head + members);
+        const std::string content = pdf::rc4(object_key(6), "BT /F1 10 Tf 5 5 Td (Paid) Tj ET");
 
-    std::string file = "%PDF-1.5\n";
-    std::vector<size_t> at(10, 0);
-    const auto add = [&](int num, const std::string& body) {
-        at[static_cast<size_t>(num)] = file.size();
-        file += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    add(2, stream_body("/Type /ObjStm /N 3 /First " + std::to_string(members_head.size()), objstm));
-    add(6, stream_body("", content));
-    add(7, "<</Filter /Standard /V 1 /R 2 /O " + hex(owner) + " /U " + hex(user) + " /P -4>>");
-    add(8, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
-    std::string rows;
-    const auto row = [&rows](int type, size_t f2, int f3) {
-        rows += static_cast<char>(type);
-        rows += static_cast<char>((f2 >> 8) & 0xff);
-        rows += static_cast<char>(f2 & 0xff);
-        rows += static_cast<char>(f3);
-    };
-    row(0, 0, 0);
-    row(0, 0, 0);
-    row(1, at[2], 0);
-    row(2, 2, 0);
-    row(2, 2, 1);
-    row(2, 2, 2);
-    row(1, at[6], 0);
-    row(1, at[7], 0);
-    row(1, at[8], 0);
-    const size_t x = file.size();
-    add(9, stream_body("/Type /XRef /W [1 2 1] /Size 9 /Root 3 0 R /Encrypt 7 0 R /ID [" + hex(id0) + hex(id0) + "]",
-                       rows));
-    file += "startxref\n" + std::to_string(x) + "\n%%EOF\n";
+        std::string file = "%PDF-1.5\n";
+        std::vector<size_t> at(10, 0);
+        const auto add = [&](int num, const std::string& body) {
+            at[static_cast<size_t>(num)] = file.size();
+            file += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        add(2, stream_body("/Type /ObjStm /N 3 /First " + std::to_string(members_head.size()), objstm));
+        if (!catalog_in_stream)
+            add(3, "<</Type /Catalog /Pages 4 0 R /Lang " + hex(pdf::rc4(object_key(3), "en-IN")) + ">>");
+        add(6, stream_body("", content));
+        add(7, "<</Filter /Standard /V 1 /R 2 /O " + hex(owner) + " /U " + hex(user) + " /P -4>>");
+        add(8, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
+        std::string rows;
+        const auto row = [&rows](int type, size_t f2, int f3) {
+            rows += static_cast<char>(type);
+            rows += static_cast<char>((f2 >> 8) & 0xff);
+            rows += static_cast<char>(f2 & 0xff);
+            rows += static_cast<char>(f3);
+        };
+        row(0, 0, 0);
+        row(0, 0, 0);
+        row(1, at[2], 0);
+        if (catalog_in_stream)
+            row(2, 2, 0);
+        else
+            row(1, at[3], 0);
+        row(2, 2, 1);
+        row(2, 2, 2);
+        row(1, at[6], 0);
+        row(1, at[7], 0);
+        row(1, at[8], 0);
+        const size_t x = file.size();
+        add(9, stream_body("/Type /XRef /W [1 2 1] /Size 9 /Root 3 0 R /Encrypt 7 0 R /ID [" + hex(id0) + hex(id0) + "]",
+                           rows));
+        file += "startxref\n" + std::to_string(x) + "\n%%EOF\n";
 
-    const std::vector<pdf::PageText> pages = pdf::pdf_open(file, "");
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].width, 300);
-    EXPECT_EQ(pdfa_page_text(pages[0]), "Paid");
+        const std::vector<pdf::PageText> pages = pdf::pdf_open(file, "");
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].width, 300);
+        EXPECT_EQ(pdfa_page_text(pages[0]), "Paid");
+
+        pdf::Doc doc(file);
+        doc.password = "";
+        doc.load_xref();
+        EXPECT_EQ(pdf::dict_text(doc, doc.resolve(doc.trailer->find("Root")), "Lang"), "en-IN");
+    }
 }
 
 }  // namespace
