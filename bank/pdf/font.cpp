@@ -8,6 +8,7 @@
 
 #include "bank/pdf/cmap.h"
 #include "bank/pdf/doc.h"
+#include "bank/pdf/font_metrics.h"
 #include "bank/pdf/glyphs.h"
 #include "bank/pdf/obj.h"
 
@@ -61,11 +62,15 @@ private:
     int stored_ = 0;
 };
 
+void read_differences(Doc& doc, const Obj* dict, Font& font);
+
 void read_simple(Doc& doc, const Obj* dict, Font& font) {
     WidthSink sink(font);
     const double scale = glyph_scale(doc, dict);
     int64_t first = std::max<int64_t>(code_of(dict_number(doc, dict, "FirstChar", 0)), 0);
-    if (const Obj* widths = dict_get(doc, dict, "Widths"); widths && widths->kind == Array) {
+    const Obj* widths = dict_get(doc, dict, "Widths");
+    const bool has_widths = widths && widths->kind == Array;
+    if (has_widths) {
         int64_t code = first;
         for (const ObjPtr& e : widths->items) {
             if (code > kMaxFontCode || sink.full()) break;
@@ -77,6 +82,20 @@ void read_simple(Doc& doc, const Obj* dict, Font& font) {
     double missing = width_of(dict_number(doc, dict_get(doc, dict, "FontDescriptor"), "MissingWidth", 0.5 / scale), scale);
     font.default_width = missing > 0 && std::isfinite(missing) ? missing : 0.5;
 
+    read_differences(doc, dict, font);
+
+    // A standard font named without widths: its own metrics, by the text of each code.
+    if (has_widths || scale != kPerMille) return;
+    auto face = standard_face(dict_text(doc, dict, "BaseFont"));
+    if (face.empty()) return;
+    for (int code = 0; code < 256; ++code) {
+        int32_t cp = font.unicode[static_cast<std::size_t>(code)];
+        if (int w = cp ? standard_width(face, cp) : -1; w >= 0) sink.store(code, width_of(w));
+    }
+}
+
+// Differences of a simple font's Encoding dictionary change its single-byte table.
+void read_differences(Doc& doc, const Obj* dict, Font& font) {
     const Obj* encoding = dict_get(doc, dict, "Encoding");
     if (!encoding || encoding->kind != Dict) return;
     const Obj* diffs = dict_get(doc, encoding, "Differences");

@@ -24,7 +24,7 @@ struct PdfcContentPage {
     pdf::ObjPtr resources;
 
     explicit PdfcContentPage(const std::string& xobjects = "") {
-        add(1, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        add(1, "<< /Type /Font /Subtype /Type1 /BaseFont /PdfcHalfWidths >>");
         resources = parse("<< /Font << /F1 1 0 R >> /XObject << " + xobjects + " >> >>");
     }
     pdf::ObjPtr parse(const std::string& text) {

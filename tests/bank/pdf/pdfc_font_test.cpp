@@ -112,6 +112,17 @@ TEST(PdfcFont, CodesGiveWidthsAndTexts) {
          {"A@0.6", "B@0.5"}},
         {"Type3 without a usable FontMatrix reads thousandths",
          "<< /Subtype /Type3 /FontMatrix [ -1 0 0 1 0 0 ] /FirstChar 65 /Widths [ 600 ] >>", {}, "", "A", {"A@0.6"}},
+        {"Helvetica named without widths has its own", "<< /Subtype /Type1 /BaseFont /Helvetica >>", {}, "",
+         "Ai \x96", {"A@0.667", "i@0.222", " @0.278", "\xE2\x80\x93@0.556"}},
+        {"a subset of Arial Bold is Helvetica Bold", "<< /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold >>", {}, "",
+         "A", {"A@0.722"}},
+        {"Times New Roman italic and Courier", "<< /BaseFont /TimesNewRomanPS-ItalicMT >>", {}, "", "A", {"A@0.611"}},
+        {"Courier", "<< /BaseFont /Courier-BoldOblique >>", {}, "", "Ai", {"A@0.6", "i@0.6"}},
+        {"standard widths follow Differences", "<< /BaseFont /Helvetica /Encoding << /Differences [ 65 /bullet ] >> >>",
+         {}, "", "A", {"\xE2\x80\xA2@0.35"}},
+        {"a Widths array wins over the standard widths",
+         "<< /BaseFont /Helvetica /FirstChar 65 /Widths [ 700 ] >>", {}, "", "AB", {"A@0.7", "B@0.5"}},
+        {"another font name keeps half a unit", "<< /BaseFont /Verdana >>", {}, "", "A", {"A@0.5"}},
         {"not a dictionary", "42", {}, "", "A", {"A@0"}},
     };
     for (const Case& c : cases) {

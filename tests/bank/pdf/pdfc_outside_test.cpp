@@ -263,8 +263,8 @@ std::string pdfc_statement_text(int count, bool ascii_only) {
 TEST(PdfcOutside, ReportlabWordsMatchPdftotext) {
     if (!pdfc_have("pdftotext")) GTEST_SKIP();
     TempDir dir;
-    // Helvetica carries no widths: every glyph advances half a unit, so only the words count.
-    pdfc_expect_words(pdfc_reportlab(dir, "base14.pdf", false, false), false);
+    // Helvetica is named without widths: the reader's own metrics of the standard fonts place it.
+    pdfc_expect_words(pdfc_reportlab(dir, "base14.pdf", false, false), true);
     pdfc_expect_words(pdfc_reportlab(dir, "dejavu.pdf", true, false), true);
     pdfc_expect_words(pdfc_reportlab(dir, "dejavu-z.pdf", true, true), true);
 }
