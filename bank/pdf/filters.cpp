@@ -26,6 +26,12 @@ int64_t truncated_param(const Obj* dict, const char* key, int64_t fallback) {
     return static_cast<int64_t>(v);
 }
 
+// True when the parameters ask for a PNG predictor (10 and above); anything else leaves the data
+// as it is, so the copy is spared.
+bool selects_png_predictor(const Obj* params) {
+    return params && params->kind == Dict && truncated_param(params, "Predictor", 1) >= 10;
+}
+
 [[noreturn]] void refuse_too_large() { throw std::runtime_error(kTooLarge); }
 
 // Appends the string of one table entry, written from its last byte back along the prefixes.
@@ -231,30 +237,39 @@ std::string decode_stream(Doc& doc, const Obj* stream) {
     }
     if (chain.empty()) return stream->stream;
 
-    std::string data = stream->stream;
+    // The first stage reads the stored body in place; each stage after it reads the one before.
+    std::string data;
+    bool decoded = false;
     for (const auto& [name, params] : chain) {
+        const std::string_view in = decoded ? std::string_view(data) : std::string_view(stream->stream);
         // What this stage may still produce: the stream's bound or what is left of the file's.
         const uint64_t file_left = doc.decoded_bytes < kMaxFileDecoded ? kMaxFileDecoded - doc.decoded_bytes : 0;
         const std::size_t budget = static_cast<std::size_t>(std::min<uint64_t>(kMaxStreamDecoded, file_left));
+        std::string out;
         if (name == "FlateDecode" || name == "Fl") {
-            data = apply_predictor(flate_decode(data, budget), params);
+            out = flate_decode(in, budget);
+            if (selects_png_predictor(params)) out = apply_predictor(out, params);
         } else if (name == "LZWDecode" || name == "LZW") {
             int early = 1;
             if (params && params->kind == Dict)
                 if (const Obj* e = params->find("EarlyChange"); e && e->num == 0) early = 0;
-            data = apply_predictor(lzw_decode(data, early, budget), params);
+            out = lzw_decode(in, early, budget);
+            if (selects_png_predictor(params)) out = apply_predictor(out, params);
         } else if (name == "ASCII85Decode" || name == "A85") {
-            data = ascii85_decode(data);
+            out = ascii85_decode(in);
         } else if (name == "ASCIIHexDecode" || name == "AHx") {
-            data = ascii_hex_decode(data);
+            out = ascii_hex_decode(std::string(in));
         } else if (name == "Crypt") {
             continue;  // decrypted when the object was loaded
         } else {
             return {};  // a filter the reader does not know: the stream reads as empty
         }
-        if (data.size() > budget) refuse_too_large();
-        doc.decoded_bytes += data.size();
+        if (out.size() > budget) refuse_too_large();
+        doc.decoded_bytes += out.size();
+        data = std::move(out);
+        decoded = true;
     }
+    if (!decoded) return stream->stream;
     return data;
 }
 

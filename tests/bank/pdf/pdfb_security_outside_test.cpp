@@ -275,6 +275,41 @@ TEST(PdfSecurityOutside, EditedEncryptionDictionaries) {
     }
 }
 
+// Damaged encrypted files: the cross-reference data is rebuilt by scanning, and the security
+// handler is set up from the trailer found that way.
+TEST(PdfSecurityOutside, DamagedEncryptedFilesStillOpen) {
+    testsupport::TempDir dir;
+    const std::string source = pdfbs_source();
+    struct Damage {
+        const char* name;
+        std::string (*apply)(const std::string&);
+    } damages[] = {
+        {"startxref points nowhere",
+         [](const std::string& f) {
+             const std::size_t at = f.rfind("startxref\n") + 10;
+             return f.substr(0, at) + "12" + f.substr(f.find('\n', at));
+         }},
+        {"cross-reference table deleted",
+         [](const std::string& f) {
+             const std::size_t table = f.rfind("\nxref\n");
+             const std::size_t trailer = f.find("trailer", table);
+             return table == std::string::npos || trailer == std::string::npos ? std::string()
+                                                                               : f.substr(0, table + 1) + f.substr(trailer);
+         }},
+    };
+    for (const char* encrypt : {"128 --use-aes=n", "128 --use-aes=y", "256"}) {
+        const std::string file =
+            pdfbs_qpdf(dir, source, std::string("--allow-weak-crypto --encrypt 'user pw' 'owner pw' ") + encrypt + " --");
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(encrypt) + ", " + d.name);
+            const std::string damaged = d.apply(file);
+            ASSERT_FALSE(damaged.empty());
+            ASSERT_NE(damaged, file);
+            pdfbs_check_passwords(damaged, "user pw", "owner pw");
+        }
+    }
+}
+
 // A revision 6 check (the hash rounds of AES and SHA-2): a wrong password costs two hashes, the
 // owner password three. The aim is under 50 ms for one opening attempt.
 TEST(PdfSecurityOutside, Revision6CheckIsFast) {
