@@ -109,7 +109,7 @@ std::string typed_path(const std::string& typed, const std::string& folder) {
 std::string pick_start_folder() {
     const std::string& last = last_pick_folder();
     if (!last.empty() && is_folder(last)) return last;
-    const std::string home = home_folder();
+    const std::string home = typed_path("~", "/");
     return is_folder(home) ? home : std::string("/");
 }
 
