@@ -19,8 +19,9 @@ protected:
 
 TEST_F(XlbImportMenu, DataMenuRowOpensTheImportMenu) {
     open_company();
+    // By the keys of the key-script road: Alt+Y, the row's hot key M.
     h.alt('Y');
-    ASSERT_TRUE(choose("Import from Excel or a bank statement"));
+    h.type("m");
     auto* menu = h.top<MenuScreen>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title_text, "Import");
@@ -29,7 +30,7 @@ TEST_F(XlbImportMenu, DataMenuRowOpensTheImportMenu) {
                                                        "Stock Items from Excel (.xlsx)", "Blank Excel template - Ledgers",
                                                        "Blank Excel template - Stock Items", "#Bank",
                                                        "Bank Statement (PDF)"}));
-    ASSERT_TRUE(choose("Bank Statement (PDF)"));
+    h.type("n");  // "Bank Statement (PDF)"
     EXPECT_EQ(h.status(), "The bank statement import is not available in this build yet");
     EXPECT_EQ(h.top<MenuScreen>(), menu);
 }
