@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screen.h"
+
 class App;
 
 namespace classic {
@@ -18,8 +20,8 @@ struct FileFilter {
     std::string label;    // "Excel workbook (*.xlsx)"
     std::string pattern;  // "*.xlsx"
 };
-// The filter lists of the callers, each ending with "All files" ("*.*"); F3
-// (or Ctrl+F) switches to the next filter in the pop-up.
+// The filter lists of the callers, each ending with "All files" ("*.*"); Tab
+// switches the pop-up to the next filter of its list.
 std::vector<FileFilter> excel_filters();     // "Excel workbook (*.xlsx)", "All files"
 std::vector<FileFilter> bank_filters();      // "Bank statement (*.pdf)", "All files"
 std::vector<FileFilter> tally_xml_filters(); // "Tally XML export (*.xml)", "All files"
@@ -69,5 +71,51 @@ std::string typed_path(const std::string& typed, const std::string& folder);
 std::string pick_start_folder();
 // Remembers the folder of a chosen file for the next pick of this run.
 void remember_pick_folder(const std::string& folder);
+
+// ---- The pop-up ---------------------------------------------------------------
+
+// The picker on the screen stack: the current folder, a find line, and the
+// sub-folders then the matching files of the folder. Typing narrows the list
+// (by the name's letters, without regard to case); a typed path ("/...",
+// "~/...", or with a "/" inside) is taken as it stands on Enter. Enter opens a
+// folder or chooses a file, Backspace on an empty find line goes up a folder,
+// Tab switches the file kind, Esc closes it having chosen nothing.
+class FilePicker : public Screen {
+public:
+    FilePicker(std::vector<FileFilter> filters, FileChosen chosen, std::string folder);
+
+    std::vector<FileFilter> filters;
+    std::size_t filter = 0;          // the filter in use
+    FileChosen chosen;
+    std::string folder;              // the folder listed (file-system bytes)
+    std::u16string find;             // typed on the find line
+    std::vector<PickEntry> entries;  // the whole folder under the filter
+    std::vector<int> shown;          // indexes into entries that the find line lets through
+    int cursor = 0;                  // index into shown
+    int top = 0;                     // first index of shown drawn
+    int page_rows = 12;              // rows of the last paint
+    std::string error;               // a folder that could not be opened, a path not found
+
+    // Lists `to` (a folder) and shows it with an empty find line; a folder
+    // that cannot be read keeps the current listing and sets `error`.
+    bool open_folder(const std::string& to);
+    // Applies the find line to the entries.
+    void narrow();
+
+    std::string title() override { return "Choose a file"; }
+    void paint(Painter& p, const plat::Rect& rc) override;
+    bool key(const Key& k) override;
+    std::vector<KeyButton> side_keys() override;
+    bool is_popup() override { return true; }
+    // A click selects a row; a click on the selected row opens it.
+    bool click(int x, int y) override;
+
+private:
+    // Enter: a typed path, else the current entry.
+    void enter();
+    // Pops the picker and hands the path on.
+    void choose(const std::string& path);
+    int list_y = 0, list_x1 = 0, list_x2 = 0;  // where the last paint put the rows
+};
 
 }  // namespace classic
