@@ -24,8 +24,8 @@ void save_ledger_row(Books& books, const Row& row) {
 void save_item_row(Books& books, const Row& row, std::int64_t godown) {
     StockItem it = row.item;
     if (!row.new_group.empty()) {
-        if (const StockGroup* g = books.stock_group_by_name(row.new_group)) {
-            it.grp = g->id;
+        if (const StockGroup* found = books.stock_group_by_name(row.new_group)) {
+            it.grp = found->id;
         } else {
             StockGroup g;
             g.name = row.new_group;
@@ -34,8 +34,8 @@ void save_item_row(Books& books, const Row& row, std::int64_t godown) {
         }
     }
     if (!row.new_unit.empty()) {
-        if (const Unit* u = books.unit_by_symbol(row.new_unit)) {
-            it.unit = u->id;
+        if (const Unit* found = books.unit_by_symbol(row.new_unit)) {
+            it.unit = found->id;
         } else {
             Unit u;
             u.symbol = row.new_unit;

@@ -141,8 +141,8 @@ void plan_item(const Books& books, const ItemLists& lists, RowWork& w) {
             if (c != ' ' && c != '.') code += c;
         if (code.size() > 1 && code.compare(0, 2, "99") == 0 && kind_text.empty()) it.kind = "Services";
         it.hsn = code;
-        if (hsn_list_loaded())
-            if (std::string problem = check_hsn(code, it.kind == "Services"); !problem.empty()) w.warn(problem);
+        if (hsn::hsn_list_loaded())
+            if (std::string problem = hsn::check_hsn(code, it.kind == "Services"); !problem.empty()) w.warn(problem);
     }
 
     double gst = 0;

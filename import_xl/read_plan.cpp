@@ -27,7 +27,7 @@ std::shared_ptr<Plan> read_plan_file(const Books& books, const std::string& path
         const std::filesystem::path p(path);  // the path's own bytes, whatever their encoding
         std::ifstream in;
         if (!std::filesystem::is_directory(p, ec)) in.open(p, std::ios::binary);
-        if (!in) throw std::runtime_error("Cannot open " + path);
+        if (!in.is_open() || !in) throw std::runtime_error("Cannot open " + path);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) throw std::runtime_error("Cannot open " + path);
     }

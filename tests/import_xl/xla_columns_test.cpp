@@ -116,7 +116,8 @@ TEST(XlaRules, HeadingsFeedTheirFields) {
         {"HSN Code", true, "hsn"},
         {"GSTIN", true, ""},
         {"GST Rate %", true, "gst"},
-        {"Opening Stock", true, "open_qty"},
+        {"Opening Qty", true, "open_qty"},
+        {"Stock", true, "open_qty"},
         {"MRP", true, "price"},
         {"Description", true, "name"},
     };

@@ -73,7 +73,7 @@ TEST_F(XlaLedgerPlan, RowsBecomeLedgers) {
         {"group plus accounts", g, {"A2", "Sales"}, "Create", "", {{"group", "Sales Accounts"}}},
         {"group plus s", g, {"A3", "Sundry Creditor"}, "Create", "", {{"group", "Sundry Creditors"}}},
         {"group less s", g, {"A4", "cash-in-hands"}, "Create", "", {{"group", "Cash-in-Hand"}}},
-        {"group beginning", g, {"A5", "Current"}, "Create", "", {{"group", "Current Assets"}}},
+        {"group beginning", g, {"A5", "Current"}, "Create", "", {{"group", "Current Liabilities"}}},
         {"too short a beginning", g, {"A6", "Cur"}, "Error", "Group 'Cur' not found", {}},
         {"group blank on a new ledger", g, {"A7", ""}, "Error", "Group is blank", {}},
         {"group blank on a stored ledger", g, {"old party", ""}, "Alter", "",

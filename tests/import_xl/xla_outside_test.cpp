@@ -132,7 +132,7 @@ TEST_F(XlaOfficeOutside, SheetsReadAsOpenpyxlReadsThem) {
                             "Plain Party,Sundry Debtors,-200,\n");
     ASSERT_EQ(printtest::soffice(dir.path(), "--convert-to xlsx --outdir office book.xlsx csvbook.csv").status, 0);
 
-    for (const std::string file : {book, dir.str("office/book.xlsx"), dir.str("office/csvbook.xlsx")}) {
+    for (const std::string& file : {book, dir.str("office/book.xlsx"), dir.str("office/csvbook.xlsx")}) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(std::filesystem::exists(file));
         const std::string want = xla_python(dir, "dump.py", kDumpFirstSheet, "'" + file + "'");

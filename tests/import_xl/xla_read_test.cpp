@@ -56,7 +56,7 @@ TEST_F(XlaRead, RefusesWhatIsNoWorkbook) {
 TEST_F(XlaRead, OpensByTheBytesOfItsPath) {
     const std::string book = prt::xlsx_of_table("S", {{"Name", "Group"}, {"Error Row", ""}, {"Good", "Debtors"}});
     // UTF-8 and a name that is not UTF-8 at all (Latin-1).
-    for (const std::string name : {std::string("\xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE.xlsx"),
+    for (const std::string& name : {std::string("\xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE.xlsx"),
                                    std::string("Caf\xE9 list.xlsx")}) {
         const std::string f = dir.str(name);
         testsupport::write_file(f, book);
@@ -66,7 +66,7 @@ TEST_F(XlaRead, OpensByTheBytesOfItsPath) {
         EXPECT_EQ(plan->rows[0].action, "Error");
         EXPECT_EQ(plan->rows[1].name, "Good");
     }
-    for (const std::string missing : {dir.str("nothing.xlsx"), dir.str()}) {
+    for (const std::string& missing : {dir.str("nothing.xlsx"), dir.str()}) {
         SCOPED_TRACE(missing);
         try {
             import_xl::read_plan_file(b, missing, true);

@@ -25,6 +25,7 @@ public:
     explicit XlaStandIn(std::string t) : t_(std::move(t)) {}
     std::string title() override { return t_; }
     void paint(Painter&, const plat::Rect&) override {}
+    bool key(const Key&) override { return false; }
 
 private:
     std::string t_;
@@ -73,6 +74,7 @@ TEST_F(XlaScreens, TemplatesAreWrittenToExportsAndOpened) {
     import_xl::save_import_template(a, false);
     EXPECT_EQ(h.status(), "Template saved: " + a.data_dir + "/Ledgers-Template.xlsx");
     EXPECT_TRUE(std::filesystem::exists(a.data_dir + "/Ledgers-Template.xlsx"));
+    EXPECT_EQ(opener.opened(3), paths[0] + "\n" + paths[1] + "\n" + a.data_dir + "/Ledgers-Template.xlsx\n");
 }
 
 TEST_F(XlaScreens, TemplateThatCannotBeWrittenIsNotOpened) {
