@@ -41,50 +41,55 @@ void drop_key(NameIndex& ix, const std::string& key, std::size_t pos) {
     if (it != ix.end() && it->second == pos) ix.erase(it);
 }
 
-// Puts `saved` into `list` at the position of its id (found by `position`,
-// npos when new) and keeps the name index as load_masters makes it: a name
-// wins over an alias, an alias never displaces a key.
-template <class T, class Position, class NameOf, class AliasOf>
-std::size_t keep(std::vector<T>& list, NameIndex& names, const T& saved, Position position, NameOf name_of,
-                 AliasOf alias_of) {
-    std::size_t pos = position(saved.id);
-    if (pos == std::string::npos) {
-        pos = list.size();
+// The name a list's index is keyed by, and the alias it also holds.
+struct NameOf {
+    const std::string& operator()(const Ledger& l) const { return l.name; }
+    const std::string& operator()(const StockItem& i) const { return i.name; }
+    const std::string& operator()(const StockGroup& g) const { return g.name; }
+    const std::string& operator()(const Unit& u) const { return u.symbol; }
+};
+struct AliasOf {
+    const std::string& operator()(const Ledger& l) const { return l.alias; }
+    const std::string& operator()(const StockItem& i) const { return i.alias; }
+    template <class T>
+    const std::string& operator()(const T&) const {
+        static const std::string none;
+        return none;
+    }
+};
+
+// Puts `saved` into `list` at the position of its id (by the list's id
+// index, or by a scan where the list has none), appended when new, and keeps
+// the name index as load_masters makes it: a name wins over an alias, an
+// alias never displaces a key.
+template <class T>
+void keep(std::vector<T>& list, NameIndex& names, IdIndex* ids, const T& saved) {
+    const NameOf name_of;
+    const AliasOf alias_of;
+    std::size_t pos = list.size();
+    if (ids) {
+        if (auto it = ids->find(saved.id); it != ids->end()) pos = it->second;
+    } else {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == saved.id) pos = i;
+    }
+    if (pos == list.size()) {
         list.push_back(saved);
     } else {
         drop_key(names, ascii_lower(name_of(list[pos])), pos);
         if (!alias_of(list[pos]).empty()) drop_key(names, ascii_lower(alias_of(list[pos])), pos);
         list[pos] = saved;
     }
+    if (ids) (*ids)[saved.id] = pos;
     names[ascii_lower(name_of(saved))] = pos;
     if (!alias_of(saved).empty()) names.emplace(ascii_lower(alias_of(saved)), pos);
-    return pos;
 }
-
-template <class T>
-std::size_t scan_position(const std::vector<T>& list, std::int64_t id) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].id == id) return i;
-    return std::string::npos;
-}
-
-std::size_t indexed_position(const IdIndex& ids, std::int64_t id) {
-    auto it = ids.find(id);
-    return it == ids.end() ? std::string::npos : it->second;
-}
-
-const std::string kNoAlias;
 
 }  // namespace
 
 void after_save(Books& books, const Ledger& saved) {
     if (!MasterBatch::active(books)) return books.load_masters();
-    const std::size_t pos = keep(
-        books.ledgers, books.ledger_names, saved,
-        [&](std::int64_t id) { return indexed_position(books.ledger_ids, id); },
-        [](const Ledger& l) -> const std::string& { return l.name; },
-        [](const Ledger& l) -> const std::string& { return l.alias; });
-    books.ledger_ids[saved.id] = pos;
+    keep(books.ledgers, books.ledger_names, &books.ledger_ids, saved);
     // The flat name table stays only while the id falls inside it.
     if (saved.id >= 0 && static_cast<std::uint64_t>(saved.id) < books.ledger_names_at.size())
         books.ledger_names_at[static_cast<std::size_t>(saved.id)] = saved.name;
@@ -95,31 +100,19 @@ void after_save(Books& books, const Ledger& saved) {
 
 void after_save(Books& books, const StockItem& saved) {
     if (!MasterBatch::active(books)) return books.load_masters();
-    const std::size_t pos = keep(
-        books.items, books.item_names, saved,
-        [&](std::int64_t id) { return indexed_position(books.item_ids, id); },
-        [](const StockItem& i) -> const std::string& { return i.name; },
-        [](const StockItem& i) -> const std::string& { return i.alias; });
-    books.item_ids[saved.id] = pos;
+    keep(books.items, books.item_names, &books.item_ids, saved);
     books.masters_changed();
 }
 
 void after_save(Books& books, const Unit& saved) {
     if (!MasterBatch::active(books)) return books.load_masters();
-    keep(
-        books.units, books.unit_symbols, saved, [&](std::int64_t id) { return scan_position(books.units, id); },
-        [](const Unit& u) -> const std::string& { return u.symbol; },
-        [](const Unit&) -> const std::string& { return kNoAlias; });
+    keep(books.units, books.unit_symbols, nullptr, saved);
     books.masters_changed();
 }
 
 void after_save(Books& books, const StockGroup& saved) {
     if (!MasterBatch::active(books)) return books.load_masters();
-    keep(
-        books.stock_groups, books.stock_group_names, saved,
-        [&](std::int64_t id) { return scan_position(books.stock_groups, id); },
-        [](const StockGroup& g) -> const std::string& { return g.name; },
-        [](const StockGroup&) -> const std::string& { return kNoAlias; });
+    keep(books.stock_groups, books.stock_group_names, nullptr, saved);
     books.masters_changed();
 }
 

@@ -274,7 +274,11 @@ void RowWork::finish() {
     }
 }
 
-void plan_rows(const Sheet& rows, const Columns& cols, Plan& plan, const std::function<void(RowWork&)>& fill) {
+Plan plan_sheet(const Sheet& rows, const char* kind, const std::vector<Rule>& rules,
+                const std::function<void(RowWork&)>& fill) {
+    Plan plan;
+    plan.kind = kind;
+    const Columns cols = find_header(rows, rules, plan);
     std::unordered_set<std::string> seen;
     for (std::size_t r = static_cast<std::size_t>(cols.header_row) + 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r];
@@ -303,6 +307,7 @@ void plan_rows(const Sheet& rows, const Columns& cols, Plan& plan, const std::fu
         work.finish();
         plan.rows.push_back(std::move(row));
     }
+    return plan;
 }
 
 }  // namespace import_xl

@@ -96,9 +96,11 @@ private:
     std::vector<std::string> warnings_;
 };
 
-// The shared row steps: every row below the header row, in order; blank rows
-// are left out, a blank or repeated name is an error row, and `fill` looks the
-// master up (setting RowWork::exists) and runs the builder's field steps.
-void plan_rows(const Sheet& rows, const Columns& cols, Plan& plan, const std::function<void(RowWork&)>& fill);
+// The plan of a sheet: its `kind`, the header row found with `rules`, then
+// the shared row steps on every row below it, in order: blank rows are left
+// out, a blank or repeated name is an error row, and `fill` looks the master
+// up (setting RowWork::exists) and runs the builder's field steps.
+Plan plan_sheet(const Sheet& rows, const char* kind, const std::vector<Rule>& rules,
+                const std::function<void(RowWork&)>& fill);
 
 }  // namespace import_xl

@@ -202,12 +202,8 @@ void plan_item(const Books& books, const ItemLists& lists, RowWork& w) {
 }  // namespace
 
 Plan item_plan(const Books& books, const Sheet& rows) {
-    Plan plan;
-    plan.kind = "items";
-    const Columns cols = find_header(rows, item_rules(), plan);
     const ItemLists lists(books);
-    plan_rows(rows, cols, plan, [&](RowWork& w) { plan_item(books, lists, w); });
-    return plan;
+    return plan_sheet(rows, "items", item_rules(), [&](RowWork& w) { plan_item(books, lists, w); });
 }
 
 }  // namespace import_xl

@@ -245,12 +245,8 @@ void plan_ledger(const Books& books, const GroupKeys& groups, RowWork& w) {
 }  // namespace
 
 Plan ledger_plan(const Books& books, const Sheet& rows) {
-    Plan plan;
-    plan.kind = "ledgers";
-    const Columns cols = find_header(rows, ledger_rules(), plan);
     const GroupKeys groups(books);
-    plan_rows(rows, cols, plan, [&](RowWork& w) { plan_ledger(books, groups, w); });
-    return plan;
+    return plan_sheet(rows, "ledgers", ledger_rules(), [&](RowWork& w) { plan_ledger(books, groups, w); });
 }
 
 }  // namespace import_xl

@@ -1,7 +1,8 @@
 #pragma once
-// A small company for the Excel import's tests (standard groups, Cash, the
-// built-in units, one godown), opened the way the program opens one, with
-// short ways to build a sheet from headings and rows and to read the books.
+// What the Excel import's tests share: a small company (standard groups, Cash,
+// the built-in units, one godown), a table of planned rows checked in one
+// loop, a stand-in for the desktop's opener, and sheets built from headings
+// and rows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,53 +13,48 @@
 #include <filesystem>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/books.h"
 #include "import_xl/plan.h"
-#include "tests/books/books_test_util.h"
+#include "tests/quick/quick_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace xlat {
 
-class XlaCompany : public ::testing::Test {
-public:
-    testsupport::TempDir dir;
-    std::string path;
-    Books b;
+// The quick layer's small company serves here as it is.
+class XlaCompany : public qt::QuickCompany {};
 
-    void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "10001");
-        path = (dir.path() / "10001" / "books.db").string();
-        std::filesystem::copy_file(blank_company(), path);
-        b.open_company(path);
-    }
-
-    // Made and opened once per test program; each test works on a copy.
-    static std::string blank_company() {
-        static testsupport::TempDir keep;
-        static const std::string made = [] {
-            const std::string p = keep.str("books.db");
-            bt::make_company(p);
-            Books once;
-            once.open_company(p);
-            return p;
-        }();
-        return made;
-    }
-
-    std::string rows(const std::string& sql) { return bt::rows(b.db, sql); }
-    std::int64_t count(const std::string& sql) { return db::query_int(b.db, sql); }
-
-    // A ledger saved through the books under the named group.
-    std::int64_t ledger(const std::string& name, const std::string& group, std::int64_t opening = 0) {
-        Ledger l;
-        l.name = name;
-        l.grp = b.group_id_by_name(group);
-        l.opening = opening;
-        return b.save_ledger(l);
-    }
+// One sheet row planned: its headings and cells, the action and note it must
+// get, and the fields of the planned master (by a key the test names) with
+// their expected texts.
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> headings;
+    std::vector<std::string> cells;
+    std::string action;
+    std::string note;
+    std::vector<std::pair<std::string, std::string>> fields;
 };
+
+// Plans each case's one-row sheet with `plan_of` and checks it; `field` gives
+// a planned row's text for a field key.
+template <class PlanOf, class Field>
+void check_plan_cases(const std::vector<PlanCase>& cases, const std::string& kind, PlanOf plan_of, Field field) {
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_xl::Sheet rows = {c.headings, c.cells};
+        const import_xl::Plan plan = plan_of(rows);
+        EXPECT_EQ(plan.kind, kind);
+        ASSERT_EQ(plan.rows.size(), 1u);
+        const import_xl::Row& row = plan.rows[0];
+        EXPECT_EQ(row.number, 2);
+        EXPECT_EQ(row.action, c.action);
+        EXPECT_EQ(row.note, c.note);
+        for (const auto& [key, want] : c.fields) EXPECT_EQ(field(row, key), want) << key;
+    }
+}
 
 // A stand-in xdg-open first on the PATH for the object's life: it writes down
 // what it was asked to open, so no desktop program starts.

@@ -68,18 +68,10 @@ public:
     }
 };
 
-struct ItemCase {
-    const char* name;
-    std::vector<std::string> headings;
-    std::vector<std::string> cells;
-    std::string action;
-    std::string note;
-    std::vector<std::pair<std::string, std::string>> fields;
-};
 
 TEST_F(XlaItemPlan, RowsBecomeItems) {
     const std::vector<std::string> stock = {"Name", "Unit", "Opening Qty", "Opening Rate", "Opening Value"};
-    const std::vector<ItemCase> cases = {
+    const std::vector<xlat::PlanCase> cases = {
         // What a new goods item needs.
         {"only a name and a group", {"Name", "Group"}, {"I1", "Grocery"}, "Error",
          "Opening quantity is blank - not created; Unit is blank - not created (a Unit column, or the unit with the "
@@ -145,16 +137,9 @@ TEST_F(XlaItemPlan, RowsBecomeItems) {
          "Unit is blank - not created (a Unit column, or the unit with the quantity: 100 Kg)", {}},
         {"stored goods given a unit", {"Name", "Unit"}, {"Stored Bare", "Box"}, "Alter", "", {{"unit", "Box"}}},
     };
-    for (const ItemCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const import_xl::Plan plan = import_xl::item_plan(b, sheet(c.headings, {c.cells}));
-        EXPECT_EQ(plan.kind, "items");
-        ASSERT_EQ(plan.rows.size(), 1u);
-        const import_xl::Row& row = plan.rows[0];
-        EXPECT_EQ(row.action, c.action);
-        EXPECT_EQ(row.note, c.note);
-        for (const auto& [key, want] : c.fields) EXPECT_EQ(field(row, key), want) << key;
-    }
+    xlat::check_plan_cases(
+        cases, "items", [&](const import_xl::Sheet& rows) { return import_xl::item_plan(b, rows); },
+        [&](const import_xl::Row& row, const std::string& key) { return field(row, key); });
 }
 
 }  // namespace

@@ -46,14 +46,6 @@ public:
     }
 };
 
-struct LedgerCase {
-    const char* name;
-    std::vector<std::string> headings;
-    std::vector<std::string> cells;
-    std::string action;
-    std::string note;
-    std::vector<std::pair<std::string, std::string>> fields;
-};
 
 TEST_F(XlaLedgerPlan, RowsBecomeLedgers) {
     ledger("Old Party", "Sundry Debtors", 250000);
@@ -67,7 +59,7 @@ TEST_F(XlaLedgerPlan, RowsBecomeLedgers) {
     b.save_ledger(kept);
 
     const std::vector<std::string> g = {"Name", "Group"};
-    const std::vector<LedgerCase> cases = {
+    const std::vector<xlat::PlanCase> cases = {
         // Groups: words, plurals, "accounts", a beginning, and what is not found.
         {"group word", g, {"A1", "Debtors"}, "Create", "", {{"group", "Sundry Debtors"}, {"id", "new"}}},
         {"group plus accounts", g, {"A2", "Sales"}, "Create", "", {{"group", "Sales Accounts"}}},
@@ -157,17 +149,9 @@ TEST_F(XlaLedgerPlan, RowsBecomeLedgers) {
          "Group 'Nowhere' not found; E-mail should be like name@example.com (x); Opening balance 'y1-' is not a number",
          {}},
     };
-    for (const LedgerCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const import_xl::Plan plan = import_xl::ledger_plan(b, sheet(c.headings, {c.cells}));
-        EXPECT_EQ(plan.kind, "ledgers");
-        ASSERT_EQ(plan.rows.size(), 1u);
-        const import_xl::Row& row = plan.rows[0];
-        EXPECT_EQ(row.number, 2);
-        EXPECT_EQ(row.action, c.action);
-        EXPECT_EQ(row.note, c.note);
-        for (const auto& [key, want] : c.fields) EXPECT_EQ(field(row.ledger, key), want) << key;
-    }
+    xlat::check_plan_cases(
+        cases, "ledgers", [&](const import_xl::Sheet& rows) { return import_xl::ledger_plan(b, rows); },
+        [&](const import_xl::Row& row, const std::string& key) { return field(row.ledger, key); });
 }
 
 // A predefined ledger keeps its group, but a group that is not found still

@@ -20,7 +20,7 @@ namespace {
 std::string xla_python(const testsupport::TempDir& dir, const std::string& name, const std::string& script,
                        const std::string& args) {
     testsupport::write_file(dir.str(name), script);
-    const auto r = testsupport::run_command("/usr/bin/python3 '" + dir.str(name) + "' " + args);
+    const auto r = testsupport::run_command("/usr/bin/python3 -W ignore '" + dir.str(name) + "' " + args);
     EXPECT_EQ(r.status, 0) << r.output;
     return r.output;
 }
@@ -104,17 +104,31 @@ other.append(['Name', 'Group'])
 other.append(['Only In Second', 'Sundry Debtors'])
 wb.create_sheet('Third').append(['Name'])
 wb.save(out)
-# openpyxl writes every text as a shared string: turn one into an inline string.
+# openpyxl writes every text as an inline string: the texts of rows 1 to 5
+# become shared strings, as Excel writes them.
 z = zipfile.ZipFile(out)
 parts = {n: z.read(n) for n in z.namelist()}
 z.close()
-strings = re.findall(rb'<si>(.*?)</si>', parts['xl/sharedStrings.xml'], re.S)
-index = [i for i, s in enumerate(strings) if b'INLINE-NAME' in s][0]
-sheet = parts['xl/worksheets/sheet1.xml']
-sheet, n = re.subn(rb'<c r="A6" t="s"><v>%d</v></c>' % index,
-                   b'<c r="A6" t="inlineStr"><is><t>INLINE-NAME</t></is></c>', sheet)
-assert n == 1, sheet[:2000]
-parts['xl/worksheets/sheet1.xml'] = sheet
+shared = []
+def to_shared(m):
+    if int(re.sub('[A-Z]', '', m.group(1))) > 5: return m.group(0)
+    shared.append(m.group(3))
+    return '<c r="%s"%s t="s"><v>%d</v></c>' % (m.group(1), m.group(2), len(shared) - 1)
+sheet = parts['xl/worksheets/sheet1.xml'].decode('utf-8')
+sheet = re.sub(r'<c r="([A-Z]+[0-9]+)"([^>]*?) t="inlineStr"><is>(<t[^>]*>.*?</t>|<t/>)</is></c>', to_shared, sheet,
+               flags=re.S)
+assert len(shared) > 10 and 't="inlineStr"' in sheet, sheet[:3000]
+parts['xl/worksheets/sheet1.xml'] = sheet.encode('utf-8')
+parts['xl/sharedStrings.xml'] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+    % (len(shared), len(shared), ''.join('<si>%s</si>' % t for t in shared))).encode('utf-8')
+types = parts['[Content_Types].xml'].decode('utf-8')
+parts['[Content_Types].xml'] = types.replace('</Types>', '<Override PartName="/xl/sharedStrings.xml" '
+    'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>').encode()
+rels = parts['xl/_rels/workbook.xml.rels'].decode('utf-8')
+parts['xl/_rels/workbook.xml.rels'] = rels.replace('</Relationships>', '<Relationship Id="rIdXlaShared" '
+    'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" '
+    'Target="sharedStrings.xml"/></Relationships>').encode()
 z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED)
 for name, data in parts.items(): z.writestr(name, data)
 z.close()

@@ -10,29 +10,20 @@
 #include <vector>
 
 #include "app/app.h"
-#include "books/company_create.h"
 #include "import_xl/plan.h"
 #include "print/files/xlsx.h"
+#include "tests/import_xl/xlb_fixture.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/table_preview.h"
 
 namespace {
 
-class XlaReadImport : public ::testing::Test {
+class XlaReadImport : public xlb_fixture::XlbCompanyApp {
 protected:
-    testsupport::AppHarness h;
     testsupport::TempDir files;
 
     void TearDown() override { unsetenv("SZ_PICK_FILE"); }
 
-    void open_company() {
-        CompanyInfo info;
-        info.name = "Road Traders";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        h.app().load_company(new_company(h.app().data_path, info, 0));
-        h.repaint();
-    }
     // Imports the file named by SZ_PICK_FILE (ledgers).
     void import_file(const std::string& path) {
         setenv("SZ_PICK_FILE", path.c_str(), 1);
@@ -100,7 +91,7 @@ TEST_F(XlaReadImport, PreviewThenSave) {
     auto* preview = h.top<classic::TablePreview>();
     ASSERT_NE(preview, nullptr) << h.status();
     EXPECT_EQ(preview->title_text, "Import Ledgers from Excel");
-    EXPECT_EQ(preview->subtitle, "Road Traders   parties list.xlsx");
+    EXPECT_EQ(preview->subtitle, "Xl Test Traders   parties list.xlsx");
     EXPECT_EQ(preview->rows.size(), 3u);
     const std::int64_t before = db::query_int(h.app().books.db, "SELECT COUNT(*) FROM ledgers");
     h.ctrl('A');

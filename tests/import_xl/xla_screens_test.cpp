@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "books/company_create.h"
 #include "foundation/xlsx.h"
 #include "import_xl/plan.h"
 #include "tests/import_xl/xla_fixture.h"
+#include "tests/import_xl/xlb_fixture.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -31,22 +31,9 @@ private:
     std::string t_;
 };
 
-class XlaScreens : public ::testing::Test {
+class XlaScreens : public xlb_fixture::XlbCompanyApp {
 protected:
-    testsupport::AppHarness h;
     xlat::OpenerStandIn opener;
-
-    void open_company() {
-        CompanyInfo info;
-        info.name = "Import Test Traders";
-        info.fy_from = 20260401;
-        info.books_from = 20260401;
-        App& a = h.app();
-        a.books.open_company(new_company(a.data_path, info, 0));
-        a.company_open = true;
-        a.retire_all();
-        a.push(std::make_unique<XlaStandIn>("Home"));
-    }
 };
 
 TEST_F(XlaScreens, TemplatesAreWrittenToExportsAndOpened) {
@@ -124,6 +111,8 @@ TEST_F(XlaScreens, SaveActionRefusesAndSaves) {
     }
     // Saved: the preview leaves the stack from under another screen, the
     // count is said with Indian grouping.
+    std::vector<std::string> titles_below = h.titles();
+    titles_below.push_back("Above");
     auto preview = std::make_unique<XlaStandIn>("Preview");
     Screen* shown = preview.get();
     a.push(std::move(preview));
@@ -131,7 +120,7 @@ TEST_F(XlaScreens, SaveActionRefusesAndSaves) {
     auto save = import_xl::plan_save_action(a, plan, shown);
     save();
     EXPECT_EQ(h.status(), "1,250 ledger(s) imported from Excel");
-    EXPECT_EQ(h.titles(), (std::vector<std::string>{"Home", "Above"}));
+    EXPECT_EQ(h.titles(), titles_below);
     EXPECT_EQ(db::query_int(a.books.db, "SELECT COUNT(*) FROM ledgers"), ledgers_before + 1250);
     EXPECT_EQ(db::query_int(a.books.db, "SELECT COUNT(*) FROM history WHERE action='Created' AND kind='Ledger'"), 1250);
     EXPECT_EQ(db::query_int(a.books.db, "SELECT COUNT(*) FROM history WHERE action='Imported' AND name='1250 from Excel'"),
