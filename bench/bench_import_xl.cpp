@@ -6,9 +6,10 @@
 //                                     new company (aim under 2 s each);
 //   ApplyLedgers / ApplyItems         the plan applied in one savepoint to a
 //                                     fresh copy of the company (aim under 10 s);
-//   SaveOneByOne/1000                 1,000 ledgers saved one by one, each save
-//                                     reloading the master lists: what every
-//                                     row of an import cost before.
+//   SaveReloading/1000                1,000 ledgers saved in one savepoint, each
+//                                     save reloading every master list: what
+//                                     each row of an import cost before the
+//                                     master batch (it grows with the lists).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -133,17 +134,21 @@ void ReadPlanItems(benchmark::State& state) { read_plan(state, true); }
 void ApplyLedgers(benchmark::State& state) { apply(state, false); }
 void ApplyItems(benchmark::State& state) { apply(state, true); }
 
-void SaveOneByOne(benchmark::State& state) {
+void SaveReloading(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = std::make_unique<Copy>();
         const std::int64_t grp = copy->books.group_id_by_name("Sundry Debtors");
         state.ResumeTiming();
-        for (int i = 0; i < state.range(0); ++i) {
-            Ledger l;
-            l.name = "One By One " + std::to_string(i);
-            l.grp = grp;
-            copy->books.save_ledger(l);
+        {
+            db::Transaction tx(copy->books.db);
+            for (int i = 0; i < state.range(0); ++i) {
+                Ledger l;
+                l.name = "Reloading " + std::to_string(i);
+                l.grp = grp;
+                copy->books.save_ledger(l);
+            }
+            tx.commit();
         }
         state.PauseTiming();
         copy.reset();
@@ -155,7 +160,7 @@ BENCHMARK(ReadPlanLedgers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadPlanItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ApplyLedgers)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ApplyItems)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(SaveOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SaveReloading)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
