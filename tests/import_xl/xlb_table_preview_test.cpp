@@ -237,6 +237,20 @@ TEST_F(XlbTablePreview, PagingLineOnlyWhenRowsDoNotFit) {
     }
 }
 
+// A note so long that no row fits below it still leaves one row per page (a
+// page of none would stop PgDn and hide the current row).
+TEST_F(XlbTablePreview, CrowdedScreenStillShowsOneRow) {
+    TablePreview& tp = open(5);
+    for (int i = 0; i < 60; ++i) tp.note += "note line\n";
+    h.repaint();
+    EXPECT_EQ(tp.page_rows, 1);
+    h.press(plat::VK_NEXT);
+    EXPECT_EQ(tp.cursor, 1);
+    EXPECT_EQ(tp.top, 1);
+    const std::vector<std::string> texts = h.drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "r1"), texts.end());
+}
+
 TEST_F(XlbTablePreview, LongListsDrawOnlyThePage) {
     TablePreview& tp = open(200000);
     tp.cursor = 150000;
