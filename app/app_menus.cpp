@@ -67,6 +67,8 @@ MenuRows data_menu_rows(App& app) {
     all.push_back({"#Import and Export", {}});
     if (open && right("import_data"))
         all.push_back({"Import into this company", then_pop(app, [&app] { import_menu(app); })});
+    if (open && right("import_data"))
+        all.push_back({"Import from Excel or a bank statement", then_pop(app, [&app] { import_tools_menu(app); })});
     if (open && right("view_reports"))
         all.push_back({"Export to Tally (XML for Tally's Import Data)", then_pop(app, [&app] { export_tally_files(app); })});
     if (right("import_data")) {

@@ -152,6 +152,16 @@ void tally_live_import(App& app, bool new_company) {
 void tally_xml_import(App& app) { missing(app, "The Tally XML import"); }
 void new_company_from_xml(App& app) { missing(app, "A new company from Tally XML files"); }
 
+void import_tools_menu(App& app) {
+    if (joins().import_tools_menu) return joins().import_tools_menu(app);
+    missing(app, "The import from Excel");
+}
+
+void bank_import_start(App& app) {
+    if (joins().bank_import) return joins().bank_import(app);
+    missing(app, "The bank statement import");
+}
+
 // The company list of the company-management screens (set by classic::install).
 std::unique_ptr<Screen> make_company_select(App& app) {
     return joins().company_select ? joins().company_select(app) : missing(app, "The company list");

@@ -98,6 +98,10 @@ struct Joins {
     std::function<std::string(App&, const std::string&)> bgroup_first_business;  // bgroup_first_business
     std::function<void(App&, bool, std::int64_t, const std::string&)> bgroup_share;  // bgroup_share
     std::function<void(App&)> bgroup_entered;                     // bgroup_entered
+    // Imports: the classic "Import" menu (Excel masters, bank statements) and
+    // the bank statement import it starts.
+    std::function<void(App&)> import_tools_menu;                  // import_tools_menu
+    std::function<void(App&)> bank_import;                        // bank_import_start
 };
 Joins& joins();
 
@@ -165,3 +169,9 @@ void export_tally_files(App& app);
 void tally_live_import(App& app, bool new_company);
 void tally_xml_import(App& app);
 void new_company_from_xml(App& app);
+// The classic "Import" menu: ledgers and stock items from Excel, their blank
+// templates, the bank statement import. Nothing when no company is open.
+void import_tools_menu(App& app);
+// The bank statement import: asks for the statement file and shows its
+// entries before they are saved.
+void bank_import_start(App& app);

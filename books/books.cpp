@@ -114,9 +114,9 @@ bool Books::name_in_use(std::string_view name, std::int64_t ledger_id, std::int6
     const std::string key = bk::lookup_key(name);
     if (ledger_id < 0)
         for (const Group& g : groups)
-            if (g.id != group_id && bk::ascii_lower(g.name) == key) return true;
+            if (g.id != group_id && bk::equals_lowered(g.name, key)) return true;
     if (group_id < 0)
         for (const Ledger& l : ledgers)
-            if (l.id != ledger_id && bk::ascii_lower(l.name) == key) return true;
+            if (l.id != ledger_id && bk::equals_lowered(l.name, key)) return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/master_batch.h"
 #include "books/master_steps.h"
 #include "books/states.h"
 #include "books/text_util.h"
@@ -165,7 +166,7 @@ std::int64_t Books::save_ledger(Ledger& l, const std::optional<std::vector<BillA
             }
         }
     });
-    load_masters();
+    bk::after_save(*this, l);
     if (party_saved && !hooks_off) party_saved(l.id, old_name);
     return l.id;
 }

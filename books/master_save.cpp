@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "books/books.h"
+#include "books/master_batch.h"
 #include "books/master_steps.h"
 #include "books/text_util.h"
 #include "books/vbase.h"
@@ -69,7 +70,7 @@ std::int64_t Books::save_unit(Unit& u) {
             bk::write_row(*this, st, u.id, "Unit not found");
         }
     });
-    load_masters();
+    bk::after_save(*this, u);
     return u.id;
 }
 
@@ -125,7 +126,7 @@ std::int64_t Books::save_stock_group(StockGroup& g) {
             bk::write_row(*this, st, g.id, "Stock group not found");
         }
     });
-    load_masters();
+    bk::after_save(*this, g);
     return g.id;
 }
 
@@ -195,7 +196,7 @@ std::int64_t Books::save_item(StockItem& item, const std::optional<std::vector<I
             }
         }
     });
-    load_masters();
+    bk::after_save(*this, item);
     if (item_saved && !hooks_off) item_saved(item.id, old_name);
     return item.id;
 }

@@ -39,7 +39,7 @@ template <class T, class NameOf>
 bool name_taken(const std::vector<T>& list, std::int64_t own_id, std::string_view name, NameOf name_of) {
     const std::string key = lookup_key(name);
     for (const T& r : list)
-        if (r.id != own_id && ascii_lower(name_of(r)) == key) return true;
+        if (r.id != own_id && equals_lowered(name_of(r), key)) return true;
     return false;
 }
 
@@ -59,10 +59,10 @@ void check_aliases(const std::vector<T>& list, std::int64_t own_id, const std::s
     if (!a.empty() && a == n) return;
     for (const T& other : list) {
         if (other.id == own_id) continue;
-        const std::string other_alias = lookup_key(other.alias);
-        if (!a.empty() && (ascii_lower(other.name) == a || other_alias == a))
+        const std::string_view other_alias = trim_ws(other.alias);
+        if (!a.empty() && (equals_lowered(other.name, a) || equals_lowered(other_alias, a)))
             throw std::runtime_error("Alias '" + alias + "' is already used by " + kind + " '" + other.name + "'");
-        if (!other_alias.empty() && other_alias == n)
+        if (!other_alias.empty() && equals_lowered(other_alias, n))
             throw std::runtime_error("Name '" + name + "' is already the alias of " + kind + " '" + other.name +
                                      "'");
     }

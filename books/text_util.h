@@ -31,6 +31,18 @@ inline std::string ascii_upper(std::string_view s) {
     return out;
 }
 
+// Whether text, ASCII case ignored, equals `lowered` (already in ASCII lower
+// case); no copy is made, so list-wide scans stay cheap.
+inline bool equals_lowered(std::string_view text, std::string_view lowered) {
+    if (text.size() != lowered.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowered[i]) return false;
+    }
+    return true;
+}
+
 // The key a name look-up uses: trimmed, then ASCII lower case.
 inline std::string lookup_key(std::string_view s) { return ascii_lower(trim_ws(s)); }
 

@@ -108,7 +108,8 @@ TEST_F(ShellTest, MenuRowsFollowTheCompanyAndTheRole) {
           "Print Settings (what to print, page, copies)", "Users and Passwords (company login)",
           "Shut Company  (Ctrl+F3)", "#", "Quit"},
          {"#Backup and Restore", "Backup", "Restore (as a new company)", "#Data Path", dp, "#Import and Export",
-          "Import into this company", "Export to Tally (XML for Tally's Import Data)",
+          "Import into this company", "Import from Excel or a bank statement",
+          "Export to Tally (XML for Tally's Import Data)",
           "Import from Tally - new company (running Tally, live)", "Import from Tally - new company (XML files)"}},
         {"viewer",
          {"#Company", "Switch Company  (Alt+F1 on Home)", "Shut Company  (Ctrl+F3)", "#", "Quit"},
@@ -116,7 +117,7 @@ TEST_F(ShellTest, MenuRowsFollowTheCompanyAndTheRole) {
         {"accountant",
          {"#Company", "Switch Company  (Alt+F1 on Home)", "Shut Company  (Ctrl+F3)", "#", "Quit"},
          {"#Backup and Restore", "Backup", "#Data Path", dp, "#Import and Export", "Import into this company",
-          "Export to Tally (XML for Tally's Import Data)", "Import from Tally - new company (running Tally, live)",
+          "Import from Excel or a bank statement", "Export to Tally (XML for Tally's Import Data)", "Import from Tally - new company (running Tally, live)",
           "Import from Tally - new company (XML files)"}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // wrap), the messages, and the actions with their rights.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tests/ui/modern/mparties_fixture.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/mreport.h"
+#include "ui/classic/pick_file.h"
 
 namespace mparties_test {
 namespace {
@@ -238,8 +240,6 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
     // are not built yet say so. Each is reached from its button.
     const Case cases[] = {
         {"Payment-In", chetan, ""},
-        {"Import Excel", chetan, "The Excel import is not available in this build yet"},
-        {"Excel template", chetan, "The Excel template is not available in this build yet"},
         {"Sale", asha, ""},
         {"Journal", asha, ""},
     };
@@ -257,6 +257,32 @@ TEST_F(PartyCard, ActionsOpenTheirScreensOrSaySoWhileMissing) {
             EXPECT_NE(h.top<mui::MScreen>(), nullptr);
         }
     }
+}
+
+// The Excel buttons reach the import of the classic Import menu: the file
+// picker on workbooks (Esc leaves the list as it was), and the ledger
+// template written into Exports.
+TEST_F(PartyCard, ExcelButtonsReachTheImport) {
+    ::unsetenv("SZ_PICK_FILE");
+    mui::Master* m = show("parties");
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(click_caption("Import Excel"));
+    auto* picker = h.top<classic::FilePicker>();
+    ASSERT_NE(picker, nullptr) << h.status();
+    EXPECT_EQ(picker->filters[picker->filter].label, "Excel workbook (*.xlsx)");
+    h.press(plat::VK_ESCAPE);
+    EXPECT_EQ(h.top<mui::Master>(), m);
+    // No desktop program may start: the opener is not found on an empty PATH.
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const testsupport::TempDir empty_bin;
+    ::setenv("PATH", empty_bin.str().c_str(), 1);
+    const bool clicked = click_caption("Excel template");
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(clicked);
+    const std::string path = h.app().exports_dir + "/Ledgers-Template.xlsx";
+    EXPECT_EQ(h.status(), "Template saved: " + path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(h.top<mui::Master>(), m);
 }
 
 // Statement opens the party's ledger in the Modern viewer, from the books'
