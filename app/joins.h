@@ -98,6 +98,8 @@ struct Joins {
     std::function<std::string(App&, const std::string&)> bgroup_first_business;  // bgroup_first_business
     std::function<void(App&, bool, std::int64_t, const std::string&)> bgroup_share;  // bgroup_share
     std::function<void(App&)> bgroup_entered;                     // bgroup_entered
+    // Tally exchange.
+    std::function<void(App&)> export_tally_files;                 // export_tally_files
 };
 Joins& joins();
 
