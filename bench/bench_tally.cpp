@@ -5,13 +5,16 @@
 //  - TallyMasters: the masters document;
 //  - TallyVouchers: the vouchers document of every date;
 //  - TallyExport: both, as the Data menu's export writes them, with the two
-//    file sizes. The aim is the whole export under 15 s.
+//    file sizes. The aim is the whole export under 15 s;
+//  - TallyLoadOnly: every voucher loaded and nothing written (the yardstick:
+//    what the vouchers document costs beyond loading).
 // Each reports the process's peak resident memory (ru_maxrss) after it ran.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
@@ -71,6 +74,23 @@ BENCHMARK(TallyMasters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TallyVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TallyExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+}  // namespace
+
+namespace {
+void TallyLoadOnly(benchmark::State& state) {
+    Books b;
+    b.open_company(company_path());
+    std::vector<std::int64_t> ids;
+    {
+        db::Statement st(b.db, "SELECT id FROM vouchers ORDER BY date, id");
+        while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
+    }
+    std::size_t n = 0;
+    for (auto _ : state)
+        for (auto id : ids) n += b.load_voucher(id).entries.size();
+    state.counters["n"] = static_cast<double>(n);
+}
+BENCHMARK(TallyLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -13,6 +13,11 @@ namespace tally {
 std::string xml_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    append_escaped(out, text);
+    return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -23,7 +28,6 @@ std::string xml_escape(std::string_view text) {
             default: out += c;
         }
     }
-    return out;
 }
 
 std::string xml_element(std::string_view tag, std::string_view value) {

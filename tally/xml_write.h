@@ -15,6 +15,8 @@ namespace tally {
 // The text with & < > " and ' replaced by their XML entities; every other byte
 // (UTF-8 sequences, tabs and line breaks included) is copied unchanged.
 std::string xml_escape(std::string_view text);
+// The same, appended to `out`.
+void append_escaped(std::string& out, std::string_view text);
 // "<tag>" + value + "</tag>"; the value goes in unchanged (escape data first).
 std::string xml_element(std::string_view tag, std::string_view value);
 // Tally's sign is the reverse of ours: a debit is written with a leading "-",
