@@ -389,9 +389,12 @@ public:
                     rows.push_back(row);
                 }
             }
-            if (it.batches)
-                for (ItemOpening& row : rows)
-                    if (row.batch.empty()) row.batch = "Primary Batch";
+            // "Primary Batch" is Tally's name for no batch: a batch-wise item
+            // keeps it, any other item has none (as its voucher lines).
+            for (ItemOpening& row : rows) {
+                if (it.batches && row.batch.empty()) row.batch = "Primary Batch";
+                if (!it.batches && lower(row.batch) == "primary batch") row.batch.clear();
+            }
             try {
                 b_.save_item(it, rows);
                 ++r_.items;

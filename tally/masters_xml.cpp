@@ -1,6 +1,6 @@
 // The masters document of the Tally export: account groups, the units stock
-// items use, stock groups, godowns, ledgers, stock items and the voucher types
-// of their own name, each written once with its parent first.
+// items use, stock groups, godowns, cost centres, ledgers, stock items and the
+// voucher types of their own name, each written once with its parent first.
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -42,6 +42,7 @@ public:
         for (const StockGroup& sg : books_.stock_groups) write_stock_group(sg, 0);
         for (const Godown& g : books_.godowns)
             if (g.name != "Main Location") write_godown(g);
+        for (const CostCentre& c : books_.cost_centres) write_cost_centre(c, 0);
         for (const Ledger& l : books_.ledgers) write_ledger(l);
         for (const StockItem& it : books_.items) write_stock_item(it);
         for (const VoucherType& vt : books_.vtypes)
@@ -53,7 +54,7 @@ private:
     Books& books_;
     const int from_;
     std::string body_;
-    std::set<std::int64_t> groups_done_, stock_groups_done_;
+    std::set<std::int64_t> groups_done_, stock_groups_done_, cost_centres_done_;
 
     void add(const std::string& element) { body_ += tally_message(element); }
 
@@ -95,6 +96,22 @@ private:
         const Godown* parent = g.parent ? books_.godown_by_id(g.parent) : nullptr;
         add("<GODOWN NAME=\"" + xml_escape(g.name) + "\" ACTION=\"Create\">" + name_list(g.name, {}) +
             xml_element("PARENT", parent ? xml_escape(parent->name) : std::string()) + "</GODOWN>");
+    }
+
+    // Cost centres go out so that the vouchers' allocations to them come back
+    // on import; employees with their joining date, designation and PAN.
+    void write_cost_centre(const CostCentre& c, int depth) {
+        if (cost_centres_done_.count(c.id)) return;
+        const CostCentre* parent = c.parent ? books_.cost_centre_by_id(c.parent) : nullptr;
+        if (parent && depth < 64) write_cost_centre(*parent, depth + 1);
+        cost_centres_done_.insert(c.id);
+        std::string e = "<COSTCENTRE NAME=\"" + xml_escape(c.name) + "\" ACTION=\"Create\">" + name_list(c.name, {}) +
+                        xml_element("PARENT", parent ? xml_escape(parent->name) : std::string()) +
+                        xml_element("CATEGORY", "Primary Cost Category");
+        if (c.joining != 0) e += xml_element("DATEOFJOIN", std::to_string(c.joining));
+        if (!c.designation.empty()) e += xml_element("DESIGNATION", xml_escape(c.designation));
+        if (!c.pan.empty()) e += xml_element("PANNUMBER", xml_escape(c.pan));
+        add(e + "</COSTCENTRE>");
     }
 
     void write_vtype(const VoucherType& vt) {
