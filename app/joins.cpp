@@ -144,7 +144,10 @@ void bgroup_entered(App& app) {
 }
 
 void upload_company(App& app) { missing(app, "Moving a company online"); }
-void export_tally_files(App& app) { missing(app, "The Tally files export"); }
+void export_tally_files(App& app) {
+    if (joins().export_tally_files) return joins().export_tally_files(app);
+    missing(app, "The Tally files export");
+}
 void tally_live_import(App& app, bool new_company) {
     (void)new_company;
     missing(app, "The import from running Tally");

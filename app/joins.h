@@ -102,6 +102,8 @@ struct Joins {
     // the bank statement import it starts.
     std::function<void(App&)> import_tools_menu;                  // import_tools_menu
     std::function<void(App&)> bank_import;                        // bank_import_start
+    // Tally exchange.
+    std::function<void(App&)> export_tally_files;                 // export_tally_files
 };
 Joins& joins();
 

@@ -321,8 +321,8 @@ public:
     // Moves a line onto the godown of the voucher's place, or refuses a godown
     // of another place with the Goods Transfer message.
     void fit_line_godown(InvLine& line, std::int64_t branch, std::int64_t tender, std::int64_t place_godown_id);
-    // One row of the change history; nothing while importing or no_history is
-    // set. Never throws.
+    // One row of the change history; nothing while no_history is set, and the
+    // action "Imported" while importing. Never throws.
     void log_history(const std::string& kind, const std::string& action, const std::string& name,
                      const std::string& info) noexcept;
     // Type name + " No. " + number + "  " + date [+ "  " + party]; empty when

@@ -14,10 +14,12 @@
 
 void Books::log_history(const std::string& kind, const std::string& action, const std::string& name,
                         const std::string& info) noexcept {
-    if (importing || no_history) return;
+    if (no_history) return;
     try {
+        // What an import writes is recorded as imported, never left out.
         db::Statement st(db, "INSERT INTO history(kind,action,name,info,user) VALUES(?,?,?,?,?)");
-        st.bind_text(kind).bind_text(action).bind_text(name).bind_text(info).bind_text(history_user);
+        st.bind_text(kind).bind_text(importing ? std::string("Imported") : action).bind_text(name);
+        st.bind_text(info).bind_text(history_user);
         st.run();
     } catch (...) {
         // A history failure never stops the change it describes.

@@ -236,7 +236,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
     for (const InvLine& l : v.inv) insert_inv_line(v.id, l, 0, inv_seq++);
 
     // 15. History.
-    if (!no_history && !importing) {
+    if (!no_history) {
         std::string info = date_text(v.date);
         if (v.party != 0) info += "  " + ledger_name(v.party);
         log_history("Voucher", is_new ? "Created" : "Altered", t.name + " No. " + v.number, info);

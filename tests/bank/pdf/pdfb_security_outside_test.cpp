@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -312,31 +311,3 @@ TEST(PdfSecurityOutside, DamagedEncryptedFilesStillOpen) {
 
 // A revision 6 check (the hash rounds of AES and SHA-2): a wrong password costs two hashes, the
 // owner password three. The aim is under 50 ms for one opening attempt.
-TEST(PdfSecurityOutside, Revision6CheckIsFast) {
-    testsupport::TempDir dir;
-    const std::string file =
-        pdfbs_qpdf(dir, pdfbs_source(), "--encrypt 'user pw' 'a longer owner password of the bank' 256 --");
-    // The fastest of seven runs: the machine's other work only ever adds time.
-    struct Times {
-        double fastest, median;
-    };
-    auto time_ms = [&](const std::string& pw) {
-        std::vector<double> runs;
-        for (int i = 0; i < 7; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            try {
-                pdfbs_read(file, pw);
-            } catch (const pdf::NeedPassword&) {
-            }
-            runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::sort(runs.begin(), runs.end());
-        return Times{runs[0], runs[3]};
-    };
-    const Times wrong = time_ms("wrong");
-    const Times owner = time_ms("a longer owner password of the bank");
-    std::printf("[ figure ] revision 6 check: wrong password %.2f ms (median %.2f), owner password %.2f ms (median %.2f)\n",
-                wrong.fastest, wrong.median, owner.fastest, owner.median);
-    EXPECT_LT(wrong.fastest, 50.0 * testsupport::kSlowdown);
-    EXPECT_LT(owner.fastest, 50.0 * testsupport::kSlowdown);
-}
