@@ -10,6 +10,7 @@
 #include "books/books.h"
 #include "books/bulk_delete.h"
 #include "books/voucher_hooks.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 
 void Books::log_history(const std::string& kind, const std::string& action, const std::string& name,
@@ -41,6 +42,21 @@ std::string Books::voucher_caption(std::int64_t id) {
 std::map<std::string, std::function<void(Books&, std::int64_t)>>& voucher_delete_hooks() {
     static std::map<std::string, std::function<void(Books&, std::int64_t)>> hooks;
     return hooks;
+}
+
+std::function<std::int64_t(Books&, const std::vector<std::int64_t>&)>& voucher_linked_count() {
+    static std::function<std::int64_t(Books&, const std::vector<std::int64_t>&)> count;
+    return count;
+}
+
+std::string voucher_delete_question(Books& books, const std::vector<std::int64_t>& ids, const std::string& plain) {
+    const auto& count = voucher_linked_count();
+    const std::int64_t linked = count && !ids.empty() ? count(books, ids) : 0;
+    if (linked <= 0) return plain;
+    std::string head = plain;
+    if (!head.empty() && head.back() == '?') head.pop_back();
+    return head + (ids.size() > 1 ? " and their " : " and its ") + int_text(linked) +
+           (linked == 1 ? " linked voucher?" : " linked vouchers?");
 }
 
 namespace {

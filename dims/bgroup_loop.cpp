@@ -111,37 +111,55 @@ bool add_all_checked(std::vector<std::int64_t*> const& totals, std::vector<std::
     return true;
 }
 
+FiguresWork::FiguresWork(const std::string& data_path, Books& books, int from, int to)
+    : books_(books), from_(from), to_(to), members_(group_members(data_path, books)) {
+    total_.is_business = 0;
+    total_.name = kGroupTotal;
+    if (members_.empty()) rows_.push_back(total_);
+}
+
+bool FiguresWork::step() {
+    if (next_ >= members_.size()) return false;
+    const Member& member = members_[next_++];
+    try {
+        read_member(books_, member, [&](const Member& m, Books& b) {
+            const std::vector<reports::DimFigures> dims = reports::dim_summary(b, "Branch", from_, to_);
+            if (dims.empty()) throw std::runtime_error("no figures");
+            const reports::DimFigures& t = dims.back();
+            BusinessFigures r;
+            r.name = m.name;
+            r.income = t.income;
+            r.expenses = t.expenses;
+            r.gross_profit = t.gross_profit;
+            r.net_profit = t.nett_profit;
+            r.assets = t.assets;
+            r.liabilities = t.liabilities;
+            r.cash_bank = t.cash_bank;
+            r.stock = t.stock;
+            r.receivable = t.receivable;
+            r.payable = t.payable;
+            r.difference = t.difference;
+            r.path = m.path;
+            std::vector<std::int64_t> values;
+            for (std::int64_t* f : figure_fields(r)) values.push_back(*f);
+            if (!add_all_checked(figure_fields(total_), values)) throw std::runtime_error(kTotalTooLarge);
+            rows_.push_back(std::move(r));
+        });
+    } catch (const std::exception& e) {
+        errors_.push_back(member.name + ": " + e.what());
+    }
+    if (next_ < members_.size()) return true;
+    rows_.push_back(total_);
+    return false;
+}
+
 std::vector<BusinessFigures> business_figures(const std::string& data_path, Books& books, int from, int to,
                                               std::vector<std::string>* errors) {
-    BusinessFigures total;
-    total.is_business = 0;
-    total.name = kGroupTotal;
-    std::vector<BusinessFigures> rows;
-    for_each_member(data_path, books, errors, [&](const Member& m, Books& b) {
-        const std::vector<reports::DimFigures> dims = reports::dim_summary(b, "Branch", from, to);
-        if (dims.empty()) throw std::runtime_error("no figures");
-        const reports::DimFigures& t = dims.back();
-        BusinessFigures r;
-        r.name = m.name;
-        r.income = t.income;
-        r.expenses = t.expenses;
-        r.gross_profit = t.gross_profit;
-        r.net_profit = t.nett_profit;
-        r.assets = t.assets;
-        r.liabilities = t.liabilities;
-        r.cash_bank = t.cash_bank;
-        r.stock = t.stock;
-        r.receivable = t.receivable;
-        r.payable = t.payable;
-        r.difference = t.difference;
-        r.path = m.path;
-        std::vector<std::int64_t> values;
-        for (std::int64_t* f : figure_fields(r)) values.push_back(*f);
-        if (!add_all_checked(figure_fields(total), values)) throw std::runtime_error(kTotalTooLarge);
-        rows.push_back(std::move(r));
-    });
-    rows.push_back(std::move(total));
-    return rows;
+    FiguresWork work(data_path, books, from, to);
+    while (work.step()) {
+    }
+    if (errors) errors->insert(errors->end(), work.errors().begin(), work.errors().end());
+    return work.rows();
 }
 
 std::vector<PartyFigures> party_figures(const std::string& data_path, Books& books, const std::string& party,

@@ -88,6 +88,35 @@ std::vector<BusinessFigures> business_figures(const std::string& data_path, Book
 std::vector<PartyFigures> party_figures(const std::string& data_path, Books& books, const std::string& party,
                                         int from, int to, std::vector<std::string>* errors = nullptr);
 
+// business_figures read one business at a time: each step reads the next
+// member (opening it, reading its figures, closing it) and nothing more, so
+// a caller can run the steps behind the progress screen. Reading every step
+// gives exactly what business_figures gives.
+class FiguresWork {
+public:
+    FiguresWork(const std::string& data_path, Books& books, int from, int to);
+
+    // Reads the next business; false once every business is read (the total
+    // row is then the last row).
+    bool step();
+    std::size_t businesses() const { return members_.size(); }
+    std::size_t read() const { return next_; }
+    const std::vector<Member>& members() const { return members_; }
+    // The businesses read so far; after the last step, the total row too.
+    const std::vector<BusinessFigures>& rows() const { return rows_; }
+    // "Name: why" of each business not read so far.
+    const std::vector<std::string>& errors() const { return errors_; }
+
+private:
+    Books& books_;
+    int from_, to_;
+    std::vector<Member> members_;
+    std::size_t next_ = 0;
+    BusinessFigures total_;
+    std::vector<BusinessFigures> rows_;
+    std::vector<std::string> errors_;
+};
+
 // "" for 0; else the amount without sign (Indian grouping) and " Dr" or " Cr".
 std::string balance_text(std::int64_t paise);
 // Up to 22 bytes unchanged; longer: the first 21 bytes and ".".

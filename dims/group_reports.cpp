@@ -7,9 +7,11 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "dims/group_steps.h"
 #include "dims/party_all.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
+#include "reports/dashboard.h"
 #include "ui/classic/navigation.h"
 #include "ui/modern/group_join.h"
 
@@ -177,7 +179,7 @@ std::vector<mui::BusinessFigures> group_home_figures(const std::string& data_fol
                                                      int to) {
     std::vector<std::string> errors;
     std::vector<mui::BusinessFigures> out;
-    for (const BusinessFigures& f : business_figures(data_folder, books, from, to, &errors)) {
+    for (const BusinessFigures& f : group_figures(data_folder, books, from, to, &errors)) {
         mui::BusinessFigures r;
         r.member = f.is_business != 0 ? 1 : 0;
         r.name = f.name;
@@ -290,7 +292,7 @@ RTable business_summary(const std::string& data_path, Books& books, int from, in
     t.subtitle = period_text(from, to);
     RSection s = figures_section("Business");
     std::vector<std::string> errors;
-    for (const BusinessFigures& f : business_figures(data_path, books, from, to, &errors)) {
+    for (const BusinessFigures& f : group_figures(data_path, books, from, to, &errors)) {
         if (f.is_business != 0) {
             RRow r(figure_cells(f));
             r.colours = profit_colours(f.net_profit);
@@ -377,6 +379,7 @@ void install_group_reports() {
     reports::add_report_builder("grpbuy", [](Books& b, const RQuery& q) {
         return buyers_report(data_path(), b, q.from, q.to);
     });
+    reports::add_report_preparer("business groups", prepare_group_figures);
     mui::group_hooks().business_figures = group_home_figures;
     classic::party_all_hook() = pick_party_all;
 }

@@ -10,6 +10,7 @@
 // Index of the files:
 //   group_reports.cpp        statements, the two summaries, the builders' install
 //   group_reports_lists.cpp  all parties, all items, who bought what
+//   group_steps.cpp          the business figures read a business per step
 #include <string>
 
 #include "dims/bgroup_loop.h"
@@ -24,7 +25,8 @@ namespace bgroup {
 reports::RTable group_report(const std::string& data_path, Books& books, const std::string& kind, int from,
                              int to);
 
-// One row per business and the group total.
+// One row per business and the group total (the figures remembered by a
+// stepped read when they still hold).
 reports::RTable business_summary(const std::string& data_path, Books& books, int from, int to);
 // kind "Branch" or "Tender": every branch (tender) of every business under a
 // heading row per business.
@@ -43,8 +45,9 @@ reports::RTable items_report(const std::string& data_path, Books& books, int dat
 // Sales less sale returns of from..to by party, business / branch / tender and item.
 reports::RTable buyers_report(const std::string& data_path, Books& books, int from, int to);
 
-// Adds the group report keys to the report dispatcher and the business
-// figures to the Modern group home.
+// Adds the group report keys to the report dispatcher, the stepped read of
+// the business figures to its preparers, and the business figures to the
+// Modern group home.
 void install_group_reports();
 
 }  // namespace bgroup

@@ -3,6 +3,8 @@
 // together (written with the transfer, removed with any of its vouchers).
 #include "dims/places.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 #include "books/books.h"
@@ -101,6 +103,31 @@ void delete_transfer_rest(Books& books, std::int64_t voucher_id) {
 
 }  // namespace
 
+std::int64_t linked_voucher_count(Books& books, const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return 0;
+    std::string list = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    list += "]";
+    // From the given vouchers outwards, as the delete step goes: a partner
+    // named in a voucher's "mbx." row that names it back and is stored. UNION
+    // keeps each voucher once, so a transfer's ring ends. A row whose text is
+    // not a list of ids links nothing.
+    db::Statement st(books.db,
+                     "WITH RECURSIVE go(id) AS ("
+                     " SELECT value FROM json_each(?1)"
+                     " UNION"
+                     " SELECT p.value FROM go"
+                     "  JOIN meta m ON m.k = 'mbx.' || go.id"
+                     "  JOIN json_each(CASE WHEN json_valid('[' || replace(m.v, '|', ',') || ']')"
+                     "   THEN '[' || replace(m.v, '|', ',') || ']' ELSE '[]' END) p"
+                     "  JOIN meta back ON back.k = 'mbx.' || p.value"
+                     "  WHERE p.type = 'integer' AND instr('|' || back.v || '|', '|' || go.id || '|') > 0"
+                     "   AND EXISTS (SELECT 1 FROM vouchers v WHERE v.id = p.value))"
+                     " SELECT (SELECT COUNT(*) FROM go) - (SELECT COUNT(DISTINCT value) FROM json_each(?1))");
+    st.bind_text(list);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
 std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_id) {
     std::vector<std::int64_t> out;
     for (std::int64_t p : linked_ids(books, voucher_id))
@@ -110,6 +137,7 @@ std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_i
 
 void install_places() {
     voucher_delete_hooks()["transfers"] = delete_transfer_rest;
+    voucher_linked_count() = linked_voucher_count;
     install_transfers();
     install_classic_screens();
 }

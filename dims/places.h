@@ -49,10 +49,15 @@ std::vector<std::int64_t> linked_ids(Books& books, std::int64_t voucher_id);
 // program, naming a voucher that merely took a reused id, links nothing).
 std::vector<std::int64_t> transfer_partners(Books& books, std::int64_t voucher_id);
 
+// How many stored vouchers other than these the delete of these takes along
+// (their transfers' partners, followed as the delete step follows them): one
+// query, for the question asked before a delete.
+std::int64_t linked_voucher_count(Books& books, const std::vector<std::int64_t>& ids);
+
 // Sets this area's hooks: the books' voucher delete (deleting any voucher of
 // a transfer deletes the rest of it and every link row, inside the delete's
-// savepoint), the Modern move forms' transfers and the classic "Branches &
-// Tenders" menu.
+// savepoint) and its count of linked vouchers, the Modern move forms'
+// transfers and the classic "Branches & Tenders" menu.
 void install_places();
 
 }  // namespace dims

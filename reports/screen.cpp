@@ -14,6 +14,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/bulk_delete.h"
+#include "books/voucher_hooks.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
@@ -836,8 +837,10 @@ void ReportScreen::delete_vouchers() {
         app->show_message("No voucher on the selected lines", true);
         return;
     }
-    const std::string question =
-        ids.size() == 1 ? std::string("Delete this voucher?") : "Delete " + int_text(static_cast<std::int64_t>(ids.size())) + " vouchers?";
+    const std::string question = voucher_delete_question(
+        app->books, ids,
+        ids.size() == 1 ? std::string("Delete this voucher?")
+                        : "Delete " + int_text(static_cast<std::int64_t>(ids.size())) + " vouchers?");
     App* a = app;
     ReportScreen* self = this;
     a->confirm(question, [a, self, ids]() {

@@ -1,9 +1,14 @@
-// Sharing across a group's files survives a crash: a child process saves,
+// Sharing across a group's files survives a crash: a worker process saves,
 // renames and shares parties and items in two businesses of a group and
-// synchronises the group, and is killed with SIGKILL at random moments. After
-// each kill the two businesses are entered again (which finishes what they
-// left unshared); then every file passes SQLite's integrity check and every
-// master is in every business as its source last saved it, or in none.
+// synchronises the group, and is killed with SIGKILL at random moments of
+// that work. After each kill the two businesses are entered again (which
+// finishes what they left unshared); then every file passes SQLite's
+// integrity check and every master is in every business as its source last
+// saved it, or in none. The next worker does that entering and checking
+// before it starts its own work (the parent checks once more at the end), and
+// every worker is forked from a small process started once per lane, so a
+// round costs two opens and the work rather than a program start and four.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,7 +33,7 @@ namespace {
 
 constexpr int kCrashKills = testsupport::kSanitized ? 200 : 1000;
 
-// One business of the child with the shell's hooks: saves write intents and
+// One business of the worker with the shell's hooks: saves write intents and
 // are shared at once.
 struct Dg1Source {
     Books b;
@@ -52,22 +57,29 @@ struct Dg1Source {
         std::vector<const Ledger*> own;
         for (const Ledger& l : b.ledgers)
             if (l.name.rfind(prefix, 0) == 0) own.push_back(&l);
+        // Names come from a small set, so the files stay small however many
+        // rounds run: a name already taken changes that master instead.
+        const std::string party = prefix + "party " + std::to_string(n % 48);
+        const std::string renamed = prefix + "renamed " + std::to_string(n % 48);
+        const Ledger* named = b.ledger_by_name(party);
         switch (n % 4) {
-            case 0: {
-                Ledger l;
-                l.name = prefix + "party " + std::to_string(n);
-                l.grp = b.group_id_by_name(n % 3 ? "Sundry Debtors" : "Sundry Creditors");
-                l.phone = std::to_string(n);
-                b.save_ledger(l);
-                break;
-            }
+            case 0:
+                if (!named) {
+                    Ledger l;
+                    l.name = party;
+                    l.grp = b.group_id_by_name(n % 3 ? "Sundry Debtors" : "Sundry Creditors");
+                    l.phone = std::to_string(n);
+                    b.save_ledger(l);
+                    break;
+                }
+                [[fallthrough]];
             case 1:
             case 2:
-                if (!own.empty()) {
-                    Ledger l = *own[static_cast<std::size_t>(n) % own.size()];
+                if (named || !own.empty()) {
+                    Ledger l = named ? *named : *own[static_cast<std::size_t>(n) % own.size()];
                     l.phone = std::to_string(n);
                     l.address = "Lane " + std::to_string(n % 97);
-                    if (n % 4 == 2) l.name = prefix + "renamed " + std::to_string(n);
+                    if (n % 4 == 2 && !b.ledger_by_name(renamed)) l.name = renamed;
                     b.save_ledger(l);
                 }
                 break;
@@ -82,15 +94,115 @@ struct Dg1Source {
     }
 };
 
-[[noreturn]] void dg1_child(const dgfix::GroupFolder& g, unsigned seed, int ready_fd) {
+// Travelling fields of the masters of one file, by name.
+std::map<std::string, std::string> dg1_masters(db::Database& d) {
+    std::map<std::string, std::string> out;
+    db::Statement p(d,
+                    "SELECT name, COALESCE(phone,'') || '|' || COALESCE(address,'') FROM ledgers "
+                    "WHERE name LIKE 'A %' OR name LIKE 'B %'");
+    while (p.step()) out["party " + db::column_text(p, 0)] = db::column_text(p, 1);
+    db::Statement i(d, "SELECT name, std_rate FROM items WHERE name LIKE 'A %' OR name LIKE 'B %'");
+    while (i.step()) out["item " + db::column_text(i, 0)] = db::column_text(i, 1);
+    return out;
+}
+
+std::string dg1_integrity(db::Database& d) {
+    db::Statement st(d, "PRAGMA integrity_check");
+    std::string out;
+    while (st.step()) out += db::column_text(st, 0) + "\n";
+    return out;
+}
+
+// A source entered again finishes what it left unshared: nothing may be
+// refused, and no intent may stay. The first broken promise, or "" (with
+// `finished` counting a source that had shares to finish).
+std::string dg1_finish(const std::string& folder, Books& b, int& finished) {
+    std::string errors;
+    finished += bgroup::finish_pending(folder, b, &errors) > 0;
+    if (!errors.empty()) return errors;
+    if (!bgroup::pending_intents(b).empty()) return "intents left";
+    return {};
+}
+
+// Every file's integrity, and the same masters in every file: every master
+// of a source, as it was last saved, is everywhere; nothing is anywhere that
+// its source does not hold. The two sources are read through the connections
+// given (their Books' own, in a worker), Chetan Agencies through its own.
+std::string dg1_check_files(const dgfix::GroupFolder& g, db::Database& asha, db::Database& bharat) {
+    db::Database chetan;
+    chetan.open(g.chetan);
+    std::map<std::string, std::string> first;
+    const std::pair<const std::string*, db::Database*> files[] = {
+        {&g.asha, &asha}, {&g.bharat, &bharat}, {&g.chetan, &chetan}};
+    for (const auto& [path, d] : files) {
+        const std::string integrity = dg1_integrity(*d);
+        if (integrity != "ok\n") return *path + ": " + integrity;
+        const auto masters = dg1_masters(*d);
+        if (path == &g.asha)
+            first = masters;
+        else if (masters != first)
+            return *path + " holds other masters than Asha Traders";
+    }
+    return {};
+}
+
+// What follows the last kill, in the parent: both sources entered again, then
+// the files checked.
+std::string dg1_settle_and_check(const dgfix::GroupFolder& g, int& finished) {
+    try {
+        for (const std::string& path : {g.asha, g.bharat}) {
+            Books b;
+            b.open_company(path);
+            b.history_user = dgfix::kFixtureAccountant;
+            if (std::string broken = dg1_finish(g.folder, b, finished); !broken.empty()) return broken;
+        }
+        db::Database asha, bharat;
+        asha.open(g.asha);
+        bharat.open(g.bharat);
+        return dg1_check_files(g, asha, bharat);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    }
+}
+
+// One message to the parent on the lane's pipe: written whole (far below
+// PIPE_BUF), so the small process's and the worker's never mix.
+struct Dg1Message {
+    char kind = 0;       // 'P' worker started (value: pid), 'R' ready to work (value: sources
+                         // finished), 'F' a broken promise (text), 'S' worker ended (value: status)
+    int value = 0;
+    char text[500] = {};
+};
+
+void dg1_send(int fd, char kind, int value, const std::string& text = {}) {
+    Dg1Message m;
+    m.kind = kind;
+    m.value = value;
+    text.copy(m.text, sizeof m.text - 1);
+    if (write(fd, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(4);
+}
+
+// The worker: enters the sources, which settles what the last one left,
+// checks the files, says so, then shares in a loop until it is killed.
+[[noreturn]] void dg1_worker(const dgfix::GroupFolder& g, unsigned seed, int msg_fd) {
     int rc = 0;
     try {
-        std::mt19937 rng(seed);
+        // Both sources entered as the program enters a company of a group
+        // (sharing armed, then what was left unshared finished), then the files
+        // checked: what the last worker's kill left is settled.
         Dg1Source asha{{}, g.folder, "A "}, bharat{{}, g.folder, "B "};
         asha.open(g.asha);
         bharat.open(g.bharat);
-        const char ok = 1;
-        if (write(ready_fd, &ok, 1) != 1) _exit(4);
+        int finished = 0;
+        std::string broken = dg1_finish(g.folder, asha.b, finished);
+        if (broken.empty()) broken = dg1_finish(g.folder, bharat.b, finished);
+        if (broken.empty()) broken = dg1_check_files(g, asha.b.db, bharat.b.db);
+        if (!broken.empty()) {
+            dg1_send(msg_fd, 'F', 0, broken);
+            _exit(6);
+        }
+        std::mt19937 rng(seed);
+        dg1_send(msg_fd, 'R', finished);
         for (int i = 0;; ++i) {
             (i % 3 == 2 ? bharat : asha).step(rng);
             if (i % 16 == 15) {
@@ -99,17 +211,19 @@ struct Dg1Source {
             }
         }
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "child: %s\n", ex.what());
+        dg1_send(msg_fd, 'F', 0, std::string("worker: ") + ex.what());
         rc = 3;
     }
     _exit(rc);
 }
 
-// The child is this test program started again with DG1_CHILD set (a fresh
-// process starts faster than a fork of a big one, whose every page is then
-// copied on first write): it runs before main and never returns.
-const bool dg1_is_child = [] {
-    const char* job = getenv("DG1_CHILD");  // folder|asha|bharat|chetan|seed|fd
+// The small process of a lane: this test program started again with DG1_LANE
+// set (folder|asha|bharat|chetan|command fd|message fd). It runs before main
+// and never returns: for each seed read from the command pipe it forks a
+// worker, names it, waits for it and passes on how it ended; at the end of
+// the pipe it leaves. A fork of it costs little, as it has done nothing else.
+const bool dg1_is_lane = [] {
+    const char* job = getenv("DG1_LANE");
     if (!job) return false;
     std::vector<std::string> parts;
     std::string cur;
@@ -124,32 +238,30 @@ const bool dg1_is_child = [] {
     parts.push_back(cur);
     if (parts.size() != 6) _exit(5);
     bgroup::know_intent_tables();
-    dg1_child(dgfix::GroupFolder{parts[0], parts[1], parts[2], parts[3], {}},
-              static_cast<unsigned>(std::stoul(parts[4])), std::stoi(parts[5]));
+    const dgfix::GroupFolder g{parts[0], parts[1], parts[2], parts[3], {}};
+    {
+        // What the program sets up once on its first company open is done
+        // here, before any fork, rather than by every worker; nothing stays
+        // open across a fork.
+        Books warm;
+        warm.open_company(g.chetan);
+    }
+    const int cmd_fd = std::stoi(parts[4]), msg_fd = std::stoi(parts[5]);
+    unsigned seed = 0;
+    while (read(cmd_fd, &seed, sizeof seed) == static_cast<ssize_t>(sizeof seed)) {
+        const pid_t pid = fork();
+        if (pid < 0) _exit(7);
+        if (pid == 0) {
+            close(cmd_fd);
+            dg1_worker(g, seed, msg_fd);
+        }
+        dg1_send(msg_fd, 'P', static_cast<int>(pid));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        dg1_send(msg_fd, 'S', status);
+    }
+    _exit(0);
 }();
-
-// Travelling fields of the masters of one file, by name.
-std::map<std::string, std::string> dg1_masters(const std::string& path) {
-    db::Database d;
-    d.open(path);
-    std::map<std::string, std::string> out;
-    db::Statement p(d,
-                    "SELECT name, COALESCE(phone,'') || '|' || COALESCE(address,'') FROM ledgers "
-                    "WHERE name LIKE 'A %' OR name LIKE 'B %'");
-    while (p.step()) out["party " + db::column_text(p, 0)] = db::column_text(p, 1);
-    db::Statement i(d, "SELECT name, std_rate FROM items WHERE name LIKE 'A %' OR name LIKE 'B %'");
-    while (i.step()) out["item " + db::column_text(i, 0)] = db::column_text(i, 1);
-    return out;
-}
-
-std::string dg1_integrity(const std::string& path) {
-    db::Database d;
-    d.open(path);
-    db::Statement st(d, "PRAGMA integrity_check");
-    std::string out;
-    while (st.step()) out += db::column_text(st, 0) + "\n";
-    return out;
-}
 
 // A folder in memory when the system has one: a killed process leaves its
 // writes in the page cache all the same, and a thousand runs spend their
@@ -173,72 +285,102 @@ private:
     std::string path_;
 };
 
-// One lane: a group folder of its own, its children killed one after another.
+// One lane: a group folder of its own, its small process, and its workers
+// killed one after another.
 struct Dg1Lane {
     int index = 0;
     dgfix::GroupFolder g;
+    pid_t lane_pid = 0;
+    int cmd_fd = -1, msg_fd = -1;
     int killed = 0, finished_on_open = 0;
     std::string failure;  // the first broken promise, empty while none
 };
 
-// Starts a child on the lane's folder, kills it at a random moment after it
-// began its work, enters the two sources again and checks every file.
-// Returns false when the lane must stop.
-bool dg1_kill_once(Dg1Lane& lane, std::mt19937& rng, int run) {
+// The small process's ends of its two pipes.
+constexpr int kDg1CommandFd = 200, kDg1MessageFd = 201;
+
+bool dg1_start_lane(Dg1Lane& lane) {
+    // Every end is closed on exec, so no lane's process holds another lane's
+    // pipe open (closing the command pipe must end the process); the small
+    // process gets its own two ends again at fixed numbers.
+    int cmd[2], msg[2];
+    if (pipe2(cmd, O_CLOEXEC) != 0) return lane.failure = "no pipe", false;
+    if (pipe2(msg, O_CLOEXEC) != 0) {
+        close(cmd[0]);
+        close(cmd[1]);
+        return lane.failure = "no pipe", false;
+    }
     const dgfix::GroupFolder& g = lane.g;
-    const std::string where = "lane " + std::to_string(lane.index) + " run " + std::to_string(run) + ": ";
-    int fds[2];
-    if (pipe(fds) != 0) return lane.failure = where + "no pipe", false;
-    const std::string job = "DG1_CHILD=" + g.folder + "|" + g.asha + "|" + g.bharat + "|" + g.chetan + "|" +
-                             std::to_string(lane.index * 100000 + run) + "|" + std::to_string(fds[1]);
+    const std::string job = "DG1_LANE=" + g.folder + "|" + g.asha + "|" + g.bharat + "|" + g.chetan + "|" +
+                             std::to_string(kDg1CommandFd) + "|" + std::to_string(kDg1MessageFd);
     std::vector<char*> env{const_cast<char*>(job.c_str()), nullptr};
     char self[] = "/proc/self/exe";
     char* argv[] = {self, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, env.data());
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return lane.failure = where + "the child did not start", false;
-    }
-    char ready = 0;
-    const bool working = read(fds[0], &ready, 1) == 1;
-    close(fds[0]);
-    if (working)
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(rng)));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFSIGNALED(status)) return lane.failure = where + "the child ended by itself", false;
-    ++lane.killed;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, cmd[0], kDg1CommandFd);
+    posix_spawn_file_actions_adddup2(&fa, msg[1], kDg1MessageFd);
+    const int spawned = posix_spawn(&lane.lane_pid, "/proc/self/exe", &fa, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(cmd[0]);
+    close(msg[1]);
+    lane.cmd_fd = cmd[1];
+    lane.msg_fd = msg[0];
+    if (spawned != 0) return lane.failure = "the lane's process did not start", false;
+    return true;
+}
 
-    try {
-        // Entering each source again finishes what it left unshared.
-        for (const std::string& path : {g.asha, g.bharat}) {
-            Books b;
-            b.open_company(path);
-            b.history_user = dgfix::kFixtureAccountant;
-            std::string errors;
-            lane.finished_on_open += bgroup::finish_pending(g.folder, b, &errors) > 0;
-            if (!errors.empty()) return lane.failure = where + errors, false;
-            if (!bgroup::pending_intents(b).empty()) return lane.failure = where + "intents left", false;
-        }
-        std::map<std::string, std::string> first;
-        for (const std::string& path : {g.asha, g.bharat, g.chetan}) {
-            const std::string integrity = dg1_integrity(path);
-            if (integrity != "ok\n") return lane.failure = where + path + ": " + integrity, false;
-            // Every master of a source, as it was last saved, is everywhere;
-            // nothing is anywhere that its source does not hold.
-            const auto masters = dg1_masters(path);
-            if (path == g.asha)
-                first = masters;
-            else if (masters != first)
-                return lane.failure = where + path + " holds other masters than Asha Traders", false;
-        }
-    } catch (const std::exception& ex) {
-        return lane.failure = where + ex.what(), false;
+void dg1_stop_lane(Dg1Lane& lane) {
+    if (lane.cmd_fd >= 0) close(lane.cmd_fd);
+    if (lane.msg_fd >= 0) close(lane.msg_fd);
+    lane.cmd_fd = lane.msg_fd = -1;
+    if (lane.lane_pid > 0) {
+        int status = 0;
+        waitpid(lane.lane_pid, &status, 0);
+        lane.lane_pid = 0;
     }
+}
+
+bool dg1_receive(Dg1Lane& lane, Dg1Message& m) {
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&m);
+    while (got < sizeof m) {
+        const ssize_t n = read(lane.msg_fd, bytes + got, sizeof m - got);
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Starts a worker on the lane's folder (which first settles and checks what
+// the last one left), kills it at a random moment of its work and sees it
+// end by the kill. Returns false when the lane must stop.
+bool dg1_kill_once(Dg1Lane& lane, std::mt19937& rng, int run) {
+    const std::string where = "lane " + std::to_string(lane.index) + " run " + std::to_string(run) + ": ";
+    const unsigned seed = static_cast<unsigned>(lane.index * 100000 + run);
+    if (write(lane.cmd_fd, &seed, sizeof seed) != static_cast<ssize_t>(sizeof seed))
+        return lane.failure = where + "the lane's process is gone", false;
+    pid_t pid = 0;
+    bool ready = false;
+    Dg1Message m;
+    while (!(pid > 0 && ready)) {
+        if (!dg1_receive(lane, m)) return lane.failure = where + "the lane's process is gone", false;
+        if (m.kind == 'P') pid = m.value;
+        if (m.kind == 'R') {
+            ready = true;
+            lane.finished_on_open += m.value;
+        }
+        if (m.kind == 'F') return lane.failure = where + m.text, false;
+        if (m.kind == 'S') return lane.failure = where + "the worker ended by itself", false;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(rng)));
+    kill(pid, SIGKILL);
+    do {
+        if (!dg1_receive(lane, m)) return lane.failure = where + "the lane's process is gone", false;
+        if (m.kind == 'F') return lane.failure = where + m.text, false;
+    } while (m.kind != 'S');
+    if (!WIFSIGNALED(m.value)) return lane.failure = where + "the worker ended by itself", false;
+    ++lane.killed;
     return true;
 }
 
@@ -261,9 +403,16 @@ TEST(Dgroups1Crash, KilledSharesAreFinishedWholeOnTheNextOpen) {
     for (Dg1Lane& lane : lanes)
         threads.emplace_back([&lane, started, limit] {
             std::mt19937 rng(20261215u + static_cast<unsigned>(lane.index));
-            for (int run = 0; run * kLanes < kCrashKills + kLanes - 1; ++run) {
-                if (!dg1_kill_once(lane, rng, run)) return;
-                if (std::chrono::steady_clock::now() - started > limit) return;
+            if (dg1_start_lane(lane))
+                for (int run = 0; run * kLanes < kCrashKills + kLanes - 1; ++run) {
+                    if (!dg1_kill_once(lane, rng, run)) break;
+                    if (std::chrono::steady_clock::now() - started > limit) break;
+                }
+            dg1_stop_lane(lane);
+            // The last kill is settled and checked here.
+            if (lane.failure.empty()) {
+                const std::string broken = dg1_settle_and_check(lane.g, lane.finished_on_open);
+                if (!broken.empty()) lane.failure = "lane " + std::to_string(lane.index) + " at the end: " + broken;
             }
         });
     for (std::thread& t : threads) t.join();

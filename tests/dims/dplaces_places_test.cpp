@@ -4,10 +4,12 @@
 // path of the books, without touching a voucher that merely took a reused id.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "books/bulk_delete.h"
+#include "books/voucher_hooks.h"
 #include "dims/classic_helpers.h"
 #include "tests/dims/dplaces_fixture.h"
 
@@ -174,6 +176,71 @@ TEST_F(DplacesTransferDelete, AFailedDeleteKeepsEveryPart) {
     b.rights_check = nullptr;
     EXPECT_EQ(vouchers(), 5);
     EXPECT_EQ(link_rows(), 5);
+}
+
+// The count the delete question names is what the delete then takes: each
+// selection is deleted for real inside a savepoint that is rolled back.
+TEST_F(DplacesTransferDelete, TheLinkedCountIsWhatTheDeleteTakesAlong) {
+    const std::int64_t plain = save(voucher("Payment", 20260502, {{expense, 700}, {cash, -700}}));
+    const std::int64_t one_way = save(voucher("Payment", 20260503, {{expense, 900}, {cash, -900}}));
+    b.set_meta("mbx." + std::to_string(one_way), std::to_string(goods.sent));  // not named back
+    const std::int64_t garbled = save(voucher("Payment", 20260504, {{expense, 300}, {cash, -300}}));
+    b.set_meta("mbx." + std::to_string(garbled), "x|" + std::to_string(cash_move.sent) + "|");
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::int64_t linked;
+    };
+    const Case cases[] = {
+        {"the stock journal of a goods transfer", {goods.stock_journal}, 2},
+        {"a journal of a goods transfer", {goods.received}, 2},
+        {"a voucher of a money transfer", {cash_move.received}, 1},
+        {"one voucher of each transfer", {goods.sent, cash_move.sent}, 3},
+        {"two of one transfer chosen", {goods.sent, goods.received, goods.sent}, 1},
+        {"a voucher of no transfer", {plain}, 0},
+        {"a row not named back", {one_way}, 0},
+        {"a row that is not a list of ids", {garbled}, 0},
+        {"nothing chosen", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dims::linked_voucher_count(b, c.ids), c.linked);
+        const std::int64_t before = vouchers();
+        std::set<std::int64_t> chosen(c.ids.begin(), c.ids.end());
+        {
+            db::Transaction undo(b.db);
+            for (std::int64_t id : chosen) b.delete_voucher(id);
+            EXPECT_EQ(before - vouchers(), static_cast<std::int64_t>(chosen.size()) + c.linked);
+        }
+        ASSERT_EQ(vouchers(), before);
+    }
+    // A partner whose voucher is already gone (its row left by an older
+    // version) is not counted.
+    db::Statement gone(b.db, "DELETE FROM vouchers WHERE id=?");
+    gone.bind_int(cash_move.sent);
+    gone.run();
+    EXPECT_EQ(dims::linked_voucher_count(b, {cash_move.received}), 0);
+}
+
+// The question each delete path asks, through the books' hook.
+TEST_F(DplacesTransferDelete, TheDeleteQuestionNamesTheLinkedVouchers) {
+    const std::int64_t plain = save(voucher("Payment", 20260502, {{expense, 700}, {cash, -700}}));
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        const char* plain;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"one linked", {cash_move.sent}, "Delete this entry?", "Delete this entry and its 1 linked voucher?"},
+        {"two linked", {goods.stock_journal}, "Delete this voucher?", "Delete this voucher and its 2 linked vouchers?"},
+        {"several chosen", {goods.sent, plain}, "Delete 2 vouchers?", "Delete 2 vouchers and their 2 linked vouchers?"},
+        {"none linked", {plain}, "Delete this voucher?", "Delete this voucher?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(voucher_delete_question(b, c.ids, c.plain), c.asked);
+    }
 }
 
 TEST(DplacesReaders, TypedAmountsDatesAndNumbers) {

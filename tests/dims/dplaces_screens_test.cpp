@@ -5,11 +5,13 @@
 // values to the vouchers they post, with the refusals that keep them open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/joins.h"
 #include "app/popups.h"
 #include "books/company_create.h"
 #include "dims/classic_screens.h"
@@ -19,6 +21,7 @@
 #include "ui/classic/grid_popup.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/navigation.h"
+#include "reports/screen.h"
 #include "ui/classic/voucher/voucher_screen.h"
 #include "ui/modern/viewer.h"
 
@@ -321,11 +324,21 @@ TEST_F(DplacesScreens, GoodsHeaderThenGridPostTheTransfer) {
 TEST_F(DplacesScreens, DeletingOneVoucherOnScreenAsksAndTakesTheTransferAlong) {
     const std::int64_t north = make_dim("Branch", "North");
     const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    const std::int64_t rent = dims::ledger_or_create(books(), "Rent", "Indirect Expenses");
+    enum class Road { classic_voucher, modern_view, day_book_line, day_book_chosen };
     struct Path {
         const char* name;
-        bool modern;  // the Modern voucher view's Delete, else the classic voucher screen's Alt+D
+        Road road;
+        const char* question;
     };
-    for (const Path& p : {Path{"classic voucher screen", false}, Path{"Modern voucher view", true}}) {
+    const Path paths[] = {
+        {"classic voucher screen, Alt+D", Road::classic_voucher, "Delete this voucher and its 1 linked voucher?"},
+        {"Modern voucher view, Delete", Road::modern_view, "Delete this voucher and its 1 linked voucher?"},
+        {"Day Book, Alt+D on the line", Road::day_book_line, "Delete this voucher and its 1 linked voucher?"},
+        {"Day Book, Alt+D on two chosen lines", Road::day_book_chosen,
+         "Delete 2 vouchers and their 1 linked voucher?"},
+    };
+    for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
         dims::MoneyMove m;
         m.date = 20260601;
@@ -334,26 +347,59 @@ TEST_F(DplacesScreens, DeletingOneVoucherOnScreenAsksAndTakesTheTransferAlong) {
         m.from_account = cash;
         m.to_account = cash;
         const dims::TransferResult r = dims::money_transfer(books(), m);
-        ASSERT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
-        if (p.modern) {
+        Voucher plain;
+        plain.vtype = books().vtype_by_name("Payment")->id;
+        plain.date = 20260601;
+        plain.entries = {Entry{}, Entry{}};
+        plain.entries[0].ledger = rent;
+        plain.entries[0].amount = 5000;
+        plain.entries[1].ledger = cash;
+        plain.entries[1].amount = -5000;
+        const std::int64_t plain_id = books().save_voucher(plain);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM vouchers"), 3);
+        if (p.road == Road::modern_view) {
             auto view = std::make_unique<mui::MVoucher>(h.app(), r.received, books().load_voucher(r.received));
             mui::MVoucher* v = view.get();
             h.app().push(std::move(view));
             h.repaint();
             v->ask_delete();
-        } else {
+        } else if (p.road == Road::classic_voucher) {
             h.app().push(classic::make_voucher_screen(h.app(), "Receipt", r.received));
             h.repaint();
+            h.alt('D');
+        } else {
+            ReportOpen o;
+            o.key = "daybook";
+            o.from = o.to = 20260601;
+            h.app().push(classic_report_screen(h.app(), o));
+            h.repaint();
+            auto* day_book = h.top<reports::ReportScreen>();
+            ASSERT_TRUE(day_book);
+            // Down to the receipt's line; with two chosen, the plain payment's too.
+            std::vector<std::string> want = {"voucher:" + std::to_string(r.received)};
+            if (p.road == Road::day_book_chosen) want.push_back("voucher:" + std::to_string(plain_id));
+            std::size_t met = 0;
+            for (const RRow& row : day_book->table.sections[0].rows) {
+                const bool wanted = std::find(want.begin(), want.end(), row.link) != want.end();
+                met += wanted ? 1 : 0;
+                if (wanted && p.road == Road::day_book_line) break;
+                if (wanted) h.type(" ");
+                h.press(plat::VK_DOWN);
+            }
+            ASSERT_EQ(met, want.size());
             h.alt('D');
         }
         auto* question = h.top<ConfirmBox>();
         ASSERT_TRUE(question);
-        EXPECT_EQ(question->question, "Delete this voucher?");
-        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);  // nothing goes before the answer
+        EXPECT_EQ(question->question, p.question);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 3);  // nothing goes before the answer
         h.type("y");
-        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
+        for (int i = 0; i < 20 && count("SELECT COUNT(*) FROM vouchers") == 3; ++i) h.advance(100);
+        const std::int64_t left = p.road == Road::day_book_chosen ? 0 : 1;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), left);
         EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'mbx.%'"), 0);
         h.app().pop_to_home();
+        if (left) books().delete_voucher(plain_id);
     }
 }
 

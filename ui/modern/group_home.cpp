@@ -9,6 +9,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "foundation/dates.h"
+#include "reports/dashboard.h"
 #include "reports/report.h"
 #include "ui/classic/input_forms.h"
 #include "ui/classic/navigation.h"
@@ -37,8 +38,36 @@ GroupHome::~GroupHome() = default;
 
 void GroupHome::load() {
     App& a = *app;
-    from = a.period_from;
-    to = a.period_to;
+    // A large group is read one business per step behind the progress screen
+    // first (it goes on top, so only while this screen is the top); the App
+    // refreshes this screen when the run ends, and the next paint takes the
+    // figures then remembered. They are the Business-wise Summary's figures.
+    if (a.top_screen() != this) return;
+    const int pf = a.period_from, pt = a.period_to;
+    try {
+        reports::RQuery q;
+        q.key = "grpsum";
+        q.from = pf;
+        q.to = pt;
+        std::weak_ptr<bool> alive = alive_;
+        const auto stopped = [this, alive, pf, pt](const std::string& message) {
+            if (alive.expired()) return;
+            // No new attempt until the period changes or the screen is refreshed.
+            rows.clear();
+            from = pf;
+            to = pt;
+            app->show_message(message, true);
+        };
+        if (reports::prepare_report(a, q, [] {}, stopped)) {
+            from = pf;
+            to = pt;
+            return;
+        }
+    } catch (const std::exception& e) {
+        a.show_message(e.what(), true);
+    }
+    from = pf;
+    to = pt;
     try {
         rows = business_figures(a.data_path, a.books, from, to);
     } catch (const std::exception& e) {

@@ -42,6 +42,7 @@ public:
 
 private:
     void load();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // tells the steps' callbacks the screen lives
 };
 
 // The section screen for "ghome"; the factory sets its title and section flag.

@@ -12,6 +12,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -177,7 +178,8 @@ void JournalForm::do_save() {
 }
 
 void JournalForm::confirm_delete() {
-    delete_entry(*this, "Delete this voucher?", [this] { app->books.delete_voucher(voucher); });
+    delete_entry(*this, voucher_delete_question(app->books, {voucher}, "Delete this voucher?"),
+                 [this] { app->books.delete_voucher(voucher); });
 }
 
 void JournalForm::draw(Painter& p, const plat::Rect& rc) {

@@ -14,6 +14,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -495,7 +496,7 @@ void MoneyForm::save_salary(const quick::Money& m) {
 // ---- deleting, sharing -------------------------------------------------------------------
 
 void MoneyForm::confirm_delete() {
-    delete_entry(*this, "Delete this " + title_text + "?", [this] {
+    delete_entry(*this, voucher_delete_question(app->books, {voucher}, "Delete this " + title_text + "?"), [this] {
         Books& books = app->books;
         quick::Savepoint sp(books);
         quick::drop_payment(books, voucher);

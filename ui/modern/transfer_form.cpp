@@ -11,6 +11,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/dates.h"
 #include "foundation/text.h"
 #include "quick/conventions.h"
@@ -183,7 +184,8 @@ void TransferForm::do_save() {
 }
 
 void TransferForm::confirm_delete() {
-    delete_entry(*this, "Delete this entry?", [this] { app->books.delete_voucher(voucher); });
+    delete_entry(*this, voucher_delete_question(app->books, {voucher}, "Delete this entry?"),
+                 [this] { app->books.delete_voucher(voucher); });
 }
 
 void TransferForm::draw(Painter& p, const plat::Rect& rc) {

@@ -13,6 +13,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/util.h"
 #include "print/entry/voucher_print.h"
 #include "quick/labels.h"
@@ -97,7 +98,7 @@ MVoucher::~MVoucher() = default;
 void MVoucher::ask_delete() {
     App* a = app;
     const std::int64_t id = voucher_id;
-    a->confirm("Delete this voucher?", [this, a, id] {
+    a->confirm(voucher_delete_question(a->books, {id}, "Delete this voucher?"), [this, a, id] {
         try {
             a->books.delete_voucher(id);
         } catch (const std::exception& e) {

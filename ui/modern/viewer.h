@@ -31,8 +31,9 @@ public:
 
     void draw(Painter& p, const plat::Rect& rc) override;
 
-    // Asks "Delete this voucher?"; Yes deletes it, closes the view and says
-    // "Deleted"; a refused or failed deletion shows why and keeps the view.
+    // Asks "Delete this voucher?" (naming the linked vouchers that go too);
+    // Yes deletes it, closes the view and says "Deleted"; a refused or failed
+    // deletion shows why and keeps the view.
     void ask_delete();
 };
 

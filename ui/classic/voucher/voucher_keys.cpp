@@ -8,6 +8,7 @@
 #include "app/joins.h"
 #include "app/shell_ops.h"
 #include "books/books.h"
+#include "books/voucher_hooks.h"
 #include "foundation/util.h"
 #include "platform/keys.h"
 #include "ui/classic/form_editor.h"
@@ -213,7 +214,7 @@ bool VoucherScreen::extra_key(const Key& k) {
         return true;
     }
     if (k.vk == 'D' && alt_only && altering) {
-        app_.confirm("Delete this voucher?", [this] { delete_action(); });
+        app_.confirm(voucher_delete_question(books(), {voucher.id}, "Delete this voucher?"), [this] { delete_action(); });
         return true;
     }
     if (k.vk == 'X' && alt_only && altering) {
