@@ -100,11 +100,20 @@ Books& company(int staff) {
 void BulkSlips(benchmark::State& state) {
     const int staff = static_cast<int>(state.range(0));
     Books& b = company(staff);
+    // The first month after the built ones without slips: a run stopped
+    // half-way leaves its month's slips behind.
     int month = next_month(kLastMonth);
+    const std::int64_t someone = sal::list_employees(b, 0).back().ledger;
+    while (sal::SlipIndex(b).find(someone, month) != 0) month = next_month(month);
     for (auto _ : state) {
         const sal::BulkSlips r = sal::make_bulk_slips(b, month);
+        if (r.made != staff) {
+            const std::string why = "made " + std::to_string(r.made) + " slips, skipped " + std::to_string(r.skipped) +
+                                    (r.errors.empty() ? std::string() : ": " + r.errors.front());
+            state.SkipWithError(why.c_str());
+            break;
+        }
         state.PauseTiming();
-        if (r.made != staff) state.SkipWithError("not every slip was made");
         std::vector<std::int64_t> ids;
         for (const sal::RegisterRow& row : sal::salary_rows(b, month, month, 0))
             if (row.slip != 0) ids.push_back(row.slip);

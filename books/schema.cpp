@@ -112,6 +112,10 @@ CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);
 CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
 )SQL";
 
+// The one extra index that every company gets on opening (data version 10),
+// whatever its layout; it is also one of the extra indexes above.
+const char* const kVoucherNumberIndex = "CREATE INDEX IF NOT EXISTS ix_v_tn ON vouchers(vtype, number)";
+
 // One column that a migration adds when the table lacks it.
 struct AddedColumn {
     const char* table;
@@ -282,6 +286,16 @@ void Books::migrate_schema() {
         db::Transaction tx(db);
         ensure_stock_place_edges(*this);
         if (data_version() == 8) set_meta("cfg.data_ver", "9");
+        tx.commit();
+    }
+    {
+        // Data version 10: the index of voucher numbers by type, also in a
+        // company of the older layout that waits for its upgrade. Every save
+        // of a type that refuses duplicate numbers looks its number up there;
+        // without it the check read every voucher of the type.
+        db::Transaction tx(db);
+        exec_sql(db, kVoucherNumberIndex);
+        if (data_version() == 9) set_meta("cfg.data_ver", "10");
         tx.commit();
     }
     ensure_sync_schema(*this);

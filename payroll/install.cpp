@@ -1,15 +1,18 @@
-// Payroll's install function: the Salary Register in the report dispatcher,
-// the payroll records emptied with every deleted voucher, the moves a crash
-// left finished on entering a company, and the Modern mode's payroll joins.
+// Payroll's install function: the Salary Register in the report dispatcher
+// (Enter on a slip's line opens the slip form), the payroll records emptied with
+// every deleted voucher, the moves a crash left finished on entering a
+// company, and the Modern mode's payroll joins.
 #include "payroll/install.h"
 
 #include "app/app.h"
 #include "app/entry_steps.h"
 #include "books/books.h"
 #include "books/voucher_hooks.h"
+#include "foundation/numbers.h"
 #include "payroll/classic_screens.h"
 #include "payroll/payroll.h"
 #include "reports/report.h"
+#include "reports/tracker_hook.h"
 #include "ui/modern/payroll_join.h"
 
 namespace payroll {
@@ -46,12 +49,40 @@ mui::SalaryRow salary_row(const sal::RegisterRow& r) {
     return s;
 }
 
+// Enter on a report line of a salary slip's voucher (the Salary Register's,
+// or the Day Book's) opens the slip form, which keeps the slip's record and
+// its Journal together; any other line goes to the line hook found at
+// install (the GST module's).
+struct SlipLineHook {
+    reports::TrackerLineHook before;
+    bool operator()(App& app, const std::string& link) const {
+        if (link.rfind("voucher:", 0) == 0) {
+            const std::int64_t voucher = parse_int64(std::string_view(link).substr(8));
+            bool slip = false;
+            if (voucher > 0 && sal::is_salary_voucher(app.books, voucher, &slip) && slip) {
+                app.push(make_slip_form(app, 0, 0, voucher));
+                return true;
+            }
+        }
+        return before && before(app, link);
+    }
+};
+
+// Installing again (after the GST module set its hook afresh) wraps the new
+// hook once.
+void take_slip_lines() {
+    reports::TrackerLineHook& hook = reports::tracker_line_hook();
+    if (hook.target<SlipLineHook>() != nullptr) return;
+    hook = SlipLineHook{hook};
+}
+
 }  // namespace
 
 void install() {
     reports::add_report_builder("salreg", [](Books& books, const reports::RQuery& q) {
         return sal::salary_register(books, q.from, q.to, q.id);
     });
+    take_slip_lines();
     voucher_delete_hooks()["salary"] = sal::forget_salary_voucher;
     company_entry_steps()["salary moves"] = [](App& app) { sal::finish_moves(app.books); };
 

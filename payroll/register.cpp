@@ -39,27 +39,6 @@ std::string counted_records(Books& books, const char* columns, const char* joins
            "' AND m.v<>'' AND " + books.posting_filter("v");
 }
 
-// Amounts as the register prints them: format_paise, empty for 0, and sums
-// beyond the int64 range in the same grouping.
-std::string wide_paise(__int128 v) {
-    if (v == 0) return {};
-    if (v >= INT64_MIN && v <= INT64_MAX) return format_paise(static_cast<std::int64_t>(v), true);
-    const bool negative = v < 0;
-    unsigned __int128 a = negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
-    std::string digits;
-    for (; a != 0; a /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
-    const std::string paise = digits.substr(digits.size() - 2);
-    std::string rupees = digits.substr(0, digits.size() - 2), out;
-    // The last three digits together, then pairs.
-    int group = 3;
-    while (rupees.size() > static_cast<std::size_t>(group)) {
-        out = "," + rupees.substr(rupees.size() - static_cast<std::size_t>(group)) + out;
-        rupees.resize(rupees.size() - static_cast<std::size_t>(group));
-        group = 2;
-    }
-    return (negative ? "(-)" : "") + rupees + out + "." + paise;
-}
-
 }  // namespace
 
 std::vector<RegisterRow> salary_rows(Books& books, int from_month, int to_month, std::int64_t employee) {
@@ -205,12 +184,12 @@ reports::RTable salary_register(Books& books, int from, int to, std::int64_t emp
         }
         const __int128 other = static_cast<__int128>(r.other) + r.advance;
         const __int128 balance = r.month < 0 ? -static_cast<__int128>(r.paid) : static_cast<__int128>(r.net) - r.paid;
-        std::string balance_text = balance > 0   ? wide_paise(balance) + " Due"
-                                   : balance < 0 ? wide_paise(-balance) + " Adv"
+        std::string balance_text = balance > 0   ? reports::wide_paise(balance) + " Due"
+                                   : balance < 0 ? reports::wide_paise(-balance) + " Adv"
                                                  : "Paid";
         reports::RRow line({r.month < 0 ? "Advance " + salary_month_text(-r.month) : salary_month_text(r.month), r.name,
-                            place, wide_paise(r.gross), wide_paise(r.pf), wide_paise(r.esi), wide_paise(r.tds),
-                            wide_paise(other), wide_paise(r.net), wide_paise(r.paid), pay_date_text(r.paid_on),
+                            place, reports::wide_paise(r.gross), reports::wide_paise(r.pf), reports::wide_paise(r.esi), reports::wide_paise(r.tds),
+                            reports::wide_paise(other), reports::wide_paise(r.net), reports::wide_paise(r.paid), pay_date_text(r.paid_on),
                             r.paid_from, r.through, r.into, std::move(balance_text)},
                            0, false, r.slip != 0 ? "voucher:" + std::to_string(r.slip) : std::string());
         line.colours = std::string(14, ' ') + (balance > 0 ? 'r' : 'g');
@@ -219,7 +198,7 @@ reports::RTable salary_register(Books& books, int from, int to, std::int64_t emp
         for (int i = 0; i < 7; ++i) sums[i] += figures[i];
     }
     std::vector<std::string> total = {"Total", "", ""};
-    for (const __int128 v : sums) total.push_back(wide_paise(v));
+    for (const __int128 v : sums) total.push_back(reports::wide_paise(v));
     total.resize(15);
     s.set_total(std::move(total));
     t.sections.push_back(std::move(s));

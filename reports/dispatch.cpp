@@ -187,10 +187,6 @@ const char* missing_subsystem(const std::string& key) {
         {"gstr1sec", "GST compliance"},
         {"cmp08", "GST compliance"},
         {"salreg", "Payroll"},
-        {"ccsum", "Cost centre reports"},
-        {"cc", "Cost centre reports"},
-        {"paysheet", "Payroll"},
-        {"payslip", "Payroll"},
     };
     auto it = names.find(key);
     return it == names.end() ? nullptr : it->second;
@@ -252,6 +248,8 @@ RTable chart(Books& books, const RQuery& q) {
     if (k == "history") return history_report(books, q);
     if (k == "dashboard") return dashboard(books, q);
     if (k == "ratio") return ratio_analysis(books, q);
+    if (k == "ccsum" || k == "cc") return cost_centre_summary(books, q);
+    if (k == "paysheet" || k == "payslip") return pay_sheet(books, q);
     if (auto added = added_builders().find(k); added != added_builders().end()) return added->second(books, q);
     if (const char* missing = missing_subsystem(k)) {
         RTable t = not_available(std::string(missing) + " (" + report_title(k) + ")");

@@ -15,6 +15,30 @@ std::string drcr_cell(std::int64_t v) {
     return format_paise(m) + (v > 0 ? " Dr" : " Cr");
 }
 
+std::string wide_paise(__int128 v) {
+    if (v == 0) return {};
+    if (v >= INT64_MIN && v <= INT64_MAX) return format_paise(static_cast<std::int64_t>(v), true);
+    const bool negative = v < 0;
+    unsigned __int128 a = negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+    std::string digits;
+    for (; a != 0; a /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
+    const std::string paise = digits.substr(digits.size() - 2);
+    std::string rupees = digits.substr(0, digits.size() - 2), out;
+    // The last three digits together, then pairs.
+    int group = 3;
+    while (rupees.size() > static_cast<std::size_t>(group)) {
+        out = "," + rupees.substr(rupees.size() - static_cast<std::size_t>(group)) + out;
+        rupees.resize(rupees.size() - static_cast<std::size_t>(group));
+        group = 2;
+    }
+    return (negative ? "(-)" : "") + rupees + out + "." + paise;
+}
+
+std::string wide_drcr_cell(__int128 v) {
+    if (v == 0) return {};
+    return wide_paise(v > 0 ? v : -v) + (v > 0 ? " Dr" : " Cr");
+}
+
 std::string rupees_cell(double x) {
     if (x == 0.0) return {};
     return format_paise(to_paise(x), true);

@@ -17,6 +17,7 @@
 //                   loss, cash and bank summary
 //   books_views.cpp ledger vouchers and monthly summary, day book, registers,
 //                   bills receivable and payable
+//   cost_centres.cpp cost centre summary and breakup, pay sheet and pay slip
 //   screen.cpp      the classic report screen (screen.h)
 //   stock_reports.cpp, orders.cpp, history.cpp, stock_steps.cpp
 //                   stock and godown summaries, item vouchers, item-wise
@@ -123,6 +124,11 @@ struct ReportPrint {
 
 // "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
 std::string drcr_cell(std::int64_t paise);
+// format_paise with a blank zero for a sum held in 128 bits: beyond the int64
+// range the same grouping, every digit kept.
+std::string wide_paise(__int128 paise);
+// drcr_cell of a sum held in 128 bits.
+std::string wide_drcr_cell(__int128 paise);
 // Rupees as a blank-zero amount cell (NaN gives "").
 std::string rupees_cell(double rupees);
 // kind + ":" + id.
@@ -396,6 +402,13 @@ void label_report(Books& books, const RQuery& q, RTable& t, bool place_caption =
 // long a day book of it takes to read.
 std::int64_t day_book_voucher_count(Books& books, const RQuery& q);
 RTable register_by_month(Books& books, const RQuery& q);
+
+// Cost centre reports (cost_centres.cpp). The summary ("ccsum", "cc") of every
+// cost centre, or with an id the ledgers its allocations went to; the pay
+// sheet ("paysheet", "payslip") of the payroll vouchers' pay heads by
+// employee, or with an id that employee's pay slip.
+RTable cost_centre_summary(Books& books, const RQuery& q);
+RTable pay_sheet(Books& books, const RQuery& q);
 RTable bills_outstanding(Books& books, const RQuery& q, bool receivable);
 
 // Company name + "  " + from + " to " + to.

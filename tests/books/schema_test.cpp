@@ -296,6 +296,7 @@ const char* const kOpenedIndexes = R"(
 ix_cc_e|cc_allocs|0|entry
 ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
+ix_v_tn|vouchers|0|vtype,number
 ix_v_type|vouchers|0|vtype
 ux_budgets_uid|budgets|1|uid
 ux_cost_centres_uid|cost_centres|1|uid
@@ -320,7 +321,8 @@ ix_i_item|inv|0|item
 ix_i_v|inv|0|voucher
 )";
 
-// The fourteen extra indexes of the current layout.
+// The extra indexes of the current layout, beside ix_v_tn (vtype, number),
+// which is one of them but every company gets on opening (data version 10).
 const char* const kExtraIndexes = R"(
 ix_b_e|bills|0|entry
 ix_b_ln|bills|0|ledger,name
@@ -335,7 +337,6 @@ ix_i_tn|inv|0|tracking_no
 ix_i_vs|inv|0|voucher,seq
 ix_v_pd|vouchers|0|party,date
 ix_v_td|vouchers|0|vtype,date
-ix_v_tn|vouchers|0|vtype,number
 )";
 
 const char* const kUniqueColumns = R"(
@@ -732,6 +733,49 @@ TEST(Schema, ExtraIndexesCompleteTheLayoutAndMarkTheDataVersion) {
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);
     // Running them again is harmless.
     EXPECT_NO_THROW(b.add_extra_indexes());
+}
+
+// Data version 10 gives every company the index of voucher numbers by type
+// (the duplicate-number check of each save looks numbers up there), also one
+// of the older layout that waits for its upgrade; the version moves on only
+// from 9. The company-file check accepts the file before and after.
+TEST(Schema, VoucherNumberIndexComesWithDataVersion10) {
+    struct Case {
+        const char* name;
+        bool extra;          // the file held the extra indexes
+        int version;         // its data version, without ix_v_tn
+        int version_after;
+    };
+    const Case cases[] = {
+        {"data version 9", true, 9, current_data_version},
+        {"older layout before its upgrade", false, 3, 3},
+    };
+    ASSERT_EQ(current_data_version, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string path = tmp.str("books.db");
+        bt::make_company(path);
+        {
+            db::Database d;
+            d.open(path);
+            if (c.extra)
+                for (const std::string& sql : index_statements()) exec_sql(d, sql);
+            exec_sql(d, "DROP INDEX ix_v_tn; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','" +
+                            std::to_string(c.version) + "')");
+            EXPECT_EQ(company_file_refusal(d.handle()), "");
+        }
+        Books b;
+        b.open_company(path);
+        EXPECT_EQ(b.data_version(), c.version_after);
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='ix_v_tn' AND "
+                                      "tbl_name='vouchers'"),
+                  1);
+        // The type's own index stays: the next number asks for its highest id.
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='ix_v_type'"), 1);
+        EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+        EXPECT_EQ(bt::integrity(b.db), "ok\n");
+    }
 }
 
 // Refuses dropping the named index, so the step that drops it fails.

@@ -4,6 +4,8 @@
 // again (which finishes or drops what the kill left) and sqlite3 must find
 // both files intact and every employee employed in exactly one of them, with
 // as many "Transferred to" lines on one side as "Transferred from" on the other.
+// Each child makes two moves; every hundred runs both files start again as
+// made, so a run stays cheap (about a thousand kills fit one CI core's minute).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,7 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMovers = 4;  // employees moved to and fro
+constexpr int kMovers = 4;       // employees moved to and fro
+constexpr int kMovesPerRun = 2;  // moves a child makes: a kill lands in one of them
+constexpr int kFreshEvery = 100; // runs after which both companies start again as made
 
 // The companies live in memory (/dev/shm) where there is one: a kill ends
 // the process, not the machine, so what was committed stays either way, and
@@ -85,10 +89,10 @@ void open_made_company(Books& b, const std::string& path) {
     b.load_masters();
 }
 
-// The child: opens both companies, says so on the pipe, then moves the
-// employees round and round, each a day after he joined where he is. Never
-// returns.
-[[noreturn]] void mover_run(const std::string& a_path, const std::string& z_path, int ready) {
+// The child: opens both companies, says so on the pipe, then makes its
+// moves, from mover `first` on, each a day after he joined where he is.
+// Never returns.
+[[noreturn]] void mover_run(const std::string& a_path, const std::string& z_path, int ready, int first) {
     int rc = 0;
     try {
         Books a, z;
@@ -96,8 +100,8 @@ void open_made_company(Books& b, const std::string& path) {
         open_made_company(z, z_path);
         const char byte = 1;
         if (write(ready, &byte, 1) != 1) rc = 5;
-        for (int step = 0; step < 2 * kMovers && rc == 0; ++step) {
-            const Seat s = seat_of(a, z, mover_name(step % kMovers));
+        for (int step = 0; step < kMovesPerRun && rc == 0; ++step) {
+            const Seat s = seat_of(a, z, mover_name((first + step) % kMovers));
             if (!s.at) {
                 rc = 4;
                 break;
@@ -111,13 +115,13 @@ void open_made_company(Books& b, const std::string& path) {
 }
 
 // Starts a mover and waits until it has both companies open.
-pid_t start_mover(const std::string& a_path, const std::string& z_path) {
+pid_t start_mover(const std::string& a_path, const std::string& z_path, int first) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        mover_run(a_path, z_path, fds[1]);
+        mover_run(a_path, z_path, fds[1], first);
     }
     close(fds[1]);
     char byte = 0;
@@ -127,8 +131,10 @@ pid_t start_mover(const std::string& a_path, const std::string& z_path) {
     return pid;
 }
 
-// Opening the company again finishes or drops what a kill left of a move.
-// A company holding no intent is left alone: opening it would change nothing.
+// Entering the company again finishes or drops what a kill left of a move
+// (the step payroll adds to the company's entry). A company holding no
+// intent is left alone: entering it would change nothing. Its schema was
+// made whole by the first open, so it is opened as the child opens it.
 void reopen(const std::string& path) {
     {
         db::Database d;
@@ -136,9 +142,16 @@ void reopen(const std::string& path) {
         if (db::query_int(d, "SELECT COUNT(*) FROM meta WHERE k LIKE 'sal.move.%' AND v<>''") == 0) return;
     }
     Books b;
-    b.open_company(path);
-    b.working_date = 20991231;
+    open_made_company(b, path);
     sal::finish_moves(b);
+}
+
+// Both company files (and nothing beside them) put back as `saved` holds them.
+void put_back(const std::vector<std::pair<std::string, std::string>>& saved) {
+    for (const auto& [path, bytes] : saved) {
+        for (const char* side : {"-wal", "-shm"}) fs::remove(path + side);
+        testsupport::write_file(path, bytes);
+    }
 }
 
 // One company as sqlite3 reads it: its check, its open intents, and per
@@ -206,18 +219,28 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
         a_path = a.db_path;
         z_path = z.db_path;
     }
+    // The companies as made: every kFreshEvery runs they start again from
+    // here, so each run works on small files, not on a service record and
+    // done-marks a thousand moves long.
+    std::vector<std::pair<std::string, std::string>> made;
+    for (const std::string& p : {a_path, z_path}) {
+        Books b;
+        open_made_company(b, p);  // checkpoints the WAL when it closes
+    }
+    for (const std::string& p : {a_path, z_path}) made.emplace_back(p, testsupport::read_file(p));
 
-    // How long an uninterrupted child moves, so that kills land all over its
-    // moves.
+    // How long an uninterrupted child moves once it has both companies open,
+    // so that kills land all over its moves and not in its start.
     long long span_us = 0;
     {
-        const pid_t pid = start_mover(a_path, z_path);
+        const pid_t pid = start_mover(a_path, z_path, 0);
         const auto t0 = std::chrono::steady_clock::now();
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         span_us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+        put_back(made);
     }
 
     std::mt19937 rng(35106);
@@ -227,7 +250,7 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
     for (int i = 0; i < 1100 && killed < 1000; ++i) {
         const long long delay = std::uniform_int_distribution<long long>(0, span_us)(rng);
         const auto t_start = std::chrono::steady_clock::now();
-        const pid_t pid = start_mover(a_path, z_path);
+        const pid_t pid = start_mover(a_path, z_path, i % kMovers);
         ASSERT_GE(pid, 0);
         const auto t_ready = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
@@ -250,8 +273,10 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
         starting_us += std::chrono::duration_cast<us>(t_ready - t_start).count();
         moving_us += std::chrono::duration_cast<us>(t_killed - t_ready).count();
         reopening_us += std::chrono::duration_cast<us>(t_reopened - t_killed).count();
-        // sqlite3 reads every tenth state, and the last.
-        if (i % 10 != 0) continue;
+        // sqlite3 reads every tenth state, and the last before the companies
+        // start again.
+        const bool fresh = (i + 1) % kFreshEvery == 0;
+        if (i % 10 != 0 && !fresh) continue;
         const Side a = read_side(a_path), z = read_side(z_path);
         ASSERT_EQ(a.integrity, "ok\n") << "run " << i;
         ASSERT_EQ(z.integrity, "ok\n") << "run " << i;
@@ -272,6 +297,7 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
                       count_of(a_record, "Transferred from Zeta Builders"));
         }
         if (::testing::Test::HasFailure()) break;
+        if (fresh) put_back(made);
         if (std::chrono::steady_clock::now() - started > std::chrono::seconds(240)) break;
     }
     EXPECT_GE(killed, 1000);

@@ -14,6 +14,7 @@
 #include "books/users.h"
 #include "payroll/classic_screens.h"
 #include "payroll/payroll.h"
+#include "reports/screen.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/menu.h"
@@ -513,6 +514,77 @@ TEST_F(Pay2Screens, PayFormProposesWhatIsDueAndPaysAdvances) {
     ASSERT_EQ(accept(f), "");
     EXPECT_EQ(h.status(), "Advance paid to Ravi: 1,000.00");
     EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE k LIKE 'sal.pay.%' AND v<>''"), 2);
+}
+
+}  // namespace
+}  // namespace pay2_test
+
+namespace pay2_test {
+namespace {
+
+// Enter on a line of a salary slip's voucher opens the slip form for altering
+// it, from the Salary Register and from the Day Book; a line without a slip
+// (an advance) and an ordinary Journal's line keep what they did.
+TEST_F(Pay2Screens, EnterOnASlipsLineOpensTheSlipForm) {
+    const std::int64_t ravi = employee("Ravi", 3000000);
+    sal::Slip s = sal::salary_slip_for(books(), ravi, 202605, -1);
+    const std::int64_t slip = sal::make_salary_slip(books(), s);
+    ASSERT_NE(slip, 0);
+    sal::Payment p;
+    p.employee = ravi;
+    p.date = 20260610;
+    p.amount = 500000;
+    p.from = bank;
+    sal::pay_salary(books(), p);
+    Voucher j;
+    j.vtype = books().vtype_by_name("Journal")->id;
+    j.date = 20260615;
+    j.entries = {Entry{0, bank, 100, {}, {}, {}}, Entry{0, books().ledger_by_name("Cash")->id, -100, {}, {}, {}}};
+    const std::int64_t journal = books().save_voucher(j);
+
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string link;      // the line Enter is pressed on
+        const char* opens;     // title of the screen on top; nullptr: not a form
+    };
+    const Case cases[] = {
+        {"register: the slip's month", "salreg", "voucher:" + std::to_string(slip), "Salary Slip (alter)"},
+        {"day book: the slip's Journal", "daybook", "voucher:" + std::to_string(slip), "Salary Slip (alter)"},
+        {"day book: an ordinary Journal", "daybook", "voucher:" + std::to_string(journal), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.app().pop_to_home();
+        reports::RQuery q;
+        q.key = c.key;
+        q.from = 20260401;
+        q.to = 20270331;
+        h.app().push(reports::make_report_screen(h.app(), q));
+        h.repaint();
+        auto* screen = h.top<reports::ReportScreen>();
+        ASSERT_TRUE(screen);
+        int at = -1;
+        const auto& rows = screen->table.sections[0].rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].link == c.link) at = static_cast<int>(i);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < 50 && screen->current_row() != &rows[static_cast<std::size_t>(at)]; ++i)
+            h.press(plat::VK_DOWN);
+        ASSERT_EQ(screen->current_row(), &rows[static_cast<std::size_t>(at)]);
+        const std::size_t depth = h.depth();
+        h.press(plat::VK_RETURN);
+        ASSERT_EQ(h.depth(), depth + 1) << h.status();
+        EXPECT_EQ(h.top<reports::ReportScreen>(), nullptr);
+        auto* form = h.top<FormEditor>();
+        if (c.opens) {
+            ASSERT_TRUE(form);
+            EXPECT_EQ(h.top_title(), c.opens);
+            EXPECT_EQ(form->values["emp"], "Ravi");
+        } else {
+            EXPECT_FALSE(form);
+        }
+    }
 }
 
 }  // namespace
