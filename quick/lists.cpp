@@ -11,10 +11,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
 
@@ -52,6 +54,60 @@ int summed_upto(Books& books, int date) {
     return last > 0 ? std::min(date, std::max(month_end(last), last)) : date;
 }
 
+// Sums from the books' beginning read the ledgers' month summary without
+// storing the year-end edges they would otherwise store in the company file
+// (the parties list only looks at the books).
+struct LookingOnly {
+    bool& on;
+    const bool kept;
+    explicit LookingOnly(Books& books) : on(books.ledger_edges), kept(books.ledger_edges) { on = false; }
+    ~LookingOnly() { on = kept; }
+    LookingOnly(const LookingOnly&) = delete;
+    LookingOnly& operator=(const LookingOnly&) = delete;
+};
+
+// Books::moved_ledger_totals(books_from, upto) read a few months a step:
+// the first months through it, each later range of whole months added to
+// it (the sums of the ranges add up to those of the whole, and from the
+// books' beginning a ledger's record begins with its opening).
+class MovedTotalsWalk {
+public:
+    MovedTotalsWalk(Books& books, int upto) : books_(books), upto_(upto), next_(books.company.books_from) {}
+
+    // One range of months; false once every range is added.
+    bool step() {
+        if (next_ > upto_ && !first_) return false;
+        const LookingOnly looking(books_);
+        int end = month_end(next_);
+        for (std::size_t m = 1; m < std::max<std::size_t>(party_balance_step_months(), 1) && end < upto_; ++m)
+            end = month_end(add_days(end, 1));
+        end = std::min(end, upto_);
+        if (first_) {
+            totals_ = books_.moved_ledger_totals(next_, end);
+            first_ = false;
+        } else {
+            for (const auto& [id, x] : ledger_range_sums(books_, 0, next_, end)) {
+                auto [it, fresh] = totals_.try_emplace(id);
+                if (fresh)
+                    if (const Ledger* l = books_.ledger_by_id(id)) it->second.opening = books_.ledger_opening(*l);
+                it->second.debit += x.dr;
+                it->second.credit += x.cr;
+            }
+        }
+        next_ = add_days(end, 1);
+        return next_ <= upto_;
+    }
+
+    std::unordered_map<std::int64_t, LedgerTotals> take() { return std::move(totals_); }
+
+private:
+    Books& books_;
+    const int upto_;
+    int next_;
+    bool first_ = true;
+    std::unordered_map<std::int64_t, LedgerTotals> totals_;
+};
+
 // Balances on the date from one totals pass: opening + debits - credits.
 // Only the ledgers that moved have a record; from the books' beginning any
 // other ledger's balance is its opening.
@@ -61,6 +117,9 @@ public:
     // ledgers' month summary without storing the year-end edges a sum from
     // the books' beginning would otherwise store in the company file.
     Balances(Books& books, int date, bool looking) : books_(books), totals_(totals(books, date, looking)) {}
+    // From totals worked out by a MovedTotalsWalk.
+    Balances(Books& books, std::unordered_map<std::int64_t, LedgerTotals> totals)
+        : books_(books), totals_(std::move(totals)) {}
     std::int64_t of(const Ledger& l) const {
         const auto it = totals_.find(l.id);
         if (it == totals_.end()) return books_.ledger_opening(l);
@@ -70,12 +129,8 @@ public:
 
 private:
     static std::unordered_map<std::int64_t, LedgerTotals> totals(Books& books, int date, bool looking) {
-        struct Edges {
-            bool& on;
-            const bool kept;
-            ~Edges() { on = kept; }
-        } edges{books.ledger_edges, books.ledger_edges};
-        if (looking) edges.on = false;
+        std::optional<LookingOnly> only;
+        if (looking) only.emplace(books);
         return books.moved_ledger_totals(books.company.books_from, summed_upto(books, date));
     }
 
@@ -253,6 +308,7 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
 struct PartyListWalk::State {
     Books& books;
     int date;
+    std::unique_ptr<MovedTotalsWalk> moved;
     std::unique_ptr<Balances> bal;
     std::unique_ptr<UnderGroup> debtors, creditors;
     std::size_t at = 0;
@@ -268,7 +324,11 @@ PartyListWalk::~PartyListWalk() = default;
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        s.bal = std::make_unique<Balances>(s.books, s.date, true);
+        // The balances' sums a few months a step, then the rows.
+        if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
+        if (s.moved->step()) return true;
+        s.bal = std::make_unique<Balances>(s.books, s.moved->take());
+        s.moved.reset();
         s.debtors = std::make_unique<UnderGroup>(s.books, "Sundry Debtors");
         s.creditors = std::make_unique<UnderGroup>(s.books, "Sundry Creditors");
         s.rows.reserve(s.books.ledgers.size());
@@ -283,6 +343,12 @@ bool PartyListWalk::step(std::size_t limit) {
 }
 
 std::size_t PartyListWalk::ledgers_read() const { return s_->at; }
+
+std::size_t& party_balance_step_months() {
+    // About 30 ms of the month summary on the million-voucher company.
+    static std::size_t months = 4;
+    return months;
+}
 
 std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }
 
