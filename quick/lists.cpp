@@ -72,7 +72,9 @@ struct LookingOnly {
 // books' beginning a ledger's record begins with its opening).
 class MovedTotalsWalk {
 public:
-    MovedTotalsWalk(Books& books, int upto) : books_(books), upto_(upto), next_(books.company.books_from) {}
+    MovedTotalsWalk(Books& books, int upto)
+        : books_(books), upto_(upto), next_(books.company.books_from),
+          last_(static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"))) {}
 
     // One range of months; false once every range is added.
     bool step() {
@@ -81,7 +83,9 @@ public:
         int end = month_end(next_);
         for (std::size_t m = 1; m < std::max<std::size_t>(party_balance_step_months(), 1) && end < upto_; ++m)
             end = month_end(add_days(end, 1));
-        end = std::min(end, upto_);
+        // The range that reaches the last voucher takes the rest: no month
+        // after it holds anything (none at all in books without vouchers).
+        end = end >= last_ ? upto_ : std::min(end, upto_);
         if (first_) {
             totals_ = books_.moved_ledger_totals(next_, end);
             first_ = false;
@@ -104,6 +108,7 @@ private:
     Books& books_;
     const int upto_;
     int next_;
+    const int last_;  // the last voucher's date; 0 for none
     bool first_ = true;
     std::unordered_map<std::int64_t, LedgerTotals> totals_;
 };

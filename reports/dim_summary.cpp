@@ -11,6 +11,7 @@
 #include "books/stock.h"
 #include "books/stock_edges.h"
 #include "reports/dashboard.h"
+#include "reports/dim_stock.h"
 #include "reports/statement_steps.h"
 #include "foundation/util.h"
 #include "reports/report.h"
@@ -392,7 +393,7 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
     if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
-    parts.together = parts.places.size() > 1;
+    parts.together = parts.places.size() > places_walked_alone();
     if (!parts.places.empty()) s.jobs.push_back(std::move(parts));
     s.unchanged();
 }
@@ -573,6 +574,15 @@ std::string DimSummaryWalk::what() const {
 }
 
 std::vector<DimFigures> DimSummaryWalk::take() { return std::move(s_->out); }
+
+std::size_t& places_walked_alone() {
+    // A place walked by itself starts from its stored edges and stores them
+    // as it goes; the one pass reads every line from the books' beginning.
+    // A few places walk faster alone once their edges are stored; many (a
+    // tender a godown) in one pass.
+    static std::size_t places = 8;
+    return places;
+}
 
 bool dim_summary_in_steps(Books& books) {
     return item_line_count(books) >= statement_step_lines() ||

@@ -23,6 +23,7 @@
 #include "books/stock.h"
 #include "books/stock_edges.h"
 #include "foundation/util.h"
+#include "reports/dim_stock.h"
 #include "reports/report.h"
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
@@ -223,6 +224,8 @@ TEST_F(PlaceEdgeBooks, OnePassOverEveryPlaceEqualsEachPlaceWalkedByItself) {
     exec_sql(b.db, "INSERT INTO dims(id,dkind,name) VALUES(4,'Tender','Canal')");
     b.load_masters();
     const std::size_t old_slice = std::exchange(reports::statement_slice_lines(), 3);
+    // Every place that is not the whole company's goes in the one pass.
+    const std::size_t old_alone = std::exchange(reports::places_walked_alone(), 1);
     const auto by_itself = [&](const char* kind, int from, int to) {
         reports::forget_figures();
         reports::forget_stock_values();
@@ -271,6 +274,7 @@ TEST_F(PlaceEdgeBooks, OnePassOverEveryPlaceEqualsEachPlaceWalkedByItself) {
         expect_same();
     }
     reports::statement_slice_lines() = old_slice;
+    reports::places_walked_alone() = old_alone;
 }
 
 TEST_F(PlaceEdgeBooks, APlaceWalkFromItsEdgeReadsOnlyTheLinesAfterIt) {
