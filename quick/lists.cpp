@@ -66,50 +66,64 @@ struct LookingOnly {
     LookingOnly& operator=(const LookingOnly&) = delete;
 };
 
-// Books::moved_ledger_totals(books_from, upto) read a few months a step:
-// the first months through it, each later range of whole months added to
-// it (the sums of the ranges add up to those of the whole, and from the
-// books' beginning a ledger's record begins with its opening).
+// Books::moved_ledger_totals(books_from, upto) of the books' ledgers, read a
+// part of the ledgers a step: the summary is kept by ledger first, so each
+// part reads its own ledgers' months only. From the books' beginning a
+// ledger's record begins with its opening, the movements before its
+// financial year (a profit and loss ledger's left out) and before the books'
+// beginning added to it, then the debits and credits up to the date.
 class MovedTotalsWalk {
 public:
-    MovedTotalsWalk(Books& books, int upto)
-        : books_(books), upto_(upto), next_(books.company.books_from),
-          last_(static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"))) {}
+    MovedTotalsWalk(Books& books, int upto) : books_(books), upto_(upto) {}
 
-    // One range of months; false once every range is added.
+    // One part of the ledgers; false once every ledger is read.
     bool step() {
-        if (next_ > upto_ && !first_) return false;
+        const std::size_t n = books_.ledgers.size();
+        const std::size_t end = std::min(n, at_ + std::max<std::size_t>(party_balance_step_ledgers(), 1));
+        std::vector<std::int64_t> part;
+        part.reserve(end - at_);
+        for (; at_ < end; ++at_) part.push_back(books_.ledgers[at_].id);
         const LookingOnly looking(books_);
-        int end = month_end(next_);
-        for (std::size_t m = 1; m < std::max<std::size_t>(party_balance_step_months(), 1) && end < upto_; ++m)
-            end = month_end(add_days(end, 1));
-        // The range that reaches the last voucher takes the rest: no month
-        // after it holds anything (none at all in books without vouchers).
-        end = end >= last_ ? upto_ : std::min(end, upto_);
-        if (first_) {
-            totals_ = books_.moved_ledger_totals(next_, end);
-            first_ = false;
-        } else {
-            for (const auto& [id, x] : ledger_range_sums(books_, 0, next_, end)) {
-                auto [it, fresh] = totals_.try_emplace(id);
-                if (fresh)
-                    if (const Ledger* l = books_.ledger_by_id(id)) it->second.opening = books_.ledger_opening(*l);
-                it->second.debit += x.dr;
-                it->second.credit += x.cr;
-            }
+        const int from = books_.company.books_from;
+        const int s = fy_start(from);
+        const auto record = [&](std::int64_t id) -> LedgerTotals& {
+            auto [it, fresh] = totals_.try_emplace(id);
+            if (fresh)
+                if (const Ledger* l = books_.ledger_by_id(id); l && (!is_pl(id) || from >= s))
+                    it->second.opening = books_.ledger_opening(*l);
+            return it->second;
+        };
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, 0, add_days(s, -1))) {
+            LedgerTotals& t = record(id);
+            if (!is_pl(id)) t.opening += x.dr - x.cr;
         }
-        next_ = add_days(end, 1);
-        return next_ <= upto_;
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, s, add_days(from, -1)))
+            record(id).opening += x.dr - x.cr;
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, from, upto_)) {
+            LedgerTotals& t = record(id);
+            t.debit += x.dr;
+            t.credit += x.cr;
+        }
+        return at_ < n;
     }
 
     std::unordered_map<std::int64_t, LedgerTotals> take() { return std::move(totals_); }
 
 private:
+    bool is_pl(std::int64_t id) const {
+        const char nature = books_.ledger_nature(id);
+        return nature == 'I' || nature == 'E';
+    }
+    // The first day of the financial year holding the date.
+    int fy_start(int date) const {
+        int s = books_.company.fy_from % 10000 + date / 10000 * 10000;
+        if (date < s) s -= 10000;
+        return s;
+    }
+
     Books& books_;
     const int upto_;
-    int next_;
-    const int last_;  // the last voucher's date; 0 for none
-    bool first_ = true;
+    std::size_t at_ = 0;
     std::unordered_map<std::int64_t, LedgerTotals> totals_;
 };
 
@@ -329,7 +343,7 @@ PartyListWalk::~PartyListWalk() = default;
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        // The balances' sums a few months a step, then the rows.
+        // The balances' sums a part of the ledgers a step, then the rows.
         if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
         if (s.moved->step()) return true;
         s.bal = std::make_unique<Balances>(s.books, s.moved->take());
@@ -349,10 +363,10 @@ bool PartyListWalk::step(std::size_t limit) {
 
 std::size_t PartyListWalk::ledgers_read() const { return s_->at; }
 
-std::size_t& party_balance_step_months() {
+std::size_t& party_balance_step_ledgers() {
     // About 30 ms of the month summary on the million-voucher company.
-    static std::size_t months = 4;
-    return months;
+    static std::size_t ledgers = 2000;
+    return ledgers;
 }
 
 std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }

@@ -309,10 +309,10 @@ struct DimStockWalk::State {
     Books& books;
     const std::int64_t branch, tender;  // the working place to leave the books in
     const std::string start;            // the books as the walk began
-    // The walks to run, in order: each a group of places and the dates of
-    // the walk; a group of one place (or of places reading every godown,
-    // all valued alike) runs Books::closing_stocks' walk, a bigger one the
-    // pass over several places.
+    // The walks to run, in order: each a group of places; one place (or
+    // places reading every godown, all valued alike) runs Books::
+    // closing_stocks' walk over the dates of them all, `together` the pass
+    // over several places.
     struct Job {
         std::vector<PlaceStock> places;
         bool together = false;
@@ -393,8 +393,12 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
     if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
-    parts.together = parts.places.size() > places_walked_alone();
-    if (!parts.places.empty()) s.jobs.push_back(std::move(parts));
+    if (parts.places.size() > places_walked_alone()) {
+        parts.together = true;
+        s.jobs.push_back(std::move(parts));
+    } else {
+        for (PlaceStock& p : parts.places) s.jobs.push_back({{std::move(p)}, false});
+    }
     s.unchanged();
 }
 
