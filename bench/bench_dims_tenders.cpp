@@ -3,9 +3,12 @@
 // company of 200 tenders and 200,000 sales and purchases spread over them,
 // every tender with a security deposit and retention of its own: the register
 // should take at most 1.2 times the summary. Each run starts from cold
-// figures (the remembered period figures are forgotten first).
+// figures (the remembered period figures are forgotten first). Then the
+// summary with a godown of every tender holding its lines: the places in one
+// pass against each walked by itself.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "books/ledger_month.h"
 #include "books/sync_log.h"
 #include "dims/tender.h"
+#include "reports/dim_stock.h"
 #include "reports/report.h"
 
 namespace {
@@ -99,6 +103,48 @@ void run(benchmark::State& state, const char* key, const char* sub) {
 }
 
 void BM_TenderwiseSummary(benchmark::State& state) { run(state, "dimsum", "Tender"); }
+
+// The same company copied with a godown for every tender holding the lines of
+// its vouchers, so that every tender has stock of its own: the tenders'
+// closing stock in one pass (by default) and, for comparison, each tender
+// walked by itself (state.range(0) = 1).
+void BM_TenderwiseSummaryOwnGodowns(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "kp-bench-tender-godowns.db").string();
+        std::filesystem::copy_file(tender_company(), p, std::filesystem::copy_options::overwrite_existing);
+        Books b;
+        b.open_company(p);
+        exec_sql(b.db, "BEGIN");
+        exec_sql(b.db, "INSERT INTO godowns(name,tender) SELECT name || ' Store', id FROM dims WHERE dkind='Tender'");
+        exec_sql(b.db, "UPDATE inv SET godown=(SELECT g.id FROM godowns g JOIN vouchers v ON g.tender=v.tender "
+                       "WHERE v.id=inv.voucher) WHERE voucher IN (SELECT id FROM vouchers WHERE tender IS NOT NULL)");
+        exec_sql(b.db, "COMMIT");
+        return p;
+    }();
+    const std::size_t kept = reports::places_walked_alone();
+    if (state.range(0) == 1) reports::places_walked_alone() = 1000;
+    Books b;
+    b.open_company(path);
+    reports::RQuery q;
+    q.key = "dimsum";
+    q.sub = "Tender";
+    q.from = 20260401;
+    q.to = 20270331;
+    for (auto _ : state) {
+        reports::forget_figures();
+        const reports::RTable t = reports::run_report(b, q);
+        benchmark::DoNotOptimize(t.sections.size());
+    }
+    reports::places_walked_alone() = kept;
+    // The copy goes with the last run (each tender by itself).
+    if (state.range(0) == 1) {
+        b.db.close();
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(path + "-wal", ec);
+        std::filesystem::remove(path + "-shm", ec);
+    }
+}
 void BM_TenderRegister(benchmark::State& state) {
     dims::install_tenders();
     run(state, "tenderreg", "");
@@ -106,6 +152,7 @@ void BM_TenderRegister(benchmark::State& state) {
 
 BENCHMARK(BM_TenderwiseSummary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TenderRegister)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TenderwiseSummaryOwnGodowns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -11,7 +11,8 @@
 // worst of 100 frames with the pointer moving and the wheel turning, with the
 // statements those frames ran (sqlite3_trace_v2). Aims: opening under
 // 150 ms, no step over 100 ms, frames under 8 ms, no statement in a frame.
-// Not a timed test: run it by hand.
+// Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every step,
+// KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -70,14 +71,22 @@ struct DimsBench {
         auto made = mui::make_dim_list(app);
         list = dynamic_cast<mui::DimList*>(made.get());
         app.push(std::move(made));
+        const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
         o.largest_step_ms = paint(*list);
+        if (each) std::printf("    first paint: %.1f ms\n", o.largest_step_ms);
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto t1 = bench::Clock::now();
             ps->run_slice();
-            o.largest_step_ms = std::max(o.largest_step_ms, bench::ms_since(t1));
+            const double t = bench::ms_since(t1);
+            if (each) std::printf("    step %d: %.1f ms\n", o.steps + 1, t);
+            o.largest_step_ms = std::max(o.largest_step_ms, t);
             ++o.steps;
         }
-        if (app.top_screen() == list) o.largest_step_ms = std::max(o.largest_step_ms, paint(*list));
+        if (app.top_screen() == list) {
+            const double t = paint(*list);
+            if (each) std::printf("    paint after the steps: %.1f ms\n", t);
+            o.largest_step_ms = std::max(o.largest_step_ms, t);
+        }
         o.open_ms = bench::ms_since(t0);
         return o;
     }
@@ -148,8 +157,10 @@ int main() {
     const std::string path = (folder / "books.db").string();
     std::filesystem::copy_file(kept, path);
     measure(path, "Branches & Tenders, this financial year, every godown the head office's");
-    add_branches(path);
-    measure(path, "Branches & Tenders, this financial year, two branches with a godown each");
+    if (!std::getenv("KP_BENCH_ONLY_PLAIN")) {
+        add_branches(path);
+        measure(path, "Branches & Tenders, this financial year, two branches with a godown each");
+    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

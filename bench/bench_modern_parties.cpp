@@ -35,6 +35,7 @@
 #include "platform/keys.h"
 #include "quick/bills.h"
 #include "quick/install.h"
+#include "quick/lists.h"
 #include "quick/masters.h"
 #include "ui/modern/master.h"
 #include "ui/modern/master_data.h"
@@ -162,6 +163,22 @@ void print_frames(const char* what, const Frames& f) {
     std::printf("  %-46s %8.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.statements);
 }
 
+// The parties' walk on its own, each of its steps timed as the section runs
+// them (2,000 ledgers a step; the first steps sum the balances).
+void party_walk_steps(SectionBench& b) {
+    quick::PartyListWalk walk(b.app.books, 99991231);
+    std::vector<double> times;
+    bool more = true;
+    while (more) {
+        const auto t0 = bench::Clock::now();
+        more = walk.step(2000);
+        times.push_back(bench::ms_since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("    the parties' walk alone: %zu steps, median %.1f ms, largest %.1f ms\n", times.size(),
+                times[times.size() / 2], times.back());
+}
+
 // What choosing a party reads, part by part, over the first 100 parties of
 // the list: the median and the worst of each part.
 void party_card_parts(SectionBench& b) {
@@ -197,7 +214,10 @@ void run_section(const std::string& path, int working_date, bool items, const ch
     std::printf("%s:\n", title);
     std::printf("  load (list, first card, first frame)           %8.1f ms  (largest step %.1f ms, %d steps)\n",
                 f.load_ms, f.largest_step_ms, f.steps);
-    if (!items) party_card_parts(b);
+    if (!items) {
+        party_walk_steps(b);
+        party_card_parts(b);
+    }
     print_frames("Down through the list (chooses), worst of 100", b.frames([&](int) { b.key(plat::VK_DOWN); }));
     const std::u16string typed(search, search + std::char_traits<char>::length(search));
     print_frames("search typed and cleared, worst of 100", b.frames([&](int i) {

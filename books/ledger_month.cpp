@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "books/books.h"
 #include "books/ledger_edges.h"
@@ -118,10 +119,33 @@ bool before_first_voucher(Books& books, int hi) {
     return first == 0 || hi < first / 100;
 }
 
+// The ledgers a sum reads: one, a list of them, or every ledger.
+struct LedgerPick {
+    std::int64_t one = 0;                              // 0: see `list`
+    const std::vector<std::int64_t>* list = nullptr;   // null: every ledger
+    // A ledger id (0: every ledger) stands for its pick.
+    LedgerPick(std::int64_t ledger) : one(ledger) {}
+    explicit LedgerPick(const std::vector<std::int64_t>& ledgers) : list(&ledgers) {}
+    bool every() const { return one == 0 && !list; }
+    // " AND <column>=?" or " AND <column> IN (?,...)"; empty for every ledger.
+    std::string condition(const std::string& column) const {
+        if (one != 0) return " AND " + column + "=?";
+        if (!list) return "";
+        std::string out = " AND " + column + " IN (";
+        for (std::size_t i = 0; i < list->size(); ++i) out += i == 0 ? "?" : ",?";
+        return out + ")";
+    }
+    void bind(db::Statement& st) const {
+        if (one != 0) st.bind_int(one);
+        if (list)
+            for (std::int64_t id : *list) st.bind_int(id);
+    }
+};
+
 // Live sums of [a, b] (every posted entry; only_postdated: only post-dated
 // vouchers), by ledger or by ledger and the key.
 template <class Add>
-void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, SumKey key, Add add) {
+void live(Books& books, const LedgerPick& ledger, int a, int b, bool only_postdated, SumKey key, Add add) {
     if (a > b) return;
     // Post-dated vouchers are few: their partial index finds them, also when
     // one ledger is asked for.
@@ -131,18 +155,18 @@ void live(Books& books, std::int64_t ledger, int a, int b, bool only_postdated, 
                       "JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND ";
     if (only_postdated) sql += "v.postdated IS NOT 0 AND ";
     sql += books.posting_filter("v");
-    if (ledger != 0) sql += " AND e.ledger=?";
+    sql += ledger.condition("e.ledger");
     sql += group_by(key);
     db::Statement st(books.db, sql);
     st.bind_int(a).bind_int(b);
-    if (ledger != 0) st.bind_int(ledger);
+    ledger.bind(st);
     while (st.step())
         add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
             sqlite3_column_int64(st, 3));
 }
 
 template <class Add>
-void summed(Books& books, std::int64_t ledger, int a, int b, SumKey key, Add add) {
+void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Add add) {
     if (a > b) return;
     if ((a > 0 && !valid_date(a)) || !valid_date(b)) {
         live(books, ledger, a, b, false, key, add);
@@ -163,17 +187,20 @@ void summed(Books& books, std::int64_t ledger, int a, int b, SumKey key, Add add
     live(books, ledger, first_full, last_full, true, key, add);
     if (before_first_voucher(books, hi)) return;
     // Sums from the books' beginning read the stored edges of the year ends.
-    if (ledger == 0 && key == SumKey::kNone &&
+    if (ledger.every() && key == SumKey::kNone &&
         edge_month_sums(books, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) { add(l, 0, dr, cr); }))
         return;
     std::string sql = "SELECT ledger, " + summary_key(key) +
                       ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books);
-    if (ledger != 0) sql = "SELECT ledger, " + summary_key(key) +
-                           ", SUM(dr), SUM(cr) FROM ledger_month WHERE ledger=? AND ym BETWEEN ? AND ?" +
-                           summary_place_condition(books);
+    if (!ledger.every()) {
+        // The ledger first, as the summary's key has it.
+        std::string pick = ledger.condition("ledger");
+        sql = "SELECT ledger, " + summary_key(key) + ", SUM(dr), SUM(cr) FROM ledger_month WHERE " + pick.substr(5) +
+              " AND ym BETWEEN ? AND ?" + summary_place_condition(books);
+    }
     sql += group_by(key);
     db::Statement st(books.db, sql);
-    if (ledger != 0) st.bind_int(ledger);
+    ledger.bind(st);
     st.bind_int(lo).bind_int(hi);
     while (st.step())
         add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
@@ -217,6 +244,25 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
         x.dr += dr;
         x.cr += cr;
     });
+    return out;
+}
+
+std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
+                                                         int a, int b) {
+    std::unordered_map<std::int64_t, DrCr> out;
+    // A statement names at most this many ledgers.
+    constexpr std::size_t kPerStatement = 500;
+    for (std::size_t at = 0; at < ledgers.size(); at += kPerStatement) {
+        const std::vector<std::int64_t> part(ledgers.begin() + static_cast<std::ptrdiff_t>(at),
+                                             ledgers.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min(ledgers.size(), at + kPerStatement)));
+        summed(books, LedgerPick(part), a, b, SumKey::kNone,
+               [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+                   DrCr& x = out[l];
+                   x.dr += dr;
+                   x.cr += cr;
+               });
+    }
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class Books;
 
@@ -29,6 +30,10 @@ void ensure_ledger_month(Books& books);
 // Posted entries of one ledger (0: every ledger) dated from a to b, for the
 // working place, by ledger.
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b);
+// The same for the listed ledgers together (a few statements for them all,
+// instead of a few each); an empty list reads nothing.
+std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
+                                                         int a, int b);
 
 // ledger_range_sums of every place of one kind at once: the sums of posted
 // entries dated from a to b by the vouchers' branch (by_tender: tender; 0

@@ -506,7 +506,10 @@ struct StockLine {
 
     // Reads the current row; false when it moves no stock or its godown lies
     // outside the working place.
-    bool read(Books& books, sqlite3_stmt* st) {
+    bool read(Books& books, sqlite3_stmt* st) { return read_any(st) && books.godown_in_place(godown); }
+
+    // The same for a line of any godown.
+    bool read_any(sqlite3_stmt* st) {
         const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
         const std::string_view base =
             b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
@@ -514,7 +517,6 @@ struct StockLine {
         if (!line_quantity(base, stored, sqlite3_column_int(st, 7), sqlite3_column_bytes(st, 8) > 0, qty, physical))
             return false;
         godown = sqlite3_column_int64(st, 3);
-        if (!books.godown_in_place(godown)) return false;
         amount = sqlite3_column_int64(st, 6);
         debit_note = base == "Debit Note";
         return true;
@@ -529,6 +531,22 @@ void feed_line(Valuation& pass, int date, StockLine line, const std::string& bat
         line.amount = 0;
     }
     pass.feed(date, line.qty, line.amount, line.physical, line.debit_note, line.godown, batch);
+}
+
+// Marks the items with a physical count dated up to `last`: their godowns
+// and batches are kept, since a count replaces the balance of one of them.
+std::vector<char> counted_items(Books& books, const ItemIndex& at, int last) {
+    std::vector<char> counted(books.items.size(), 0);
+    // From the voucher types inwards: the physical counts are found by type
+    // and date instead of passing over every voucher of the period.
+    db::Statement st(books.db,
+                     "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
+                     "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
+                     "v.cancelled=0");
+    st.bind_int(last);
+    while (st.step())
+        if (const std::size_t i = at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) counted[i] = 1;
+    return counted;
 }
 
 // The batch of the current row of kWalkLinesSql, into a kept buffer.
@@ -768,18 +786,7 @@ ClosingStockWalk::ClosingStockWalk(Books& books, std::vector<int> dates)
     s.order.resize(s.dates.size());
     for (std::size_t k = 0; k < s.order.size(); ++k) s.order[k] = k;
     std::sort(s.order.begin(), s.order.end(), [&](std::size_t x, std::size_t y) { return s.dates[x] < s.dates[y]; });
-    s.counted.assign(books.items.size(), 0);
-    {
-        // From the voucher types inwards: the physical counts are found by
-        // type and date instead of passing over every voucher of the period.
-        db::Statement st(books.db,
-                         "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
-                         "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
-                         "v.cancelled=0");
-        st.bind_int(s.last_date());
-        while (st.step())
-            if (const std::size_t i = s.at.find(sqlite3_column_int64(st, 0)); i != ItemIndex::kNone) s.counted[i] = 1;
-    }
+    s.counted = counted_items(books, s.at, s.last_date());
     s.begin(s.dates[s.order.front()]);
 }
 
@@ -957,6 +964,142 @@ bool StockValuesWalk::step(std::size_t rows) {
         if (!line.read(books, st.get())) continue;
         read_batch(st.get(), s.batch);
         feed_line(s.passes[i], row_date, line, s.batch);
+    }
+    return true;
+}
+
+// ---- the closing stock of several working places in one pass --------------------
+
+struct PlacesStockWalk::State {
+    Books& books;
+    std::vector<PlaceDates> places;
+    std::vector<std::vector<std::int64_t>> result;  // by place, then by its dates
+    // Every (date, place, index of the date) to value, earliest first.
+    struct Due {
+        int date;
+        std::uint32_t place, k;
+    };
+    std::vector<Due> due;
+    std::size_t next = 0;
+    ItemIndex at;
+    std::vector<char> counted;
+    // The places whose walk reads each godown's lines, and those reading a
+    // godown the books do not know.
+    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> by_godown;
+    std::vector<std::uint32_t> unknown;
+    // Each place's pass of every item it has met (an item never met is worth 0).
+    std::vector<std::unordered_map<std::size_t, Valuation>> passes;
+    std::optional<db::Statement> lines;
+    std::int64_t rows = 0;
+    bool over = false;
+    const std::string no_batch;
+    std::string batch;
+
+    State(Books& b, std::vector<PlaceDates> p) : books(b), places(std::move(p)), at(b.items) {}
+
+    const std::vector<std::uint32_t>& places_of(std::int64_t godown) const {
+        const auto it = by_godown.find(godown);
+        return it == by_godown.end() ? unknown : it->second;
+    }
+
+    void feed(std::int64_t godown, std::size_t i, int date, const StockLine& line, const std::string& batch_of) {
+        for (std::uint32_t p : places_of(godown)) {
+            auto it = passes[p].find(i);
+            if (it == passes[p].end())
+                it = passes[p].try_emplace(i, books.company, books.company.books_from, counted[i] != 0).first;
+            feed_line(it->second, date, line, batch_of);
+        }
+    }
+
+    void value(const Due& d) {
+        std::int64_t total = 0;
+        for (const auto& [i, pass] : passes[d.place]) total += pass.closing_value(&books.items[i], d.date);
+        result[d.place][d.k] = total;
+    }
+};
+
+PlacesStockWalk::PlacesStockWalk(Books& books, std::vector<PlaceDates> places)
+    : s_(std::make_unique<State>(books, std::move(places))) {
+    State& s = *s_;
+    const std::int64_t branch = books.working_branch, tender = books.working_tender;
+    std::int64_t unknown = 1;
+    for (const Godown& g : books.godowns) unknown = std::max(unknown, g.id + 1);
+    s.passes.resize(s.places.size());
+    s.result.resize(s.places.size());
+    for (std::uint32_t p = 0; p < s.places.size(); ++p) {
+        const PlaceDates& place = s.places[p];
+        s.result[p].assign(place.dates.size(), 0);
+        for (std::uint32_t k = 0; k < place.dates.size(); ++k) s.due.push_back({place.dates[k], p, k});
+        books.working_branch = place.branch;
+        books.working_tender = place.tender;
+        for (const Godown& g : books.godowns)
+            if (books.godown_in_place(g.id)) s.by_godown[g.id].push_back(p);
+        if (books.godown_in_place(unknown)) s.unknown.push_back(p);
+    }
+    books.working_branch = branch;
+    books.working_tender = tender;
+    // A godown no place reads still needs its entry, or it would count as unknown.
+    for (const Godown& g : books.godowns) s.by_godown.try_emplace(g.id);
+    std::stable_sort(s.due.begin(), s.due.end(), [](const State::Due& x, const State::Due& y) { return x.date < y.date; });
+    if (s.due.empty()) {
+        s.over = true;
+        return;
+    }
+    const int last = s.due.back().date;
+    s.counted = counted_items(books, s.at, last);
+    db::Statement st(books.db, kWalkOpeningsSql);
+    while (st.step()) {
+        const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+        if (i == ItemIndex::kNone) continue;
+        StockLine line;
+        line.qty = sqlite3_column_double(st, 3);
+        line.amount = sqlite3_column_int64(st, 4);
+        line.godown = sqlite3_column_int64(st, 1);
+        if (s.counted[i]) {
+            const std::string b = db::column_text(st, 2);
+            s.feed(line.godown, i, 0, line, b);
+        } else {
+            s.feed(line.godown, i, 0, line, s.no_batch);
+        }
+    }
+    s.lines.emplace(books.db, kWalkLinesSql);
+    s.lines->bind_int(0).bind_int(last);
+}
+
+PlacesStockWalk::~PlacesStockWalk() = default;
+
+bool PlacesStockWalk::done() const { return s_->over; }
+
+std::int64_t PlacesStockWalk::rows_read() const { return s_->rows; }
+
+const std::vector<std::vector<std::int64_t>>& PlacesStockWalk::values() const { return s_->result; }
+
+bool PlacesStockWalk::step(std::size_t rows) {
+    State& s = *s_;
+    if (s.over) return false;
+    db::Statement& st = *s.lines;
+    for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        if (!st.step()) {
+            while (s.next < s.due.size()) s.value(s.due[s.next++]);
+            s.lines.reset();
+            s.passes.clear();
+            s.over = true;
+            return false;
+        }
+        ++s.rows;
+        const int row_date = sqlite3_column_int(st, 1);
+        while (s.next < s.due.size() && s.due[s.next].date < row_date) s.value(s.due[s.next++]);
+        const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
+        if (i == ItemIndex::kNone) continue;
+        StockLine line;
+        if (!line.read_any(st.get())) continue;
+        if (s.places_of(line.godown).empty()) continue;
+        if (!s.counted[i]) {
+            s.feed(line.godown, i, row_date, line, s.no_batch);
+            continue;
+        }
+        read_batch(st.get(), s.batch);
+        s.feed(line.godown, i, row_date, line, s.batch);
     }
     return true;
 }

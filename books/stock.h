@@ -69,6 +69,38 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// One working place (Books::working_branch, working_tender) and the dates of
+// its closing stock.
+struct PlaceDates {
+    std::int64_t branch = 0, tender = 0;
+    std::vector<int> dates;
+};
+
+// The closing stock of several working places, each equal to what
+// Books::closing_stocks gives with that place as the working place, from one
+// pass over the item lines from the books' beginning: each line counts for
+// every place whose walk reads its godown, each place keeping its own
+// valuation state of each item it meets. Read in slices; the books must stay
+// as they are until the pass ends (their working place is left as it is).
+class PlacesStockWalk {
+public:
+    PlacesStockWalk(Books& books, std::vector<PlaceDates> places);
+    ~PlacesStockWalk();
+    PlacesStockWalk(const PlacesStockWalk&) = delete;
+    PlacesStockWalk& operator=(const PlacesStockWalk&) = delete;
+    // Reads up to `rows` item lines (at least one); false once the pass is
+    // over and values() holds the figures.
+    bool step(std::size_t rows);
+    bool done() const;
+    std::int64_t rows_read() const;
+    // values()[p][k]: the closing stock of the p-th place on its k-th date.
+    const std::vector<std::vector<std::int64_t>>& values() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // The value of every item's openings in the working place's godowns (the
 // opening stock of a period that begins with the books), from one query.
 std::int64_t item_openings_value(Books& books);

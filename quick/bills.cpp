@@ -223,11 +223,12 @@ bool party_by_index(Books& b, int from, int to, std::int64_t party) {
 // few parties, else every voucher's party amounts, a part at a time.
 class PlainPending {
 public:
-    // one_by_one: read party by party however many the parties are (for a
-    // few chosen vouchers, whose parties' other vouchers are few).
+    // one_by_one: read by party however many the parties are (for a few
+    // chosen vouchers, whose parties' other vouchers are few), the parties
+    // together, a few statements for them all.
     PlainPending(Books& b, std::vector<std::int64_t> parties, int from, bool one_by_one)
         : b_(b), parties_(std::move(parties)), from_(from), few_(one_by_one || parties_.size() <= kFewParties),
-          lo_(from) {}
+          together_(one_by_one), lo_(from) {}
 
     // Reads about `limit` vouchers (or one party's); false once every open
     // amount is known.
@@ -266,7 +267,7 @@ private:
                 if (auto it = total_.find(ledger); it != total_.end()) it->second += x.dr - x.cr;
         };
         if (few_)
-            for (std::int64_t p : parties_) add(ledger_range_sums(b_, p, 0, upto));
+            add(ledgers_range_sums(b_, parties_, 0, upto));
         else
             add(ledger_range_sums(b_, 0, 0, upto));
     }
@@ -275,17 +276,24 @@ private:
         if (total_.count(ledger)) items_[ledger].emplace_back(voucher, amount);
     }
 
-    // The next party's vouchers from the period's start, oldest first; true
-    // when every party has been read.
+    // The next party's vouchers from the period's start, oldest first (the
+    // parties of chosen vouchers a few hundred to a statement); true when
+    // every party has been read.
     bool read_party() {
         if (at_ < parties_.size()) {
+            constexpr std::size_t kPartiesPerStatement = 500;
+            const std::size_t n = together_ ? std::min(kPartiesPerStatement, parties_.size() - at_) : 1;
             db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v JOIN entries e ON "
                                     "e.voucher=v.id WHERE v.date>=? AND v.date<=99999999 AND " +
-                                        b_.posting_filter("v") + " AND e.ledger=? GROUP BY v.id ORDER BY v.date, v.id");
-            st.bind_int(from_).bind_int(parties_[at_]);
+                                        b_.posting_filter("v") +
+                                        (n == 1 ? " AND e.ledger=? GROUP BY v.id"
+                                                : " AND e.ledger IN (" + marks(n) + ") GROUP BY v.id, e.ledger") +
+                                        " ORDER BY v.date, v.id");
+            st.bind_int(from_);
+            for (std::size_t i = 0; i < n; ++i) st.bind_int(parties_[at_ + i]);
             while (st.step())
                 keep(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
-            ++at_;
+            at_ += n;
         }
         return at_ >= parties_.size();
     }
@@ -332,6 +340,7 @@ private:
     std::vector<std::int64_t> parties_;
     int from_;
     bool few_;
+    bool together_;                 // the parties' vouchers are read together, not a party a step
     int stage_ = 0;                 // 0 totals, 1 reading, 2 done
     std::size_t at_ = 0;            // next party to read (few parties)
     int lo_;                        // date and id of the last voucher read (every party)

@@ -11,10 +11,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
 #include "books/books.h"
+#include "books/ledger_month.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
 
@@ -52,6 +54,79 @@ int summed_upto(Books& books, int date) {
     return last > 0 ? std::min(date, std::max(month_end(last), last)) : date;
 }
 
+// Sums from the books' beginning read the ledgers' month summary without
+// storing the year-end edges they would otherwise store in the company file
+// (the parties list only looks at the books).
+struct LookingOnly {
+    bool& on;
+    const bool kept;
+    explicit LookingOnly(Books& books) : on(books.ledger_edges), kept(books.ledger_edges) { on = false; }
+    ~LookingOnly() { on = kept; }
+    LookingOnly(const LookingOnly&) = delete;
+    LookingOnly& operator=(const LookingOnly&) = delete;
+};
+
+// Books::moved_ledger_totals(books_from, upto) of the books' ledgers, read a
+// part of the ledgers a step: the summary is kept by ledger first, so each
+// part reads its own ledgers' months only. From the books' beginning a
+// ledger's record begins with its opening, the movements before its
+// financial year (a profit and loss ledger's left out) and before the books'
+// beginning added to it, then the debits and credits up to the date.
+class MovedTotalsWalk {
+public:
+    MovedTotalsWalk(Books& books, int upto) : books_(books), upto_(upto) {}
+
+    // One part of the ledgers; false once every ledger is read.
+    bool step() {
+        const std::size_t n = books_.ledgers.size();
+        const std::size_t end = std::min(n, at_ + std::max<std::size_t>(party_balance_step_ledgers(), 1));
+        std::vector<std::int64_t> part;
+        part.reserve(end - at_);
+        for (; at_ < end; ++at_) part.push_back(books_.ledgers[at_].id);
+        const LookingOnly looking(books_);
+        const int from = books_.company.books_from;
+        const int s = fy_start(from);
+        const auto record = [&](std::int64_t id) -> LedgerTotals& {
+            auto [it, fresh] = totals_.try_emplace(id);
+            if (fresh)
+                if (const Ledger* l = books_.ledger_by_id(id); l && (!is_pl(id) || from >= s))
+                    it->second.opening = books_.ledger_opening(*l);
+            return it->second;
+        };
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, 0, add_days(s, -1))) {
+            LedgerTotals& t = record(id);
+            if (!is_pl(id)) t.opening += x.dr - x.cr;
+        }
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, s, add_days(from, -1)))
+            record(id).opening += x.dr - x.cr;
+        for (const auto& [id, x] : ledgers_range_sums(books_, part, from, upto_)) {
+            LedgerTotals& t = record(id);
+            t.debit += x.dr;
+            t.credit += x.cr;
+        }
+        return at_ < n;
+    }
+
+    std::unordered_map<std::int64_t, LedgerTotals> take() { return std::move(totals_); }
+
+private:
+    bool is_pl(std::int64_t id) const {
+        const char nature = books_.ledger_nature(id);
+        return nature == 'I' || nature == 'E';
+    }
+    // The first day of the financial year holding the date.
+    int fy_start(int date) const {
+        int s = books_.company.fy_from % 10000 + date / 10000 * 10000;
+        if (date < s) s -= 10000;
+        return s;
+    }
+
+    Books& books_;
+    const int upto_;
+    std::size_t at_ = 0;
+    std::unordered_map<std::int64_t, LedgerTotals> totals_;
+};
+
 // Balances on the date from one totals pass: opening + debits - credits.
 // Only the ledgers that moved have a record; from the books' beginning any
 // other ledger's balance is its opening.
@@ -61,6 +136,9 @@ public:
     // ledgers' month summary without storing the year-end edges a sum from
     // the books' beginning would otherwise store in the company file.
     Balances(Books& books, int date, bool looking) : books_(books), totals_(totals(books, date, looking)) {}
+    // From totals worked out by a MovedTotalsWalk.
+    Balances(Books& books, std::unordered_map<std::int64_t, LedgerTotals> totals)
+        : books_(books), totals_(std::move(totals)) {}
     std::int64_t of(const Ledger& l) const {
         const auto it = totals_.find(l.id);
         if (it == totals_.end()) return books_.ledger_opening(l);
@@ -70,12 +148,8 @@ public:
 
 private:
     static std::unordered_map<std::int64_t, LedgerTotals> totals(Books& books, int date, bool looking) {
-        struct Edges {
-            bool& on;
-            const bool kept;
-            ~Edges() { on = kept; }
-        } edges{books.ledger_edges, books.ledger_edges};
-        if (looking) edges.on = false;
+        std::optional<LookingOnly> only;
+        if (looking) only.emplace(books);
         return books.moved_ledger_totals(books.company.books_from, summed_upto(books, date));
     }
 
@@ -253,6 +327,7 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
 struct PartyListWalk::State {
     Books& books;
     int date;
+    std::unique_ptr<MovedTotalsWalk> moved;
     std::unique_ptr<Balances> bal;
     std::unique_ptr<UnderGroup> debtors, creditors;
     std::size_t at = 0;
@@ -268,7 +343,11 @@ PartyListWalk::~PartyListWalk() = default;
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        s.bal = std::make_unique<Balances>(s.books, s.date, true);
+        // The balances' sums a part of the ledgers a step, then the rows.
+        if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
+        if (s.moved->step()) return true;
+        s.bal = std::make_unique<Balances>(s.books, s.moved->take());
+        s.moved.reset();
         s.debtors = std::make_unique<UnderGroup>(s.books, "Sundry Debtors");
         s.creditors = std::make_unique<UnderGroup>(s.books, "Sundry Creditors");
         s.rows.reserve(s.books.ledgers.size());
@@ -283,6 +362,12 @@ bool PartyListWalk::step(std::size_t limit) {
 }
 
 std::size_t PartyListWalk::ledgers_read() const { return s_->at; }
+
+std::size_t& party_balance_step_ledgers() {
+    // About 30 ms of the month summary on the million-voucher company.
+    static std::size_t ledgers = 2000;
+    return ledgers;
+}
 
 std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }
 

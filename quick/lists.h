@@ -20,11 +20,14 @@ namespace quick {
 // Parties (ledgers under Sundry Debtors or Sundry Creditors, "Walk-in
 // Customer" left out) with their balance on the date, sorted by name.
 std::vector<PartyRow> party_list(Books& books, int date);
+// How many ledgers' balance sums a step of PartyListWalk reads before it
+// works out the rows (at least one).
+std::size_t& party_balance_step_ledgers();
 // party_list read a part at a time, for books too large to read within a
-// frame: each step works out about `limit` ledgers (the first step the
-// balances of every ledger) and says whether more is left; once it has said
-// no, take() gives the rows party_list gives. The books must not change
-// meanwhile.
+// frame: each step works out about `limit` ledgers (the first steps the
+// balances' sums, party_balance_step_ledgers() ledgers each) and says whether
+// more is left; once it has said no, take() gives the rows party_list gives.
+// The books must not change meanwhile.
 class PartyListWalk {
 public:
     PartyListWalk(Books& books, int date);

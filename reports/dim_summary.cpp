@@ -4,9 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "books/ledger_month.h"
+#include "books/stock.h"
+#include "books/stock_edges.h"
+#include "reports/dashboard.h"
+#include "reports/dim_stock.h"
+#include "reports/statement_steps.h"
 #include "foundation/util.h"
 #include "reports/report.h"
 
@@ -111,44 +117,87 @@ bool plain_opening_kept(const Books& books) {
 // gives them with the row's place as the working place: the openings (those
 // given to places read for each row), the movements before the period
 // added to them and the period's debits and credits, every sum read once
-// for all places by ledger_place_sums. `places` are the rows' values of the
-// kind (0: every place); the books hold the working place of the other kind.
-std::vector<SlotTotals> slot_totals(Books& books, const DimSlots& slots, bool by_tender,
-                                    const std::vector<std::int64_t>& places, int from, int to) {
-    const int s = fy_start(books, from);
-    const bool pl_opening = books.company.books_from >= s;
-    const std::size_t n = books.ledgers.size();
-    const auto width = static_cast<std::size_t>(slots.count);
-
-    // Openings of the ledgers none of whose opening is given to a place.
-    std::unordered_set<std::int64_t> given;
-    for (const auto& entry : books.dim_openings) given.insert(entry.first.first);
-    SlotTotals plain(width);
-    std::vector<std::size_t> placed;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (slots.first[i] == slots.first[i + 1] || (slots.income_expense[i] && !pl_opening)) continue;
-        if (given.count(books.ledgers[i].id)) {
-            placed.push_back(i);
-            continue;
+// for all places by ledger_place_sums, one range a step. `places` are the
+// rows' values of the kind (0: every place); the books hold the working
+// place of the other kind.
+class SlotTotalsWalk {
+public:
+    SlotTotalsWalk(Books& books, const DimSlots& slots, bool by_tender, int from, int to)
+        : books_(books), slots_(slots), by_tender_(by_tender), from_(from), to_(to), s_(fy_start(books, from)),
+          width_(static_cast<std::size_t>(slots.count)), plain_(width_), every_(width_) {
+        const bool pl_opening = books.company.books_from >= s_;
+        // Openings of the ledgers none of whose opening is given to a place.
+        std::unordered_set<std::int64_t> given;
+        for (const auto& entry : books.dim_openings) given.insert(entry.first.first);
+        for (std::size_t i = 0; i < books.ledgers.size(); ++i) {
+            if (slots.first[i] == slots.first[i + 1] || (slots.income_expense[i] && !pl_opening)) continue;
+            if (given.count(books.ledgers[i].id)) {
+                placed_.push_back(i);
+                continue;
+            }
+            const std::int64_t opening = books.ledgers[i].opening;
+            slots.each_slot(i, [&](std::uint16_t k) { plain_[k].opening += opening; });
         }
-        const std::int64_t opening = books.ledgers[i].opening;
-        slots.each_slot(i, [&](std::uint16_t k) { plain[k].opening += opening; });
     }
 
-    // Movements by place; `every` sums them over all places.
-    std::map<std::int64_t, SlotTotals> moved;
-    SlotTotals every(width);
-    auto read = [&](int a, int b, int part) {
-        ledger_place_sums(books, by_tender, a, b,
+    // Reads the movements of the next range by place: before the year, the
+    // year before the period, the period.
+    void step() {
+        switch (part_) {
+            case 0: read(0, add_days(s_, -1), 0); break;
+            case 1: read(s_, add_days(from_, -1), 1); break;
+            case 2: read(from_, to_, 2); break;
+            default: return;
+        }
+        ++part_;
+    }
+    bool done() const { return part_ >= 3; }
+
+    std::vector<SlotTotals> totals(const std::vector<std::int64_t>& places) {
+        std::int64_t& working = by_tender_ ? books_.working_tender : books_.working_branch;
+        const std::int64_t kept = working;
+        std::vector<SlotTotals> out;
+        out.reserve(places.size());
+        for (std::int64_t place : places) {
+            working = place;
+            SlotTotals t(width_);
+            if (plain_opening_kept(books_))
+                for (std::size_t k = 0; k < width_; ++k) t[k].opening = plain_[k].opening;
+            for (std::size_t i : placed_) {
+                const std::int64_t opening = books_.ledger_opening(books_.ledgers[i]);
+                slots_.each_slot(i, [&](std::uint16_t k) { t[k].opening += opening; });
+            }
+            const SlotTotals* m = nullptr;
+            if (place == 0) {
+                m = &every_;
+            } else if (auto it = moved_.find(std::max<std::int64_t>(place, 0)); it != moved_.end()) {
+                m = &it->second;
+            }
+            if (m)
+                for (std::size_t k = 0; k < width_; ++k) {
+                    t[k].opening += (*m)[k].opening;
+                    t[k].debit += (*m)[k].debit;
+                    t[k].credit += (*m)[k].credit;
+                }
+            out.push_back(std::move(t));
+        }
+        working = kept;
+        return out;
+    }
+
+private:
+    // Movements by place; `every_` sums them over all places.
+    void read(int a, int b, int part) {
+        ledger_place_sums(books_, by_tender_, a, b,
                           [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
-                              const auto it = books.ledger_ids.find(ledger);
-                              if (it == books.ledger_ids.end()) return;
+                              const auto it = books_.ledger_ids.find(ledger);
+                              if (it == books_.ledger_ids.end()) return;
                               const std::size_t i = it->second;
-                              if (part == 0 && slots.income_expense[i]) return;
-                              SlotTotals& t = moved[place];
-                              if (t.empty()) t.resize(width);
-                              slots.each_slot(i, [&](std::uint16_t k) {
-                                  for (LedgerTotals* x : {&t[k], &every[k]}) {
+                              if (part == 0 && slots_.income_expense[i]) return;
+                              SlotTotals& t = moved_[place];
+                              if (t.empty()) t.resize(width_);
+                              slots_.each_slot(i, [&](std::uint16_t k) {
+                                  for (LedgerTotals* x : {&t[k], &every_[k]}) {
                                       if (part < 2) {
                                           x->opening += dr - cr;
                                       } else {
@@ -158,41 +207,19 @@ std::vector<SlotTotals> slot_totals(Books& books, const DimSlots& slots, bool by
                                   }
                               });
                           });
-    };
-    read(0, add_days(s, -1), 0);
-    read(s, add_days(from, -1), 1);
-    read(from, to, 2);
-
-    std::int64_t& working = by_tender ? books.working_tender : books.working_branch;
-    const std::int64_t kept = working;
-    std::vector<SlotTotals> out;
-    out.reserve(places.size());
-    for (std::int64_t place : places) {
-        working = place;
-        SlotTotals t(width);
-        if (plain_opening_kept(books))
-            for (std::size_t k = 0; k < width; ++k) t[k].opening = plain[k].opening;
-        for (std::size_t i : placed) {
-            const std::int64_t opening = books.ledger_opening(books.ledgers[i]);
-            slots.each_slot(i, [&](std::uint16_t k) { t[k].opening += opening; });
-        }
-        const SlotTotals* m = nullptr;
-        if (place == 0) {
-            m = &every;
-        } else if (auto it = moved.find(std::max<std::int64_t>(place, 0)); it != moved.end()) {
-            m = &it->second;
-        }
-        if (m)
-            for (std::size_t k = 0; k < width; ++k) {
-                t[k].opening += (*m)[k].opening;
-                t[k].debit += (*m)[k].debit;
-                t[k].credit += (*m)[k].credit;
-            }
-        out.push_back(std::move(t));
     }
-    working = kept;
-    return out;
-}
+
+    Books& books_;
+    const DimSlots& slots_;
+    const bool by_tender_;
+    const int from_, to_, s_;
+    const std::size_t width_;
+    SlotTotals plain_;
+    std::vector<std::size_t> placed_;
+    std::map<std::int64_t, SlotTotals> moved_;
+    SlotTotals every_;
+    int part_ = 0;
+};
 
 std::int64_t raw_of(const LedgerTotals& t) { return t.opening + t.debit - t.credit; }
 
@@ -254,40 +281,218 @@ std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind,
     return out;
 }
 
-std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
-    // Opened again with the books as they were, the list reads nothing.
-    if (const std::vector<DimFigures>* kept = remembered_dim_rows(books, kind, from, to)) return *kept;
-    const std::vector<std::pair<std::int64_t, std::string>> rows = dim_rows_of(books, kind);
+namespace {
+
+// The place reads no godown's lines at all: neither a godown of the books
+// nor one they do not know.
+bool place_reads_no_godown(const Books& books) {
+    std::int64_t unknown = 1;
+    for (const Godown& g : books.godowns) {
+        if (books.godown_in_place(g.id)) return false;
+        unknown = std::max(unknown, g.id + 1);
+    }
+    return !books.godown_in_place(unknown);
+}
+
+// Each date once, earliest first.
+std::vector<int> joined_dates(const std::vector<PlaceStock>& places) {
+    std::vector<int> out;
+    for (const PlaceStock& p : places) out.insert(out.end(), p.dates.begin(), p.dates.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+}  // namespace
+
+struct DimStockWalk::State {
+    Books& books;
+    const std::int64_t branch, tender;  // the working place to leave the books in
+    const std::string start;            // the books as the walk began
+    // The walks to run, in order: each a group of places; one place (or
+    // places reading every godown, all valued alike) runs Books::
+    // closing_stocks' walk over the dates of them all, `together` the pass
+    // over several places.
+    struct Job {
+        std::vector<PlaceStock> places;
+        bool together = false;
+    };
+    std::vector<Job> jobs;
+    std::size_t next = 0;
+    std::optional<ClosingStockWalk> one;
+    std::optional<PlacesStockWalk> many;
+    std::vector<int> dates;  // those of the walk `one`
+    std::int64_t rows_before = 0;
+
+    State(Books& b) : books(b), branch(b.working_branch), tender(b.working_tender), start(books_state(b)) {}
+
+    void place(const PlaceStock& p) {
+        books.working_branch = p.branch;
+        books.working_tender = p.tender;
+    }
+
+    bool unchanged() {
+        books.working_branch = branch;
+        books.working_tender = tender;
+        return books_state(books) == start;
+    }
+
+    void begin(const Job& job) {
+        if (job.together) {
+            std::vector<PlaceDates> places;
+            for (const PlaceStock& p : job.places) places.push_back({p.branch, p.tender, p.dates});
+            many.emplace(books, std::move(places));
+            return;
+        }
+        dates = joined_dates(job.places);
+        place(job.places.front());
+        one.emplace(books, dates);
+    }
+
+    // Remembers what the finished walk worked out.
+    void end(const Job& job) {
+        const bool keep = unchanged();
+        if (many) {
+            rows_before += many->rows_read();
+            if (keep)
+                for (std::size_t p = 0; p < job.places.size(); ++p) {
+                    place(job.places[p]);
+                    remember_stock(books, job.places[p].dates, many->values()[p]);
+                }
+            many.reset();
+        } else {
+            rows_before += one->rows_read();
+            if (keep)
+                for (const PlaceStock& p : job.places) {
+                    place(p);
+                    remember_stock(books, dates, one->values());
+                }
+            one.reset();
+        }
+        unchanged();
+    }
+};
+
+DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(std::make_unique<State>(books)) {
+    State& s = *s_;
+    State::Job whole, parts;
+    std::vector<PlaceStock> none;
+    for (PlaceStock& p : places) {
+        s.place(p);
+        if (place_reads_no_godown(books))
+            none.push_back(std::move(p));
+        else if (place_reads_every_godown(books))
+            whole.places.push_back(std::move(p));
+        else
+            parts.places.push_back(std::move(p));
+    }
+    // A place without a godown holds no stock: no line is read for it.
+    if (s.unchanged())
+        for (const PlaceStock& p : none) {
+            s.place(p);
+            remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
+        }
+    if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
+    if (parts.places.size() > places_walked_alone()) {
+        parts.together = true;
+        s.jobs.push_back(std::move(parts));
+    } else {
+        for (PlaceStock& p : parts.places) s.jobs.push_back({{std::move(p)}, false});
+    }
+    s.unchanged();
+}
+
+DimStockWalk::~DimStockWalk() {
+    State& s = *s_;
+    s.one.reset();
+    s.many.reset();
+    s.books.working_branch = s.branch;
+    s.books.working_tender = s.tender;
+}
+
+bool DimStockWalk::step() {
+    State& s = *s_;
+    if (s.next >= s.jobs.size()) return false;
+    const State::Job& job = s.jobs[s.next];
+    if (!s.one && !s.many) s.begin(job);
+    bool more = false;
+    if (s.many) {
+        more = s.many->step(statement_slice_lines());
+    } else {
+        s.place(job.places.front());
+        more = s.one->step(statement_slice_lines());
+    }
+    if (more) {
+        s.unchanged();
+        return true;
+    }
+    s.end(job);
+    return ++s.next < s.jobs.size();
+}
+
+std::int64_t DimStockWalk::rows_read() const {
+    const State& s = *s_;
+    return s.rows_before + (s.one ? s.one->rows_read() : 0) + (s.many ? s.many->rows_read() : 0);
+}
+
+std::string DimStockWalk::what() const {
+    const State& s = *s_;
+    if (s.next >= s.jobs.size()) return "Closing stock worked out";
+    const State::Job& job = s.jobs[s.next];
+    const std::string n = std::to_string(job.places.size());
+    if (job.together) return "Closing stock of " + n + " places in one pass";
+    return job.places.size() > 1 ? "Closing stock of " + n + " places reading every godown" : "Closing stock of a place";
+}
+
+struct DimSummaryWalk::State {
+    Books& books;
+    const std::string kind;
+    const int from, to;
+    const std::int64_t branch, tender;  // the working place the rows are for
+    const std::string start;            // the books as the walk began
+    const bool by_tender;
+    std::vector<std::pair<std::int64_t, std::string>> rows;
     std::vector<std::int64_t> places;
-    for (const auto& row : rows) places.push_back(row.first);
-
-    PlaceKeeper keep(books);
-    const bool by_tender = kind != "Branch";
-    const DimSlots slots(books);
-    const int books_from = books.company.books_from;
-    const std::vector<SlotTotals> period = slot_totals(books, slots, by_tender, places, from, to);
-    // The profit brought forward: the trading figures from the books' beginning.
-    std::vector<SlotTotals> before;
-    if (from > books_from) before = slot_totals(books, slots, by_tender, places, books_from, add_days(from, -1));
-
+    std::optional<DimStockWalk> stock;
+    std::optional<DimSlots> slots;
+    std::optional<SlotTotalsWalk> period, before;  // before: from the books' beginning to the period
     std::vector<DimFigures> out;
+    std::int64_t stock_rows = 0;  // item lines the finished stock walks read
+    bool over = false;
+
+    State(Books& b, std::string k, int f, int t)
+        : books(b), kind(std::move(k)), from(f), to(t), branch(b.working_branch), tender(b.working_tender),
+          start(books_state(b)), by_tender(kind != "Branch") {}
+
+    void at_own_place() {
+        books.working_branch = branch;
+        books.working_tender = tender;
+    }
+
+    void make_rows();
+};
+
+void DimSummaryWalk::State::make_rows() {
+    const int books_from = books.company.books_from;
+    const std::vector<SlotTotals> now = period->totals(places);
+    std::vector<SlotTotals> earlier;
+    if (before) earlier = before->totals(places);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        books.working_branch = keep.branch;
-        books.working_tender = keep.tender;
+        at_own_place();
         (by_tender ? books.working_tender : books.working_branch) = rows[r].first;
-        const SlotTotals& t = period[r];
+        const SlotTotals& t = now[r];
         DimFigures f;
         f.id = rows[r].first;
         f.name = rows[r].second;
-        const TradingFigures tf = slot_trading(books, slots, t, from, to);
+        const TradingFigures tf = slot_trading(books, *slots, t, from, to);
         f.income = tf.sales + tf.direct_incomes + tf.indirect_incomes;
         f.expenses = f.income - tf.nett_profit;
         f.gross_profit = tf.gross_profit;
         f.nett_profit = tf.nett_profit;
         f.stock = tf.closing_stock;
         std::int64_t assets = 0, liab = 0;
-        for (std::size_t k = 0; k < slots.primary.size(); ++k) {
-            const char nature = slots.primary[k]->nature;
+        for (std::size_t k = 0; k < slots->primary.size(); ++k) {
+            const char nature = slots->primary[k]->nature;
             if (nature == 'E' || nature == 'I') continue;
             const std::int64_t raw = raw_of(t[k]);
             if (nature == 'L')
@@ -296,25 +501,103 @@ std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int f
                 assets += raw;
         }
         std::int64_t profit = tf.nett_profit;
-        if (slots.pl >= 0) {
-            const std::int64_t b = raw_of(t[static_cast<std::size_t>(slots.pl)]);
+        if (slots->pl >= 0) {
+            const std::int64_t b = raw_of(t[static_cast<std::size_t>(slots->pl)]);
             profit -= b;
             liab += b;
         }
-        if (from > books_from)
-            profit += slot_trading(books, slots, before[r], books_from, add_days(from, -1)).nett_profit;
+        if (before) profit += slot_trading(books, *slots, earlier[r], books_from, add_days(from, -1)).nett_profit;
         f.liabilities = liab;
         f.assets = assets + tf.closing_stock;
         f.difference = f.assets - f.liabilities - profit;
-        f.cash_bank = raw_of(t[static_cast<std::size_t>(slots.cash_bank)]);
-        f.receivable = raw_of(t[static_cast<std::size_t>(slots.receivable)]);
-        f.payable = -raw_of(t[static_cast<std::size_t>(slots.payable)]);
+        f.cash_bank = raw_of(t[static_cast<std::size_t>(slots->cash_bank)]);
+        f.receivable = raw_of(t[static_cast<std::size_t>(slots->receivable)]);
+        f.payable = -raw_of(t[static_cast<std::size_t>(slots->payable)]);
         out.push_back(std::move(f));
     }
-    books.working_branch = keep.branch;
-    books.working_tender = keep.tender;
-    remember_dim_rows(books, kind, from, to, out);
-    return out;
+    at_own_place();
+}
+
+DimSummaryWalk::DimSummaryWalk(Books& books, std::string kind, int from, int to)
+    : s_(std::make_unique<State>(books, std::move(kind), from, to)) {
+    State& s = *s_;
+    // Opened again with the books as they were, the list reads nothing.
+    if (const std::vector<DimFigures>* kept = remembered_dim_rows(books, s.kind, from, to)) {
+        s.out = *kept;
+        s.over = true;
+        return;
+    }
+    s.rows = dim_rows_of(books, s.kind);
+    for (const auto& row : s.rows) s.places.push_back(row.first);
+    // Every row's closing stock first, in as few walks as the places allow.
+    s.stock.emplace(books, dim_summary_stock(books, s.kind, from, to));
+}
+
+DimSummaryWalk::~DimSummaryWalk() {
+    State& s = *s_;
+    s.stock.reset();
+    s.at_own_place();
+}
+
+bool DimSummaryWalk::step() {
+    State& s = *s_;
+    if (s.over) return false;
+    s.at_own_place();
+    if (s.stock) {
+        if (!s.stock->step()) {
+            s.stock_rows = s.stock->rows_read();
+            s.stock.reset();
+        }
+        return true;
+    }
+    if (!s.slots) {
+        s.slots.emplace(s.books);
+        s.period.emplace(s.books, *s.slots, s.by_tender, s.from, s.to);
+        // The profit brought forward: the trading figures from the books' beginning.
+        if (s.from > s.books.company.books_from)
+            s.before.emplace(s.books, *s.slots, s.by_tender, s.books.company.books_from, add_days(s.from, -1));
+        return true;
+    }
+    for (std::optional<SlotTotalsWalk>* sums : {&s.period, &s.before})
+        if (*sums && !(*sums)->done()) {
+            (*sums)->step();
+            return true;
+        }
+    s.make_rows();
+    s.over = true;
+    if (books_state(s.books) == s.start) remember_dim_rows(s.books, s.kind, s.from, s.to, s.out);
+    return false;
+}
+
+std::int64_t DimSummaryWalk::rows_read() const { return s_->stock ? s_->stock->rows_read() : s_->stock_rows; }
+
+std::string DimSummaryWalk::what() const {
+    const State& s = *s_;
+    if (s.stock) return s.stock->what();
+    return "Branch and tender figures";
+}
+
+std::vector<DimFigures> DimSummaryWalk::take() { return std::move(s_->out); }
+
+std::size_t& places_walked_alone() {
+    // A place walked by itself starts from its stored edges and stores them
+    // as it goes; the one pass reads every line from the books' beginning.
+    // A few places walk faster alone once their edges are stored; many (a
+    // tender a godown) in one pass.
+    static std::size_t places = 8;
+    return places;
+}
+
+bool dim_summary_in_steps(Books& books) {
+    return item_line_count(books) >= statement_step_lines() ||
+           db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM entries") >= statement_step_lines();
+}
+
+std::vector<DimFigures> dim_summary(Books& books, const std::string& kind, int from, int to) {
+    DimSummaryWalk walk(books, kind, from, to);
+    while (walk.step()) {
+    }
+    return walk.take();
 }
 
 }  // namespace reports

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,51 @@ struct PlaceStock {
     std::vector<int> dates;
 };
 std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind, int from, int to);
+// Works out the closing stock of such places a slice at a time and remembers
+// it (when the books are as they were at its start), without a walk for a
+// place whose godowns are none of the books' (worth 0) and with one walk for
+// every place that reads every godown's lines (the whole company's figure).
+// The others are walked together in one pass, or each by itself (from its
+// stored edges) when they are few (dim_stock.h). The books' working place is
+// left as it is.
+class DimStockWalk {
+public:
+    DimStockWalk(Books& books, std::vector<PlaceStock> places);
+    ~DimStockWalk();
+    DimStockWalk(const DimStockWalk&) = delete;
+    DimStockWalk& operator=(const DimStockWalk&) = delete;
+    // One slice; false once every place is worked out.
+    bool step();
+    std::int64_t rows_read() const;  // item lines read so far, every walk
+    std::string what() const;        // the walk under way, for the progress screen
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+// dim_summary worked out a step at a time, for the progress screen: each
+// row's closing stock through DimStockWalk, then the ledgers' sums of all
+// places one range a step, then the rows, remembered (when the books are as
+// they were at its start) so that dim_summary then reads nothing. The books'
+// working place must stay as it was; each step leaves it so.
+class DimSummaryWalk {
+public:
+    DimSummaryWalk(Books& books, std::string kind, int from, int to);
+    ~DimSummaryWalk();
+    DimSummaryWalk(const DimSummaryWalk&) = delete;
+    DimSummaryWalk& operator=(const DimSummaryWalk&) = delete;
+    // One step; false once the rows are made.
+    bool step();
+    std::int64_t rows_read() const;  // item lines read by the stock walks so far
+    std::string what() const;        // the work under way, for the progress screen
+    std::vector<DimFigures> take();  // the rows, once the walk is over
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+// Whether the books hold enough item lines or entries (statement_step_lines)
+// for DimSummaryWalk to run behind the progress screen.
+bool dim_summary_in_steps(Books& books);
 // The rows of dim_summary remembered for the books as they are now (as the
 // period totals are), in the working place; null when there are none.
 const std::vector<DimFigures>* remembered_dim_rows(Books& books, const std::string& kind, int from, int to);

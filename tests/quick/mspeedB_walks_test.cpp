@@ -321,6 +321,38 @@ TEST_F(MspeedBWalks, PartyListReadInPartsEqualsTheWholeList) {
     }
 }
 
+TEST_F(MspeedBWalks, PartyBalancesSummedAPartOfTheLedgersAStepEqualTheWholeSum) {
+    // Vouchers in several months and years, on a month's first and last day,
+    // cancelled and post-dated ones among them, and a ledger with an opening.
+    voucher("Sales", 20260401, kiran, 50000);
+    voucher("Receipt", 20260430, ravi, -20000);
+    voucher("Sales", 20260701, delhi, 7000, 0, true);
+    voucher("Purchase", 20261231, mohan, -9000);
+    voucher("Sales", 20270101, kiran, 1234);
+    voucher("Purchase", 20270331, mohan, -4321);
+    voucher("Sales", 20270420, kiran, 3000, 0, false, true);
+    exec_sql(b.db, "UPDATE ledgers SET opening=-77700 WHERE id=" + std::to_string(mohan));
+    b.load_masters();
+    const std::string whole = walk_party_text(quick::party_list(b, 99991231));
+    const std::size_t kept = quick::party_balance_step_ledgers();
+    const std::size_t ledgers = b.ledgers.size();
+    const struct {
+        const char* name;
+        std::size_t part;
+    } sizes[] = {{"none asked: one", 0}, {"one", 1}, {"two", 2}, {"one short of all", ledgers - 1}, {"all", ledgers}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        quick::party_balance_step_ledgers() = size.part;
+        quick::PartyListWalk walk(b, 99991231);
+        std::size_t steps = 0;
+        while (walk.step(1000)) ++steps;
+        EXPECT_EQ(walk_party_text(walk.take()), whole);
+        const std::size_t part = std::max<std::size_t>(size.part, 1);
+        EXPECT_GE(steps, (ledgers + part - 1) / part);
+    }
+    quick::party_balance_step_ledgers() = kept;
+}
+
 TEST_F(MspeedBWalks, EmptyPartyListWalk) {
     // A company without party ledgers: the walk still ends, with no row.
     exec_sql(b.db, "DELETE FROM ledgers WHERE id IN (" + std::to_string(ravi) + "," + std::to_string(delhi) + "," +

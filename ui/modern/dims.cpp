@@ -12,7 +12,6 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
-#include "books/stock_edges.h"
 #include "platform/keys.h"
 #include "reports/screen.h"
 #include "reports/statement_steps.h"
@@ -98,57 +97,22 @@ void dim_period(App& app, const std::string& period, int& from, int& to) {
 
 namespace {
 
-// The closing stock of every row's place, worked out behind the progress
-// screen one place after another, each walk a slice at a time and
-// remembered when it ends, so that the rows are then made at once.
+// The rows' figures worked out behind the progress screen a step at a time
+// (reports::DimSummaryWalk: every place's closing stock, the places that
+// read every godown sharing one walk and the others one pass, then the
+// ledgers' sums) and remembered when it ends, so that the rows are then
+// made at once.
 struct DimStockWork {
-    Books& books;
-    std::vector<reports::PlaceStock> places;
     std::int64_t lines = 0;  // item lines, for the progress figures
-    std::size_t next = 0;
-    std::unique_ptr<reports::StockSteps> walk;
+    std::unique_ptr<reports::DimSummaryWalk> walk;
 
     bool step(StepState& st) {
-        if (next >= places.size()) return false;
-        const reports::PlaceStock& place = places[next];
-        reports::PlaceKeeper keep(books);
-        books.working_branch = place.branch;
-        books.working_tender = place.tender;
-        if (!walk) {
-            walk = std::make_unique<reports::StockSteps>();
-            walk->dates = place.dates;
-            walk->lines = lines;
-        }
-        const bool more = walk->step(books, st);
-        st.text = "Place " + std::to_string(next + 1) + " of " + std::to_string(places.size()) + ": " + st.text;
-        if (more) return true;
-        walk.reset();
-        if (place_reads_every_godown(books)) share_whole_company_stock();
-        return ++next < places.size();
-    }
-
-    // The place just walked reads every godown's lines, as the whole
-    // company does: every later place that does so too (the total, and the
-    // head office of a company whose godowns are all its own) has the same
-    // stock, remembered for it from the values just worked out.
-    void share_whole_company_stock() {
-        const reports::PlaceStock& done = places[next];
-        // Only values the walk remembered (the books unchanged while it ran).
-        if (!reports::stock_not_remembered(books, done.dates).empty()) return;
-        std::vector<std::int64_t> values;
-        for (int d : done.dates) values.push_back(reports::closing_stock_value(books, d));
-        for (std::size_t k = next + 1; k < places.size();) {
-            books.working_branch = places[k].branch;
-            books.working_tender = places[k].tender;
-            if (places[k].dates == done.dates && place_reads_every_godown(books)) {
-                reports::remember_stock(books, done.dates, values);
-                places.erase(places.begin() + static_cast<std::ptrdiff_t>(k));
-            } else {
-                ++k;
-            }
-        }
-        books.working_branch = done.branch;
-        books.working_tender = done.tender;
+        const bool more = walk->step();
+        const std::int64_t read = walk->rows_read();
+        st.total = static_cast<int>(std::max(lines, read) / 1000);
+        st.done = static_cast<int>(std::min(lines, read) / 1000);
+        st.text = walk->what() + ": item lines read: " + std::to_string(read);
+        return more;
     }
 };
 
@@ -157,11 +121,13 @@ struct DimStockWork {
 bool DimList::work_out_stock_in_steps(int from, int to) {
     App& a = *app;
     if (a.top_screen() != this) return false;
+    if (reports::remembered_dim_rows(a.books, kind(), from, to)) return false;
+    // On a small company the rows are made at once.
+    if (!reports::dim_summary_in_steps(a.books)) return false;
     const std::int64_t lines = reports::item_line_count(a.books);
-    if (lines < reports::statement_step_lines()) return false;
-    auto work = std::make_shared<DimStockWork>(DimStockWork{a.books, {}, lines, 0, nullptr});
-    work->places = reports::dim_summary_stock(a.books, kind(), from, to);
-    if (work->places.empty()) return false;
+    auto work = std::make_shared<DimStockWork>();
+    work->lines = lines;
+    work->walk = std::make_unique<reports::DimSummaryWalk>(a.books, kind(), from, to);
     working_out_ = true;
     std::weak_ptr<bool> alive = alive_;
     a.run_steps(

@@ -107,7 +107,16 @@ std::int64_t Master::row_id(int position) const {
 void Master::select_matching(int position) {
     const std::vector<int>& m = matches_;
     if (m.empty()) return;
-    selected = row_id(m[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(m.size()) - 1))]);
+    choose(row_id(m[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(m.size()) - 1))]));
+}
+
+void Master::choose(std::int64_t id) {
+    selected = id;
+    if (id == 0 || txns_for == id) return;
+    if (items)
+        load_item_txns(id);
+    else
+        load_party_txns(id);
 }
 
 void Master::refresh() {
@@ -280,7 +289,7 @@ void Master::draw_list_row(Painter& p, int x0, int y, int position) {
         const std::uint32_t ink = r.balance > 0 ? good_colour() : r.balance < 0 ? bad_colour() : theme::muted;
         p.text(x0 + 220, y, 142, 48, money_text(r.balance), ink, kFontBold, 'r');
     }
-    kit.add_target(x0 + 26, y, 348, 48, [this, id] { selected = id; });
+    kit.add_target(x0 + 26, y, 348, 48, [this, id] { choose(id); });
 }
 
 // ---- list actions -------------------------------------------------------------

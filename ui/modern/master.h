@@ -68,6 +68,9 @@ private:
     std::int64_t row_id(int position) const;
     int row_count() const;
     void select_matching(int position);
+    // Chooses the record (0: none) and reads its card's rows once, as it is
+    // chosen rather than in the paint that shows them.
+    void choose(std::int64_t id);
     void add_new();
     void open_selected();
     void import_excel();

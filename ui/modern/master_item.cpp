@@ -1,6 +1,6 @@
 // The item card of the items section: the item's name, Edit and Stock report,
-// six figures, and the newest transactions that carry the item (read once per
-// chosen item), drawn with the parties' transactions table.
+// six figures, and the newest transactions that carry the item (read once as
+// the item is chosen), drawn with the parties' transactions table.
 #include <string>
 
 #include "app/app.h"
@@ -62,6 +62,8 @@ void Master::draw_item(Painter& p, int x, int y, int w, int h) {
         p.text(fx, y + 88, cw - 10, 30, figures[j][1], theme::text, kFontHeading, 'l');
     }
 
+    // Chosen by a key, the wheel or a click, the rows are read already; the
+    // first record the list shows (or a search leaves) is read here.
     if (txns_for != selected) load_item_txns(selected);
     // The table ends level with the list card.
     draw_txns(p, x, y + 166, w, h - 210, txns, false);

@@ -1,12 +1,15 @@
 // The ledger_month summary against the plain queries over the entries: the
-// period totals, one ledger's totals and its monthly sums must be identical
+// period totals, one ledger's totals, several ledgers' sums read together
+// and one ledger's monthly sums must be identical
 // for random periods and places, before and after random edits (alter,
 // cancel, delete, move across months, optional, post-dated), and the table
 // must always equal a fresh build from the entries.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "books/ledger_month.h"
 #include "books/schema.h"
@@ -116,6 +119,22 @@ public:
             EXPECT_EQ(got.debit, want.debit) << l;
             EXPECT_EQ(got.credit, want.credit) << l;
             EXPECT_EQ(month_text(ledger_month_sums(b, l, from, to)), month_text(ledger_month_sums_live(b, l, from, to)));
+            // Several ledgers read together: each as the entries alone give it.
+            std::vector<std::int64_t> some;
+            for (const Ledger& x : b.ledgers)
+                if (rnd(0, 2) == 0) some.push_back(x.id);
+            const auto together = ledgers_range_sums(b, some, from, to);
+            const auto live_sums = ledger_range_sums_live(b, 0, from, to);
+            for (std::int64_t x : some) {
+                const auto got_it = together.find(x);
+                const auto want_it = live_sums.find(x);
+                const DrCr got_sum = got_it == together.end() ? DrCr{} : got_it->second;
+                const DrCr want_sum = want_it == live_sums.end() ? DrCr{} : want_it->second;
+                EXPECT_EQ(got_sum.dr, want_sum.dr) << x;
+                EXPECT_EQ(got_sum.cr, want_sum.cr) << x;
+            }
+            for (const auto& entry : together)
+                EXPECT_NE(std::find(some.begin(), some.end(), entry.first), some.end()) << entry.first;
         }
         b.working_branch = 0;
         b.working_date = 20280331;

@@ -4,15 +4,18 @@
 // before a year end, an altered and a deleted line, a cancelled voucher, a
 // godown moved to another branch, a new godown, an altered opening), every
 // place's closing stock, stock figures and branch and tender rows read
-// through the edges equal the walk that reads every line; a place whose
-// godowns are all the company's reads the company's edges; and a company
-// file of the previous data version gets the places' table when opened.
+// through the edges equal the walk that reads every line; the one pass over
+// every place of the branch and tender rows equals each place walked by
+// itself; a place whose godowns are all the company's reads the company's
+// edges; and a company file of the previous data version gets the places'
+// table when opened.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/books.h"
@@ -20,7 +23,9 @@
 #include "books/stock.h"
 #include "books/stock_edges.h"
 #include "foundation/util.h"
+#include "reports/dim_stock.h"
 #include "reports/report.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "tests/books/books_test_util.h"
 #include "tests/reports/valuation/varied_company.h"
@@ -199,6 +204,77 @@ TEST_F(PlaceEdgeBooks, EveryPlaceThroughItsEdgesEqualsItsFullWalkAfterEveryChang
         ch.change(*this);
         expect_place_identity();
     }
+}
+
+// Every row of the branch and tender lists with its stock worked out the
+// old way, each row's place walked by itself, as text.
+std::string place_pass_rows_text(const std::vector<reports::DimFigures>& rows) {
+    std::string out;
+    for (const reports::DimFigures& f : rows)
+        out += f.name + " " + std::to_string(f.income) + " " + std::to_string(f.expenses) + " " +
+               std::to_string(f.gross_profit) + " " + std::to_string(f.nett_profit) + " " + std::to_string(f.assets) +
+               " " + std::to_string(f.liabilities) + " " + std::to_string(f.stock) + " " +
+               std::to_string(f.difference) + "\n";
+    return out;
+}
+
+TEST_F(PlaceEdgeBooks, OnePassOverEveryPlaceEqualsEachPlaceWalkedByItself) {
+    // A tender without a godown of its own, and a step of three lines, so
+    // that dates fall between the steps of the pass.
+    exec_sql(b.db, "INSERT INTO dims(id,dkind,name) VALUES(4,'Tender','Canal')");
+    b.load_masters();
+    const std::size_t old_slice = std::exchange(reports::statement_slice_lines(), 3);
+    // Every place that is not the whole company's goes in the one pass.
+    const std::size_t old_alone = std::exchange(reports::places_walked_alone(), 1);
+    const auto by_itself = [&](const char* kind, int from, int to) {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        for (const reports::PlaceStock& p : reports::dim_summary_stock(b, kind, from, to)) {
+            b.working_branch = p.branch;
+            b.working_tender = p.tender;
+            reports::prefetch_stock(b, p.dates);
+        }
+        b.working_branch = 0;
+        b.working_tender = 0;
+        return place_pass_rows_text(reports::dim_summary(b, kind, from, to));
+    };
+    const auto one_pass = [&](const char* kind, int from, int to) {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        return place_pass_rows_text(reports::dim_summary(b, kind, from, to));
+    };
+    const auto expect_same = [&] {
+        for (const char* kind : {"Branch", "Tender"})
+            for (const auto& [from, to] : kPlacePeriods) {
+                SCOPED_TRACE(std::string(kind) + " " + std::to_string(from));
+                const std::string want = by_itself(kind, from, to);
+                EXPECT_EQ(one_pass(kind, from, to), want);
+            }
+        // The pass itself, place by place and date by date.
+        std::vector<PlaceDates> places;
+        for (const WorkingPlace& p : kWorkingPlaces)
+            places.push_back({p.branch, p.tender, std::vector<int>(std::begin(kPlaceDates), std::end(kPlaceDates))});
+        places.push_back({0, 4, {20270331, 20280930}});
+        PlacesStockWalk pass(b, places);
+        while (pass.step(3)) {
+        }
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            SCOPED_TRACE("place " + std::to_string(k));
+            b.working_branch = places[k].branch;
+            b.working_tender = places[k].tender;
+            EXPECT_EQ(pass.values()[k], b.closing_stocks(places[k].dates));
+        }
+        b.working_branch = 0;
+        b.working_tender = 0;
+    };
+    expect_same();
+    for (const PlaceChange& ch : kPlaceChanges) {
+        SCOPED_TRACE(ch.name);
+        ch.change(*this);
+        expect_same();
+    }
+    reports::statement_slice_lines() = old_slice;
+    reports::places_walked_alone() = old_alone;
 }
 
 TEST_F(PlaceEdgeBooks, APlaceWalkFromItsEdgeReadsOnlyTheLinesAfterIt) {
