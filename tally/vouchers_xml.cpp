@@ -19,27 +19,8 @@ namespace {
 
 // Appends without temporaries: the vouchers file of a big company is hundreds
 // of megabytes, built element by element.
-// "<tag>" + value + "</tag>", the value as it stands.
-void put(std::string& out, std::string_view tag, std::string_view value) {
-    out += '<';
-    out += tag;
-    out += '>';
-    out += value;
-    out += "</";
-    out += tag;
-    out += '>';
-}
-
-// "<tag>" + the value escaped + "</tag>".
-void put_esc(std::string& out, std::string_view tag, std::string_view value) {
-    out += '<';
-    out += tag;
-    out += '>';
-    append_escaped(out, value);
-    out += "</";
-    out += tag;
-    out += '>';
-}
+void put(std::string& out, std::string_view tag, std::string_view value) { append_element(out, tag, value, false); }
+void put_esc(std::string& out, std::string_view tag, std::string_view value) { append_element(out, tag, value, true); }
 
 class VoucherWriter {
 public:

@@ -33,14 +33,21 @@ void append_escaped(std::string& out, std::string_view text) {
 std::string xml_element(std::string_view tag, std::string_view value) {
     std::string out;
     out.reserve(tag.size() * 2 + value.size() + 5);
+    append_element(out, tag, value, false);
+    return out;
+}
+
+void append_element(std::string& out, std::string_view tag, std::string_view value, bool escape) {
     out += '<';
     out += tag;
     out += '>';
-    out += value;
+    if (escape)
+        append_escaped(out, value);
+    else
+        out += value;
     out += "</";
     out += tag;
     out += '>';
-    return out;
 }
 
 std::string tally_amount(std::int64_t paise) {

@@ -19,6 +19,8 @@ std::string xml_escape(std::string_view text);
 void append_escaped(std::string& out, std::string_view text);
 // "<tag>" + value + "</tag>"; the value goes in unchanged (escape data first).
 std::string xml_element(std::string_view tag, std::string_view value);
+// The same element appended to `out`, its value escaped when `escape` is set.
+void append_element(std::string& out, std::string_view tag, std::string_view value, bool escape);
 // Tally's sign is the reverse of ours: a debit is written with a leading "-",
 // a credit and zero without sign; always two decimals, no grouping.
 std::string tally_amount(std::int64_t paise);
