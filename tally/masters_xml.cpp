@@ -207,14 +207,13 @@ private:
             v += r.amount;
         }
         if (!rows.empty() && q != 0) {
-            const auto qty_text = [&](double x) { return " " + tally_number(x) + " " + symbol; };
-            e << xml_element("OPENINGBALANCE", qty_text(q)) << xml_element("OPENINGVALUE", tally_amount(v))
+            e << xml_element("OPENINGBALANCE", tally_quantity_text(q, symbol)) << xml_element("OPENINGVALUE", tally_amount(v))
               << xml_element("OPENINGRATE", tally_number(static_cast<double>(v) / 100.0 / q) + "/" + symbol);
             for (const ItemOpening& r : rows) {
                 const Godown* g = books_.godown_by_id(r.godown);
                 e << "<BATCHALLOCATIONS.LIST>" << xml_element("GODOWNNAME", g ? xml_escape(g->name) : std::string())
                   << xml_element("BATCHNAME", r.batch.empty() ? std::string("Primary Batch") : xml_escape(r.batch))
-                  << xml_element("OPENINGBALANCE", qty_text(r.qty)) << xml_element("OPENINGVALUE", tally_amount(r.amount))
+                  << xml_element("OPENINGBALANCE", tally_quantity_text(r.qty, symbol)) << xml_element("OPENINGVALUE", tally_amount(r.amount))
                   << xml_element("OPENINGRATE", tally_number(r.rate) + "/" + symbol) << "</BATCHALLOCATIONS.LIST>";
             }
         }

@@ -155,7 +155,7 @@ private:
         const Unit* unit = item ? books_.unit_by_id(item->unit) : nullptr;
         std::string symbol;
         if (unit) append_escaped(symbol, unit->symbol);
-        const std::string qty = " " + tally_number(line.qty) + " " + symbol;
+        const std::string qty = tally_quantity_text(line.qty, symbol);
         const std::string amount = tally_amount(c);
         open_tag(o, tag);
         put_esc(o, "STOCKITEMNAME", item ? std::string_view(item->name) : std::string_view());

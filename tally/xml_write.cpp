@@ -89,7 +89,13 @@ std::string unit_symbol_of(const Books& books, std::int64_t item_id) {
 }  // namespace
 
 std::string tally_quantity(const Books& books, std::int64_t item_id, double qty) {
-    return " " + tally_number(qty) + " " + xml_escape(unit_symbol_of(books, item_id));
+    return tally_quantity_text(qty, xml_escape(unit_symbol_of(books, item_id)));
+}
+
+std::string tally_quantity_text(double qty, std::string_view escaped_symbol) {
+    std::string out = " " + tally_number(qty) + " ";
+    out += escaped_symbol;
+    return out;
 }
 
 std::string tally_import_envelope(std::string_view report_name, std::string_view company_name, std::string_view body) {

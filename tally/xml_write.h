@@ -28,6 +28,9 @@ std::string tally_amount(std::int64_t paise);
 std::string tally_number(double value);
 // " " + quantity + " " + the item's unit symbol (escaped; empty without unit).
 std::string tally_quantity(const Books& books, std::int64_t item_id, double qty);
+// The same text for a unit symbol already escaped (the writers look the unit
+// up once per item or line).
+std::string tally_quantity_text(double qty, std::string_view escaped_symbol);
 // The whole Import Data document around a body of TALLYMESSAGE wrappers.
 std::string tally_import_envelope(std::string_view report_name, std::string_view company_name, std::string_view body);
 // The GSTDETAILS.LIST block of one rate (percent) applicable from a date.
