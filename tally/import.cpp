@@ -23,6 +23,13 @@ namespace {
 using Nodes = std::vector<const XNode*>;
 
 std::string text_of(const XNode& n, const char* tag) { return n.child_text(tag); }
+// The first child's text as written, untrimmed (Tally's duty head texts are
+// matched so); empty when there is no such child.
+std::string raw_text_of(const XNode& n, const char* tag) {
+    for (const auto& c : n.nodes)
+        if (c->tag == tag) return c->text;
+    return {};
+}
 bool has_child(const XNode& n, const char* tag) {
     for (const auto& c : n.nodes)
         if (c->tag == tag) return true;
@@ -258,14 +265,7 @@ public:
             if (l.phone.empty()) l.phone = text_of(*e, "LEDGERMOBILE");
             l.email = text_of(*e, "EMAIL");
             l.tax_type = text_of(*e, "TAXTYPE");
-            // The duty head is read from the element's own text, untrimmed.
-            std::string head_text;
-            for (const auto& c : e->nodes)
-                if (c->tag == "GSTDUTYHEAD") {
-                    head_text = c->text;
-                    break;
-                }
-            l.duty_head = tally_duty_head(head_text);
+            l.duty_head = tally_duty_head(raw_text_of(*e, "GSTDUTYHEAD"));
             l.duty_rate = read_tally_number(text_of(*e, "RATEOFTAXCALCULATION"));
             const std::string applicable = lower(text_of(*e, "GSTAPPLICABLE"));
             l.gst_applicable = applicable.find("applicable") != std::string::npos && applicable.find("not") == std::string::npos;
@@ -354,13 +354,7 @@ public:
                 if (const std::string hsn = text_of(*g, "HSNCODE"); !hsn.empty()) it.hsn = hsn;
                 for (const XNode* s : g->children("STATEWISEDETAILS.LIST"))
                     for (const XNode* rd : s->children("RATEDETAILS.LIST")) {
-                        std::string head;
-                        for (const auto& c : rd->nodes)
-                            if (c->tag == "GSTRATEDUTYHEAD") {
-                                head = c->text;
-                                break;
-                            }
-                        if (tally_duty_head(head) == "IGST") it.gst_rate = read_tally_number(text_of(*rd, "GSTRATE"));
+                        if (tally_duty_head(raw_text_of(*rd, "GSTRATEDUTYHEAD")) == "IGST") it.gst_rate = read_tally_number(text_of(*rd, "GSTRATE"));
                     }
             }
             for (const XNode* h : e->children("HSNDETAILS.LIST"))
