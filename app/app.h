@@ -257,6 +257,12 @@ public:
     void toggle_mode();
     void pick_view();
     void sync_now();
+    // Work that keeps a savepoint open across timer ticks (a stepped save)
+    // holds the sync while it lives: no sync pass and no apply of pulled
+    // documents starts while any hold is in force, so nothing uncommitted is
+    // ever pushed. A pass that was due runs on the next tick after the hold.
+    int sync_holds = 0;
+    bool sync_held() const { return sync_holds > 0; }
 
     // ---- calculator (calculator.cpp) ------------------------------------------------------
     void calc_key(const Key& k);
@@ -339,3 +345,16 @@ public:
     // while everything a job may touch still exists.
     JobRunner jobs;
 };
+
+// Holds the online sync for the life of the object (see App::sync_held).
+class SyncHold {
+public:
+    explicit SyncHold(App& app) : app_(app) { ++app_.sync_holds; }
+    ~SyncHold() { --app_.sync_holds; }
+    SyncHold(const SyncHold&) = delete;
+    SyncHold& operator=(const SyncHold&) = delete;
+
+private:
+    App& app_;
+};
+

@@ -14,6 +14,7 @@
 #include "payroll/install.h"
 #include "bank/install.h"
 #include "tally/install.h"
+#include "online/install.h"
 #include "autoentry/install.h"
 #include "import_xl/install.h"
 
@@ -29,6 +30,7 @@ void install_modules() {
     payroll::install();
     bank::install();
     tally::install();
+    online::install();
     autoentry::install();
     import_xl::install();
 }
