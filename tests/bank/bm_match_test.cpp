@@ -3,18 +3,22 @@
 // UPI modes, voucher types and the opening balances of a matching.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bank/match.h"
 #include "foundation/db.h"
+#include "foundation/text.h"
 #include "tests/bank/bm_fixture.h"
 
 namespace {
 
 class BmMatch : public bm::BmCompany {
 public:
-    std::int64_t shree = 0, kaveri = 0, kaveri_short = 0, ravi = 0, power = 0, petrol = 0, rent = 0, interest = 0;
+    std::int64_t shree = 0, kaveri = 0, kaveri_short = 0, ganesh = 0, ravi = 0, power = 0, petrol = 0, rent = 0, interest = 0;
 
     void SetUp() override {
         BmCompany::SetUp();
@@ -28,6 +32,7 @@ public:
             l.bank_acno = "1234-5678-9012";
         });
         kaveri_short = ledger("Kaveri", "Sundry Debtors");
+        ganesh = ledger("Ganesh", "Sundry Creditors", [](Ledger& l) { l.alias = "Vinayak Stores"; });
         ravi = ledger("Ravi Kumar", "Sundry Creditors", [](Ledger& l) { l.upi = "ravi.k@ybl"; });
         power = ledger("Power Bill", "Indirect Expenses");
         petrol = ledger("Petrol", "Indirect Expenses");
@@ -59,6 +64,8 @@ TEST_F(BmMatch, ChainOfTestsInOrder) {
         {"mobile number", "IMPS 9876543210 PAYMENT", -60000, "Shree Traders", "phone 9876543210"},
         {"longest name key wins", "NEFT FROM KAVERI FOODS PVT", 70000, "Kaveri Foods", "name"},
         {"a party of six letters", "BY CLG KAVERI", 80000, "Kaveri", "name"},
+        {"equal lengths: the first in the list", "BY CLG KAVERI GANESH", 80100, "Ganesh", "name"},
+        {"an alias counts", "VINAYAK STORES BILL 12", -80200, "Ganesh", "name"},
         {"a non-party needs seven", "POWER BILL APRIL", -90000, "Power Bill", "name"},
         {"a non-party of six never", "PETROL PUMP HP", -10100, "Suspense Out", ""},
         {"a ledger of four letters never", "RENT FOR APRIL", -10200, "Suspense Out", ""},
@@ -317,6 +324,139 @@ TEST_F(BmMatch, OpeningBalances) {
     EXPECT_EQ(r.bank_ledger, bank);
     ASSERT_EQ(r.matches.size(), 1u);
     EXPECT_FALSE(r.matches[0].include);
+}
+
+}  // namespace
+
+namespace {
+
+// The matching works the ledgers' keys out once and looks rows up in them; a
+// plain walk over the ledger list for every row, as the tests read, must give
+// the same ledger and basis for every row. Names overlap on purpose (keys
+// inside keys, equal lengths, aliases, parties and others, a reserved ledger).
+class BmMatchWalk : public bm::BmCompany {
+public:
+    // The account, masked account, mobile and name tests as a plain walk.
+    std::pair<std::int64_t, std::string> walk(const std::string& n) {
+        const auto party = [&](const Ledger& l) { return b.is_party(l.id); };
+        for (std::size_t i = 0; i < n.size();) {
+            if (n[i] < '0' || n[i] > '9') {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < n.size() && n[j] >= '0' && n[j] <= '9') ++j;
+            const std::string run = n.substr(i, j - i);
+            i = j;
+            if (run.size() <= 8) continue;
+            for (const Ledger& l : b.ledgers) {
+                if (l.id == bank || l.bank_acno.size() <= 8 || !party(l)) continue;
+                std::string d;
+                for (char c : l.bank_acno)
+                    if (c >= '0' && c <= '9') d += c;
+                if (d == run) return {l.id, "A/c " + run};
+            }
+        }
+        for (std::size_t at = 0; (at = n.find("XX", at)) != std::string::npos;) {
+            std::size_t k = at;
+            while (k < n.size() && (n[k] == 'X' || n[k] == 'x')) ++k;
+            std::size_t e = k;
+            while (e < n.size() && e - k < 6 && n[e] >= '0' && n[e] <= '9') ++e;
+            at = e > k ? e : k;
+            if (e - k < 3) continue;
+            const std::string t = n.substr(k, e - k);
+            std::int64_t found = 0;
+            int count = 0;
+            for (const Ledger& l : b.ledgers) {
+                std::string d;
+                for (char c : l.bank_acno)
+                    if (c >= '0' && c <= '9') d += c;
+                if (l.id == bank || d.size() <= 8 || !party(l) || !d.ends_with(t)) continue;
+                if (count++ == 0) found = l.id;
+            }
+            if (count == 1) return {found, "A/c ..." + t};
+        }
+        for (const std::string& m : bank::mobile_numbers(n))
+            for (const Ledger& l : b.ledgers)
+                if (l.id != bank && !l.phone.empty() && l.phone.find(m) != std::string::npos)
+                    return {l.id, "phone " + m};
+        const std::string nk = name_key(n);
+        std::size_t longest = 0;
+        std::int64_t best = 0;
+        for (const Ledger& l : b.ledgers) {
+            if (l.id == bank || l.reserved) continue;
+            const std::size_t least = party(l) ? 5 : 7;
+            for (const std::string& text : {l.name, l.alias}) {
+                const std::string kk = name_key(text);
+                if (kk.size() >= least && kk.size() > longest && nk.find(kk) != std::string::npos) {
+                    best = l.id;
+                    longest = kk.size();
+                }
+            }
+        }
+        if (best) return {best, "name"};
+        return {0, ""};
+    }
+};
+
+TEST_F(BmMatchWalk, IndexedTestsAgreeWithAPlainWalk) {
+    const std::vector<std::string> words{"om", "sai", "shree", "traders", "sai traders", "om sai", "ganga",
+                                         "ganga stores", "stores", "kaveri", "foods", "kaveri foods", "nadi"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::string> made;
+    for (int i = 0; i < 160; ++i) {
+        std::string name = words[next(words.size())];
+        if (next(2)) name += " " + words[next(words.size())];
+        if (next(3) == 0) name += " " + std::to_string(next(40));
+        bool taken = false;
+        for (const std::string& m : made) taken = taken || name_key(m) == name_key(name);
+        if (taken || b.ledger_by_name(name)) continue;
+        const int kind = static_cast<int>(next(4));
+        const std::string group = kind == 0 ? "Indirect Expenses" : kind == 1 ? "Sundry Debtors" : "Sundry Creditors";
+        std::int64_t id = 0;
+        try {
+            id = ledger(name, group, [&](Ledger& l) {
+                if (next(4) == 0) l.alias = words[next(words.size())] + " " + std::to_string(i);
+                if (next(3) == 0) l.bank_acno = "50-1000-" + std::to_string(1000000 + next(9) * 1111);
+                if (next(5) == 0) l.phone = "9876" + std::to_string(100000 + next(7));
+            });
+        } catch (const std::runtime_error&) {
+            continue;  // an alias that another ledger's name already has
+        }
+        made.push_back(name);
+        if (next(15) == 0) db::exec_sql(b.db, "UPDATE ledgers SET reserved=1 WHERE id=" + std::to_string(id));
+    }
+    b.load_masters();
+    int differing = 0;
+    std::map<std::string, int> seen;  // rows by the test that explained them
+    for (int i = 0; i < 400; ++i) {
+        std::string n = "BY CLG";
+        const int parts = 1 + static_cast<int>(next(4));
+        for (int p = 0; p < parts; ++p) {
+            switch (next(5)) {
+            case 0: n += " 501000" + std::to_string(1000000 + next(9) * 1111); break;
+            case 1: n += " XX" + std::to_string(1000000 + next(9) * 1111).substr(3 + next(2)); break;
+            case 2: n += " 9876" + std::to_string(100000 + next(7)); break;
+            default: n += " " + words[next(words.size())]; break;
+            }
+        }
+        const auto want = walk(n);
+        const auto r = match({bm::txn(20260410, n, -100)});
+        const std::int64_t got = r.matches[0].basis.empty() ? 0 : r.matches[0].ledger;
+        ++seen[want.second.substr(0, want.second.find_first_of("0123456789"))];
+        if (got != want.first || r.matches[0].basis != want.second) {
+            ++differing;
+            ADD_FAILURE() << n << ": " << b.ledger_name(got) << " (" << r.matches[0].basis << ") against "
+                          << b.ledger_name(want.first) << " (" << want.second << ")";
+        }
+        if (differing > 5) break;
+    }
+    // Every indexed test decided some rows, and some rows had none.
+    for (const char* basis : {"A/c ", "A/c ...", "phone ", "name", ""}) EXPECT_GE(seen[basis], 10) << basis;
 }
 
 }  // namespace
