@@ -336,6 +336,8 @@ BankMatchResult match_bank_rows(Books& books, const BankStatement& statement, st
             if (narration_upi_id(m.row.narration).empty() && narration_party_name(m.row.narration).empty()) continue;
             try {
                 party_from_upi(books, result, i, {});
+            } catch (const db::Stopped&) {
+                throw;  // the user stopped the work: no reason of this row
             } catch (const std::exception& e) {
                 result.matches[i].reason = e.what();
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/match.h"
+#include "foundation/db.h"
 #include "tests/bank/bm_fixture.h"
 
 namespace {
@@ -104,6 +105,17 @@ TEST_F(BmRules, PartyThatCannotBeSavedStillLeavesTheRule) {
     b.rights_check = nullptr;
     EXPECT_EQ(led(shree).upi, "");
     EXPECT_EQ(b.get_meta("bank_rules"), "shree@ybl\tShree Traders\n");
+}
+
+// When the rules cannot be written, the UPI ids learned on the way go back
+// too, in the file and in the masters held in memory.
+TEST_F(BmRules, RulesThatCannotBeWrittenTakeTheUpiIdsBack) {
+    db::exec_sql(b.db,
+                 "CREATE TEMP TRIGGER bm_refuse_rules BEFORE INSERT ON meta WHEN NEW.k='bank_rules' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_NE(bt::error_of([&] { learn({row("paid shree@ybl", shree, "chosen")}); }), "");
+    EXPECT_EQ(led(shree).upi, "");
+    EXPECT_EQ(bt::rows(b.db, "SELECT upi FROM ledgers WHERE id=" + std::to_string(shree)), "\n");
 }
 
 // Past the cap whole lines go, from the smallest keys: a text one character
