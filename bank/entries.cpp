@@ -66,6 +66,7 @@ void assign_ledger(Books& books, BankMatchResult& result, std::size_t index, std
         }
         m.ledger = ledger;
         m.vtype = bank_voucher_type(books, ledger, m.row.amount);
+        m.reason.clear();  // the row has its ledger now
     }
 }
 

@@ -281,6 +281,8 @@ TEST_F(BmPlain, EachUpiPartyThatCannotBeMade) {
     EXPECT_EQ(r.matches[1].basis, "");
     EXPECT_EQ(r.matches[1].reason, "Group Sundry Debtors / Creditors is missing");
     EXPECT_EQ(b.ledger_name(r.matches[2].ledger), "Bob");
+    bank::assign_ledger(b, r, 1, cash, false);  // the user's choice settles the row
+    EXPECT_EQ(r.matches[1].reason, "");
 }
 
 TEST_F(BmMatch, VoucherTypes) {
