@@ -80,6 +80,11 @@ TEST(BmNarration, PartyNameForNewLedger) {
         {"two short words of four letters", "AB CD", "Ab Cd"},
         {"too few letters", "AB C", ""},
         {"pieces split at * : ; @ |", "BY*MOB:123;X|SHREE@OKSBI", "Shree"},
+        {"hyphenated upi", "UPI-SHREE TRADERS-shree.t@okhdfcbank-HDFC0001234-412345678901-Payment", "Shree Traders"},
+        {"upi to a merchant", "UPI/P2M/412345678901/SHREE TRADERS/UPI/AXIS BANK", "Shree Traders"},
+        {"upi without direction", "UPI/SHREE TRADERS/412345678901/Payment", "Shree Traders"},
+        {"mobile money transfer", "MMT/IMPS/412345678901/Payment/RAVI KUMAR/SBIN0001234", "Ravi Kumar"},
+        {"transfer with a utr", "TO TRANSFER-NEFT UTR NO: SBIN123456789012-RAVI KUMAR", "Ravi Kumar"},
         {"empty", "", ""},
     };
     for (const BmTextCase& c : cases) {
@@ -100,6 +105,11 @@ TEST(BmNarration, PartyKeyAndUpiId) {
         {"@ search: domain too short", "mail ab12@x", "mail"},
         {"mobile from 91 and ten digits", "IMPS 919876543210 RAVI", "9876543210"},
         {"91 and a number starting 5 is no mobile", "CALL 915876543210", "call"},
+        {"hyphenated upi: the id after the name", "UPI-SHREE TRADERS-shree.t@okhdfcbank-HDFC0001234-412345678901-Pay",
+         "shree.t@okhdfcbank"},
+        {"upi to a merchant: words", "UPI/P2M/412345678901/SHREE TRADERS/UPI/AXIS BANK", "shree traders axis"},
+        {"mobile money transfer: words", "MMT/IMPS/412345678901/Payment/RAVI KUMAR/SBIN0001234", "mmt ravi kumar"},
+        {"transfer with a utr: words", "TO TRANSFER-NEFT UTR NO: SBIN123456789012-RAVI KUMAR", "sbin ravi kumar"},
         {"word key stops at three words", "NEFT CR FROM SHREE TRADERS PVT LTD MUMBAI OFFICE", "shree traders mumbai"},
         {"empty", "", ""},
     };
