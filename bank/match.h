@@ -11,6 +11,7 @@
 //   match.cpp      the ledger look-ups and match_bank_rows
 //   entries.cpp    assigning ledgers, party ledgers from rows, bank_vouchers
 //   summary.cpp    bank_ledger_for, BankStatement::balance_before, summarise_statement
+//   match_text.h   small text and money helpers these files share
 // UI thread only; nothing here starts a thread or keeps state between calls
 // apart from compiled patterns and word sets built once.
 #include <cstddef>
