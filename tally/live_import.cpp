@@ -54,15 +54,18 @@ struct LiveJob {
     // refuses changes while a business group's combined data is open).
     std::function<void(const std::string&)> saved_check;
     bool started = false;   // the rights check was taken out
-    bool finished = false;  // live_finish ran
+    bool finished = false;  // the books were put back (live_finish or restore)
 
     LiveJob() = default;
     LiveJob(const LiveJob&) = delete;
     LiveJob& operator=(const LiveJob&) = delete;
-    // A chain that ended without live_finish (a job that could not start,
-    // the program closing mid-request) still leaves the books in order.
-    ~LiveJob() {
+    ~LiveJob() { restore(); }
+
+    // The books back in order without a report: import mode off, the rights
+    // check back, the masters reloaded. Once only.
+    void restore() noexcept {
         if (!started || finished) return;
+        finished = true;
         app->books.importing = false;
         app->books.rights_check = saved_check;
         try {
@@ -73,6 +76,20 @@ struct LiveJob {
 };
 
 using JobPtr = std::shared_ptr<LiveJob>;
+
+// Held by the completion and the failure of one request: when both are let go
+// without either having run (the job could not start, or the program closed
+// during the request), the books are put back in order at once.
+struct StepGuard {
+    JobPtr job;
+    bool ran = false;
+    explicit StepGuard(JobPtr j) : job(std::move(j)) {}
+    StepGuard(const StepGuard&) = delete;
+    StepGuard& operator=(const StepGuard&) = delete;
+    ~StepGuard() {
+        if (!ran) job->restore();
+    }
+};
 
 void live_step(const JobPtr& job);
 
@@ -128,15 +145,20 @@ bool live_guarded(const JobPtr& job, Step&& step) {
 void live_request(const JobPtr& job, const std::string& title, std::u16string request,
                   std::function<void(std::string)> use) {
     auto answer = std::make_shared<std::string>();
+    auto guard = std::make_shared<StepGuard>(job);
     job->app->busy(
         title,
         [url = job->url, request = std::move(request), answer] { *answer = tally_request(url, request); },
-        [job, answer, use = std::move(use)] {
+        [guard, answer, use = std::move(use)] {
+            guard->ran = true;
             std::string bytes;
             bytes.swap(*answer);
             use(std::move(bytes));
         },
-        [job](const std::string& message) { live_stop(job, message); });
+        [guard](const std::string& message) {
+            guard->ran = true;
+            live_stop(guard->job, message);
+        });
 }
 
 // The decoded answer imported into the open company and added to the totals;
