@@ -66,12 +66,7 @@ std::string company_name_text(std::string_view raw) {
             out += raw[i];
             continue;
         }
-        const std::string_view name = raw.substr(i + 1, semi - i - 1);
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (const char named = named_entity(raw.substr(i + 1, semi - i - 1))) out += named;
         else out += raw.substr(i, semi - i + 1);
         i = semi;
     }
