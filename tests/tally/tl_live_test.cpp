@@ -405,4 +405,42 @@ TEST_F(TlLiveOutside, RefusedWithoutTheRightOrInAGroupView) {
     h.app().group_name.clear();
 }
 
+TEST_F(TlLiveOutside, DataMenuRowsReachTheForm) {
+    struct Case {
+        const char* name;
+        bool company_open;
+        std::vector<std::string> rows;  // chosen in turn, from the Data menu (Alt+Y)
+        std::string title;
+    };
+    const Case cases[] = {
+        {"new company, none open", false, {"Import from Tally - new company (running Tally, live)"},
+         "New company from running Tally"},
+        {"new company, one open", true, {"Import from Tally - new company (running Tally, live)"},
+         "New company from running Tally"},
+        {"into the open company", true, {"Import into this company", "From running Tally (live)"},
+         "Import from running Tally into Open Traders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.company_open && !h.app().company_open) open_company("Open Traders");
+        h.app().pop_to_home();
+        h.alt('Y');
+        for (const auto& row : c.rows) {
+            auto* menu = h.top<MenuScreen>();
+            ASSERT_NE(menu, nullptr);
+            const MenuItem* item = nullptr;
+            for (const auto& it : menu->items)
+                if (it.label == row) item = &it;
+            ASSERT_NE(item, nullptr) << row;
+            auto action = item->action;
+            action();
+        }
+        auto* form = h.top<FormEditor>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->title_text, c.title);
+        EXPECT_EQ(form->values["url"], "http://localhost:9000");
+        h.press(plat::VK_ESCAPE);
+    }
+}
+
 }  // namespace
