@@ -171,16 +171,13 @@ void live_import_answer(const JobPtr& job, std::string bytes, bool vouchers_only
 }
 
 // The refusals before the books are touched: the user's right to import, and
-// for the open company the combined view of a business group (the App's own
-// check refuses any change of masters there).
+// for the open company the combined view of a business group, refused with
+// the App's own words (its check refuses any change of masters there).
 void live_refusals(App& app, bool new_company) {
     if (!app.company_open) return;
-    if (app.books.rights_check) {
-        app.books.rights_check("import_data");
-        if (!new_company) app.books.rights_check("manage_masters");
-    } else {
-        app.require_right("import_data");
-    }
+    if (!app.books.rights_check) return app.require_right("import_data");
+    app.books.rights_check("import_data");
+    if (!new_company && !app.group_name.empty()) app.books.rights_check("manage_masters");
 }
 
 // The masters step: the rights check taken out, a new company's year set to

@@ -383,11 +383,18 @@ TEST_F(TlLiveOutside, RefusedWithoutTheRightOrInAGroupView) {
         {"a group's combined view", [](App& a) { a.group_name = "Shah Group"; }, false, "Group data is for viewing"},
         {"a group's view, new company", [](App& a) { a.group_name = "Shah Group"; }, true, ""},
         {"an ordinary user", [](App&) {}, false, ""},
+        {"a role that may import but not make masters",
+         [](App& a) {
+             a.role = "clerk";
+             a.rights = {"import_data"};
+         },
+         false, ""},
     };
     open_company("Open Traders");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         h.app().role.clear();
+        h.app().rights.clear();
         h.app().group_name.clear();
         h.app().pop_to_home();
         h.app().status_text.clear();
