@@ -104,12 +104,15 @@ protected:
         EXPECT_FALSE(h.app().books.importing);
     }
 
+    // Notes the waiting box on top, when it is a new one.
+    void note_wait() {
+        if (auto* w = h.top<WaitScreen>(); w && (waits.empty() || waits.back() != w->text)) waits.push_back(w->text);
+    }
     // Pumps the window until done() holds (at most 20 s), noting every waiting box.
     bool pump_until(const std::function<bool()>& done) {
         for (int i = 0; i < 4000; ++i) {
             h.pump();
-            if (auto* w = h.top<WaitScreen>(); w && (waits.empty() || waits.back() != w->text))
-                waits.push_back(w->text);
+            note_wait();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -129,7 +132,11 @@ protected:
         if (!f) return nullptr;
         f->values["url"] = address;
         f->values["to"] = upto;
-        h.ctrl('A');
+        // Accepted as Ctrl+A does, without pumping, so the first waiting box is seen.
+        f->ctrl_accept = true;
+        f->accept();
+        f->ctrl_accept = false;
+        note_wait();
         return f;
     }
 
@@ -144,7 +151,7 @@ TEST_F(TlLiveOutside, NewCompanyMonthByMonthInEveryEncoding) {
         if (h.app().company_open) h.app().close_company();
         seen();
         // Each answer waits a little, so every waiting box is seen.
-        FormEditor* form = accept_form(true, url(std::string(query) + "&delay=0.1"));
+        FormEditor* form = accept_form(true, url(std::string(query) + "&delay=0.25"));
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->title_text, "New company from running Tally");
         ASSERT_TRUE(to_chooser());
