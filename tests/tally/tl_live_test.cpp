@@ -457,4 +457,43 @@ TEST_F(TlLiveOutside, DataMenuRowsReachTheForm) {
     }
 }
 
+TEST_F(TlLiveOutside, OneRequestPerCalendarMonth) {
+    struct Case {
+        const char* name;
+        const char* upto;
+        int row;                          // the chooser's row: 0 "Live & Co", 1 "Old Books" (no dates)
+        std::vector<std::string> ranges;  // SVFROMDATE-SVTODATE of each day-book request
+    };
+    const Case cases[] = {
+        {"up to the books' first day: that day alone", "15-Apr-26", 0, {"20260415-20260415"}},
+        {"up to the last day of a month", "31-May-26", 0, {"20260415-20260430", "20260501-20260531"}},
+        {"across the year end", "5-Jan-27", 0,
+         {"20260415-20260430", "20260501-20260531", "20260601-20260630", "20260701-20260731", "20260801-20260831",
+          "20260901-20260930", "20261001-20261031", "20261101-20261130", "20261201-20261231", "20270101-20270105"}},
+        {"no dates in Tally: the new company's own books beginning", "31-May-26", 1,
+         {"20260401-20260430", "20260501-20260531"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (h.app().company_open) h.app().close_company();
+        seen();
+        ASSERT_NE(accept_form(true, url(""), c.upto), nullptr);
+        ASSERT_TRUE(to_chooser());
+        if (c.row == 1) h.press(plat::VK_DOWN);
+        h.press(plat::VK_RETURN);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(h.app().books.company.books_from, c.row == 1 ? CompanyInfo{}.books_from : 20260415);
+        std::vector<std::string> ranges;
+        for (const auto& s : seen()) {
+            std::string text;
+            for (std::size_t i = 0; i < s.bytes.size(); i += 2) text += s.bytes[i];  // the envelopes are ASCII
+            const auto from = text.find("<SVFROMDATE>");
+            const auto to = text.find("<SVTODATE>");
+            if (from == std::string::npos || to == std::string::npos) continue;
+            ranges.push_back(text.substr(from + 12, 8) + "-" + text.substr(to + 10, 8));
+        }
+        EXPECT_EQ(ranges, c.ranges);
+    }
+}
+
 }  // namespace
