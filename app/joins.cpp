@@ -149,7 +149,7 @@ void export_tally_files(App& app) {
     missing(app, "The Tally files export");
 }
 void tally_live_import(App& app, bool new_company) {
-    (void)new_company;
+    if (joins().tally_live_import) return joins().tally_live_import(app, new_company);
     missing(app, "The import from running Tally");
 }
 void tally_xml_import(App& app) { missing(app, "The Tally XML import"); }

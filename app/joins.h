@@ -104,6 +104,7 @@ struct Joins {
     std::function<void(App&)> bank_import;                        // bank_import_start
     // Tally exchange.
     std::function<void(App&)> export_tally_files;                 // export_tally_files
+    std::function<void(App&, bool)> tally_live_import;            // tally_live_import
 };
 Joins& joins();
 

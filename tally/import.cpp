@@ -661,7 +661,7 @@ std::string tally_base_type(const std::string& name, const std::map<std::string,
     return {};
 }
 
-TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress) {
+TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress, bool summary_row) {
     TallyImport r;
     Importer im(books, r, progress);
     im.report("Parsing XML...");
@@ -724,7 +724,7 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         throw;
     }
     books.importing = false;
-    books.log_history("Import", "Tally XML", "", tally_import_summary(r));
+    if (summary_row) books.log_history("Import", "Tally XML", "", tally_import_summary(r));
     const std::int64_t latest = db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers");
     if (latest != 0) {
         books.working_date = static_cast<int>(latest);
@@ -738,6 +738,21 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
 TallyImport import_tally_file(Books& books, const std::string& path, const ImportProgress& progress) {
     if (progress) progress("Reading " + path);
     return import_tally_text(books, read_tally_file(path), progress);
+}
+
+void TallyImport::add(const TallyImport& other) {
+    groups += other.groups;
+    ledgers += other.ledgers;
+    units += other.units;
+    stock_groups += other.stock_groups;
+    godowns += other.godowns;
+    items += other.items;
+    voucher_types += other.voucher_types;
+    cost_centres += other.cost_centres;
+    vouchers += other.vouchers;
+    skipped += other.skipped;
+    failed += other.failed;
+    issues.insert(issues.end(), other.issues.begin(), other.issues.end());
 }
 
 std::string tally_import_summary(const TallyImport& r) {

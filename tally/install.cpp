@@ -3,9 +3,13 @@
 
 #include "app/joins.h"
 #include "tally/export.h"
+#include "tally/live_import.h"
 
 namespace tally {
 
-void install() { joins().export_tally_files = [](App& app) { tally::export_tally_files(app); }; }
+void install() {
+    joins().export_tally_files = [](App& app) { tally::export_tally_files(app); };
+    joins().tally_live_import = [](App& app, bool new_company) { tally::tally_live_import(app, new_company); };
+}
 
 }  // namespace tally
