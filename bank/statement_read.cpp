@@ -889,6 +889,22 @@ std::string head_text(const PageLines& first_page, std::int64_t end_line) {
     return head;
 }
 
+// A statement printed newest first: its last row is dated before its first. A date without a year
+// holds the year 2000 here, so where only one of the two shows a year the rows that show one are
+// compared instead, and with fewer than two of them the printed order stands.
+bool printed_newest_first(const std::vector<StmtRow>& rows) {
+    if (rows.size() < 2) return false;
+    if (rows.front().no_year == rows.back().no_year) return rows.back().date < rows.front().date;
+    const StmtRow* first = nullptr;
+    const StmtRow* last = nullptr;
+    for (const StmtRow& r : rows)
+        if (!r.no_year) {
+            if (!first) first = &r;
+            last = &r;
+        }
+    return first != last && last->date < first->date;
+}
+
 int current_year_of_clock() {
     const time_t now = time(nullptr);
     struct tm tm {};
@@ -1021,7 +1037,7 @@ BankStatement read_bank_pdf(const std::vector<pdf::PageText>& pages) {
         }
     }
 
-    if (rows.size() >= 2 && rows.back().date < rows.front().date) {
+    if (printed_newest_first(rows)) {
         std::reverse(rows.begin(), rows.end());
         std::reverse(st.txns.begin(), st.txns.end());
     }
