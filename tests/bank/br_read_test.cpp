@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -384,7 +385,6 @@ TEST(BrRead, MegabyteLinesFinishFast) {
     std::string words;
     for (int i = 0; i < 100000; ++i) words += "AB@ CD ";
     const std::string digits(1 << 20, '7');
-    const auto start = std::chrono::steady_clock::now();
     BrSheet s;
     // Glyph texts holding a megabyte of blanks, as a font's own text may.
     s.p.page.items.push_back({36, 60, 30, 8, "A/C No" + std::string(1 << 20, ' ') + ": 123456789"});
@@ -398,14 +398,17 @@ TEST(BrRead, MegabyteLinesFinishFast) {
     s.y += 8;
     s.row("03-04-2025", "CARD", "1.00", "", "1.00");
     s.p.line(s.y - 4, {at(100, "POS " + digits + " AT 123456 MUMBAI")});
-    const bank::BankStatement st = s.read();
+    const std::vector<pdf::PageText> pages = {s.p.page};
+    const auto start = std::chrono::steady_clock::now();
+    const bank::BankStatement st = bank::read_bank_pdf(pages);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(st.txns.size(), 3u);
     EXPECT_EQ(st.txns[0].narration.size(), std::string("ONE WORD ").size() + word.size());
     EXPECT_EQ(st.txns[1].narration.substr(0, 24), "MANY WORDS AB@CD AB@CD A");
     EXPECT_EQ(st.txns[2].narration, "CARD POS");
     EXPECT_EQ(st.account, "123456789");
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 2.0);
+    std::printf("[ measure  ] %.3f s\n", seconds);
 }
 
 }  // namespace
