@@ -7,9 +7,9 @@ reader's outside checks and the import's key scripts.
 
 LAYOUT is one of the names --list prints. With a password the file is encrypted by
 qpdf with AES-256 (user and owner password alike). --expect writes the rows the reader
-must give as JSON: bank, account, ifsc, opening (paise or null), closing, rows (oldest
+must give as JSON: bank, account, ifsc, opening (paise), closing, rows (oldest
 first: date yyyymmdd, date_text and amount_text as printed, narration, reference,
-amount in signed paise, balance in paise or null).
+amount in signed paise, balance in paise, page from 1).
 Needs python3-reportlab and, for a password, qpdf.
 """
 import json
@@ -149,6 +149,7 @@ class Drawing:
                 footer(self, self.pages)
                 self.new_page()
                 top = self.heading(self.page_top)
+            r['page'] = self.pages
             top = draw_row(i, r, top)
         footer(self, self.pages)
         self.save()
@@ -419,6 +420,7 @@ def expect(bank, account, ifsc, rows, opening, pages, date_text):
             'reference': r['reference'],
             'amount': r['amount'],
             'balance': r['balance'],
+            'page': r['page'],
         })
     return {'bank': bank, 'account': account, 'ifsc': ifsc, 'opening': opening,
             'closing': rows[-1]['balance'], 'pages': pages, 'rows': out}
