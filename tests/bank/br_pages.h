@@ -58,7 +58,7 @@ struct Page {
     }
 };
 
-inline Cell at(double x, std::string text) { return {x, std::move(text), false}; }
-inline Cell right(double x, std::string text) { return {x, std::move(text), true}; }
+inline Cell br_at(double x, std::string text) { return {x, std::move(text), false}; }
+inline Cell br_right(double x, std::string text) { return {x, std::move(text), true}; }
 
 }  // namespace brtest

@@ -14,8 +14,8 @@
 
 namespace {
 
-using brtest::at;
-using brtest::right;
+using brtest::br_at;
+using brtest::br_right;
 
 // A page of a two-column statement: date at 36, narration at 100, withdrawal ending at 420,
 // deposit ending at 480, balance ending at 560.
@@ -23,15 +23,15 @@ struct BrSheet {
     brtest::Page p;
     double y = 120;
 
-    BrSheet() { p.line(60, {at(36, "Date"), at(100, "Narration"), right(420, "Withdrawal"), right(480, "Deposit"), right(560, "Balance")}); }
+    BrSheet() { p.line(60, {br_at(36, "Date"), br_at(100, "Narration"), br_right(420, "Withdrawal"), br_right(480, "Deposit"), br_right(560, "Balance")}); }
 
     BrSheet& row(const std::string& date, const std::string& narration, const std::string& out, const std::string& in,
                  const std::string& balance) {
-        p.add(y, at(36, date));
-        if (!narration.empty()) p.add(y, at(100, narration));
-        if (!out.empty()) p.add(y, right(420, out));
-        if (!in.empty()) p.add(y, right(480, in));
-        if (!balance.empty()) p.add(y, right(560, balance));
+        p.add(y, br_at(36, date));
+        if (!narration.empty()) p.add(y, br_at(100, narration));
+        if (!out.empty()) p.add(y, br_right(420, out));
+        if (!in.empty()) p.add(y, br_right(480, in));
+        if (!balance.empty()) p.add(y, br_right(560, balance));
         y += 14;
         return *this;
     }
@@ -57,8 +57,8 @@ std::string br_balance_note(const std::string& change) {
 
 TEST(BrRead, NothingDatedGivesOnlyTheProblem) {
     brtest::Page p;
-    p.line(50, {at(36, "Statement of account")}).line(70, {at(36, "Balance 1,000.00")});
-    p.line(90, {at(36, "05-04-2025 NEFT without any amount")});
+    p.line(50, {br_at(36, "Statement of account")}).line(70, {br_at(36, "Balance 1,000.00")});
+    p.line(90, {br_at(36, "05-04-2025 NEFT without any amount")});
     const bank::BankStatement st = bank::read_bank_pdf({p.page});
     EXPECT_EQ(st.problems, std::vector<std::string>{bank::kNoTransactions});
     EXPECT_TRUE(st.txns.empty());
@@ -81,19 +81,19 @@ struct BrLineCase {
 TEST(BrRead, WhichLinesAreRows) {
     const BrLineCase cases[] = {
         {"serial, date, value date, narration, amount, balance",
-         {at(20, "1"), at(36, "05/04/2025"), at(80, "05/04/2025"), at(130, "NEFT TO RAMESH"), right(420, "5,000.00"),
-          right(560, "12,000.00")},
+         {br_at(20, "1"), br_at(36, "05/04/2025"), br_at(80, "05/04/2025"), br_at(130, "NEFT TO RAMESH"), br_right(420, "5,000.00"),
+          br_right(560, "12,000.00")},
          20250405, 500000, 1200000, "NEFT TO RAMESH"},
-        {"a date in three words", {at(36, "05 Apr 2025 CASH"), right(480, "100.00")}, 20250405, 10000, 0, "CASH"},
-        {"a date at the fourth word", {at(20, "A B C 05-04-2025 CASH"), right(480, "100.00")}, 20250405, 10000, 0, "CASH"},
-        {"a date at the fifth word is none", {at(20, "A B C D 05-04-2025 CASH"), right(480, "100.00")}, 0, 0, 0, ""},
-        {"a long reference first stops the search", {at(20, "UTR1234567890123456 05-04-2025"), right(480, "1.00")}, 0, 0, 0, ""},
-        {"a word of letters first stops it", {at(20, "Total 05-04-2025"), right(480, "1.00")}, 0, 0, 0, ""},
-        {"a date right of the page's middle is none", {at(300, "05-04-2025 CASH"), right(480, "1.00")}, 0, 0, 0, ""},
-        {"a trailing hyphen after a day and month", {at(36, "05-Apr-"), at(100, "CASH"), right(480, "1.00")}, 20000405, 100, 0, "CASH"},
-        {"Cr written apart from the amount", {at(36, "05-04-2025 CASH"), right(470, "100.00"), at(474, "Cr")}, 20250405, 10000, 0, "CASH"},
-        {"Dr written apart from the amount", {at(36, "05-04-2025 CASH"), right(470, "100.00"), at(474, "DR.")}, 20250405, -10000, 0, "CASH"},
-        {"a value date of two words", {at(36, "05-04-2025 06 Apr CASH"), right(480, "1.00")}, 20250405, 100, 0, "CASH"},
+        {"a date in three words", {br_at(36, "05 Apr 2025 CASH"), br_right(480, "100.00")}, 20250405, 10000, 0, "CASH"},
+        {"a date at the fourth word", {br_at(20, "A B C 05-04-2025 CASH"), br_right(480, "100.00")}, 20250405, 10000, 0, "CASH"},
+        {"a date at the fifth word is none", {br_at(20, "A B C D 05-04-2025 CASH"), br_right(480, "100.00")}, 0, 0, 0, ""},
+        {"a long reference first stops the search", {br_at(20, "UTR1234567890123456 05-04-2025"), br_right(480, "1.00")}, 0, 0, 0, ""},
+        {"a word of letters first stops it", {br_at(20, "Total 05-04-2025"), br_right(480, "1.00")}, 0, 0, 0, ""},
+        {"a date right of the page's middle is none", {br_at(300, "05-04-2025 CASH"), br_right(480, "1.00")}, 0, 0, 0, ""},
+        {"a trailing hyphen after a day and month", {br_at(36, "05-Apr-"), br_at(100, "CASH"), br_right(480, "1.00")}, 20000405, 100, 0, "CASH"},
+        {"Cr written apart from the amount", {br_at(36, "05-04-2025 CASH"), br_right(470, "100.00"), br_at(474, "Cr")}, 20250405, 10000, 0, "CASH"},
+        {"Dr written apart from the amount", {br_at(36, "05-04-2025 CASH"), br_right(470, "100.00"), br_at(474, "DR.")}, 20250405, -10000, 0, "CASH"},
+        {"a value date of two words", {br_at(36, "05-04-2025 06 Apr CASH"), br_right(480, "1.00")}, 20250405, 100, 0, "CASH"},
     };
     for (const BrLineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,9 +170,9 @@ TEST(BrRead, BalanceNotesAndTheirProblem) {
 
 TEST(BrRead, CrOrDrDecideRowsWithoutABalance) {
     brtest::Page p;
-    p.line(100, {at(36, "01-04-2025 SALARY"), right(470, "500.00"), at(474, "Cr")});
-    p.line(114, {at(36, "02-04-2025 RENT"), right(470, "200.00"), at(474, "Dr")});
-    p.line(128, {at(36, "03-04-2025 FEE"), right(470, "(50.00)")});
+    p.line(100, {br_at(36, "01-04-2025 SALARY"), br_right(470, "500.00"), br_at(474, "Cr")});
+    p.line(114, {br_at(36, "02-04-2025 RENT"), br_right(470, "200.00"), br_at(474, "Dr")});
+    p.line(128, {br_at(36, "03-04-2025 FEE"), br_right(470, "(50.00)")});
     const bank::BankStatement st = bank::read_bank_pdf({p.page});
     EXPECT_EQ(br_amounts(st), (std::vector<std::int64_t>{50000, -20000, -5000}));
     EXPECT_FALSE(st.has_opening);
@@ -181,8 +181,8 @@ TEST(BrRead, CrOrDrDecideRowsWithoutABalance) {
     for (const auto& t : st.txns) EXPECT_EQ(t.note, "");
 
     brtest::Page bare;
-    bare.line(100, {at(36, "01-04-2025 SALARY"), right(470, "500.00")});
-    bare.line(114, {at(36, "02-04-2025 RENT"), right(470, "200.00")});
+    bare.line(100, {br_at(36, "01-04-2025 SALARY"), br_right(470, "500.00")});
+    bare.line(114, {br_at(36, "02-04-2025 RENT"), br_right(470, "200.00")});
     const bank::BankStatement guessed = bank::read_bank_pdf({bare.page});
     EXPECT_EQ(br_amounts(guessed), (std::vector<std::int64_t>{50000, 20000}));
     for (const auto& t : guessed.txns) EXPECT_EQ(t.note, bank::kDirectionNote);
@@ -192,9 +192,9 @@ TEST(BrRead, CrOrDrDecideRowsWithoutABalance) {
 // earlier balance, so its own Cr decides it (the column centres cannot, all amounts share one).
 TEST(BrRead, FirstRowOfOneAmountColumnTakesItsCr) {
     brtest::Page p;
-    p.line(100, {at(36, "01-04-2025 NEFT SHARMA"), right(420, "1,000.00"), at(424, "Cr"), right(560, "11,000.00")});
-    p.line(114, {at(36, "02-04-2025 ATM CASH"), right(420, "500.00"), at(424, "Dr"), right(560, "10,500.00")});
-    p.line(128, {at(36, "03-04-2025 INTEREST"), right(420, "200.00"), at(424, "Cr"), right(560, "10,700.00")});
+    p.line(100, {br_at(36, "01-04-2025 NEFT SHARMA"), br_right(420, "1,000.00"), br_at(424, "Cr"), br_right(560, "11,000.00")});
+    p.line(114, {br_at(36, "02-04-2025 ATM CASH"), br_right(420, "500.00"), br_at(424, "Dr"), br_right(560, "10,500.00")});
+    p.line(128, {br_at(36, "03-04-2025 INTEREST"), br_right(420, "200.00"), br_at(424, "Cr"), br_right(560, "10,700.00")});
     const bank::BankStatement st = bank::read_bank_pdf({p.page});
     EXPECT_EQ(br_amounts(st), (std::vector<std::int64_t>{100000, -50000, 20000}));
     EXPECT_EQ(st.opening, 1000000);
@@ -222,10 +222,10 @@ struct BrOpeningCase {
 
 TEST(BrRead, OpeningRows) {
     const BrOpeningCase cases[] = {
-        {"an opening balance row", {at(36, "01-04-2025 Opening Balance"), right(560, "10,000.00")}, "10,500.00", 1000000},
-        {"brought forward, overdrawn", {at(36, "01-04-2025 B/F"), right(550, "10,000.00"), at(552, "Dr")}, "9,500.00Dr",
+        {"an opening balance row", {br_at(36, "01-04-2025 Opening Balance"), br_right(560, "10,000.00")}, "10,500.00", 1000000},
+        {"brought forward, overdrawn", {br_at(36, "01-04-2025 B/F"), br_right(550, "10,000.00"), br_at(552, "Dr")}, "9,500.00Dr",
          -1000000},
-        {"without a date it is no row", {at(36, "Opening Balance"), right(560, "10,000.00")}, "1,500.00", 100000},
+        {"without a date it is no row", {br_at(36, "Opening Balance"), br_right(560, "10,000.00")}, "1,500.00", 100000},
     };
     for (const BrOpeningCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +248,8 @@ TEST(BrRead, NewestFirstAndItsHeadText) {
     for (bool labelled : {false, true}) {
         SCOPED_TRACE(labelled ? "head with an account" : "head without an account");
         BrSheet s;
-        s.p.line(30, {at(36, "LAKSHMI STORES")});
-        if (labelled) s.p.line(42, {at(36, "A/C No: 1234567890 IFSC: BARB0SECTOR")});
+        s.p.line(30, {br_at(36, "LAKSHMI STORES")});
+        if (labelled) s.p.line(42, {br_at(36, "A/C No: 1234567890 IFSC: BARB0SECTOR")});
         s.row("03-04-2025", "NEFT 987654321012 HDFC0001234", "100.00", "", "10,400.00")
             .row("02-04-2025", "ATM CASH", "", "200.00", "10,500.00")
             .row("01-04-2025", "OPENING DEPOSIT", "", "300.00", "10,300.00");
@@ -298,11 +298,11 @@ TEST(BrRead, MissingYears) {
 // continues the narration.
 TEST(BrRead, YearAndLastDigitOnTheLineBelow) {
     brtest::Page p;
-    p.line(100, {at(36, "11 Jan"), at(100, "Opening Balance"), right(560, "10,000.00")});
-    p.line(109, {at(36, "2025")});
-    p.line(123, {at(36, "12 Jan"), at(100, "NEFT TO"), right(420, "1,234.5"), right(560, "8,765.44")});
-    p.line(132, {at(36, "2025"), at(100, "RAMESH KUMAR"), at(421, "6")});
-    p.line(170, {at(36, "Page 1 of 1")});
+    p.line(100, {br_at(36, "11 Jan"), br_at(100, "Opening Balance"), br_right(560, "10,000.00")});
+    p.line(109, {br_at(36, "2025")});
+    p.line(123, {br_at(36, "12 Jan"), br_at(100, "NEFT TO"), br_right(420, "1,234.5"), br_right(560, "8,765.44")});
+    p.line(132, {br_at(36, "2025"), br_at(100, "RAMESH KUMAR"), br_at(421, "6")});
+    p.line(170, {br_at(36, "Page 1 of 1")});
     const bank::BankStatement st = bank::read_bank_pdf({p.page});
     ASSERT_EQ(st.txns.size(), 1u);
     EXPECT_EQ(st.txns[0].date, 20250112);
@@ -316,16 +316,16 @@ TEST(BrRead, YearAndLastDigitOnTheLineBelow) {
 // piece joined to the next line without a blank, and a footer close under the last row.
 TEST(BrRead, NarrationAboveAndBelowTheDateLine) {
     brtest::Page p;
-    p.line(60, {at(36, "Date"), at(100, "Remarks"), right(420, "Withdrawal"), right(480, "Deposit"), right(560, "Balance")});
-    p.line(91, {at(100, "UPI/CR/512345678901")});
-    p.line(100, {at(36, "01-04-2025"), at(100, "RAMESH KUMAR/SBIN/"), right(480, "1,000.00"), right(560, "11,000.00")});
-    p.line(109, {at(100, "ramesh@ okaxis")});
-    p.line(125, {at(100, "NEFT CREDIT")});
-    p.line(134, {at(36, "02-04-2025"), at(100, "SHARMA"), at(300, "000123456789"), right(420, "500.00"), right(560, "10,500.00")});
-    p.line(143, {at(100, "TEXTILES")});
-    p.line(159, {at(100, "CASH")});
-    p.line(168, {at(36, "03-04-2025"), at(100, "DEPOSIT"), right(480, "200.00"), right(560, "10,700.00")});
-    p.line(177, {at(20, "Generated on 05-04-2025")});
+    p.line(60, {br_at(36, "Date"), br_at(100, "Remarks"), br_right(420, "Withdrawal"), br_right(480, "Deposit"), br_right(560, "Balance")});
+    p.line(91, {br_at(100, "UPI/CR/512345678901")});
+    p.line(100, {br_at(36, "01-04-2025"), br_at(100, "RAMESH KUMAR/SBIN/"), br_right(480, "1,000.00"), br_right(560, "11,000.00")});
+    p.line(109, {br_at(100, "ramesh@ okaxis")});
+    p.line(125, {br_at(100, "NEFT CREDIT")});
+    p.line(134, {br_at(36, "02-04-2025"), br_at(100, "SHARMA"), br_at(300, "000123456789"), br_right(420, "500.00"), br_right(560, "10,500.00")});
+    p.line(143, {br_at(100, "TEXTILES")});
+    p.line(159, {br_at(100, "CASH")});
+    p.line(168, {br_at(36, "03-04-2025"), br_at(100, "DEPOSIT"), br_right(480, "200.00"), br_right(560, "10,700.00")});
+    p.line(177, {br_at(20, "Generated on 05-04-2025")});
     const bank::BankStatement st = bank::read_bank_pdf({p.page});
     ASSERT_EQ(st.txns.size(), 3u);
     EXPECT_EQ(st.txns[0].narration, "UPI/CR/512345678901RAMESH KUMAR/SBIN/ramesh@okaxis");
@@ -338,10 +338,10 @@ TEST(BrRead, NarrationAboveAndBelowTheDateLine) {
 TEST(BrRead, NarrationBelowOnlyAndTheCardCleanUp) {
     BrSheet s;
     s.row("01-04-2025", "POS 4111111111111111 AT 123456 BIG BAZAAR", "345.67", "", "9,654.33");
-    s.p.line(s.y - 4, {at(100, "SECOND LINE 42")});
+    s.p.line(s.y - 4, {br_at(100, "SECOND LINE 42")});
     s.y += 4;
     s.row("02-04-2025", "BY CLEARING", "", "100.00", "9,754.33");
-    s.p.line(s.y - 4, {at(100, "MORE TEXT")});
+    s.p.line(s.y - 4, {br_at(100, "MORE TEXT")});
     const bank::BankStatement st = s.read();
     ASSERT_EQ(st.txns.size(), 2u);
     EXPECT_EQ(st.txns[0].narration, "POS 4111111111111111 AT 123456 BIG BAZAAR SECOND LINE 42");
@@ -390,15 +390,15 @@ TEST(BrRead, MegabyteLinesFinishFast) {
     // Glyph texts holding a megabyte of blanks, as a font's own text may.
     s.p.page.items.push_back({36, 60, 30, 8, "A/C No" + std::string(1 << 20, ' ') + ": 123456789"});
     s.p.page.items.push_back({36, 60, 42, 8, std::string(1 << 20, ' ')});
-    s.p.line(48, {at(36, word)});
+    s.p.line(48, {br_at(36, word)});
     s.row("01-04-2025", "ONE WORD", "", "1.00", "1.00");
-    s.p.line(s.y - 4, {at(100, word)});
+    s.p.line(s.y - 4, {br_at(100, word)});
     s.y += 8;
     s.row("02-04-2025", "MANY WORDS", "", "1.00", "2.00");
-    s.p.line(s.y - 4, {at(100, words)});
+    s.p.line(s.y - 4, {br_at(100, words)});
     s.y += 8;
     s.row("03-04-2025", "CARD", "1.00", "", "1.00");
-    s.p.line(s.y - 4, {at(100, "POS " + digits + " AT 123456 MUMBAI")});
+    s.p.line(s.y - 4, {br_at(100, "POS " + digits + " AT 123456 MUMBAI")});
     const std::vector<pdf::PageText> pages = {s.p.page};
     // Processor time, which other programs on a busy machine do not stretch; anything quadratic
     // in a megabyte would take hours.
