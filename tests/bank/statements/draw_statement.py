@@ -28,23 +28,18 @@ MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 
 PAGE_W, PAGE_H = A4
 
 
-def money(paise, grouping='indian'):
+def money(paise):
     """1234567 -> 12,345.67 (Indian grouping) without sign."""
-    p = abs(paise)
-    rupees, rest = divmod(p, 100)
+    rupees, rest = divmod(abs(paise), 100)
     digits = str(rupees)
-    if grouping == 'indian' and len(digits) > 3:
-        head, tail = digits[:-3], digits[-3:]
-        groups = []
-        while len(head) > 2:
-            groups.insert(0, head[-2:])
-            head = head[:-2]
-        if head:
-            groups.insert(0, head)
-        digits = ','.join(groups + [tail])
-    elif grouping == 'western':
-        digits = '{:,}'.format(rupees)
-    return '%s.%02d' % (digits, rest)
+    head, tail = digits[:-3], digits[-3:]
+    groups = []
+    while len(head) > 2:
+        groups.insert(0, head[-2:])
+        head = head[:-2]
+    if head:
+        groups.insert(0, head)
+    return '%s.%02d' % (','.join(groups + [tail]), rest)
 
 
 # The rows every layout prints, oldest first: day offset, narration, reference, amount (paise).
@@ -208,7 +203,7 @@ def sbin(path):
         'Branch : PUNE MAIN   IFSC Code : SBIN0000454',
         'Statement from 01 Apr 2025 to 30 Jun 2025'])
     d.columns = [(36, 'Txn Date'), (92, 'Value Date'), (150, 'Description'), (330, 'Ref No./Cheque No.'),
-                     (430, 'Debit'), (485, 'Credit'), (540, 'Balance')]
+                 (430, 'Debit'), (485, 'Credit'), (540, 'Balance')]
     d.heading_gap = 16
     def draw_row(i, r, top):
         lines = wrap(r['narration'], 30)
@@ -240,7 +235,7 @@ def hdfc(path):
         'RTGS/NEFT IFSC : HDFC0001234   MICR : 411240012',
         'Statement From : 01/04/2025 To : 30/06/2025'])
     d.columns = [(30, 'Date'), (72, 'Narration'), (290, 'Chq./Ref.No.'), (360, 'Value Dt'),
-                     (410, 'Withdrawal Amt.'), (475, 'Deposit Amt.'), (530, 'Closing Balance')]
+                 (410, 'Withdrawal Amt.'), (475, 'Deposit Amt.'), (530, 'Closing Balance')]
     d.heading_gap = 14
     def draw_row(i, r, top):
         lines = wrap(r['narration'], 38)
@@ -272,7 +267,7 @@ def icic(path):
         'Branch : Andheri East  IFSC : ICIC0000123',
         'Transactions List - 01/04/2025 - 30/06/2025'])
     d.columns = [(30, 'S No.'), (60, 'Value Date'), (115, 'Transaction Date'), (180, 'Cheque Number'),
-                     (240, 'Transaction Remarks'), (420, 'Withdrawal'), (480, 'Deposit'), (540, 'Balance')]
+                 (240, 'Transaction Remarks'), (420, 'Withdrawal'), (480, 'Deposit'), (540, 'Balance')]
     d.heading_gap = 24
     def draw_row(i, r, top):
         lines = wrap(r['narration'], 30)
@@ -332,8 +327,7 @@ def utib(path):
 
 def barb(path):
     """Newest row first; Serial No, Transaction Date, Value Date, Description, Cheque No,
-    Debit, Credit, Balance; the same rows' narration numbers would pass for an account number
-    below the head; Helvetica."""
+    Debit, Credit, Balance; Helvetica."""
     rows, opening = rows_for(28)
     d = Drawing(path, 'Helvetica', [])
     top = head(d, 'Bank of Baroda', [
@@ -342,7 +336,7 @@ def barb(path):
         'IFSC : BARB0SECTOR (Fifth character is Zero)',
         'Period : 01-04-2025 to 30-06-2025'])
     d.columns = [(30, 'Serial No'), (70, 'Transaction Date'), (140, 'Value Date'), (200, 'Description'),
-                     (390, 'Cheque No'), (440, 'Debit'), (490, 'Credit'), (545, 'Balance')]
+                 (390, 'Cheque No'), (440, 'Debit'), (490, 'Credit'), (545, 'Balance')]
     d.heading_gap = 14
     printed = list(reversed(rows))
     def draw_row(i, r, top):
