@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -412,6 +413,67 @@ TEST(BrRead, MegabyteLinesFinishFast) {
     EXPECT_EQ(st.account, "123456789");
     EXPECT_LT(seconds, 5.0);
     std::printf("[ measure  ] %.3f s\n", seconds);
+}
+
+}  // namespace
+
+namespace {
+
+// Pages of random words drawn from what statements hold (dates, amounts with Cr or Dr, heading
+// words, years, single digits, narration) at random places, fixed seed: the reader never fails,
+// and what it returns keeps its promises.
+TEST(BrReadCrash, RandomPagesKeepThePromises) {
+    const std::vector<std::string> words = {
+        "01-04-2025", "1 Apr", "2025", "31 Dec", "05/04/25", "29-02-2023", "Apr", "1,000.00", "(50.00)", "-5.5",
+        "12,34,567.89Cr", "0.00", "Cr", "Dr", "DR.", "-", "0", "7", "Date", "Balance", "Withdrawal", "Opening",
+        "Balance", "B/F", "UPI/CR/123456789012/", "NEFT", "@", "ramesh@", "okaxis", "4111111111111111", "AT",
+        "123456", "IFSC", "SBIN0001234", "A/c", "No.", "XXXX1234", "99999999999999999.99", "1,00,00,00,00,00,000.00",
+        "9.99Dr", "Rs.10.00", "\xE2\x82\xB9" "5.00", ""};
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    constexpr std::int64_t kLimit = 1'000'000'000'000'000;
+    std::size_t rows_seen = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<pdf::PageText> pages(1 + next(3));
+        for (pdf::PageText& page : pages) {
+            page.width = next(5) == 0 ? 0 : 595;
+            const int lines = static_cast<int>(next(40));
+            for (int l = 0; l < lines; ++l) {
+                const double y = 40 + 9.0 * l + static_cast<double>(next(5));
+                double x = static_cast<double>(next(60));
+                const int count = static_cast<int>(1 + next(8));
+                for (int w = 0; w < count; ++w) {
+                    const std::string& text = words[next(words.size())];
+                    const double size = 6 + static_cast<double>(next(6));
+                    page.items.push_back({x, x + 0.5 * size * static_cast<double>(text.size()), y, size, text});
+                    x += 0.5 * size * static_cast<double>(text.size()) + static_cast<double>(next(80));
+                }
+            }
+        }
+        const bank::BankStatement st = bank::read_bank_pdf(pages);
+        if (st.txns.empty()) continue;
+        rows_seen += st.txns.size();
+        EXPECT_EQ(st.from_date, st.txns.front().date);
+        EXPECT_EQ(st.to_date, st.txns.back().date);
+        EXPECT_LE(st.mismatch_rows + st.checked_rows, static_cast<int>(st.txns.size()));
+        for (const bank::BankTxn& t : st.txns) {
+            EXPECT_LE(std::llabs(t.amount), kLimit);
+            if (t.has_balance) {
+                EXPECT_LE(std::llabs(t.balance), kLimit);
+            }
+            EXPECT_GE(t.page, 1);
+            EXPECT_LE(t.page, static_cast<int>(pages.size()));
+        }
+        if (st.txns.back().has_balance) {
+            EXPECT_EQ(st.closing, st.txns.back().balance);
+        }
+    }
+    EXPECT_GT(rows_seen, 3000u);  // the pages do hold rows
+    std::printf("[ measure  ] %zu rows read\n", rows_seen);
 }
 
 }  // namespace
