@@ -222,10 +222,15 @@ bool is_heading_word(std::string_view text) {
 
 namespace {
 
+// What a word of a line turned out to be. Only Text words can become narration; Used words were
+// taken up by something else (a serial number, a Cr or Dr beside an amount, a year or a digit
+// printed on the line below).
 enum class WordKind { Text = 0, Date = 1, Amount = 2, Used = 3 };
 
+// One word of a line (a piece of text_lines), positions in points growing right and down.
 struct StmtWord {
-    double left = 0, right = 0, y = 0, size = 0;
+    double left = 0, right = 0;  // edges; an amount's right edge takes in a Cr or Dr beside it
+    double y = 0, size = 0;      // baseline and font size
     std::string text;
     WordKind kind = WordKind::Text;
     std::int64_t amount = 0;  // paise, for an amount word
@@ -233,14 +238,16 @@ struct StmtWord {
     double centre() const { return (left + right) / 2; }
 };
 
+// One line of a page.
 struct StmtLine {
-    double y = 0;
-    std::vector<StmtWord> words;
-    bool header = false;
+    double y = 0;                 // the line's baseline from text_lines
+    std::vector<StmtWord> words;  // left to right
+    bool header = false;          // a column-heading line: never a row, never narration
 };
 
+// One dated row of the statement.
 struct StmtRow {
-    int page = 0;
+    int page = 0;                     // its page's index, from 0
     std::int64_t line = 0;            // the date line's index in its page's lines
     int date = 0;                     // yyyymmdd, the year 2000 while no_year
     bool no_year = false;
