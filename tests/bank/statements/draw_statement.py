@@ -60,7 +60,7 @@ BASE_ROWS = [
     ('SMS CHARGES FOR QTR', '', -1770),
     ('CREDIT INTEREST Q1 FY 2025-26', '', 123400),
     ('UPI/CR/523456789012/ANITA DEVI/ICIC/anita@ybl', '', 99900),
-    ('NACH DR HDFC LTD EMI LOAN 4455', '887766554433', -2456700),
+    ('NACH-DR-HDFC LTD EMI LOAN 4455', '887766554433', -2456700),
     ('RTGS/UTIBR52025061512345/MEHTA ENTERPRISES', '', 15000000),
 ]
 
@@ -331,6 +331,8 @@ def utib(path):
         top += 9 * len(lines) + 6
     footer(d, d.pages)
     d.save()
+    for r in rows:
+        r['reference'] = ''
     return expect('Axis Bank', '917020012345678', 'UTIB0000567', rows, opening, d.pages,
                   lambda r: date_dmy(r, '-'))
 
