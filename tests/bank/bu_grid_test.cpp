@@ -169,7 +169,7 @@ TEST_F(BankGrid, NewPartyLedgerMadeFromTheRow) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->title_text, "New party ledger");
     EXPECT_EQ(f->values["under"], "Sundry Creditors");
-    EXPECT_EQ(f->values["upi"], bank::narration_upi_id(match(1).row.narration));
+    EXPECT_EQ(f->values["upi"], "ramesh.k");  // the UPI handle the narration names
     EXPECT_EQ(f->values["phone"], "");  // letters before the at sign
     f->values["name"] = "  ";
     h.ctrl('A');
