@@ -24,12 +24,6 @@ namespace {
 
 using classic::TablePreview;
 
-FormField grid_field(const std::string& key, const std::string& label, int kind, int width = 260) {
-    FormField f(key, label, kind);
-    f.width = width;
-    return f;
-}
-
 std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 void add_fact(std::string& line, const std::string& piece) {
@@ -255,13 +249,8 @@ void choose_ledger(App& app, const JobPtr& job, TablePreview& grid, int row) {
         for (std::size_t i = 0; i < job->match.matches.size(); ++i)
             if (static_cast<int>(i) != row && party_key(job->match.matches[i].row.narration) == key) ++same;
     }
-    auto form = std::make_unique<FormEditor>();
+    auto form = popup_form("Ledger for this row", 760, 220);
     FormEditor& f = *form;
-    f.title_text = "Ledger for this row";
-    f.popup = true;
-    f.popup_width = 760;
-    f.label_width = 220;
-    f.prompt = "";
     const std::int64_t a = m.row.amount;
     f.values["row"] = date_text(m.row.date) + "   " + (a > 0 ? "In " : "Out ") + format_paise(magnitude(a), true);
     f.values["narr"] = m.row.narration;
@@ -269,16 +258,16 @@ void choose_ledger(App& app, const JobPtr& job, TablePreview& grid, int row) {
     f.values["ledger"] = current ? current->name : std::string();
     f.values["same"] = same > 0 ? "Yes" : "No";
     f.values["use"] = m.include ? "Yes" : "No";
-    f.fields.push_back(grid_field("row", "Row", classic::kReadOnly));
-    f.fields.push_back(grid_field("narr", "Narration", classic::kReadOnly, 480));
-    FormField ledger = grid_field("ledger", "Ledger", classic::kList, 340);
+    f.fields.push_back(make_field("row", "Row", classic::kReadOnly));
+    f.fields.push_back(make_field("narr", "Narration", classic::kReadOnly, 480));
+    FormField ledger = make_field("ledger", "Ledger", classic::kList, 340);
     ledger.list = [&app] { return classic::master_list(app, "ledger"); };
     ledger.list_title = "List of Ledgers";
     ledger.master = "ledger";
     f.fields.push_back(ledger);
     if (same > 0)
-        f.fields.push_back(grid_field("same", "Same party: " + int_text(same) + " more row(s)", classic::kYesNo));
-    f.fields.push_back(grid_field("use", "Enter this row", classic::kYesNo));
+        f.fields.push_back(make_field("same", "Same party: " + int_text(same) + " more row(s)", classic::kYesNo));
+    f.fields.push_back(make_field("use", "Enter this row", classic::kYesNo));
     TablePreview* g = &grid;
     f.on_accept = [&app, job, g, row](FormEditor& form_) {
         Books& books = app.books;
@@ -312,26 +301,21 @@ void new_party(App& app, const JobPtr& job, TablePreview& grid, int row) {
     const bool ten_digits =
         before_at.size() == 10 && before_at.find_first_not_of("0123456789") == std::string::npos;
 
-    auto form = std::make_unique<FormEditor>();
+    auto form = popup_form("New party ledger", 760, 200);
     FormEditor& f = *form;
-    f.title_text = "New party ledger";
-    f.popup = true;
-    f.popup_width = 760;
-    f.label_width = 200;
-    f.prompt = "";
     f.values["narr"] = narration;
     f.values["name"] = name;
     f.values["under"] = m.row.amount > 0 ? "Sundry Debtors" : "Sundry Creditors";
     f.values["upi"] = upi;
     f.values["phone"] = ten_digits ? before_at : std::string();
-    f.fields.push_back(grid_field("narr", "Narration", classic::kReadOnly, 500));
-    f.fields.push_back(grid_field("name", "Name", classic::kText));
-    FormField under = grid_field("under", "Under", classic::kList);
+    f.fields.push_back(make_field("narr", "Narration", classic::kReadOnly, 500));
+    f.fields.push_back(make_field("name", "Name", classic::kText));
+    FormField under = make_field("under", "Under", classic::kList);
     under.list = [&app] { return classic::master_list(app, "group"); };
     under.list_title = "List of Groups";
     f.fields.push_back(under);
-    f.fields.push_back(grid_field("upi", "UPI ID", classic::kText));
-    f.fields.push_back(grid_field("phone", "Phone", classic::kText));
+    f.fields.push_back(make_field("upi", "UPI ID", classic::kText));
+    f.fields.push_back(make_field("phone", "Phone", classic::kText));
     TablePreview* g = &grid;
     f.on_accept = [&app, job, g, row](FormEditor& form_) {
         app.require_right("manage_masters");

@@ -30,12 +30,6 @@ constexpr const char* kUpiEach = "A ledger for each UPI id";
 constexpr const char* kUpiCommon = "One common ledger (UPI Transaction)";
 constexpr const char* kUpiNone = "As the rows below (Suspense)";
 
-FormField flow_field(const std::string& key, const std::string& label, int kind, int width = 260) {
-    FormField f(key, label, kind);
-    f.width = width;
-    return f;
-}
-
 // The first ledger whose name, reduced to lower-case letters and digits
 // (bytes of 128 and above kept), holds "suspense"; 0 when none.
 std::int64_t suspense_ledger(const Books& books) {
@@ -97,14 +91,9 @@ std::string balance_fact(const BankStatement& st) {
 // "Password of the statement": accepting it stores the password and reads
 // the PDF again.
 void ask_password(App& app, const JobPtr& job, bool wrong) {
-    auto form = std::make_unique<FormEditor>();
-    form->title_text = "Password of the statement";
-    form->popup = true;
-    form->popup_width = 600;
-    form->label_width = 200;
-    form->prompt = "";
-    form->fields.push_back(flow_field("file", "File", classic::kReadOnly));
-    FormField pw = flow_field("pw", "Password", classic::kText);
+    auto form = popup_form("Password of the statement", 600, 200);
+    form->fields.push_back(make_field("file", "File", classic::kReadOnly));
+    FormField pw = make_field("pw", "Password", classic::kText);
     pw.masked = true;
     form->fields.push_back(pw);
     form->values["file"] = job->file_name;
@@ -146,13 +135,8 @@ void settings_form(App& app, const JobPtr& job) {
     if (!books.ledger_by_id(in_ledger)) in_ledger = suspense;
     if (!books.ledger_by_id(out_ledger)) out_ledger = suspense;
 
-    auto form = std::make_unique<FormEditor>();
+    auto form = popup_form("Bank Statement Import", 900, 250);
     FormEditor& f = *form;
-    f.title_text = "Bank Statement Import";
-    f.popup = true;
-    f.popup_width = 900;
-    f.label_width = 250;
-    f.prompt = "";
     f.values["file"] = job->file_name;
     f.values["acct"] = account_fact(st);
     f.values["rows"] = rows_fact(st);
@@ -167,23 +151,23 @@ void settings_form(App& app, const JobPtr& job) {
     f.values["ana"] = books.get_meta("bank_analyse", "1") == "1" ? "Yes" : "No";
     f.values["big"] = format_paise(meta_int(books, "bank_big", "5000000"), true);
 
-    f.fields.push_back(flow_field("file", "Statement", classic::kReadOnly, 600));
-    f.fields.push_back(flow_field("acct", "Account", classic::kReadOnly, 600));
-    f.fields.push_back(flow_field("rows", "Entries", classic::kReadOnly, 600));
-    f.fields.push_back(flow_field("bal", "Balance", classic::kReadOnly, 600));
-    FormField bank = flow_field("bank", "Bank ledger in the books", classic::kList, 340);
+    f.fields.push_back(make_field("file", "Statement", classic::kReadOnly, 600));
+    f.fields.push_back(make_field("acct", "Account", classic::kReadOnly, 600));
+    f.fields.push_back(make_field("rows", "Entries", classic::kReadOnly, 600));
+    f.fields.push_back(make_field("bal", "Balance", classic::kReadOnly, 600));
+    FormField bank = make_field("bank", "Bank ledger in the books", classic::kList, 340);
     bank.heading = "Enter into";
     bank.list = [&app] { return bank_ledger_options(app); };
     bank.list_title = "List of Bank Ledgers";
     bank.master = "ledger";
     f.fields.push_back(bank);
-    FormField from_f = flow_field("from", "From date", classic::kDate);
+    FormField from_f = make_field("from", "From date", classic::kDate);
     from_f.heading = "Dates to enter";
     f.fields.push_back(from_f);
-    f.fields.push_back(flow_field("to", "To date", classic::kDate));
-    f.fields.push_back(flow_field("check", "Opening balance check", classic::kReadOnly, 600));
+    f.fields.push_back(make_field("to", "To date", classic::kDate));
+    f.fields.push_back(make_field("check", "Opening balance check", classic::kReadOnly, 600));
     auto ledger_list = [&app](const std::string& key, const std::string& label, const std::string& heading) {
-        FormField l = flow_field(key, label, classic::kList, 340);
+        FormField l = make_field(key, label, classic::kList, 340);
         l.heading = heading;
         l.list = [&app] { return classic::master_list(app, "ledger"); };
         l.list_title = "List of Ledgers";
@@ -192,12 +176,12 @@ void settings_form(App& app, const JobPtr& job) {
     };
     f.fields.push_back(ledger_list("in", "Money in - not matched, goes to", "Rows with no ledger found"));
     f.fields.push_back(ledger_list("out", "Money out - not matched, goes to", ""));
-    FormField upi = flow_field("upi", "UPI rows with no party", classic::kList, 340);
+    FormField upi = make_field("upi", "UPI rows with no party", classic::kList, 340);
     upi.list = [] { return std::vector<Opt>{Opt{kUpiEach}, Opt{kUpiCommon}, Opt{kUpiNone}}; };
     upi.list_title = "UPI rows";
     f.fields.push_back(upi);
-    f.fields.push_back(flow_field("ana", "Charges, interest, EMI to ledgers", classic::kYesNo));
-    f.fields.push_back(flow_field("big", "Above this, no party found: Suspense", classic::kAmount, 160));
+    f.fields.push_back(make_field("ana", "Charges, interest, EMI to ledgers", classic::kYesNo));
+    f.fields.push_back(make_field("big", "Above this, no party found: Suspense", classic::kAmount, 160));
 
     opening_check(app, *job, f);
     f.on_change = [&app, job](FormEditor& form_, const std::string& key) {
@@ -205,6 +189,22 @@ void settings_form(App& app, const JobPtr& job) {
     };
     f.on_accept = [&app, job](FormEditor& form_) { show_preview(app, job, form_); };
     app.push(std::move(form));
+}
+
+FormField make_field(const std::string& key, const std::string& label, int kind, int width) {
+    FormField f(key, label, kind);
+    f.width = width;
+    return f;
+}
+
+std::unique_ptr<FormEditor> popup_form(const std::string& title, int width, int label_width) {
+    auto form = std::make_unique<FormEditor>();
+    form->title_text = title;
+    form->popup = true;
+    form->popup_width = width;
+    form->label_width = label_width;
+    form->prompt = "";
+    return form;
 }
 
 std::string bank_side_text(std::int64_t paise) {

@@ -20,6 +20,7 @@
 
 class App;
 class FormEditor;
+struct FormField;
 struct Key;
 struct Opt;
 namespace classic {
@@ -69,6 +70,11 @@ std::int64_t threshold_paise(std::string_view typed);
 // The stored UPI mode of the choice text of the settings form, and back.
 std::string upi_mode_of(std::string_view choice);
 std::string upi_choice_of(std::string_view mode);
+
+// A field of the import's forms: key, label, cell kind and width in pixels.
+FormField make_field(const std::string& key, const std::string& label, int kind, int width = 260);
+// A pop-up form of the import without the "Accept?" question.
+std::unique_ptr<FormEditor> popup_form(const std::string& title, int width, int label_width);
 
 // ---- The entries grid (entries_grid.cpp) -------------------------------------------
 

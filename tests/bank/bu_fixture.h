@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/app.h"
@@ -113,6 +114,13 @@ protected:
             bank::assign_ledger(app.books, job->match, i, in ? sharma : charges, false);
         }
         bank::fill_rows(app, *grid(), *job);
+    }
+    // A company user whose role holds exactly these rights.
+    void log_in_with(std::set<std::string> rights) {
+        app.user = "clerk";
+        app.role = "Clerk";
+        app.online_company.role = "Clerk";
+        app.rights = std::move(rights);
     }
     ConfirmBox* question() { return h.top<ConfirmBox>(); }
     // Lets the progress screen's slices run to the end.

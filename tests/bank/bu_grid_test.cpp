@@ -215,4 +215,48 @@ TEST_F(BankGrid, AltUSendsUpiRowsToTheCommonLedgerButNotChosenOnes) {
     EXPECT_EQ(h.status(), "0 UPI row(s) to UPI Transaction");
 }
 
+TEST_F(BankGrid, AltLNamesTheRowsLedgerAfterItsParty) {
+    const std::size_t ledgers = app.books.ledgers.size();
+    match(3).row.narration = "";
+    g->cursor = 3;
+    h.alt('L');
+    EXPECT_EQ(h.status(), "No name found in this row: type one (Alt+C)");
+    EXPECT_TRUE(h.status_error());
+    EXPECT_EQ(app.books.ledgers.size(), ledgers);
+    g->cursor = 0;  // NEFT from Sharma Textiles: the existing ledger, nothing made
+    h.alt('L');
+    EXPECT_EQ(match(0).ledger, sharma);
+    EXPECT_EQ(h.status(), "Ledger Sharma Textiles - its rows go to it");
+    EXPECT_EQ(app.books.ledgers.size(), ledgers);
+}
+
+TEST_F(BankGrid, AltNSaysSoWhenNoLedgerWasMade) {
+    for (auto& m : job->match.matches) m.basis = "chosen";
+    h.alt('N');
+    EXPECT_EQ(h.status(), "Every row with a UPI id has a ledger already");
+    EXPECT_TRUE(h.status_error());
+    match(1).basis.clear();  // the UPI row of Ramesh Kumar, no such ledger yet
+    h.alt('N');
+    EXPECT_EQ(h.status(), "1 party ledger(s) made from the UPI ids (names as the bank wrote them)");
+    EXPECT_NE(match(1).ledger, suspense);
+}
+
+TEST_F(BankGrid, LedgerKeysNeedTheMastersRight) {
+    log_in_with({"enter_vouchers"});
+    const std::size_t ledgers = app.books.ledgers.size();
+    for (char key : {'L', 'U'}) {
+        SCOPED_TRACE(key);
+        h.alt(key);
+        EXPECT_TRUE(h.status_error());
+        EXPECT_NE(h.status().find("cannot"), std::string::npos) << h.status();
+    }
+    h.alt('C');
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    f->values["name"] = "New Party";
+    h.ctrl('A');
+    EXPECT_NE(f->error.find("cannot"), std::string::npos) << f->error;
+    EXPECT_EQ(app.books.ledgers.size(), ledgers);
+}
+
 }  // namespace

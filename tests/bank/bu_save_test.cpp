@@ -125,10 +125,7 @@ TEST_F(BankSave, NothingStartsWhenARowCannotBeSaved) {
 }
 
 TEST_F(BankSave, SavingNeedsTheVoucherRight) {
-    app.user = "viewer";
-    app.role = "Viewer";
-    app.online_company.role = "viewer";
-    app.rights = {"manage_masters"};
+    log_in_with({"manage_masters"});
     h.ctrl('A');
     EXPECT_FALSE(step_run_showing(app));
     EXPECT_TRUE(h.status_error());

@@ -230,10 +230,7 @@ TEST_F(BankUiApp, ABankLedgerWithAnAccountNumberKeepsIt) {
 }
 
 TEST_F(BankUiApp, UpiPartiesAndAnalysisNeedTheMastersRight) {
-    app.user = "clerk";
-    app.role = "Clerk";
-    app.online_company.role = "Clerk";
-    app.rights = {"enter_vouchers"};
+    log_in_with({"enter_vouchers"});
     FormEditor* f = open_settings();
     h.ctrl('A');
     EXPECT_EQ(settings(), f);
