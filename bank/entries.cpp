@@ -17,11 +17,17 @@ namespace bank {
 
 namespace {
 
-// The group of a new party of the row: debtors for money in, else creditors.
-std::int64_t party_group(const Books& books, const BankTxn& row) {
+// A new party for the row: under Sundry Debtors for money in, else Sundry
+// Creditors, in the company's state.
+Ledger new_party(const Books& books, const BankTxn& row, const std::string& name, const std::string& reg_type) {
     const Group* g = books.group_by_name(row.amount > 0 ? "Sundry Debtors" : "Sundry Creditors");
     if (!g) throw std::runtime_error("Group Sundry Debtors / Creditors is missing");
-    return g->id;
+    Ledger party;
+    party.name = name;
+    party.grp = g->id;
+    party.state = books.company.state;
+    party.reg_type = reg_type;
+    return party;
 }
 
 // Saves the new party, gives it to the row and its party, and marks every row
@@ -60,6 +66,7 @@ void assign_ledger(Books& books, BankMatchResult& result, std::size_t index, std
         }
         m.ledger = ledger;
         m.vtype = bank_voucher_type(books, ledger, m.row.amount);
+        m.reason.clear();  // the row has its ledger now
     }
 }
 
@@ -73,11 +80,7 @@ std::int64_t party_from_name(Books& books, BankMatchResult& result, std::size_t 
         assign_ledger(books, result, index, id, true);
         return id;
     }
-    Ledger party;
-    party.name = name;
-    party.grp = party_group(books, row);
-    party.state = books.company.state;
-    party.reg_type = "Unregistered";
+    Ledger party = new_party(books, row, name, "Unregistered");
     return give_new_party(books, result, index, party);
 }
 
@@ -103,11 +106,7 @@ std::int64_t party_from_upi(Books& books, BankMatchResult& result, std::size_t i
         assign_ledger(books, result, index, id, true);
         return id;
     }
-    Ledger party;
-    party.name = name;
-    party.grp = party_group(books, row);
-    party.state = books.company.state;
-    party.reg_type = u.empty() ? "Unregistered" : "Consumer";
+    Ledger party = new_party(books, row, name, u.empty() ? "Unregistered" : "Consumer");
     party.upi = u;
     if (const std::vector<std::string> phones = mobile_numbers(row.narration); !phones.empty())
         party.phone = phones.front();

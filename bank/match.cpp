@@ -18,6 +18,7 @@
 #include "bank/match.h"
 #include "bank/match_text.h"
 #include "books/books.h"
+#include "books/text_util.h"
 #include "foundation/db.h"
 #include "foundation/text.h"
 
@@ -161,9 +162,8 @@ Proposal propose(Books& books, const LedgerFacts& f,
         if (auto it = f.accounts.find(run); it != f.accounts.end()) return {it->second, "A/c " + run};
     }
     // Masked account number: the visible digits of exactly one party's account.
-    if (!f.account_tails.empty() && upper_ascii(n).find("XX") != std::string::npos) {
-        const std::string_view text =
-            std::string_view(n).substr(0, utf8_boundary(n, std::min(n.size(), kPatternTextLimit)));
+    if (!f.account_tails.empty() && bk::ascii_upper(n).find("XX") != std::string::npos) {
+        const std::string_view text = pattern_text(n);
         for (std::regex_iterator<std::string_view::const_iterator> it(text.begin(), text.end(), masked_pattern()), end;
              it != end; ++it) {
             const std::string t = (*it)[1].str();
@@ -177,7 +177,7 @@ Proposal propose(Books& books, const LedgerFacts& f,
     // Ledger name.
     if (std::int64_t id = name_test(f, n)) return {id, kBasisName};
     // Keywords.
-    const std::string up = upper_ascii(n);
+    const std::string up = bk::ascii_upper(n);
     if ((up.find("CASH") != std::string::npos &&
          contains_any(up, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
         contains_any(up, {"ATM WDL", "ATW/", "NWD/"}))
@@ -336,6 +336,8 @@ BankMatchResult match_bank_rows(Books& books, const BankStatement& statement, st
             if (narration_upi_id(m.row.narration).empty() && narration_party_name(m.row.narration).empty()) continue;
             try {
                 party_from_upi(books, result, i, {});
+            } catch (const db::Stopped&) {
+                throw;  // the user stopped the work: no reason of this row
             } catch (const std::exception& e) {
                 result.matches[i].reason = e.what();
             }

@@ -50,7 +50,8 @@ struct BankMatch {
     std::string basis;       // why the ledger was proposed; empty for a default ledger
     std::string vtype;       // "Receipt", "Payment" or "Contra"
     // Why the row stayed without a party when the "each" UPI mode could not
-    // make or find one (the error's text); empty otherwise.
+    // make or find one (the error's text); empty otherwise, and emptied when
+    // the row is given a ledger (assign_ledger).
     std::string reason;
 };
 

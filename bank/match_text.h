@@ -1,28 +1,30 @@
 #pragma once
-// Small helpers the matching files share: the digits and upper case of a text, the
-// comma-separated UPI list of a party ledger, and money sums that never
-// overflow. Internal to bank/.
+// Small helpers the matching files share: the part of a narration a pattern
+// reads, the digits of a text, the comma-separated UPI list of a party ledger,
+// and money sums that never overflow. Internal to bank/.
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "bank/match.h"
+#include "foundation/text.h"
+
 namespace bank {
+
+// The part of a narration a pattern may run on: std::regex recurses per
+// character, so a long text is cut (at a character boundary) first.
+inline std::string_view pattern_text(std::string_view narration) {
+    if (narration.size() <= kPatternTextLimit) return narration;
+    return narration.substr(0, utf8_boundary(narration, kPatternTextLimit));
+}
 
 // Only the ASCII digits of the text, in order.
 inline std::string digits_of(std::string_view text) {
     std::string out;
     for (char c : text)
         if (c >= '0' && c <= '9') out += c;
-    return out;
-}
-
-// The text with ASCII letters upper-cased (bytes from 0x80 up unchanged).
-inline std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 

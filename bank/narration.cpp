@@ -10,6 +10,7 @@
 
 #include "bank/match.h"
 #include "bank/match_text.h"
+#include "books/text_util.h"
 #include "foundation/text.h"
 
 namespace bank {
@@ -33,13 +34,6 @@ std::size_t char_count(std::string_view text) {
     for (char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
-}
-
-// The part of a narration a pattern may run on: std::regex recurses per
-// character, so a long text is cut first.
-std::string_view pattern_text(std::string_view narration) {
-    if (narration.size() <= kPatternTextLimit) return narration;
-    return narration.substr(0, utf8_boundary(narration, kPatternTextLimit));
 }
 
 const std::regex& upi_pattern() {
@@ -94,11 +88,16 @@ std::string title_case(std::string_view text) {
 bool may_be_upi(std::string_view low) { return low.find("upi/") != std::string_view::npos; }
 bool may_be_transfer(std::string_view low) { return contains_any(low, {"imps/", "neft/", "rtgs/"}); }
 
-bool parse_upi_low(std::string_view narration, std::string_view low, NarrationParts& out) {
-    if (!may_be_upi(low)) return false;
+// The first occurrence of the pattern in the narration (cut first); false when none.
+bool search_pattern(std::string_view narration, const std::regex& pattern,
+                    std::match_results<std::string_view::const_iterator>& m) {
     const std::string_view text = pattern_text(narration);
+    return std::regex_search(text.begin(), text.end(), m, pattern);
+}
+
+bool parse_upi_low(std::string_view narration, std::string_view low, NarrationParts& out) {
     std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_search(text.begin(), text.end(), m, upi_pattern())) return false;
+    if (!may_be_upi(low) || !search_pattern(narration, upi_pattern(), m)) return false;
     out.name = trim(m[1].str());
     out.bank = m[2].str();
     std::string id = lower(trim(m[3].str()));
@@ -108,10 +107,8 @@ bool parse_upi_low(std::string_view narration, std::string_view low, NarrationPa
 }
 
 bool parse_transfer_low(std::string_view narration, std::string_view low, NarrationParts& out) {
-    if (!may_be_transfer(low)) return false;
-    const std::string_view text = pattern_text(narration);
     std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_search(text.begin(), text.end(), m, transfer_pattern())) return false;
+    if (!may_be_transfer(low) || !search_pattern(narration, transfer_pattern(), m)) return false;
     out.name = trim(m[3].str());
     out.bank = m[1].str();
     out.id = "xx" + m[2].str();
@@ -273,11 +270,11 @@ std::vector<std::string> mobile_numbers(std::string_view text) {
 }
 
 bool mentions_upi(std::string_view narration) {
-    return contains_any(upper_ascii(narration), {"UPI", "@", "BHIM"});
+    return contains_any(bk::ascii_upper(narration), {"UPI", "@", "BHIM"});
 }
 
 std::string row_kind(const BankTxn& row) {
-    const std::string u = upper_ascii(row.narration);
+    const std::string u = bk::ascii_upper(row.narration);
     if (row.amount >= 0) {
         if (contains_any(u, {"LOAN DISB", "DISBURS", "LOAN CR", "LOAN A/C", "LN DISB"})) return "loan";
         if (contains_any(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"})) return "interest";

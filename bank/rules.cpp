@@ -10,6 +10,7 @@
 #include "bank/match.h"
 #include "bank/match_text.h"
 #include "books/books.h"
+#include "foundation/db.h"
 
 namespace bank {
 
@@ -52,25 +53,33 @@ std::vector<std::pair<std::string, std::string>> read_bank_rules(Books& books) {
 }
 
 void learn_bank_rules(Books& books, const BankMatchResult& result) {
-    std::map<std::string, std::string> rules;
-    for (auto& [key, name] : read_bank_rules(books)) rules.emplace(std::move(key), std::move(name));
-    for (const BankMatch& m : result.matches) {
-        if (!m.include || (m.basis != kBasisChosen && m.basis != kBasisSameParty)) continue;
-        const Ledger* ledger = books.ledger_by_id(m.ledger);
-        if (!ledger) continue;
-        if (const std::string k = party_key(m.row.narration); k.size() > 3) rules[k] = ledger->name;
-        const std::string u = narration_upi_id(m.row.narration);
-        if (u.empty() || !books.is_party(ledger->id) || upi_listed(ledger->upi, u)) continue;
-        Ledger copy = *ledger;
-        copy.upi = upi_appended(copy.upi, u);
-        try {
-            books.save_ledger(copy);
-        } catch (const std::exception&) {
-            // A party that cannot be saved (no right to change masters) keeps
-            // its list; the rules are still written.
+    // The UPI lists and the rules are written together or not at all.
+    try {
+        db::Transaction tx(books.db);
+        std::map<std::string, std::string> rules;
+        for (auto& [key, name] : read_bank_rules(books)) rules.emplace(std::move(key), std::move(name));
+        for (const BankMatch& m : result.matches) {
+            if (!m.include || (m.basis != kBasisChosen && m.basis != kBasisSameParty)) continue;
+            const Ledger* ledger = books.ledger_by_id(m.ledger);
+            if (!ledger) continue;
+            if (const std::string k = party_key(m.row.narration); k.size() > 3) rules[k] = ledger->name;
+            const std::string u = narration_upi_id(m.row.narration);
+            if (u.empty() || !books.is_party(ledger->id) || upi_listed(ledger->upi, u)) continue;
+            Ledger copy = *ledger;
+            copy.upi = upi_appended(copy.upi, u);
+            try {
+                books.save_ledger(copy);
+            } catch (const std::exception&) {
+                // A party that cannot be saved (no right to change masters)
+                // keeps its list; the rules are still written.
+            }
         }
+        books.set_meta("bank_rules", rules_text(rules));
+        tx.commit();
+    } catch (...) {
+        books.load_masters();  // the lists saved above went back with the savepoint
+        throw;
     }
-    books.set_meta("bank_rules", rules_text(rules));
 }
 
 }  // namespace bank

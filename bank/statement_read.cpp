@@ -222,10 +222,15 @@ bool is_heading_word(std::string_view text) {
 
 namespace {
 
+// What a word of a line turned out to be. Only Text words can become narration; Used words were
+// taken up by something else (a serial number, a Cr or Dr beside an amount, a year or a digit
+// printed on the line below).
 enum class WordKind { Text = 0, Date = 1, Amount = 2, Used = 3 };
 
+// One word of a line (a piece of text_lines), positions in points growing right and down.
 struct StmtWord {
-    double left = 0, right = 0, y = 0, size = 0;
+    double left = 0, right = 0;  // edges; an amount's right edge takes in a Cr or Dr beside it
+    double y = 0, size = 0;      // baseline and font size
     std::string text;
     WordKind kind = WordKind::Text;
     std::int64_t amount = 0;  // paise, for an amount word
@@ -233,14 +238,16 @@ struct StmtWord {
     double centre() const { return (left + right) / 2; }
 };
 
+// One line of a page.
 struct StmtLine {
-    double y = 0;
-    std::vector<StmtWord> words;
-    bool header = false;
+    double y = 0;                 // the line's baseline from text_lines
+    std::vector<StmtWord> words;  // left to right
+    bool header = false;          // a column-heading line: never a row, never narration
 };
 
+// One dated row of the statement.
 struct StmtRow {
-    int page = 0;
+    int page = 0;                     // its page's index, from 0
     std::int64_t line = 0;            // the date line's index in its page's lines
     int date = 0;                     // yyyymmdd, the year 2000 while no_year
     bool no_year = false;
@@ -430,10 +437,11 @@ int bucket_of(double left) {
     return static_cast<int>(b);
 }
 
+// Two consecutive rows of one page and what stands between their date lines.
 struct RowGap {
-    std::size_t k = 0;
-    std::vector<std::int64_t> lines;
-    std::vector<double> gaps;
+    std::size_t k = 0;                 // the upper row's index
+    std::vector<std::int64_t> lines;   // the text lines between them, top to bottom
+    std::vector<double> gaps;          // distances from the upper date line through these lines to the lower one
 };
 
 // Narration and reference of one row from its lines.
@@ -490,10 +498,17 @@ void row_narration(const PageLines& lines, const StmtRow& row, double column, do
     narration = close_at_signs(narration);
 }
 
-// Decides which lines belong to which row, takes in a year or a last decimal digit printed on
-// the line below a date line, and builds each row's narration and reference.
-void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std::vector<BankTxn>& txns) {
-    // Gaps between rows of one page, and the split of each pair.
+// What the lines between rows of a page tell: how many narration lines usually stand above a date
+// line, the line spacing, and the most lines given to the upper row of a pair.
+struct LineSpacing {
+    int above = 0;
+    double spacing = 12;
+    std::int64_t below_max = 0;
+};
+
+// Gives the text lines between two rows of a page to the upper or the lower row: at the one gap
+// clearly wider than the others, else by the usual number of lines above a date line.
+LineSpacing share_lines_between_rows(const std::vector<PageLines>& pages, std::vector<StmtRow>& rows) {
     std::vector<RowGap> pairs;
     std::vector<double> all_gaps;
     std::map<int, int> lines_above;
@@ -531,27 +546,31 @@ void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std
         for (std::size_t i = 0; i < g.gaps.size(); ++i)
             if (static_cast<std::ptrdiff_t>(i) != at) candidate = std::max(candidate, g.gaps[i]);
     }
-    int above = 0, best = 0;
+    LineSpacing out;
+    int best = 0;
     for (const auto& [key, count] : lines_above)
-        if (count > best) above = key, best = count;
-    double spacing = 12;
+        if (count > best) out.above = key, best = count;
     if (!lines_above.empty() && candidate > 0) {
-        spacing = candidate;
+        out.spacing = candidate;
     } else if (!all_gaps.empty()) {
         std::vector<double> sorted = all_gaps;
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-        spacing = 1.1 * sorted[sorted.size() / 2];
+        out.spacing = 1.1 * sorted[sorted.size() / 2];
     }
-    std::int64_t below_max = 0;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const RowGap& g = pairs[p];
         const auto n = static_cast<std::int64_t>(g.lines.size());
-        const std::int64_t s = splits[p] >= 0 ? splits[p] : std::max<std::int64_t>(0, n - above);
-        below_max = std::max(below_max, s);
+        const std::int64_t s = splits[p] >= 0 ? splits[p] : std::max<std::int64_t>(0, n - out.above);
+        out.below_max = std::max(out.below_max, s);
         for (std::int64_t i = 0; i < n; ++i) rows[g.k + (i < s ? 0 : 1)].lines.push_back(g.lines[static_cast<std::size_t>(i)]);
     }
+    return out;
+}
 
-    const double reach = 1.25 * spacing;
+// Lines above the first row of a page and below its last, within reach of the line spacing; then
+// each row's own date line among its lines.
+void take_edge_lines(const std::vector<PageLines>& pages, std::vector<StmtRow>& rows, const LineSpacing& sp) {
+    const double reach = 1.25 * sp.spacing;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         StmtRow& row = rows[r];
         const PageLines& lines = pages[static_cast<std::size_t>(row.page)];
@@ -567,7 +586,7 @@ void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std
                 up.push_back(i);
                 below_y = l.y;
             }
-            if (up.size() > static_cast<std::size_t>(above)) up.resize(static_cast<std::size_t>(above));
+            if (up.size() > static_cast<std::size_t>(sp.above)) up.resize(static_cast<std::size_t>(sp.above));
             row.lines.insert(row.lines.begin(), up.rbegin(), up.rend());
         }
         row.lines.insert(std::upper_bound(row.lines.begin(), row.lines.end(), row.line), row.line);
@@ -579,7 +598,7 @@ void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std
                     break;
                 }
             double above_y = date_line.y;
-            const std::int64_t most = std::max<std::int64_t>(below_max, 1);
+            const std::int64_t most = std::max<std::int64_t>(sp.below_max, 1);
             for (std::int64_t i = row.line + 1; i < static_cast<std::int64_t>(lines.size()) && i <= row.line + most; ++i) {
                 const StmtLine& l = lines[static_cast<std::size_t>(i)];
                 if (l.header || !is_text_line(l) || !(l.y - above_y <= reach)) break;
@@ -592,64 +611,70 @@ void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std
         }
     }
 
-    // The line below each date line: a year, a year's digits, a wrapped last decimal digit.
-    for (StmtRow& row : rows) {
-        PageLines& lines = pages[static_cast<std::size_t>(row.page)];
-        const auto after = std::upper_bound(row.lines.begin(), row.lines.end(), row.line);
-        if (after == row.lines.end()) continue;
-        const StmtLine& date_line = lines[static_cast<std::size_t>(row.line)];
-        StmtLine& below = lines[static_cast<std::size_t>(*after)];
-        auto year_like = [](const StmtWord& w) {
-            return w.kind == WordKind::Text && all_digits(w.text) && (w.text.size() == 2 || w.text.size() == 4);
-        };
-        if (row.no_year) {
-            double d = 0;
-            for (const StmtWord& w : date_line.words)
-                if (w.kind == WordKind::Date) {
-                    d = w.left;
-                    break;
-                }
-            for (const StmtWord& w : below.words) {
-                if (!year_like(w) || !(std::fabs(w.left - d) < 3 * w.size)) continue;
-                int year = small_number(w.text);
-                if (year < 100) year += 2000;
-                const int date = year * 10000 + row.date % 10000;
-                if (year >= 1990 && year <= 2099 && valid_date(date)) {
-                    row.date = date;
-                    row.no_year = false;
-                }
+}
+
+// The line below a date line: a year printed under the date, a year's digits kept out of the
+// narration, and a last decimal digit wrapped under an amount.
+void read_line_below(std::vector<PageLines>& pages, StmtRow& row) {
+    PageLines& lines = pages[static_cast<std::size_t>(row.page)];
+    const auto after = std::upper_bound(row.lines.begin(), row.lines.end(), row.line);
+    if (after == row.lines.end()) return;
+    const StmtLine& date_line = lines[static_cast<std::size_t>(row.line)];
+    StmtLine& below = lines[static_cast<std::size_t>(*after)];
+    auto year_like = [](const StmtWord& w) {
+        return w.kind == WordKind::Text && all_digits(w.text) && (w.text.size() == 2 || w.text.size() == 4);
+    };
+    if (row.no_year) {
+        double d = 0;
+        for (const StmtWord& w : date_line.words)
+            if (w.kind == WordKind::Date) {
+                d = w.left;
                 break;
             }
-        }
-        for (StmtWord& w : below.words) {
-            if (!year_like(w)) continue;
-            for (const StmtWord& dw : date_line.words)
-                if (dw.kind == WordKind::Date && std::fabs(w.left - dw.left) < 3 * w.size) {
-                    w.kind = WordKind::Used;
-                    break;
-                }
-        }
-        for (StmtWord& a : row.amounts) {
-            const std::size_t point = a.text.find('.');
-            if (point == std::string::npos || a.text.size() - point - 1 != 1) continue;
-            for (StmtWord& w : below.words) {
-                if (w.kind != WordKind::Text || w.text.size() != 1 || !is_digit(w.text[0])) continue;
-                if (w.left < a.left - a.size || w.left > a.right + a.size) continue;
-                std::int64_t p = 0;
-                int side = 0;
-                if (parse_stmt_amount(a.text + w.text, p, side)) {
-                    if (a.amount < 0 && p > 0) p = -p;
-                    a.amount = p;
-                    w.kind = WordKind::Used;
-                }
-                break;
+        for (const StmtWord& w : below.words) {
+            if (!year_like(w) || !(std::fabs(w.left - d) < 3 * w.size)) continue;
+            int year = small_number(w.text);
+            if (year < 100) year += 2000;
+            const int date = year * 10000 + row.date % 10000;
+            if (year >= 1990 && year <= 2099 && valid_date(date)) {
+                row.date = date;
+                row.no_year = false;
             }
+            break;
         }
     }
+    for (StmtWord& w : below.words) {
+        if (!year_like(w)) continue;
+        for (const StmtWord& dw : date_line.words)
+            if (dw.kind == WordKind::Date && std::fabs(w.left - dw.left) < 3 * w.size) {
+                w.kind = WordKind::Used;
+                break;
+            }
+    }
+    for (StmtWord& a : row.amounts) {
+        const std::size_t point = a.text.find('.');
+        if (point == std::string::npos || a.text.size() - point - 1 != 1) continue;
+        for (StmtWord& w : below.words) {
+            if (w.kind != WordKind::Text || w.text.size() != 1 || !is_digit(w.text[0])) continue;
+            if (w.left < a.left - a.size || w.left > a.right + a.size) continue;
+            std::int64_t p = 0;
+            int side = 0;
+            if (parse_stmt_amount(a.text + w.text, p, side)) {
+                if (a.amount < 0 && p > 0) p = -p;
+                a.amount = p;
+                w.kind = WordKind::Used;
+            }
+            break;
+        }
+    }
+}
 
-    // The narration column and the left edge of the amounts.
+// The narration column (the most common left edge, in buckets of 6 points, of the rows' longest
+// words) and the left edge of all amounts.
+void narration_column(const std::vector<PageLines>& pages, const std::vector<StmtRow>& rows, double& column,
+                      double& amount_left) {
     std::map<int, int> columns;
-    double amount_left = std::numeric_limits<double>::infinity();
+    amount_left = std::numeric_limits<double>::infinity();
     for (const StmtRow& row : rows) {
         const StmtWord* longest = nullptr;
         for (std::int64_t li : row.lines)
@@ -663,8 +688,17 @@ void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std
     int column_bucket = 0, column_count = 0;
     for (const auto& [bucket, count] : columns)
         if (count > column_count) column_bucket = bucket, column_count = count;
-    const double column = 6.0 * column_bucket;
+    column = 6.0 * column_bucket;
+}
 
+
+// Decides which lines belong to which row, takes in a year or a last decimal digit printed on
+// the line below a date line, and builds each row's narration and reference.
+void assign_lines(std::vector<PageLines>& pages, std::vector<StmtRow>& rows, std::vector<BankTxn>& txns) {
+    take_edge_lines(pages, rows, share_lines_between_rows(pages, rows));
+    for (StmtRow& row : rows) read_line_below(pages, row);
+    double column = 0, amount_left = 0;
+    narration_column(pages, rows, column, amount_left);
     txns.clear();
     txns.reserve(rows.size());
     for (const StmtRow& row : rows) {
@@ -889,6 +923,22 @@ std::string head_text(const PageLines& first_page, std::int64_t end_line) {
     return head;
 }
 
+// A statement printed newest first: its last row is dated before its first. A date without a year
+// holds the year 2000 here, so where only one of the two shows a year the rows that show one are
+// compared instead, and with fewer than two of them the printed order stands.
+bool printed_newest_first(const std::vector<StmtRow>& rows) {
+    if (rows.size() < 2) return false;
+    if (rows.front().no_year == rows.back().no_year) return rows.back().date < rows.front().date;
+    const StmtRow* first = nullptr;
+    const StmtRow* last = nullptr;
+    for (const StmtRow& r : rows)
+        if (!r.no_year) {
+            if (!first) first = &r;
+            last = &r;
+        }
+    return first != last && last->date < first->date;
+}
+
 int current_year_of_clock() {
     const time_t now = time(nullptr);
     struct tm tm {};
@@ -1021,7 +1071,7 @@ BankStatement read_bank_pdf(const std::vector<pdf::PageText>& pages) {
         }
     }
 
-    if (rows.size() >= 2 && rows.back().date < rows.front().date) {
+    if (printed_newest_first(rows)) {
         std::reverse(rows.begin(), rows.end());
         std::reverse(st.txns.begin(), st.txns.end());
     }

@@ -102,6 +102,7 @@ TEST(BrStatementOutside, ReaderGivesTheDrawnRows) {
             EXPECT_EQ(t.narration, r.get("narration").as_text());
             EXPECT_EQ(t.reference, r.get("reference").as_text());
             EXPECT_EQ(t.note, "");
+            EXPECT_EQ(t.page, br_number(r.get("page")));
         }
         EXPECT_EQ(st.from_date, br_number(rows.items.front().get("date")));
         EXPECT_EQ(st.to_date, br_number(rows.items.back().get("date")));

@@ -7,9 +7,9 @@ reader's outside checks and the import's key scripts.
 
 LAYOUT is one of the names --list prints. With a password the file is encrypted by
 qpdf with AES-256 (user and owner password alike). --expect writes the rows the reader
-must give as JSON: bank, account, ifsc, opening (paise or null), closing, rows (oldest
+must give as JSON: bank, account, ifsc, opening (paise), closing, rows (oldest
 first: date yyyymmdd, date_text and amount_text as printed, narration, reference,
-amount in signed paise, balance in paise or null).
+amount in signed paise, balance in paise, page from 1).
 Needs python3-reportlab and, for a password, qpdf.
 """
 import json
@@ -28,23 +28,18 @@ MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 
 PAGE_W, PAGE_H = A4
 
 
-def money(paise, grouping='indian'):
+def money(paise):
     """1234567 -> 12,345.67 (Indian grouping) without sign."""
-    p = abs(paise)
-    rupees, rest = divmod(p, 100)
+    rupees, rest = divmod(abs(paise), 100)
     digits = str(rupees)
-    if grouping == 'indian' and len(digits) > 3:
-        head, tail = digits[:-3], digits[-3:]
-        groups = []
-        while len(head) > 2:
-            groups.insert(0, head[-2:])
-            head = head[:-2]
-        if head:
-            groups.insert(0, head)
-        digits = ','.join(groups + [tail])
-    elif grouping == 'western':
-        digits = '{:,}'.format(rupees)
-    return '%s.%02d' % (digits, rest)
+    head, tail = digits[:-3], digits[-3:]
+    groups = []
+    while len(head) > 2:
+        groups.insert(0, head[-2:])
+        head = head[:-2]
+    if head:
+        groups.insert(0, head)
+    return '%s.%02d' % (','.join(groups + [tail]), rest)
 
 
 # The rows every layout prints, oldest first: day offset, narration, reference, amount (paise).
@@ -122,12 +117,37 @@ def wrap(text, width):
 
 
 class Drawing:
-    def __init__(self, path, font, size=8):
+    def __init__(self, path, font, columns, size=8, heading_gap=14, page_top=50):
         self.c = canvas.Canvas(path, pagesize=A4)
         self.c.setTitle('Statement of account')
         self.font = font
         self.size = size
         self.pages = 1
+        self.columns = columns          # (x, heading) of each column
+        self.heading_gap = heading_gap  # from the heading line to the first row
+        self.page_top = page_top        # the heading line's place on later pages
+
+    def heading(self, top):
+        for x, t in self.columns:
+            self.text(x, top, t)
+        return top + self.heading_gap
+
+    def run(self, rows, top, per_page, draw_row, before=None):
+        """Draws the heading, what before(top) draws under it, and the rows, per_page a page,
+        each by draw_row(i, row, top) which returns the next row's top; then the last footer,
+        and saves the file."""
+        top = self.heading(top)
+        if before:
+            top = before(top)
+        for i, r in enumerate(rows):
+            if i and i % per_page == 0:
+                footer(self, self.pages)
+                self.new_page()
+                top = self.heading(self.page_top)
+            r['page'] = self.pages
+            top = draw_row(i, r, top)
+        footer(self, self.pages)
+        self.save()
 
     def text(self, x, top, s, right=False, size=None, font=None):
         """Draws s with its baseline `top` points below the top edge."""
@@ -175,25 +195,17 @@ def sbin(path):
     """Txn Date, Value Date, Description (wrapped below the date line), Ref No./Cheque No.,
     Debit, Credit, Balance; dates as 1 Apr 2025 (three words); Helvetica."""
     rows, opening = rows_for(30)
-    d = Drawing(path, 'Helvetica')
+    d = Drawing(path, 'Helvetica', [])
     top = head(d, 'State Bank of India', [
         'Account Name : SHREE GANESH TRADERS',
         'Address : 12 MG ROAD, PUNE 411001',
         'Account Number : 00000031234567890',
         'Branch : PUNE MAIN   IFSC Code : SBIN0000454',
         'Statement from 01 Apr 2025 to 30 Jun 2025'])
-    def heading(top):
-        for x, t in [(36, 'Txn Date'), (92, 'Value Date'), (150, 'Description'), (330, 'Ref No./Cheque No.'),
-                     (430, 'Debit'), (485, 'Credit'), (540, 'Balance')]:
-            d.text(x, top, t)
-        return top + 16
-    top = heading(top)
-    per_page = 14
-    for i, r in enumerate(rows):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(50)
+    d.columns = [(36, 'Txn Date'), (92, 'Value Date'), (150, 'Description'), (330, 'Ref No./Cheque No.'),
+                 (430, 'Debit'), (485, 'Credit'), (540, 'Balance')]
+    d.heading_gap = 16
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 30)
         d.text(36, top, date_mon(r))
         d.text(92, top, date_mon(r))
@@ -203,9 +215,9 @@ def sbin(path):
         d.text(585, top, money(r['balance']), right=True)
         for k, line in enumerate(lines):
             d.text(150, top + 10 * k, line)
-        top += 10 * max(len(lines), 1) + 8
-    footer(d, d.pages)
-    d.save()
+        return top + 10 * max(len(lines), 1) + 8
+    d.page_top = 50
+    d.run(rows, top, 14, draw_row)
     return expect('State Bank of India', '00000031234567890', 'SBIN0000454', rows, opening, d.pages,
                   lambda r: date_mon(r))
 
@@ -215,25 +227,17 @@ def hdfc(path):
     dates dd/mm/yy; narration on one line, wrapped below when long; DejaVuSans embedded."""
     pdfmetrics.registerFont(TTFont('DejaVuSans', DEJAVU))
     rows, opening = rows_for(40)
-    d = Drawing(path, 'DejaVuSans', size=7.5)
+    d = Drawing(path, 'DejaVuSans', [], size=7.5)
     top = head(d, 'HDFC BANK Ltd.', [
         'M/S. KRISHNA ENTERPRISES',
         'Cust ID : 55512345   Phone no. : 9876543210',
         'Account No : 50200012345678   A/C Open Date : 12/08/2019',
         'RTGS/NEFT IFSC : HDFC0001234   MICR : 411240012',
         'Statement From : 01/04/2025 To : 30/06/2025'])
-    def heading(top):
-        for x, t in [(30, 'Date'), (72, 'Narration'), (290, 'Chq./Ref.No.'), (360, 'Value Dt'),
-                     (410, 'Withdrawal Amt.'), (475, 'Deposit Amt.'), (530, 'Closing Balance')]:
-            d.text(x, top, t)
-        return top + 14
-    top = heading(top)
-    per_page = 18
-    for i, r in enumerate(rows):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(40)
+    d.columns = [(30, 'Date'), (72, 'Narration'), (290, 'Chq./Ref.No.'), (360, 'Value Dt'),
+                 (410, 'Withdrawal Amt.'), (475, 'Deposit Amt.'), (530, 'Closing Balance')]
+    d.heading_gap = 14
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 38)
         d.text(30, top, date_dmy(r, '/', 2))
         if r['reference']:
@@ -243,9 +247,9 @@ def hdfc(path):
         d.text(575, top, money(r['balance']), right=True)
         for k, line in enumerate(lines):
             d.text(72, top + 9.5 * k, line)
-        top += 9.5 * len(lines) + 5
-    footer(d, d.pages)
-    d.save()
+        return top + 9.5 * len(lines) + 5
+    d.page_top = 40
+    d.run(rows, top, 18, draw_row)
     return expect('HDFC Bank', '50200012345678', 'HDFC0001234', rows, opening, d.pages,
                   lambda r: date_dmy(r, '/', 2))
 
@@ -255,25 +259,17 @@ def icic(path):
     one on and one below the date line), Withdrawal, Deposit (0.00 in the empty one), Balance;
     Times-Roman."""
     rows, opening = rows_for(26)
-    d = Drawing(path, 'Times-Roman')
+    d = Drawing(path, 'Times-Roman', [])
     top = head(d, 'ICICI Bank Limited', [
         'Detailed Statement',
         'Name : PRIYA HANDICRAFTS',
         'A/C No : XXXXXXXX4321     Account Type : Current',
         'Branch : Andheri East  IFSC : ICIC0000123',
         'Transactions List - 01/04/2025 - 30/06/2025'])
-    def heading(top):
-        for x, t in [(30, 'S No.'), (60, 'Value Date'), (115, 'Transaction Date'), (180, 'Cheque Number'),
-                     (240, 'Transaction Remarks'), (420, 'Withdrawal'), (480, 'Deposit'), (540, 'Balance')]:
-            d.text(x, top, t)
-        return top + 24
-    top = heading(top)
-    per_page = 11
-    for i, r in enumerate(rows):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(50)
+    d.columns = [(30, 'S No.'), (60, 'Value Date'), (115, 'Transaction Date'), (180, 'Cheque Number'),
+                 (240, 'Transaction Remarks'), (420, 'Withdrawal'), (480, 'Deposit'), (540, 'Balance')]
+    d.heading_gap = 24
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 30)
         while len(lines) < 3:
             lines.append('')
@@ -290,9 +286,9 @@ def icic(path):
         d.text(460, top, money(-r['amount']) if r['amount'] < 0 else '0.00', right=True)
         d.text(520, top, money(r['amount']) if r['amount'] > 0 else '0.00', right=True)
         d.text(580, top, money(r['balance']), right=True)
-        top += 9 * (len(lines) - 2) + 9 + 16
-    footer(d, d.pages)
-    d.save()
+        return top + 9 * (len(lines) - 2) + 9 + 16
+    d.page_top = 50
+    d.run(rows, top, 11, draw_row)
     for r in rows:
         r['reference'] = ''
     return expect('ICICI Bank', 'XXXXXXXX4321', 'ICIC0000123', rows, opening, d.pages,
@@ -303,24 +299,16 @@ def utib(path):
     """Tran Date, Particulars, Amount with Dr or Cr beside it, Balance with Cr; dd-mm-yyyy;
     no opening row, so the first row's direction comes from its Cr or Dr; Courier."""
     rows, opening = rows_for(24)
-    d = Drawing(path, 'Courier', size=7.5)
+    d = Drawing(path, 'Courier', [], size=7.5)
     top = head(d, 'AXIS BANK', [
         'Customer Name : OM SAI MEDICALS',
         'Customer ID : 889900112',
         'Account No : 917020012345678',
         'IFSC Code : UTIB0000567  MICR Code : 400211045',
         'Statement of Account No : 917020012345678 for the period (From : 01-04-2025 To : 30-06-2025)'])
-    def heading(top):
-        for x, t in [(30, 'Tran Date'), (90, 'Particulars'), (380, 'Amount'), (430, 'Dr/Cr'), (520, 'Balance')]:
-            d.text(x, top, t)
-        return top + 14
-    top = heading(top)
-    per_page = 16
-    for i, r in enumerate(rows):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(50)
+    d.columns = [(30, 'Tran Date'), (90, 'Particulars'), (380, 'Amount'), (430, 'Dr/Cr'), (520, 'Balance')]
+    d.heading_gap = 14
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 50)
         d.text(30, top, date_dmy(r, '-'))
         d.text(425, top, money(r['amount']), right=True)
@@ -328,9 +316,9 @@ def utib(path):
         d.text(575, top, money(r['balance']) + 'Cr', right=True)
         for k, line in enumerate(lines):
             d.text(90, top + 9 * k, line)
-        top += 9 * len(lines) + 6
-    footer(d, d.pages)
-    d.save()
+        return top + 9 * len(lines) + 6
+    d.page_top = 50
+    d.run(rows, top, 16, draw_row)
     for r in rows:
         r['reference'] = ''
     return expect('Axis Bank', '917020012345678', 'UTIB0000567', rows, opening, d.pages,
@@ -339,28 +327,19 @@ def utib(path):
 
 def barb(path):
     """Newest row first; Serial No, Transaction Date, Value Date, Description, Cheque No,
-    Debit, Credit, Balance; the same rows' narration numbers would pass for an account number
-    below the head; Helvetica."""
+    Debit, Credit, Balance; Helvetica."""
     rows, opening = rows_for(28)
-    d = Drawing(path, 'Helvetica')
+    d = Drawing(path, 'Helvetica', [])
     top = head(d, 'Bank of Baroda', [
         'Name : LAKSHMI STORES',
         'Account Number : 29870100012345',
         'IFSC : BARB0SECTOR (Fifth character is Zero)',
         'Period : 01-04-2025 to 30-06-2025'])
-    def heading(top):
-        for x, t in [(30, 'Serial No'), (70, 'Transaction Date'), (140, 'Value Date'), (200, 'Description'),
-                     (390, 'Cheque No'), (440, 'Debit'), (490, 'Credit'), (545, 'Balance')]:
-            d.text(x, top, t)
-        return top + 14
-    top = heading(top)
-    per_page = 15
+    d.columns = [(30, 'Serial No'), (70, 'Transaction Date'), (140, 'Value Date'), (200, 'Description'),
+                 (390, 'Cheque No'), (440, 'Debit'), (490, 'Credit'), (545, 'Balance')]
+    d.heading_gap = 14
     printed = list(reversed(rows))
-    for i, r in enumerate(printed):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(50)
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 32)
         d.text(30, top, str(i + 1))
         d.text(70, top, date_dmy(r, '-'))
@@ -371,9 +350,9 @@ def barb(path):
         d.text(585, top, money(r['balance']), right=True)
         for k, line in enumerate(lines):
             d.text(200, top + 10 * k, line)
-        top += 10 * len(lines) + 6
-    footer(d, d.pages)
-    d.save()
+        return top + 10 * len(lines) + 6
+    d.page_top = 50
+    d.run(printed, top, 15, draw_row)
     for r in rows:
         r['reference'] = r['reference'][-6:] if r['reference'] else ''
     return expect('Bank of Baroda', '29870100012345', 'BARB0SECTOR', rows, opening, d.pages,
@@ -384,33 +363,26 @@ def kkbk(path):
     """An overdraft account: an opening-balance row, dates as 12 Apr with the year on the line
     below, Withdrawal (Dr), Deposit (Cr), Balance written with (Dr) or (Cr); Helvetica."""
     rows, opening = rows_for(22, opening=-25000000)
-    d = Drawing(path, 'Helvetica')
+    d = Drawing(path, 'Helvetica', [])
     top = head(d, 'Kotak Mahindra Bank', [
         'Account Statement',
         'RAJESH AUTO PARTS',
         'Account No. 4512345678   Currency : INR',
         'IFSC Code KKBK0000958',
         '01 Apr 2025 - 30 Jun 2025'])
-    def heading(top):
-        for x, t in [(30, 'Date'), (80, 'Narration'), (300, 'Chq/Ref No'), (390, 'Withdrawal (Dr)'),
-                     (460, 'Deposit (Cr)'), (530, 'Balance')]:
-            d.text(x, top, t)
-        return top + 16
+    d.columns = [(30, 'Date'), (80, 'Narration'), (300, 'Chq/Ref No'), (390, 'Withdrawal (Dr)'),
+                 (460, 'Deposit (Cr)'), (530, 'Balance')]
+    d.heading_gap = 16
     def bal(p):
         return money(p) + ('(Dr)' if p < 0 else '(Cr)')
-    top = heading(top)
-    first = rows[0]
-    d.text(30, top, date_mon(first, ' ', False))
-    d.text(80, top, 'Opening Balance')
-    d.text(585, top, bal(opening), right=True)
-    d.text(30, top + 9, str(first['y']))
-    top += 9 + 14
-    per_page = 12
-    for i, r in enumerate(rows):
-        if i and i % per_page == 0:
-            footer(d, d.pages)
-            d.new_page()
-            top = heading(50)
+    def opening_row(top):
+        first = rows[0]
+        d.text(30, top, date_mon(first, ' ', False))
+        d.text(80, top, 'Opening Balance')
+        d.text(585, top, bal(opening), right=True)
+        d.text(30, top + 9, str(first['y']))
+        return top + 9 + 14
+    def draw_row(i, r, top):
         lines = wrap(r['narration'], 40)
         d.text(30, top, date_mon(r, ' ', False))
         if r['reference']:
@@ -421,9 +393,9 @@ def kkbk(path):
         d.text(30, top + 9, str(r['y']))
         for k, line in enumerate(lines[1:]):
             d.text(80, top + 9 * (k + 1), line)
-        top += 9 * max(len(lines), 2) + 14
-    footer(d, d.pages)
-    d.save()
+        return top + 9 * max(len(lines), 2) + 14
+    d.page_top = 50
+    d.run(rows, top, 12, draw_row, before=opening_row)
     return expect('Kotak Mahindra Bank', '4512345678', 'KKBK0000958', rows, opening, d.pages,
                   lambda r: date_mon(r, ' ', False))
 
@@ -442,6 +414,7 @@ def expect(bank, account, ifsc, rows, opening, pages, date_text):
             'reference': r['reference'],
             'amount': r['amount'],
             'balance': r['balance'],
+            'page': r['page'],
         })
     return {'bank': bank, 'account': account, 'ifsc': ifsc, 'opening': opening,
             'closing': rows[-1]['balance'], 'pages': pages, 'rows': out}
