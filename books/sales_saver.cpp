@@ -19,7 +19,14 @@ bool SalesSaver::step(int n) {
     // going on would save the rest one voucher at a time.
     if (tx && !tx->active()) throw std::runtime_error(db::Database::lost_transaction_message);
     // Each voucher writes its own history row through the normal save (the
-    // audit trail is never switched off); the batch adds one summary row.
+    // audit trail is never switched off), naming the batch's action; the
+    // batch adds one summary row.
+    struct Action {
+        Books& b;
+        std::string before;
+        ~Action() { b.batch_action = before; }
+    } action{books, books.batch_action};
+    books.batch_action = voucher_action;
     for (int i = 0; i < n && saved < total; ++i) {
         const PlannedSale& record = (*sales)[saved];
         Voucher copy = record.voucher;

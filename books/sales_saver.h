@@ -45,6 +45,9 @@ public:
     // "Generate Sales"; other users put their own title here. It decides the
     // name of the batch's history row.
     std::string title = "Generate Sales";
+    // What each voucher's own history row says it was: "Generated" for
+    // generated sales; other users put their own ("Imported").
+    std::string voucher_action = "Generated";
     Books& books;
     const std::vector<PlannedSale>* sales;
     std::uint64_t saved = 0;                // records saved so far

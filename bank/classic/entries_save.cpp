@@ -44,6 +44,7 @@ void start_save(App& app, const JobPtr& job, classic::TablePreview* grid, std::v
     run->hold = std::make_unique<SyncHold>(app);
     run->saver = std::make_unique<SalesSaver>(app.books, &run->list);
     run->saver->title = "Bank Statement " + job->file_name;
+    run->saver->voucher_action = "Imported";
 
     auto step = [run](StepState& state) {
         const bool more = run->saver->step(100);

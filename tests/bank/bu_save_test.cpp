@@ -48,7 +48,7 @@ TEST_F(BankSave, EveryEnteredRowBecomesItsVoucherAndTheDayBookOpens) {
               "1|HDFC Bank|4500000\n1|Sharma Textiles|-4500000\n"
               "2|Bank Charges|125050\n2|HDFC Bank|-125050\n"
               "3|Bank Charges|1770\n3|HDFC Bank|-1770\n");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Created'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Imported'"), 3);
     EXPECT_EQ(rows("SELECT name, info FROM history WHERE action='Generated'"),
               "3 entries|2-Apr-26 to 15-Apr-26  (Bank Statement april.pdf)\n");
     EXPECT_NE(app.books.get_meta("bank_rules").find("\tSharma Textiles\n"), std::string::npos);

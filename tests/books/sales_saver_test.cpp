@@ -36,8 +36,8 @@ TEST_F(Saver, SavesInStepsAsOneUnit) {
     EXPECT_FALSE(job.step(100));
     EXPECT_EQ(vouchers(), 250);
     // Every voucher keeps its own history row; the batch adds its summary last.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Created'"), 250);
-    EXPECT_EQ(rows("SELECT name, info FROM history WHERE action='Created' ORDER BY id LIMIT 2"),
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Generated'"), 251);
+    EXPECT_EQ(rows("SELECT name, info FROM history WHERE action='Generated' ORDER BY id LIMIT 2"),
               "Sales No. 1|1-May-26  Ravi Stores\nSales No. 2|2-May-26  Ravi Stores\n");
     EXPECT_EQ(last_history(), "Voucher|Generated|250 Sales vouchers|1-May-26 to 5-Jan-27  (Generate Sales)\n");
     EXPECT_EQ(history_count(), 251);
@@ -47,6 +47,8 @@ TEST_F(Saver, SavesInStepsAsOneUnit) {
     EXPECT_EQ(rows("SELECT number FROM vouchers ORDER BY id LIMIT 3"), "1\n2\n3\n");
     EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
     EXPECT_FALSE(b.no_history);
+    // A voucher saved by hand afterwards is "Created" again.
+    EXPECT_EQ(b.batch_action, "");
 }
 
 TEST_F(Saver, StoppingSavesNone) {
@@ -87,7 +89,9 @@ TEST_F(Saver, OtherTitlesNameEntries) {
     list[0].voucher = voucher("Receipt", 20260505, {{bank, 500}, {debtor, -500}});
     SalesSaver job(b, &list);
     job.title = "Bank Statement april.pdf";
+    job.voucher_action = "Imported";
     EXPECT_FALSE(job.step(100));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE action='Imported'"), 3);
     EXPECT_EQ(last_history(), "Voucher|Generated|3 entries|5-May-26 to 3-May-26  (Bank Statement april.pdf)\n");
     EXPECT_EQ(history_count(), 4);
 }

@@ -47,7 +47,7 @@ sqlite3 -batch -json "$db" "
   FROM vouchers v JOIN vtypes t ON t.id = v.vtype WHERE v.id > $before ORDER BY v.id" > "$tmp/vouchers.json"
 closing=$(sqlite3 -batch -noheader "$db" "SELECT l.opening + COALESCE(SUM(e.amount), 0) FROM ledgers l
           LEFT JOIN entries e ON e.ledger = l.id WHERE l.name = 'HDFC Bank'")
-history=$(sqlite3 -batch -noheader "$db" "SELECT COUNT(*) FROM history WHERE kind = 'Voucher' AND action = 'Created'")
+history=$(sqlite3 -batch -noheader "$db" "SELECT COUNT(*) FROM history WHERE kind = 'Voucher' AND action = 'Imported'")
 summary=$(sqlite3 -batch -noheader "$db" "SELECT name || '|' || info FROM history WHERE action = 'Generated'")
 rules=$(sqlite3 -batch -noheader "$db" "SELECT v FROM meta WHERE k = 'bank_rules'")
 
