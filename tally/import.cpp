@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/master_batch.h"
 #include "books/states.h"
 #include "books/vbase.h"
 #include "foundation/dates.h"
@@ -685,6 +687,10 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         for (const auto& n : root->nodes) by_tag[n->tag].push_back(n.get());
 
     const CompanyInfo settings_before = books.company;
+    // Ledgers, items, units and stock groups saved in the run go into the
+    // lists in memory rather than every list being read again after each
+    // save; the batch reads them once as it ends, after the savepoint.
+    std::optional<MasterBatch> batch(std::in_place, books);
     books.importing = true;
     try {
         db::Statement(books.db, "SAVEPOINT tx").run();
@@ -715,14 +721,11 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         }
         books.importing = false;
         // Masters and settings saved in the run were rolled back: memory
-        // must not keep them.
+        // must not keep them (the batch reads the lists again as it ends).
         books.company = settings_before;
-        try {
-            books.load_masters();
-        } catch (...) {
-        }
         throw;
     }
+    batch.reset();
     books.importing = false;
     books.log_history("Import", "Tally XML", "", tally_import_summary(r));
     const std::int64_t latest = db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers");
@@ -730,7 +733,6 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         books.working_date = static_cast<int>(latest);
         books.set_meta("today", std::to_string(latest));
     }
-    books.load_masters();
     im.report("Import finished");
     return r;
 }
