@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,7 @@ void TallyImport(benchmark::State& state) {
         static_cast<double>(fs::file_size(files.masters) + fs::file_size(files.vouchers)) / (1 << 20);
     const fs::path data = base / "import-target";
     tally::TallyImport masters, vouchers;
-    double peak = 0;
+    double peak = 0, masters_s = 0, vouchers_s = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(data);
@@ -140,14 +141,21 @@ void TallyImport(benchmark::State& state) {
         b.open_company(new_company(data.string(), info, 0));
         reset_peak();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         masters = tally::import_tally_file(b, files.masters, nullptr);
+        const auto between = std::chrono::steady_clock::now();
         vouchers = tally::import_tally_file(b, files.vouchers, nullptr);
+        const auto end = std::chrono::steady_clock::now();
         peak = high_water_mib();
+        masters_s = std::chrono::duration<double>(between - start).count();
+        vouchers_s = std::chrono::duration<double>(end - between).count();
     }
     fs::remove_all(data);
     state.counters["files_MiB"] = file_mib;
     state.counters["peak_MiB"] = peak;
     state.counters["peak_x_files"] = peak / file_mib;
+    state.counters["masters_s"] = masters_s;
+    state.counters["vouchers_s"] = vouchers_s;
     state.counters["ledgers"] = masters.ledgers;
     state.counters["items"] = masters.items;
     state.counters["vouchers"] = vouchers.vouchers;
