@@ -18,7 +18,6 @@
 #include "tally/import_form.h"
 #include "tests/support/app_harness.h"
 #include "app/popups.h"
-#include "ui/classic/menu.h"
 #include "ui/classic/pick_file.h"
 
 namespace tf_form_test {
@@ -109,26 +108,18 @@ public:
         h.type("y");
     }
     std::int64_t count(const std::string& sql) { return db::query_int(app.books.db, sql); }
-    bool choose(const std::string& label) {
-        auto* m = h.top<MenuScreen>();
-        if (!m) return false;
-        for (std::size_t i = 0; i < m->items.size(); ++i)
-            if (m->items[i].label == label && !m->items[i].heading) {
-                m->activate(static_cast<int>(i));
-                h.repaint();
-                return true;
-            }
-        return false;
-    }
 };
 
 class TallyForm : public ::testing::Test, public TallyFormApp {};
 
 TEST_F(TallyForm, DataMenuReachesTheFormWithItsFieldsAndNotes) {
     open_company();
+    // By the rows' hot keys: "Import into this company", then "From Tally
+    // XML export files" (F went to the live import).
     h.alt('Y');
-    ASSERT_TRUE(choose("Import into this company"));
-    ASSERT_TRUE(choose("From Tally XML export files"));
+    h.type("i");
+    ASSERT_EQ(h.top_title(), "Import into Tf Traders");
+    h.type("r");
     FormEditor* f = form();
     ASSERT_NE(f, nullptr) << h.top_title() << " / " << h.status();
     EXPECT_FALSE(f->popup);
@@ -347,8 +338,9 @@ TEST(TallyFormCases, FieldWithAPathOrAStandInAnswerMovesOn) {
 // ---- new company from Tally XML ------------------------------------------------
 
 TEST_F(TallyForm, NewCompanyAsksItsNameThenOpensTheFormForIt) {
+    // Alt+Y, then the hot key of "Import from Tally - new company (XML files)".
     h.alt('Y');
-    ASSERT_TRUE(choose("Import from Tally - new company (XML files)"));
+    h.type("m");
     auto* input = h.top<FormEditor>();
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->title_text, "New company from Tally XML");
