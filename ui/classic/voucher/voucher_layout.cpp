@@ -288,7 +288,7 @@ std::string VoucherScreen::suggested_rate(const std::string& item_name) {
             double p = 10;
             const std::string pm = b.get_meta("profit_mode", "same");
             const std::string own = b.get_meta("profit_i_" + std::to_string(item.id), "");
-            if (pm == "item" && !own.empty())
+            if (pm == "item" && !trim(own).empty())
                 p = parse_double(own);
             else
                 p = parse_double(b.get_meta("profit_margin", "10"));
