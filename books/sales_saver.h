@@ -1,7 +1,8 @@
 #pragma once
 // Saving a long list of vouchers in steps, as one unit of work: the job holds
 // one savepoint from construction until the last voucher is saved, each
-// voucher goes through Books::save_voucher inside it, and a job dropped before
+// voucher goes through Books::save_voucher inside it (with its own history
+// row, plus one summary row for the batch), and a job dropped before
 // it finishes (stopped by the user, or after a failed save) rolls everything
 // back. While the job holds its savepoint no other code may leave a savepoint
 // of its own open on the same connection.

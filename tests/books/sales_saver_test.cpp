@@ -1,5 +1,5 @@
-// The stepwise saver: one savepoint for the whole list, one history row, the
-// links of generated sales to their receipts, and nothing left when stopped.
+// The stepwise saver: one savepoint for the whole list, a history row per
+// voucher and one for the batch, the links of generated sales to their receipts, and nothing left when stopped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,8 +35,12 @@ TEST_F(Saver, SavesInStepsAsOneUnit) {
     EXPECT_FALSE(job.step(100));
     EXPECT_FALSE(job.step(100));
     EXPECT_EQ(vouchers(), 250);
-    EXPECT_EQ(rows("SELECT kind, action, name, info FROM history"),
-              "Voucher|Generated|250 Sales vouchers|1-May-26 to 5-Jan-27  (Generate Sales)\n");
+    // Every voucher keeps its own history row; the batch adds its summary last.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Created'"), 250);
+    EXPECT_EQ(rows("SELECT name, info FROM history WHERE action='Created' ORDER BY id LIMIT 2"),
+              "Sales No. 1|1-May-26  Ravi Stores\nSales No. 2|2-May-26  Ravi Stores\n");
+    EXPECT_EQ(last_history(), "Voucher|Generated|250 Sales vouchers|1-May-26 to 5-Jan-27  (Generate Sales)\n");
+    EXPECT_EQ(history_count(), 251);
     // The records themselves are not changed by the saver.
     EXPECT_EQ(list[0].voucher.id, 0);
     EXPECT_EQ(list[0].voucher.number, "");
@@ -85,6 +89,7 @@ TEST_F(Saver, OtherTitlesNameEntries) {
     job.title = "Bank Statement april.pdf";
     EXPECT_FALSE(job.step(100));
     EXPECT_EQ(last_history(), "Voucher|Generated|3 entries|5-May-26 to 3-May-26  (Bank Statement april.pdf)\n");
+    EXPECT_EQ(history_count(), 4);
 }
 
 TEST_F(Saver, EmptyListCommitsAtOnceWithoutHistory) {
