@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "app/joins.h"
+
 class App;
 class Books;
 class FormEditor;
@@ -43,7 +45,9 @@ void open_profit_grid(App& app);
 // stock, else the inwards, else the opening stock; else the standard rate.
 double average_cost(Books& books, std::int64_t item, int date);
 
-// The generated vouchers, by run; Enter opens a voucher.
+// The generated vouchers, by run: a heading row per run, then a row per
+// living voucher whose action opens it. Enter on a row opens the voucher.
+MenuRows generated_rows(App& app);
 void open_generated_list(App& app);
 
 }  // namespace autoentry
