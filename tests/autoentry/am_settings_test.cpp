@@ -162,15 +162,15 @@ TEST_F(AmSettings, ProfitGridShowsCostAndRateAndSavesOnlyChanges) {
     EXPECT_TRUE(h.drawn_text_contains("110.00"));  // the common 10 %
     auto* grid = dynamic_cast<Editor*>(h.app().top_screen());
     ASSERT_NE(grid, nullptr);
-    grid->focus("p" + std::to_string(widget));
-    h.type("25");
-    EXPECT_TRUE(h.drawn_text_contains("125.00"));  // before the commit
-    h.press(plat::VK_RETURN);
-    // Clear the gadget's 12 %.
+    // The gadget's 12 % (the first cell) is cleared, then 25 typed for the
+    // widget shows its rate before the commit; Enter past the last cell saves.
     grid->focus("p" + std::to_string(gadget));
     h.press(plat::VK_DELETE);
     h.press(plat::VK_RETURN);
-    h.ctrl('A');
+    EXPECT_EQ(grid->cur_key, "p" + std::to_string(widget));
+    h.type("25");
+    EXPECT_TRUE(h.drawn_text_contains("125.00"));
+    h.press(plat::VK_RETURN);
     EXPECT_EQ(h.status(), "Item-wise profit saved (Profit Setting: item-wise)");
     EXPECT_EQ(meta("profit_i_" + std::to_string(widget)), "25");
     EXPECT_EQ(meta("profit_i_" + std::to_string(gadget)), "");
