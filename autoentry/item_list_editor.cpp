@@ -139,7 +139,7 @@ ItemRows import_item_rows(Books& books, const std::string& bytes, std::vector<st
                 if (const Unit* unit = books.unit_by_symbol(symbol)) row["unit"] = unit->symbol;
         }
         row["qty"] = cell(col.qty) ? trim(*cell(col.qty)) : std::string();
-        const std::int64_t paise = cell(col.value) ? parse_amount_text(trim(*cell(col.value))) : 0;
+        const std::int64_t paise = cell(col.value) ? reports::parse_amount_text(trim(*cell(col.value))) : 0;
         row["value"] = paise != 0 ? format_paise(paise, true) : std::string();
         const std::string vt = cell(col.vt) ? lower(trim(*cell(col.vt))) : std::string();
         const bool with = vt.find("with") != std::string::npos || vt.find("incl") != std::string::npos;
@@ -158,7 +158,7 @@ std::string item_list_footer(const ItemRows& rows) {
         ++lines;
         qty += parse_double(row_text(r, "qty"));
         bool ok = false;
-        const std::int64_t v = parse_amount_text(row_text(r, "value"), &ok);
+        const std::int64_t v = reports::parse_amount_text(row_text(r, "value"), &ok);
         if (ok) value += v;
     }
     return int_text(lines) + " line(s)    quantity " + format_qty(qty) + "    value " + format_paise(value, true);
