@@ -9,10 +9,6 @@
 
 namespace autoentry {
 
-namespace {
-
-// A report over the App's current period; a stand-in screen when reports are
-// not in this build (the factory said so on the status line).
 std::unique_ptr<Screen> period_report(App& app, const std::string& key) {
     ReportOpen q;
     q.key = key;
@@ -20,8 +16,6 @@ std::unique_ptr<Screen> period_report(App& app, const std::string& key) {
     q.to = app.period_to;
     return classic_report_screen(app, q);
 }
-
-}  // namespace
 
 void show_depreciation(App& app) {
     if (auto s = period_report(app, "dep")) app.push(std::move(s));

@@ -23,6 +23,10 @@ std::unique_ptr<Screen> tools_screen(App& app, const std::string& key);
 std::unique_ptr<Screen> tools_auto(App& app);
 std::unique_ptr<Screen> tools_profit(App& app);
 
+// The classic report screen of the key over the App's current period; null
+// when reports are missing from this build (the status line says so).
+std::unique_ptr<Screen> period_report(App& app, const std::string& key);
+
 // Depreciation: the schedule report and the posting form.
 void show_depreciation(App& app);
 // The default year of the posting form: the financial year (company start

@@ -209,11 +209,7 @@ std::unique_ptr<Screen> tools_profit(App& app) {
         {"#Reports", {}},
         {"Item-wise Gross Profit",
          [a] {
-             ReportOpen q;
-             q.key = "profit";
-             q.from = a->period_from;
-             q.to = a->period_to;
-             if (auto s = classic_report_screen(*a, q)) a->push(std::move(s));
+             if (auto s = period_report(*a, "profit")) a->push(std::move(s));
          }},
     };
     return classic::make_menu("Profit Setting", rows, false);

@@ -15,27 +15,14 @@
 #include "books/books.h"
 #include "books/company_create.h"
 #include "tests/support/app_harness.h"
+#include "tests/ui/classic/menus/menus_fixture.h"
 #include "ui/classic/gateway.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/navigation.h"
 
 namespace amtest {
 
-// A screen that only has a title (what a stand-in opens).
-class Opened : public Screen {
-public:
-    explicit Opened(std::string t) : t_(std::move(t)) {}
-    std::string title() override { return t_; }
-    void paint(Painter&, const plat::Rect&) override {}
-    bool key(const Key& k) override {
-        if (k.vk != plat::VK_ESCAPE || k.ch) return false;
-        app->pop();
-        return true;
-    }
-
-private:
-    std::string t_;
-};
+using menus_test::Opened;  // a screen that only has a title
 
 class AmScreens : public ::testing::Test {
 protected:
