@@ -181,6 +181,8 @@ void open_item_list_editor(App& app, std::shared_ptr<ItemRows> list, std::functi
     grid->cols = {what, unit, {"qty", "Quantity", classic::kNumber, 100, 'r'},
                   {"value", "Value", classic::kAmount, 140, 'r'}, vt};
     grid->rows = *list;
+    // Leaving without accepting keeps the list as it was.
+    grid->esc = GridPopup::EscAction::Discard;
     grid->on_change = [a](GridPopup& gp, int row, const std::string& key) {
         if (key != "what" || row < 0 || row >= static_cast<int>(gp.rows.size())) return;
         auto& r = gp.rows[static_cast<std::size_t>(row)];

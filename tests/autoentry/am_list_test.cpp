@@ -157,8 +157,17 @@ TEST_F(AmList, FooterAcceptAndTheUnitOfAChosenItem) {
     h.ctrl('A');
     EXPECT_EQ(h.find<GridPopup>(), nullptr);
     ASSERT_EQ(list->size(), 2u);
+    // Leaving a second opening with Esc keeps the list as it was.
+    GridPopup* again = editor();
+    ASSERT_NE(again, nullptr);
+    again->rows.clear();
+    again->rebuild();
+    h.press(plat::VK_ESCAPE);
+    if (h.top<GridPopup>()) h.type("y");  // "Quit without saving?"
+    EXPECT_EQ(h.find<GridPopup>(), nullptr);
+    ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(row_line((*list)[1]), "HSN 8471||1|bad|With tax");
-    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(done_calls, 1);  // only the accepted opening
 }
 
 TEST_F(AmList, HsnEntriesFollowTheItemsInCodeOrder) {

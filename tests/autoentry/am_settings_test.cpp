@@ -1,6 +1,8 @@
 // The settings screens of Auto Entry: Profit Setting (its form and the meta
 // keys it writes), the item-wise profit grid (average cost, sales rate,
 // saving) and Item Setting (per-item limits, clearing removed rows).
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,41 @@ TEST_F(AmSettings, EmptyItemSettingWritesNothing) {
     ASSERT_NE(g, nullptr);
     h.ctrl('A');
     EXPECT_EQ(h.status(), "Item setting saved");
+    EXPECT_EQ(limits(widget), "<absent>|<absent>|<absent>");
+}
+
+TEST_F(AmSettings, ARoleThatMayNotAlterTheCompanyWritesNothing) {
+    const std::string refusal = "Your role (Clerk) cannot alter company details in this company";
+    books().rights_check = [refusal](const std::string& right) {
+        if (right == "alter_company") throw std::runtime_error(refusal);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"profit form", [this] { autoentry::open_profit_form(h.app()); }},
+        {"item-wise grid", [this] { autoentry::open_profit_grid(h.app()); }},
+        {"item setting",
+         [this] {
+             autoentry::open_item_setting(h.app());
+             h.top<GridPopup>()->rows = {{{"item", "Widget"}, {"min", "2"}}};
+             h.top<GridPopup>()->rebuild();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        Screen* screen = h.app().top_screen();
+        h.ctrl('A');
+        EXPECT_EQ(h.app().top_screen(), screen);
+        auto* editor = dynamic_cast<Editor*>(screen);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->error == refusal || h.status() == "Error: " + refusal) << editor->error << h.status();
+        h.app().pop();
+    }
+    EXPECT_EQ(meta("profit_mode"), "<absent>");
+    EXPECT_EQ(meta("profit_margin"), "<absent>");
     EXPECT_EQ(limits(widget), "<absent>|<absent>|<absent>");
 }
 
