@@ -35,8 +35,10 @@ void open_depreciation_form(App& app) {
         form->fields.push_back(std::move(f));
     }
     form->notes = {
-        "Assets: Fixed Assets ledgers with 'Activate depreciation' = Yes (rate, WDV / SLM, half rate under 180 days).",
-        "One Journal: Dr Depreciation (Indirect Expenses, created if missing), Cr each asset. Posting again replaces it.",
+        "Assets: Fixed Assets ledgers with 'Activate depreciation' = Yes (rate, WDV / SLM, half rate under "
+        "180 days).",
+        "One Journal: Dr Depreciation (Indirect Expenses, created if missing), Cr each asset. Posting again "
+        "replaces it.",
     };
     form->show_notes = true;
     App* a = &app;

@@ -30,7 +30,9 @@ std::string row_text(const std::map<std::string, std::string>& row, const std::s
     return it == row.end() ? std::string() : it->second;
 }
 
-bool has_what(const std::map<std::string, std::string>& row) { return !trim(row_text(row, "what")).empty(); }
+bool has_what(const std::map<std::string, std::string>& row) {
+    return !trim(row_text(row, "what")).empty();
+}
 
 std::vector<Opt> items_and_hsn(Books& b) {
     std::vector<Opt> out;
@@ -68,12 +70,18 @@ SheetColumns sheet_columns(const std::vector<std::string>& first) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         const std::string t = lower(trim(first[i]));
         auto has = [&t](const char* part) { return t.find(part) != std::string::npos; };
-        if (has("item") || has("hsn") || has("name")) c.item = i;
-        else if (has("unit") || t == "uom") c.unit = i;
-        else if (has("qty") || has("quantity")) c.qty = i;
-        else if (has("is") || has("tax")) c.vt = i;
-        else if (has("value") || has("amount")) c.value = i;
-        else continue;
+        if (has("item") || has("hsn") || has("name"))
+            c.item = i;
+        else if (has("unit") || t == "uom")
+            c.unit = i;
+        else if (has("qty") || has("quantity"))
+            c.qty = i;
+        else if (has("is") || has("tax"))
+            c.vt = i;
+        else if (has("value") || has("amount"))
+            c.value = i;
+        else
+            continue;
         c.heading = true;
     }
     return c;
@@ -115,7 +123,9 @@ ItemRows import_item_rows(Books& books, const std::string& bytes, std::vector<st
     ItemRows out;
     for (std::size_t r = col.heading ? 1 : 0; r < sheet.size(); ++r) {
         const std::vector<std::string>& cells = sheet[r];
-        auto cell = [&cells](std::size_t at) -> const std::string* { return at < cells.size() ? &cells[at] : nullptr; };
+        auto cell = [&cells](std::size_t at) -> const std::string* {
+            return at < cells.size() ? &cells[at] : nullptr;
+        };
         if (!cell(col.item)) continue;
         const std::string name = trim(*cell(col.item));
         if (name.empty()) continue;
@@ -161,14 +171,16 @@ std::string item_list_footer(const ItemRows& rows) {
         const std::int64_t v = reports::parse_amount_text(row_text(r, "value"), &ok);
         if (ok) value += v;
     }
-    return int_text(lines) + " line(s)    quantity " + format_qty(qty) + "    value " + format_paise(value, true);
+    return int_text(lines) + " line(s)    quantity " + format_qty(qty) + "    value " +
+           format_paise(value, true);
 }
 
 void open_item_list_editor(App& app, std::shared_ptr<ItemRows> list, std::function<void()> done) {
     App* a = &app;
     auto grid = std::make_unique<GridPopup>();
     GridPopup* g = grid.get();
-    grid->title_text = "Item-wise list: what to sell (an item, or an HSN - its items are picked by what was bought)";
+    grid->title_text =
+        "Item-wise list: what to sell (an item, or an HSN - its items are picked by what was bought)";
     GridCol what{"what", "Item / HSN", classic::kList, 260, 'l'};
     what.list = [a](int) { return items_and_hsn(a->books); };
     what.list_title = "Items and HSN";
@@ -178,8 +190,11 @@ void open_item_list_editor(App& app, std::shared_ptr<ItemRows> list, std::functi
     GridCol vt{"vt", "Value is", classic::kList, 110, 'l'};
     vt.list = [](int) { return make_opts({kTaxable, kWithTax}); };
     vt.list_title = "Value is";
-    grid->cols = {what, unit, {"qty", "Quantity", classic::kNumber, 100, 'r'},
-                  {"value", "Value", classic::kAmount, 140, 'r'}, vt};
+    grid->cols = {what,
+                  unit,
+                  {"qty", "Quantity", classic::kNumber, 100, 'r'},
+                  {"value", "Value", classic::kAmount, 140, 'r'},
+                  vt};
     grid->rows = *list;
     // Leaving without accepting keeps the list as it was.
     grid->esc = GridPopup::EscAction::Discard;

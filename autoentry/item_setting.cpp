@@ -17,9 +17,13 @@ namespace {
 
 const char* const kAsTheRun = "As the run says";
 
-bool has_limits(const ItemLimits& l) { return l.min_qty > 0 || l.max_qty > 0 || !l.decimals.empty(); }
+bool has_limits(const ItemLimits& l) {
+    return l.min_qty > 0 || l.max_qty > 0 || !l.decimals.empty();
+}
 
-std::string limit_cell(double v) { return v > 0 ? format_qty(v) : std::string(); }
+std::string limit_cell(double v) {
+    return v > 0 ? format_qty(v) : std::string();
+}
 
 }  // namespace
 
@@ -38,7 +42,9 @@ void open_item_setting(App& app) {
     GridCol dec{"dec", "Decimals", classic::kList, 150, 'l'};
     dec.list = [](int) { return make_opts({kAsTheRun, "Yes", "No"}); };
     dec.list_title = "Quantity in decimals";
-    grid->cols = {item, {"min", "At least", classic::kNumber, 90, 'r'}, {"max", "At most", classic::kNumber, 90, 'r'},
+    grid->cols = {item,
+                  {"min", "At least", classic::kNumber, 90, 'r'},
+                  {"max", "At most", classic::kNumber, 90, 'r'},
                   dec};
     for (const StockItem& it : b.items) {
         const ItemLimits l = read_item_limits(b, it.id);

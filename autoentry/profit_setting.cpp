@@ -26,7 +26,9 @@ const char* const kItemProfit = "Item-wise profit %";
 const char* const kOnCost = "Cost";
 const char* const kOnSale = "Sale value (margin)";
 
-std::string profit_key(std::int64_t item) { return "profit_i_" + std::to_string(item); }
+std::string profit_key(std::int64_t item) {
+    return "profit_i_" + std::to_string(item);
+}
 
 void require_alter_company(Books& b) {
     if (b.rights_check) b.rights_check("alter_company");
@@ -41,7 +43,7 @@ public:
     std::map<std::int64_t, std::string> edits;  // item id -> profit % text; blank = none
     std::vector<std::int64_t> with_profit;
     std::vector<std::int64_t> new_items;
-    std::map<std::int64_t, double> avg_cost;    // rupees a unit
+    std::map<std::int64_t, double> avg_cost;  // rupees a unit
     int new_top = 78;
 
     void load() {
@@ -77,7 +79,8 @@ public:
                    "%.  Sales rate = average cost + profit %.  Ctrl+A saves.",
                theme_muted, 2);
         section(p, top + 48, "ITEMS WITH PROFIT SET (" + std::to_string(with_profit.size()) + ")");
-        section(p, top + new_top, "NEW ITEMS - PROFIT NOT SET YET (" + std::to_string(new_items.size()) + ")");
+        section(p, top + new_top,
+                "NEW ITEMS - PROFIT NOT SET YET (" + std::to_string(new_items.size()) + ")");
         for (const Cell& c : cells) {
             const int y = top + c.y;
             if (y <= r.y1 + 19 || y > r.y2) continue;
@@ -174,7 +177,8 @@ void open_profit_form(App& app) {
     form->fields = {mode, pct, basis, on};
     form->notes = {
         "Item-wise: set each item's % in 'Item-wise profit %'; items left blank use the common %.",
-        "Of cost: cost 100 + 10% = sale 110 (9.09% of the sale). Of sale value: cost 90 sells at 100 (10% of the sale).",
+        "Of cost: cost 100 + 10% = sale 110 (9.09% of the sale). Of sale value: cost 90 sells at 100 (10% of "
+        "the sale).",
         "Generate Sales (Auto Entry) and the Sales rate suggestion both use these.",
     };
     form->show_notes = true;

@@ -28,8 +28,8 @@ class AmScreens : public ::testing::Test {
 protected:
     testsupport::AppHarness h;
     Joins saved_joins;
-    std::vector<ReportOpen> reports;         // reports opened, in order
-    std::vector<std::int64_t> opened;        // vouchers opened
+    std::vector<ReportOpen> reports;   // reports opened, in order
+    std::vector<std::int64_t> opened;  // vouchers opened
     std::string db_path;
     std::int64_t plant = 0, widget = 0, gadget = 0;
 

@@ -40,8 +40,11 @@ protected:
         const std::string path = files.str(name);
         const testsupport::CommandRun run = testsupport::run_command(
             "/usr/bin/python3 -c \"import openpyxl; wb = openpyxl.Workbook(); ws = wb.active\n"
-            "for r in " + rows + ": ws.append(r)\n"
-            "wb.save('" + path + "')\"");
+            "for r in " +
+            rows +
+            ": ws.append(r)\n"
+            "wb.save('" +
+            path + "')\"");
         EXPECT_EQ(run.status, 0) << run.output;
         return path;
     }
@@ -86,7 +89,8 @@ TEST_F(AmList, ImportReadsTheWorkbookWithItsHeadings) {
     };
     const Case cases[] = {
         {"headings in another order; a unit cell naming a unit wins",
-         "[['Qty', 'Item name', 'Value (incl. GST)', 'UOM', 'Value is'], [5, 'widget', 1200, 'kg', 'Incl. GST'], "
+         "[['Qty', 'Item name', 'Value (incl. GST)', 'UOM', 'Value is'], [5, 'widget', 1200, 'kg', 'Incl. "
+         "GST'], "
          "[2, 'HSN 7214.20', 'abc', '', 'Excl'], [1, 'Bolt', 50, '', ''], [3, None, 10, '', '']]",
          {"Widget|Kg|5|1,200.00|With tax", "HSN 721420||2||Taxable"},
          "2 line(s) imported - not an item or HSN: Bolt"},
@@ -131,7 +135,8 @@ TEST_F(AmList, ImportAppendsAndABadFileChangesNothing) {
         SCOPED_TRACE(path);
         ::setenv("SZ_PICK_FILE", path.c_str(), 1);
         h.alt('I');
-        EXPECT_EQ(h.status(), "Could not read the file: This is not an .xlsx workbook (save it in Excel as .xlsx)");
+        EXPECT_EQ(h.status(),
+                  "Could not read the file: This is not an .xlsx workbook (save it in Excel as .xlsx)");
         EXPECT_TRUE(h.status_error());
         EXPECT_EQ(grid_lines(*g).size(), 2u);
     }

@@ -34,11 +34,13 @@ protected:
 
     // The automatic journals and their depreciation as sqlite3 sees the file.
     std::string journals() {
-        const testsupport::CommandRun run = testsupport::run_command(
-            "sqlite3 '" + db_path +
-            "' \"SELECT v.date, v.narration LIKE '%Plant 15%', sum(CASE WHEN e.amount > 0 THEN e.amount END), "
-            "sum(e.amount) FROM vouchers v JOIN vtypes t ON t.id = v.vtype JOIN entries e ON e.voucher = v.id "
-            "WHERE t.name = 'Journal' GROUP BY v.id ORDER BY v.id\"");
+        const testsupport::CommandRun run =
+            testsupport::run_command("sqlite3 '" + db_path +
+                                     "' \"SELECT v.date, v.narration LIKE '%Plant 15%', sum(CASE WHEN "
+                                     "e.amount > 0 THEN e.amount END), "
+                                     "sum(e.amount) FROM vouchers v JOIN vtypes t ON t.id = v.vtype JOIN "
+                                     "entries e ON e.voucher = v.id "
+                                     "WHERE t.name = 'Journal' GROUP BY v.id ORDER BY v.id\"");
         EXPECT_EQ(run.status, 0) << run.output;
         return run.output;
     }

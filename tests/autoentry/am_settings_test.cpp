@@ -74,7 +74,8 @@ TEST_F(AmSettings, ProfitFormOfANewCompanyShowsTheDefaults) {
     const std::map<std::string, std::string> expected = {
         {"mode", "Same profit % on all items"}, {"pct", "10"}, {"basis", "Cost"}, {"on", "No"}};
     EXPECT_EQ(f->values, expected);
-    EXPECT_TRUE(h.drawn_text_contains("Generate Sales (Auto Entry) and the Sales rate suggestion both use these."));
+    EXPECT_TRUE(
+        h.drawn_text_contains("Generate Sales (Auto Entry) and the Sales rate suggestion both use these."));
 }
 
 TEST_F(AmSettings, SavingTheProfitFormWritesTheMetaKeys) {
@@ -90,8 +91,8 @@ TEST_F(AmSettings, SavingTheProfitFormWritesTheMetaKeys) {
     const Case cases[] = {
         {"two decimals lose the trailing zero", "Same profit % on all items", "12.50", "Cost", "No", "12.5",
          "same|cost|0"},
-        {"three decimals at most", "Same profit % on all items", "12.3456", "Sale value (margin)", "Yes", "12.346",
-         "same|sale|1"},
+        {"three decimals at most", "Same profit % on all items", "12.3456", "Sale value (margin)", "Yes",
+         "12.346", "same|sale|1"},
         {"zero is an empty text", "Same profit % on all items", "0", "Cost", "Yes", "", "same|cost|1"},
         {"empty stays empty", "Same profit % on all items", "", "Cost", "No", "", "same|cost|0"},
     };
@@ -135,9 +136,9 @@ TEST_F(AmSettings, ItemWiseModeOpensTheGridAndNegativeIsRefused) {
 
 TEST_F(AmSettings, ProfitMenuRows) {
     h.app().push(autoentry::tools_profit(h.app()));
-    const std::vector<std::string> expected = {
-        "#Settings", "Profit method and common profit %", "Item-wise profit % (all items; new items separately)",
-        "#Reports", "Item-wise Gross Profit"};
+    const std::vector<std::string> expected = {"#Settings", "Profit method and common profit %",
+                                               "Item-wise profit % (all items; new items separately)",
+                                               "#Reports", "Item-wise Gross Profit"};
     EXPECT_EQ(menu_rows(), expected);
     choose("Item-wise Gross Profit");
     ASSERT_EQ(reports.size(), 1u);
@@ -208,7 +209,8 @@ TEST_F(AmSettings, ItemSettingStoresTheLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* k : {"gen_imin_", "gen_imax_", "gen_idec_"})
-            db::exec_sql(books().db, "DELETE FROM meta WHERE k = '" + std::string(k) + std::to_string(widget) + "'");
+            db::exec_sql(books().db,
+                         "DELETE FROM meta WHERE k = '" + std::string(k) + std::to_string(widget) + "'");
         GridPopup* g = item_setting();
         ASSERT_NE(g, nullptr);
         g->rows = {{{"item", " widget "}, {"min", c.min}, {"max", c.max}, {"dec", c.dec}}};
@@ -283,7 +285,8 @@ TEST_F(AmSettings, ARoleThatMayNotAlterTheCompanyWritesNothing) {
         EXPECT_EQ(h.app().top_screen(), screen);
         auto* editor = dynamic_cast<Editor*>(screen);
         ASSERT_NE(editor, nullptr);
-        EXPECT_TRUE(editor->error == refusal || h.status() == "Error: " + refusal) << editor->error << h.status();
+        EXPECT_TRUE(editor->error == refusal || h.status() == "Error: " + refusal)
+            << editor->error << h.status();
         h.app().pop();
     }
     EXPECT_EQ(meta("profit_mode"), "<absent>");

@@ -70,7 +70,8 @@ void add_goto_tool(GoToTool tool) {
         return;
     }
     // Kept beside the entries of its heading.
-    auto last = std::find_if(tools.rbegin(), tools.rend(), [&tool](const GoToTool& t) { return t.section == tool.section; });
+    auto last = std::find_if(tools.rbegin(), tools.rend(),
+                             [&tool](const GoToTool& t) { return t.section == tool.section; });
     tools.insert(last == tools.rend() ? tools.end() : last.base(), std::move(tool));
 }
 

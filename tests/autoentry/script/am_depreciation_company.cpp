@@ -6,7 +6,8 @@
 
 namespace {
 
-void am_depreciation_asset(Books& b, const char* name, std::int64_t opening, double rate, const char* method) {
+void am_depreciation_asset(Books& b, const char* name, std::int64_t opening, double rate,
+                           const char* method) {
     Ledger l;
     l.name = name;
     l.grp = b.group_id_by_name("Fixed Assets");
