@@ -133,27 +133,18 @@ double save_ms(bool history) {
     return ms;  // the outer savepoint rolls back here
 }
 
-void BM_SaveWithHistory(benchmark::State& state) {
+// Argument 1: with each voucher's history row; 0: the history turned off.
+void BM_SaveGenerated(benchmark::State& state) {
+    const bool history = state.range(0) == 1;
     double best = 1e18;
     for (auto _ : state) {
-        const double ms = save_ms(true);
+        const double ms = save_ms(history);
         best = std::min(best, ms);
         state.SetIterationTime(ms / 1000);
     }
-    fig.save_history = best;
+    (history ? fig.save_history : fig.save_quiet) = best;
 }
-BENCHMARK(BM_SaveWithHistory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_SaveWithoutHistory(benchmark::State& state) {
-    double best = 1e18;
-    for (auto _ : state) {
-        const double ms = save_ms(false);
-        best = std::min(best, ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    fig.save_quiet = best;
-}
-BENCHMARK(BM_SaveWithoutHistory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGenerated)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
