@@ -57,36 +57,40 @@ std::int64_t ledger_id(Books& b, const std::string& name) {
     return l ? l->id : 0;
 }
 
+// Calls `piece` with every trimmed piece of the text between commas (empty
+// pieces included).
+template <class Fn>
+void for_each_piece(const std::string& text, Fn piece) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        piece(trim(std::string_view(text).substr(start, comma - start)));
+        start = comma + 1;
+    }
+}
+
 // "sunday, SATURDAY,,sunday" -> {"Saturday", "Sunday"}.
 std::set<std::string> weekly_off_of(const std::string& text) {
     std::set<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        std::string piece = trim(std::string_view(text).substr(start, comma - start));
-        if (!piece.empty()) {
-            for (std::size_t i = 0; i < piece.size(); ++i) {
-                const auto c = static_cast<unsigned char>(piece[i]);
-                piece[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
-            }
-            out.insert(piece);
+    for_each_piece(text, [&out](std::string piece) {
+        if (piece.empty()) return;
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const auto c = static_cast<unsigned char>(piece[i]);
+            piece[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
         }
-        start = comma + 1;
-    }
+        out.insert(piece);
+    });
     return out;
 }
 
+// Every piece that reads as a date; a piece without a year or month takes it
+// from the reference date.
 std::set<int> holidays_of(const std::string& text, int reference) {
     std::set<int> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        const int d = classic::parse_date_text(trim(std::string_view(text).substr(start, comma - start)), reference);
-        if (d != 0) out.insert(d);
-        start = comma + 1;
-    }
+    for_each_piece(text, [&out, reference](const std::string& piece) {
+        if (const int d = classic::parse_date_text(piece, reference); d != 0) out.insert(d);
+    });
     return out;
 }
 

@@ -26,6 +26,46 @@ inline const std::string& template_books() {
     return path;
 }
 
+// A stock item in Nos with its GST rate and HSN code; returns its id.
+inline std::int64_t make_stock_item(Books& b, const std::string& name, double gst, const std::string& hsn,
+                                    double std_rate = 0, bool batches = false) {
+    StockItem it;
+    it.name = name;
+    it.gst_rate = gst;
+    it.hsn = hsn;
+    it.std_rate = std_rate;
+    it.batches = batches;
+    if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
+    return b.save_item(it);
+}
+
+// A purchase from the supplier of qty at rate (rupees) on the date, tax left
+// out, into the first godown; returns its id.
+inline std::int64_t record_purchase(Books& b, std::int64_t supplier, std::int64_t item_id, double qty, double rate,
+                                    int date, const std::string& batch = "") {
+    Voucher v;
+    v.vtype = b.vtype_by_name("Purchase")->id;
+    v.date = date;
+    v.party = supplier;
+    const auto amount = static_cast<std::int64_t>(qty * rate * 100 + 0.5);
+    Entry party_entry;
+    party_entry.ledger = supplier;
+    party_entry.amount = -amount;
+    Entry purchase;
+    purchase.ledger = b.ledger_by_name("Purchase")->id;
+    purchase.amount = amount;
+    InvLine l;
+    l.item = item_id;
+    l.qty = qty;
+    l.rate = rate;
+    l.amount = amount;
+    l.batch = batch;
+    if (!b.godowns.empty()) l.godown = b.godowns.front().id;
+    purchase.inv.push_back(l);
+    v.entries = {party_entry, purchase};
+    return b.save_voucher(v);
+}
+
 class Shop : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -60,39 +100,12 @@ protected:
 
     std::int64_t item(const std::string& name, double gst, const std::string& hsn, double std_rate,
                       bool batches = false) {
-        StockItem it;
-        it.name = name;
-        it.gst_rate = gst;
-        it.hsn = hsn;
-        it.std_rate = std_rate;
-        it.batches = batches;
-        if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
-        return b.save_item(it);
+        return make_stock_item(b, name, gst, hsn, std_rate, batches);
     }
 
     // A purchase of qty at rate (rupees) on the date, tax left out.
     std::int64_t buy(std::int64_t item_id, double qty, double rate, int date, const std::string& batch = "") {
-        Voucher v;
-        v.vtype = b.vtype_by_name("Purchase")->id;
-        v.date = date;
-        v.party = supplier;
-        const auto amount = static_cast<std::int64_t>(qty * rate * 100 + 0.5);
-        Entry party_entry;
-        party_entry.ledger = supplier;
-        party_entry.amount = -amount;
-        Entry purchase;
-        purchase.ledger = id("Purchase");
-        purchase.amount = amount;
-        InvLine l;
-        l.item = item_id;
-        l.qty = qty;
-        l.rate = rate;
-        l.amount = amount;
-        l.batch = batch;
-        if (!b.godowns.empty()) l.godown = b.godowns.front().id;
-        purchase.inv.push_back(l);
-        v.entries = {party_entry, purchase};
-        return b.save_voucher(v);
+        return record_purchase(b, supplier, item_id, qty, rate, date, batch);
     }
 
     // A receipt of the amount into the cash or bank ledger from the party.

@@ -57,35 +57,11 @@ protected:
     }
 
     std::int64_t item(const std::string& name, double gst, const std::string& hsn) {
-        StockItem it;
-        it.name = name;
-        it.gst_rate = gst;
-        it.hsn = hsn;
-        if (const Unit* u = b().unit_by_symbol("Nos")) it.unit = u->id;
-        return b().save_item(it);
+        return aetest::make_stock_item(b(), name, gst, hsn);
     }
 
     void buy(std::int64_t item_id, double qty, double rate, int date) {
-        Voucher v;
-        v.vtype = b().vtype_by_name("Purchase")->id;
-        v.date = date;
-        v.party = supplier;
-        const auto amount = static_cast<std::int64_t>(qty * rate * 100 + 0.5);
-        Entry party_entry;
-        party_entry.ledger = supplier;
-        party_entry.amount = -amount;
-        Entry purchase;
-        purchase.ledger = b().ledger_by_name("Purchase")->id;
-        purchase.amount = amount;
-        InvLine l;
-        l.item = item_id;
-        l.qty = qty;
-        l.rate = rate;
-        l.amount = amount;
-        if (!b().godowns.empty()) l.godown = b().godowns.front().id;
-        purchase.inv.push_back(l);
-        v.entries = {party_entry, purchase};
-        b().save_voucher(v);
+        aetest::record_purchase(b(), supplier, item_id, qty, rate, date);
     }
 
     // The Generate Sales form, opened and on top.
