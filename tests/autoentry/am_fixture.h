@@ -14,6 +14,7 @@
 #include "app/joins.h"
 #include "books/books.h"
 #include "books/company_create.h"
+#include "tests/autoentry/ae_fixture.h"
 #include "tests/support/app_harness.h"
 #include "tests/ui/classic/menus/menus_fixture.h"
 #include "ui/classic/gateway.h"
@@ -72,12 +73,7 @@ protected:
     void TearDown() override { joins() = saved_joins; }
 
     std::int64_t item(const std::string& name, double std_rate) {
-        Books& b = h.app().books;
-        StockItem it;
-        it.name = name;
-        it.std_rate = std_rate;
-        if (const Unit* u = b.unit_by_symbol("Nos")) it.unit = u->id;
-        return b.save_item(it);
+        return aetest::make_stock_item(h.app().books, name, 0, "", std_rate);
     }
 
     void set_dates(int today, int from, int to) {

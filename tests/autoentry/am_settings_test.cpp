@@ -24,27 +24,7 @@ protected:
         Ledger s;
         s.name = "Supplier " + std::to_string(b.ledgers.size());
         s.grp = b.group_id_by_name("Sundry Creditors");
-        const std::int64_t supplier = b.save_ledger(s);
-        Voucher v;
-        v.vtype = b.vtype_by_name("Purchase")->id;
-        v.date = 20260402;
-        v.party = supplier;
-        const auto amount = static_cast<std::int64_t>(qty * rate * 100 + 0.5);
-        Entry p;
-        p.ledger = supplier;
-        p.amount = -amount;
-        Entry e;
-        e.ledger = b.ledger_by_name("Purchase")->id;
-        e.amount = amount;
-        InvLine l;
-        l.item = widget;
-        l.qty = qty;
-        l.rate = rate;
-        l.amount = amount;
-        if (!b.godowns.empty()) l.godown = b.godowns.front().id;
-        e.inv.push_back(l);
-        v.entries = {p, e};
-        b.save_voucher(v);
+        aetest::record_purchase(b, b.save_ledger(s), widget, qty, rate, 20260402);
     }
 
     FormEditor* profit_form() {
