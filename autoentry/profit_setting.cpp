@@ -45,9 +45,11 @@ public:
     std::vector<std::int64_t> new_items;
     std::map<std::int64_t, double> avg_cost;  // rupees a unit
     int new_top = 78;
+    double common = 10;  // the common profit %, read at load and when the grid is the top again
 
     void load() {
         Books& b = app->books;
+        read_common();
         for (const StockItem& it : b.items) {
             std::string text = b.get_meta(profit_key(it.id));
             (trim(text).empty() ? new_items : with_profit).push_back(it.id);
@@ -71,7 +73,6 @@ public:
 
     void paint_back(Painter& p, const plat::Rect& r) override {
         Books& b = app->books;
-        const double common = meta_number(b.get_meta("profit_margin", "10"));
         const int top = r.y1 - scroll;
         p.text(24, top + 6, 900, 24, "Profit Setting - Item-wise profit %", theme_accent_dark, 4);
         p.text(24, top + 32, 900, 18,
@@ -112,7 +113,15 @@ public:
         a->show_message("Item-wise profit saved (Profit Setting: item-wise)");
     }
 
+    void refresh() override {
+        Editor::refresh();
+        read_common();
+    }
+
 private:
+    // Read outside painting: a paint asks nothing of the company file.
+    void read_common() { common = meta_number(app->books.get_meta("profit_margin", "10")); }
+
     void add_cell(std::vector<Cell>& out, std::int64_t id, int y) {
         Cell c;
         c.key = "p" + std::to_string(id);
