@@ -23,6 +23,11 @@ class Books;
 // name, never by position.
 struct PlannedSale {
     Voucher voucher;
+    std::int64_t taxable = 0;  // sum of the item lines (a generated sale)
+    std::int64_t tax = 0;      // its tax entries, round-off left out
+    std::int64_t total = 0;    // the first entry's amount
+    std::int64_t cost = 0;     // cost of the goods sold
+    int lines = 0;             // item lines
     std::int64_t receipt = 0;
 };
 

@@ -55,7 +55,25 @@ const std::string kCreateVoucher = "Create Voucher: ";
 const std::string kCreateMaster = "Create Master: ";
 const std::string kAlterMaster = "Alter Master: ";
 
+std::vector<GoToTool>& goto_tools() {
+    static std::vector<GoToTool> tools;
+    return tools;
+}
+
 }  // namespace
+
+void add_goto_tool(GoToTool tool) {
+    auto& tools = goto_tools();
+    auto same = [&tool](const GoToTool& t) { return t.section == tool.section && t.text == tool.text; };
+    if (auto it = std::find_if(tools.begin(), tools.end(), same); it != tools.end()) {
+        *it = std::move(tool);
+        return;
+    }
+    // Kept beside the entries of its heading.
+    auto last = std::find_if(tools.rbegin(), tools.rend(),
+                             [&tool](const GoToTool& t) { return t.section == tool.section; });
+    tools.insert(last == tools.rend() ? tools.end() : last.base(), std::move(tool));
+}
 
 void GoTo::layout(std::vector<Cell>& out) {
     Cell c;
@@ -106,6 +124,12 @@ std::vector<Opt> GoTo::options() {
     out.push_back(entry("Alter Company"));
     out.push_back(entry("Features (F11)"));
     out.push_back(entry("Backup Company"));
+    std::string tool_section;
+    for (const GoToTool& t : goto_tools()) {
+        if (t.section != tool_section) out.push_back(heading_opt(t.section));
+        tool_section = t.section;
+        out.push_back(entry(t.text));
+    }
     return out;
 }
 
@@ -157,6 +181,12 @@ void GoTo::go(App& app, const std::string& mode, const std::string& text) {
         if (auto s = make_features(app)) app.push(std::move(s));
     } else if (text == "Backup Company") {
         backup_company(app);
+    } else {
+        for (const GoToTool& t : goto_tools())
+            if (t.text == text && t.open) {
+                t.open(app);
+                return;
+            }
     }
 }
 

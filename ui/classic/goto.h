@@ -5,10 +5,22 @@
 // altering every kind of master and three company actions; "voucher" (from
 // voucher entry) offers the active voucher types; "pick" is the base of the
 // master and voucher type pickers (pickers.h).
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/classic/editor.h"
+
+// An entry that a module above the classic mode adds to the Alt+G list, under
+// its own heading after the company actions (autoentry adds "Auto Entry"
+// under "Tools"). Entries of one heading stay together in the order added.
+struct GoToTool {
+    std::string section;
+    std::string text;
+    std::function<void(App&)> open;
+};
+// Adds (or, for the same heading and text, replaces) an entry of the list.
+void add_goto_tool(GoToTool tool);
 
 class GoTo : public Editor {
 public:
