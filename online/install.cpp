@@ -1,8 +1,16 @@
 // The install function of the online companies: each area adds its own line here.
 #include "online/install.h"
 
+#include "app/joins.h"
+#include "online/session.h"
+
 namespace online {
 
-void install() {}
+void install() {
+    joins().prepare_online_client = cloud::prepare_client;
+    joins().save_session = cloud::save_session;
+    joins().sign_out = cloud::sign_out;
+    joins().open_online = cloud::open_online;
+}
 
 }  // namespace online
