@@ -13,6 +13,9 @@
 
 class App;
 class Books;
+namespace cloud {
+struct Company;
+}
 class Painter;
 class Screen;
 struct Key;
@@ -107,6 +110,11 @@ struct Joins {
     // Online companies: the sync round.
     std::function<void(App&)> sync_now;                           // App::sync_now
     std::function<void(App&)> after_key;                          // App::after_key
+    // Online account.
+    std::function<void(App&)> prepare_online_client;              // prepare_online_client
+    std::function<void(App&)> save_session;                       // App::save_session
+    std::function<void(App&)> sign_out;                           // App::sign_out
+    std::function<void(App&, const cloud::Company&)> open_online; // App::open_online
 };
 Joins& joins();
 
