@@ -3,6 +3,7 @@
 
 #include "app/joins.h"
 #include "online/session.h"
+#include "online/sync.h"
 
 namespace online {
 
@@ -11,6 +12,8 @@ void install() {
     joins().save_session = cloud::save_session;
     joins().sign_out = cloud::sign_out;
     joins().open_online = cloud::open_online;
+    joins().sync_now = docsync::app_sync_now;
+    joins().after_key = docsync::app_after_key;
 }
 
 }  // namespace online
