@@ -35,9 +35,8 @@ protected:
     // Every request whose path holds part, counted.
     std::size_t count(const std::string& part) { return server().requests(part).size(); }
 
-    static OfficeServer* server_;
+    static inline OfficeServer* server_ = nullptr;
 };
-OfficeServer* OcServer::server_ = nullptr;
 
 TEST_F(OcServer, SignInWithoutTwoStep) {
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
