@@ -351,9 +351,11 @@ TEST_F(OcSession, NoSecretLeavesMemoryOutside) {
         EXPECT_EQ(err.find(secret), std::string::npos);
         const std::string pattern = h().home().string() + "/oc_secret.txt";
         testsupport::write_file(pattern, secret);
+        // grep answers 1 when nothing matches: said aloud, so that it is no silent failure.
         const testsupport::CommandRun g = testsupport::run_command(
-            "grep -r -l -F -f '" + pattern + "' --exclude=oc_secret.txt '" + h().home().string() + "'");
-        EXPECT_EQ(g.status, 1) << "found in: " << g.output;
+            "grep -r -l -F -f '" + pattern + "' --exclude=oc_secret.txt '" + h().home().string() +
+            "'; echo \"grep=$?\"");
+        EXPECT_EQ(g.output, "grep=1\n") << "found in: " << g.output;
         fs::remove(pattern);
     }
 }
