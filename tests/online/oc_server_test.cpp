@@ -13,20 +13,8 @@ namespace {
 
 using office_test::OfficeServer;
 
-class OcServer : public ::testing::Test {
+class OcServer : public office_test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { server_ = new OfficeServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        if (!server_->running()) GTEST_SKIP() << "the loopback server did not start (python3, jwt, pyotp, openssl)";
-        server_->set(R"({"slow":0,"slow_count":0,"rpc_401":0,"fail_503":0,"cut_body":0,"stuck_pull":false,
-                         "refresh_fail":0,"token_ttl":3600})");
-        server_->clear_log();
-    }
-    OfficeServer& server() { return *server_; }
     cloud::Client signed_in(const char* email, const char* password) {
         cloud::Client c = server().client();
         c.sign_in(email, password);
@@ -34,8 +22,6 @@ protected:
     }
     // Every request whose path holds part, counted.
     std::size_t count(const std::string& part) { return server().requests(part).size(); }
-
-    static inline OfficeServer* server_ = nullptr;
 };
 
 TEST_F(OcServer, SignInWithoutTwoStep) {

@@ -45,17 +45,11 @@ bool oc_wait(testsupport::AppHarness& h, Pred done, int ms = 15000) {
     return true;
 }
 
-class OcSession : public ::testing::Test {
+class OcSession : public office_test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { server_ = new OfficeServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!server_->running()) GTEST_SKIP() << "the loopback server did not start (python3, jwt, pyotp, openssl)";
-        server().set(R"({"slow":0,"slow_count":0,"rpc_401":0,"fail_503":0,"cut_body":0,"stuck_pull":false,
-                         "refresh_fail":0,"token_ttl":3600})");
+        ServerSuite::SetUp();
+        if (IsSkipped()) return;
         testsupport::HarnessOptions o;
         o.settings = "OnlineAuth=" + server().auth_url() + "\r\nOnlineAuthKey=" + office_test::kAuthKey +
                      "\r\nOnlineRpc=" + server().rpc_url() + "\r\nOnlineRpcKey=" + office_test::kRpcKey +
@@ -65,7 +59,6 @@ protected:
     }
     void TearDown() override { h_.reset(); }
 
-    OfficeServer& server() { return *server_; }
     testsupport::AppHarness& h() { return *h_; }
     App& app() { return h_->app(); }
     cloud::Client& client() { return cloud::account(app()).client; }
@@ -80,7 +73,6 @@ protected:
         ASSERT_TRUE(app().signed_in);
     }
 
-    static inline OfficeServer* server_ = nullptr;
     std::unique_ptr<testsupport::AppHarness> h_;
 };
 
