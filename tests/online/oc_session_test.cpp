@@ -45,7 +45,7 @@ bool oc_wait(testsupport::AppHarness& h, Pred done, int ms = 15000) {
     return true;
 }
 
-class OcSession : public office_test::ServerSuite {
+class OcSessionOutside : public office_test::ServerSuite {
 protected:
     void SetUp() override {
         ServerSuite::SetUp();
@@ -76,7 +76,7 @@ protected:
     std::unique_ptr<testsupport::AppHarness> h_;
 };
 
-TEST_F(OcSession, ClientIsSetUpFromTheSettings) {
+TEST_F(OcSessionOutside, ClientIsSetUpFromTheSettings) {
     EXPECT_EQ(client().auth_url, server().auth_url());
     EXPECT_EQ(client().rpc_url, server().rpc_url());
     EXPECT_EQ(client().auth_key, office_test::kAuthKey);
@@ -84,6 +84,10 @@ TEST_F(OcSession, ClientIsSetUpFromTheSettings) {
     EXPECT_TRUE(client().transport);
     EXPECT_GT(client().clock(), 1'700'000'000);
     EXPECT_TRUE(cloud::server_configured(app()));
+    // The CA setting alone makes the server's authority trusted.
+    http_detail::set_ca_file("");
+    cloud::prepare_client(app());
+    EXPECT_NO_THROW(client().sign_in(office_test::kOwner, office_test::kOwnerPass));
     // The settings file keeps the five values as they were given.
     app().save_settings();
     const std::string ini = testsupport::read_file(app().settings_path);
@@ -91,7 +95,7 @@ TEST_F(OcSession, ClientIsSetUpFromTheSettings) {
     EXPECT_NE(ini.find("OnlineCA=" + server().ca_path() + "\r\n"), std::string::npos);
 }
 
-TEST_F(OcSession, SessionFileIsSealedPrivateAndReadsBack) {
+TEST_F(OcSessionOutside, SessionFileIsSealedPrivateAndReadsBack) {
     sign_in();
     server().make_company("Zeta Works", R"({"owner@office.test":"owner"})");
     server().make_company("Alpha Stores", R"({"owner@office.test":"owner"})");
@@ -147,7 +151,7 @@ TEST_F(OcSession, SessionFileIsSealedPrivateAndReadsBack) {
     EXPECT_FALSE(unprotect_session(file.string(), out));
 }
 
-TEST_F(OcSession, SignedOutSessionDeletesTheFile) {
+TEST_F(OcSessionOutside, SignedOutSessionDeletesTheFile) {
     sign_in();
     app().save_session();
     ASSERT_TRUE(fs::exists(app().session_path));
@@ -158,7 +162,7 @@ TEST_F(OcSession, SignedOutSessionDeletesTheFile) {
 
 // Signing out empties everything at once; the logout reaches the server from
 // a job of its own, while the window goes on.
-TEST_F(OcSession, SignOutNeverWaitsForTheServer) {
+TEST_F(OcSessionOutside, SignOutNeverWaitsForTheServer) {
     sign_in();
     app().save_session();
     server().set(R"({"slow":2,"slow_count":1})");
@@ -177,7 +181,7 @@ TEST_F(OcSession, SignOutNeverWaitsForTheServer) {
 
 // A job (a sync pass, say) holds the App's lock: sign-out does not wait for
 // it; the client is emptied and the logout sent as soon as the job lets go.
-TEST_F(OcSession, SignOutWhileAJobHoldsTheLock) {
+TEST_F(OcSessionOutside, SignOutWhileAJobHoldsTheLock) {
     sign_in();
     std::unique_lock<std::mutex> held(app().lock);
     const auto start = std::chrono::steady_clock::now();
@@ -195,7 +199,7 @@ TEST_F(OcSession, SignOutWhileAJobHoldsTheLock) {
     EXPECT_EQ(server().requests("/auth/v1/logout").size(), 1u);
 }
 
-TEST_F(OcSession, OpenOnlineRefusesWhatItMustNotTouch) {
+TEST_F(OcSessionOutside, OpenOnlineRefusesWhatItMustNotTouch) {
     const fs::path data = app().data_dir;
     CompanyInfo other;
     other.name = "Local Only";
@@ -241,7 +245,7 @@ TEST_F(OcSession, OpenOnlineRefusesWhatItMustNotTouch) {
 
 // The company pushed from one copy is downloaded into a new folder, opened and
 // linked; a failed download leaves no folder behind.
-TEST_F(OcSession, DownloadsACompanyAndCleansUpAFailedOne) {
+TEST_F(OcSessionOutside, DownloadsACompanyAndCleansUpAFailedOne) {
     sign_in();
     const std::string id = server().make_company("Mehta Traders", R"({})", 4321);
 
@@ -299,7 +303,7 @@ TEST_F(OcSession, DownloadsACompanyAndCleansUpAFailedOne) {
 // Sign-in refusals, a wrong code, a renewal and a sign-out leave no password,
 // token or code in the status line, on stderr, in the settings file or in any
 // file of the home folder (grep reads them all, session.dat included).
-TEST_F(OcSession, NoSecretLeavesMemoryOutside) {
+TEST_F(OcSessionOutside, NoSecretLeavesMemoryOutside) {
     std::vector<std::string> statuses;
     std::vector<std::string> secrets = {office_test::kOwnerPass, office_test::kTotpPass, "wrong-password-77"};
     testing::internal::CaptureStderr();
