@@ -199,6 +199,23 @@ TEST_F(OcSessionOutside, SignOutWhileAJobHoldsTheLock) {
     EXPECT_EQ(server().requests("/auth/v1/logout").size(), 1u);
 }
 
+// The same with a real job: a slow call under the lock, and sign-out meanwhile.
+TEST_F(OcSessionOutside, SignOutDuringASlowCall) {
+    sign_in();
+    server().set(R"({"slow":1.5,"slow_count":1})");
+    app().busy("Opening your companies", [this] { client().my_companies(); }, [] {});
+    ASSERT_TRUE(oc_wait(h(), [&] { return !server().requests(office_test::kRpcPath).empty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    app().sign_out();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(app().signed_in);
+    ASSERT_TRUE(oc_wait(h(), [&] { return app().jobs.pending() == 0 && !server().requests("/logout").empty(); }));
+    EXPECT_TRUE(client().access_token.empty());
+    EXPECT_TRUE(client().refresh_token.empty());
+    EXPECT_FALSE(app().signed_in);
+    EXPECT_FALSE(fs::exists(app().session_path));
+}
+
 TEST_F(OcSessionOutside, OpenOnlineRefusesWhatItMustNotTouch) {
     const fs::path data = app().data_dir;
     CompanyInfo other;
