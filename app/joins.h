@@ -13,6 +13,9 @@
 
 class App;
 class Books;
+namespace cloud {
+struct Company;
+}
 class Painter;
 class Screen;
 struct CompanyInfo;
@@ -112,6 +115,14 @@ struct Joins {
     std::function<void(App&)> new_company_from_xml;               // new_company_from_xml
     std::function<void(App&)> export_tally_files;                 // export_tally_files
     std::function<void(App&, bool)> tally_live_import;            // tally_live_import
+    // Online companies: the sync round.
+    std::function<void(App&)> sync_now;                           // App::sync_now
+    std::function<void(App&)> after_key;                          // App::after_key
+    // Online account.
+    std::function<void(App&)> prepare_online_client;              // prepare_online_client
+    std::function<void(App&)> save_session;                       // App::save_session
+    std::function<void(App&)> sign_out;                           // App::sign_out
+    std::function<void(App&, const cloud::Company&)> open_online; // App::open_online
 };
 Joins& joins();
 
