@@ -333,7 +333,9 @@ void take_companies(App& app, std::vector<cloud::Company>& companies) {
 
 }  // namespace
 
-void set_app_transport(std::function<Transport(App&)> make) { transport_maker() = std::move(make); }
+void set_app_transport(std::function<Transport(App&)> make) {
+    transport_maker() = make ? std::move(make) : client_transport;
+}
 
 SyncState& app_sync_state(App& app) { return app_sync(app).state; }
 
