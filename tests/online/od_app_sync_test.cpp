@@ -4,7 +4,11 @@
 // wait while the books are held.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app.h"
+#include "online/session.h"
 #include "online/sync.h"
 #include "tests/online/od_fake_cloud.h"
 #include "tests/online/od_fixture.h"
@@ -27,6 +31,8 @@ protected:
         h.app().load_company(path);
         ASSERT_TRUE(h.app().company_open);
         App& app = h.app();
+        // Signed in as far as the App's account can tell (the passes go to the stand-in).
+        cloud::account(app).client.refresh_token = "stand-in";
         app.signed_in = true;
         app.offline = false;
         app.online_company.id = "c1";
@@ -34,10 +40,14 @@ protected:
     }
     void TearDown() override { docsync::set_app_transport(nullptr); }
 
-    // Lets a started pass finish and its result be taken over.
+    // Lets a started pass finish (its job runs on a real thread) and its
+    // result be taken over.
     void settle() {
-        for (int i = 0; i < 500 && docsync::app_sync_state(h.app()).running; ++i) h.advance(10);
-        h.advance(10);
+        for (int i = 0; i < 2000 && docsync::app_sync_state(h.app()).running; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            h.pump();
+        }
+        h.pump();
     }
     db::Database& d() { return h.app().books.db; }
 };
@@ -66,7 +76,7 @@ TEST_F(OdAppSync, PassWaitsWhileTheBooksAreHeld) {
         h.advance(250);  // the pass that waited runs on a later tick
         settle();
         EXPECT_EQ(cloud.pushes, pushes + 1);
-        EXPECT_EQ(outbox_count(d()), 0);
+        EXPECT_EQ(outbox_count(d()), 0) << h.app().sync_error;
     }
 }
 

@@ -44,7 +44,9 @@ protected:
 
     docsync::ApplyResult apply(const std::vector<docsync::Doc>& docs) {
         docsync::ApplyResult r = docsync::apply_documents(b.books, docs);
-        if (outside) EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
+        if (outside) {
+            EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
+        }
         return r;
     }
     std::string group_parent(const std::string& name) {

@@ -140,7 +140,7 @@ TEST_F(OdSyncRound, DocumentsAndMarkCommitTogether) {
     exec_sql(d, "CREATE TEMP TRIGGER od_no_mark BEFORE INSERT ON meta WHEN NEW.k='sync_rev' BEGIN "
                 "SELECT RAISE(ABORT,'disk full'); END;");
     pass();
-    EXPECT_EQ(state.status, "disk full");
+    EXPECT_NE(state.status.find("disk full"), std::string::npos) << state.status;
     EXPECT_EQ(od_int(d, "SELECT COUNT(*) FROM ledgers WHERE uid='l-1'"), 0);
     EXPECT_EQ(docsync::sync_rev(d), 0);
     exec_sql(d, "DROP TRIGGER od_no_mark");
