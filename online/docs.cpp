@@ -14,12 +14,6 @@ namespace docsync {
 
 namespace {
 
-const SyncTable* find_kind(const std::string& kind) {
-    for (const SyncTable& t : sync_tables())
-        if (kind == t.kind) return &t;
-    return nullptr;
-}
-
 Json text_json(std::string text) {
     Json j;
     j.type = Json::String;
@@ -104,7 +98,13 @@ void UidMap::forget(const std::string& table, const std::string& uid, std::int64
     m.uid.erase(id);
 }
 
-// ---- references ---------------------------------------------------------------------
+// ---- kinds and references ---------------------------------------------------------------
+
+const SyncTable* sync_table_of_kind(const std::string& kind) {
+    for (const SyncTable& t : sync_tables())
+        if (kind == t.kind) return &t;
+    return nullptr;
+}
 
 const std::map<std::string, std::string>& ref_columns(const std::string& table) {
     using Refs = std::map<std::string, std::string>;
@@ -231,7 +231,7 @@ bool read_document(db::Database& database, UidMap& uids, const std::string& kind
         out = meta_body(database);
         return true;
     }
-    const SyncTable* t = find_kind(kind);
+    const SyncTable* t = sync_table_of_kind(kind);
     if (!t) return false;
     const std::string table = t->table;
     std::int64_t id = uids.id_of(table, uid);

@@ -15,6 +15,7 @@ namespace db {
 class Database;
 }
 class Books;
+struct SyncTable;
 
 namespace docsync {
 
@@ -48,6 +49,9 @@ private:
     db::Database& db_;
     std::map<std::string, Maps> tables_;
 };
+
+// The synchronised table of a document kind; null for "meta" and unknown kinds.
+const SyncTable* sync_table_of_kind(const std::string& kind);
 
 // Reference columns of a table: column -> referenced table. An empty target
 // means "decided per row" (ref_table_for). Empty for tables with none.
