@@ -92,6 +92,13 @@ void UidMap::remember(const std::string& table, const std::string& uid, std::int
     m.id[uid] = id;
 }
 
+const std::unordered_set<std::string>& UidMap::columns(const std::string& table) {
+    auto it = columns_.find(table);
+    if (it != columns_.end()) return it->second;
+    const std::vector<std::string> list = table_columns(db_, table);
+    return columns_.emplace(table, std::unordered_set<std::string>(list.begin(), list.end())).first->second;
+}
+
 void UidMap::forget(const std::string& table, const std::string& uid, std::int64_t id) {
     Maps& m = tables_[table];
     m.id.erase(uid);
