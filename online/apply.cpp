@@ -21,12 +21,6 @@ namespace docsync {
 
 namespace {
 
-const SyncTable* table_of_kind(const std::string& kind) {
-    for (const SyncTable& t : sync_tables())
-        if (kind == t.kind) return &t;
-    return nullptr;
-}
-
 // A member's text for meta values and name matching: strings and numbers as
 // their text, true and false as words, anything else empty.
 std::string member_text(const Json& v) {
@@ -153,7 +147,7 @@ bool apply_document(db::Database& database, UidMap& uids, const Doc& doc, bool f
         ++result.applied;
         return true;
     }
-    const SyncTable* t = table_of_kind(doc.kind);
+    const SyncTable* t = sync_table_of_kind(doc.kind);
     if (!t) throw std::runtime_error("unknown document kind " + doc.kind);
     const std::string table = t->table;
     std::int64_t id = uids.id_of(table, doc.uid);
@@ -213,7 +207,7 @@ bool apply_one(db::Database& database, UidMap& uids, const Doc& doc, bool force,
     } catch (const std::exception& e) {
         exec_sql(database, "ROLLBACK TO one; RELEASE one");
         // The uid cache may hold rows the rollback took away: forget this document's row.
-        if (const SyncTable* t = table_of_kind(doc.kind)) {
+        if (const SyncTable* t = sync_table_of_kind(doc.kind)) {
             std::int64_t id = uids.id_of(t->table, doc.uid);
             if (id != 0) uids.forget(t->table, doc.uid, id);
         }

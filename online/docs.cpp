@@ -14,12 +14,6 @@ namespace docsync {
 
 namespace {
 
-const SyncTable* find_kind(const std::string& kind) {
-    for (const SyncTable& t : sync_tables())
-        if (kind == t.kind) return &t;
-    return nullptr;
-}
-
 Json text_json(std::string text) {
     Json j;
     j.type = Json::String;
@@ -98,13 +92,26 @@ void UidMap::remember(const std::string& table, const std::string& uid, std::int
     m.id[uid] = id;
 }
 
+const std::unordered_set<std::string>& UidMap::columns(const std::string& table) {
+    auto it = columns_.find(table);
+    if (it != columns_.end()) return it->second;
+    const std::vector<std::string> list = table_columns(db_, table);
+    return columns_.emplace(table, std::unordered_set<std::string>(list.begin(), list.end())).first->second;
+}
+
 void UidMap::forget(const std::string& table, const std::string& uid, std::int64_t id) {
     Maps& m = tables_[table];
     m.id.erase(uid);
     m.uid.erase(id);
 }
 
-// ---- references ---------------------------------------------------------------------
+// ---- kinds and references ---------------------------------------------------------------
+
+const SyncTable* sync_table_of_kind(const std::string& kind) {
+    for (const SyncTable& t : sync_tables())
+        if (kind == t.kind) return &t;
+    return nullptr;
+}
 
 const std::map<std::string, std::string>& ref_columns(const std::string& table) {
     using Refs = std::map<std::string, std::string>;
@@ -231,7 +238,7 @@ bool read_document(db::Database& database, UidMap& uids, const std::string& kind
         out = meta_body(database);
         return true;
     }
-    const SyncTable* t = find_kind(kind);
+    const SyncTable* t = sync_table_of_kind(kind);
     if (!t) return false;
     const std::string table = t->table;
     std::int64_t id = uids.id_of(table, uid);

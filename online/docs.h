@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/json.h"
@@ -15,6 +16,7 @@ namespace db {
 class Database;
 }
 class Books;
+struct SyncTable;
 
 namespace docsync {
 
@@ -39,6 +41,9 @@ public:
     void remember(const std::string& table, const std::string& uid, std::int64_t id);
     void forget(const std::string& table, const std::string& uid, std::int64_t id);
     db::Database& database() { return db_; }
+    // The table's column names as SQLite reports them, read once per run
+    // (the schema does not change while documents are read or applied).
+    const std::unordered_set<std::string>& columns(const std::string& table);
 
 private:
     struct Maps {
@@ -47,7 +52,11 @@ private:
     };
     db::Database& db_;
     std::map<std::string, Maps> tables_;
+    std::map<std::string, std::unordered_set<std::string>> columns_;
 };
+
+// The synchronised table of a document kind; null for "meta" and unknown kinds.
+const SyncTable* sync_table_of_kind(const std::string& kind);
 
 // Reference columns of a table: column -> referenced table. An empty target
 // means "decided per row" (ref_table_for). Empty for tables with none.

@@ -63,10 +63,9 @@ struct Plan {
 
 // Adds the body members that name columns of the table and are not yet in
 // the plan; references become row ids through the uid cache.
-void add_members(Plan& plan, db::Database& database, UidMap& uids, const std::string& table, const Json& body,
+void add_members(Plan& plan, UidMap& uids, const std::string& table, const Json& body,
                  const std::set<std::string>& leave_out) {
-    const std::vector<std::string> cols = table_columns(database, table);
-    std::unordered_set<std::string> known(cols.begin(), cols.end());
+    const std::unordered_set<std::string>& known = uids.columns(table);
     std::unordered_set<std::string> taken(plan.columns.begin(), plan.columns.end());
     const auto& refs = ref_columns(table);
     for (const auto& [key, value] : body.members) {
@@ -110,7 +109,7 @@ std::int64_t write_synced_row(db::Database& database, UidMap& uids, const std::s
         plan.columns.push_back("uid");
         plan.values.push_back({Value::Text, 0, &uid});
     }
-    add_members(plan, database, uids, table, body, leave_out);
+    add_members(plan, uids, table, body, leave_out);
     std::string sql = "INSERT INTO " + quoted(table) + "(";
     std::string marks;
     for (std::size_t i = 0; i < plan.columns.size(); ++i) {
@@ -128,7 +127,7 @@ std::int64_t write_synced_row(db::Database& database, UidMap& uids, const std::s
 void write_synced_row(db::Database& database, UidMap& uids, const std::string& table, std::int64_t id,
                       const Json& body, const std::set<std::string>& leave_out) {
     Plan plan;
-    add_members(plan, database, uids, table, body, leave_out);
+    add_members(plan, uids, table, body, leave_out);
     if (plan.columns.empty()) return;
     std::string sql = "UPDATE " + quoted(table) + " SET ";
     for (std::size_t i = 0; i < plan.columns.size(); ++i) sql += (i ? "," : "") + quoted(plan.columns[i]) + "=?";
