@@ -18,6 +18,7 @@
 #include "books/company_create.h"
 #include "books/sync_log.h"
 #include "online/docs.h"
+#include "online/sync.h"
 #include "platform/session_protect.h"
 
 namespace fs = std::filesystem;
@@ -252,8 +253,8 @@ void open_online(App& app, const Company& company) {
             try {
                 Books copy;
                 copy.open_company(db_path);
-                result = docsync::apply_documents(copy, got->docs);
-                copy.set_meta("sync_rev", std::to_string(got->rev));
+                // The mark never passes a document that failed to apply.
+                result = docsync::apply_with_mark(copy.db, got->docs, got->rev);
             } catch (const std::exception& e) {
                 drop_folder();
                 ap->show_message(e.what(), true);

@@ -163,21 +163,25 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
     return out;
 }
 
+ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest) {
+    // The documents and the revision mark are one transaction.
+    db::Transaction tx(database);
+    ApplyResult r = apply_documents(database, docs);
+    std::int64_t rev = highest;
+    // A failed document is fetched and tried again by the next pass.
+    if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
+    set_sync_rev(database, std::max(rev, std::int64_t{0}));
+    tx.commit();
+    return r;
+}
+
 PassOutcome apply_pending(db::Database& database, SyncState& state) {
     PassOutcome out;
     if (state.pending.empty() || !books_free(database)) return out;
     std::vector<Doc> docs = std::move(state.pending);
     state.pending.clear();
     try {
-        // The documents and the revision mark are one transaction.
-        db::Transaction tx(database);
-        ApplyResult r = apply_documents(database, docs);
-        std::int64_t rev = state.highest;
-        // A failed document is fetched and tried again by the next pass.
-        if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
-        rev = std::max(rev, std::int64_t{0});
-        set_sync_rev(database, rev);
-        tx.commit();
+        const ApplyResult r = apply_with_mark(database, docs, state.highest);
         out.reload = r.applied != 0 || r.deleted != 0;
         if (!r.errors.empty()) {
             state.error = true;

@@ -109,6 +109,11 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
 // savepoint is open on the database.
 PassOutcome apply_pending(db::Database& database, SyncState& state);
 
+// Applies received documents and moves the revision mark in one transaction:
+// the mark goes to `highest`, or just below the lowest document that failed
+// (which is then fetched and tried again), never below 0.
+ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest);
+
 // One whole pass on the calling thread (tests, the benchmark, downloads).
 PassOutcome sync_once(db::Database& database, SyncState& state, const Transport& transport,
                       const std::string& company);
