@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -270,7 +271,7 @@ int main() {
     // list opened, "bench item" typed, Enter, and the frame after it; the
     // line filled is taken out again so the invoice keeps 30 lines.
     auto lined = b.invoice(30, 1);
-    std::vector<double> picks;
+    std::vector<double> picks, pick_cpu;
     int pick_statements = 0;
     for (int i = 0; i < 40; ++i) {
         const int n = lined->item_rows.back();
@@ -283,10 +284,12 @@ int main() {
         b.paint(*lined);
         statements = 0;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        const std::clock_t cpu0 = std::clock();
         const auto t1 = bench::Clock::now();
         lined->kit.field_key(key_of(plat::VK_RETURN));
         b.paint(*lined);
         const double t = bench::ms_since(t1);
+        pick_cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC);
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
         pick_statements = std::max(pick_statements, statements);
         if (std::getenv("KP_BENCH_FRAMES")) std::printf("    item chosen %d: %.2f ms (%d statements)\n", i, t, statements);
@@ -294,6 +297,7 @@ int main() {
         lined->remove_row(n);
     }
     std::sort(picks.begin(), picks.end());
+    std::sort(pick_cpu.begin(), pick_cpu.end());
 
     if (std::getenv("KP_BENCH_FRAMES")) {
         for (int i = 0; i < 3; ++i) {
@@ -312,18 +316,20 @@ int main() {
     // its list is open on the first frame.
     // The third opening follows a party saved (its phone changed), so the
     // party list is read from the books again.
-    double pay_open[3] = {0, 0, 0};
+    double pay_open[3] = {0, 0, 0}, pay_cpu[3] = {0, 0, 0};
     for (double& t : pay_open) {
         if (&t == &pay_open[2]) {
             Ledger changed = *b.app.books.ledger_by_id(b.app.books.ledgers.back().id);
             changed.phone = "9876501234";
             b.app.books.save_ledger(changed);
         }
+        const std::clock_t cpu0 = std::clock();
         const auto t1 = bench::Clock::now();
         mui::MoneyForm pay(b.app, "in", 0, 0);
         const double made = bench::ms_since(t1);
         b.paint(pay);
         t = bench::ms_since(t1);
+        pay_cpu[&t - pay_open] = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
         if (std::getenv("KP_BENCH_FRAMES")) {
             const auto t2 = bench::Clock::now();
             const std::size_t n = mui::party_options(&b.app).size();
@@ -386,11 +392,11 @@ int main() {
     std::printf("  party list filtered, worst of 100 keys         %8.2f ms  (aim 8; %d statements)\n", filter,
                 filter_statements);
     std::printf("  An item chosen on a 30-line invoice, Enter and its frame, median %.2f ms, worst of 40 %.2f ms"
-                "  (aim 8; at most %d statements a choice)\n",
-                picks[picks.size() / 2], picks.back(), pick_statements);
+                "  (aim 8; at most %d statements a choice; CPU median %.2f ms)\n",
+                picks[picks.size() / 2], picks.back(), pick_statements, pick_cpu[pick_cpu.size() / 2]);
     std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms"
-                "  (aim 100)\n",
-                pay_open[0], pay_open[1], pay_open[2]);
+                "  (aim 100; CPU %.1f, %.1f, %.1f ms)\n",
+                pay_open[0], pay_open[1], pay_open[2], pay_cpu[0], pay_cpu[1], pay_cpu[2]);
     std::sort(saves.begin(), saves.end());
     std::printf("  10-line invoice with two payments saved (%s, %zu vouchers), worst of 20  %6.2f ms  (aim 30;"
                 " median %.2f ms; %d statements the first save, %d a later one)\n",
