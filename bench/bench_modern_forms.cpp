@@ -6,7 +6,9 @@
 // a quantity is committed (worst of 100), its party list opened (the party
 // list read once) and filtered key by key (worst of 100, statements), a new
 // Payment-In without a party opened (its party list open on the first
-// frame; the first time and again), and a 10-line invoice with two payments
+// frame; the first time, again and after a party saved), an item chosen on
+// a 30-line invoice (Enter and the frame after it, the statements it ran),
+// and a 10-line invoice with two payments
 // saved (worst and median of 20) in a copy of the million-voucher company
 // (KP_BENCH_BIG_DIR's "reports-big", else the parties' copy), with the
 // statements that took longest in the slowest saves. Aims: frames and
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +40,7 @@
 #include "quick/items.h"
 #include "quick/lists.h"
 #include "bench/modern_bench.h"
+#include "books/books.h"
 #include "foundation/db.h"
 #include "ui/modern/doc_form.h"
 #include "ui/modern/doc_pieces.h"
@@ -263,6 +267,38 @@ int main() {
     const int filter_statements = statements;
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
 
+    // An item chosen on the last (empty) line of a 30-line invoice: its
+    // list opened, "bench item" typed, Enter, and the frame after it; the
+    // line filled is taken out again so the invoice keeps 30 lines.
+    auto lined = b.invoice(30, 1);
+    std::vector<double> picks, pick_cpu;
+    int pick_statements = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int n = lined->item_rows.back();
+        lined->kit.focus_key(mui::row_key("i", n));
+        for (const char c : std::string("bench item ") + std::to_string(10 + i % 50)) {
+            Key k;
+            k.ch = static_cast<char16_t>(c);
+            lined->kit.field_key(k);
+        }
+        b.paint(*lined);
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        const std::clock_t cpu0 = std::clock();
+        const auto t1 = bench::Clock::now();
+        lined->kit.field_key(key_of(plat::VK_RETURN));
+        b.paint(*lined);
+        const double t = bench::ms_since(t1);
+        pick_cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        pick_statements = std::max(pick_statements, statements);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    item chosen %d: %.2f ms (%d statements)\n", i, t, statements);
+        picks.push_back(t);
+        lined->remove_row(n);
+    }
+    std::sort(picks.begin(), picks.end());
+    std::sort(pick_cpu.begin(), pick_cpu.end());
+
     if (std::getenv("KP_BENCH_FRAMES")) {
         for (int i = 0; i < 3; ++i) {
             auto t1 = bench::Clock::now();
@@ -278,13 +314,22 @@ int main() {
     }
     // A new Payment-In without a party: the party field has the focus, so
     // its list is open on the first frame.
-    double pay_open[2] = {0, 0};
+    // The third opening follows a party saved (its phone changed), so the
+    // party list is read from the books again.
+    double pay_open[3] = {0, 0, 0}, pay_cpu[3] = {0, 0, 0};
     for (double& t : pay_open) {
+        if (&t == &pay_open[2]) {
+            Ledger changed = *b.app.books.ledger_by_id(b.app.books.ledgers.back().id);
+            changed.phone = "9876501234";
+            b.app.books.save_ledger(changed);
+        }
+        const std::clock_t cpu0 = std::clock();
         const auto t1 = bench::Clock::now();
         mui::MoneyForm pay(b.app, "in", 0, 0);
         const double made = bench::ms_since(t1);
         b.paint(pay);
         t = bench::ms_since(t1);
+        pay_cpu[&t - pay_open] = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
         if (std::getenv("KP_BENCH_FRAMES")) {
             const auto t2 = bench::Clock::now();
             const std::size_t n = mui::party_options(&b.app).size();
@@ -346,8 +391,12 @@ int main() {
     std::printf("  party list opened (built once), first frame    %8.1f ms  (aim 150; %zu choices)\n", open_ms, all);
     std::printf("  party list filtered, worst of 100 keys         %8.2f ms  (aim 8; %d statements)\n", filter,
                 filter_statements);
-    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms  (aim 100)\n", pay_open[0],
-                pay_open[1]);
+    std::printf("  An item chosen on a 30-line invoice, Enter and its frame, median %.2f ms, worst of 40 %.2f ms"
+                "  (aim 8; at most %d statements a choice; CPU median %.2f ms)\n",
+                picks[picks.size() / 2], picks.back(), pick_statements, pick_cpu[pick_cpu.size() / 2]);
+    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms"
+                "  (aim 100; CPU %.1f, %.1f, %.1f ms)\n",
+                pay_open[0], pay_open[1], pay_open[2], pay_cpu[0], pay_cpu[1], pay_cpu[2]);
     std::sort(saves.begin(), saves.end());
     std::printf("  10-line invoice with two payments saved (%s, %zu vouchers), worst of 20  %6.2f ms  (aim 30;"
                 " median %.2f ms; %d statements the first save, %d a later one)\n",

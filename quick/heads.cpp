@@ -3,6 +3,9 @@
 // customer, expense heads, bank accounts, old-goods exchange, fixed assets).
 #include "quick/heads.h"
 
+#include <cstdint>
+#include <string>
+
 #include "books/books.h"
 #include "foundation/text.h"
 #include "quick/conventions.h"
@@ -39,7 +42,45 @@ std::int64_t found_or_made(Books& books, const std::string& name, std::string_vi
 
 }  // namespace
 
-PostingLedgers posting_ledgers(Books& books) {
+namespace {
+
+// The posting ledgers last worked out, kept while the books stay as they
+// were: the same books on the same connection and file, no row written and
+// no savepoint rolled back since. A form that works out its totals at every
+// key then reads no settings and walks no ledger list again.
+struct PostingMemo {
+    const Books* books = nullptr;
+    const void* handle = nullptr;
+    std::string file;
+    std::uint64_t generation = 0;
+    std::int64_t changes = -1;
+    std::uint64_t rollbacks = 0;
+    std::size_t ledgers = 0;
+    PostingLedgers ledgers_found;
+
+    bool holds(const Books& b) const {
+        return b.db.handle() != nullptr && books == &b && handle == b.db.handle() && file == b.db_path &&
+               generation == b.db.generation() && changes == b.db.changes() && rollbacks == b.db.rollbacks() &&
+               ledgers == b.ledgers.size();
+    }
+    void keep(const Books& b, const PostingLedgers& p) {
+        books = &b;
+        handle = b.db.handle();
+        file = b.db_path;
+        generation = b.db.generation();
+        changes = b.db.changes();
+        rollbacks = b.db.rollbacks();
+        ledgers = b.ledgers.size();
+        ledgers_found = p;
+    }
+};
+
+PostingMemo& posting_memo() {
+    static PostingMemo memo;
+    return memo;
+}
+
+PostingLedgers find_posting_ledgers(Books& books) {
     books.ensure_tax_ledgers();
     PostingLedgers p;
     p.sales = ledger_id(books, "Sales");
@@ -52,6 +93,16 @@ PostingLedgers posting_ledgers(Books& books) {
     p.igst = x[2];
     p.cess = x[3];
     p.round_off = x[4];
+    return p;
+}
+
+}  // namespace
+
+PostingLedgers posting_ledgers(Books& books) {
+    PostingMemo& memo = posting_memo();
+    if (memo.holds(books)) return memo.ledgers_found;
+    const PostingLedgers p = find_posting_ledgers(books);
+    memo.keep(books, p);
     return p;
 }
 

@@ -20,7 +20,8 @@ std::int64_t group_id(const Books& books, std::string_view name);
 // Makes the missing standard ledgers (Books::ensure_tax_ledgers), then: sales
 // = "Sales" (else the first ledger under Sales Accounts), purchase =
 // "Purchase" (else the first under Purchase Accounts), and the GST, cess and
-// round-off ledgers of the invoice extra lines. 0 where none is found.
+// round-off ledgers of the invoice extra lines. 0 where none is found. The
+// answer is kept until the books change (a write or a rollback).
 PostingLedgers posting_ledgers(Books& books);
 
 // "Discount Allowed" (allowed: under Indirect Expenses) or "Discount

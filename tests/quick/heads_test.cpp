@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/db.h"
 #include "quick/conventions.h"
 #include "quick/heads.h"
 #include "quick_fixture.h"
@@ -62,6 +63,25 @@ TEST_F(QuickHeads, PostingLedgersTakeTheNamedLedgersWhateverTheirGroup) {
     EXPECT_EQ(p.round_off, 0);
     EXPECT_NE(p.cgst, 0);
     expect_extras();
+}
+
+// The posting ledgers are kept between calls while the books stay as they
+// were; a savepoint rolled back drops them, though SQLite's count of
+// changes does not go back.
+TEST_F(QuickHeads, PostingLedgersFollowARolledBackRename) {
+    const std::int64_t sales = quick::posting_ledgers(b).sales;
+    ASSERT_EQ(sales, quick::ledger_id(b, "Sales"));
+    const std::int64_t aaa = ledger("AAA Sales", "Sales Accounts");
+    EXPECT_EQ(quick::posting_ledgers(b).sales, sales);
+    {
+        db::Transaction tx(b.db);
+        Ledger renamed = led(sales);
+        renamed.name = "Sales Local";
+        b.save_ledger(renamed);
+        EXPECT_EQ(quick::posting_ledgers(b).sales, aaa);
+    }
+    b.load_masters();
+    EXPECT_EQ(quick::posting_ledgers(b).sales, sales);
 }
 
 TEST_F(QuickHeads, DiscountLedgersAreMadeOnceAndFoundIgnoringCase) {

@@ -271,6 +271,7 @@ void DocForm::add_header(const quick::Doc& doc) {
     party.list_title = "List of Ledgers (parties)  -  name or mobile no.";
     party.create_label = "Add Party";
     party.options = [this] { return lists.parties(); };
+    party.shared_options = [this] { return lists.shared_parties(); };
     party.on_change = [this](Field&) { party_changed(); };
     party.create = [this, a](const std::string& typed) {
         open_party_form(*a, 0, typed, [this, a](std::int64_t nid) {

@@ -141,7 +141,7 @@ struct PartyMemo {
     std::int64_t changes = -1;
     std::uint64_t rollbacks = 0;
     std::tuple<int, std::int64_t, std::int64_t> when{};
-    std::vector<Option> options;
+    std::shared_ptr<const std::vector<Option>> options;
 
     static std::tuple<int, std::int64_t, std::int64_t> when_of(const Books& b) {
         return {b.company.books_from, b.working_branch, b.working_tender};
@@ -160,12 +160,12 @@ PartyMemo& party_memo() {
 
 }  // namespace
 
-std::vector<Option> party_options(App* app) {
-    if (!app) return {};
+std::shared_ptr<const std::vector<Option>> shared_party_options(App* app) {
+    if (!app) return std::make_shared<const std::vector<Option>>();
     Books& b = app->books;
     PartyMemo& memo = party_memo();
-    if (!memo.holds(b)) {
-        memo.options = build_party_options(b);
+    if (!memo.options || !memo.holds(b)) {
+        memo.options = std::make_shared<const std::vector<Option>>(build_party_options(b));
         memo.file = b.db_path;
         memo.handle = b.db.handle();
         memo.generation = b.db.generation();
@@ -175,6 +175,8 @@ std::vector<Option> party_options(App* app) {
     }
     return memo.options;
 }
+
+std::vector<Option> party_options(App* app) { return *shared_party_options(app); }
 
 std::vector<Option> item_options(App* app, bool sale_price) {
     std::vector<Option> out;
@@ -224,11 +226,10 @@ std::vector<Option> job_status_options() {
     return out;
 }
 
-const std::vector<Option>& DocLists::parties() {
-    if (!have_parties_) {
-        parties_ = party_options(app_);
-        have_parties_ = true;
-    }
+const std::vector<Option>& DocLists::parties() { return *shared_parties(); }
+
+std::shared_ptr<const std::vector<Option>> DocLists::shared_parties() {
+    if (!parties_) parties_ = shared_party_options(app_);
     return parties_;
 }
 
@@ -249,6 +250,9 @@ const std::vector<Option>& DocLists::accounts() {
     return accounts_;
 }
 
-void DocLists::drop() { have_parties_ = have_items_ = have_accounts_ = false; }
+void DocLists::drop() {
+    parties_.reset();
+    have_items_ = have_accounts_ = false;
+}
 
 }  // namespace mui

@@ -5,6 +5,7 @@
 // the godown a new line starts in, the keys of repeated rows and the status
 // filter of the service jobs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ std::string place_chip_text(App& app, std::int64_t branch, std::int64_t tender);
 // Parties by name (hint: phone, balance Dr / Cr; found by phone and GSTIN),
 // then the employees who are not parties.
 std::vector<Option> party_options(App* app);
+// The same list shared, not copied: kept while the books stay as they were,
+// so a long list of parties opens without being read or copied again.
+std::shared_ptr<const std::vector<Option>> shared_party_options(App* app);
 // Items by name: "Service" or the stock on hand, and the sale or purchase price.
 std::vector<Option> item_options(App* app, bool sale_price);
 // Cash, then bank, then staff money accounts, hinted "Cash", "Bank" or
@@ -57,14 +61,16 @@ class DocLists {
 public:
     explicit DocLists(App* app) : app_(app) {}
     const std::vector<Option>& parties();
+    std::shared_ptr<const std::vector<Option>> shared_parties();  // the same list, shared
     const std::vector<Option>& items(bool sale_price);
     const std::vector<Option>& accounts();
     void drop();
 
 private:
     App* app_;
-    std::vector<Option> parties_, items_, accounts_;
-    bool have_parties_ = false, have_items_ = false, have_accounts_ = false;
+    std::shared_ptr<const std::vector<Option>> parties_;
+    std::vector<Option> items_, accounts_;
+    bool have_items_ = false, have_accounts_ = false;
     bool items_sale_ = false;
 };
 

@@ -126,6 +126,7 @@ void ExpenseForm::add_fields(const quick::Expense& e) {
     supplier.create_label = "Add Party";
     supplier.end_first = true;
     supplier.options = [this] { return lists_.parties(); };
+    supplier.shared_options = [this] { return lists_.shared_parties(); };
     supplier.create = [this](const std::string& name) {
         open_party_form(*app, 0, name, [this](std::int64_t id) {
             lists_.drop();

@@ -3,6 +3,7 @@
 // clickable area of the last paint and one field with its flags and actions.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Field {
     char align = 'l';         // 'l' or 'r'
     std::int64_t id = 0;      // id of the picked choice; 0 for a new value or none
     std::function<std::vector<Option>()> options;  // list fields' choices
+    // The same choices shared rather than copied (long lists such as the
+    // parties): the kit keeps this answer when it is set.
+    std::function<std::shared_ptr<const std::vector<Option>>()> shared_options;
     std::function<void(Field&)> on_change;         // after the kit changed the field
     std::string create_label;  // list fields: the create row's label
     std::string group;         // row key: fields of one table row share it

@@ -125,6 +125,7 @@ void JobForm::add_fields(const quick::Job& j) {
     party.list_title = "Customers";
     party.create_label = "Add Party";
     party.options = [this] { return lists_.parties(); };
+    party.shared_options = [this] { return lists_.shared_parties(); };
     party.on_change = [this](Field& f) {
         changed = true;
         const Ledger* l = f.id != 0 ? app->books.ledger_by_id(f.id) : nullptr;

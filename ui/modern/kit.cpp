@@ -176,12 +176,12 @@ void Kit::commit() {
         // The choices kept when the list opened; only a field whose list
         // never opened asks its source here.
         bool taken = false;
-        if (f.options) {
+        if (f.options || f.shared_options) {
             if (kept_for_ != &f) keep_choices(f);
-            for (std::size_t i = 0; i < choices.all.size(); ++i) {
+            for (std::size_t i = 0; i < choices.all().size(); ++i) {
                 if (folded_label(i) != want) continue;
-                f.text = choices.all[i].label;
-                f.id = choices.all[i].id;
+                f.text = choices.all()[i].label;
+                f.id = choices.all()[i].id;
                 taken = true;
                 break;
             }

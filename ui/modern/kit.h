@@ -83,17 +83,22 @@ class Choices {
 public:
     std::size_t size() const { return rows.size(); }
     bool empty() const { return rows.empty(); }
-    const Option& operator[](std::size_t i) const { return all[rows[i]]; }
+    const Option& operator[](std::size_t i) const { return all()[rows[i]]; }
     // A copy of the rows, as a plain list.
     operator std::vector<Option>() const {
         std::vector<Option> out;
         out.reserve(rows.size());
-        for (std::uint32_t i : rows) out.push_back(all[i]);
+        for (std::uint32_t i : rows) out.push_back(all()[i]);
         return out;
     }
+    // The source's answer at the last opening.
+    const std::vector<Option>& all() const {
+        static const std::vector<Option> none;
+        return kept ? *kept : none;
+    }
 
-    std::vector<Option> all;          // the source's answer at the last opening
-    std::vector<std::uint32_t> rows;  // indexes into `all`, in matching order
+    std::shared_ptr<const std::vector<Option>> kept;  // that answer, shared with the source
+    std::vector<std::uint32_t> rows;  // indexes into `all()`, in matching order
 };
 
 class Kit {
@@ -191,7 +196,7 @@ private:
     // Asks the focused field's source once and keeps its choices with their
     // texts lower-cased for filtering.
     void keep_choices(Field& f);
-    // The matches of the current filter, as indexes into choices.all,
+    // The matches of the current filter, as indexes into choices.all(),
     // written over `rows`.
     void match_into(std::vector<std::uint32_t>& rows);
     // The lower-cased label of kept choice i.
@@ -212,7 +217,7 @@ private:
         std::vector<std::uint32_t> order;  // the same in matching order
     };
     std::string folded_text_;            // every kept choice's texts, lower-cased once
-    std::vector<Folded> kept_folded_;    // per kept choice (choices.all)
+    std::vector<Folded> kept_folded_;    // per kept choice (choices.all())
     std::vector<Narrowed> narrowed_;     // each a longer filter than the one before
     const Field* kept_for_ = nullptr;    // the field they belong to; null: none kept
     char16_t pending_high_ = 0;       // first half of a typed surrogate pair

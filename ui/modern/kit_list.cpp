@@ -49,18 +49,22 @@ int Kit::top_rows() const {
 }
 
 void Kit::keep_choices(Field& f) {
-    choices.all = f.options ? f.options() : std::vector<Option>{};
+    if (f.shared_options)
+        choices.kept = f.shared_options();
+    else
+        choices.kept = std::make_shared<const std::vector<Option>>(f.options ? f.options() : std::vector<Option>{});
+    const std::vector<Option>& all = choices.all();
     choices.rows.clear();
     narrowed_.clear();
     // Every text goes into one buffer, lower-cased in one go: no string of
     // its own per choice.
     std::size_t bytes = 0;
-    for (const Option& o : choices.all) bytes += o.label.size() + o.hint.size() + o.keys.size();
+    for (const Option& o : all) bytes += o.label.size() + o.hint.size() + o.keys.size();
     std::string text;
     text.reserve(bytes);
     kept_folded_.clear();
-    kept_folded_.reserve(choices.all.size());
-    for (const Option& o : choices.all) {
+    kept_folded_.reserve(all.size());
+    for (const Option& o : all) {
         kept_folded_.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(o.label.size()),
                                 static_cast<std::uint32_t>(o.hint.size()), static_cast<std::uint32_t>(o.keys.size())});
         text += o.label;
@@ -81,7 +85,7 @@ std::vector<Option> Kit::matches() {
     match_into(rows);
     std::vector<Option> out;
     out.reserve(rows.size());
-    for (std::uint32_t i : rows) out.push_back(choices.all[i]);
+    for (std::uint32_t i : rows) out.push_back(choices.all()[i]);
     return out;
 }
 
@@ -98,7 +102,7 @@ void Kit::match_into(std::vector<std::uint32_t>& rows) {
     // are of no use any more.
     while (!narrowed_.empty() && !f.starts_with(narrowed_.back().filter)) narrowed_.pop_back();
     if (f.empty()) {
-        rows.resize(choices.all.size());
+        rows.resize(choices.all().size());
         std::iota(rows.begin(), rows.end(), std::uint32_t{0});
         return;
     }
@@ -107,7 +111,7 @@ void Kit::match_into(std::vector<std::uint32_t>& rows) {
         return;
     }
     const std::vector<std::uint32_t>* from = narrowed_.empty() ? nullptr : &narrowed_.back().rows;
-    const std::size_t n = from ? from->size() : choices.all.size();
+    const std::size_t n = from ? from->size() : choices.all().size();
     std::vector<std::uint32_t> found, words, rest;
     found.reserve(n);
     rows.clear();

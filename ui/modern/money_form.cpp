@@ -145,13 +145,8 @@ void MoneyForm::add_fields(const quick::Money& m) {
         party.placeholder = "Name or mobile no. (Alt+C: create)";
         party.list_title = "List of Ledgers (parties)  -  name or mobile no.";
         party.create_label = "Add Party";
-        party.options = [this] {
-            if (!party_read_) {
-                party_opts_ = party_options(app);
-                party_read_ = true;
-            }
-            return party_opts_;
-        };
+        party.shared_options = [this] { return parties(); };
+        party.options = [this] { return *parties(); };
         party.on_change = [this](Field&) { party_changed(true); };
         party.create = [this](const std::string& name) {
             open_party_form(*app, 0, name, [this](std::int64_t id) {
@@ -271,8 +266,14 @@ SavedId MoneyForm::take_new(const std::string& key) {
     };
 }
 
+std::shared_ptr<const std::vector<Option>> MoneyForm::parties() {
+    if (!party_opts_) party_opts_ = shared_party_options(app);
+    return party_opts_;
+}
+
 void MoneyForm::reload_lists() {
-    party_read_ = head_read_ = staff_read_ = accounts_read_ = false;
+    party_opts_.reset();
+    head_read_ = staff_read_ = accounts_read_ = false;
 }
 
 void MoneyForm::refresh() {

@@ -10,6 +10,7 @@
 //                         a save collects, the summary line and the table
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     void mode_changed();
     void create_account(const std::string& name);
     void reload_lists();
+    std::shared_ptr<const std::vector<Option>> parties();  // the party list, read at its first use
     // The saved callback of a master form opened from the list field `key`:
     // the lists are read again, the field takes the new ledger, focus moves on.
     std::function<void(std::int64_t)> take_new(const std::string& key);
@@ -100,8 +102,9 @@ private:
     PartyFacts facts_;
     std::vector<Account> accounts_;   // read once; again after a master save
     bool accounts_read_ = false;
-    std::vector<Option> party_opts_, head_opts_, staff_opts_;
-    bool party_read_ = false, head_read_ = false, staff_read_ = false;
+    std::shared_ptr<const std::vector<Option>> party_opts_;  // read once per form, shared
+    std::vector<Option> head_opts_, staff_opts_;
+    bool head_read_ = false, staff_read_ = false;
     std::vector<std::string> bill_labels_;  // beside bills
     std::vector<std::string> history_;      // related entries of a saved voucher
     std::string number_;                    // the saved voucher's number

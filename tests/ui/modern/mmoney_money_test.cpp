@@ -12,6 +12,7 @@
 #include "quick/meta.h"
 #include "tests/ui/modern/mmoney_fixture.h"
 #include "ui/modern/config_form.h"
+#include "ui/modern/master_popup.h"
 #include "ui/modern/payroll_join.h"
 
 namespace mmoney_test {
@@ -412,6 +413,33 @@ TEST_F(MoneyFormTest, ListsAreReadOncePerForm) {
         f.kit.focus(-1);
     }
     h.repaint();
+    EXPECT_EQ(statements.count(), 0);
+}
+
+// A party made from the form's list (its create row) is in the list the
+// next time it opens: the list kept for the form is read again after the
+// party form saved, and only then.
+TEST_F(MoneyFormTest, APartyMadeFromTheListIsListedAtItsNextOpening) {
+    MoneyForm& f = open("in", 0, 0);
+    const auto listed = [&f](const std::string& typed) {
+        f.kit.focus(-1);
+        f.kit.focus_key("party");
+        f.kit.filter = typed;
+        return f.kit.matches().size();
+    };
+    EXPECT_EQ(listed("rana"), 0u);
+    mui::Field* party = f.kit.find("party");
+    ASSERT_TRUE(party && party->create);
+    party->create("Rana Stores");
+    h.repaint();
+    auto* pf = h.top<mui::MasterPopup>();
+    ASSERT_TRUE(pf);
+    h.ctrl('A');
+    ASSERT_EQ(top<MoneyForm>(), &f) << h.status();
+    EXPECT_EQ(f.kit.value("party"), "Rana Stores");
+    EXPECT_EQ(listed("rana"), 1u);
+    modern_test::StatementCount statements(books().db.handle());
+    EXPECT_EQ(listed("rana s"), 1u);
     EXPECT_EQ(statements.count(), 0);
 }
 
