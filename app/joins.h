@@ -13,6 +13,7 @@
 
 class App;
 class Books;
+struct CompanyInfo;
 class Painter;
 class Screen;
 struct Key;
@@ -75,6 +76,15 @@ struct Joins {
     std::function<std::unique_ptr<Screen>(App&)> features;        // make_features
     std::function<void(App&)> switch_company;                     // switch_company
     std::function<void(App&)> company_users;                      // open_company_users
+    // Online companies: the company menu's sign-in, sign-out and users rows,
+    // the users and roles screen, the online list of Select Company, creating
+    // a company online (empty: the company is made on this PC only) and moving
+    // the open company online.
+    std::function<void(App&, MenuRows&)> company_menu_online;     // online rows of the company menu
+    std::function<void(App&)> online_members;                     // open_online_members
+    std::function<void(App&)> refresh_online;                     // CompanySelect::refresh_online
+    std::function<void(App&, const CompanyInfo&, std::function<void()>)> create_online_company;
+    std::function<void(App&)> upload_company;                     // upload_company
     std::function<std::unique_ptr<Screen>(App&)> login;           // login_form
     // Master forms, voucher entry, printing, configuration form.
     std::function<void(App&, Screen&)> config_form;               // open_config_form (make_config)
