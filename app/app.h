@@ -47,6 +47,10 @@ struct SideTarget {
     bool contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
 };
 
+namespace cloud {
+struct Account;
+}
+
 // The window timers.
 enum AppTimer {
     kTimerStatus = 1,        // clears the status message
@@ -137,6 +141,15 @@ public:
     std::string user;       // logged-in company user and role
     std::string role;
     cloud::Company online_company;  // the online record of the open company; empty for a local one
+    std::vector<cloud::Company> online_companies;  // the signed-in account's online companies
+    std::string push_mode = "edit";  // mode of the next push: "edit", "import" or "restore"
+    // Display copies of the signed-in account (App::copy_sync_status).
+    struct OnlineCopy {
+        std::string email, name, user_id, server;
+        bool admin = false;
+    };
+    OnlineCopy online_copy;
+    std::shared_ptr<cloud::Account> online;  // the online part's state: the client (online/session.h)
     std::set<std::string>& rights = online_company.rights;  // right keys of the role in force
     // A company with active login users is open and nobody has logged in yet:
     // every right is refused until App::welcome_user.
@@ -257,6 +270,11 @@ public:
     void toggle_mode();
     void pick_view();
     void sync_now();
+    // The online account (online/session.h): the sealed session file, signing
+    // out, opening or downloading an online company.
+    void save_session();
+    void sign_out();
+    void open_online(const cloud::Company& company);
     // Work that keeps a savepoint open across timer ticks (a stepped save)
     // holds the sync while it lives: no sync pass and no apply of pulled
     // documents starts while any hold is in force, so nothing uncommitted is

@@ -173,10 +173,26 @@ std::unique_ptr<Screen> make_company_select(App& app) {
     return joins().company_select ? joins().company_select(app) : missing(app, "The company list");
 }
 
-// Replaced by the online client's set-up: its server and key texts empty, its
-// HTTP hook net_request with a receive time-out of 120000 ms, its clock hook
-// the current time in seconds. There is no online client yet.
-void prepare_online_client(App& app) { (void)app; }
+// The online client's set-up (online/session.cpp): its server and key texts
+// from the settings, its HTTP hook net_request with a receive time-out of
+// 120000 ms, its clock hook the current time in seconds.
+void prepare_online_client(App& app) {
+    if (joins().prepare_online_client) joins().prepare_online_client(app);
+}
+
+// The online account (online/session.cpp); without it nobody is signed in.
+void App::save_session() {
+    if (joins().save_session) joins().save_session(*this);
+}
+void App::sign_out() {
+    if (joins().sign_out) return joins().sign_out(*this);
+    signed_in = false;
+    online_companies.clear();
+}
+void App::open_online(const cloud::Company& company) {
+    if (joins().open_online) return joins().open_online(*this, company);
+    missing(*this, "Opening an online company");
+}
 
 // Replaced by the HSN/SAC code list of the GST part: the reader is dropped.
 void use_hsn_list(std::function<std::string()> read) {

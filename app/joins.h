@@ -14,6 +14,9 @@
 class App;
 class Books;
 struct CompanyInfo;
+namespace cloud {
+struct Company;
+}
 class Painter;
 class Screen;
 struct Key;
@@ -114,6 +117,11 @@ struct Joins {
     std::function<void(App&)> bank_import;                        // bank_import_start
     // Tally exchange.
     std::function<void(App&)> export_tally_files;                 // export_tally_files
+    // Online account.
+    std::function<void(App&)> prepare_online_client;              // prepare_online_client
+    std::function<void(App&)> save_session;                       // App::save_session
+    std::function<void(App&)> sign_out;                           // App::sign_out
+    std::function<void(App&, const cloud::Company&)> open_online; // App::open_online
 };
 Joins& joins();
 
