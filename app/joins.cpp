@@ -206,8 +206,12 @@ void open_config_form(App& app, Screen& screen) {
     if (joins().config_form) joins().config_form(app, screen);
 }
 
-// Replaced by the online sync trigger: nothing to check while offline.
-void App::after_key() {}
+// The online sync trigger (set by the online part); nothing to check without it.
+void App::after_key() {
+    if (joins().after_key) joins().after_key(*this);
+}
 
-// Replaced by the online sync round: the program runs offline.
-void App::sync_now() {}
+// The online sync round (set by the online part); without it the program runs offline.
+void App::sync_now() {
+    if (joins().sync_now) joins().sync_now(*this);
+}

@@ -117,6 +117,9 @@ struct Joins {
     std::function<void(App&)> bank_import;                        // bank_import_start
     // Tally exchange.
     std::function<void(App&)> export_tally_files;                 // export_tally_files
+    // Online companies: the sync round.
+    std::function<void(App&)> sync_now;                           // App::sync_now
+    std::function<void(App&)> after_key;                          // App::after_key
     // Online account.
     std::function<void(App&)> prepare_online_client;              // prepare_online_client
     std::function<void(App&)> save_session;                       // App::save_session

@@ -1,0 +1,258 @@
+// The sync round: the steps of one pass over a company database (prepare on
+// the UI thread, push and pull in the background, take the result over and
+// apply the pulled documents on the UI thread), and the App's timing on top.
+#include "online/sync.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/app.h"
+#include "books/sync_log.h"
+#include "foundation/db.h"
+
+namespace docsync {
+
+namespace {
+
+void set_sync_rev(db::Database& database, std::int64_t rev) {
+    db::Statement st(database,
+                     "INSERT INTO meta(k,v) VALUES('sync_rev',?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    st.bind_text(std::to_string(rev));
+    st.run();
+}
+
+void merge(PassOutcome& into, const PassOutcome& more) {
+    if (!more.message.empty()) {
+        into.message = more.message;
+        into.message_error = more.message_error;
+    }
+    into.reload = into.reload || more.reload;
+    if (more.next_pass_ms && (!into.next_pass_ms || more.next_pass_ms < into.next_pass_ms))
+        into.next_pass_ms = more.next_pass_ms;
+}
+
+}  // namespace
+
+bool books_free(db::Database& database) { return database.is_open() && !database.in_transaction(); }
+
+std::int64_t sync_rev(db::Database& database) {
+    db::Statement st(database, "SELECT v FROM meta WHERE k='sync_rev'");
+    if (!st.step()) return 0;
+    std::string v = db::column_text(st, 0);
+    std::int64_t n = 0;
+    std::from_chars(v.data(), v.data() + v.size(), n);
+    return n;
+}
+
+PassInput prepare_pass(db::Database& database, const SyncState& state, const std::string& company) {
+    PassInput in;
+    in.company = company;
+    in.mode = state.push_mode;
+    in.docs = read_outbox(database, kPushLimit, in.last_id);
+    in.since = sync_rev(database);
+    // Documents still waiting to be applied are not fetched again.
+    if (!state.pending.empty()) in.since = std::max(in.since, state.highest);
+    return in;
+}
+
+PassResult run_pass(const Transport& transport, const PassInput& in) {
+    PassResult r;
+    r.highest = in.since;
+    try {
+        if (!in.docs.empty()) transport.push(in.company, in.docs, in.mode);
+        r.pushed = true;
+        std::int64_t last = in.since;
+        std::vector<Doc> docs = transport.pull(in.company, in.since, last);
+        r.docs = std::move(docs);
+        r.highest = std::max(last, in.since);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+        if (r.error.empty()) r.error = "Sync failed";
+        r.status = transport.status_of ? transport.status_of(e) : -1;
+    }
+    return r;
+}
+
+PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInput& in, PassResult result,
+                        bool apply_now) {
+    PassOutcome out;
+    state.running = false;
+    // What the server accepted leaves the outbox, whatever else the pass met.
+    if (result.pushed && in.last_id > 0) trim_outbox(database, in.last_id);
+    if (!result.error.empty()) {
+        state.error = true;
+        state.status = result.error;
+        if (result.error.rfind("No permission", 0) == 0) {
+            // Only the refused documents leave the outbox: changes made since
+            // the push stay queued. The whole company is fetched again so the
+            // refused rows take the server's values.
+            if (in.last_id > 0) trim_outbox(database, in.last_id);
+            set_sync_rev(database, 0);
+            state.pending.clear();
+            state.highest = 0;
+            out.message = "Not saved online: " + result.error + ". The server refused " +
+                          std::to_string(in.docs.size()) + " change(s); your copy was refreshed from the server.";
+            out.message_error = true;
+            out.next_pass_ms = 300;
+        } else if (result.status == 401) {
+            out.message = "Session expired - please sign in again (Alt+K > Sign out, then sign in)";
+            out.message_error = true;
+        }
+        return out;
+    }
+    state.error = false;
+    state.status.clear();
+    if (outbox_count(database) == 0) state.push_mode = "edit";
+    if (result.docs.empty() && state.pending.empty()) {
+        std::int64_t rev = std::max(result.highest, in.since);
+        if (rev != sync_rev(database)) set_sync_rev(database, rev);
+    } else {
+        for (Doc& d : result.docs) state.pending.push_back(std::move(d));
+    }
+    if (!state.pending.empty()) {
+        state.highest = std::max(state.highest, result.highest);
+        if (apply_now) merge(out, apply_pending(database, state));
+    }
+    if (outbox_count(database) > 0) merge(out, PassOutcome{{}, false, false, 200});
+    return out;
+}
+
+PassOutcome apply_pending(db::Database& database, SyncState& state) {
+    PassOutcome out;
+    if (state.pending.empty() || !books_free(database)) return out;
+    std::vector<Doc> docs = std::move(state.pending);
+    state.pending.clear();
+    try {
+        // The documents and the revision mark are one transaction.
+        db::Transaction tx(database);
+        ApplyResult r = apply_documents(database, docs);
+        std::int64_t rev = state.highest;
+        // A failed document is fetched and tried again by the next pass.
+        if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
+        rev = std::max(rev, std::int64_t{0});
+        set_sync_rev(database, rev);
+        tx.commit();
+        out.reload = r.applied != 0 || r.deleted != 0;
+        if (!r.errors.empty()) {
+            state.error = true;
+            state.status = r.errors.front();
+        }
+    } catch (const std::exception& e) {
+        state.error = true;
+        state.status = e.what();
+    }
+    return out;
+}
+
+PassOutcome sync_once(db::Database& database, SyncState& state, const Transport& transport,
+                      const std::string& company) {
+    PassInput in = prepare_pass(database, state, company);
+    state.running = true;
+    PassResult r = run_pass(transport, in);
+    return finish_pass(database, state, in, std::move(r), true);
+}
+
+// ---- the App's sync round ----------------------------------------------------------
+
+namespace {
+
+std::function<Transport(App&)>& transport_maker() {
+    static std::function<Transport(App&)> make;
+    return make;
+}
+
+struct AppSync {
+    std::string company;  // the online company the state belongs to
+    SyncState state;
+};
+
+AppSync& app_sync(App& app) {
+    if (!app.online_sync) app.online_sync = std::make_shared<AppSync>();
+    AppSync& s = *static_cast<AppSync*>(app.online_sync.get());
+    // Another company (or none): what was held for the last one is dropped.
+    if (s.company != app.online_company.id && !s.state.running) {
+        s.state = SyncState{};
+        s.company = app.online_company.id;
+    }
+    return s;
+}
+
+bool sync_wanted(App& app) {
+    return app.company_open && !app.online_company.id.empty() && app.signed_in && !app.offline;
+}
+
+// Nothing holds the books: no stepped save, no open savepoint.
+bool books_held(App& app) { return app.sync_held() || !books_free(app.books.db); }
+
+void act_on(App& app, const SyncState& state, const PassOutcome& o) {
+    app.sync_error = state.status;
+    if (!o.message.empty()) app.show_message(o.message, o.message_error);
+    if (o.reload) {
+        app.books.load_masters();
+        if (Screen* top = app.top_screen()) top->refresh();
+    }
+    if (o.next_pass_ms && app.window) app.window->set_timer(kTimerSyncSoon, o.next_pass_ms);
+    app.invalidate();
+}
+
+}  // namespace
+
+void set_app_transport(std::function<Transport(App&)> make) { transport_maker() = std::move(make); }
+
+SyncState& app_sync_state(App& app) { return app_sync(app).state; }
+
+void app_sync_now(App& app) {
+    if (!sync_wanted(app) || !transport_maker()) return;
+    AppSync& s = app_sync(app);
+    if (s.state.running) return;
+    if (books_held(app)) {
+        // Nothing uncommitted is read: the pass waits for the next tick.
+        if (app.window) app.window->set_timer(kTimerSyncSoon, 200);
+        return;
+    }
+    auto in = std::make_shared<PassInput>();
+    try {
+        *in = prepare_pass(app.books.db, s.state, app.online_company.id);
+    } catch (const std::exception& e) {
+        s.state.error = true;
+        s.state.status = e.what();
+        app.sync_error = s.state.status;
+        app.invalidate();
+        return;
+    }
+    auto result = std::make_shared<PassResult>();
+    Transport transport = transport_maker()(app);
+    s.state.running = true;
+    app.invalidate();
+    App* a = &app;
+    bool started = app.start_job([transport, in, result] { *result = run_pass(transport, *in); },
+                                 [a, in, result] {
+                                     AppSync& st = app_sync(*a);
+                                     st.state.running = false;
+                                     if (!a->company_open || a->online_company.id != in->company) return;
+                                     bool free = !a->is_editing() && !books_held(*a);
+                                     PassOutcome o =
+                                         finish_pass(a->books.db, st.state, *in, std::move(*result), free);
+                                     act_on(*a, st.state, o);
+                                 },
+                                 true);
+    if (!started) s.state.running = false;
+}
+
+void app_apply_pulled(App& app) {
+    if (!app.company_open) return;
+    AppSync& s = app_sync(app);
+    if (s.state.pending.empty() || books_held(app)) return;
+    PassOutcome o = apply_pending(app.books.db, s.state);
+    act_on(app, s.state, o);
+}
+
+void app_after_key(App& app) {
+    if (!sync_wanted(app)) return;
+    AppSync& s = app_sync(app);
+    if (!s.state.pending.empty() && !app.is_editing() && !books_held(app)) app_apply_pulled(app);
+    if (!s.state.running && app.window && outbox_count(app.books.db) > 0)
+        app.window->set_timer(kTimerSyncSoon, 600);
+}
+
+}  // namespace docsync

@@ -1,0 +1,109 @@
+#pragma once
+// The sync round of an online company: a pass reads up to 200 outbox
+// documents, pushes them and pulls what changed on the server; its result is
+// taken over on the UI thread (outbox trimmed, revision mark, pulled documents
+// applied when nothing holds the books). The steps work on one company
+// database so that they run the same inside the program and in tests; the
+// App's own timing (sync_now, after_key) sits on top of them.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/docs.h"
+
+namespace db {
+class Database;
+}
+class App;
+
+namespace docsync {
+
+// How a pass reaches the server: the online client's push and pull.
+struct Transport {
+    // Sends the documents; returns when the server accepted them, else throws.
+    std::function<void(const std::string& company, const std::vector<Doc>& docs, const std::string& mode)> push;
+    // Every document after since, page by page; last ends as the highest rev.
+    std::function<std::vector<Doc>(const std::string& company, std::int64_t since, std::int64_t& last)> pull;
+    // The status code of a failure thrown by push or pull (401: signed out); -1 when none.
+    std::function<int(const std::exception&)> status_of;
+};
+
+// The documents of one push are at most this many.
+inline constexpr int kPushLimit = 200;
+
+// What lasts between passes for one open company.
+struct SyncState {
+    bool running = false;
+    bool error = false;            // the last pass or apply ended with a problem
+    std::string status;            // its text; empty after a clean pass
+    std::vector<Doc> pending;      // pulled, not yet applied
+    std::int64_t highest = 0;      // highest revision pulled in this run
+    std::string push_mode = "edit";
+};
+
+// What a pass takes with it to the background work.
+struct PassInput {
+    std::string company;
+    std::string mode;
+    std::vector<Doc> docs;
+    std::int64_t last_id = 0;  // largest outbox id read (0: none)
+    std::int64_t since = 0;
+};
+
+// What the background work brings back.
+struct PassResult {
+    bool pushed = false;
+    std::vector<Doc> docs;
+    std::int64_t highest = 0;
+    std::string error;
+    int status = -1;
+};
+
+// What the UI should do after a pass or an apply.
+struct PassOutcome {
+    std::string message;        // a status message for the user, empty for none
+    bool message_error = false;
+    bool reload = false;        // documents were written: reload the masters, refresh the screen
+    int next_pass_ms = 0;       // start the next pass after this many ms (0: none due)
+};
+
+// The books are free for the sync: no savepoint or transaction is open.
+bool books_free(db::Database& database);
+
+// The revision mark of the company (meta sync_rev, 0 when absent).
+std::int64_t sync_rev(db::Database& database);
+
+// Reads the outbox and the starting revision. Throws the database's error.
+PassInput prepare_pass(db::Database& database, const SyncState& state, const std::string& company);
+// The background work: push (when there are documents), then pull.
+PassResult run_pass(const Transport& transport, const PassInput& in);
+// Takes a pass's result over: trims what the server accepted, handles a
+// refusal, notes the revision and queues the pulled documents. apply_now
+// says whether nothing holds the books (no entry being edited, no hold).
+PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInput& in, PassResult result,
+                        bool apply_now);
+// Applies the pending documents and moves the revision mark in the same
+// transaction, never past a document that failed. Does nothing while a
+// savepoint is open on the database.
+PassOutcome apply_pending(db::Database& database, SyncState& state);
+
+// One whole pass on the calling thread (tests, the benchmark, downloads).
+PassOutcome sync_once(db::Database& database, SyncState& state, const Transport& transport,
+                      const std::string& company);
+
+// ---- the App's sync round ----------------------------------------------------------
+// Set by the online install: how the App's passes reach the server.
+void set_app_transport(std::function<Transport(App&)> make);
+// Starts a pass now when the App is signed in, online, with an online
+// company open and nothing holding the books.
+void app_sync_now(App& app);
+// After every key: applies pending documents when free, and arms the pass
+// 600 ms after the last key while the outbox holds entries.
+void app_after_key(App& app);
+// Applies the pending documents of the App's company.
+void app_apply_pulled(App& app);
+// The App's sync state (created on first use).
+SyncState& app_sync_state(App& app);
+
+}  // namespace docsync
