@@ -148,6 +148,19 @@ struct FakeOffice {
     }
 };
 
+// Runs the App's background jobs to their completions (at most ten seconds).
+inline void ou_settle(testsupport::AppHarness& h) {
+    for (int i = 0; i < 2000; ++i) {
+        h.pump();
+        if (h.app().jobs.pending() == 0) {
+            h.pump();
+            if (h.app().jobs.pending() == 0) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "a background job did not finish";
+}
+
 class OnlineUiTest : public ::testing::Test {
 protected:
     testsupport::AppHarness h;
@@ -164,18 +177,7 @@ protected:
                              const std::string& body) { return office.answer(url, body); };
     }
 
-    // Runs the background jobs to their completions (at most five seconds).
-    void settle() {
-        for (int i = 0; i < 1000; ++i) {
-            h.pump();
-            if (h.app().jobs.pending() == 0) {
-                h.pump();
-                if (h.app().jobs.pending() == 0) return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "a background job did not finish";
-    }
+    void settle() { ou_settle(h); }
 
     // Keys of a key script, then the jobs they started run to their end.
     void play(const std::string& keys) {

@@ -36,17 +36,7 @@ protected:
     }
     testsupport::AppHarness& h() { return *hp; }
 
-    void settle() {
-        for (int i = 0; i < 2000; ++i) {
-            h().pump();
-            if (h().app().jobs.pending() == 0) {
-                h().pump();
-                if (h().app().jobs.pending() == 0) return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "a background job did not finish";
-    }
+    void settle() { ou_settle(h()); }
     void play(const std::string& keys) {
         h().script(keys);
         settle();
