@@ -358,7 +358,6 @@ private:
 
 public:
     std::string sync_error;  // last failure of the post-key sync check
-    std::shared_ptr<void> online_sync;  // the online sync round's state, kept by the online part
 
     // Job threads; declared last so that it ends first, joining its threads
     // while everything a job may touch still exists.

@@ -75,6 +75,16 @@ void apply_settings_line(std::string_view raw, AppSettings& s) {
         s.gst_portal = std::string(v);
     } else if (take(line, "WhatsAppHost", v)) {
         s.whatsapp_host = std::string(v);
+    } else if (take(line, "OnlineAuth", v)) {
+        s.online_auth_url = std::string(v);
+    } else if (take(line, "OnlineAuthKey", v)) {
+        s.online_auth_key = std::string(v);
+    } else if (take(line, "OnlineRpc", v)) {
+        s.online_rpc_url = std::string(v);
+    } else if (take(line, "OnlineRpcKey", v)) {
+        s.online_rpc_key = std::string(v);
+    } else if (take(line, "OnlineCA", v)) {
+        s.online_ca = std::string(v);
     }
 }
 
@@ -102,6 +112,11 @@ std::string settings_file_text(const AppSettings& s) {
     t += std::string("Mode=") + (s.classic_mode ? "Tally" : "Modern") + "\r\n";
     if (!s.gst_portal.empty()) t += "GstPortal=" + s.gst_portal + "\r\n";
     if (!s.whatsapp_host.empty()) t += "WhatsAppHost=" + s.whatsapp_host + "\r\n";
+    if (!s.online_auth_url.empty()) t += "OnlineAuth=" + s.online_auth_url + "\r\n";
+    if (!s.online_auth_key.empty()) t += "OnlineAuthKey=" + s.online_auth_key + "\r\n";
+    if (!s.online_rpc_url.empty()) t += "OnlineRpc=" + s.online_rpc_url + "\r\n";
+    if (!s.online_rpc_key.empty()) t += "OnlineRpcKey=" + s.online_rpc_key + "\r\n";
+    if (!s.online_ca.empty()) t += "OnlineCA=" + s.online_ca + "\r\n";
     return t;
 }
 

@@ -19,6 +19,13 @@ struct AppSettings {
     bool classic_mode = false;    // Mode: "Tally" = keyboard mode, else Modern
     std::string gst_portal;       // GstPortal: services address of the GST portal; empty: the public one
     std::string whatsapp_host;    // WhatsAppHost: host of the WhatsApp web link; empty: api.whatsapp.com
+    // The online-company server (all empty: no server is set up). Addresses
+    // must be https; the keys are the services' public API keys, no secrets.
+    std::string online_auth_url;  // OnlineAuth: base address of the sign-in service
+    std::string online_auth_key;  // OnlineAuthKey: its API key
+    std::string online_rpc_url;   // OnlineRpc: address of the remote-procedure endpoint
+    std::string online_rpc_key;   // OnlineRpcKey: its API key
+    std::string online_ca;        // OnlineCA: PEM bundle of the authorities to trust instead of the system's
 };
 
 // Reads the settings file into `s`, over the values already there (the

@@ -200,8 +200,6 @@ bool Database::transaction_lost() const {
     return handle_ && open_guards_ > 0 && sqlite3_get_autocommit(handle_) != 0;
 }
 
-bool Database::in_transaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
-
 void Database::check_transaction() const {
     if (transaction_lost()) throw std::runtime_error(lost_transaction_message);
 }

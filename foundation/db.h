@@ -113,9 +113,6 @@ public:
     // whole transaction back by itself (a full disk, an I/O error): what the
     // guards began is gone, and anything run now would commit on its own.
     bool transaction_lost() const;
-    // True while any savepoint or transaction is open on the connection (by a
-    // guard or by plain SQL): SQLite is not in autocommit.
-    bool in_transaction() const;
     // Throws lost_transaction_message when transaction_lost().
     void check_transaction() const;
     static constexpr const char* lost_transaction_message =

@@ -151,7 +151,8 @@ public:
     // left alone.
     std::vector<docsync::Doc> pull_docs(const std::string& company_id, std::int64_t since, std::int64_t& last);
 
-private:
+    // One POST through the transport. Refuses (cloud::Error, status 0) when no
+    // transport is installed or the address is not https.
     HttpResult send(const std::string& url, const HttpHeaders& headers, const std::string& body);
 };
 

@@ -3,12 +3,17 @@
 // apply the pulled documents on the UI thread), and the App's timing on top.
 #include "online/sync.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <memory>
 
 #include "app/app.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
+#include "online/session.h"
 
 namespace docsync {
 
@@ -19,6 +24,18 @@ void set_sync_rev(db::Database& database, std::int64_t rev) {
                      "INSERT INTO meta(k,v) VALUES('sync_rev',?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
     st.bind_text(std::to_string(rev));
     st.run();
+}
+
+// Deletes the outbox entries of the refused documents that the push carried
+// (ids up to last_id); a later change of the same row stays.
+void drop_refused(db::Database& database, std::int64_t last_id, const std::vector<cloud::DocKey>& refused) {
+    db::Transaction tx(database);
+    db::Statement st(database, "DELETE FROM sync_outbox WHERE kind=? AND uid=? AND id<=?");
+    for (const auto& [kind, uid] : refused) {
+        st.bind_text(kind).bind_text(uid).bind_int(last_id);
+        st.run();
+    }
+    tx.commit();
 }
 
 void merge(PassOutcome& into, const PassOutcome& more) {
@@ -33,7 +50,10 @@ void merge(PassOutcome& into, const PassOutcome& more) {
 
 }  // namespace
 
-bool books_free(db::Database& database) { return database.is_open() && !database.in_transaction(); }
+bool books_free(db::Database& database) {
+    // Out of autocommit means a savepoint or transaction is open, by a guard or by plain SQL.
+    return database.is_open() && sqlite3_get_autocommit(database.handle()) != 0;
+}
 
 std::int64_t sync_rev(db::Database& database) {
     db::Statement st(database, "SELECT v FROM meta WHERE k='sync_rev'");
@@ -59,12 +79,22 @@ PassResult run_pass(const Transport& transport, const PassInput& in) {
     PassResult r;
     r.highest = in.since;
     try {
-        if (!in.docs.empty()) transport.push(in.company, in.docs, in.mode);
+        if (!in.docs.empty()) {
+            cloud::PushResult pushed = transport.push(in.company, in.docs, in.mode);
+            if (pushed.refused) {
+                r.error = pushed.message;
+                r.refused = std::move(pushed.refused_docs);
+                if (r.refused.empty())
+                    for (const Doc& d : in.docs) r.refused.emplace_back(d.kind, d.uid);
+                return r;
+            }
+        }
         r.pushed = true;
         std::int64_t last = in.since;
-        std::vector<Doc> docs = transport.pull(in.company, in.since, last);
+        std::vector<Doc> docs = transport.pull(in.company, in.since, last, r.more);
         r.docs = std::move(docs);
         r.highest = std::max(last, in.since);
+        if (in.refresh_companies && transport.companies) r.companies = transport.companies();
     } catch (const std::exception& e) {
         r.error = e.what();
         if (r.error.empty()) r.error = "Sync failed";
@@ -82,16 +112,19 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
     if (!result.error.empty()) {
         state.error = true;
         state.status = result.error;
-        if (result.error.rfind("No permission", 0) == 0) {
-            // Only the refused documents leave the outbox: changes made since
-            // the push stay queued. The whole company is fetched again so the
-            // refused rows take the server's values.
-            if (in.last_id > 0) trim_outbox(database, in.last_id);
+        if (!result.refused.empty() || result.error.rfind("No permission", 0) == 0) {
+            // Only the refused documents of this push leave the outbox: the
+            // others and the changes made since stay queued. The whole company
+            // is fetched again so that the refused rows take the server's values.
+            if (result.refused.empty())
+                for (const Doc& d : in.docs) result.refused.emplace_back(d.kind, d.uid);
+            drop_refused(database, in.last_id, result.refused);
             set_sync_rev(database, 0);
             state.pending.clear();
             state.highest = 0;
             out.message = "Not saved online: " + result.error + ". The server refused " +
-                          std::to_string(in.docs.size()) + " change(s); your copy was refreshed from the server.";
+                          std::to_string(result.refused.size()) +
+                          " change(s); your copy was refreshed from the server.";
             out.message_error = true;
             out.next_pass_ms = 300;
         } else if (result.status == 401) {
@@ -113,7 +146,7 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
         state.highest = std::max(state.highest, result.highest);
         if (apply_now) merge(out, apply_pending(database, state));
     }
-    if (outbox_count(database) > 0) merge(out, PassOutcome{{}, false, false, 200});
+    if (outbox_count(database) > 0 || result.more) merge(out, PassOutcome{{}, false, false, 200});
     return out;
 }
 
@@ -152,12 +185,85 @@ PassOutcome sync_once(db::Database& database, SyncState& state, const Transport&
     return finish_pass(database, state, in, std::move(r), true);
 }
 
+// ---- the client's side ----------------------------------------------------------------
+
+namespace {
+
+// Up to kPullPagesPerPass pages of the pull, each document's body moved out
+// of its page so that only one page's text and tree are held at a time. A
+// full page that does not raise the revision ends the pull: asking again
+// would bring the same page.
+std::vector<Doc> pull_pages(cloud::Client& client, const std::string& company, std::int64_t since,
+                            std::int64_t& last, bool& more) {
+    std::vector<Doc> out;
+    std::int64_t at = since;
+    more = false;
+    for (int page = 0; page < kPullPagesPerPass; ++page) {
+        Json params;
+        params.type = Json::Object;
+        Json id;
+        id.type = Json::String;
+        id.text = company;
+        Json from;
+        from.type = Json::Number;
+        from.text = std::to_string(at);
+        Json limit;
+        limit.type = Json::Number;
+        limit.text = std::to_string(cloud::kPullPage);
+        params.members.emplace_back("company", std::move(id));
+        params.members.emplace_back("since", std::move(from));
+        params.members.emplace_back("limit", std::move(limit));
+        Json answer = client.rpc("pull", params);
+        const std::int64_t before = at;
+        for (Json& e : answer.items) {
+            Doc d;
+            d.kind = cloud::json_text(e.get("kind"));
+            d.uid = cloud::json_text(e.get("uid"));
+            d.deleted = cloud::json_flag(e.get("deleted"));
+            d.rev = cloud::json_int(e.get("rev"));
+            for (auto& [key, value] : e.members)
+                if (key == "data") {
+                    d.body = std::move(value);
+                    break;
+                }
+            at = std::max(at, d.rev);
+            out.push_back(std::move(d));
+        }
+        if (answer.items.size() < static_cast<std::size_t>(cloud::kPullPage) || at <= before) break;
+        more = page + 1 == kPullPagesPerPass;
+    }
+    last = at;
+    return out;
+}
+
+}  // namespace
+
+Transport transport_for(cloud::Client& client) {
+    cloud::Client* c = &client;
+    Transport t;
+    t.push = [c](const std::string& company, const std::vector<Doc>& docs, const std::string& mode) {
+        return c->push_docs(company, docs, mode);
+    };
+    t.pull = [c](const std::string& company, std::int64_t since, std::int64_t& last, bool& more) {
+        return pull_pages(*c, company, since, last, more);
+    };
+    t.status_of = [](const std::exception& e) {
+        auto* err = dynamic_cast<const cloud::Error*>(&e);
+        return err ? err->status : -1;
+    };
+    t.companies = [c] { return c->my_companies(); };
+    return t;
+}
+
 // ---- the App's sync round ----------------------------------------------------------
 
 namespace {
 
+// The App's own client; used only by the pass's job, which holds the App's lock.
+Transport client_transport(App& app) { return transport_for(cloud::account(app).client); }
+
 std::function<Transport(App&)>& transport_maker() {
-    static std::function<Transport(App&)> make;
+    static std::function<Transport(App&)> make = client_transport;
     return make;
 }
 
@@ -166,9 +272,22 @@ struct AppSync {
     SyncState state;
 };
 
+// The sync state of each App, tied to the App's online account: an App
+// made later at the same address has another account and starts afresh.
+struct AppSyncEntry {
+    std::weak_ptr<cloud::Account> account;
+    AppSync sync;
+};
+
 AppSync& app_sync(App& app) {
-    if (!app.online_sync) app.online_sync = std::make_shared<AppSync>();
-    AppSync& s = *static_cast<AppSync*>(app.online_sync.get());
+    static std::map<const App*, AppSyncEntry> states;
+    cloud::account(app);  // made on first use
+    AppSyncEntry& e = states[&app];
+    if (e.account.expired() || e.account.lock() != app.online) {
+        e.account = app.online;
+        e.sync = AppSync{};
+    }
+    AppSync& s = e.sync;
     // Another company (or none): what was held for the last one is dropped.
     if (s.company != app.online_company.id && !s.state.running) {
         s.state = SyncState{};
@@ -195,6 +314,23 @@ void act_on(App& app, const SyncState& state, const PassOutcome& o) {
     app.invalidate();
 }
 
+// A refreshed list of online companies replaces the App's; the open
+// company's record takes its entry's values, and the session file is rewritten.
+void take_companies(App& app, std::vector<cloud::Company>& companies) {
+    if (companies.empty()) return;
+    app.online_companies = std::move(companies);
+    for (const cloud::Company& c : app.online_companies) {
+        if (c.id != app.online_company.id) continue;
+        app.online_company.name = c.name;
+        app.online_company.number = c.number;
+        app.online_company.role = c.role;
+        app.online_company.last_rev = c.last_rev;
+        app.online_company.rights = c.rights;
+        app.online_company.info = c.info;
+    }
+    app.save_session();
+}
+
 }  // namespace
 
 void set_app_transport(std::function<Transport(App&)> make) { transport_maker() = std::move(make); }
@@ -211,8 +347,11 @@ void app_sync_now(App& app) {
         return;
     }
     auto in = std::make_shared<PassInput>();
+    s.state.push_mode = app.push_mode;
     try {
         *in = prepare_pass(app.books.db, s.state, app.online_company.id);
+        // About one pass in ten also refreshes the list of online companies.
+        in->refresh_companies = app.tick_count() % 10 == 0;
     } catch (const std::exception& e) {
         s.state.error = true;
         s.state.status = e.what();
@@ -231,8 +370,10 @@ void app_sync_now(App& app) {
                                      st.state.running = false;
                                      if (!a->company_open || a->online_company.id != in->company) return;
                                      bool free = !a->is_editing() && !books_held(*a);
+                                     take_companies(*a, result->companies);
                                      PassOutcome o =
                                          finish_pass(a->books.db, st.state, *in, std::move(*result), free);
+                                     a->push_mode = st.state.push_mode;
                                      act_on(*a, st.state, o);
                                  },
                                  true);

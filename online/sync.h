@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/online_company.h"
+#include "online/client.h"
 #include "online/docs.h"
 
 namespace db {
@@ -21,16 +23,31 @@ namespace docsync {
 
 // How a pass reaches the server: the online client's push and pull.
 struct Transport {
-    // Sends the documents; returns when the server accepted them, else throws.
-    std::function<void(const std::string& company, const std::vector<Doc>& docs, const std::string& mode)> push;
-    // Every document after since, page by page; last ends as the highest rev.
-    std::function<std::vector<Doc>(const std::string& company, std::int64_t since, std::int64_t& last)> pull;
+    // Sends the documents: returns when the server accepted them or refused
+    // them for want of rights (refused set), else throws.
+    std::function<cloud::PushResult(const std::string& company, const std::vector<Doc>& docs,
+                                    const std::string& mode)>
+        push;
+    // Documents after since, page by page, at most kPullPagesPerPass pages;
+    // last ends as the highest rev; more is set when the last page was full
+    // and raised the revision (the next pass goes on from there).
+    std::function<std::vector<Doc>(const std::string& company, std::int64_t since, std::int64_t& last, bool& more)>
+        pull;
     // The status code of a failure thrown by push or pull (401: signed out); -1 when none.
     std::function<int(const std::exception&)> status_of;
+    // The signed-in account's online companies (the list is refreshed now and then).
+    std::function<std::vector<cloud::Company>()> companies;
 };
 
 // The documents of one push are at most this many.
 inline constexpr int kPushLimit = 200;
+// One pass pulls at most this many pages of 1000 documents, so that a whole
+// company is downloaded a bounded piece at a time.
+inline constexpr int kPullPagesPerPass = 10;
+
+// The pass's way to the server through an online client (used only while
+// the caller holds the App's lock, or by a client of its own).
+Transport transport_for(cloud::Client& client);
 
 // What lasts between passes for one open company.
 struct SyncState {
@@ -49,15 +66,19 @@ struct PassInput {
     std::vector<Doc> docs;
     std::int64_t last_id = 0;  // largest outbox id read (0: none)
     std::int64_t since = 0;
+    bool refresh_companies = false;
 };
 
 // What the background work brings back.
 struct PassResult {
     bool pushed = false;
+    bool more = false;  // the pull stopped at its page limit: another pass follows at once
     std::vector<Doc> docs;
     std::int64_t highest = 0;
     std::string error;
     int status = -1;
+    std::vector<cloud::DocKey> refused;  // documents the server refused for want of rights
+    std::vector<cloud::Company> companies;
 };
 
 // What the UI should do after a pass or an apply.

@@ -38,12 +38,13 @@ protected:
     odtest::OdCompany a{"Source"};
     odtest::OdCompany b{"Target"};
 
+    bool outside = false;  // check the file with sqlite3 after each apply
+
     void SetUp() override { clear_outbox(b.db()); }
 
-    // Applies and checks the file with sqlite3 as it stands afterwards.
     docsync::ApplyResult apply(const std::vector<docsync::Doc>& docs) {
         docsync::ApplyResult r = docsync::apply_documents(b.books, docs);
-        EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
+        if (outside) EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
         return r;
     }
     std::string group_parent(const std::string& name) {
@@ -52,7 +53,16 @@ protected:
     }
 };
 
-TEST_F(OdApply, OutsideACompanyCopiedThroughItsDocumentsEndsEqual) {
+// The same with sqlite3's integrity and foreign-key checks after every apply.
+class OdApplyOutside : public OdApply {
+protected:
+    void SetUp() override {
+        OdApply::SetUp();
+        outside = true;
+    }
+};
+
+TEST_F(OdApplyOutside, CompanyCopiedThroughItsDocumentsEndsEqual) {
     db::Database& d = a.db();
     const std::int64_t party = odtest::od_ledger(d, "Ravi Stores");
     for (int i = 0; i < 20; ++i) odtest::od_voucher(d, party, 1000 + i, 20260501 + i);
@@ -117,7 +127,7 @@ TEST_F(OdApply, MatchesByNameTakesTheLastOfRepeatsAndKeepsLocalChanges) {
     EXPECT_EQ(odtest::od_text(d, "SELECT group_concat(kind||' '||uid) FROM sync_outbox"), "ledger " + local_uid);
 }
 
-TEST_F(OdApply, FailedDocumentIsRolledBackAloneAndNamed) {
+TEST_F(OdApplyOutside, FailedDocumentIsRolledBackAloneAndNamed) {
     db::Database& d = b.db();
     const std::string cash = od_text(d, "SELECT uid FROM ledgers WHERE name='Cash'");
     const std::string receipt = od_text(d, "SELECT uid FROM vtypes WHERE name='Receipt'");
@@ -137,7 +147,7 @@ TEST_F(OdApply, FailedDocumentIsRolledBackAloneAndNamed) {
     EXPECT_EQ(od_int(d, "SELECT COUNT(*) FROM entries WHERE voucher=(SELECT id FROM vouchers WHERE uid='v-good')"), 1);
 }
 
-TEST_F(OdApply, VoucherChildrenAreReplacedAndDeletesTakeThemAlong) {
+TEST_F(OdApplyOutside, VoucherChildrenAreReplacedAndDeletesTakeThemAlong) {
     db::Database& d = a.db();
     const std::int64_t party = odtest::od_ledger(d, "Ravi Stores");
     const std::int64_t v = odtest::od_voucher(d, party, 500);

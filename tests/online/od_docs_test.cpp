@@ -154,7 +154,9 @@ TEST_F(OdReading, UnknownKindAndMissingRowReadNothing) {
 // Every document of a company with rows of every kind, written out and read
 // back by python3's json module: each line one object whose references are
 // strings.
-TEST_F(OdReading, OutsideEveryKindIsValidJsonForPython) {
+class OdReadingOutside : public OdReading {};
+
+TEST_F(OdReadingOutside, EveryKindIsValidJsonForPython) {
     const std::int64_t party = odtest::od_ledger(d, "Ravi \"Quote\" Stores\\ \x01 ₹");
     odtest::od_voucher(d, party, 25000, 20260510, "line1\nline2\ttab");
     exec_sql(d, "INSERT INTO dims(dkind,name) VALUES('Branch','Jaipur');"

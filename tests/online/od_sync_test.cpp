@@ -18,7 +18,9 @@ using odtest::od_text;
 struct FakeCloud {
     std::map<std::pair<std::string, std::string>, docsync::Doc> docs;
     std::int64_t rev = 0;
-    std::string refuse;       // a push fails with this message while set
+    std::string fail;         // a push fails with this message while set
+    std::string refuse;       // a push is refused for want of rights while set
+    std::vector<cloud::DocKey> refuse_only;  // the documents a refusal names (none: all)
     std::function<void()> during_push;
     int pushes = 0;
 
@@ -31,10 +33,19 @@ struct FakeCloud {
         t.push = [this](const std::string&, const std::vector<docsync::Doc>& list, const std::string&) {
             ++pushes;
             if (during_push) during_push();
-            if (!refuse.empty()) throw std::runtime_error(refuse);
+            if (!fail.empty()) throw std::runtime_error(fail);
+            cloud::PushResult r;
+            if (!refuse.empty()) {
+                r.refused = true;
+                r.message = refuse;
+                r.refused_docs = refuse_only;
+                return r;
+            }
             for (const docsync::Doc& d : list) put(d);
+            return r;
         };
-        t.pull = [this](const std::string&, std::int64_t since, std::int64_t& last) {
+        t.pull = [this](const std::string&, std::int64_t since, std::int64_t& last, bool& more) {
+            more = false;
             std::vector<docsync::Doc> out;
             for (const auto& [k, d] : docs)
                 if (d.rev > since) out.push_back(d);
@@ -74,13 +85,13 @@ protected:
 
 TEST_F(OdSyncRound, OutboxIsTrimmedOnlyAfterTheServerAccepted) {
     odtest::od_ledger(d, "Ravi Stores");
-    cloud.refuse = "No internet connection to the server (timed out)";
+    cloud.fail = "No internet connection to the server (timed out)";
     docsync::PassOutcome o = pass();
     EXPECT_EQ(outbox_count(d), 1);
     EXPECT_TRUE(state.error);
-    EXPECT_EQ(state.status, cloud.refuse);
+    EXPECT_EQ(state.status, cloud.fail);
     EXPECT_TRUE(o.message.empty());
-    cloud.refuse.clear();
+    cloud.fail.clear();
     pass();
     EXPECT_EQ(outbox_count(d), 0);
     EXPECT_FALSE(state.error);
@@ -95,30 +106,54 @@ TEST_F(OdSyncRound, RefusalDropsOnlyTheRefusedChangesAndFetchesTheCompanyAgain) 
     exec_sql(d, "UPDATE meta SET v=v WHERE k='books_from'");
     pass();
     ASSERT_EQ(outbox_count(d), 0);
-    exec_sql(d, "UPDATE ledgers SET alias='mine' WHERE name='Ravi Stores'");
-    exec_sql(d, "UPDATE meta SET v='20260402' WHERE k='books_from'");
-    cloud.refuse = "No permission to change vouchers";
-    // Typed while the push was under way: not part of the refused push.
-    cloud.during_push = [this] { exec_sql(d, "UPDATE ledgers SET alias='later' WHERE name='Kept Party'"); };
-    docsync::PassOutcome o = pass();
-    EXPECT_EQ(o.message, "Not saved online: No permission to change vouchers. The server refused 2 change(s); your "
-                         "copy was refreshed from the server.");
-    EXPECT_TRUE(o.message_error);
-    EXPECT_EQ(o.next_pass_ms, 300);
-    EXPECT_EQ(docsync::sync_rev(d), 0);
-    EXPECT_EQ(od_text(d, "SELECT group_concat(kind) FROM sync_outbox"), "ledger");
-    cloud.refuse.clear();
-    cloud.during_push = nullptr;
-    pass();
-    EXPECT_EQ(alias("Ravi Stores"), "");
-    EXPECT_EQ(alias("Kept Party"), "later");
-    EXPECT_EQ(od_text(d, "SELECT v FROM meta WHERE k='books_from'"), "20260401");
-    EXPECT_EQ(outbox_count(d), 0);
+    const std::string ravi = od_text(d, "SELECT uid FROM ledgers WHERE name='Ravi Stores'");
+    struct Case {
+        const char* name;
+        std::vector<cloud::DocKey> named;  // what the refusal names
+        const char* message;
+        const char* left;                  // outbox kinds left after the refusal
+    };
+    const Case cases[] = {
+        {"every document refused", {},
+         "Not saved online: No permission to change masters. The server refused 2 change(s); your copy was "
+         "refreshed from the server.",
+         "ledger"},
+        {"the ledger named", {{"ledger", ravi}},
+         "Not saved online: No permission to change masters. The server refused 1 change(s); your copy was "
+         "refreshed from the server.",
+         "meta,ledger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec_sql(d, "UPDATE ledgers SET alias='mine' WHERE name='Ravi Stores'");
+        exec_sql(d, "UPDATE meta SET v='20260402' WHERE k='books_from'");
+        cloud.refuse = "No permission to change masters";
+        cloud.refuse_only = c.named;
+        // Typed while the push was under way: not part of the refused push.
+        cloud.during_push = [this] { exec_sql(d, "UPDATE ledgers SET alias='later' WHERE name='Kept Party'"); };
+        docsync::PassOutcome o = pass();
+        EXPECT_EQ(o.message, c.message);
+        EXPECT_TRUE(o.message_error);
+        EXPECT_EQ(o.next_pass_ms, 300);
+        EXPECT_EQ(docsync::sync_rev(d), 0);
+        EXPECT_EQ(od_text(d, "SELECT group_concat(kind) FROM (SELECT kind FROM sync_outbox ORDER BY id)"), c.left);
+        cloud.refuse.clear();
+        cloud.during_push = nullptr;
+        pass();
+        EXPECT_EQ(alias("Ravi Stores"), "");
+        EXPECT_EQ(alias("Kept Party"), "later");
+        // A document the refusal did not name went to the server with the next push.
+        EXPECT_EQ(od_text(d, "SELECT v FROM meta WHERE k='books_from'"),
+                  c.named.empty() ? "20260401" : "20260402");
+        EXPECT_EQ(outbox_count(d), 0);
+        exec_sql(d, "UPDATE meta SET v='20260401' WHERE k='books_from'");
+        pass();
+    }
 }
 
 TEST_F(OdSyncRound, ExpiredSignInAsksToSignInAgain) {
     odtest::od_ledger(d, "Ravi Stores");
-    cloud.refuse = "Session expired - please sign in again";
+    cloud.fail = "Session expired - please sign in again";
     docsync::PassOutcome o = pass();
     EXPECT_EQ(o.message, "Session expired - please sign in again (Alt+K > Sign out, then sign in)");
     EXPECT_EQ(outbox_count(d), 1);
