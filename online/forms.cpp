@@ -55,11 +55,17 @@ void accept_sign_in(App& app, FormEditor& form) {
         [a, f](const std::string& why) { show_on_form(*a, *f, why); });
 }
 
+// Empties the code field, also the text being edited in it.
+void empty_code(CodeForm& form) {
+    form.values["code"].clear();
+    form.focus("code");
+}
+
 void accept_code(App& app, CodeForm& form) {
     const std::string digits = code_digits(form.values["code"]);
     if (digits.size() != 6) throw std::runtime_error("Type the 6 digits shown in the authenticator app");
     if (digits == form.refused) {
-        form.values["code"].clear();
+        empty_code(form);
         throw std::runtime_error(kWrongCode);
     }
     App* a = &app;
@@ -71,7 +77,7 @@ void accept_code(App& app, CodeForm& form) {
             // A code the server has seen is spent: the field is emptied so
             // that the next accept sends a new one.
             f->refused = digits;
-            f->values["code"].clear();
+            empty_code(*f);
             show_on_form(*a, *f, why);
         });
 }
@@ -101,7 +107,7 @@ void company_menu_rows(App& app, MenuRows& rows) {
         if (app.company_open && app.online_company.id.empty() && !app.offline && app.has_right("alter_company"))
             rows.push_back({"Move this company online", [a] {
                                 a->pop();
-                                upload_company(*a);
+                                online::upload_company(*a);
                             }});
         rows.push_back({"Sign out", [a] {
                             a->pop();
@@ -124,7 +130,7 @@ void install_forms() {
     j.create_online_company = [](App& app, const CompanyInfo& info, std::function<void()> then) {
         create_online_company(app, info, std::move(then));
     };
-    j.upload_company = upload_company;
+    j.upload_company = [](App& app) { online::upload_company(app); };
 }
 
 std::string code_digits(const std::string& typed) {

@@ -18,6 +18,14 @@ namespace {
 
 class OnlineCompanies : public OnlineUiTest {
 protected:
+    static cloud::Company online_record(const char* id, int number, const char* name, const char* role) {
+        cloud::Company c;
+        c.id = id;
+        c.number = number;
+        c.name = name;
+        c.role = role;
+        return c;
+    }
     std::string meta(const std::string& path, const std::string& key) {
         Books b;
         b.open_company(path);
@@ -33,7 +41,7 @@ protected:
     }
     std::string menu_labels() {
         std::string out;
-        if (auto* m = h.top<classic::MenuScreen>())
+        if (auto* m = h.top<MenuScreen>())
             for (const MenuItem& i : m->items) out += i.label + "|";
         return out;
     }
@@ -209,8 +217,8 @@ TEST_F(OnlineCompanies, SwitchCompanyListsTheOnlineCompaniesFirst) {
     open_local("Shah Traders");
     h.app().books.set_meta("sync_company", "c1");
     mark_signed_in(false);
-    h.app().online_companies = {cloud::Company{"c1", 10001, "Shah Traders", "owner"},
-                                cloud::Company{"c2", 20002, "Mehta Exports", "viewer"}};
+    h.app().online_companies = {online_record("c1", 10001, "Shah Traders", "owner"),
+                                online_record("c2", 20002, "Mehta Exports", "viewer")};
     h.app().online_company = h.app().online_companies[0];
     classic::switch_company(h.app());
     EXPECT_EQ(menu_labels(), "Online companies|Shah Traders  (10001)  - open now|Mehta Exports  (20002)|"

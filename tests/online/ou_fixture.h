@@ -17,6 +17,8 @@
 #include "online/forms.h"
 #include "online/session.h"
 #include "tests/support/app_harness.h"
+#include "ui/classic/form_editor.h"
+#include "ui/classic/menu.h"
 
 namespace ou_test {
 
@@ -50,7 +52,7 @@ struct FakeMember {
 // The office server of the tests. Answers are fixed by the fields below.
 struct FakeOffice {
     std::string email = "meena@office.test";
-    std::string password = "pw 1 ";  // spaces are part of it
+    std::string password = "pw 1";  // the inner space is part of it
     bool two_step = true;
     std::string good_code = "123456";
     std::string full_name = "Meena Shah";

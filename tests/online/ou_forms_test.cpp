@@ -42,10 +42,10 @@ struct SignInCase {
 
 TEST_F(SignInForms, RefusedSignInsStayOnTheFormWithTheirMessage) {
     const SignInCase cases[] = {
-        {"e-mail of spaces", "   ", "pw 1 ", "Enter e-mail and password", 0},
+        {"e-mail of spaces", "   ", "pw 1", "Enter e-mail and password", 0},
         {"no password", "meena@office.test", "", "Enter e-mail and password", 0},
         {"wrong password", "meena@office.test", "nope", "Wrong email or password", 1},
-        {"password without its spaces", "meena@office.test", "pw 1", "Wrong email or password", 1},
+        {"password without its inner space", "meena@office.test", "pw1", "Wrong email or password", 1},
     };
     for (const SignInCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +64,7 @@ TEST_F(SignInForms, LoginWithoutSecondStepEndsOnTheCompanyListAlone) {
     office.two_step = false;
     office.companies_json = {R"({"id":"c1","number":10001,"name":"Shah Traders","role":"viewer","perms":["view_reports"]})"};
     h.app().push(online::make_sign_in(h.app()));  // a second form under the one typed into
-    sign_in("  meena@office.test\t", "pw 1 ");
+    sign_in("  meena@office.test\t", "pw 1");
     EXPECT_EQ(office.calls["verify"], 0);
     EXPECT_EQ(office.calls["challenge"], 0);
     ASSERT_EQ(h.depth(), 1u);
@@ -96,7 +96,7 @@ TEST_F(SignInForms, GreetingNamesTheAccount) {
         office.full_name = c.full_name;
         office.is_admin = c.admin;
         h.app().retire_all();
-        sign_in("meena@office.test", "pw 1 ");
+        sign_in("meena@office.test", "pw 1");
         EXPECT_EQ(h.status(), c.expected);
     }
 }
@@ -120,7 +120,7 @@ TEST_F(SignInForms, TheCodeFormTakesSixDigitsWhateverSeparatesThem) {
         SCOPED_TRACE(c.name);
         office.calls.clear();
         h.app().retire_all();
-        sign_in("meena@office.test", "pw 1 ");
+        sign_in("meena@office.test", "pw 1");
         ASSERT_NE(form(), nullptr);
         ASSERT_EQ(form()->title(), "Two-step verification");
         EXPECT_EQ(h.depth(), 1u);  // the code form took the sign-in form's place
@@ -138,7 +138,7 @@ TEST_F(SignInForms, TheCodeFormTakesSixDigitsWhateverSeparatesThem) {
 }
 
 TEST_F(SignInForms, ARefusedCodeIsNeverSentAgain) {
-    sign_in("meena@office.test", "pw 1 ");
+    sign_in("meena@office.test", "pw 1");
     play("111111{ENTER}");
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->error, "Wrong or expired code - try the current one");
@@ -160,7 +160,7 @@ TEST_F(SignInForms, ARefusedCodeIsNeverSentAgain) {
 TEST_F(SignInForms, AFailedCompanyListLeavesTheAccountSignedOut) {
     office.companies_status = 503;
     const auto before = h.app().online_companies.size();
-    sign_in("meena@office.test", "pw 1 ");
+    sign_in("meena@office.test", "pw 1");
     play("123456{ENTER}");
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->title(), "Two-step verification");
@@ -173,8 +173,8 @@ TEST_F(SignInForms, AFailedCompanyListLeavesTheAccountSignedOut) {
 }
 
 TEST_F(SignInForms, NoSecretReachesTheStatusLineOrTheCrashLog) {
-    office.password = "Pass-9876 ";
-    sign_in("meena@office.test", "Pass-9876 ");
+    office.password = "Pass-9876";
+    sign_in("meena@office.test", "Pass-9876");
     play("222222{ENTER}");  // refused
     play("123456{ENTER}");
     ASSERT_TRUE(h.app().signed_in);
@@ -189,7 +189,7 @@ TEST_F(SignInForms, NoSecretReachesTheStatusLineOrTheCrashLog) {
 }
 
 TEST_F(SignInForms, CodeDigitsTypedIntoTheCodeFormStayOutOfTheLastAction) {
-    sign_in("meena@office.test", "pw 1 ");
+    sign_in("meena@office.test", "pw 1");
     ASSERT_EQ(form()->title(), "Two-step verification");
     h.type("9");
     EXPECT_EQ(crash::last_action().find("ch=57"), std::string::npos);

@@ -46,13 +46,13 @@ protected:
     std::vector<std::string> company_menu() {
         h().alt('K');
         std::vector<std::string> out;
-        if (auto* m = h().top<classic::MenuScreen>())
+        if (auto* m = h().top<MenuScreen>())
             for (const MenuItem& i : m->items)
                 if (!i.heading) out.push_back(i.label);
         return out;
     }
     void choose(const std::string& label) {
-        auto* m = h().top<classic::MenuScreen>();
+        auto* m = h().top<MenuScreen>();
         ASSERT_NE(m, nullptr);
         for (const MenuItem& i : m->items)
             if (i.label == label) return i.action();

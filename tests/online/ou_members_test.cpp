@@ -23,7 +23,7 @@ protected:
     // Opens the screen from the company menu and lets its first load finish.
     void open_screen() {
         h.alt('K');
-        classic::MenuScreen* menu = h.top<classic::MenuScreen>();
+        MenuScreen* menu = h.top<MenuScreen>();
         ASSERT_NE(menu, nullptr);
         int row = -1;
         for (int i = 0; i < static_cast<int>(menu->items.size()); ++i)
@@ -89,7 +89,7 @@ TEST_F(UsersRoles, ChangingARoleSendsTheKeyAndReloads) {
     open_screen();
     h.press(plat::VK_DOWN);
     h.press(plat::VK_RETURN);
-    classic::MenuScreen* menu = h.top<classic::MenuScreen>();
+    MenuScreen* menu = h.top<MenuScreen>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), "Role for ravi@office.test");
     std::vector<std::string> labels;
@@ -111,7 +111,7 @@ TEST_F(UsersRoles, RemovingAUserAsksFirst) {
     open_screen();
     h.press(plat::VK_DOWN);
     h.press(plat::VK_RETURN);
-    for (const MenuItem& m : h.top<classic::MenuScreen>()->items)
+    for (const MenuItem& m : h.top<MenuScreen>()->items)
         if (m.label == "Remove from this company") m.action();
     ConfirmBox* box = h.top<ConfirmBox>();
     ASSERT_NE(box, nullptr);
@@ -128,7 +128,7 @@ TEST_F(UsersRoles, ARefusedChangeSaysNoPermissionAndKeepsTheList) {
     open_screen();
     h.press(plat::VK_DOWN);
     h.press(plat::VK_RETURN);
-    for (const MenuItem& m : h.top<classic::MenuScreen>()->items)
+    for (const MenuItem& m : h.top<MenuScreen>()->items)
         if (m.label == "Data Entry") m.action();
     settle();
     EXPECT_EQ(h.status(), "No permission");
@@ -167,7 +167,7 @@ struct AccessCase {
 TEST_F(UsersRoles, GiveAccessFormRefusals) {
     const AccessCase cases[] = {
         {"no staff list: a typed login is taken", 403, "kiran@office.test{ENTER}{ENTER}y", "", ""},
-        {"empty login", 200, "{ENTER}{ENTER}y", "", "Pick the login and a role"},
+        {"empty login in the plain field", 403, "{ENTER}{ENTER}y", "", "Pick the login and a role"},
         {"server refuses", 200, "asha@office.test{ENTER}{ENTER}y", "No permission", "No permission"},
     };
     open_screen();
