@@ -85,7 +85,7 @@ make_home a
 play_bg a "$tmp/a.txt"
 db_a="$tmp/a/Data/700/books.db"
 [ -f "$db_a" ] || fail "home A has no copy of company 700"
-[ "$(sqlite3 "$db_a" "SELECT value FROM meta WHERE key='sync_company'")" = "$company" ] ||
+[ "$(sqlite3 "$db_a" "SELECT v FROM meta WHERE k='sync_company'")" = "$company" ] ||
   fail "home A's copy is not linked to the online company"
 # The sync rounds send the payment: wait until the server holds a voucher.
 for _ in $(seq $(( 600 * ${KP_SLOWDOWN:-1} ))); do
