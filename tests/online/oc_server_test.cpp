@@ -13,20 +13,8 @@ namespace {
 
 using office_test::OfficeServer;
 
-class OcServer : public ::testing::Test {
+class OcServerOutside : public office_test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { server_ = new OfficeServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        if (!server_->running()) GTEST_SKIP() << "the loopback server did not start (python3, jwt, pyotp, openssl)";
-        server_->set(R"({"slow":0,"slow_count":0,"rpc_401":0,"fail_503":0,"cut_body":0,"stuck_pull":false,
-                         "refresh_fail":0,"token_ttl":3600})");
-        server_->clear_log();
-    }
-    OfficeServer& server() { return *server_; }
     cloud::Client signed_in(const char* email, const char* password) {
         cloud::Client c = server().client();
         c.sign_in(email, password);
@@ -34,12 +22,9 @@ protected:
     }
     // Every request whose path holds part, counted.
     std::size_t count(const std::string& part) { return server().requests(part).size(); }
-
-    static OfficeServer* server_;
 };
-OfficeServer* OcServer::server_ = nullptr;
 
-TEST_F(OcServer, SignInWithoutTwoStep) {
+TEST_F(OcServerOutside, SignInWithoutTwoStep) {
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
     EXPECT_TRUE(c.factor_id.empty());
     EXPECT_TRUE(c.signed_in());
@@ -53,7 +38,7 @@ TEST_F(OcServer, SignInWithoutTwoStep) {
     EXPECT_EQ(OfficeServer::header(req, "Accept"), "application/json");
 }
 
-TEST_F(OcServer, SignInWithTwoStepCode) {
+TEST_F(OcServerOutside, SignInWithTwoStepCode) {
     cloud::Client c = signed_in(office_test::kTotp, office_test::kTotpPass);
     ASSERT_FALSE(c.factor_id.empty());
     EXPECT_FALSE(c.signed_in());
@@ -69,7 +54,7 @@ TEST_F(OcServer, SignInWithTwoStepCode) {
     EXPECT_EQ(count("/verify"), 1u);
 }
 
-TEST_F(OcServer, WrongPasswordAndWrongCode) {
+TEST_F(OcServerOutside, WrongPasswordAndWrongCode) {
     cloud::Client c = server().client();
     try {
         c.sign_in(office_test::kOwner, "not-the-password");
@@ -105,7 +90,7 @@ TEST_F(OcServer, WrongPasswordAndWrongCode) {
     EXPECT_EQ(count("/challenge"), 2u);
 }
 
-TEST_F(OcServer, FirstLevelLoginThatNeedsTwoStepIsRefused) {
+TEST_F(OcServerOutside, FirstLevelLoginThatNeedsTwoStepIsRefused) {
     cloud::Client c = signed_in(office_test::kNeeds, office_test::kNeedsPass);
     EXPECT_TRUE(c.signed_in());  // no factor to challenge: complete at the first level
     try {
@@ -118,7 +103,7 @@ TEST_F(OcServer, FirstLevelLoginThatNeedsTwoStepIsRefused) {
     }
 }
 
-TEST_F(OcServer, A401OnACallIsRenewedOnce) {
+TEST_F(OcServerOutside, A401OnACallIsRenewedOnce) {
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
     const std::string old_refresh = c.refresh_token;
     server().clear_log();
@@ -141,7 +126,7 @@ TEST_F(OcServer, A401OnACallIsRenewedOnce) {
     EXPECT_EQ(count(office_test::kRpcPath), 2u);
 }
 
-TEST_F(OcServer, ShortTokenLifeIsRenewedBeforeUse) {
+TEST_F(OcServerOutside, ShortTokenLifeIsRenewedBeforeUse) {
     server().set(R"({"token_ttl":30})");
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
     server().clear_log();
@@ -152,7 +137,7 @@ TEST_F(OcServer, ShortTokenLifeIsRenewedBeforeUse) {
     EXPECT_EQ(OfficeServer::header(rpc[0], "x-office-token"), c.access_token);
 }
 
-TEST_F(OcServer, RefusedRefreshEndsTheSession) {
+TEST_F(OcServerOutside, RefusedRefreshEndsTheSession) {
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
     c.refresh_token = "not-a-live-token";
     c.access_token.clear();
@@ -166,7 +151,7 @@ TEST_F(OcServer, RefusedRefreshEndsTheSession) {
     EXPECT_TRUE(c.refresh_token.empty());
 }
 
-TEST_F(OcServer, ServerFaults) {
+TEST_F(OcServerOutside, ServerFaults) {
     struct Case {
         const char* name;
         const char* switches;
@@ -198,7 +183,7 @@ TEST_F(OcServer, ServerFaults) {
     }
 }
 
-TEST_F(OcServer, CertificateIsVerified) {
+TEST_F(OcServerOutside, CertificateIsVerified) {
     // Without the test's authority the server's certificate is not trusted.
     http_detail::set_ca_file("");
     cloud::Client c = server().client();
@@ -218,7 +203,7 @@ TEST_F(OcServer, CertificateIsVerified) {
     EXPECT_TRUE(server().log().empty());
 }
 
-TEST_F(OcServer, EveryProcedureWithItsRecords) {
+TEST_F(OcServerOutside, EveryProcedureWithItsRecords) {
     cloud::Client owner = signed_in(office_test::kOwner, office_test::kOwnerPass);
     Json info = json_parse(R"({"state":"Rajasthan","gstin":"","fy_from":20260401,"books_from":20260401})");
     const cloud::Company made = owner.create_company("Mehta & Sons", info);
@@ -279,7 +264,7 @@ std::vector<docsync::Doc> oc_ledgers(int n, const std::string& prefix) {
     return docs;
 }
 
-TEST_F(OcServer, PushAndPullInPages) {
+TEST_F(OcServerOutside, PushAndPullInPages) {
     cloud::Client owner = signed_in(office_test::kOwner, office_test::kOwnerPass);
     const cloud::Company co = owner.create_company("Paged Co", Json{});
     // 1003 documents in passes of 200 (the sync's size); python's json read every body.
@@ -319,7 +304,7 @@ TEST_F(OcServer, PushAndPullInPages) {
     EXPECT_EQ(server().docs(co.id).size(), 1003u);
 }
 
-TEST_F(OcServer, FullPageThatDoesNotAdvanceEndsThePull) {
+TEST_F(OcServerOutside, FullPageThatDoesNotAdvanceEndsThePull) {
     cloud::Client owner = signed_in(office_test::kOwner, office_test::kOwnerPass);
     const cloud::Company co = owner.create_company("Stuck Co", Json{});
     owner.push_docs(co.id, oc_ledgers(1000, "s"), "import");
@@ -331,7 +316,7 @@ TEST_F(OcServer, FullPageThatDoesNotAdvanceEndsThePull) {
     EXPECT_EQ(count(office_test::kRpcPath), 2u);
 }
 
-TEST_F(OcServer, RefusedPushNamesTheRefusedDocumentsAndKeepsNothing) {
+TEST_F(OcServerOutside, RefusedPushNamesTheRefusedDocumentsAndKeepsNothing) {
     cloud::Client owner = signed_in(office_test::kOwner, office_test::kOwnerPass);
     const cloud::Company co = owner.create_company("Rights Co", Json{});
     owner.add_member(co.id, office_test::kViewer, "data_entry");
@@ -354,7 +339,7 @@ TEST_F(OcServer, RefusedPushNamesTheRefusedDocumentsAndKeepsNothing) {
     EXPECT_EQ(server().docs(co.id).size(), 1u);
 }
 
-TEST_F(OcServer, SignOutEndsTheSessionOnTheServer) {
+TEST_F(OcServerOutside, SignOutEndsTheSessionOnTheServer) {
     cloud::Client c = signed_in(office_test::kOwner, office_test::kOwnerPass);
     const std::string refresh = c.refresh_token;
     cloud::Client logout;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -117,6 +119,12 @@ public:
     }
     // Sets fault switches, e.g. R"({"fail_503": 1})".
     void set(const std::string& switches_json) const { control("switch", switches_json); }
+    // Every fault switch off, token lives of an hour, an empty request log.
+    void reset() const {
+        set(R"({"slow":0,"slow_count":0,"rpc_401":0,"fail_503":0,"cut_body":0,"stuck_pull":false,)"
+            R"("refresh_fail":0,"token_ttl":3600})");
+        clear_log();
+    }
     // Every request so far (method, path, body, headers, json_ok), oldest first.
     std::vector<Json> log() const { return control("log").items; }
     void clear_log() const { control("clear_log"); }
@@ -157,6 +165,25 @@ private:
     testsupport::TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
+};
+
+// One server for all the tests of a suite: started before the first, stopped
+// after the last. Each test starts with the switches off and an empty log,
+// and is skipped when the server could not start.
+class ServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new OfficeServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!server_->running()) GTEST_SKIP() << "the loopback server did not start (python3, jwt, pyotp, openssl)";
+        server_->reset();
+    }
+    OfficeServer& server() { return *server_; }
+
+    static inline OfficeServer* server_ = nullptr;
 };
 
 }  // namespace office_test

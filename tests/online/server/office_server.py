@@ -457,6 +457,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # A client that gave up (a time-out test) or refused the certificate
+        # is no fault of the server's: nothing to print.
+        if isinstance(sys.exc_info()[1], (ssl.SSLError, ConnectionError, OSError)):
+            return
+        super().handle_error(request, client_address)
+
 
 def main():
     crt, key = make_certs()
