@@ -136,13 +136,26 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
     state.error = false;
     state.status.clear();
     if (outbox_count(database) == 0) state.push_mode = "edit";
-    if (result.docs.empty() && state.pending.empty()) {
+    // The pull brings this pass's own push back. Where the server holds
+    // exactly what was sent, the row already is that document (or has changed
+    // again and is queued, and then it would be passed over anyway).
+    std::map<std::pair<std::string, std::string>, std::string> sent;
+    for (const Doc& d : in.docs) json_write(sent[{d.kind, d.uid}], d.body);
+    std::string text;
+    for (Doc& d : result.docs) {
+        auto it = sent.find({d.kind, d.uid});
+        if (it != sent.end() && !d.deleted) {
+            text.clear();
+            json_write(text, d.body);
+            if (text == it->second) continue;
+        }
+        state.pending.push_back(std::move(d));
+    }
+    if (state.pending.empty()) {
+        // Nothing to apply: the mark moves to what the server reported.
         std::int64_t rev = std::max(result.highest, in.since);
         if (rev != sync_rev(database)) set_sync_rev(database, rev);
     } else {
-        for (Doc& d : result.docs) state.pending.push_back(std::move(d));
-    }
-    if (!state.pending.empty()) {
         state.highest = std::max(state.highest, result.highest);
         if (apply_now) merge(out, apply_pending(database, state));
     }
@@ -333,7 +346,9 @@ void take_companies(App& app, std::vector<cloud::Company>& companies) {
 
 }  // namespace
 
-void set_app_transport(std::function<Transport(App&)> make) { transport_maker() = std::move(make); }
+void set_app_transport(std::function<Transport(App&)> make) {
+    transport_maker() = make ? std::move(make) : client_transport;
+}
 
 SyncState& app_sync_state(App& app) { return app_sync(app).state; }
 

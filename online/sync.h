@@ -114,7 +114,8 @@ PassOutcome sync_once(db::Database& database, SyncState& state, const Transport&
                       const std::string& company);
 
 // ---- the App's sync round ----------------------------------------------------------
-// Set by the online install: how the App's passes reach the server.
+// How the App's passes reach the server: the App's own client unless a
+// test puts another way in; an empty function puts the client back.
 void set_app_transport(std::function<Transport(App&)> make);
 // Starts a pass now when the App is signed in, online, with an online
 // company open and nothing holding the books.

@@ -44,7 +44,9 @@ protected:
 
     docsync::ApplyResult apply(const std::vector<docsync::Doc>& docs) {
         docsync::ApplyResult r = docsync::apply_documents(b.books, docs);
-        if (outside) EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
+        if (outside) {
+            EXPECT_EQ(odtest::od_sqlite3_checks(b.path), "ok");
+        }
         return r;
     }
     std::string group_parent(const std::string& name) {
@@ -66,9 +68,9 @@ TEST_F(OdApplyOutside, CompanyCopiedThroughItsDocumentsEndsEqual) {
     db::Database& d = a.db();
     const std::int64_t party = odtest::od_ledger(d, "Ravi Stores");
     for (int i = 0; i < 20; ++i) odtest::od_voucher(d, party, 1000 + i, 20260501 + i);
-    exec_sql(d, "INSERT INTO units(symbol) VALUES('Box');INSERT INTO stock_groups(name) VALUES('Soaps');"
+    exec_sql(d, "INSERT INTO units(symbol) VALUES('Crate9');INSERT INTO stock_groups(name) VALUES('Soaps');"
                 "INSERT INTO items(name,grp,unit) VALUES('Soap',(SELECT id FROM stock_groups),(SELECT id FROM units "
-                "WHERE symbol='Box'));INSERT INTO item_openings(item,godown,qty,amount) VALUES((SELECT id FROM "
+                "WHERE symbol='Crate9'));INSERT INTO item_openings(item,godown,qty,amount) VALUES((SELECT id FROM "
                 "items),(SELECT id FROM godowns WHERE name='Main Location'),3,300);"
                 "INSERT INTO bills(ledger,kind,name,date,amount) VALUES(" + std::to_string(party) +
                 ",'New Ref','OB-1',20260401,5000);"

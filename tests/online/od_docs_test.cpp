@@ -45,7 +45,8 @@ TEST_F(OdReading, BodiesCarryReferencesAsUidsAndNeverIds) {
     const Case cases[] = {
         {"group with a parent", "group", od_text(d, "SELECT uid FROM groups WHERE name='Top Debtors'"), "parent",
          "\"" + sd + "\""},
-        {"group without parent", "group", sd, "parent", "\"\""},
+        {"group without parent", "group", od_text(d, "SELECT uid FROM groups WHERE parent=0 LIMIT 1"), "parent",
+         "\"\""},
         {"ledger's group", "ledger", uid("ledgers", party), "grp", "\"" + sd + "\""},
         {"voucher's party", "voucher", uid("vouchers", v), "party", "\"" + uid("ledgers", party) + "\""},
         {"voucher's type", "voucher", uid("vouchers", v), "vtype",
@@ -66,8 +67,8 @@ TEST_F(OdReading, BodiesCarryReferencesAsUidsAndNeverIds) {
 TEST_F(OdReading, VoucherEntriesBillsAndItemLinesKeepTheirPlaces) {
     const std::int64_t party = odtest::od_ledger(d, "Ravi Stores");
     const std::int64_t v = odtest::od_voucher(d, party, 25000);
-    exec_sql(d, "INSERT INTO units(symbol) VALUES('Box');INSERT INTO items(name,unit) VALUES('Soap',(SELECT id FROM "
-                "units WHERE symbol='Box'));INSERT INTO cost_centres(name) VALUES('Shop');");
+    exec_sql(d, "INSERT INTO units(symbol) VALUES('Crate9');INSERT INTO items(name,unit) VALUES('Soap',(SELECT id FROM "
+                "units WHERE symbol='Crate9'));INSERT INTO cost_centres(name) VALUES('Shop');");
     const std::string vs = std::to_string(v);
     exec_sql(d, "INSERT INTO cc_allocs(entry,cc,amount) SELECT id,(SELECT id FROM cost_centres WHERE name='Shop'),"
                 "-25000 FROM entries WHERE voucher=" + vs + " AND seq=1;"

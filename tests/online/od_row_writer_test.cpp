@@ -99,7 +99,7 @@ TEST_F(OdRowWriter, ReferencesFixedColumnsAndLeftOutMembers) {
     } catch (const std::runtime_error& ex) {
         EXPECT_EQ(std::string(ex.what()).rfind("step: ", 0), 0u) << ex.what();
     }
-    const std::int64_t g = docsync::write_synced_row(d, uids, "groups", json_parse(R"({"name":"G","parent":17})"),
+    const std::int64_t g = docsync::write_synced_row(d, uids, "groups", json_parse(R"({"name":"G","parent":17,"nature":"A"})"),
                                                      {}, {}, "");
     EXPECT_EQ(od_int(d, "SELECT parent FROM groups WHERE id=" + std::to_string(g)), 0);
 }

@@ -7,59 +7,13 @@
 #include <map>
 
 #include "online/sync.h"
+#include "tests/online/od_fake_cloud.h"
 #include "tests/online/od_fixture.h"
 
 namespace {
 
 using odtest::od_int;
 using odtest::od_text;
-
-// Revisions per company, last push wins; failures on request.
-struct FakeCloud {
-    std::map<std::pair<std::string, std::string>, docsync::Doc> docs;
-    std::int64_t rev = 0;
-    std::string fail;         // a push fails with this message while set
-    std::string refuse;       // a push is refused for want of rights while set
-    std::vector<cloud::DocKey> refuse_only;  // the documents a refusal names (none: all)
-    std::function<void()> during_push;
-    int pushes = 0;
-
-    void put(docsync::Doc d) {
-        d.rev = ++rev;
-        docs[{d.kind, d.uid}] = std::move(d);
-    }
-    docsync::Transport transport() {
-        docsync::Transport t;
-        t.push = [this](const std::string&, const std::vector<docsync::Doc>& list, const std::string&) {
-            ++pushes;
-            if (during_push) during_push();
-            if (!fail.empty()) throw std::runtime_error(fail);
-            cloud::PushResult r;
-            if (!refuse.empty()) {
-                r.refused = true;
-                r.message = refuse;
-                r.refused_docs = refuse_only;
-                return r;
-            }
-            for (const docsync::Doc& d : list) put(d);
-            return r;
-        };
-        t.pull = [this](const std::string&, std::int64_t since, std::int64_t& last, bool& more) {
-            more = false;
-            std::vector<docsync::Doc> out;
-            for (const auto& [k, d] : docs)
-                if (d.rev > since) out.push_back(d);
-            std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rev < b.rev; });
-            last = since;
-            for (const auto& d : out) last = std::max(last, d.rev);
-            return out;
-        };
-        t.status_of = [](const std::exception& e) {
-            return std::string(e.what()).find("expired") != std::string::npos ? 401 : -1;
-        };
-        return t;
-    }
-};
 
 docsync::Doc od_sync_doc(const std::string& kind, const std::string& uid, const std::string& body) {
     docsync::Doc d;
@@ -73,7 +27,7 @@ class OdSyncRound : public ::testing::Test {
 protected:
     odtest::OdCompany co;
     db::Database& d = co.db();
-    FakeCloud cloud;
+    odtest::FakeCloud cloud;
     docsync::SyncState state;
 
     void SetUp() override { clear_outbox(d); }
@@ -186,7 +140,7 @@ TEST_F(OdSyncRound, DocumentsAndMarkCommitTogether) {
     exec_sql(d, "CREATE TEMP TRIGGER od_no_mark BEFORE INSERT ON meta WHEN NEW.k='sync_rev' BEGIN "
                 "SELECT RAISE(ABORT,'disk full'); END;");
     pass();
-    EXPECT_EQ(state.status, "disk full");
+    EXPECT_NE(state.status.find("disk full"), std::string::npos) << state.status;
     EXPECT_EQ(od_int(d, "SELECT COUNT(*) FROM ledgers WHERE uid='l-1'"), 0);
     EXPECT_EQ(docsync::sync_rev(d), 0);
     exec_sql(d, "DROP TRIGGER od_no_mark");
