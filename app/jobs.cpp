@@ -1,5 +1,6 @@
 #include "app/jobs.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <vector>
@@ -212,6 +213,11 @@ void App::run_steps(const std::string& title, StepFn step, std::function<void()>
                                           stop_question, tick_count()));
     invalidate();
     if (window) window->set_timer(kTimerSteps, 30);
+}
+
+bool step_run_showing(const App& app) {
+    return std::any_of(app.screens.begin(), app.screens.end(),
+                       [](const auto& s) { return dynamic_cast<const ProgressScreen*>(s.get()) != nullptr; });
 }
 
 void App::progress_tick() {

@@ -152,11 +152,17 @@ void export_tally_files(App& app) {
     missing(app, "The Tally files export");
 }
 void tally_live_import(App& app, bool new_company) {
-    (void)new_company;
+    if (joins().tally_live_import) return joins().tally_live_import(app, new_company);
     missing(app, "The import from running Tally");
 }
-void tally_xml_import(App& app) { missing(app, "The Tally XML import"); }
-void new_company_from_xml(App& app) { missing(app, "A new company from Tally XML files"); }
+void tally_xml_import(App& app) {
+    if (joins().tally_xml_import) return joins().tally_xml_import(app);
+    missing(app, "The Tally XML import");
+}
+void new_company_from_xml(App& app) {
+    if (joins().new_company_from_xml) return joins().new_company_from_xml(app);
+    missing(app, "A new company from Tally XML files");
+}
 
 void import_tools_menu(App& app) {
     if (joins().import_tools_menu) return joins().import_tools_menu(app);

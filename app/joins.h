@@ -80,15 +80,17 @@ struct Joins {
     std::function<void(App&)> switch_company;                     // switch_company
     std::function<void(App&)> company_users;                      // open_company_users
     // Online companies: the company menu's sign-in, sign-out and users rows,
-    // the users and roles screen, the online list of Select Company, creating
-    // a company online (empty: the company is made on this PC only) and moving
-    // the open company online.
+    // the users and roles screen, the online list of Select Company and
+    // moving the open company online.
     std::function<void(App&, MenuRows&)> company_menu_online;     // online rows of the company menu
     std::function<void(App&)> online_members;                     // open_online_members
     std::function<void(App&)> refresh_online;                     // CompanySelect::refresh_online
-    std::function<void(App&, const CompanyInfo&, std::function<void()>)> create_online_company;
     std::function<void(App&)> upload_company;                     // upload_company
     std::function<std::unique_ptr<Screen>(App&)> login;           // login_form
+    // Makes the company on the online server while the user is signed in,
+    // opens it here and then runs the completion (not on a failure, which it
+    // shows itself). Empty: companies are made on this PC only.
+    std::function<void(App&, const CompanyInfo&, std::function<void()>)> create_online_company;
     // Master forms, voucher entry, printing, configuration form.
     std::function<void(App&, Screen&)> config_form;               // open_config_form (make_config)
     std::function<std::unique_ptr<Screen>(App&, const std::string&, std::int64_t)> voucher_screen;  // make_voucher_screen
@@ -116,7 +118,10 @@ struct Joins {
     std::function<void(App&)> import_tools_menu;                  // import_tools_menu
     std::function<void(App&)> bank_import;                        // bank_import_start
     // Tally exchange.
+    std::function<void(App&)> tally_xml_import;                   // tally_xml_import
+    std::function<void(App&)> new_company_from_xml;               // new_company_from_xml
     std::function<void(App&)> export_tally_files;                 // export_tally_files
+    std::function<void(App&, bool)> tally_live_import;            // tally_live_import
     // Online companies: the sync round.
     std::function<void(App&)> sync_now;                           // App::sync_now
     std::function<void(App&)> after_key;                          // App::after_key

@@ -11,6 +11,13 @@
 #include "app/jobs.h"
 #include "app/screen.h"
 
+class App;
+
+// A step run's progress screen is on the App's stack (under its stop
+// question, perhaps): the side bar, the title bar's actions and the
+// calculator wait meanwhile, so that nothing reaches the screens under it.
+bool step_run_showing(const App& app);
+
 class ProgressScreen : public Screen {
 public:
     ProgressScreen(std::string title, StepFn step, std::function<void()> on_done,

@@ -9,6 +9,7 @@
 #include "app/frames.h"
 #include "app/joins.h"
 #include "app/painter.h"
+#include "app/progress_screen.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void App::on_key(const Key& k) {
             invalidate();
             return;
         }
-        if (k.ch == 0 && k.vk == 'N' && k.ctrl && !k.alt) {
+        if (k.ch == 0 && k.vk == 'N' && k.ctrl && !k.alt && !step_run_showing(*this)) {
             open_calculator(nullptr, "", "");
             return;
         }
@@ -177,7 +178,11 @@ void App::on_key(const Key& k) {
 
 void App::click(int x, int y) {
     ++input_events;
+    // While a step run is under way only its own screens (and the window's
+    // minimise, size and key buttons) answer a click.
+    const bool held = step_run_showing(*this);
     if (sidebar_w != 0 && x < sidebar_w) {
+        if (held) return;
         for (const auto& t : sidebar_targets) {
             if (t.contains(x, y)) {
                 std::string key = t.section;  // the targets may be rebuilt meanwhile
@@ -196,6 +201,7 @@ void App::click(int x, int y) {
     for (const auto& t : titlebar_targets) {
         if (!t.contains(x, y)) continue;
         ClickArea area = t;  // painting may rebuild the list
+        if (held && (area.action == -2 || area.action == -4 || area.action == -5)) return;
         try {
             switch (area.action) {
             case -1:

@@ -1,7 +1,8 @@
 // bench-links: bank
 // The PDF reader on a 100-page bank statement of 4,500 rows made once by reportlab: pdf_open
 // against poppler's pdftotext on the same file in the same run, the growth of peak memory while
-// opening, and the password checks of an AES-256 (revision 6) copy made by qpdf.
+// opening, the password checks of an AES-256 (revision 6) copy made by qpdf, and the statement
+// reader (read_bank_pdf) on the pages pdf_open gave.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "bank/pdf/glyphs.h"
 #include "bank/pdf/open.h"
+#include "bank/statement_read.h"
 
 namespace {
 
@@ -172,6 +174,22 @@ void BM_PdfOpenLockedStatement(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pdf::pdf_open(f.locked, "user").size());
 }
 BENCHMARK(BM_PdfOpenLockedStatement)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The statement reader on the opened pages: lines, rows, narrations, the balance check and the
+// head text of all 100 pages (pdf_open runs once, outside the timing).
+void BM_ReadBankStatement(benchmark::State& state) {
+    const Files& f = files();
+    const std::vector<pdf::PageText> pages = pdf::pdf_open(f.statement, "");
+    bank::BankStatement st;
+    for (auto _ : state) {
+        st = bank::read_bank_pdf(pages);
+        benchmark::DoNotOptimize(st.txns.data());
+    }
+    state.counters["rows"] = static_cast<double>(st.txns.size());
+    state.counters["checked_rows"] = st.checked_rows;
+    state.counters["mismatch_rows"] = st.mismatch_rows;
+}
+BENCHMARK(BM_ReadBankStatement)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -139,6 +139,9 @@ public:
 
     bool importing = false;          // a Tally XML import is writing
     bool no_history = false;         // a batch is being saved: no history rows
+    // The action a new voucher's history row names while a batch saver
+    // writes it ("Generated", "Imported"); empty: "Created".
+    std::string batch_action;
     // The walks over the item lines start from the stored stock edges and
     // store the year ends they pass (stock_edges.h); off, every walk reads
     // from the books' beginning and stores nothing (the reference figures).

@@ -9,24 +9,6 @@
 #include "books/schema.h"
 #include "foundation/util.h"
 
-namespace {
-
-// Sets Books::no_history for the life of the guard and puts the earlier value
-// back afterwards, also when a save throws.
-class NoHistory {
-public:
-    explicit NoHistory(Books& b) : books_(b), before_(b.no_history) { books_.no_history = true; }
-    ~NoHistory() { books_.no_history = before_; }
-    NoHistory(const NoHistory&) = delete;
-    NoHistory& operator=(const NoHistory&) = delete;
-
-private:
-    Books& books_;
-    bool before_;
-};
-
-}  // namespace
-
 SalesSaver::SalesSaver(Books& b, const std::vector<PlannedSale>* list) : books(b), sales(list) {
     tx = std::make_unique<db::Transaction>(books.db);
 }
@@ -36,20 +18,26 @@ bool SalesSaver::step(int n) {
     // A write error that made SQLite undo the whole batch stops it for good:
     // going on would save the rest one voucher at a time.
     if (tx && !tx->active()) throw std::runtime_error(db::Database::lost_transaction_message);
-    {
-        NoHistory quiet(books);
-        for (int i = 0; i < n && saved < total; ++i) {
-            const PlannedSale& record = (*sales)[saved];
-            Voucher copy = record.voucher;
-            const std::int64_t id = books.save_voucher(copy);
-            if (record.receipt != 0) {
-                exec_sql(books.db, gen_links_table_sql);
-                db::Statement st(books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
-                st.bind_int(id).bind_int(record.receipt);
-                st.run();
-            }
-            ++saved;
+    // Each voucher writes its own history row through the normal save (the
+    // audit trail is never switched off), naming the batch's action; the
+    // batch adds one summary row.
+    struct Action {
+        Books& b;
+        std::string before;
+        ~Action() { b.batch_action = before; }
+    } action{books, books.batch_action};
+    books.batch_action = voucher_action;
+    for (int i = 0; i < n && saved < total; ++i) {
+        const PlannedSale& record = (*sales)[saved];
+        Voucher copy = record.voucher;
+        const std::int64_t id = books.save_voucher(copy);
+        if (record.receipt != 0) {
+            exec_sql(books.db, gen_links_table_sql);
+            db::Statement st(books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
+            st.bind_int(id).bind_int(record.receipt);
+            st.run();
         }
+        ++saved;
     }
     if (saved < total) return true;
     if (tx) {

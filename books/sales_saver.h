@@ -1,7 +1,8 @@
 #pragma once
 // Saving a long list of vouchers in steps, as one unit of work: the job holds
 // one savepoint from construction until the last voucher is saved, each
-// voucher goes through Books::save_voucher inside it, and a job dropped before
+// voucher goes through Books::save_voucher inside it (with its own history
+// row, plus one summary row for the batch), and a job dropped before
 // it finishes (stopped by the user, or after a failed save) rolls everything
 // back. While the job holds its savepoint no other code may leave a savepoint
 // of its own open on the same connection.
@@ -44,6 +45,9 @@ public:
     // "Generate Sales"; other users put their own title here. It decides the
     // name of the batch's history row.
     std::string title = "Generate Sales";
+    // What each voucher's own history row says it was: "Generated" for
+    // generated sales; other users put their own ("Imported").
+    std::string voucher_action = "Generated";
     Books& books;
     const std::vector<PlannedSale>* sales;
     std::uint64_t saved = 0;                // records saved so far

@@ -239,7 +239,8 @@ std::int64_t Books::save_voucher(Voucher& v) {
     if (!no_history) {
         std::string info = date_text(v.date);
         if (v.party != 0) info += "  " + ledger_name(v.party);
-        log_history("Voucher", is_new ? "Created" : "Altered", t.name + " No. " + v.number, info);
+        log_history("Voucher", is_new ? (batch_action.empty() ? std::string("Created") : batch_action) : "Altered",
+                    t.name + " No. " + v.number, info);
     }
 
     // 16. Commit.

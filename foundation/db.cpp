@@ -38,6 +38,14 @@ using Clock = std::chrono::steady_clock;
 // a statement: a few hundred microseconds of work at most, so a stop comes at
 // once, and the clock is read too rarely to show in any timing.
 constexpr int kProgressSteps = 10000;
+// Statement and savepoint journals stay in memory up to this size before
+// SQLite moves them into a temporary file (its own default is 64 KiB). A long
+// run of saves inside one savepoint (a Tally import) journals each save's
+// pages afresh: in a file that was one write call per page, most of the
+// run's time. SQLite takes the setting only before it starts, so it is made
+// while the program loads, before any connection can open.
+constexpr int kStatementJournalSpill = 4 * 1024 * 1024;
+[[maybe_unused]] const int statement_journal_configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpill);
 
 // The stop check installed by set_stop_poll, used on its thread only.
 struct StopPoll {

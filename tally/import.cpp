@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/master_batch.h"
 #include "books/states.h"
 #include "books/vbase.h"
 #include "foundation/dates.h"
@@ -49,6 +51,42 @@ std::string address_of(const XNode& n) {
     }
     return out;
 }
+
+// What the run keeps of a VOUCHER element until the voucher phase: what
+// the books beginning needs. The element itself is read again then.
+struct VoucherHead {
+    int date = 0;
+    std::string type;  // VOUCHERTYPENAME, else the VCHTYPE attribute
+    bool deleted = false;
+};
+
+// The content of a TALLYMESSAGE that holds vouchers: text[from, to).
+struct MessageSpan {
+    std::size_t from = 0, to = 0;
+};
+
+// While a run writes, the connection's page cache is widened: a big run
+// dirties more pages than the usual cache holds, and pages spilled to the
+// write-ahead log in mid-run are written there again and again. The usual
+// size comes back when the run ends, however it ends.
+class WideCache {
+public:
+    explicit WideCache(db::Database& db) : db_(db), before_(db::query_int(db, "PRAGMA cache_size")) {
+        exec_sql(db_, "PRAGMA cache_size=-262144");  // KiB: 256 MiB at most, taken only as pages are used
+    }
+    ~WideCache() {
+        try {
+            exec_sql(db_, "PRAGMA cache_size=" + std::to_string(before_));
+        } catch (...) {
+        }
+    }
+    WideCache(const WideCache&) = delete;
+    WideCache& operator=(const WideCache&) = delete;
+
+private:
+    db::Database& db_;
+    std::int64_t before_;
+};
 
 class Importer {
 public:
@@ -400,12 +438,11 @@ public:
 
     // The financial year start and books beginning move back to the year of
     // the earliest voucher that will be imported.
-    void books_beginning(const Nodes& all) {
+    void books_beginning(const std::vector<VoucherHead>& all) {
         int earliest = 0;
-        for (const XNode* e : all) {
-            if (read_tally_yes(text_of(*e, "ISDELETED")) || !b_.vtype_by_name(type_text(*e))) continue;
-            const int d = read_tally_date(text_of(*e, "DATE"));
-            if (d != 0 && (earliest == 0 || d < earliest)) earliest = d;
+        for (const VoucherHead& h : all) {
+            if (h.deleted || !b_.vtype_by_name(h.type)) continue;
+            if (h.date != 0 && (earliest == 0 || h.date < earliest)) earliest = h.date;
         }
         if (earliest == 0 || earliest >= b_.company.books_from) return;
         const int month = earliest / 100 % 100;
@@ -424,11 +461,18 @@ public:
         return t;
     }
 
-    void vouchers(const Nodes& all) {
-        const std::size_t n = all.size();
-        for (std::size_t i = 1; i <= n; ++i) {
-            if (i % 500 == 0) report("Vouchers: " + std::to_string(i) + " / " + std::to_string(n));
-            one_voucher(*all[i - 1]);
+    // Every VOUCHER of the messages, in document order, each message read
+    // again from the text: only one message's trees live at a time.
+    void vouchers(std::string_view text, const std::vector<MessageSpan>& messages, std::size_t n) {
+        std::size_t i = 0;
+        for (const MessageSpan& m : messages) {
+            XNode root;
+            for (std::size_t pos = m.from; pos < m.to;) parse_xml(text, pos, m.to, root, 1);
+            for (const auto& x : root.nodes) {
+                if (x->tag != "VOUCHER") continue;
+                if (++i % 500 == 0) report("Vouchers: " + std::to_string(i) + " / " + std::to_string(n));
+                one_voucher(*x);
+            }
         }
     }
 
@@ -661,12 +705,17 @@ std::string tally_base_type(const std::string& name, const std::map<std::string,
     return {};
 }
 
-TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress) {
+TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress, bool summary_row) {
     TallyImport r;
     Importer im(books, r, progress);
     im.report("Parsing XML...");
-    // Only what TALLYMESSAGE elements hold becomes trees.
+    // Only what TALLYMESSAGE elements hold becomes trees. A voucher's tree is
+    // dropped at once (what the books beginning needs is kept) and made again
+    // from the text in the voucher phase: a year of vouchers as trees takes
+    // several times the memory of its text.
     std::vector<std::unique_ptr<XNode>> roots;
+    std::vector<MessageSpan> voucher_messages;
+    std::vector<VoucherHead> heads;
     for (std::size_t at = text.find("<TALLYMESSAGE"); at != std::string::npos;) {
         const std::size_t close = text.find("</TALLYMESSAGE>", at);
         if (close == std::string::npos) break;
@@ -676,15 +725,32 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
             std::size_t pos = gt + 1;
             while (pos < close) parse_xml(text, pos, close, *root, 1);
         }
-        roots.push_back(std::move(root));
+        auto kept = std::make_unique<XNode>();
+        bool vouchers = false;
+        for (auto& n : root->nodes) {
+            if (n->tag != "VOUCHER") {
+                kept->nodes.push_back(std::move(n));
+                continue;
+            }
+            heads.push_back({read_tally_date(text_of(*n, "DATE")), Importer::type_text(*n),
+                             read_tally_yes(text_of(*n, "ISDELETED"))});
+            vouchers = true;
+        }
+        if (vouchers) voucher_messages.push_back({gt + 1, close});
+        roots.push_back(std::move(kept));
         at = text.find("<TALLYMESSAGE", close);
     }
-    std::string().swap(text);
+    if (voucher_messages.empty()) std::string().swap(text);
     std::map<std::string, Nodes> by_tag;
     for (const auto& root : roots)
         for (const auto& n : root->nodes) by_tag[n->tag].push_back(n.get());
 
     const CompanyInfo settings_before = books.company;
+    // Ledgers, items, units and stock groups saved in the run go into the
+    // lists in memory rather than every list being read again after each
+    // save; the batch reads them once as it ends, after the savepoint.
+    std::optional<MasterBatch> batch(std::in_place, books);
+    const WideCache cache(books.db);
     books.importing = true;
     try {
         db::Statement(books.db, "SAVEPOINT tx").run();
@@ -704,8 +770,9 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         im.ledgers(by_tag["LEDGER"]);
         im.report("Masters: stock items...");
         im.items(by_tag["STOCKITEM"]);
-        im.books_beginning(by_tag["VOUCHER"]);
-        im.vouchers(by_tag["VOUCHER"]);
+        im.books_beginning(heads);
+        im.vouchers(text, voucher_messages, heads.size());
+        std::string().swap(text);
         db::Statement(books.db, "RELEASE tx").run();
     } catch (...) {
         try {
@@ -715,22 +782,18 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         }
         books.importing = false;
         // Masters and settings saved in the run were rolled back: memory
-        // must not keep them.
+        // must not keep them (the batch reads the lists again as it ends).
         books.company = settings_before;
-        try {
-            books.load_masters();
-        } catch (...) {
-        }
         throw;
     }
+    batch.reset();
     books.importing = false;
-    books.log_history("Import", "Tally XML", "", tally_import_summary(r));
+    if (summary_row) books.log_history("Import", "Tally XML", "", tally_import_summary(r));
     const std::int64_t latest = db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers");
     if (latest != 0) {
         books.working_date = static_cast<int>(latest);
         books.set_meta("today", std::to_string(latest));
     }
-    books.load_masters();
     im.report("Import finished");
     return r;
 }
@@ -738,6 +801,21 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
 TallyImport import_tally_file(Books& books, const std::string& path, const ImportProgress& progress) {
     if (progress) progress("Reading " + path);
     return import_tally_text(books, read_tally_file(path), progress);
+}
+
+void TallyImport::add(const TallyImport& other) {
+    groups += other.groups;
+    ledgers += other.ledgers;
+    units += other.units;
+    stock_groups += other.stock_groups;
+    godowns += other.godowns;
+    items += other.items;
+    voucher_types += other.voucher_types;
+    cost_centres += other.cost_centres;
+    vouchers += other.vouchers;
+    skipped += other.skipped;
+    failed += other.failed;
+    issues.insert(issues.end(), other.issues.begin(), other.issues.end());
 }
 
 std::string tally_import_summary(const TallyImport& r) {

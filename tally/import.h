@@ -27,6 +27,9 @@ struct TallyImport {
     int skipped = 0;  // deleted in Tally, or of a voucher type the company lacks
     int failed = 0;   // could not be built or saved
     std::vector<std::string> issues;
+
+    // Adds the other's eleven counts field by field and appends its issues.
+    void add(const TallyImport& other);
 };
 
 // Voucher issues stop at this many texts in all; the counts go on.
@@ -37,7 +40,10 @@ using ImportProgress = std::function<void(const std::string&)>;
 // Imports the decoded document (decode_tally_text's output) into the books.
 // Normal return: everything committed, masters reloaded, the working date
 // the latest voucher date. Throws with nothing of the run left behind.
-TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress);
+// summary_row false leaves out the run's summary history row (a caller that
+// runs several imports as one writes its own).
+TallyImport import_tally_text(Books& books, std::string text, const ImportProgress& progress,
+                              bool summary_row = true);
 // "Reading " + path, then the file read and imported.
 TallyImport import_tally_file(Books& books, const std::string& path, const ImportProgress& progress);
 // "Groups 2, Ledgers 5, ... Vouchers 10 (skipped 1, failed 0)".

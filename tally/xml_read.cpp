@@ -125,6 +125,15 @@ std::string read_tally_file(const std::string& path) {
     return decode_tally_text(bytes);
 }
 
+char named_entity(std::string_view name) {
+    if (name == "amp") return '&';
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "quot") return '"';
+    if (name == "apos") return '\'';
+    return 0;
+}
+
 std::string decode_entities(std::string_view s) {
     if (s.find('&') == std::string_view::npos) return std::string(s);
     std::string out;
@@ -140,11 +149,7 @@ std::string decode_entities(std::string_view s) {
             continue;
         }
         const std::string_view name = s.substr(i + 1, semi - i - 1);
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (const char named = named_entity(name)) out += named;
         else if (!name.empty() && name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             std::uint64_t v = 0;

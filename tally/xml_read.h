@@ -44,6 +44,9 @@ struct XNode {
 std::string decode_tally_text(std::string_view bytes);
 // decode_tally_text of the whole file; "Cannot open " + path when it cannot be read.
 std::string read_tally_file(const std::string& path);
+// The character of one of the five named entities (its name without "&" and
+// ";"), or 0 for any other name.
+char named_entity(std::string_view name);
 // The text with &amp; &lt; &gt; &quot; &apos; and numeric references replaced,
 // in one pass; unknown names stay as written.
 std::string decode_entities(std::string_view text);

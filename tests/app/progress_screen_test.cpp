@@ -262,4 +262,56 @@ TEST_F(ProgressTest, PaintsTheBox) {
     EXPECT_TRUE(h.drawn_text_contains("Esc: stop"));
 }
 
+// While a step run is on the stack, nothing of the window outside it acts on
+// the screens under it: the mode switch would retire the run itself, the side
+// bar would open a section under it, the calculator would take the keys.
+struct HeldInputCase {
+    const char* name;
+    int action;  // title-bar action clicked; 0: the side bar; 1: Ctrl+N
+};
+
+TEST_F(ProgressTest, NoClickOrKeyReachesTheScreensUnderARun) {
+    const HeldInputCase cases[] = {
+        {"mode switch", -4},
+        {"view picker", -5},
+        {"quit question", -2},
+        {"side bar section", 0},
+        {"calculator", 1},
+    };
+    for (const HeldInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->run_steps("Saving", [](StepState&) { return true; }, on_done, on_stop, "Stop?");
+        const bool classic = app->classic_mode;
+        const std::size_t depth = app->screens.size();
+        if (c.action == 1) {
+            key('N', true);
+        } else if (c.action == 0) {
+            app->sidebar_w = 200;
+            app->sidebar_targets = {SideTarget{0, 0, 200, 50, "sales"}};
+            app->click(10, 10);
+        } else {
+            app->sidebar_w = 0;
+            ClickArea area;
+            area.x2 = area.y2 = 50;
+            area.action = c.action;
+            app->titlebar_targets = {area};
+            app->click(10, 10);
+        }
+        EXPECT_EQ(app->classic_mode, classic);
+        EXPECT_FALSE(app->calc_open);
+        EXPECT_EQ(app->screens.size(), depth);
+        ASSERT_NE(progress(), nullptr);
+        EXPECT_EQ(top_title(), "Saving");
+        // Stopped, the window answers again.
+        app->sidebar_w = 0;
+        app->titlebar_targets.clear();
+        progress()->finish(false, "");
+        key('N', true);
+        EXPECT_TRUE(app->calc_open);
+        key(plat::VK_ESCAPE);
+        app->calc_open = false;
+    }
+    EXPECT_EQ(done_calls, 0);
+}
+
 }  // namespace

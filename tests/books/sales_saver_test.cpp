@@ -1,5 +1,5 @@
-// The stepwise saver: one savepoint for the whole list, one history row, the
-// links of generated sales to their receipts, and nothing left when stopped.
+// The stepwise saver: one savepoint for the whole list, a history row per
+// voucher and one for the batch, the links of generated sales to their receipts, and nothing left when stopped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,14 +35,20 @@ TEST_F(Saver, SavesInStepsAsOneUnit) {
     EXPECT_FALSE(job.step(100));
     EXPECT_FALSE(job.step(100));
     EXPECT_EQ(vouchers(), 250);
-    EXPECT_EQ(rows("SELECT kind, action, name, info FROM history"),
-              "Voucher|Generated|250 Sales vouchers|1-May-26 to 5-Jan-27  (Generate Sales)\n");
+    // Every voucher keeps its own history row; the batch adds its summary last.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Generated'"), 251);
+    EXPECT_EQ(rows("SELECT name, info FROM history WHERE action='Generated' ORDER BY id LIMIT 2"),
+              "Sales No. 1|1-May-26  Ravi Stores\nSales No. 2|2-May-26  Ravi Stores\n");
+    EXPECT_EQ(last_history(), "Voucher|Generated|250 Sales vouchers|1-May-26 to 5-Jan-27  (Generate Sales)\n");
+    EXPECT_EQ(history_count(), 251);
     // The records themselves are not changed by the saver.
     EXPECT_EQ(list[0].voucher.id, 0);
     EXPECT_EQ(list[0].voucher.number, "");
     EXPECT_EQ(rows("SELECT number FROM vouchers ORDER BY id LIMIT 3"), "1\n2\n3\n");
     EXPECT_EQ(sqlite3_get_autocommit(b.db.handle()), 1);
     EXPECT_FALSE(b.no_history);
+    // A voucher saved by hand afterwards is "Created" again.
+    EXPECT_EQ(b.batch_action, "");
 }
 
 TEST_F(Saver, StoppingSavesNone) {
@@ -83,8 +89,11 @@ TEST_F(Saver, OtherTitlesNameEntries) {
     list[0].voucher = voucher("Receipt", 20260505, {{bank, 500}, {debtor, -500}});
     SalesSaver job(b, &list);
     job.title = "Bank Statement april.pdf";
+    job.voucher_action = "Imported";
     EXPECT_FALSE(job.step(100));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM history WHERE action='Imported'"), 3);
     EXPECT_EQ(last_history(), "Voucher|Generated|3 entries|5-May-26 to 3-May-26  (Bank Statement april.pdf)\n");
+    EXPECT_EQ(history_count(), 4);
 }
 
 TEST_F(Saver, EmptyListCommitsAtOnceWithoutHistory) {

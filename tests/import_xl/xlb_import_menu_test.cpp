@@ -30,8 +30,9 @@ TEST_F(XlbImportMenu, DataMenuRowOpensTheImportMenu) {
                                                        "Stock Items from Excel (.xlsx)", "Blank Excel template - Ledgers",
                                                        "Blank Excel template - Stock Items", "#Bank",
                                                        "Bank Statement (PDF)"}));
-    h.type("n");  // "Bank Statement (PDF)"
-    EXPECT_EQ(h.status(), "The bank statement import is not available in this build yet");
+    h.type("n");  // "Bank Statement (PDF)": the bank import asks for its file
+    EXPECT_EQ(h.top_title(), "Choose a file");
+    h.press(plat::VK_ESCAPE);
     EXPECT_EQ(h.top<MenuScreen>(), menu);
 }
 

@@ -37,43 +37,13 @@ CompanyInfo start_info(App& app, bool alter) {
 
 void save_company_form(FormEditor& form, bool alter, std::shared_ptr<bool> confirmed);
 
-// Creating on this PC: the folder is made, the group settings written and the
-// company opened. When the new company does not open, what was made is removed
-// and the form stays, so a second accept makes one company, not two.
+// Creating on this PC with the group settings of the form, then the
+// question about the company's features.
 void create_local(App& app, const CompanyInfo& info, const std::string& group, bool parties, bool items) {
-    const std::string path = new_company(app.data_path, info, 0);
-    auto undo = [&app, &path] {
-        try {
-            remove_company_folder(company_folder_for_removal(app.data_path, path));
-        } catch (const std::exception&) {
-        }
-    };
-    if (group != kKeepGroup) {
-        try {
-            Books temp;
-            temp.open_company(path);
-            apply_group_settings(app, temp, group, parties, items);
-        } catch (...) {
-            undo();
-            throw;
-        }
-    }
-    app.online_company = cloud::Company{};
-    if (company_hooks().open_created)
-        company_hooks().open_created(app, path);
-    else
-        app.load_company(path);
-    if (!app.company_open || app.books.db_path != path) {
-        // The company it could not open goes again; the reason load_company
-        // showed is kept in the message.
-        const std::string why = app.status_error ? app.status_text : std::string();
-        if (app.books.db_path == path) app.books.db.close();
-        undo();
-        const std::string msg = "The new company could not be opened, so it was not kept" +
-                                (why.empty() ? std::string() : " (" + why + ")");
-        app.show_message(msg, true);
-        throw std::runtime_error(msg);
-    }
+    std::function<void(Books&)> prepare;
+    if (group != kKeepGroup)
+        prepare = [&app, &group, parties, items](Books& temp) { apply_group_settings(app, temp, group, parties, items); };
+    create_and_open_company(app, info, prepare);
     app.show_message("Company created: " + info.name);
     app.confirm("Set GST and other features now (F11)?", [&app] {
         app.push(classic::make_features(app));
@@ -165,6 +135,43 @@ void save_company_form(FormEditor& form, bool alter, std::shared_ptr<bool> confi
 }
 
 }  // namespace
+
+std::string create_and_open_company(App& app, const CompanyInfo& info, const std::function<void(Books&)>& prepare) {
+    const std::string path = new_company(app.data_path, info, 0);
+    auto undo = [&app, &path] {
+        try {
+            remove_company_folder(company_folder_for_removal(app.data_path, path));
+        } catch (const std::exception&) {
+        }
+    };
+    if (prepare) {
+        try {
+            Books temp;
+            temp.open_company(path);
+            prepare(temp);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+    app.online_company = cloud::Company{};
+    if (company_hooks().open_created)
+        company_hooks().open_created(app, path);
+    else
+        app.load_company(path);
+    if (!app.company_open || app.books.db_path != path) {
+        // The company it could not open goes again; the reason load_company
+        // showed is kept in the message.
+        const std::string why = app.status_error ? app.status_text : std::string();
+        if (app.books.db_path == path) app.books.db.close();
+        undo();
+        const std::string msg = "The new company could not be opened, so it was not kept" +
+                                (why.empty() ? std::string() : " (" + why + ")");
+        app.show_message(msg, true);
+        throw std::runtime_error(msg);
+    }
+    return path;
+}
 
 std::vector<Opt> group_choices(const std::string& data_folder) {
     std::vector<Opt> out{Opt{"Not in a group"}};

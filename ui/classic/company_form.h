@@ -2,6 +2,7 @@
 // Company creation and alteration: the "Company Creation" / "Company
 // Alteration" form, its change and save callbacks, the business-group choices
 // of its group field and the settings of a company's business group.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 class App;
 class Books;
+struct CompanyInfo;
 
 namespace classic {
 
@@ -22,6 +24,15 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
 void company_form_changed(FormEditor& form, const std::string& key);
 // Details fetched with Alt+L put into the form.
 void apply_gstin_details(FormEditor& form, const GstinDetails& d);
+
+// Makes a company of `info` on this PC (the first free number of the data
+// folder), lets `prepare` (may be empty) write to its books before anything
+// else opens them, and opens it in the App. A company that cannot be made
+// ready or opened is removed again and the failure thrown (also shown as an
+// error message when the opening failed), so trying again never leaves two
+// companies. Returns the path of its books.db.
+std::string create_and_open_company(App& app, const CompanyInfo& info,
+                                    const std::function<void(Books&)>& prepare = {});
 
 // "Not in a group", the business groups the companies of the data folder
 // form (with their number of businesses), then "New group...".

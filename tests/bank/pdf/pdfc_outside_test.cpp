@@ -1,7 +1,7 @@
 // The page text of files made by four outside producers (cairo through
 // pango-view, LibreOffice, groff with ps2pdf, reportlab) and of damaged copies,
 // checked against pdftotext -bbox: the pieces our glyphs make by the statement
-// reader's line and gap rule are pdftotext's words, at its positions.
+// reader's line builder (text_lines) are pdftotext's words, at its positions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bank/pdf/open.h"
+#include "bank/statement_read.h"
 #include "tests/support/run_command.h"
 #include "tests/support/test_support.h"
 
@@ -29,45 +30,11 @@ struct PdfcWord {
 };
 using PdfcPageWords = std::vector<PdfcWord>;
 
-// The statement reader's line and gap rule: items sorted by y into lines
-// (against the line's first item, tolerance max(1, 0.35 x the smaller size)),
-// each line by x, overprinted duplicates dropped, and glyphs closer than 0.18 x
-// their size joined into pieces.
+// Our pieces by the statement reader's line builder, each at its line's baseline.
 PdfcPageWords pdfc_pieces(const pdf::PageText& page) {
-    std::vector<pdf::TextItem> items = page.items;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
     PdfcPageWords out;
-    std::size_t start = 0;
-    while (start < items.size()) {
-        const pdf::TextItem& first = items[start];
-        std::size_t end = start + 1;
-        while (end < items.size()) {
-            double tol = std::max(1.0, 0.35 * std::min(first.size, items[end].size));
-            if (!(std::fabs(items[end].y - first.y) <= tol)) break;
-            ++end;
-        }
-        std::vector<pdf::TextItem> line(items.begin() + static_cast<long>(start), items.begin() + static_cast<long>(end));
-        std::stable_sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-        std::vector<pdf::TextItem> kept;
-        for (const auto& it : line) {
-            if (!kept.empty() && it.text == kept.back().text && std::fabs(it.x - kept.back().x) < it.size * 0.3 * 0.5)
-                continue;
-            kept.push_back(it);
-        }
-        double sum = 0;
-        for (const auto& it : kept) sum += it.y;
-        double y = sum / static_cast<double>(kept.size());
-        std::size_t line_start = out.size();
-        for (const auto& it : kept) {
-            if (out.size() > line_start && 0.18 * it.size > it.x - out.back().x1) {
-                out.back().text += it.text;
-                out.back().x1 = std::max(out.back().x1, it.x_end);
-            } else {
-                out.push_back(PdfcWord{it.text, it.x, it.x_end, y, y});
-            }
-        }
-        start = end;
-    }
+    for (const bank::TextLine& line : bank::text_lines(page))
+        for (const pdf::TextItem& it : line.pieces) out.push_back(PdfcWord{it.text, it.x, it.x_end, line.y, line.y});
     return out;
 }
 
