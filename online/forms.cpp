@@ -12,6 +12,7 @@
 #include "online/companies.h"
 #include "online/members.h"
 #include "online/session.h"
+#include "platform/password_hash.h"
 #include "ui/classic/commit_rules.h"
 #include "ui/classic/form_editor.h"
 
@@ -45,8 +46,17 @@ void accept_sign_in(App& app, FormEditor& form) {
     App* a = &app;
     FormEditor* f = &form;
     a->busy(
-        "Signing in", [a, email, pw] { app_client(*a).sign_in(email, pw); },
+        "Signing in",
+        [a, email, pw]() mutable {
+            struct Wipe {
+                std::string& secret;
+                ~Wipe() { plat::wipe_secret(secret); }
+            } wipe{pw};
+            app_client(*a).sign_in(email, pw);
+        },
         [a, f] {
+            // The password is not kept once it was taken.
+            plat::wipe_secret(f->values["pw"]);
             // The client is read on the UI thread only after the job ended.
             if (app_client(*a).factor_id.empty()) return finish_sign_in(a, f);
             a->remove_screen(f);
