@@ -41,7 +41,7 @@ void show_on_form(App& app, FormEditor& form, const std::string& why) {
 
 void accept_sign_in(App& app, FormEditor& form) {
     const std::string email = trim(form.values["email"]);
-    const std::string pw = form.values["pw"];
+    std::string pw = form.values["pw"];
     if (email.empty() || pw.empty()) throw std::runtime_error("Enter e-mail and password");
     App* a = &app;
     FormEditor* f = &form;
