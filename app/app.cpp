@@ -217,6 +217,9 @@ void App::load_key_script(const std::string& path) {
 }
 
 void App::play_script_tick() {
+    // A script waits for the background jobs its keys started (a sign-in, a
+    // download): keys played into the wait box would be lost.
+    if (jobs.pending() > 0) return;
     int played = 0;
     while (script_next < script.size()) {
         Key k = script[script_next++];
@@ -226,7 +229,7 @@ void App::play_script_tick() {
         } else {
             on_key(k);
         }
-        if (++played == 40) break;
+        if (++played == 40 || jobs.pending() > 0) break;
     }
     if (script_next >= script.size()) {
         if (window) window->kill_timer(kTimerKeyScript);

@@ -46,6 +46,7 @@ MenuRows company_menu_rows(App& app) {
     // rights do not.
     if (open && (app.role.empty() || app.has_right("manage_users")))
         rows.push_back({"Users and Passwords (company login)", then_pop(app, [&app] { open_company_users(app); })});
+    if (joins().company_menu_online) joins().company_menu_online(app, rows);
     if (open) rows.push_back({"Shut Company  (Ctrl+F3)", [&app] { app.close_company(); }});
     rows.push_back({"#", {}});
     rows.push_back({"Quit", then_pop(app, [&app] { app.confirm("Quit Kesto ERP?", [&app] { app.quit(); }); })});

@@ -143,7 +143,10 @@ void bgroup_entered(App& app) {
     if (joins().bgroup_entered) joins().bgroup_entered(app);
 }
 
-void upload_company(App& app) { missing(app, "Moving a company online"); }
+void upload_company(App& app) {
+    if (joins().upload_company) return joins().upload_company(app);
+    missing(app, "Moving a company online");
+}
 void export_tally_files(App& app) {
     if (joins().export_tally_files) return joins().export_tally_files(app);
     missing(app, "The Tally files export");

@@ -13,12 +13,12 @@
 
 class App;
 class Books;
+struct CompanyInfo;
 namespace cloud {
 struct Company;
 }
 class Painter;
 class Screen;
-struct CompanyInfo;
 struct Key;
 struct Voucher;
 
@@ -79,6 +79,13 @@ struct Joins {
     std::function<std::unique_ptr<Screen>(App&)> features;        // make_features
     std::function<void(App&)> switch_company;                     // switch_company
     std::function<void(App&)> company_users;                      // open_company_users
+    // Online companies: the company menu's sign-in, sign-out and users rows,
+    // the users and roles screen, the online list of Select Company and
+    // moving the open company online.
+    std::function<void(App&, MenuRows&)> company_menu_online;     // online rows of the company menu
+    std::function<void(App&)> online_members;                     // open_online_members
+    std::function<void(App&)> refresh_online;                     // CompanySelect::refresh_online
+    std::function<void(App&)> upload_company;                     // upload_company
     std::function<std::unique_ptr<Screen>(App&)> login;           // login_form
     // Makes the company on the online server while the user is signed in,
     // opens it here and then runs the completion (not on a failure, which it

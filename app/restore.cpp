@@ -122,6 +122,7 @@ int restore_file(App& app, const std::string& path) {
         if (app.signed_in && !app.offline) {
             const std::string db = (folder / "books.db").string();
             app.confirm("Put the restored company online?", [&app, db] {
+                app.push_mode = "restore";
                 app.load_company(db);
                 if (app.company_open) upload_company(app);
             });

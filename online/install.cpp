@@ -2,12 +2,14 @@
 #include "online/install.h"
 
 #include "app/joins.h"
+#include "online/forms.h"
 #include "online/session.h"
 #include "online/sync.h"
 
 namespace online {
 
 void install() {
+    install_forms();
     joins().prepare_online_client = cloud::prepare_client;
     joins().save_session = cloud::save_session;
     joins().sign_out = cloud::sign_out;

@@ -126,7 +126,9 @@ void save_company_form(FormEditor& form, bool alter, std::shared_ptr<bool> confi
         return;
     }
     if (app.signed_in && !app.offline) {
-        app.show_message("Creating a company online is not available in this build yet", true);
+        if (!joins().create_online_company)
+            throw std::runtime_error("Creating a company online is not available in this build yet");
+        joins().create_online_company(app, info, {});
         return;
     }
     create_local(app, info, group, parties, items);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/joins.h"
 #include "app/shell_ops.h"
 #include "app/theme.h"
 #include "books/company_create.h"
@@ -86,10 +87,15 @@ bool company_matches(const CompanyInfo& c, const std::string& name, int number, 
     return std::to_string(number).find(f) != std::string::npos;
 }
 
-bool CompanySelect::creation_allowed() const { return !app->signed_in || app->offline; }
+bool CompanySelect::creation_allowed() const {
+    return !app->signed_in || app->offline || app->online_copy.admin;
+}
 
 void CompanySelect::refresh_online() {
-    app->show_message("The online company list is not available in this build yet", true);
+    if (joins().refresh_online)
+        joins().refresh_online(*app);
+    else
+        app->show_message("The online company list is not available in this build yet", true);
 }
 
 void CompanySelect::refill() {
@@ -122,10 +128,35 @@ void CompanySelect::refill() {
 
     int upgrades = 0;
     int listed = 0;
+
     // Local copies of online companies belong to the online section only.
     std::vector<const CompanyInfo*> local;
     for (const CompanyInfo& c : companies)
         if (c.sync_company.empty()) local.push_back(&c);
+
+    if (app->signed_in && !app->offline && !app->online_companies.empty()) {
+        items.push_back(heading("ONLINE COMPANIES"));
+        items.push_back(column_header(app->groups_on));
+        for (const cloud::Company& oc : app->online_companies) {
+            // The local copy is the last company of this PC linked to it.
+            const CompanyInfo* copy = nullptr;
+            for (const CompanyInfo& c : companies)
+                if (!c.sync_company.empty() && c.sync_company == oc.id) copy = &c;
+            CompanyInfo stand_in;
+            stand_in.books_from = 0;
+            const CompanyInfo& shown = copy ? *copy : stand_in;
+            if (!company_matches(shown, oc.name, oc.number, search)) continue;
+            const std::string suffix = !copy ? "  (first open downloads it)" : copy->old_data ? "  [upgrade]" : "";
+            MenuItem m;
+            m.label = oc.name;
+            m.cols = company_columns(shown, oc.name + suffix, oc.number);
+            if (!copy) m.cols[6] = role_title(oc.role);
+            m.action = [a = app, oc] { a->open_online(oc); };
+            items.push_back(m);
+            ++listed;
+            if (copy && copy->old_data) ++upgrades;
+        }
+    }
 
     auto company_row = [this](const CompanyInfo& c, const std::string& name_text) {
         MenuItem m;
@@ -215,6 +246,11 @@ void CompanySelect::refill() {
     }
 
     notes.clear();
+    if (app->signed_in && !app->offline && app->online_companies.empty())
+        notes.push_back(app->online_copy.admin
+                            ? "No online company yet. Create one, or restore a backup (Alt+Y)."
+                            : "No company is shared with you yet. Ask the office administrator to give " +
+                                  app->online_copy.email + " access (Alt+K > Users and Roles).");
     if (upgrades > 0)
         notes.push_back("[upgrade] " + std::to_string(upgrades) + " compan" + (upgrades == 1 ? "y is" : "ies are") +
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "

@@ -1,6 +1,6 @@
-// Switch Company: the companies kept on this PC (local copies of online
-// companies belong to the online list, which this build does not have) and
-// the exit row of the open company.
+// Switch Company: the signed-in account's online companies, the companies
+// kept only on this PC (local copies of online companies are reached through
+// the online rows) and the exit row of the open company.
 #include "ui/classic/company_switch.h"
 
 #include <filesystem>
@@ -28,6 +28,17 @@ void switch_company(App& app) {
     const std::vector<CompanyInfo> companies = list_companies(app.data_path);
     const bool online = app.signed_in && !app.offline;
     MenuRows rows;
+    if (online && !app.online_companies.empty()) {
+        rows.emplace_back("#Online companies", nullptr);
+        for (const cloud::Company& c : app.online_companies) {
+            const bool is_open = app.company_open && app.online_company.id == c.id;
+            rows.emplace_back(c.name + "  (" + std::to_string(c.number) + ")" + (is_open ? "  - open now" : ""),
+                              [&app, c, is_open] {
+                                  app.pop();
+                                  if (!is_open) app.open_online(c);
+                              });
+        }
+    }
     bool local_heading = false;
     for (const CompanyInfo& c : companies) {
         if (!c.sync_company.empty()) continue;

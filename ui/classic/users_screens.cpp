@@ -186,7 +186,10 @@ void delete_user(App& app, const std::string& name) {
 // ---- online members ---------------------------------------------------------------------
 
 void open_online_members(App& app) {
-    app.show_message("Online members' roles and access are not available in this build yet", true);
+    if (joins().online_members)
+        joins().online_members(app);
+    else
+        app.show_message("Online members' roles and access are not available in this build yet", true);
 }
 
 // ---- roles ----------------------------------------------------------------------------

@@ -32,9 +32,9 @@ void delete_user(App& app, const std::string& name);
 void open_roles(App& app);
 void role_form(App& app, const std::string& name);
 
-// The members of an online company: changing a member's role, removing a
-// member and giving an office login access run against the online server,
-// which this build does not talk to yet; says so and changes nothing.
+// The members of an online company ("Users and Roles", the online part's
+// screen): changing a member's role, removing a member and giving an office
+// login access run against the online server.
 void open_online_members(App& app);
 
 // Throws "Only an Administrator can manage users" unless a company is entered
