@@ -310,6 +310,8 @@ TEST_F(OcSessionOutside, DownloadsACompanyAndCleansUpAFailedOne) {
 
     // Opened again, the local copy serves without a word to the server.
     app().close_company();
+    // Closing refreshes the company list in the background; that ends first.
+    ASSERT_TRUE(oc_wait(h(), [&] { return app().jobs.pending() == 0; }));
     server().clear_log();
     app().open_online(co);
     EXPECT_TRUE(app().company_open);
