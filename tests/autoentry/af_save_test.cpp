@@ -58,7 +58,10 @@ TEST_F(AfSaveOutside, RunPreviewAndSaveKeepEveryVoucherWithItsHistoryAndRecord) 
     EXPECT_EQ(sql("SELECT COUNT(*) FROM (SELECT voucher FROM entries GROUP BY voucher HAVING SUM(amount)<>0)"), "0");
     // One row per voucher plus the run's summary.
     EXPECT_EQ(std::stoi(count_history()) - std::stoi(history_before), n + 1);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM history WHERE action='Generated'"), "1");
+    // Each voucher's own row says it was generated; the run adds its summary.
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM history WHERE action='Generated' AND name LIKE 'Sales No. %'"),
+              std::to_string(n));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM history WHERE action='Generated' AND name NOT LIKE 'Sales No. %'"), "1");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM gen_vouchers"), std::to_string(n));
     EXPECT_EQ(sql("SELECT basis||' '||date_from||' '||date_to FROM gen_runs"), "total 20260401 20260430");
 

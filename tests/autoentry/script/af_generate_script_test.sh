@@ -37,9 +37,9 @@ total=$(q "SELECT SUM(e.amount) FROM vouchers v JOIN vtypes t ON t.id=v.vtype JO
            AND e.seq=(SELECT MIN(seq) FROM entries WHERE voucher=v.id) WHERE t.name='Sales'")
 [ "$total" = "5000000" ] || fail "the invoices total $total paise, not 5000000"
 # The preview's count, as the run's summary row gives it.
-summary=$(q "SELECT name FROM history WHERE action='Generated'")
+summary=$(q "SELECT name FROM history WHERE action='Generated' AND name NOT LIKE 'Sales No. %'")
 [ "$summary" = "$n Sales vouchers" ] || fail "summary row '$summary' for $n vouchers"
-got=$(q "SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Created' AND name LIKE 'Sales No. %'")
+got=$(q "SELECT COUNT(*) FROM history WHERE kind='Voucher' AND action='Generated' AND name LIKE 'Sales No. %'")
 [ "$got" = "$n" ] || fail "$got history rows for $n vouchers"
 history_after=$(q "SELECT COUNT(*) FROM history")
 [ $((history_after - history_before)) = $((n + 1)) ] || fail "history grew by $((history_after - history_before))"
