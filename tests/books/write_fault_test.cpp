@@ -108,7 +108,8 @@ TEST_F(WriteFault, SalesBatchIsSavedWholeOrNotAtAll) {
             const int errors = run_stubbornly(job);
             vfs->fail_write(0);
             const std::int64_t now = count("SELECT COUNT(*) FROM vouchers");
-            const std::int64_t history = count("SELECT COUNT(*) FROM history WHERE action='Generated'");
+            const std::int64_t history =
+                count("SELECT COUNT(*) FROM history WHERE action='Generated' AND info LIKE '%(Generate Sales)'");
             if (errors == 0 || now == expected_vouchers + kBatch) {
                 // Saved whole (the failure hit something SQLite could retry).
                 ASSERT_EQ(now, expected_vouchers + kBatch);

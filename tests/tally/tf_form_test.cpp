@@ -396,6 +396,8 @@ TEST(TallyFormCases, NewCompanyGoesOnlineOnlyWhenSignedInAndBuilt) {
                 a.load_company(new_company(a.data_path, info, 0));  // what the online part does here
                 then();
             };
+        else
+            joins().create_online_company = nullptr;  // a build without the online part
         tally::make_company_from_xml(t.app, "Web Co");
         joins().create_online_company = nullptr;
         t.h.repaint();

@@ -86,10 +86,12 @@ TEST_F(ShellTest, AltF1ExitAndCtrlF3ShutCloseTheCompany) {
 TEST_F(ShellTest, MenuRowsFollowTheCompanyAndTheRole) {
     const std::string path = make_company("Mu Agencies");
     using Rows = std::vector<std::string>;
-    EXPECT_EQ(company_menu_rows(app()).size(), 5u);
+    // With no office server set up, the sign-in row says so.
+    const std::string sign_in = "Sign in (office login): no server is set up";
+    EXPECT_EQ(company_menu_rows(app()).size(), 6u);
     Rows none;
     for (auto& r : company_menu_rows(app())) none.push_back(r.first);
-    EXPECT_EQ(none, (Rows{"#Company", "Create Company", "Select Company", "#", "Quit"}));
+    EXPECT_EQ(none, (Rows{"#Company", "Create Company", "Select Company", sign_in, "#", "Quit"}));
     Rows data_none;
     for (auto& r : data_menu_rows(app())) data_none.push_back(r.first);
     EXPECT_EQ(data_none, (Rows{"#Backup and Restore", "Backup", "Restore (as a new company)", "#Data Path",
@@ -105,17 +107,17 @@ TEST_F(ShellTest, MenuRowsFollowTheCompanyAndTheRole) {
     const Case cases[] = {
         {"",
          {"#Company", "Create Company", "Switch Company  (Alt+F1 on Home)", "Alter Company  (Alt+F3)",
-          "Print Settings (what to print, page, copies)", "Users and Passwords (company login)",
+          "Print Settings (what to print, page, copies)", "Users and Passwords (company login)", sign_in,
           "Shut Company  (Ctrl+F3)", "#", "Quit"},
          {"#Backup and Restore", "Backup", "Restore (as a new company)", "#Data Path", dp, "#Import and Export",
           "Import into this company", "Import from Excel or a bank statement",
           "Export to Tally (XML for Tally's Import Data)",
           "Import from Tally - new company (running Tally, live)", "Import from Tally - new company (XML files)"}},
         {"viewer",
-         {"#Company", "Switch Company  (Alt+F1 on Home)", "Shut Company  (Ctrl+F3)", "#", "Quit"},
+         {"#Company", "Switch Company  (Alt+F1 on Home)", sign_in, "Shut Company  (Ctrl+F3)", "#", "Quit"},
          {"#Data Path", dp, "#Import and Export", "Export to Tally (XML for Tally's Import Data)"}},
         {"accountant",
-         {"#Company", "Switch Company  (Alt+F1 on Home)", "Shut Company  (Ctrl+F3)", "#", "Quit"},
+         {"#Company", "Switch Company  (Alt+F1 on Home)", sign_in, "Shut Company  (Ctrl+F3)", "#", "Quit"},
          {"#Backup and Restore", "Backup", "#Data Path", dp, "#Import and Export", "Import into this company",
           "Import from Excel or a bank statement", "Export to Tally (XML for Tally's Import Data)", "Import from Tally - new company (running Tally, live)",
           "Import from Tally - new company (XML files)"}},

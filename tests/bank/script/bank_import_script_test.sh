@@ -78,7 +78,7 @@ for r, v in zip(want, got):
     sharma_rows += other == 'Sharma Textiles'
 assert sharma_rows >= 1, got[0]
 assert closing == st['closing'], (closing, st['closing'])
-assert history == len(want) + 2, history
+assert history == len(want), history  # one "Imported" row per saved entry
 def short(d):
     return '%d-%s-%02d' % (d % 100, 'JanFebMarAprMayJunJulAugSepOctNovDec'[(d // 100 % 100 - 1) * 3:][:3], d // 10000 % 100)
 assert summary == '%d entries|%s to %s  (Bank Statement april.pdf)' % (
