@@ -148,8 +148,11 @@ public:
     // Every document after revision `since`, in pages of 1000. `last` ends as
     // the largest revision seen, never below since; a full page that does not
     // raise it ends the pull. On failure nothing is returned and last is
-    // left alone.
-    std::vector<docsync::Doc> pull_docs(const std::string& company_id, std::int64_t since, std::int64_t& last);
+    // left alone. With max_pages above 0 at most that many pages are asked
+    // for, and `more` (when given) says whether the last of them was full and
+    // raised the revision, so that more may wait on the server.
+    std::vector<docsync::Doc> pull_docs(const std::string& company_id, std::int64_t since, std::int64_t& last,
+                                        int max_pages = 0, bool* more = nullptr);
 
     // One POST through the transport. Refuses (cloud::Error, status 0) when no
     // transport is installed or the address is not https.

@@ -68,10 +68,12 @@ PushResult Client::push_docs(const std::string& company_id, const std::vector<do
     return result;
 }
 
-std::vector<docsync::Doc> Client::pull_docs(const std::string& company_id, std::int64_t since, std::int64_t& last) {
+std::vector<docsync::Doc> Client::pull_docs(const std::string& company_id, std::int64_t since, std::int64_t& last,
+                                            int max_pages, bool* more) {
     std::int64_t mark = since;
     std::vector<docsync::Doc> out;
-    for (;;) {
+    if (more) *more = false;
+    for (int asked_pages = 0; max_pages <= 0 || asked_pages < max_pages; ++asked_pages) {
         Json params;
         params.type = Json::Object;
         Json company, from, limit;
@@ -107,6 +109,7 @@ std::vector<docsync::Doc> Client::pull_docs(const std::string& company_id, std::
         // A full page that does not move the revision on would be asked for
         // again and again: the pull ends with what it has.
         if (mark <= asked) break;
+        if (more && asked_pages + 1 == max_pages) *more = true;
     }
     last = mark;
     return out;

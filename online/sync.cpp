@@ -204,57 +204,6 @@ PassOutcome sync_once(db::Database& database, SyncState& state, const Transport&
 
 // ---- the client's side ----------------------------------------------------------------
 
-namespace {
-
-// Up to kPullPagesPerPass pages of the pull, each document's body moved out
-// of its page so that only one page's text and tree are held at a time. A
-// full page that does not raise the revision ends the pull: asking again
-// would bring the same page.
-std::vector<Doc> pull_pages(cloud::Client& client, const std::string& company, std::int64_t since,
-                            std::int64_t& last, bool& more) {
-    std::vector<Doc> out;
-    std::int64_t at = since;
-    more = false;
-    for (int page = 0; page < kPullPagesPerPass; ++page) {
-        Json params;
-        params.type = Json::Object;
-        Json id;
-        id.type = Json::String;
-        id.text = company;
-        Json from;
-        from.type = Json::Number;
-        from.text = std::to_string(at);
-        Json limit;
-        limit.type = Json::Number;
-        limit.text = std::to_string(cloud::kPullPage);
-        params.members.emplace_back("company", std::move(id));
-        params.members.emplace_back("since", std::move(from));
-        params.members.emplace_back("limit", std::move(limit));
-        Json answer = client.rpc("pull", params);
-        const std::int64_t before = at;
-        for (Json& e : answer.items) {
-            Doc d;
-            d.kind = cloud::json_text(e.get("kind"));
-            d.uid = cloud::json_text(e.get("uid"));
-            d.deleted = cloud::json_flag(e.get("deleted"));
-            d.rev = cloud::json_int(e.get("rev"));
-            for (auto& [key, value] : e.members)
-                if (key == "data") {
-                    d.body = std::move(value);
-                    break;
-                }
-            at = std::max(at, d.rev);
-            out.push_back(std::move(d));
-        }
-        if (answer.items.size() < static_cast<std::size_t>(cloud::kPullPage) || at <= before) break;
-        more = page + 1 == kPullPagesPerPass;
-    }
-    last = at;
-    return out;
-}
-
-}  // namespace
-
 Transport transport_for(cloud::Client& client) {
     cloud::Client* c = &client;
     Transport t;
@@ -262,7 +211,9 @@ Transport transport_for(cloud::Client& client) {
         return c->push_docs(company, docs, mode);
     };
     t.pull = [c](const std::string& company, std::int64_t since, std::int64_t& last, bool& more) {
-        return pull_pages(*c, company, since, last, more);
+        // A bounded number of pages a pass, so that one page's text and tree
+        // are held at a time and the download's memory stays small.
+        return c->pull_docs(company, since, last, kPullPagesPerPass, &more);
     };
     t.status_of = [](const std::exception& e) {
         auto* err = dynamic_cast<const cloud::Error*>(&e);
