@@ -209,10 +209,16 @@ bool is_heading_word(std::string_view text) {
         "credit",     "withdrawal",  "withdrawals", "withdrawl",   "deposit", "deposits", "balance",
         "cheque",     "chq",         "chq.no.",     "ref",         "txn",     "value",    "amount",
         "transaction", "tran",       "sr",          "s.no",        "closing"};
-    while (!text.empty() && (text.back() == ')' || text.back() == '.' || text.back() == ':')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '(') text.remove_prefix(1);
+    const auto strip = [](std::string_view t) {
+        while (!t.empty() && (t.back() == ')' || t.back() == '.' || t.back() == ':')) t.remove_suffix(1);
+        if (!t.empty() && t.front() == '(') t.remove_prefix(1);
+        return t;
+    };
+    text = strip(text);
+    // The listed words lose their closing dot the same way, so "Chq.No." is
+    // a heading as "Chq.No" is.
     for (std::string_view w : kHeaderWords)
-        if (equals_nocase(text, w)) return true;
+        if (equals_nocase(text, strip(w))) return true;
     return false;
 }
 

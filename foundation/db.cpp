@@ -44,7 +44,13 @@ constexpr int kProgressSteps = 10000;
 // pages afresh: in a file that was one write call per page, most of the
 // run's time. SQLite takes the setting only before it starts, so it is made
 // while the program loads, before any connection can open.
-constexpr int kStatementJournalSpill = 4 * 1024 * 1024;
+//
+// The size is also the size of the pieces the journal is written in when it
+// does spill, and SQLite's unix file layer writes at most 0x1ffff bytes in a
+// call (it never needs more for a page): a larger setting makes the first
+// spill write nothing, and a big savepoint then fails with "database or disk
+// is full". So 128 KiB less one byte is the most it may be.
+constexpr int kStatementJournalSpill = 0x1ffff;
 [[maybe_unused]] const int statement_journal_configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpill);
 
 // The stop check installed by set_stop_poll, used on its thread only.

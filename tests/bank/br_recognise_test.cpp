@@ -189,7 +189,7 @@ TEST(BrRecognise, BlankAmountsAndHeadingWords) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(bank::is_blank_amount(t));
     }
-    for (const char* t : {"Date", "Narration", "Chq./Ref.No.", "Withdrawal", "Amt.", "(Cr)", "Balance:", "S.No.", "Txn"}) {
+    for (const char* t : {"Date", "Narration", "Chq./Ref.No.", "Withdrawal", "Amt.", "(Cr)", "Balance:", "S.No.", "Txn", "Chq.No.", "CHQ.NO"}) {
         SCOPED_TRACE(t);
         EXPECT_EQ(bank::is_heading_word(t), std::string(t) != "Chq./Ref.No." && std::string(t) != "Amt." &&
                                                 std::string(t) != "(Cr)");

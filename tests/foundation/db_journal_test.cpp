@@ -49,11 +49,11 @@ TEST(DbJournal, SavepointsInsideOneRunKeepTheirJournalInMemory) {
     {
         db::Transaction fill(d);
         db::Statement ins(d, "INSERT INTO t(b) VALUES(zeroblob(1000))");
-        for (int i = 0; i < 400; ++i) ins.run();  // about 100 pages
+        for (int i = 0; i < 60; ++i) ins.run();  // about 20 pages
         fill.commit();
     }
     // One outer savepoint; inside it each change rewrites every page in a
-    // savepoint of its own, about 400 KiB of journal each time.
+    // savepoint of its own, about 80 KiB of journal each time.
     db::Transaction run(d);
     for (int round = 0; round < 20; ++round) {
         db::Transaction one(d);
@@ -61,8 +61,38 @@ TEST(DbJournal, SavepointsInsideOneRunKeepTheirJournalInMemory) {
         one.commit();
     }
     run.commit();
-    EXPECT_EQ(db::query_int(d, "SELECT COUNT(*) FROM t WHERE length(b)=1019"), 400);
+    EXPECT_EQ(db::query_int(d, "SELECT COUNT(*) FROM t WHERE length(b)=1019"), 60);
     EXPECT_EQ(count.opened, 0);
+}
+
+// A savepoint whose journal outgrows memory goes on in a temporary file, and
+// rolling it back still restores every row: a journal of several MiB inside
+// an outer transaction (a big batch saved in one savepoint).
+TEST(DbJournal, ASavepointJournalLargerThanMemorySpillsAndRollsBack) {
+    testsupport::TempDir dir;
+    db::Database d;
+    d.open(dir.str("big.db"));
+    exec_sql(d, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB)");
+    {
+        db::Transaction fill(d);
+        db::Statement ins(d, "INSERT INTO t(b) VALUES(zeroblob(3000))");
+        for (int i = 0; i < 3000; ++i) ins.run();  // about 9 MiB
+        fill.commit();
+    }
+    db::Transaction run(d);
+    {
+        db::Transaction kept(d);
+        exec_sql(d, "UPDATE t SET b=zeroblob(3001)");
+        kept.commit();
+    }
+    {
+        db::Transaction dropped(d);
+        exec_sql(d, "UPDATE t SET b=zeroblob(2999)");
+        // Not committed: rolled back when it goes.
+    }
+    run.commit();
+    EXPECT_EQ(db::query_int(d, "SELECT COUNT(*) FROM t WHERE length(b)=3001"), 3000);
+    EXPECT_EQ(db::query_int(d, "SELECT COUNT(*) FROM t"), 3000);
 }
 
 }  // namespace

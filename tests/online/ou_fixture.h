@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/progress_screen.h"
 #include "books/company_create.h"
 #include "foundation/json.h"
 #include "online/forms.h"
@@ -153,6 +154,9 @@ struct FakeOffice {
 // Runs the App's background jobs to their completions (at most ten seconds).
 inline void ou_settle(testsupport::AppHarness& h) {
     for (int i = 0; i < 2000; ++i) {
+        // A step run (the Modern home's figures gather in steps when the
+        // machine is slow) takes every key until it ends: run it out.
+        while (step_run_showing(h.app())) h.app().progress_tick();
         h.pump();
         if (h.app().jobs.pending() == 0) {
             h.pump();
@@ -213,6 +217,7 @@ protected:
         const std::string path = new_company(h.app().data_path, info, 0);
         h.app().load_company(path);
         h.repaint();
+        settle();
         return path;
     }
 };

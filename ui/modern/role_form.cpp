@@ -19,10 +19,10 @@ namespace {
 
 // The two choices of a permission field.
 std::vector<Option> role_yes_no() {
-    Option yes, no;
-    yes.label = "Yes";
-    no.label = "No";
-    return {yes, no};
+    std::vector<Option> out(2);
+    out[0].label = "Yes";
+    out[1].label = "No";
+    return out;
 }
 
 }  // namespace
