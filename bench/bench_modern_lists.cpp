@@ -241,12 +241,14 @@ int main() {
     const auto section = [&](App& on, mui::MScreen& screen, const char* title, const char16_t* search) {
         screen.section = true;
         const auto t0 = bench::Clock::now();
+        const double c0 = thread_cpu_ms();
         canvas.reset_state();
         {
             Painter p(canvas, 1.0);
             screen.paint(p, rc);
         }
-        std::printf("  %s: load and first paint %.1f ms\n", title, bench::ms_since(t0));
+        std::printf("  %s: load and first paint %.1f ms (cpu %.1f ms)\n", title, bench::ms_since(t0),
+                    thread_cpu_ms() - c0);
         const auto frames = [&](const char* what, const std::function<void(int)>& input) {
             sqlite3_trace_v2(on.books.db.handle(), SQLITE_TRACE_STMT, count_list_statement, nullptr);
             const int before = lists_statements;
@@ -300,6 +302,19 @@ int main() {
                 bench::ms_since(b0) / 1000);
     App app2;
     bench::open_modern_app(app2, other.path, kW, kH);
+    {
+        // The section as it opens (pending jobs), then every job of the year.
+        mui::ServiceList pending(app2);
+        const auto t0 = bench::Clock::now();
+        const double c0 = thread_cpu_ms();
+        canvas.reset_state();
+        {
+            Painter p(canvas, 1.0);
+            pending.paint(p, rc);
+        }
+        std::printf("  Service Jobs, pending of the year: load and first paint %.1f ms (cpu %.1f ms)\n",
+                    bench::ms_since(t0), thread_cpu_ms() - c0);
+    }
     {
         mui::ServiceList service(app2);
         service.kit.find("status")->text = "All";
