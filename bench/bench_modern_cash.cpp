@@ -130,6 +130,11 @@ struct Frames {
 // The worst of 100 frames with the pointer moving and the wheel turning.
 Frames frames(App& app, mui::MScreen& screen, const plat::Rect& rc) {
     plat::Canvas canvas{kW, kH};
+    {
+        // The new canvas's memory touched once first, as a live window's is.
+        Painter p(canvas, 1.0);
+        screen.paint(p, rc);
+    }
     Frames out;
     statements = 0;
     sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
