@@ -209,8 +209,9 @@ int run() {
         const auto s0 = bench::Clock::now();
         const double c0 = bench::thread_cpu_ms();
         more = work.step(st);
-        const double t = bench::ms_since(s0);
-        largest_cpu = std::max(largest_cpu, bench::thread_cpu_ms() - c0);
+        const double t = bench::ms_since(s0), c = bench::thread_cpu_ms() - c0;
+        largest_cpu = std::max(largest_cpu, c);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.2f ms (cpu %.2f)\n", steps, st.text.c_str(), t, c);
         largest = std::max(largest, t);
         total += t;
         stages[st.text] += t;
