@@ -302,8 +302,9 @@ int main() {
                 bench::ms_since(b0) / 1000);
     App app2;
     bench::open_modern_app(app2, other.path, kW, kH);
-    {
-        // The section as it opens (pending jobs), then every job of the year.
+    // The section as it opens (pending jobs): the first time with the new
+    // company's pages not yet read, then once more.
+    for (const char* when : {"first", "again"}) {
         mui::ServiceList pending(app2);
         const auto t0 = bench::Clock::now();
         const double c0 = thread_cpu_ms();
@@ -312,7 +313,7 @@ int main() {
             Painter p(canvas, 1.0);
             pending.paint(p, rc);
         }
-        std::printf("  Service Jobs, pending of the year: load and first paint %.1f ms (cpu %.1f ms)\n",
+        std::printf("  Service Jobs, pending of the year (%s): load and first paint %.1f ms (cpu %.1f ms)\n", when,
                     bench::ms_since(t0), thread_cpu_ms() - c0);
     }
     {
