@@ -4,7 +4,8 @@
 // generate it in /tmp/kp_bench_open). The company panel shows the date of the
 // last voucher; it is read once and kept until the books change, so a frame
 // runs no query. The second benchmark forgets the date before every frame, to
-// show what a query per paint would cost. Aim: under 8 ms per frame.
+// show what a query per paint would cost. Aim: under 8 ms per frame, the worst
+// of 100 ("max") included.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,6 +72,10 @@ void min_of(benchmark::internal::Benchmark* b) {
         "min", [](const std::vector<double>& v) {
             double m = v.front();
             for (double x : v) m = x < m ? x : m;
+            return m;
+        })->ComputeStatistics("max", [](const std::vector<double>& v) {
+            double m = v.front();
+            for (double x : v) m = x > m ? x : m;
             return m;
         });
 }

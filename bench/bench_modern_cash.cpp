@@ -123,26 +123,34 @@ void add_money_and_assets(const std::string& path) {
 }
 
 struct Frames {
-    double worst_ms = 0;
+    double worst_ms = 0, worst_cpu_ms = 0;
     int statements = 0;
 };
 
 // The worst of 100 frames with the pointer moving and the wheel turning.
 Frames frames(App& app, mui::MScreen& screen, const plat::Rect& rc) {
     plat::Canvas canvas{kW, kH};
+    {
+        // The new canvas's memory touched once first, as a live window's is.
+        Painter p(canvas, 1.0);
+        screen.paint(p, rc);
+    }
     Frames out;
     statements = 0;
     sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
     for (int i = 0; i < 100; ++i) {
         const auto t1 = bench::Clock::now();
+        const double c1 = bench::thread_cpu_ms();
         screen.hover(40 + (i * 37) % (kW - kSidebarWidth - 80), 80 + (i * 53) % (kH - 160));
         if (i % 10 == 5) screen.wheel(i % 20 < 10 ? -120 : 120);
         canvas.reset_state();
         Painter p(canvas, 1.0);
         screen.paint(p, rc);
         const double t = bench::ms_since(t1);
-        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
+        const double c = bench::thread_cpu_ms() - c1;
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms (cpu %.2f)\n", i, t, c);
         out.worst_ms = std::max(out.worst_ms, t);
+        out.worst_cpu_ms = std::max(out.worst_cpu_ms, c);
     }
     sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
     out.statements = statements;
@@ -194,13 +202,16 @@ int run() {
     const std::int64_t cash = app.books.ledger_by_name("Cash")->id;
     mui::CashRowsWork work(app, cash);
     StepState st;
-    double largest = 0, total = 0;
+    double largest = 0, total = 0, largest_cpu = 0;
     int steps = 0;
     std::map<std::string, double> stages, stage_worst;  // time by what the step said it did
     for (bool more = true; more; ++steps) {
         const auto s0 = bench::Clock::now();
+        const double c0 = bench::thread_cpu_ms();
         more = work.step(st);
-        const double t = bench::ms_since(s0);
+        const double t = bench::ms_since(s0), c = bench::thread_cpu_ms() - c0;
+        largest_cpu = std::max(largest_cpu, c);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.2f ms (cpu %.2f)\n", steps, st.text.c_str(), t, c);
         largest = std::max(largest, t);
         total += t;
         stages[st.text] += t;
@@ -251,7 +262,7 @@ int run() {
     // The year as the App reads it on this company: the section on top, its
     // reading behind the progress screen (each slice of the screen timed),
     // and the reading's own steps timed one by one.
-    double stepped_ms = 0, largest_slice = 0, largest_load_step = 0;
+    double stepped_ms = 0, largest_slice = 0, largest_load_step = 0, largest_slice_cpu = 0;
     int slices = 0, load_steps = 0;
     {
         auto pushed = std::make_unique<mui::Assets>(app);
@@ -261,7 +272,9 @@ int run() {
         largest_slice = first_paint(*on_top, rc);
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto s0 = bench::Clock::now();
+            const double c0 = bench::thread_cpu_ms();
             ps->run_slice();
+            largest_slice_cpu = std::max(largest_slice_cpu, bench::thread_cpu_ms() - c0);
             largest_slice = std::max(largest_slice, bench::ms_since(s0));
             ++slices;
         }
@@ -283,19 +296,21 @@ int run() {
                 accounts_again_ms);
     std::printf("  cash entries (%zu) in %d steps                 %8.1f ms  (largest step %.1f ms)\n",
                 work.rows().size(), steps, total, largest);
+    std::printf("    largest step in cpu time                 %8.1f ms\n", largest_cpu);
     for (const auto& [stage, ms] : stages)
         std::printf("    %-40s %8.1f ms  (largest step %.1f ms)\n", stage.c_str(), ms, stage_worst[stage]);
     std::printf("  load and first frame at once                  %8.1f ms\n", cash_first);
-    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n",
-                cash_frames.worst_ms, cash_frames.statements);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
+                cash_frames.worst_ms, cash_frames.worst_cpu_ms, cash_frames.statements);
     std::printf("Fixed Assets:\n");
     std::printf("  load and first frame, the year (%zu bills)    %8.1f ms\n", bills_year, assets_year);
     std::printf("  load and first frame, all (%zu bills)         %8.1f ms\n", bills_all, assets_all);
     std::printf("  the year on top, behind the progress screen   %8.1f ms  (%d slices, largest %.1f ms; %d steps, "
                 "largest %.1f ms)\n",
                 stepped_ms, slices, largest_slice, load_steps, largest_load_step);
-    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms  (aim 8; %d statements)\n",
-                assets_frames.worst_ms, assets_frames.statements);
+    std::printf("    largest slice in cpu time                  %8.1f ms\n", largest_slice_cpu);
+    std::printf("  pointer and wheel, worst of 100 frames        %8.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
+                assets_frames.worst_ms, assets_frames.worst_cpu_ms, assets_frames.statements);
     return 0;
 }
 

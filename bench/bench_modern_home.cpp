@@ -24,6 +24,7 @@
 #include "app/app.h"
 #include "app/jobs.h"
 #include "app/painter.h"
+#include "bench/big_company.h"
 #include "platform/canvas.h"
 #include "quick/install.h"
 #include "ui/modern/home.h"
@@ -85,15 +86,18 @@ void bench_company(const char* title, const std::string& kept, int date) {
     // The load, step by step, from nothing.
     mui::HomeWork work(app.books, date);
     StepState st;
-    double largest = 0, total = 0;
+    double largest = 0, total = 0, largest_cpu = 0, total_cpu = 0;
     std::string largest_text;
     int steps = 0;
     for (bool more = true; more;) {
         const std::string before = st.text;
         const auto t = Clock::now();
+        const double c0 = bench::thread_cpu_ms();
         more = work.step(st);
-        const double ms = ms_since(t);
+        const double ms = ms_since(t), cpu = bench::thread_cpu_ms() - c0;
         total += ms;
+        total_cpu += cpu;
+        largest_cpu = std::max(largest_cpu, cpu);
         ++steps;
         if (ms > largest) {
             largest = ms;
@@ -118,9 +122,10 @@ void bench_company(const char* title, const std::string& kept, int date) {
     const double first_paint = ms_since(p0);
     statements = 0;
     sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
-    double worst = 0;
+    double worst = 0, worst_cpu = 0;
     for (int i = 0; i < 100; ++i) {
         const auto t = Clock::now();
+        const double c0 = bench::thread_cpu_ms();
         home->hover(40 + (i * 37) % (kW - kSide - 80), 80 + (i * 53) % (kH - 160));
         if (i % 10 == 5) home->wheel(i % 20 < 10 ? -120 : 120);
         canvas.reset_state();
@@ -129,16 +134,18 @@ void bench_company(const char* title, const std::string& kept, int date) {
         const double ms = ms_since(t);
         if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, ms);
         worst = std::max(worst, ms);
+        worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c0);
     }
     sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
 
     std::printf("%s (copied in %.0f ms), reference date %d:\n", title, copy_ms, date);
-    std::printf("  load from nothing, %d steps                 %9.1f ms\n", steps, total);
+    std::printf("  load from nothing, %d steps                 %9.1f ms (cpu %.1f ms)\n", steps, total, total_cpu);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
+    std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);
     std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
-    std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms  (aim 8; %d statements)\n", worst,
-                statements);
+    std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
+                worst, worst_cpu, statements);
 }
 
 }  // namespace

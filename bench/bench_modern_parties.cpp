@@ -71,11 +71,12 @@ struct CompanyCopy {
 
 struct Figures {
     double load_ms = 0, largest_step_ms = 0;
+    double load_cpu_ms = 0, largest_step_cpu_ms = 0;  // the same in this thread's cpu time
     int steps = 0;
 };
 
 struct Frames {
-    double worst_ms = 0;
+    double worst_ms = 0, worst_cpu_ms = 0;
     int statements = 0;
 };
 
@@ -109,28 +110,35 @@ public:
     Figures open(bool items) {
         Figures f;
         const auto t0 = bench::Clock::now();
+        const double c0 = bench::thread_cpu_ms();
         app.push(mui::make_master(app, items));
         master = dynamic_cast<mui::Master*>(app.top_screen());
         master->section = true;
         paint();
+        f.largest_step_cpu_ms = bench::thread_cpu_ms() - c0;
         const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
         while (dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto s0 = bench::Clock::now();
+            const double sc = bench::thread_cpu_ms();
             app.progress_tick();
-            const double t = bench::ms_since(s0);
-            if (each) std::printf("    step %d: %.2f ms\n", f.steps, t);
+            const double t = bench::ms_since(s0), c = bench::thread_cpu_ms() - sc;
+            if (each) std::printf("    step %d: %.2f ms (cpu %.2f)\n", f.steps, t, c);
             f.largest_step_ms = std::max(f.largest_step_ms, t);
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, c);
             ++f.steps;
         }
         if (f.steps > 0) {
             master->refresh();
             const auto s0 = bench::Clock::now();
+            const double sc = bench::thread_cpu_ms();
             paint();
-            const double t = bench::ms_since(s0);
-            if (each) std::printf("    first frame of the read list: %.2f ms\n", t);
+            const double t = bench::ms_since(s0), c = bench::thread_cpu_ms() - sc;
+            if (each) std::printf("    first frame of the read list: %.2f ms (cpu %.2f)\n", t, c);
             f.largest_step_ms = std::max(f.largest_step_ms, t);
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, c);
         }
         f.load_ms = bench::ms_since(t0);
+        f.load_cpu_ms = bench::thread_cpu_ms() - c0;
         return f;
     }
 
@@ -141,10 +149,12 @@ public:
         sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
         for (int i = 0; i < 100; ++i) {
             const auto t0 = bench::Clock::now();
+            const double c0 = bench::thread_cpu_ms();
             input(i);
-            const double t = bench::ms_since(t0) + paint();
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
+            const double t = bench::ms_since(t0) + paint(), c = bench::thread_cpu_ms() - c0;
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms (cpu %.2f)\n", i, t, c);
             out.worst_ms = std::max(out.worst_ms, t);
+            out.worst_cpu_ms = std::max(out.worst_cpu_ms, c);
         }
         sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
         out.statements = statements;
@@ -160,7 +170,8 @@ public:
 };
 
 void print_frames(const char* what, const Frames& f) {
-    std::printf("  %-46s %8.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.statements);
+    std::printf("  %-46s %8.2f ms, cpu %6.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.worst_cpu_ms,
+                f.statements);
 }
 
 // The parties' walk on its own, each of its steps timed as the section runs
@@ -212,8 +223,9 @@ void run_section(const std::string& path, int working_date, bool items, const ch
     SectionBench b(path, working_date);
     const Figures f = b.open(items);
     std::printf("%s:\n", title);
-    std::printf("  load (list, first card, first frame)           %8.1f ms  (largest step %.1f ms, %d steps)\n",
-                f.load_ms, f.largest_step_ms, f.steps);
+    std::printf("  load (list, first card, first frame)           %8.1f ms, cpu %.1f ms  (largest step %.1f ms, "
+                "cpu %.1f ms, %d steps)\n",
+                f.load_ms, f.load_cpu_ms, f.largest_step_ms, f.largest_step_cpu_ms, f.steps);
     if (!items) {
         party_walk_steps(b);
         party_card_parts(b);

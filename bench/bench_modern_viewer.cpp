@@ -43,6 +43,7 @@ int count_statement(unsigned, void*, void*, void*) {
 struct Figures {
     double report_ms = 0;  // run_report alone, the figures worked out before (the yardstick)
     double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
+    double largest_step_cpu_ms = 0, worst_frame_cpu_ms = 0;  // this thread's cpu time
     int steps = 0;
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
@@ -63,12 +64,16 @@ struct ViewerBench {
     }
 
     // The worst of 100 frames, each after `input` (timed with its frame).
+    double worst_cpu = 0;  // the worst frame of every kind in cpu time
+
     double worst(mui::MReport& r, const char* what, const std::function<void(int)>& input) {
         double w = 0;
         for (int i = 0; i < 100; ++i) {
             const auto t0 = bench::Clock::now();
+            const double c0 = bench::thread_cpu_ms();
             input(i);
             const double t = bench::ms_since(t0) + paint(r);
+            worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c0);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    %s frame %d: %.2f ms\n", what, i, t);
             w = std::max(w, t);
         }
@@ -81,6 +86,7 @@ struct ViewerBench {
         app.retire_all();
         app.destroy_retired();
         const auto t0 = bench::Clock::now();
+        double c0 = bench::thread_cpu_ms();
         auto made = mui::make_mreport(app, q);
         f.largest_step_ms = bench::ms_since(t0);
         auto* r = dynamic_cast<mui::MReport*>(made.get());
@@ -88,18 +94,23 @@ struct ViewerBench {
         // The first paint; a step run goes on top, and its slices run until
         // it is done (as the progress screen's timer runs them).
         double t = paint(*r);
+        f.largest_step_cpu_ms = bench::thread_cpu_ms() - c0;
         f.largest_step_ms = std::max(f.largest_step_ms, t);
         f.first_paint_ms = t;
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
             const auto t1 = bench::Clock::now();
+            c0 = bench::thread_cpu_ms();
             ps->run_slice();
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, bench::thread_cpu_ms() - c0);
             const double s = bench::ms_since(t1);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d: %.1f ms\n", f.steps, s);
             f.largest_step_ms = std::max(f.largest_step_ms, s);
             ++f.steps;
         }
         if (!r->loaded) {
+            c0 = bench::thread_cpu_ms();
             f.build_paint_ms = paint(*r);
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, bench::thread_cpu_ms() - c0);
             f.largest_step_ms = std::max(f.largest_step_ms, f.build_paint_ms);
         }
         f.load_ms = bench::ms_since(t0);
@@ -112,6 +123,7 @@ struct ViewerBench {
 
         sqlite3* db = app.books.db.handle();
         statements = 0;
+        worst_cpu = 0;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
         f.paint_ms = worst(*r, "paint", [](int) {});
         f.pointer_ms = worst(*r, "pointer", [&](int i) {
@@ -137,6 +149,7 @@ struct ViewerBench {
         });
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
         f.frame_statements = statements;
+        f.worst_frame_cpu_ms = worst_cpu;
         return f;
     }
 };
@@ -145,6 +158,7 @@ void print(const char* name, const Figures& f) {
     std::printf("%s (%zu rows shown):\n", name, f.rows);
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
+    std::printf("  largest step in cpu time                 %8.1f ms\n", f.largest_step_cpu_ms);
     std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
     std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
     if (f.build_paint_ms > 0)
@@ -154,6 +168,7 @@ void print(const char* name, const Figures& f) {
     std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);
     std::printf("  row keys, worst of 100                   %8.2f ms\n", f.keys_ms);
     std::printf("  search typed and cleared, worst of 100   %8.2f ms\n", f.search_ms);
+    std::printf("  worst of those 500 frames in cpu time    %8.2f ms\n", f.worst_frame_cpu_ms);
     std::printf("  statements in those 500 frames           %8d     (aim 0)\n", f.frame_statements);
 }
 

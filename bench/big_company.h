@@ -2,6 +2,7 @@
 // The 1,000,000-voucher company that bench_reports builds and keeps in
 // KP_BENCH_DIR/reports-big, as the other report benchmarks open it.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The time this thread has run, in ms: on a busy machine the wall clock also
+// counts the waits for a core, which the work timed does not cause.
+inline double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // A report request for one report key and period (and record, for reports of one).

@@ -115,10 +115,15 @@ std::vector<Job> service_jobs(Books& books, int from, int to, const std::string&
     std::vector<Job> out;
     while (st.step()) {
         Job j = job_from_row(st);
-        const bool closed = j.status == "Done" || j.status == "Delivered" || j.status == "Cancelled";
-        if (status.empty() || j.status == status || (status == "Pending" && !closed)) out.push_back(std::move(j));
+        if (job_has_status(j, status)) out.push_back(std::move(j));
     }
     return out;
+}
+
+bool job_has_status(const Job& job, const std::string& status) {
+    if (status.empty() || job.status == status) return true;
+    const bool closed = job.status == "Done" || job.status == "Delivered" || job.status == "Cancelled";
+    return status == "Pending" && !closed;
 }
 
 std::vector<JobLog> service_job_log(Books& books, std::int64_t id) {

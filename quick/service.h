@@ -27,6 +27,8 @@ void delete_service_job(Books& books, std::int64_t id);
 // empty for all, "Pending" for jobs not done, delivered or cancelled, else
 // one status exactly.
 std::vector<Job> service_jobs(Books& books, int from, int to, const std::string& status);
+// True when the job passes that status filter of service_jobs.
+bool job_has_status(const Job& job, const std::string& status);
 // The job's history lines in the order they were written.
 std::vector<JobLog> service_job_log(Books& books, std::int64_t id);
 

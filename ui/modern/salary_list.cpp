@@ -197,7 +197,13 @@ void SalaryList::draw(Painter& p, const plat::Rect& rc) {
         y += kSalRowH;
     }
     const int m = month;
-    for (const Line& l : lines) {
+    // Only the lines in view are drawn (and get buttons): a payroll of a
+    // thousand people would otherwise cost every frame a thousand rows.
+    const int rows_top = y;
+    const int first = std::clamp((rc.y1 - rows_top) / kSalRowH, 0, n);  // the first line not wholly above
+    y = rows_top + first * kSalRowH;
+    for (int i = first; i < n && y < rc.y2; ++i) {
+        const Line& l = lines[static_cast<std::size_t>(i)];
         int x = x0 + 30;
         for (int c = 0; c < 6; ++c) {
             std::uint32_t ink = theme::text;
@@ -215,6 +221,7 @@ void SalaryList::draw(Painter& p, const plat::Rect& rc) {
         p.hline(x0 + 38, x0 + w - 38, y + 39, soft_line_colour());
         y += kSalRowH;
     }
+    y = rows_top + n * kSalRowH;
     if (failure.empty()) {
         p.text(x0 + 40, y + 4, 400, 30, "Total", theme::text, kFontSemibold, 'l');
         const __int128 figures[3] = {gross, net, paid};

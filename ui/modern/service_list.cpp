@@ -89,9 +89,17 @@ void ServiceList::load() {
     int from = 0, to = 0;
     period_dates(*app, kit.value("period"), from, to);
     const std::string& status = kit.value("status");
-    jobs = quick::service_jobs(app->books, from, to, status == "All" ? std::string() : status);
-    // The cards count every job of the period; read here once, not per paint.
-    counts = count_jobs(status == "All" ? jobs : quick::service_jobs(app->books, from, to, ""));
+    // The period is read once: the cards count every job of it, the table
+    // shows those passing the status filter.
+    std::vector<quick::Job> all = quick::service_jobs(app->books, from, to, "");
+    counts = count_jobs(all);
+    if (status == "All") {
+        jobs = std::move(all);
+    } else {
+        jobs.clear();
+        for (quick::Job& j : all)
+            if (quick::job_has_status(j, status)) jobs.push_back(std::move(j));
+    }
     keys_.clear();
     keys_.reserve(jobs.size());
     for (const quick::Job& j : jobs)

@@ -4,13 +4,16 @@
 // a wide sum), the month's advances, steps months with PgUp and PgDn,
 // opens the payroll forms, and makes all missing slips, collecting each
 // employee's failure.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/painter.h"
 #include "app/theme.h"
+#include "platform/canvas.h"
 #include "tests/ui/modern/mlists_fixture.h"
 #include "ui/modern/look.h"
 #include "ui/modern/mreport.h"
@@ -335,6 +338,63 @@ TEST_F(MListsSalary, MakeAllSlipsSkipsDoneAndUnpaidAndCollectsFailures) {
     ASSERT_TRUE(click_text("Make all slips"));
     EXPECT_EQ(h.status(), "0 salary slips made for Jun-26");
     EXPECT_FALSE(h.status_error());
+}
+
+// A payroll longer than the page: at every scroll the page shows, pixel for
+// pixel, what the whole table drawn at once shows at that height (only the
+// lines in view are drawn), and every button in view is there to click at
+// the same place.
+TEST_F(MListsSalary, LongPayrollPageIsTheWholeTableSeenThroughTheWindow) {
+    fill_payroll();
+    for (int i = 0; i < 90; ++i) {
+        const std::int64_t id = 100 + i;
+        pay.employees.push_back(employee(id, "Worker " + std::to_string(i), i % 2 ? "Fitter" : "", 1000000 + i * 100));
+        if (i % 3 != 0)
+            pay.rows.push_back(row(id, 202606, 1000 + i, 1000000 + i * 100, 900000 + i * 100, i % 4 ? 900000 : 0));
+    }
+    // The content area from y = 52 down to 800, on a canvas with room above
+    // and below it, so that no text is cut by the canvas's own edges.
+    constexpr int kW = 1048, kTop = 52, kBottom = 800, kTall = 5000;
+    mui::SalaryList whole(h.app()), page(h.app());
+    plat::Canvas tall(kW, kTall), window(kW, kBottom + 60);
+    const auto paint = [](mui::SalaryList& s, plat::Canvas& c, int bottom) {
+        c.reset_state();
+        Painter p(c, 1.0);
+        s.paint(p, plat::Rect{0, kTop, kW, bottom});
+    };
+    paint(whole, tall, kTall);
+    ASSERT_EQ(whole.scroll_max, 0) << "the tall canvas holds the whole table";
+    ASSERT_EQ(whole.lines.size(), 93u);
+    paint(page, window, kBottom);
+    ASSERT_GT(page.scroll_max, 2000);
+    const int last = page.scroll_max;
+    for (const int scroll : {0, 1, 39, 40, 41, 97, 98, 99, 1000, 1234, last - 41, last - 1, last}) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll));
+        page.scroll = scroll;
+        paint(page, window, kBottom);
+        EXPECT_EQ(page.scroll_max, last);
+        int differ = 0, first_x = -1, first_y = -1;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (window.pixel(x, y) != tall.pixel(x, y + scroll) && differ++ == 0) first_x = x, first_y = y;
+        EXPECT_EQ(differ, 0) << "first at (" << first_x << ", " << first_y << ")";
+        const auto same = [scroll](const mui::Target& in_page, const mui::Target& in_whole) {
+            return in_page.x0 == in_whole.x0 && in_page.x1 == in_whole.x1 && in_page.y0 == in_whole.y0 - scroll &&
+                   in_page.y1 == in_whole.y1 - scroll;
+        };
+        for (const mui::Target& t : whole.kit.targets) {
+            if (t.y1 - scroll <= kTop || t.y0 - scroll >= kBottom) continue;
+            const bool found = std::any_of(page.kit.targets.begin(), page.kit.targets.end(),
+                                           [&](const mui::Target& o) { return same(o, t); });
+            EXPECT_TRUE(found) << "no button at (" << t.x0 << ", " << t.y0 - scroll << ")";
+        }
+        for (const mui::Target& o : page.kit.targets) {
+            const bool found = std::any_of(whole.kit.targets.begin(), whole.kit.targets.end(),
+                                           [&](const mui::Target& t) { return same(o, t); });
+            EXPECT_TRUE(found) << "a button the table does not have at (" << o.x0 << ", " << o.y0 << ")";
+        }
+        EXPECT_LT(page.kit.targets.size(), 100u) << "the lines out of view have no buttons";
+    }
 }
 
 }  // namespace

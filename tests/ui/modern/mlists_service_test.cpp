@@ -2,14 +2,18 @@
 // every job of the period), the product and serial cell, the search over
 // customer, phone, product, serial and number, the keys and the row click
 // that open the job form, and the cards counted once per load, not per frame.
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
 #include "app/painter.h"
 #include "app/theme.h"
 #include "platform/canvas.h"
+#include "quick/labels.h"
 #include "quick/service.h"
 #include "tests/ui/modern/mlists_fixture.h"
+#include "ui/modern/helpers.h"
 #include "ui/modern/look.h"
 #include "ui/modern/service_list.h"
 
@@ -191,6 +195,44 @@ TEST_F(MListsService, CardsAreCountedOnceALoadNotInEveryFrame) {
     l.wheel(-120);
     paint();
     EXPECT_EQ(statements.count(), 0);
+}
+
+// The period is read once a load and filtered in memory: for every status
+// the table holds exactly the jobs quick::service_jobs gives for it, in its
+// order, and the cards stay those of the whole period.
+TEST_F(MListsService, OneReadGivesEachStatusTheJobsOfItsOwnQuery) {
+    fill_jobs();
+    job("Gita Sen", "9000000008", "Pump", "", "In Progress", 0, 20260601);  // same day as Asha: order by id
+    show("service");
+    int from = 0, to = 0;
+    mui::period_dates(h.app(), list()->kit.value("period"), from, to);
+    std::vector<std::string> statuses = {"All", "Pending"};
+    for (const std::string& s : quick::job_statuses()) statuses.push_back(s);
+    for (const std::string& status : statuses) {
+        SCOPED_TRACE(status);
+        list()->kit.find("status")->text = status;
+        list()->refresh();
+        int reads = 0;
+        sqlite3_trace_v2(
+            books().db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void*) -> int {
+                const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql.find("SELECT") == 0 && sql.find("FROM svc_jobs") != std::string::npos) ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &reads);
+        h.repaint();
+        sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(reads, 1) << "one read of the period";
+        std::vector<std::int64_t> shown, expected;
+        for (const quick::Job& j : list()->jobs) shown.push_back(j.id);
+        for (const quick::Job& j : quick::service_jobs(books(), from, to, status == "All" ? "" : status))
+            expected.push_back(j.id);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(list()->counts.open, 2);
+        EXPECT_EQ(list()->counts.working, 3);
+        EXPECT_EQ(list()->counts.done, 2);
+    }
 }
 
 TEST_F(MListsService, ChargesCardAddsInAWideSum) {
