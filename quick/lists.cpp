@@ -452,25 +452,18 @@ constexpr const char* kTouchTriggers =
 
 bool mark_ledger_touches(Books& books) {
     TouchLog& log = touch_log();
+    log.handle = nullptr;
     log.ledgers.clear();
     log.too_many = false;
-    if (log.handle == books.db.handle() && log.generation == books.db.generation()) {
-        // The triggers are gone when the savepoint that made them was rolled
-        // back; made again, they cost nothing while they stand.
-        try {
-            db::exec_sql(books.db, kTouchTriggers);
-            return true;
-        } catch (const std::exception&) {
-            log.handle = nullptr;
-            return false;
-        }
-    }
-    log.handle = nullptr;
     if (!books.db.is_open()) return false;
+    // The function first, so the triggers never stand without it; made again
+    // on every mark, as a connection can come at the address of a closed one.
     if (sqlite3_create_function_v2(books.db.handle(), "kp_ledger_touched", 1, SQLITE_UTF8, &log, ledger_touched,
                                    nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     try {
+        // Made again when the savepoint that made them was rolled back;
+        // standing, they are left as they are.
         db::exec_sql(books.db, kTouchTriggers);
     } catch (const std::exception&) {
         return false;  // a file without the tables: nothing to note
@@ -484,6 +477,12 @@ std::optional<std::vector<std::int64_t>> take_ledger_touches(Books& books) {
     TouchLog& log = touch_log();
     if (log.handle == nullptr || log.handle != books.db.handle() || log.generation != books.db.generation() ||
         log.too_many)
+        return std::nullopt;
+    // Triggers rolled back with a savepoint, or another connection at the
+    // same address, note nothing.
+    if (db::query_int(books.db, "SELECT COUNT(*) FROM temp.sqlite_master WHERE type='trigger' AND name IN "
+                                "('kp_bal_entry_made','kp_bal_entry_gone','kp_bal_entry_changed',"
+                                "'kp_bal_voucher_changed','kp_bal_voucher_gone')") != 5)
         return std::nullopt;
     std::vector<std::int64_t> out(log.ledgers.begin(), log.ledgers.end());
     log.ledgers.clear();
