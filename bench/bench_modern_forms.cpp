@@ -6,8 +6,9 @@
 // a quantity is committed (worst of 100), its party list opened (the party
 // list read once) and filtered key by key (worst of 100, statements), a new
 // Payment-In without a party opened (its party list open on the first
-// frame; the first time, again and after a party saved), an item chosen on
-// a 30-line invoice (Enter and the frame after it, the statements it ran),
+// frame; the first time, again, after a party saved and after an invoice
+// saved), an item chosen on a 30-line invoice (Enter and the frame after
+// it, the statements it ran),
 // and a 10-line invoice with two payments
 // saved (worst and median of 20) in a copy of the million-voucher company
 // (KP_BENCH_BIG_DIR's "reports-big", else the parties' copy), with the
@@ -329,14 +330,21 @@ int main() {
     }
     // A new Payment-In without a party: the party field has the focus, so
     // its list is open on the first frame.
-    // The third opening follows a party saved (its phone changed), so the
-    // party list is read from the books again.
-    double pay_open[3] = {0, 0, 0}, pay_cpu[3] = {0, 0, 0};
+    // The third opening follows a party saved (its phone changed), the
+    // fourth a 3-line invoice with a payment saved for a party: the kept
+    // party list is brought up to date for what changed.
+    double pay_open[4] = {0, 0, 0, 0}, pay_cpu[4] = {0, 0, 0, 0};
     for (double& t : pay_open) {
         if (&t == &pay_open[2]) {
             Ledger changed = *b.app.books.ledger_by_id(b.app.books.ledgers.back().id);
             changed.phone = "9876501234";
             b.app.books.save_ledger(changed);
+        }
+        if (&t == &pay_open[3]) {
+            b.app.push(b.invoice(3, 1));
+            auto* top = dynamic_cast<mui::DocForm*>(b.app.top_screen());
+            top->save(0);
+            if (b.app.top_screen() == top) std::printf("  invoice not saved: %s\n", top->kit.error.c_str());
         }
         const std::clock_t cpu0 = std::clock();
         const auto t1 = bench::Clock::now();
@@ -434,9 +442,11 @@ int main() {
     std::printf("  An item chosen on a 30-line invoice, Enter and its frame, median %.2f ms, worst of 40 %.2f ms"
                 "  (aim 8; at most %d statements a choice; CPU median %.2f ms)\n",
                 picks[picks.size() / 2], picks.back(), pick_statements, pick_cpu[pick_cpu.size() / 2]);
-    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms"
-                "  (aim 100; CPU %.1f, %.1f, %.1f ms)\n",
-                pay_open[0], pay_open[1], pay_open[2], pay_cpu[0], pay_cpu[1], pay_cpu[2]);
+    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms,"
+                " after an invoice saved %.1f ms  (aim 100; CPU %.1f, %.1f, %.1f, %.1f ms; the party list built %zu"
+                " times, brought up to date %zu)\n",
+                pay_open[0], pay_open[1], pay_open[2], pay_open[3], pay_cpu[0], pay_cpu[1], pay_cpu[2], pay_cpu[3],
+                mui::party_options_counts().built, mui::party_options_counts().updated);
     std::sort(saves.begin(), saves.end());
     std::printf("  10-line invoice with two payments saved (%s, %zu vouchers), worst of 20  %6.2f ms  (aim 30;"
                 " median %.2f ms; %d statements the first save, %d a later one)\n",

@@ -3,13 +3,13 @@
 // keys and the job status filter.
 #include "ui/modern/doc_pieces.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
-#include <tuple>
 
 #include "app/app.h"
 #include "app/painter.h"
