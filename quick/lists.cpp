@@ -1,6 +1,7 @@
-// Party and item lists and the month figures of the Modern home screen. Every
-// sum is taken in 128 bits and held at the 64-bit bounds, so a company with
-// absurd amounts gives large figures, never wrapped ones.
+// Party and item lists and the month figures of the Modern home screen, and
+// the noting of the ledgers a write touched. Every sum is taken in 128 bits
+// and held at the 64-bit bounds, so a company with absurd amounts gives large
+// figures, never wrapped ones.
 #include "quick/lists.h"
 
 #include <sqlite3.h>

@@ -2,7 +2,8 @@
 // The Modern home screen's lists and figures: every party with its balance,
 // every item with its stock, and the figures of a month (receivables,
 // payables, sales, purchases, expenses, cash, bank, stock and six months of
-// net sales). Read only.
+// net sales). Read only; the ledgers a write touched are noted on the
+// connection, so a kept party list need read only those again.
 #include <cstddef>
 #include <cstdint>
 #include <map>
