@@ -6,18 +6,23 @@
 // a quantity is committed (worst of 100), its party list opened (the party
 // list read once) and filtered key by key (worst of 100, statements), a new
 // Payment-In without a party opened (its party list open on the first
-// frame; the first time, again and after a party saved), an item chosen on
-// a 30-line invoice (Enter and the frame after it, the statements it ran),
+// frame; the first time, again, after a party saved and after an invoice
+// saved), an item chosen on a 30-line invoice (Enter and the frame after
+// it, the statements it ran),
 // and a 10-line invoice with two payments
 // saved (worst and median of 20) in a copy of the million-voucher company
 // (KP_BENCH_BIG_DIR's "reports-big", else the parties' copy), with the
-// statements that took longest in the slowest saves. Aims: frames and
+// statements that took longest in the slowest saves; the saves' median, 90th
+// percentile and worst are split into the commits (their WAL written and
+// synced), the checkpoints run at a commit and the rest, beside the floor of
+// a plain 4 KiB write and fdatasync on the same disk. Aims: frames and
 // recalculations under 8 ms, no statement in frames and filtering, the list
 // and the Payment-In opening under 150 and 100 ms, a save under 30 ms. Not
 // a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every frame and
 // save and the Payment-In's parts; KP_BENCH_SQL=FILE writes the statements of
 // the first two saves, with their times, to FILE.0 and FILE.1).
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,12 +72,23 @@ std::vector<Timed> timed;
 // The WAL's size after each commit and the checkpoints that commits run:
 // the hook does what SQLite's own automatic checkpoint does (a passive
 // checkpoint once the WAL holds 1,000 pages), timing it.
+// The commits' own time is from the commit hook (called as a commit begins)
+// to the WAL hook (called once its frames are written and synced): the
+// fsync's share of a save.
 struct WalWatch {
     int frames = 0, checkpoints = 0;
-    double checkpoint_ms = 0;
+    double checkpoint_ms = 0, commit_ms = 0;
+    int commits = 0;
+    bench::Clock::time_point commit_began{};
 };
 WalWatch wal;
+int commit_begins(void*) {
+    wal.commit_began = bench::Clock::now();
+    return 0;
+}
 int watch_wal(void*, sqlite3* db, const char* name, int frames) {
+    wal.commit_ms += bench::ms_since(wal.commit_began);
+    ++wal.commits;
     wal.frames = frames;
     if (frames >= 1000) {
         const auto t0 = bench::Clock::now();
@@ -314,14 +330,21 @@ int main() {
     }
     // A new Payment-In without a party: the party field has the focus, so
     // its list is open on the first frame.
-    // The third opening follows a party saved (its phone changed), so the
-    // party list is read from the books again.
-    double pay_open[3] = {0, 0, 0}, pay_cpu[3] = {0, 0, 0};
+    // The third opening follows a party saved (its phone changed), the
+    // fourth a 3-line invoice with a payment saved for a party: the kept
+    // party list is brought up to date for what changed.
+    double pay_open[4] = {0, 0, 0, 0}, pay_cpu[4] = {0, 0, 0, 0};
     for (double& t : pay_open) {
         if (&t == &pay_open[2]) {
             Ledger changed = *b.app.books.ledger_by_id(b.app.books.ledgers.back().id);
             changed.phone = "9876501234";
             b.app.books.save_ledger(changed);
+        }
+        if (&t == &pay_open[3]) {
+            b.app.push(b.invoice(3, 1));
+            auto* top = dynamic_cast<mui::DocForm*>(b.app.top_screen());
+            top->save(0);
+            if (b.app.top_screen() == top) std::printf("  invoice not saved: %s\n", top->kit.error.c_str());
         }
         const std::clock_t cpu0 = std::clock();
         const auto t1 = bench::Clock::now();
@@ -349,6 +372,8 @@ int main() {
     FormBench& sb = big_bench ? *big_bench : b;
     sqlite3* sdb = sb.app.books.db.handle();
     sqlite3_wal_hook(sdb, watch_wal, nullptr);
+    sqlite3_commit_hook(sdb, commit_begins, nullptr);
+    std::vector<double> commits, checkpoints, own;
     double save = 0;
     std::vector<double> saves;
     int first_statements = 0, later_statements = 0;
@@ -364,6 +389,10 @@ int main() {
         top->save(0);
         const double t = bench::ms_since(t1);
         const double checkpoint = wal.checkpoint_ms - before.checkpoint_ms;
+        const double commit = wal.commit_ms - before.commit_ms;
+        commits.push_back(commit);
+        checkpoints.push_back(checkpoint);
+        own.push_back(t - commit - checkpoint);
         sqlite3_trace_v2(sdb, 0, nullptr, nullptr);
         (i == 0 ? first_statements : later_statements) = statements;
         if (const char* dump = std::getenv("KP_BENCH_SQL"); dump && i < 2) {
@@ -371,7 +400,8 @@ int main() {
             for (const Timed& x : timed) out << x.ms << "  " << x.sql << "\n";
         }
         if (std::getenv("KP_BENCH_FRAMES") || t > 30) {
-            std::printf("    save %d: %.2f ms (%d statements; WAL %d pages%s)\n", i, t, statements, wal.frames,
+            std::printf("    save %d: %.2f ms, its commits %.2f ms (%d; %d statements; WAL %d pages%s)\n", i, t,
+                        commit, wal.commits - before.commits, statements, wal.frames,
                         wal.checkpoints > before.checkpoints
                             ? (", a checkpoint of " + std::to_string(static_cast<int>(checkpoint)) + " ms").c_str()
                             : "");
@@ -384,6 +414,24 @@ int main() {
         if (sb.app.top_screen() == top) std::printf("  save failed: %s\n", top->kit.error.c_str());
     }
 
+    // The floor of a commit on this disk: a WAL frame's worth (4 KiB) more
+    // written to a file beside the company and synced as SQLite syncs the
+    // WAL (fdatasync), 20 times.
+    std::vector<double> floor;
+    {
+        const std::string probe = (std::filesystem::path(sb.app.books.db_path).parent_path() / "fsync-probe").string();
+        const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        std::vector<char> page(4096, 'x');
+        for (int i = 0; fd >= 0 && i < 20; ++i) {
+            const auto t1 = bench::Clock::now();
+            if (::write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size()) || ::fdatasync(fd) != 0)
+                break;
+            floor.push_back(bench::ms_since(t1));
+        }
+        if (fd >= 0) ::close(fd);
+        std::filesystem::remove(probe);
+    }
+
     std::printf("Modern document form, %zu parties, %dx%d:\n", b.app.books.ledgers.size(), kW, kH);
     std::printf("  100-line invoice, worst of 100 frames          %8.2f ms  (aim 8; %d statements)\n", frame,
                 frame_statements);
@@ -394,14 +442,28 @@ int main() {
     std::printf("  An item chosen on a 30-line invoice, Enter and its frame, median %.2f ms, worst of 40 %.2f ms"
                 "  (aim 8; at most %d statements a choice; CPU median %.2f ms)\n",
                 picks[picks.size() / 2], picks.back(), pick_statements, pick_cpu[pick_cpu.size() / 2]);
-    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms"
-                "  (aim 100; CPU %.1f, %.1f, %.1f ms)\n",
-                pay_open[0], pay_open[1], pay_open[2], pay_cpu[0], pay_cpu[1], pay_cpu[2]);
+    std::printf("  Payment-In without a party opened, first frame  %6.1f ms, again %.1f ms, after a party saved %.1f ms,"
+                " after an invoice saved %.1f ms  (aim 100; CPU %.1f, %.1f, %.1f, %.1f ms; the party list built %zu"
+                " times, brought up to date %zu)\n",
+                pay_open[0], pay_open[1], pay_open[2], pay_open[3], pay_cpu[0], pay_cpu[1], pay_cpu[2], pay_cpu[3],
+                mui::party_options_counts().built, mui::party_options_counts().updated);
     std::sort(saves.begin(), saves.end());
     std::printf("  10-line invoice with two payments saved (%s, %zu vouchers), worst of 20  %6.2f ms  (aim 30;"
                 " median %.2f ms; %d statements the first save, %d a later one)\n",
                 big_bench ? "million-voucher company" : "parties' company",
                 static_cast<std::size_t>(db::query_int(sb.app.books.db, "SELECT COUNT(*) FROM vouchers")), save,
                 saves[saves.size() / 2], first_statements, later_statements);
+    // Median, 90th percentile and worst of each share of the 20 saves.
+    const auto spread = [](const char* what, std::vector<double> x) {
+        if (x.empty()) return;
+        std::sort(x.begin(), x.end());
+        std::printf("    %-44s median %7.2f  p90 %7.2f  worst %7.2f ms\n", what, x[x.size() / 2],
+                    x[std::min(x.size() - 1, x.size() * 9 / 10)], x.back());
+    };
+    spread("the whole save", saves);
+    spread("the save without its commits and checkpoint", own);
+    spread("its commits (WAL written and synced)", commits);
+    spread("the checkpoints run at a commit", checkpoints);
+    spread("a plain 4 KiB write + fdatasync beside it", floor);
     return 0;
 }

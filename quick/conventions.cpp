@@ -265,5 +265,9 @@ bool rows_in_name_order(const Row& a, const Row& b) {
 
 bool name_less(const PartyRow& a, const PartyRow& b) { return rows_in_name_order(a, b); }
 bool name_less(const ItemRow& a, const ItemRow& b) { return rows_in_name_order(a, b); }
+bool name_less(std::string_view a, std::int64_t a_id, std::string_view b, std::int64_t b_id) {
+    const int c = compare_names(a, b);
+    return c != 0 ? c < 0 : a_id < b_id;
+}
 
 }  // namespace quick

@@ -206,5 +206,8 @@ std::vector<std::string> split_bar(std::string_view text);
 // the same data always sorts the same way.
 bool name_less(const PartyRow& a, const PartyRow& b);
 bool name_less(const ItemRow& a, const ItemRow& b);
+// The same order for a name and an id held elsewhere (a pick list's label
+// and its record id).
+bool name_less(std::string_view a, std::int64_t a_id, std::string_view b, std::int64_t b_id);
 
 }  // namespace quick

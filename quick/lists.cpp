@@ -1,6 +1,7 @@
-// Party and item lists and the month figures of the Modern home screen. Every
-// sum is taken in 128 bits and held at the 64-bit bounds, so a company with
-// absurd amounts gives large figures, never wrapped ones.
+// Party and item lists and the month figures of the Modern home screen, and
+// the noting of the ledgers a write touched. Every sum is taken in 128 bits
+// and held at the 64-bit bounds, so a company with absurd amounts gives large
+// figures, never wrapped ones.
 #include "quick/lists.h"
 
 #include <sqlite3.h>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "books/books.h"
 #include "books/ledger_month.h"
@@ -72,17 +75,19 @@ struct LookingOnly {
 // ledger's record begins with its opening, the movements before its
 // financial year (a profit and loss ledger's left out) and before the books'
 // beginning added to it, then the debits and credits up to the date.
+// With `only`, just those ledgers are read.
 class MovedTotalsWalk {
 public:
-    MovedTotalsWalk(Books& books, int upto) : books_(books), upto_(upto) {}
+    MovedTotalsWalk(Books& books, int upto, const std::vector<std::int64_t>* only = nullptr)
+        : books_(books), upto_(upto), only_(only) {}
 
     // One part of the ledgers; false once every ledger is read.
     bool step() {
-        const std::size_t n = books_.ledgers.size();
+        const std::size_t n = only_ ? only_->size() : books_.ledgers.size();
         const std::size_t end = std::min(n, at_ + std::max<std::size_t>(party_balance_step_ledgers(), 1));
         std::vector<std::int64_t> part;
         part.reserve(end - at_);
-        for (; at_ < end; ++at_) part.push_back(books_.ledgers[at_].id);
+        for (; at_ < end; ++at_) part.push_back(only_ ? (*only_)[at_] : books_.ledgers[at_].id);
         const LookingOnly looking(books_);
         const int from = books_.company.books_from;
         const int s = fy_start(from);
@@ -123,6 +128,7 @@ private:
 
     Books& books_;
     const int upto_;
+    const std::vector<std::int64_t>* only_;
     std::size_t at_ = 0;
     std::unordered_map<std::int64_t, LedgerTotals> totals_;
 };
@@ -295,12 +301,9 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 namespace {
 
-// The party row of ledger l, when it is a party's (the "Walk-in Customer"
-// left out).
-void add_party_row(const Ledger& l, const Balances& bal, UnderGroup& debtors, UnderGroup& creditors,
-                   std::vector<PartyRow>& rows) {
-    if (l.name == "Walk-in Customer") return;
-    if (!debtors.has(l) && !creditors.has(l)) return;
+// The party row of ledger l, when it is a party's.
+void add_party_row(const Ledger& l, const Balances& bal, PartyTest& parties, std::vector<PartyRow>& rows) {
+    if (!parties.lists(l)) return;
     PartyRow& r = rows.emplace_back();
     r.id = l.id;
     r.name = l.name;
@@ -316,8 +319,8 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
     std::vector<PartyRow> rows;
     // Room for every ledger: the rows are built in place, never moved.
     rows.reserve(books.ledgers.size());
-    UnderGroup debtors(books, "Sundry Debtors"), creditors(books, "Sundry Creditors");
-    for (const Ledger& l : books.ledgers) add_party_row(l, bal, debtors, creditors, rows);
+    PartyTest parties(books);
+    for (const Ledger& l : books.ledgers) add_party_row(l, bal, parties, rows);
     sort_by_name(rows);
     return rows;
 }
@@ -329,7 +332,7 @@ struct PartyListWalk::State {
     int date;
     std::unique_ptr<MovedTotalsWalk> moved;
     std::unique_ptr<Balances> bal;
-    std::unique_ptr<UnderGroup> debtors, creditors;
+    std::unique_ptr<PartyTest> parties;
     std::size_t at = 0;
     std::vector<PartyRow> rows;
 
@@ -348,14 +351,13 @@ bool PartyListWalk::step(std::size_t limit) {
         if (s.moved->step()) return true;
         s.bal = std::make_unique<Balances>(s.books, s.moved->take());
         s.moved.reset();
-        s.debtors = std::make_unique<UnderGroup>(s.books, "Sundry Debtors");
-        s.creditors = std::make_unique<UnderGroup>(s.books, "Sundry Creditors");
+        s.parties = std::make_unique<PartyTest>(s.books);
         s.rows.reserve(s.books.ledgers.size());
         return true;
     }
     const std::size_t n = s.books.ledgers.size();
     for (std::size_t end = s.at + std::min(std::max<std::size_t>(limit, 1), n - s.at); s.at < end; ++s.at)
-        add_party_row(s.books.ledgers[s.at], *s.bal, *s.debtors, *s.creditors, s.rows);
+        add_party_row(s.books.ledgers[s.at], *s.bal, *s.parties, s.rows);
     if (s.at < n) return true;
     sort_by_name(s.rows);
     return false;
@@ -378,6 +380,115 @@ void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockVal
 }
 
 std::vector<PartyRow> party_list(Books& books, int date) { return party_rows(books, Balances(books, date, true)); }
+
+std::vector<PartyRow> party_rows_of(Books& books, int date, const std::vector<std::int64_t>& ledgers) {
+    MovedTotalsWalk walk(books, summed_upto(books, date), &ledgers);
+    while (walk.step()) {
+    }
+    const Balances bal(books, walk.take());
+    PartyTest parties(books);
+    std::vector<PartyRow> rows;
+    for (const std::int64_t id : ledgers)
+        if (const Ledger* l = books.ledger_by_id(id)) add_party_row(*l, bal, parties, rows);
+    sort_by_name(rows);
+    return rows;
+}
+
+PartyTest::PartyTest(const Books& books)
+    : debtors_(std::make_unique<UnderGroup>(books, "Sundry Debtors")),
+      creditors_(std::make_unique<UnderGroup>(books, "Sundry Creditors")) {}
+
+PartyTest::~PartyTest() = default;
+
+bool PartyTest::lists(const Ledger& l) {
+    return l.name != "Walk-in Customer" && (debtors_->has(l) || creditors_->has(l));
+}
+
+namespace {
+
+// The ledgers noted on one connection since its mark. Past kMaxNoted the
+// noting stops: the kept list is then built afresh anyway.
+struct TouchLog {
+    sqlite3* handle = nullptr;     // the connection noting, or none
+    std::uint64_t generation = 0;  // db::Database::generation() of it
+    bool too_many = false;
+    std::unordered_set<std::int64_t> ledgers;
+};
+constexpr std::size_t kMaxNoted = 4096;
+
+TouchLog& touch_log() {
+    static TouchLog log;
+    return log;
+}
+
+// kp_ledger_touched(id): notes a ledger whose balance may have moved.
+void ledger_touched(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    TouchLog& log = *static_cast<TouchLog*>(sqlite3_user_data(ctx));
+    if (!log.too_many && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        log.ledgers.insert(sqlite3_value_int64(argv[0]));
+        if (log.ledgers.size() > kMaxNoted) {
+            log.too_many = true;
+            log.ledgers.clear();
+        }
+    }
+    sqlite3_result_null(ctx);
+}
+
+// What moves a balance: an entry's ledger, amount or voucher, and a voucher's
+// date, posting flags and place (posting_filter), or its deletion.
+constexpr const char* kTouchTriggers =
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_bal_entry_made AFTER INSERT ON main.entries "
+    "BEGIN SELECT kp_ledger_touched(NEW.ledger); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_bal_entry_gone AFTER DELETE ON main.entries "
+    "BEGIN SELECT kp_ledger_touched(OLD.ledger); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_bal_entry_changed AFTER UPDATE OF ledger, amount, voucher ON main.entries "
+    "BEGIN SELECT kp_ledger_touched(OLD.ledger), kp_ledger_touched(NEW.ledger); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_bal_voucher_changed AFTER UPDATE OF id, date, posting, optional, "
+    "postdated, cancelled, branch, tender ON main.vouchers "
+    "BEGIN SELECT kp_ledger_touched(ledger) FROM main.entries WHERE voucher IN (OLD.id, NEW.id); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS kp_bal_voucher_gone AFTER DELETE ON main.vouchers "
+    "BEGIN SELECT kp_ledger_touched(ledger) FROM main.entries WHERE voucher=OLD.id; END;";
+
+}  // namespace
+
+bool mark_ledger_touches(Books& books) {
+    TouchLog& log = touch_log();
+    log.handle = nullptr;
+    log.ledgers.clear();
+    log.too_many = false;
+    if (!books.db.is_open()) return false;
+    // The function first, so the triggers never stand without it; made again
+    // on every mark, as a connection can come at the address of a closed one.
+    if (sqlite3_create_function_v2(books.db.handle(), "kp_ledger_touched", 1, SQLITE_UTF8, &log, ledger_touched,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    try {
+        // Made again when the savepoint that made them was rolled back;
+        // standing, they are left as they are.
+        db::exec_sql(books.db, kTouchTriggers);
+    } catch (const std::exception&) {
+        return false;  // a file without the tables: nothing to note
+    }
+    log.handle = books.db.handle();
+    log.generation = books.db.generation();
+    return true;
+}
+
+std::optional<std::vector<std::int64_t>> take_ledger_touches(Books& books) {
+    TouchLog& log = touch_log();
+    if (log.handle == nullptr || log.handle != books.db.handle() || log.generation != books.db.generation() ||
+        log.too_many)
+        return std::nullopt;
+    // Triggers rolled back with a savepoint, or another connection at the
+    // same address, note nothing.
+    if (db::query_int(books.db, "SELECT COUNT(*) FROM temp.sqlite_master WHERE type='trigger' AND name IN "
+                                "('kp_bal_entry_made','kp_bal_entry_gone','kp_bal_entry_changed',"
+                                "'kp_bal_voucher_changed','kp_bal_voucher_gone')") != 5)
+        return std::nullopt;
+    std::vector<std::int64_t> out(log.ledgers.begin(), log.ledgers.end());
+    log.ledgers.clear();
+    return out;
+}
 
 std::vector<ItemRow> item_list(Books& books, int date) {
     const std::map<std::int64_t, StockValue>& stock = stock_on(books, date);

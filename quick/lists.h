@@ -2,11 +2,13 @@
 // The Modern home screen's lists and figures: every party with its balance,
 // every item with its stock, and the figures of a month (receivables,
 // payables, sales, purchases, expenses, cash, bank, stock and six months of
-// net sales). Read only.
+// net sales). Read only; the ledgers a write touched are noted on the
+// connection, so a kept party list need read only those again.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,48 @@
 #include "quick/records.h"
 
 class Books;
+struct Ledger;
 
 namespace quick {
+
+class UnderGroup;
 
 // Parties (ledgers under Sundry Debtors or Sundry Creditors, "Walk-in
 // Customer" left out) with their balance on the date, sorted by name.
 std::vector<PartyRow> party_list(Books& books, int date);
+// The rows party_list gives for just these ledgers (those of them that are
+// parties; ids of no ledger left out), sorted by name: a kept list brought up
+// to date after a few ledgers changed reads only their balances.
+std::vector<PartyRow> party_rows_of(Books& books, int date, const std::vector<std::int64_t>& ledgers);
+// Whether party_list lists the ledger (under Sundry Debtors or Sundry
+// Creditors, not "Walk-in Customer"), for the books' groups as they are now.
+class PartyTest {
+public:
+    explicit PartyTest(const Books& books);
+    ~PartyTest();
+    PartyTest(const PartyTest&) = delete;
+    PartyTest& operator=(const PartyTest&) = delete;
+    bool lists(const Ledger& l);
+
+private:
+    std::unique_ptr<UnderGroup> debtors_, creditors_;
+};
+
+// ---- Ledgers touched since a mark --------------------------------------------
+// The connection itself tells which ledgers' balances a write may have moved:
+// temporary triggers (never part of the file, gone with the connection) note
+// the ledger of every entry made, changed or deleted, and every ledger of a
+// voucher whose date, posting, place or standing changed or that was deleted.
+// A kept party list marks the books when it is built and, after a change,
+// works out only the ledgers noted since (and those whose masters differ).
+//
+// Starts noting on this connection (the triggers made once) with nothing
+// noted; false when the connection cannot note (nothing is then promised).
+bool mark_ledger_touches(Books& books);
+// The ledgers noted since the mark on this connection, the noting going on
+// afresh; nullopt when there was no mark on this connection, or too many
+// ledgers were touched to be worth noting one by one.
+std::optional<std::vector<std::int64_t>> take_ledger_touches(Books& books);
 // How many ledgers' balance sums a step of PartyListWalk reads before it
 // works out the rows (at least one).
 std::size_t& party_balance_step_ledgers();

@@ -610,8 +610,9 @@ void DocForm::save(int after) {
             sp.commit();
         }
         a.last_entry_date = d.date == default_date(a) ? 0 : d.date;
-        const std::string message =
-            std::string(quick::kind_name(kind)) + " No. " + b.load_voucher(id).number + " saved";
+        // save_doc leaves the number it saved under in d: the voucher is not
+        // read back for it.
+        const std::string message = std::string(quick::kind_name(kind)) + " No. " + d.number + " saved";
         changed = false;
         const quick::Kind k = kind;
         const bool print_after = sw.print_after;

@@ -4,6 +4,7 @@
 // items and money accounts (and a holder that builds them once per form),
 // the godown a new line starts in, the keys of repeated rows and the status
 // filter of the service jobs.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,9 +35,20 @@ std::string place_chip_text(App& app, std::int64_t branch, std::int64_t tender);
 // Parties by name (hint: phone, balance Dr / Cr; found by phone and GSTIN),
 // then the employees who are not parties.
 std::vector<Option> party_options(App* app);
-// The same list shared, not copied: kept while the books stay as they were,
+// The same list shared, not copied: kept while the books stay as they were
+// and, after a save, brought up to date for the ledgers that changed only,
 // so a long list of parties opens without being read or copied again.
 std::shared_ptr<const std::vector<Option>> shared_party_options(App* app);
+// The same list built afresh from the books, the kept one left alone: what
+// the kept list must always equal.
+std::vector<Option> party_options_afresh(App* app);
+// How the kept list came to be, since the program started: built from every
+// party, or brought up to date for the ledgers that changed.
+struct PartyOptionsCounts {
+    std::size_t built = 0;
+    std::size_t updated = 0;
+};
+PartyOptionsCounts party_options_counts();
 // Items by name: "Service" or the stock on hand, and the sale or purchase price.
 std::vector<Option> item_options(App* app, bool sale_price);
 // Cash, then bank, then staff money accounts, hinted "Cash", "Bank" or
