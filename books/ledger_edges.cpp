@@ -208,6 +208,55 @@ bool edge_month_sums(Books& b, int lo, int hi,
     return true;
 }
 
+bool edge_month_place_sums(
+    Books& b, bool by_tender, int lo, int hi,
+    const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
+    if (!b.ledger_edges || !b.db.is_open() || lo > hi || !ledger_edge_table_exists(b)) return false;
+    std::vector<int> stored = stored_ledger_edges(b);
+    store_ledger_edges(b, hi, stored);
+    // As edge_month_sums: the sum up to hi less the sum up to the month
+    // before lo, each from its nearest edge and the months after it.
+    const int first = lo > 0 ? lo : b.company.books_from / 100;
+    const int upper = ledger_edge_for(stored, hi);
+    const int before = lo > 0 ? month_before(lo) : 0;
+    const int lower = lo > 0 ? ledger_edge_for(stored, before) : 0;
+    if (upper == 0 || upper == lower) return false;
+    int cost = 1 + ledger_edge_months(month_after(upper / 100), hi);
+    if (lo > 0)
+        cost += lower ? 1 + ledger_edge_months(month_after(lower / 100), before)
+                      : ledger_edge_months(first, before);
+    if (cost >= ledger_edge_months(first, hi)) return false;
+    // By branch the rows come in the key's order (date, ledger, branch):
+    // no sort.
+    const std::string column = by_tender ? "tender" : "branch";
+    db::Statement edge(b.db, "SELECT ledger, " + column + ", SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND "
+                             "branch>=0" + summary_place_condition(b) + " GROUP BY ledger, " + column);
+    auto read_edge = [&](int date, std::int64_t sign) {
+        edge.bind_int(date);
+        while (edge.step())
+            add(sqlite3_column_int64(edge, 0), sqlite3_column_int64(edge, 1), sign * sqlite3_column_int64(edge, 2),
+                sign * sqlite3_column_int64(edge, 3));
+        edge.run();
+    };
+    auto months = [&](int a, int z, std::int64_t sign) {
+        summary_place_sums(b, by_tender, a, z,
+                           [&](std::int64_t ledger, std::int64_t place, std::int64_t dr, std::int64_t cr) {
+                               add(ledger, place, sign * dr, sign * cr);
+                           });
+    };
+    read_edge(upper, 1);
+    months(month_after(upper / 100), hi, 1);
+    if (lo > 0) {
+        if (lower != 0) {
+            read_edge(lower, -1);
+            months(month_after(lower / 100), before, -1);
+        } else {
+            months(0, before, -1);
+        }
+    }
+    return true;
+}
+
 void clear_ledger_edges(Books& b) {
     if (ledger_edge_table_exists(b)) exec_sql(b.db, "DELETE FROM ledger_edges");
 }
