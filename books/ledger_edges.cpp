@@ -229,14 +229,15 @@ bool edge_month_place_sums(
     // By branch the rows come in the key's order (date, ledger, branch):
     // no sort.
     const std::string column = by_tender ? "tender" : "branch";
-    db::Statement edge(b.db, "SELECT ledger, " + column + ", SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND "
-                             "branch>=0" + summary_place_condition(b) + " GROUP BY ledger, " + column);
+    const std::string sql = "SELECT ledger, " + column + ", SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND "
+                            "branch>=0" + summary_place_condition(b) + " GROUP BY ledger, " + column;
+    // A statement for each edge: stepping one past its end would run it again.
     auto read_edge = [&](int date, std::int64_t sign) {
+        db::Statement edge(b.db, sql);
         edge.bind_int(date);
         while (edge.step())
             add(sqlite3_column_int64(edge, 0), sqlite3_column_int64(edge, 1), sign * sqlite3_column_int64(edge, 2),
                 sign * sqlite3_column_int64(edge, 3));
-        edge.run();
     };
     auto months = [&](int a, int z, std::int64_t sign) {
         summary_place_sums(b, by_tender, a, z,
