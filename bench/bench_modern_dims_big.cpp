@@ -15,7 +15,8 @@
 // Aims: opening under 150 ms, no step over 100 ms, frames under 8 ms, no
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
-// session's opening with their count and time, KP_BENCH_ONLY_PLAIN=1 leaves
+// session's opening with their count and time, KP_BENCH_ROWS=1 the rows'
+// figures of the first two openings, KP_BENCH_ONLY_PLAIN=1 leaves
 // the company with branches out, KP_BENCH_COPY=path keeps the copy there and
 // uses it again: the edges its earlier runs stored are then there at once).
 #include <sqlite3.h>
@@ -179,6 +180,11 @@ void measure(const std::string& path, const char* title) {
         if (traced) sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
         print_opening(session == 0 ? "first opening" : "first opening of a later session", o);
         if (traced) print_statements(times);
+        if (session <= 1 && std::getenv("KP_BENCH_ROWS"))
+            for (const reports::DimFigures& r : list->rows)
+                std::printf("      %-28s stock %lld  nett %lld  assets %lld  difference %lld\n", r.name.c_str(),
+                            static_cast<long long>(r.stock), static_cast<long long>(r.nett_profit),
+                            static_cast<long long>(r.assets), static_cast<long long>(r.difference));
         if (session > 0) {
             later.push_back(o.open_ms);
             later_cpu.push_back(o.cpu_ms);

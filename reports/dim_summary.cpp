@@ -333,6 +333,96 @@ std::vector<int> joined_dates(const std::vector<PlaceStock>& places) {
     return out;
 }
 
+// The godowns of the books the working place reads, and whether it reads
+// those the books do not know.
+std::vector<std::int64_t> place_godowns(const Books& books, bool& unknown) {
+    std::vector<std::int64_t> out;
+    std::int64_t beyond = 1;
+    for (const Godown& g : books.godowns) {
+        if (books.godown_in_place(g.id)) out.push_back(g.id);
+        beyond = std::max(beyond, g.id + 1);
+    }
+    unknown = books.godown_in_place(beyond);
+    return out;
+}
+
+// Places that are shown to hold no stock on any of their dates, or to hold
+// the whole company's, need no walk of their own. A place holds none when
+// its latest stored edge up to its last date holds no item and no line
+// after that edge, up to that date, lies in one of its godowns (one pass
+// over those lines for every such place). A place holds the whole
+// company's when every godown it does not read is one of those places' (it
+// reads the godowns the books do not know): the godowns outside it have
+// never had a line. The first go from `parts` to `none`, the others to
+// `whole`. The books' working place is left as it was.
+void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std::vector<PlaceStock>& none,
+                               std::vector<PlaceStock>& whole) {
+    if (parts.empty()) return;
+    const std::int64_t branch = books.working_branch, tender = books.working_tender;
+    const auto at = [&](const PlaceStock& p) {
+        books.working_branch = p.branch;
+        books.working_tender = p.tender;
+    };
+    const auto last_of = [](const PlaceStock& p) { return *std::max_element(p.dates.begin(), p.dates.end()); };
+    // The places whose stored edge holds no item, and the lines after the
+    // earliest such edge up to the latest date.
+    std::vector<int> edge(parts.size(), 0);
+    int after = 0, to = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].dates.empty()) continue;
+        at(parts[k]);
+        edge[k] = place_edge_without_stock(books, last_of(parts[k]));
+        if (edge[k] == 0) continue;
+        after = after == 0 ? edge[k] : std::min(after, edge[k]);
+        to = std::max(to, last_of(parts[k]));
+    }
+    if (after == 0) {
+        books.working_branch = branch;
+        books.working_tender = tender;
+        return;
+    }
+    // Each godown with a line after the earliest edge, with its latest date.
+    const std::map<std::int64_t, int> moved = godowns_with_lines(books, after, to);
+    // The godowns shown empty, each up to the latest date it is shown for.
+    std::map<std::int64_t, int> empty_to;
+    std::vector<char> empty(parts.size(), 0);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (edge[k] == 0) continue;
+        at(parts[k]);
+        bool unknown = false;
+        const std::vector<std::int64_t> own = place_godowns(books, unknown);
+        bool moved_since = false;
+        for (const auto& [g, date] : moved)
+            if (date > edge[k] && books.godown_in_place(g)) moved_since = true;
+        if (moved_since) continue;
+        empty[k] = 1;
+        for (std::int64_t g : own) empty_to[g] = std::max(empty_to[g], last_of(parts[k]));
+    }
+    std::vector<PlaceStock> left;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (empty[k]) {
+            none.push_back(std::move(parts[k]));
+            continue;
+        }
+        bool whole_company = false;
+        if (!parts[k].dates.empty()) {
+            at(parts[k]);
+            bool unknown = false;
+            place_godowns(books, unknown);
+            whole_company = unknown;
+            for (const Godown& g : books.godowns)
+                if (!books.godown_in_place(g.id)) {
+                    const auto it = empty_to.find(g.id);
+                    if (it == empty_to.end() || it->second < last_of(parts[k])) whole_company = false;
+                }
+        }
+        (whole_company ? whole : left).push_back(std::move(parts[k]));
+    }
+    parts = std::move(left);
+    books.working_branch = branch;
+    books.working_tender = tender;
+}
+
 }  // namespace
 
 struct DimStockWalk::State {
@@ -416,6 +506,7 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
         else
             parts.places.push_back(std::move(p));
     }
+    drop_walks_shown_unneeded(books, parts.places, none, whole.places);
     // A place without a godown holds no stock: no line is read for it.
     if (s.unchanged())
         for (const PlaceStock& p : none) {
