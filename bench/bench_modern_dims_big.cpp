@@ -9,19 +9,28 @@
 // painted), the largest step of it, the opening again in the same session,
 // the first opening of a later session (the company opened again), and the
 // worst of 100 frames with the pointer moving and the wheel turning, with the
-// statements those frames ran (sqlite3_trace_v2). Aims: opening under
-// 150 ms, no step over 100 ms, frames under 8 ms, no statement in a frame.
-// Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every step,
-// KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out).
+// statements those frames ran (sqlite3_trace_v2). The first opening of a
+// later session is measured in several fresh sessions (KP_BENCH_OPENINGS,
+// 5 unless set): each one's time, then their median and the largest step.
+// Aims: opening under 150 ms, no step over 100 ms, frames under 8 ms, no
+// statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
+// prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
+// session's opening with their count and time, KP_BENCH_ROWS=1 the rows'
+// figures of the first two openings, KP_BENCH_ONLY_PLAIN=1 leaves
+// the company with branches out, KP_BENCH_COPY=path keeps the copy there and
+// uses it again: the edges its earlier runs stored are then there at once).
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -43,8 +52,40 @@ int count_dims_statement(unsigned, void*, void*, void*) {
     return 0;
 }
 
+// The statements run during a measured opening: count and time by SQL text.
+struct StatementTimes {
+    std::map<std::string, std::pair<int, double>> by_sql;
+};
+
+int time_statement(unsigned what, void* ctx, void* p, void* x) {
+    if (what != SQLITE_TRACE_PROFILE) return 0;
+    auto* times = static_cast<StatementTimes*>(ctx);
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    auto& [count, ms] = times->by_sql[sql ? sql : "?"];
+    ++count;
+    ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
+    return 0;
+}
+
+void print_statements(const StatementTimes& t) {
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [sql, v] : t.by_sql) order.emplace_back(v.second, sql);
+    std::sort(order.rbegin(), order.rend());
+    for (const auto& [ms, sql] : order)
+        std::printf("      %8.2f ms %5dx  %.110s\n", ms, t.by_sql.at(sql).first, sql.c_str());
+}
+
+// The processor time this thread has used: on a machine shared with other
+// work the wall-clock figures vary with the load, this much less.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Opening {
     double open_ms = 0, largest_step_ms = 0;
+    double cpu_ms = 0;  // processor time of the opening
     int steps = 0;
 };
 
@@ -68,6 +109,7 @@ struct DimsBench {
         app.retire_all();
         app.destroy_retired();
         const auto t0 = bench::Clock::now();
+        const double cpu0 = thread_cpu_ms();
         auto made = mui::make_dim_list(app);
         list = dynamic_cast<mui::DimList*>(made.get());
         app.push(std::move(made));
@@ -88,6 +130,7 @@ struct DimsBench {
             o.largest_step_ms = std::max(o.largest_step_ms, t);
         }
         o.open_ms = bench::ms_since(t0);
+        o.cpu_ms = thread_cpu_ms() - cpu0;
         return o;
     }
 
@@ -108,20 +151,45 @@ struct DimsBench {
 };
 
 void print_opening(const char* what, const Opening& o) {
-    std::printf("  %-44s %8.1f ms  (%d steps; largest step %.1f ms)\n", what, o.open_ms, o.steps, o.largest_step_ms);
+    std::printf("  %-44s %8.1f ms  (%d steps; largest step %.1f ms; processor %.1f ms)\n", what, o.open_ms, o.steps,
+                o.largest_step_ms, o.cpu_ms);
+}
+
+int later_sessions() {
+    const char* n = std::getenv("KP_BENCH_OPENINGS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 5;
 }
 
 // The list opened in a session of the App on `path`, then again; the
-// company opened again for a later session.
+// company opened again for several later sessions, each a fresh App.
 void measure(const std::string& path, const char* title) {
     std::printf("%s (%s):\n", title, path.c_str());
     mui::DimList* list = nullptr;
-    for (int session = 0; session < 2; ++session) {
+    std::vector<double> later, later_cpu;
+    double largest = 0;
+    const int sessions = 1 + later_sessions();
+    for (int session = 0; session < sessions; ++session) {
         App app;
         bench::open_modern_app(app, path, kW, kH);
         bench::forget_remembered_figures();
         DimsBench b{app};
-        print_opening(session == 0 ? "first opening" : "first opening of a later session", b.open(list));
+        StatementTimes times;
+        const bool traced = session == 1 && std::getenv("KP_BENCH_STATEMENTS") != nullptr;
+        if (traced) sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_PROFILE, time_statement, &times);
+        const Opening o = b.open(list);
+        if (traced) sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
+        print_opening(session == 0 ? "first opening" : "first opening of a later session", o);
+        if (traced) print_statements(times);
+        if (session <= 1 && std::getenv("KP_BENCH_ROWS"))
+            for (const reports::DimFigures& r : list->rows)
+                std::printf("      %-28s stock %lld  nett %lld  assets %lld  difference %lld\n", r.name.c_str(),
+                            static_cast<long long>(r.stock), static_cast<long long>(r.nett_profit),
+                            static_cast<long long>(r.assets), static_cast<long long>(r.difference));
+        if (session > 0) {
+            later.push_back(o.open_ms);
+            later_cpu.push_back(o.cpu_ms);
+            largest = std::max(largest, o.largest_step_ms);
+        }
         if (session == 0) {
             print_opening("opened again in the session", b.open(list));
             int statements = 0;
@@ -132,6 +200,11 @@ void measure(const std::string& path, const char* title) {
         app.retire_all();
         app.destroy_retired();
     }
+    std::sort(later.begin(), later.end());
+    std::sort(later_cpu.begin(), later_cpu.end());
+    std::printf("  %-44s %8.1f ms  (%zu sessions; largest step of any %.1f ms; processor %.1f ms)\n",
+                "first opening of a later session, median", later[later.size() / 2], later.size(), largest,
+                later_cpu[later_cpu.size() / 2]);
 }
 
 // Two branches, each with a godown of its own and no lines.
@@ -151,17 +224,29 @@ int main() {
         return 1;
     }
     quick::install();
+    const char* copy = std::getenv("KP_BENCH_COPY");
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kp-bench-mdims-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "books.db").string();
-    std::filesystem::copy_file(kept, path);
-    measure(path, "Branches & Tenders, this financial year, every godown the head office's");
+    const std::string path = copy && *copy ? std::string(copy) : (folder / "books.db").string();
+    const bool fresh = !std::filesystem::exists(path);
+    if (fresh) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(kept, path);
+    }
+    bool branches = false;
+    {
+        Books b;
+        b.open_company(path);
+        branches = db::query_int(b.db, "SELECT COUNT(*) FROM dims WHERE dkind='Branch'") > 0;
+    }
+    if (!branches) measure(path, "Branches & Tenders, this financial year, every godown the head office's");
     if (!std::getenv("KP_BENCH_ONLY_PLAIN")) {
-        add_branches(path);
+        if (!branches) add_branches(path);
         measure(path, "Branches & Tenders, this financial year, two branches with a godown each");
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    if (!copy || !*copy) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
     return 0;
 }

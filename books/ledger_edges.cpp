@@ -155,20 +155,18 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
-}  // namespace
-
-void ensure_ledger_edges(Books& books) {
-    for (const std::string& sql : ledger_edge_statements()) exec_sql(books.db, sql);
-}
-
-bool edge_month_sums(Books& b, int lo, int hi,
-                     const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
+// The sums of the whole months lo..hi through the stored edges (storing
+// the edges up to hi that are missing): the sum up to hi less the sum up to
+// the month before lo, each read from the edge nearest before it
+// (`read_edge(date, sign)`, a fresh statement each time: one stepped past
+// its end would run again) and the summary's months after that edge
+// (`months(from, to, sign)`). False, having read nothing, when the edges are
+// off, missing or read more months than the summary alone.
+template <class ReadEdge, class Months>
+bool through_edges(Books& b, int lo, int hi, ReadEdge read_edge, Months months) {
     if (!b.ledger_edges || !b.db.is_open() || lo > hi || !ledger_edge_table_exists(b)) return false;
     std::vector<int> stored = stored_ledger_edges(b);
     store_ledger_edges(b, hi, stored);
-    // The sum of lo..hi is the sum up to hi less the sum up to the month
-    // before lo; each is read from the edge nearest before it and the
-    // summary's months after that edge.
     const int first = lo > 0 ? lo : b.company.books_from / 100;
     const int upper = ledger_edge_for(stored, hi);
     const int before = lo > 0 ? month_before(lo) : 0;
@@ -179,22 +177,6 @@ bool edge_month_sums(Books& b, int lo, int hi,
         cost += lower ? 1 + ledger_edge_months(month_after(lower / 100), before)
                       : ledger_edge_months(first, before);
     if (cost >= ledger_edge_months(first, hi)) return false;
-
-    const std::string place = summary_place_condition(b);
-    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" +
-                                 place + " GROUP BY ledger");
-    auto read_edge = [&](int date, int sign) {
-        edge.bind_int(date);
-        while (edge.step())
-            add(sqlite3_column_int64(edge, 0), sign * sqlite3_column_int64(edge, 1),
-                sign * sqlite3_column_int64(edge, 2));
-        edge.run();
-    };
-    auto months = [&](int a, int z, int sign) {
-        summary_sums(b, a, z, [&](std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
-            add(ledger, sign * dr, sign * cr);
-        });
-    };
     read_edge(upper, 1);
     months(month_after(upper / 100), hi, 1);
     if (lo > 0) {
@@ -206,6 +188,57 @@ bool edge_month_sums(Books& b, int lo, int hi,
         }
     }
     return true;
+}
+
+}  // namespace
+
+void ensure_ledger_edges(Books& books) {
+    for (const std::string& sql : ledger_edge_statements()) exec_sql(books.db, sql);
+}
+
+bool edge_month_sums(Books& b, int lo, int hi,
+                     const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
+    const std::string sql = "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" +
+                            summary_place_condition(b) + " GROUP BY ledger";
+    return through_edges(
+        b, lo, hi,
+        [&](int date, std::int64_t sign) {
+            db::Statement edge(b.db, sql);
+            edge.bind_int(date);
+            while (edge.step())
+                add(sqlite3_column_int64(edge, 0), sign * sqlite3_column_int64(edge, 1),
+                    sign * sqlite3_column_int64(edge, 2));
+        },
+        [&](int a, int z, std::int64_t sign) {
+            summary_sums(b, a, z, [&](std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+                add(ledger, sign * dr, sign * cr);
+            });
+        });
+}
+
+bool edge_month_place_sums(
+    Books& b, bool by_tender, int lo, int hi,
+    const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
+    // By branch the rows come in the key's order (date, ledger, branch):
+    // no sort.
+    const std::string column = by_tender ? "tender" : "branch";
+    const std::string sql = "SELECT ledger, " + column + ", SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND "
+                            "branch>=0" + summary_place_condition(b) + " GROUP BY ledger, " + column;
+    return through_edges(
+        b, lo, hi,
+        [&](int date, std::int64_t sign) {
+            db::Statement edge(b.db, sql);
+            edge.bind_int(date);
+            while (edge.step())
+                add(sqlite3_column_int64(edge, 0), sqlite3_column_int64(edge, 1),
+                    sign * sqlite3_column_int64(edge, 2), sign * sqlite3_column_int64(edge, 3));
+        },
+        [&](int a, int z, std::int64_t sign) {
+            summary_place_sums(b, by_tender, a, z,
+                               [&](std::int64_t ledger, std::int64_t place, std::int64_t dr, std::int64_t cr) {
+                                   add(ledger, place, sign * dr, sign * cr);
+                               });
+        });
 }
 
 void clear_ledger_edges(Books& b) {

@@ -36,5 +36,12 @@ void ensure_ledger_edges(Books& books);
 bool edge_month_sums(Books& books, int lo, int hi,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
 
+// edge_month_sums split by place: by the vouchers' branch (by_tender:
+// tender; 0 for none) and ledger, the working place of the other kind still
+// applying; `add(ledger, place, dr, cr)`. The same edges are read and stored.
+bool edge_month_place_sums(
+    Books& books, bool by_tender, int lo, int hi,
+    const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
 // Deletes every stored edge.
 void clear_ledger_edges(Books& books);

@@ -165,6 +165,44 @@ void live(Books& books, const LedgerPick& ledger, int a, int b, bool only_postda
             sqlite3_column_int64(st, 3));
 }
 
+// The summary's rows of whole months lo..hi by ledger and place, `sql` the
+// statement of its rows (ledger, place, debit, credit), not grouped.
+// The rows are added up here, ledger by ledger as the summary's key gives
+// them, instead of SQLite sorting every month's row into its group: a
+// place's row of one ledger's months is added to a handful of running sums.
+// A ledger met again later (not in key order) is added again, which the
+// callers allow.
+template <class Add>
+void place_summed(Books& books, const LedgerPick& ledger, const std::string& sql, int lo, int hi, Add add) {
+    db::Statement st(books.db, sql);
+    ledger.bind(st);
+    st.bind_int(lo).bind_int(hi);
+    struct PlaceSum {
+        std::int64_t place, dr, cr;
+    };
+    std::vector<PlaceSum> sums;
+    std::int64_t current = 0;
+    const auto flush = [&] {
+        for (const PlaceSum& p : sums) add(current, p.place, p.dr, p.cr);
+        sums.clear();
+    };
+    while (st.step()) {
+        const std::int64_t l = sqlite3_column_int64(st, 0);
+        if (l != current || sums.empty()) {
+            flush();
+            current = l;
+        }
+        const std::int64_t place = sqlite3_column_int64(st, 1);
+        PlaceSum* at = nullptr;
+        for (PlaceSum& p : sums)
+            if (p.place == place) at = &p;
+        if (!at) at = &sums.emplace_back(PlaceSum{place, 0, 0});
+        at->dr += sqlite3_column_int64(st, 2);
+        at->cr += sqlite3_column_int64(st, 3);
+    }
+    flush();
+}
+
 template <class Add>
 void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Add add) {
     if (a > b) return;
@@ -190,13 +228,27 @@ void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Ad
     if (ledger.every() && key == SumKey::kNone &&
         edge_month_sums(books, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) { add(l, 0, dr, cr); }))
         return;
-    std::string sql = "SELECT ledger, " + summary_key(key) +
-                      ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books);
+    // By place the rows are added up as they come (place_summed), from the
+    // stored edges too.
+    const bool by_place = key == SumKey::kBranch || key == SumKey::kTender;
+    if (ledger.every() && by_place &&
+        edge_month_place_sums(books, key == SumKey::kTender, lo, hi,
+                              [&](std::int64_t l, std::int64_t place, std::int64_t dr, std::int64_t cr) {
+                                  add(l, place, dr, cr);
+                              }))
+        return;
+    const std::string sums = by_place ? ", dr, cr" : ", SUM(dr), SUM(cr)";
+    std::string sql = "SELECT ledger, " + summary_key(key) + sums + " FROM ledger_month WHERE ym BETWEEN ? AND ?" +
+                      summary_place_condition(books);
     if (!ledger.every()) {
         // The ledger first, as the summary's key has it.
         std::string pick = ledger.condition("ledger");
-        sql = "SELECT ledger, " + summary_key(key) + ", SUM(dr), SUM(cr) FROM ledger_month WHERE " + pick.substr(5) +
+        sql = "SELECT ledger, " + summary_key(key) + sums + " FROM ledger_month WHERE " + pick.substr(5) +
               " AND ym BETWEEN ? AND ?" + summary_place_condition(books);
+    }
+    if (by_place) {
+        place_summed(books, ledger, sql, lo, hi, add);
+        return;
     }
     sql += group_by(key);
     db::Statement st(books.db, sql);
@@ -223,6 +275,15 @@ void summary_sums(Books& books, int lo, int hi,
                                    summary_place_condition(books) + group_by(SumKey::kNone));
     st.bind_int(lo).bind_int(hi);
     while (st.step()) add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
+}
+
+void summary_place_sums(Books& books, bool by_tender, int lo, int hi,
+                        const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
+    if (lo > hi || before_first_voucher(books, hi)) return;
+    place_summed(books, LedgerPick(0),
+                 std::string("SELECT ledger, ") + (by_tender ? "tender" : "branch") +
+                     ", dr, cr FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books),
+                 lo, hi, add);
 }
 
 void ensure_ledger_month(Books& books) {

@@ -53,6 +53,12 @@ std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& bo
 void summary_sums(Books& books, int lo, int hi,
                   const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
 
+// summary_sums split by place: by the vouchers' branch (by_tender: tender;
+// 0 for none) and ledger, for the working place as summary_sums has it.
+// add(ledger, place, dr, cr) may be called more than once for a pair.
+void summary_place_sums(Books& books, bool by_tender, int lo, int hi,
+                        const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
 // The working place as a condition on the summary's branch and tender
 // columns (" AND ..."; empty for every place).
 std::string summary_place_condition(const Books& books);

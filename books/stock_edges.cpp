@@ -277,6 +277,26 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
+int place_edge_without_stock(Books& b, int date) {
+    const StockEdgePlan plan = plan_stock_edges(b, date, date, false);
+    if (!plan.by_place || plan.start == 0) return 0;
+    // The plan starts from the latest edge stored up to the date, made for
+    // the place's godowns as they are now (its marker names them).
+    db::Statement st(b.db, "SELECT COUNT(*) FROM (SELECT 1 FROM stock_place_edges WHERE date=? AND branch=? AND "
+                           "tender=? AND item>0 LIMIT 1)");
+    st.bind_int(plan.start).bind_int(plan.branch).bind_int(plan.tender);
+    return st.step() && sqlite3_column_int64(st, 0) == 0 ? plan.start : 0;
+}
+
+std::map<std::int64_t, int> godowns_with_lines(Books& b, int after, int to) {
+    std::map<std::int64_t, int> out;
+    db::Statement st(b.db, "SELECT i.godown, MAX(v.date) FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE v.date>? "
+                           "AND v.date<=? GROUP BY i.godown");
+    st.bind_int(after).bind_int(to);
+    while (st.step()) out[sqlite3_column_int64(st, 0)] = sqlite3_column_int(st, 1);
+    return out;
+}
+
 void clear_stock_edges(Books& b) {
     if (table_exists(b, "stock_edges")) exec_sql(b.db, "DELETE FROM stock_edges");
     if (table_exists(b, "stock_place_edges")) exec_sql(b.db, "DELETE FROM stock_place_edges");

@@ -19,6 +19,7 @@
 // a voucher type's base; the walks write them again when they pass a year end.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,16 @@ private:
 // (db::Database::changes). A failure stores nothing and is left unsaid: the
 // edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
+
+// The latest stored edge of the working place (a place with edges of its
+// own, not one that reads every godown) on or before `date` that holds no
+// item: no line of the place's godowns, nor an opening, counted up to it.
+// 0 when there is none such.
+int place_edge_without_stock(Books& books, int date);
+
+// The godowns of the item lines of the vouchers dated after `after` up to
+// `to` (optional and cancelled ones too), each with its latest line's date.
+std::map<std::int64_t, int> godowns_with_lines(Books& books, int after, int to);
 
 // Deletes every stored edge, the company's and the places'.
 void clear_stock_edges(Books& books);

@@ -113,6 +113,34 @@ bool plain_opening_kept(const Books& books) {
     return books.ledger_opening(probe) == 1;
 }
 
+// The sums by place and ledger that ledger_place_sums gives for a range,
+// kept for the other walks of the same list: the profit brought forward and
+// the period's openings read the same first years. A range that begins on
+// or before the first voucher's date holds what the range from the books'
+// very beginning holds, and is kept as that one.
+class PlaceSumsKept {
+public:
+    struct Sum {
+        std::int64_t place, ledger, dr, cr;
+    };
+
+    const std::vector<Sum>& read(Books& books, bool by_tender, int a, int b) {
+        if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
+        if (first_ > 0 && a <= first_) a = 0;
+        std::vector<Sum>& out = kept_[{a, b}];
+        if (out.empty())
+            ledger_place_sums(books, by_tender, a, b,
+                              [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+                                  out.push_back({place, ledger, dr, cr});
+                              });
+        return out;
+    }
+
+private:
+    int first_ = -1;  // the first voucher's date; 0: no voucher
+    std::map<std::pair<int, int>, std::vector<Sum>> kept_;
+};
+
 // Each row's totals by slot over the period, as Books::all_ledger_totals
 // gives them with the row's place as the working place: the openings (those
 // given to places read for each row), the movements before the period
@@ -122,8 +150,9 @@ bool plain_opening_kept(const Books& books) {
 // place of the other kind.
 class SlotTotalsWalk {
 public:
-    SlotTotalsWalk(Books& books, const DimSlots& slots, bool by_tender, int from, int to)
-        : books_(books), slots_(slots), by_tender_(by_tender), from_(from), to_(to), s_(fy_start(books, from)),
+    SlotTotalsWalk(Books& books, const DimSlots& slots, PlaceSumsKept& sums, bool by_tender, int from, int to)
+        : books_(books), slots_(slots), sums_(sums), by_tender_(by_tender), from_(from), to_(to),
+          s_(fy_start(books, from)),
           width_(static_cast<std::size_t>(slots.count)), plain_(width_), every_(width_) {
         const bool pl_opening = books.company.books_from >= s_;
         // Openings of the ledgers none of whose opening is given to a place.
@@ -188,29 +217,30 @@ public:
 private:
     // Movements by place; `every_` sums them over all places.
     void read(int a, int b, int part) {
-        ledger_place_sums(books_, by_tender_, a, b,
-                          [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
-                              const auto it = books_.ledger_ids.find(ledger);
-                              if (it == books_.ledger_ids.end()) return;
-                              const std::size_t i = it->second;
-                              if (part == 0 && slots_.income_expense[i]) return;
-                              SlotTotals& t = moved_[place];
-                              if (t.empty()) t.resize(width_);
-                              slots_.each_slot(i, [&](std::uint16_t k) {
-                                  for (LedgerTotals* x : {&t[k], &every_[k]}) {
-                                      if (part < 2) {
-                                          x->opening += dr - cr;
-                                      } else {
-                                          x->debit += dr;
-                                          x->credit += cr;
-                                      }
-                                  }
-                              });
-                          });
+        if (a > b) return;
+        for (const PlaceSumsKept::Sum& sum : sums_.read(books_, by_tender_, a, b)) {
+            const auto it = books_.ledger_ids.find(sum.ledger);
+            if (it == books_.ledger_ids.end()) continue;
+            const std::size_t i = it->second;
+            if (part == 0 && slots_.income_expense[i]) continue;
+            SlotTotals& t = moved_[sum.place];
+            if (t.empty()) t.resize(width_);
+            slots_.each_slot(i, [&](std::uint16_t k) {
+                for (LedgerTotals* x : {&t[k], &every_[k]}) {
+                    if (part < 2) {
+                        x->opening += sum.dr - sum.cr;
+                    } else {
+                        x->debit += sum.dr;
+                        x->credit += sum.cr;
+                    }
+                }
+            });
+        }
     }
 
     Books& books_;
     const DimSlots& slots_;
+    PlaceSumsKept& sums_;
     const bool by_tender_;
     const int from_, to_, s_;
     const std::size_t width_;
@@ -303,6 +333,96 @@ std::vector<int> joined_dates(const std::vector<PlaceStock>& places) {
     return out;
 }
 
+// The godowns of the books the working place reads, and whether it reads
+// those the books do not know.
+std::vector<std::int64_t> place_godowns(const Books& books, bool& unknown) {
+    std::vector<std::int64_t> out;
+    std::int64_t beyond = 1;
+    for (const Godown& g : books.godowns) {
+        if (books.godown_in_place(g.id)) out.push_back(g.id);
+        beyond = std::max(beyond, g.id + 1);
+    }
+    unknown = books.godown_in_place(beyond);
+    return out;
+}
+
+// Places that are shown to hold no stock on any of their dates, or to hold
+// the whole company's, need no walk of their own. A place holds none when
+// its latest stored edge up to its last date holds no item and no line
+// after that edge, up to that date, lies in one of its godowns (one pass
+// over those lines for every such place). A place holds the whole
+// company's when every godown it does not read is one of those places' (it
+// reads the godowns the books do not know): the godowns outside it have
+// never had a line. The first go from `parts` to `none`, the others to
+// `whole`. The books' working place is left as it was.
+void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std::vector<PlaceStock>& none,
+                               std::vector<PlaceStock>& whole) {
+    if (parts.empty()) return;
+    const std::int64_t branch = books.working_branch, tender = books.working_tender;
+    const auto at = [&](const PlaceStock& p) {
+        books.working_branch = p.branch;
+        books.working_tender = p.tender;
+    };
+    const auto last_of = [](const PlaceStock& p) { return *std::max_element(p.dates.begin(), p.dates.end()); };
+    // The places whose stored edge holds no item, and the lines after the
+    // earliest such edge up to the latest date.
+    std::vector<int> edge(parts.size(), 0);
+    int after = 0, to = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].dates.empty()) continue;
+        at(parts[k]);
+        edge[k] = place_edge_without_stock(books, last_of(parts[k]));
+        if (edge[k] == 0) continue;
+        after = after == 0 ? edge[k] : std::min(after, edge[k]);
+        to = std::max(to, last_of(parts[k]));
+    }
+    if (after == 0) {
+        books.working_branch = branch;
+        books.working_tender = tender;
+        return;
+    }
+    // Each godown with a line after the earliest edge, with its latest date.
+    const std::map<std::int64_t, int> moved = godowns_with_lines(books, after, to);
+    // The godowns shown empty, each up to the latest date it is shown for.
+    std::map<std::int64_t, int> empty_to;
+    std::vector<char> empty(parts.size(), 0);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (edge[k] == 0) continue;
+        at(parts[k]);
+        bool unknown = false;
+        const std::vector<std::int64_t> own = place_godowns(books, unknown);
+        bool moved_since = false;
+        for (const auto& [g, date] : moved)
+            if (date > edge[k] && books.godown_in_place(g)) moved_since = true;
+        if (moved_since) continue;
+        empty[k] = 1;
+        for (std::int64_t g : own) empty_to[g] = std::max(empty_to[g], last_of(parts[k]));
+    }
+    std::vector<PlaceStock> left;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (empty[k]) {
+            none.push_back(std::move(parts[k]));
+            continue;
+        }
+        bool whole_company = false;
+        if (!parts[k].dates.empty()) {
+            at(parts[k]);
+            bool unknown = false;
+            place_godowns(books, unknown);
+            whole_company = unknown;
+            for (const Godown& g : books.godowns)
+                if (!books.godown_in_place(g.id)) {
+                    const auto it = empty_to.find(g.id);
+                    if (it == empty_to.end() || it->second < last_of(parts[k])) whole_company = false;
+                }
+        }
+        (whole_company ? whole : left).push_back(std::move(parts[k]));
+    }
+    parts = std::move(left);
+    books.working_branch = branch;
+    books.working_tender = tender;
+}
+
 }  // namespace
 
 struct DimStockWalk::State {
@@ -386,6 +506,7 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
         else
             parts.places.push_back(std::move(p));
     }
+    drop_walks_shown_unneeded(books, parts.places, none, whole.places);
     // A place without a godown holds no stock: no line is read for it.
     if (s.unchanged())
         for (const PlaceStock& p : none) {
@@ -455,6 +576,7 @@ struct DimSummaryWalk::State {
     std::vector<std::int64_t> places;
     std::optional<DimStockWalk> stock;
     std::optional<DimSlots> slots;
+    PlaceSumsKept sums;  // the ledger sums both walks read
     std::optional<SlotTotalsWalk> period, before;  // before: from the books' beginning to the period
     std::vector<DimFigures> out;
     std::int64_t stock_rows = 0;  // item lines the finished stock walks read
@@ -552,10 +674,11 @@ bool DimSummaryWalk::step() {
     }
     if (!s.slots) {
         s.slots.emplace(s.books);
-        s.period.emplace(s.books, *s.slots, s.by_tender, s.from, s.to);
+        s.period.emplace(s.books, *s.slots, s.sums, s.by_tender, s.from, s.to);
         // The profit brought forward: the trading figures from the books' beginning.
         if (s.from > s.books.company.books_from)
-            s.before.emplace(s.books, *s.slots, s.by_tender, s.books.company.books_from, add_days(s.from, -1));
+            s.before.emplace(s.books, *s.slots, s.sums, s.by_tender, s.books.company.books_from,
+                             add_days(s.from, -1));
         return true;
     }
     for (std::optional<SlotTotalsWalk>* sums : {&s.period, &s.before})

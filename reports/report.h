@@ -317,9 +317,11 @@ std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind,
 // it (when the books are as they were at its start), without a walk for a
 // place whose godowns are none of the books' (worth 0) and with one walk for
 // every place that reads every godown's lines (the whole company's figure).
-// The others are walked together in one pass, or each by itself (from its
-// stored edges) when they are few (dim_stock.h). The books' working place is
-// left as it is.
+// A place whose stored edge and the lines after it show its godowns never
+// had a line is worth 0 too; one whose unread godowns are all such places'
+// joins the whole company's walk. The others are walked together in one
+// pass, or each by itself (from its stored edges) when they are few
+// (dim_stock.h). The books' working place is left as it is.
 class DimStockWalk {
 public:
     DimStockWalk(Books& books, std::vector<PlaceStock> places);

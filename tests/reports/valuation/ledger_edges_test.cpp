@@ -4,19 +4,21 @@
 // voucher, an altered opening balance, a ledger moved between the profit and
 // loss and the balance sheet, a voucher moved to another branch, an import in
 // one batch) every trial balance, profit and loss account and balance sheet,
-// of the whole company and of each branch and tender, equals the one read
-// without the edges to the paisa; an older company file gets the table when
-// it is opened.
+// of the whole company and of each branch and tender, and the sums by place
+// of the branch and tender rows, equal the ones read without the edges to
+// the paisa; an older company file gets the table when it is opened.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "books/books.h"
 #include "books/ledger_edges.h"
+#include "books/ledger_month.h"
 #include "books/schema.h"
 #include "foundation/util.h"
 #include "reports/report.h"
@@ -130,6 +132,43 @@ public:
             for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
                 out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) +
                        "/" + std::to_string(t.credit) + "\n";
+            out += place_sums(p.from, p.to);
+        }
+        return out;
+    }
+
+    // The sums by branch and by tender that the branch and tender rows read
+    // (ledger_place_sums), with and without a working place of the other
+    // kind, and the rows themselves.
+    std::string place_sums(int from, int to) {
+        std::string out;
+        for (const bool by_tender : {false, true})
+            for (const std::int64_t other : {std::int64_t{0}, by_tender ? jaipur : counter, std::int64_t{-1}}) {
+                (by_tender ? b.working_branch : b.working_tender) = other;
+                std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>> sums;
+                ledger_place_sums(b, by_tender, from, to,
+                                  [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+                                      auto& x = sums[{place, ledger}];
+                                      x.first += dr;
+                                      x.second += cr;
+                                  });
+                b.working_branch = b.working_tender = 0;
+                out += std::string("-- by ") + (by_tender ? "tender" : "branch") + " in " + std::to_string(other) +
+                       "\n";
+                for (const auto& [key, x] : sums)
+                    if (x.first != 0 || x.second != 0)
+                        out += std::to_string(key.first) + "/" + std::to_string(key.second) + ":" +
+                               std::to_string(x.first) + "/" + std::to_string(x.second) + "\n";
+            }
+        for (const char* kind : {"Branch", "Tender"}) {
+            reports::forget_figures();
+            reports::forget_stock_values();
+            for (const reports::DimFigures& f : reports::dim_summary(b, kind, from, to))
+                out += f.name + " " + std::to_string(f.income) + " " + std::to_string(f.expenses) + " " +
+                       std::to_string(f.nett_profit) + " " + std::to_string(f.assets) + " " +
+                       std::to_string(f.liabilities) + " " + std::to_string(f.cash_bank) + " " +
+                       std::to_string(f.receivable) + " " + std::to_string(f.payable) + " " +
+                       std::to_string(f.difference) + "\n";
         }
         return out;
     }

@@ -7,8 +7,9 @@
 // through the edges equal the walk that reads every line; the one pass over
 // every place of the branch and tender rows equals each place walked by
 // itself; a place whose godowns are all the company's reads the company's
-// edges; and a company file of the previous data version gets the places'
-// table when opened.
+// edges; a place shown to hold no stock, or the whole company's, is not
+// walked by itself; and a company file of the previous data version gets the
+// places' table when opened.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,6 +23,7 @@
 #include "books/schema.h"
 #include "books/stock.h"
 #include "books/stock_edges.h"
+#include "foundation/dates.h"
 #include "foundation/util.h"
 #include "reports/dim_stock.h"
 #include "reports/report.h"
@@ -312,6 +314,63 @@ TEST_F(PlaceEdgeBooks, APlaceHoldingEveryGodownReadsTheCompanysEdges) {
                                                     "WHERE v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
     EXPECT_EQ(place_figures({"head office", -1, 0}), want);
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges"), 0);
+}
+
+// Every godown with lines the head office's, and a branch with a godown of
+// its own that has none: once their edges are stored, the branch rows need
+// one walk (the whole company's). The branch is shown to hold no stock by
+// its edge and the lines after it, the head office to hold the company's.
+// After a line in the branch's godown, before or after the edges, each row
+// is walked again and the rows stay those of the full walk.
+TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
+    for (std::int64_t g : c.godowns) place_godown(g, 0, 0);
+    exec_sql(b.db, "INSERT INTO dims(id,dkind,name) VALUES(4,'Branch','Empty')");
+    exec_sql(b.db, "INSERT INTO godowns(name,branch,tender) VALUES('Shelf',4,0)");
+    const std::int64_t shelf = sqlite3_last_insert_rowid(b.db.handle());
+    b.load_masters();
+    const int from = 20270401, to = 20280331;
+    const auto lines_read = [&] {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        reports::DimSummaryWalk walk(b, "Branch", from, to);
+        while (walk.step()) {
+        }
+        return walk.rows_read();
+    };
+    const auto company_walk = [&] {
+        ClosingStockWalk walk(b, {to, add_days(from, -1)});
+        while (walk.step(1000)) {
+        }
+        return walk.rows_read();
+    };
+    const std::string want = full_walk();
+    EXPECT_EQ(everything(), want);
+    ASSERT_GT(place_rows(4, 0), 0);
+    ASSERT_GT(place_rows(-1, 0), 0);
+    EXPECT_EQ(lines_read(), company_walk());
+    EXPECT_EQ(everything(), want);
+
+    struct ShelfLine {
+        const char* name;
+        int date;
+    };
+    const ShelfLine kShelfLines[] = {{"a purchase after the last edge", 20280320},
+                                     {"a purchase before a year end", 20270210}};
+    for (const ShelfLine& l : kShelfLines) {
+        SCOPED_TRACE(l.name);
+        add_place_line("Purchase", l.date, shelf, 4, 5210);
+        const std::string changed = full_walk();
+        EXPECT_NE(changed, want);
+        EXPECT_EQ(everything(), changed);
+        EXPECT_GT(lines_read(), company_walk());
+        EXPECT_EQ(everything(), changed);
+        const std::int64_t voucher =
+            db::query_int(b.db, "SELECT MAX(voucher) FROM inv WHERE godown=" + std::to_string(shelf));
+        run_on("DELETE FROM inv WHERE voucher=?", voucher);
+        run_on("DELETE FROM vouchers WHERE id=?", voucher);
+        EXPECT_EQ(everything(), want);
+        EXPECT_EQ(full_walk(), want);
+    }
 }
 
 TEST_F(PlaceEdgeBooks, ACompanyOfThePreviousVersionGetsThePlacesTableWhenOpened) {
