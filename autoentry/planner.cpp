@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "autoentry/sales_plan.h"
 #include "autoentry/settings.h"
@@ -47,20 +48,41 @@ bool is_working_day(const SalesRequest& request, int date) {
     return request.weekly_off.empty() || !request.weekly_off.count(weekday_name(date));
 }
 
-void advance_stock(StockState& s, int date) {
-    while (s.next < s.moves.size() && s.moves[s.next].date <= date) {
-        const StockMove& m = s.moves[s.next];
-        s.qty += m.qty;
-        s.batches[m.batch] += m.qty;
-        if (m.qty > 0 && !m.physical) {
-            if (m.date == 0)
-                s.opening += m.qty;
-            else
-                s.bought += m.qty;
-            s.inward_value += static_cast<double>(m.amount) / 100.0;
-        }
-        ++s.next;
+void apply_move(StockState& s, const StockMove& m) {
+    s.qty += m.qty;
+    s.batches[m.batch] += m.qty;
+    if (m.qty > 0 && !m.physical) {
+        if (m.date == 0)
+            s.opening += m.qty;
+        else
+            s.bought += m.qty;
+        s.inward_value += static_cast<double>(m.amount) / 100.0;
     }
+}
+
+void advance_stock(StockState& s, int date) {
+    while (s.next < s.moves.size() && s.moves[s.next].date <= date) apply_move(s, s.moves[s.next++]);
+}
+
+void read_stock_moves(Books& books, int from, int to, std::map<std::int64_t, StockState>& stock) {
+    // The states by item id without a tree search per movement.
+    std::unordered_map<std::int64_t, StockState*> by_id;
+    by_id.reserve(stock.size());
+    for (auto& [id, s] : stock) by_id.emplace(id, &s);
+    StockState* s = nullptr;
+    std::int64_t last = 0;
+    each_stock_move(books, to, [&](const StockMove& m) {
+        if (!s || m.item != last) {
+            const auto it = by_id.find(m.item);
+            if (it == by_id.end()) return;
+            s = it->second;
+            last = m.item;
+        }
+        if (m.date < from)
+            apply_move(*s, m);
+        else
+            s->moves.push_back(m);
+    });
 }
 
 std::int64_t SalesPlanner::draw_int(std::int64_t lo, std::int64_t hi) {
@@ -122,9 +144,6 @@ SalesPlanner::SalesPlanner(Books& b, const SalesRequest& req, bool search_profit
     } else {
         for (const StockItem& item : books.items) {
             StockState s;
-            s.moves = books.stock_moves(item.id, request.to);
-            std::stable_sort(s.moves.begin(), s.moves.end(),
-                             [](const StockMove& a, const StockMove& b2) { return a.date < b2.date; });
             s.profit_pct = margin;
             if (mode == "item") {
                 const std::string own = books.get_meta("profit_i_" + std::to_string(item.id));
@@ -139,6 +158,7 @@ SalesPlanner::SalesPlanner(Books& b, const SalesRequest& req, bool search_profit
             s.decimals = limits.decimals;
             stock.emplace(item.id, std::move(s));
         }
+        read_stock_moves(books, request.from, request.to, stock);
     }
 
     if (receipts)

@@ -88,7 +88,7 @@ struct SaleSlot {
 
 // What the planner knows of one stock item while it plans.
 struct StockState {
-    std::vector<StockMove> moves;  // up to the period's end, by date (openings first)
+    std::vector<StockMove> moves;  // those of the period (earlier ones are applied), by date
     std::size_t next = 0;          // first movement not yet applied
     double qty = 0;
     double bought = 0;
@@ -175,8 +175,15 @@ private:
     std::int64_t first_godown() const;
 };
 
+// Applies one movement to an item's quantities, batches and inward figures.
+void apply_move(StockState& state, const StockMove& move);
 // Applies an item's movements up to the date (never backwards).
 void advance_stock(StockState& state, int date);
+// Reads the movements of the items of `stock` up to `to` from one pass over
+// the books: those dated before `from` are applied to the states (in the
+// order advance_stock would apply them), the rest are kept as the states'
+// movements still to come.
+void read_stock_moves(Books& books, int from, int to, std::map<std::int64_t, StockState>& stock);
 
 // The weekday name of a date ("Thursday" for 1 January 1970).
 std::string weekday_name(int date);

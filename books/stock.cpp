@@ -12,7 +12,9 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "books/books.h"
 #include "books/seed_data.h"
@@ -411,6 +413,12 @@ constexpr const char* kWalkLinesSql =
     "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
     "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
     "t.id=v.vtype WHERE v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+// Every item's lines up to a date in ledger order, with the columns of
+// Books::stock_moves after the item.
+constexpr const char* kMovesSql =
+    "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
+    "i.role,COALESCE(i.tracking_no,''),t.name FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
+    "t.id=v.vtype WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
 constexpr const char* kWalkOpeningsSql =
     "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id";
 
@@ -549,11 +557,14 @@ std::vector<char> counted_items(Books& books, const ItemIndex& at, int last) {
     return counted;
 }
 
-// The batch of the current row of kWalkLinesSql, into a kept buffer.
-void read_batch(sqlite3_stmt* st, std::string& batch) {
-    const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
-    batch.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
+// A text column of the current row into a kept buffer.
+void read_batch(sqlite3_stmt* st, int column, std::string& out) {
+    const auto* bt = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    out.assign(bt ? bt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
 }
+
+// The batch of the current row of kWalkLinesSql, into a kept buffer.
+void read_batch(sqlite3_stmt* st, std::string& batch) { read_batch(st, 4, batch); }
 
 }  // namespace
 
@@ -635,6 +646,75 @@ std::vector<StockMove> Books::stock_moves(std::int64_t item_id, int to) {
         }
     }
     return moves;
+}
+
+void each_stock_move(Books& books, int to, const std::function<void(const StockMove&)>& take) {
+    // The items with a physical count up to `to` keep the running balance of
+    // each godown and batch, which a count replaces.
+    std::unordered_set<std::int64_t> counted;
+    {
+        db::Statement st(books.db,
+                         "SELECT DISTINCT i.item FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id CROSS JOIN inv i "
+                         "ON i.voucher=v.id WHERE t.base='Physical Stock' AND v.date<=? AND v.optional=0 AND "
+                         "v.cancelled=0");
+        st.bind_int(to);
+        while (st.step()) counted.insert(sqlite3_column_int64(st, 0));
+    }
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, double> running;
+    StockMove m;  // reused: its strings keep their room from row to row
+    const auto pass = [&] {
+        if (counted.count(m.item)) {
+            double& r = running[{m.item, m.godown, m.batch}];
+            if (m.physical) {
+                m.qty = m.line_qty - r;
+                m.amount = 0;
+            }
+            r += m.qty;
+        }
+        take(m);
+    };
+    {
+        db::Statement st(books.db, kWalkOpeningsSql);
+        m.type_name = "Opening";
+        m.base = "Opening";
+        while (st.step()) {
+            m.godown = sqlite3_column_int64(st, 1);
+            if (!books.godown_in_place(m.godown)) continue;
+            m.item = sqlite3_column_int64(st, 0);
+            read_batch(st, 2, m.batch);
+            m.qty = sqlite3_column_double(st, 3);
+            m.amount = sqlite3_column_int64(st, 4);
+            pass();
+        }
+    }
+    db::Statement st(books.db, kMovesSql);
+    st.bind_int(to);
+    while (st.step()) {
+        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        const std::string_view base = b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2)))
+                                        : std::string_view{};
+        const double stored = sqlite3_column_double(st, 8);
+        double qty = 0;
+        bool physical = false;
+        if (!line_quantity(base, stored, sqlite3_column_int(st, 10), sqlite3_column_bytes(st, 11) > 0, qty, physical))
+            continue;
+        const std::int64_t godown = sqlite3_column_int64(st, 6);
+        if (!books.godown_in_place(godown)) continue;
+        m.date = sqlite3_column_int(st, 0);
+        m.voucher = sqlite3_column_int64(st, 1);
+        read_batch(st, 12, m.type_name);
+        read_batch(st, 3, m.number);
+        m.party = sqlite3_column_int64(st, 4);
+        m.item = sqlite3_column_int64(st, 5);
+        m.godown = godown;
+        read_batch(st, 7, m.batch);
+        m.qty = qty;
+        m.amount = sqlite3_column_int64(st, 9);
+        m.physical = physical;
+        m.line_qty = stored;
+        m.base.assign(base);
+        pass();
+    }
 }
 
 double Books::stock_qty(std::int64_t item_id, std::int64_t godown_id, const std::string& batch, int date) {

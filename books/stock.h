@@ -2,6 +2,7 @@
 // Records of the stock ledger and its valuation, and the GST unit quantity
 // codes.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,16 @@ struct StockMove {
     std::string base;             // base type; "Opening" for an opening row
 };
 
+class Books;
+
+// Every item's movements up to `to` from one pass over the openings and the
+// item lines, handed to `take` one at a time: all openings first, then the
+// lines in ledger order (date, voucher, line). The movements of one item come
+// in the order and with the figures Books::stock_moves gives for it (a
+// physical count settled against its godown and batch). The movement is
+// reused for the next one, so copy what is kept.
+void each_stock_move(Books& books, int to, const std::function<void(const StockMove&)>& take);
+
 // An item's stock for a period.
 struct StockValue {
     double opening_qty = 0;
@@ -38,8 +49,6 @@ struct StockValue {
     // Signed quantity up to the period's last day per (godown, batch).
     std::map<std::pair<std::int64_t, std::string>, double> by_place;
 };
-
-class Books;
 
 // Every stock item's figures of a period, each equal to what
 // Books::stock_value gives for it, from one ordered pass over the item lines
