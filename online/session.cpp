@@ -17,6 +17,7 @@
 #include "app/net_hook.h"
 #include "books/company_create.h"
 #include "books/sync_log.h"
+#include "foundation/db.h"
 #include "online/docs.h"
 #include "online/sync.h"
 #include "platform/session_protect.h"
@@ -250,6 +251,14 @@ void open_online(App& app, const Company& company) {
         [ap, got, id = company.id, db_path] {
             Books copy;
             copy.open_company(db_path);
+            // Nothing else has the new copy open: it is filled with a rollback
+            // journal, and the App's own open puts the write-ahead log back.
+            // Each document is applied in a savepoint of its pass's
+            // transaction; with the log, once the copy held earlier passes,
+            // every pass was slower than the last (the fifth of a
+            // 100,000-voucher company four times the second) and the third
+            // failed with "database or disk is full".
+            exec_sql(copy.db, "PRAGMA journal_mode=DELETE");
             *got = docsync::download_company(copy.db, docsync::transport_for(account(*ap).client), id);
         },
         [ap, got, db_path, put_in_force] {

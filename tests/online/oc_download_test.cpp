@@ -208,6 +208,12 @@ TEST_F(OcDownloadOutside, CompanyOfThreePassesComesWholePassByPass) {
     EXPECT_EQ(db::query_int(app().books.db, "SELECT COUNT(*) FROM ledgers WHERE name LIKE 'Party %'"), kParties);
     EXPECT_EQ(integrity(app().books.db), "ok");
     EXPECT_EQ(outbox_count(app().books), 0);
+    // Filled with a rollback journal, the copy is open with the write-ahead log again.
+    {
+        db::Statement st(app().books.db, "PRAGMA journal_mode");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(db::column_text(st, 0), "wal");
+    }
 
     // One pull a page, each from the last revision of the page before.
     std::vector<std::int64_t> expected;
