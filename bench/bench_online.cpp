@@ -1,9 +1,10 @@
-// bench-links: online kp_test_support
+// bench-links: online kp_test_support kp_app_harness
 // The sync round through the loopback online-company server: a company of
 // 100,000 sales and purchases uploaded in passes of 200 documents, then
-// downloaded into a new copy. Aims: one 200-document pass under 0.3 s, at
-// least 2,000 voucher documents applied a second, and the download's peak
-// memory under 1 GB.
+// downloaded into a new copy by the App's own open_online (the company list's
+// way: the wait box, the job, the company opened at the end). Aims: one
+// 200-document pass under 0.3 s, at least 2,000 voucher documents applied a
+// second, and the download's peak memory under 1 GB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,12 +12,15 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_folder.h"
 #include "books/sync_log.h"
+#include "online/session.h"
 #include "online/sync.h"
 #include "tests/online/server_fixture.h"
+#include "tests/support/app_harness.h"
 
 namespace {
 
@@ -80,38 +84,58 @@ void BM_UploadAndDownload(benchmark::State& st) {
         std::vector<double> sorted = pass_times;
         std::sort(sorted.begin(), sorted.end());
 
-        // Download into a new copy, pass after pass until nothing is left.
-        const std::string copy = make_online_company("online_copy");
+        // Download through open_online on an App signed in to the server.
+        testsupport::HarnessOptions options;
+        options.settings = "OnlineAuth=" + server.auth_url() + "\r\nOnlineAuthKey=" + office_test::kAuthKey +
+                           "\r\nOnlineRpc=" + server.rpc_url() + "\r\nOnlineRpcKey=" + office_test::kRpcKey +
+                           "\r\nOnlineCA=" + server.ca_path() + "\r\n";
+        testsupport::AppHarness h(options);
+        App& app = h.app();
+        cloud::Client& own = cloud::account(app).client;
+        own.sign_in(office_test::kOwner, office_test::kOwnerPass);
+        own.load_profile();
+        app.online_companies = own.my_companies();
+        app.offline = false;
+        app.copy_sync_status();
+        cloud::Company entry;
+        for (const cloud::Company& c : app.online_companies)
+            if (c.id == company) entry = c;
+        // The time the job spends waiting for the server's pages.
+        auto waited = std::make_shared<double>(0);
+        auto pulls = std::make_shared<int>(0);
+        cloud::Transport inner = own.transport;
+        own.transport = [inner, waited, pulls](const std::string& m, const std::string& u, const HttpHeaders& hd,
+                                               const std::string& b) {
+            const auto t0 = std::chrono::steady_clock::now();
+            HttpResult r = inner(m, u, hd, b);
+            if (b.find("\"action\":\"pull\"") != std::string::npos) {
+                *waited += seconds_since(t0);
+                ++*pulls;
+            }
+            return r;
+        };
+
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak resident size starts again here
         const long rss_before = status_kib("VmRSS:");
         const auto t = std::chrono::steady_clock::now();
-        int passes = 0;
-        double apply_seconds = 0;
-        {
-            Books b;
-            b.open_company(copy);
-            clear_outbox(b.db);
-            docsync::SyncState state;
-            for (;;) {
-                docsync::PassInput in = docsync::prepare_pass(b.db, state, company);
-                docsync::PassResult r = docsync::run_pass(transport, in);
-                const auto a = std::chrono::steady_clock::now();
-                docsync::PassOutcome o = docsync::finish_pass(b.db, state, in, std::move(r), true);
-                apply_seconds += seconds_since(a);
-                ++passes;
-                if (state.error) {
-                    st.SkipWithError(state.status.c_str());
-                    return;
-                }
-                if (o.next_pass_ms == 0) break;
-            }
-            if (db::query_int(b.db, "SELECT COUNT(*) FROM vouchers") != kVouchers) {
-                st.SkipWithError("the copy does not hold every voucher");
-                return;
-            }
+        app.open_online(entry);
+        while (app.jobs.pending() != 0 || h.top_title() == "Please wait") {
+            h.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        h.pump();
         const double download_seconds = seconds_since(t);
         const long peak = status_kib("VmHWM:");
+        if (!app.company_open) {
+            st.SkipWithError(("the download failed: " + app.status_text).c_str());
+            return;
+        }
+        if (db::query_int(app.books.db, "SELECT COUNT(*) FROM vouchers") != kVouchers) {
+            st.SkipWithError("the copy does not hold every voucher");
+            return;
+        }
+        const double documents = std::stod(app.books.get_meta("sync_rev", "0"));
+        const double apply_seconds = download_seconds - *waited;
         const double median = sorted[sorted.size() / 2];
         const double p99 = sorted[sorted.size() * 99 / 100];
         st.counters["passes"] = static_cast<double>(pass_times.size());
@@ -119,14 +143,17 @@ void BM_UploadAndDownload(benchmark::State& st) {
         st.counters["pass_p99_s"] = p99;
         st.counters["pass_max_s"] = sorted.back();
         st.counters["download_s"] = download_seconds;
+        st.counters["documents_per_s"] = documents / download_seconds;
+        st.counters["vouchers_per_s"] = kVouchers / download_seconds;
         st.counters["vouchers_applied_per_s"] = kVouchers / apply_seconds;
         st.counters["download_peak_MB"] = peak / 1024.0;
         std::printf("upload: %zu passes, median %.3f s, 99th %.3f s, longest %.3f s\n", pass_times.size(), median,
                     p99, sorted.back());
-        std::printf("download: %d passes, %.1f s in all, %.1f s applying (%.0f vouchers a second), peak resident "
-                    "%.0f MB (%.0f MB before)\n",
-                    passes, download_seconds, apply_seconds, kVouchers / apply_seconds, peak / 1024.0,
-                    rss_before / 1024.0);
+        std::printf("download by open_online: %.0f documents in %d pulls, %.1f s in all (%.0f documents, %.0f "
+                    "vouchers a second), %.1f s waiting for the server, %.1f s applying and opening (%.0f vouchers "
+                    "a second), peak resident %.0f MB (%.0f MB before)\n",
+                    documents, *pulls, download_seconds, documents / download_seconds, kVouchers / download_seconds,
+                    *waited, apply_seconds, kVouchers / apply_seconds, peak / 1024.0, rss_before / 1024.0);
     }
 }
 BENCHMARK(BM_UploadAndDownload)->Iterations(1)->Unit(benchmark::kSecond);

@@ -17,6 +17,7 @@
 #include "app/net_hook.h"
 #include "books/company_create.h"
 #include "books/sync_log.h"
+#include "foundation/db.h"
 #include "online/docs.h"
 #include "online/sync.h"
 #include "platform/session_protect.h"
@@ -235,11 +236,11 @@ void open_online(App& app, const Company& company) {
         return;
     }
 
-    struct Download {
-        std::vector<docsync::Doc> docs;
-        std::int64_t rev = 0;
-    };
-    auto got = std::make_shared<Download>();
+    // The download runs on the job's thread, on a connection of its own to
+    // the new copy (the App does not have it open; its own books are not
+    // touched there): pass after pass, each applied with its revision mark
+    // and dropped before the next, so that memory holds one pass at a time.
+    auto got = std::make_shared<docsync::DownloadResult>();
     App* ap = &app;
     auto drop_folder = [folder] {
         std::error_code e;
@@ -247,26 +248,26 @@ void open_online(App& app, const Company& company) {
     };
     app.busy(
         "Downloading " + company.name,
-        [ap, got, id = company.id] { got->docs = account(*ap).client.pull_docs(id, 0, got->rev); },
-        [ap, got, company, db_path, drop_folder, put_in_force] {
-            docsync::ApplyResult result;
-            try {
-                Books copy;
-                copy.open_company(db_path);
-                // The mark never passes a document that failed to apply.
-                result = docsync::apply_with_mark(copy.db, got->docs, got->rev);
-            } catch (const std::exception& e) {
-                drop_folder();
-                ap->show_message(e.what(), true);
-                return;
-            }
-            got->docs.clear();
-            if (!result.errors.empty())
-                ap->show_message("Downloaded with " + std::to_string(result.errors.size()) +
-                                     " problem(s): " + result.errors.front(),
+        [ap, got, id = company.id, db_path] {
+            Books copy;
+            copy.open_company(db_path);
+            // Nothing else has the new copy open: it is filled with a rollback
+            // journal, and the App's own open puts the write-ahead log back.
+            // Each document is applied in a savepoint of its pass's
+            // transaction; with the log, once the copy held earlier passes,
+            // every pass was slower than the last (the fifth of a
+            // 100,000-voucher company four times the second) and the third
+            // failed with "database or disk is full".
+            exec_sql(copy.db, "PRAGMA journal_mode=DELETE");
+            *got = docsync::download_company(copy.db, docsync::transport_for(account(*ap).client), id);
+        },
+        [ap, got, db_path, put_in_force] {
+            if (got->problems != 0)
+                ap->show_message("Downloaded with " + std::to_string(got->problems) +
+                                     " problem(s): " + got->first_problem,
                                  true);
             ap->load_company(db_path);
-            if (put_in_force() && ap->company_open && result.errors.empty())
+            if (put_in_force() && ap->company_open && got->problems == 0)
                 ap->show_message("Company ready: " + ap->books.company.name);
         },
         [ap, drop_folder](const std::string& message) {

@@ -55,8 +55,11 @@ void save_session(App& app);
 void sign_out(App& app);
 
 // Opens an online company: its local copy in data_dir/<number> when that copy
-// belongs to it, else downloads it into a new folder. Refuses numbers outside
-// 1..999,999,999 and never removes a folder it did not make.
+// belongs to it, else downloads it into a new folder behind a wait box, a
+// bounded pass at a time (docsync::download_company on the job's own
+// connection to the new copy), and opens it. Refuses numbers outside
+// 1..999,999,999 and never removes a folder it did not make; a failed
+// download removes the folder it made.
 void open_online(App& app, const Company& company);
 
 // Company numbers an online company may use as its folder name.

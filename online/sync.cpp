@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -200,6 +201,35 @@ PassOutcome sync_once(db::Database& database, SyncState& state, const Transport&
     state.running = true;
     PassResult r = run_pass(transport, in);
     return finish_pass(database, state, in, std::move(r), true);
+}
+
+DownloadResult download_company(db::Database& database, const Transport& transport, const std::string& company) {
+    DownloadResult out;
+    std::int64_t since = sync_rev(database);
+    // Once a document failed, no later pass may set the mark past it.
+    std::int64_t ceiling = std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+        std::int64_t last = since;
+        bool more = false;
+        ApplyResult r;
+        {
+            const std::vector<Doc> docs = transport.pull(company, since, last, more);
+            last = std::max(last, since);
+            ++out.passes;
+            out.documents += static_cast<std::int64_t>(docs.size());
+            r = apply_with_mark(database, docs, std::min(last, ceiling));
+        }  // this pass's documents are freed before the next pull
+        if (r.lowest_failed_rev > 0) ceiling = std::min(ceiling, std::max<std::int64_t>(r.lowest_failed_rev - 1, 0));
+        out.applied += r.applied;
+        out.deleted += r.deleted;
+        if (!r.errors.empty() && out.first_problem.empty()) out.first_problem = r.errors.front();
+        out.problems += r.errors.size();
+        // A pass that did not move on ends the download, whatever it said.
+        if (!more || last <= since) break;
+        since = last;
+    }
+    out.mark = sync_rev(database);
+    return out;
 }
 
 // ---- the client's side ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 // applied when nothing holds the books). The steps work on one company
 // database so that they run the same inside the program and in tests; the
 // App's own timing (sync_now, after_key) sits on top of them.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -113,6 +114,25 @@ PassOutcome apply_pending(db::Database& database, SyncState& state);
 // the mark goes to `highest`, or just below the lowest document that failed
 // (which is then fetched and tried again), never below 0.
 ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest);
+
+// What the first download of a company did.
+struct DownloadResult {
+    int passes = 0;                 // pulls of at most kPullPagesPerPass pages
+    std::int64_t documents = 0;     // documents received
+    int applied = 0;
+    int deleted = 0;
+    std::size_t problems = 0;       // documents that failed to apply
+    std::string first_problem;      // "kind uid: message" of the first of them
+    std::int64_t mark = 0;          // the revision mark at the end
+};
+
+// Downloads a company into its new copy pass by pass: each pass pulls at
+// most kPullPagesPerPass pages from where the last one ended, applies them
+// with the revision mark in one transaction and drops them, so that one
+// pass's documents are held at a time. The mark never passes a document
+// that failed (the sync round fetches it again); the pull itself goes on
+// from the server's last revision. Throws the pull's or the database's error.
+DownloadResult download_company(db::Database& database, const Transport& transport, const std::string& company);
 
 // One whole pass on the calling thread (tests, the benchmark, downloads).
 PassOutcome sync_once(db::Database& database, SyncState& state, const Transport& transport,

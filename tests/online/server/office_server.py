@@ -76,6 +76,7 @@ switches = {
     "cut_body": 0,         # answers sent with a longer Content-Length than their body
     "stuck_pull": False,   # a pull answers the first full page again whatever "since" is
     "refresh_fail": 0,     # refresh requests answered with this status (0: normally)
+    "fault_after_pulls": 0,  # fail_503 and cut_body wait until this many pulls were answered
 }
 
 for u in CONFIG.get("users", DEFAULT_USERS):
@@ -278,11 +279,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a):
         pass
 
-    def answer(self, status, value):
+    def answer(self, status, value, held=False):
         body = b"" if value is None else json.dumps(value).encode()
         cut = False
         with lock:
-            if switches["cut_body"] > 0 and not self.path.startswith("/_ctl"):
+            if switches["cut_body"] > 0 and not held and not self.path.startswith("/_ctl"):
                 switches["cut_body"] -= 1
                 cut = True
         self.send_response(status)
@@ -307,14 +308,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.control(path, raw)
         entry = {"method": self.command, "path": path, "body": raw.decode("utf-8", "replace"),
                  "headers": [[k, v] for k, v in self.headers.items()], "json_ok": True}
+        is_pull = path == RPC_PATH and b'"action":"pull"' in raw
         with lock:
             log.append(entry)
+            # Faults wait for a number of pulls: the one after them meets them.
+            held = switches["fault_after_pulls"] > 0
+            if held and is_pull:
+                switches["fault_after_pulls"] -= 1
             slow = switches["slow"]
             if slow and switches["slow_count"] > 0:
                 switches["slow_count"] -= 1
                 if switches["slow_count"] == 0:
                     switches["slow"] = 0.0
-            fail = switches["fail_503"] > 0
+            fail = switches["fail_503"] > 0 and not held
             if fail:
                 switches["fail_503"] -= 1
         if slow:
@@ -327,7 +333,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = json.loads(raw.decode("utf-8"))
             except (ValueError, UnicodeDecodeError):
                 entry["json_ok"] = False
-                return self.answer(400, {"message": "Body is not JSON"})
+                return self.answer(400, {"message": "Body is not JSON"}, held)
         try:
             if path.startswith("/auth/v1/"):
                 status, value = self.auth(path[len("/auth/v1/"):], body)
@@ -337,7 +343,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status, value = 404, {"message": "Not found"}
         except Refusal as r:
             status, value = r.status, r.body
-        self.answer(status, value)
+        self.answer(status, value, held)
 
     def bearer(self):
         h = self.headers.get("Authorization", "")
