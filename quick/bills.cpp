@@ -221,6 +221,15 @@ bool party_by_index(Books& b, int from, int to, std::int64_t party) {
 // settled. The total comes from the ledger's summarised sums, and only the
 // vouchers from the period's start onwards are read: party by party for a
 // few parties, else every voucher's party amounts, a part at a time.
+}  // namespace
+
+bool& txn_rows_by_index() {
+    static bool by_index = true;
+    return by_index;
+}
+
+namespace {
+
 class PlainPending {
 public:
     // one_by_one: read by party however many the parties are (for a few
@@ -280,6 +289,10 @@ private:
     // parties of chosen vouchers a few hundred to a statement); true when
     // every party has been read.
     bool read_party() {
+        if (together_ && txn_rows_by_index()) {
+            read_together();
+            return true;
+        }
         if (at_ < parties_.size()) {
             constexpr std::size_t kPartiesPerStatement = 500;
             const std::size_t n = together_ ? std::min(kPartiesPerStatement, parties_.size() - at_) : 1;
@@ -296,6 +309,78 @@ private:
             at_ += n;
         }
         return at_ >= parties_.size();
+    }
+
+    // Every party's vouchers from the period's start at once, a few hundred
+    // parties to a round of statements. The vouchers of the parties and their
+    // dates come from the indexes alone (the entries' ledger index and the
+    // vouchers' party index; a voucher whose party column names another
+    // ledger is looked up by id), so only the vouchers from the start onwards
+    // are read whole, not every voucher the parties ever had.
+    void read_together() {
+        constexpr std::size_t kPerStatement = 500;
+        struct Found {
+            int date;
+            std::int64_t id, ledger, amount;
+        };
+        std::vector<Found> found;
+        for (std::size_t at = 0; at < parties_.size(); at += kPerStatement) {
+            const std::size_t n = std::min(kPerStatement, parties_.size() - at);
+            const std::string list = marks(n);
+            const std::unordered_set<std::int64_t> chunk(parties_.begin() + static_cast<std::ptrdiff_t>(at),
+                                                         parties_.begin() + static_cast<std::ptrdiff_t>(at + n));
+            std::vector<std::int64_t> touched;
+            {
+                db::Statement st(b_.db, "SELECT DISTINCT voucher FROM entries WHERE ledger IN (" + list + ")");
+                for (std::size_t i = 0; i < n; ++i) st.bind_int(parties_[at + i]);
+                while (st.step()) touched.push_back(sqlite3_column_int64(st, 0));
+            }
+            std::unordered_map<std::int64_t, int> date_of;
+            date_of.reserve(touched.size());
+            {
+                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE party IN (" + list + ")");
+                for (std::size_t i = 0; i < n; ++i) st.bind_int(parties_[at + i]);
+                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+            }
+            std::vector<std::int64_t> unknown, recent;
+            for (std::int64_t id : touched) {
+                const auto it = date_of.find(id);
+                if (it == date_of.end())
+                    unknown.push_back(id);
+                else if (it->second >= from_)
+                    recent.push_back(id);
+            }
+            for (std::size_t u = 0; u < unknown.size(); u += kPerStatement) {
+                const std::size_t m = std::min(kPerStatement, unknown.size() - u);
+                db::Statement st(b_.db, "SELECT id FROM vouchers WHERE id IN (" + marks(m) + ") AND date>=?");
+                for (std::size_t i = 0; i < m; ++i) st.bind_int(unknown[u + i]);
+                st.bind_int(from_);
+                while (st.step()) recent.push_back(sqlite3_column_int64(st, 0));
+            }
+            for (std::size_t r = 0; r < recent.size(); r += kPerStatement) {
+                const std::size_t m = std::min(kPerStatement, recent.size() - r);
+                // CROSS JOIN: the vouchers by id first, then each one's entries
+                // (a few), the other ledgers' left out here rather than by an
+                // IN list the index would be probed with once per party.
+                db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount), v.date FROM vouchers v CROSS JOIN entries e "
+                                        "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
+                                            ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
+                                            " GROUP BY v.id, e.ledger");
+                for (std::size_t i = 0; i < m; ++i) st.bind_int(recent[r + i]);
+                st.bind_int(from_);
+                while (st.step()) {
+                    const std::int64_t ledger = sqlite3_column_int64(st, 0);
+                    if (chunk.count(ledger))
+                        found.push_back({sqlite3_column_int(st, 3), sqlite3_column_int64(st, 1), ledger,
+                                         sqlite3_column_int64(st, 2)});
+                }
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            return x.date != y.date ? x.date < y.date : x.id != y.id ? x.id < y.id : x.ledger < y.ledger;
+        });
+        for (const Found& f : found) keep(f.ledger, f.id, f.amount);
+        at_ = parties_.size();
     }
 
     // The party amounts of the next `limit` vouchers in date and id order
