@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -311,75 +312,114 @@ private:
         return at_ >= parties_.size();
     }
 
-    // Every party's vouchers from the period's start at once, a few hundred
-    // parties to a round of statements. The vouchers of the parties and their
-    // dates come from the indexes alone (the entries' ledger index and the
-    // vouchers' party index; a voucher whose party column names another
-    // ledger is looked up by id), so only the vouchers from the start onwards
-    // are read whole, not every voucher the parties ever had.
+    // The open amounts of every party at once, a few hundred parties to a
+    // round of statements. The parties' vouchers and their dates come from
+    // the indexes alone (the entries' ledger index and the vouchers' party
+    // index; a voucher whose party column names another ledger is looked up
+    // by id). Then each party's vouchers from the period's start are read
+    // newest first, a few more each round, only until its total is used up
+    // (none for a settled party): what finish() works out from the whole
+    // list, without reading the vouchers it would pass over.
     void read_together() {
         constexpr std::size_t kPerStatement = 500;
-        struct Found {
-            int date;
-            std::int64_t id, ledger, amount;
-        };
-        std::vector<Found> found;
         for (std::size_t at = 0; at < parties_.size(); at += kPerStatement) {
             const std::size_t n = std::min(kPerStatement, parties_.size() - at);
-            const std::string list = marks(n);
-            const std::unordered_set<std::int64_t> chunk(parties_.begin() + static_cast<std::ptrdiff_t>(at),
-                                                         parties_.begin() + static_cast<std::ptrdiff_t>(at + n));
-            std::vector<std::int64_t> touched;
+            std::vector<std::int64_t> open_parties;
+            for (std::size_t i = 0; i < n; ++i)
+                if (total_[parties_[at + i]] != 0) open_parties.push_back(parties_[at + i]);
+            if (open_parties.empty()) continue;
+            const std::string list = marks(open_parties.size());
+            std::vector<std::pair<std::int64_t, std::int64_t>> touched;  // (party, voucher)
             {
-                db::Statement st(b_.db, "SELECT DISTINCT voucher FROM entries WHERE ledger IN (" + list + ")");
-                for (std::size_t i = 0; i < n; ++i) st.bind_int(parties_[at + i]);
-                while (st.step()) touched.push_back(sqlite3_column_int64(st, 0));
+                db::Statement st(b_.db, "SELECT ledger, voucher FROM entries WHERE ledger IN (" + list + ")");
+                for (std::int64_t p : open_parties) st.bind_int(p);
+                while (st.step()) touched.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
             }
             std::unordered_map<std::int64_t, int> date_of;
             date_of.reserve(touched.size());
             {
                 db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE party IN (" + list + ")");
-                for (std::size_t i = 0; i < n; ++i) st.bind_int(parties_[at + i]);
+                for (std::int64_t p : open_parties) st.bind_int(p);
                 while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
             }
-            std::vector<std::int64_t> unknown, recent;
-            for (std::int64_t id : touched) {
-                const auto it = date_of.find(id);
-                if (it == date_of.end())
-                    unknown.push_back(id);
-                else if (it->second >= from_)
-                    recent.push_back(id);
-            }
+            std::vector<std::int64_t> unknown;
+            for (const auto& [party, id] : touched)
+                if (!date_of.count(id)) unknown.push_back(id);
+            std::sort(unknown.begin(), unknown.end());
+            unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
             for (std::size_t u = 0; u < unknown.size(); u += kPerStatement) {
                 const std::size_t m = std::min(kPerStatement, unknown.size() - u);
-                db::Statement st(b_.db, "SELECT id FROM vouchers WHERE id IN (" + marks(m) + ") AND date>=?");
+                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE id IN (" + marks(m) + ")");
                 for (std::size_t i = 0; i < m; ++i) st.bind_int(unknown[u + i]);
-                st.bind_int(from_);
-                while (st.step()) recent.push_back(sqlite3_column_int64(st, 0));
+                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
             }
-            for (std::size_t r = 0; r < recent.size(); r += kPerStatement) {
-                const std::size_t m = std::min(kPerStatement, recent.size() - r);
-                // CROSS JOIN: the vouchers by id first, then each one's entries
-                // (a few), the other ledgers' left out here rather than by an
-                // IN list the index would be probed with once per party.
-                db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount), v.date FROM vouchers v CROSS JOIN entries e "
-                                        "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
-                                            ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
-                                            " GROUP BY v.id, e.ledger");
-                for (std::size_t i = 0; i < m; ++i) st.bind_int(recent[r + i]);
-                st.bind_int(from_);
-                while (st.step()) {
-                    const std::int64_t ledger = sqlite3_column_int64(st, 0);
-                    if (chunk.count(ledger))
-                        found.push_back({sqlite3_column_int(st, 3), sqlite3_column_int64(st, 1), ledger,
-                                         sqlite3_column_int64(st, 2)});
+            // Each party's vouchers from the start, newest first.
+            struct Walk {
+                std::vector<std::pair<int, std::int64_t>> vouchers;  // (date, id)
+                std::size_t next = 0;
+                std::int64_t left = 0;
+                bool positive = false;
+            };
+            std::unordered_map<std::int64_t, Walk> walks;
+            for (std::int64_t p : open_parties) {
+                Walk& w = walks[p];
+                const std::int64_t t = total_[p];
+                w.left = t < 0 ? -t : t;
+                w.positive = t > 0;
+            }
+            for (const auto& [party, id] : touched) {
+                const auto d = date_of.find(id);
+                if (d != date_of.end() && d->second >= from_ && d->second <= 99999999)
+                    walks[party].vouchers.emplace_back(d->second, id);
+            }
+            for (auto& [party, w] : walks) {
+                std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
+                w.vouchers.erase(std::unique(w.vouchers.begin(), w.vouchers.end()), w.vouchers.end());
+            }
+            for (std::size_t round = 8;; round *= 4) {
+                std::vector<std::int64_t> ids;
+                for (auto& [party, w] : walks)
+                    for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + round); ++i)
+                        if (w.left > 0) ids.push_back(w.vouchers[i].second);
+                if (ids.empty()) break;
+                std::sort(ids.begin(), ids.end());
+                ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+                // (voucher, party) -> the party's amount in the posted voucher.
+                std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> amounts;
+                for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
+                    const std::size_t m = std::min(kPerStatement, ids.size() - r);
+                    // CROSS JOIN: the vouchers by id first, then each one's few
+                    // entries, the other ledgers' left out here rather than by
+                    // an IN list the index would be probed with once a party.
+                    db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v CROSS JOIN entries e "
+                                            "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
+                                                ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
+                                                " GROUP BY v.id, e.ledger");
+                    for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
+                    st.bind_int(from_);
+                    while (st.step()) {
+                        const std::int64_t ledger = sqlite3_column_int64(st, 0);
+                        if (walks.count(ledger))
+                            amounts[sqlite3_column_int64(st, 1)][ledger] = sqlite3_column_int64(st, 2);
+                    }
+                }
+                for (auto& [party, w] : walks) {
+                    const std::size_t end = std::min(w.vouchers.size(), w.next + round);
+                    for (; w.next < end && w.left > 0; ++w.next) {
+                        const std::int64_t id = w.vouchers[w.next].second;
+                        const auto v = amounts.find(id);
+                        if (v == amounts.end()) continue;
+                        const auto a = v->second.find(party);
+                        if (a == v->second.end()) continue;
+                        const std::int64_t amount = a->second;
+                        if (amount == 0 || (amount > 0) != w.positive) continue;
+                        const std::int64_t size = amount < 0 ? -amount : amount;
+                        open_[party][id] = std::min(size, w.left);
+                        w.left -= std::min(size, w.left);
+                    }
                 }
             }
         }
-        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-            return x.date != y.date ? x.date < y.date : x.id != y.id ? x.id < y.id : x.ledger < y.ledger;
-        });
-        for (const Found& f : found) keep(f.ledger, f.id, f.amount);
         at_ = parties_.size();
     }
 
