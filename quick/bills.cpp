@@ -255,6 +255,14 @@ public:
         return stage_ != 2;
     }
 
+    // Only the vouchers of the party from (date, id) onwards will be asked
+    // of(); the older ones need not be read (read together only).
+    void asked_from(std::int64_t party, int date, std::int64_t voucher) {
+        const auto at = std::make_pair(date, voucher);
+        const auto [it, added] = oldest_.emplace(party, at);
+        if (!added && at < it->second) it->second = at;
+    }
+
     // What the party's account leaves open of the voucher (paise, not negative).
     std::int64_t of(std::int64_t party, std::int64_t voucher) const {
         const auto p = open_.find(party);
@@ -369,8 +377,12 @@ private:
             }
             for (const auto& [party, id] : touched) {
                 const auto d = date_of.find(id);
-                if (d != date_of.end() && d->second >= from_ && d->second <= 99999999)
-                    walks[party].vouchers.emplace_back(d->second, id);
+                if (d == date_of.end() || d->second < from_ || d->second > 99999999) continue;
+                // Older than every voucher asked of the party: nothing it leaves open is asked.
+                if (const auto o = oldest_.find(party);
+                    o != oldest_.end() && std::make_pair(d->second, id) < o->second)
+                    continue;
+                walks[party].vouchers.emplace_back(d->second, id);
             }
             for (auto& [party, w] : walks) {
                 std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
@@ -471,6 +483,8 @@ private:
     int lo_;                        // date and id of the last voucher read (every party)
     std::int64_t last_ = std::numeric_limits<std::int64_t>::min();
     std::unordered_map<std::int64_t, std::int64_t> total_;
+    // The oldest voucher asked of each party (date, id); none: every voucher.
+    std::unordered_map<std::int64_t, std::pair<int, std::int64_t>> oldest_;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
@@ -675,6 +689,8 @@ bool TxnListWalk::step(std::size_t limit) {
             // of them only, read party by party.
             s.plain = s.chosen ? std::make_unique<PlainPending>(s.b, s.plain_parties(), s.first_date(), true)
                                : std::make_unique<PlainPending>(s.b, s.plain_parties(), s.from, false);
+            if (s.chosen)
+                for (const ListedVoucher& r : s.rows) s.plain->asked_from(r.party, r.txn.date, r.txn.id);
             s.out.reserve(s.rows.size());
             s.stage = 1;
         }
