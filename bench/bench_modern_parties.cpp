@@ -18,6 +18,7 @@
 // KP_BENCH_FRAMES=1 prints every frame, KP_BENCH_SQL=1 every statement of
 // the frames).
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,12 @@ namespace fs = std::filesystem;
 constexpr int kW = 1280, kH = 800;
 
 int statements = 0;
+
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 int count_statement(unsigned kind, void*, void* stmt, void* x) {
     if (kind == SQLITE_TRACE_PROFILE) {
@@ -83,6 +90,7 @@ struct Figures {
 
 struct Frames {
     double worst_ms = 0, median_ms = 0;
+    double worst_cpu_ms = 0, median_cpu_ms = 0;  // the thread's CPU time, less swayed by a busy machine
     int statements = 0;
 };
 
@@ -150,16 +158,22 @@ public:
         sqlite3_trace_v2(app.books.db.handle(),
                          SQLITE_TRACE_STMT | (std::getenv("KP_BENCH_SQL_TIMES") ? SQLITE_TRACE_PROFILE : 0u),
                          count_statement, nullptr);
+        std::vector<double> cpu_times;
         for (int i = 0; i < 100; ++i) {
+            const double c0 = cpu_ms();
             const auto t0 = bench::Clock::now();
             input(i);
             const double t = bench::ms_since(t0) + paint();
+            cpu_times.push_back(cpu_ms() - c0);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
             out.worst_ms = std::max(out.worst_ms, t);
             times.push_back(t);
         }
         std::sort(times.begin(), times.end());
         out.median_ms = times[times.size() / 2];
+        std::sort(cpu_times.begin(), cpu_times.end());
+        out.median_cpu_ms = cpu_times[cpu_times.size() / 2];
+        out.worst_cpu_ms = cpu_times.back();
         sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
         out.statements = statements;
         return out;
@@ -174,8 +188,8 @@ public:
 };
 
 void print_frames(const char* what, const Frames& f) {
-    std::printf("  %-46s %8.2f ms  (median %.2f ms; aim 8; %d statements)\n", what, f.worst_ms, f.median_ms,
-                f.statements);
+    std::printf("  %-46s %8.2f ms  (median %.2f ms; CPU worst %.2f, median %.2f ms; aim 8; %d statements)\n", what,
+                f.worst_ms, f.median_ms, f.worst_cpu_ms, f.median_cpu_ms, f.statements);
 }
 
 // The parties' walk on its own, each of its steps timed as the section runs
