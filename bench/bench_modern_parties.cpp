@@ -13,9 +13,12 @@
 // statements the database ran during them (sqlite3_trace_v2). Aims: frames
 // under 8 ms, no statement in a frame that does not choose another record,
 // a load over 100 ms only in steps. Not a timed test: run it by hand
-// (KP_BENCH_FRAMES=1 prints every frame, KP_BENCH_SQL=1 every statement of
+// (KP_BENCH_ONLY=parties or items runs that section of the big company alone,
+// KP_BENCH_BY_JOIN=1 reads the chosen vouchers' parties by the whole join;
+// KP_BENCH_FRAMES=1 prints every frame, KP_BENCH_SQL=1 every statement of
 // the frames).
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +51,12 @@ constexpr int kW = 1280, kH = 800;
 
 int statements = 0;
 
-int count_statement(unsigned, void*, void* stmt, void*) {
+int count_statement(unsigned kind, void*, void* stmt, void* x) {
+    if (kind == SQLITE_TRACE_PROFILE) {
+        std::printf("    took %.3f ms: %.120s\n", static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6,
+                    sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    }
     ++statements;
     if (std::getenv("KP_BENCH_SQL")) std::printf("    sql: %.200s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
     return 0;
@@ -76,7 +84,8 @@ struct Figures {
 };
 
 struct Frames {
-    double worst_ms = 0, worst_cpu_ms = 0;
+    double worst_ms = 0, median_ms = 0;
+    double worst_cpu_ms = 0, median_cpu_ms = 0;  // the thread's CPU time, less swayed by a busy machine
     int statements = 0;
 };
 
@@ -145,17 +154,28 @@ public:
     // The worst of 100 frames, each after `input`, and the statements run.
     Frames frames(const std::function<void(int)>& input) {
         Frames out;
+        std::vector<double> times;
         statements = 0;
-        sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+        // KP_BENCH_SQL_TIMES=1 prints the time of every statement too.
+        sqlite3_trace_v2(app.books.db.handle(),
+                         SQLITE_TRACE_STMT | (std::getenv("KP_BENCH_SQL_TIMES") ? SQLITE_TRACE_PROFILE : 0u),
+                         count_statement, nullptr);
+        std::vector<double> cpu_times;
         for (int i = 0; i < 100; ++i) {
-            const auto t0 = bench::Clock::now();
             const double c0 = bench::thread_cpu_ms();
+            const auto t0 = bench::Clock::now();
             input(i);
-            const double t = bench::ms_since(t0) + paint(), c = bench::thread_cpu_ms() - c0;
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms (cpu %.2f)\n", i, t, c);
+            const double t = bench::ms_since(t0) + paint();
+            cpu_times.push_back(bench::thread_cpu_ms() - c0);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
             out.worst_ms = std::max(out.worst_ms, t);
-            out.worst_cpu_ms = std::max(out.worst_cpu_ms, c);
+            times.push_back(t);
         }
+        std::sort(times.begin(), times.end());
+        out.median_ms = times[times.size() / 2];
+        std::sort(cpu_times.begin(), cpu_times.end());
+        out.median_cpu_ms = cpu_times[cpu_times.size() / 2];
+        out.worst_cpu_ms = cpu_times.back();
         sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
         out.statements = statements;
         return out;
@@ -170,8 +190,8 @@ public:
 };
 
 void print_frames(const char* what, const Frames& f) {
-    std::printf("  %-46s %8.2f ms, cpu %6.2f ms  (aim 8; %d statements)\n", what, f.worst_ms, f.worst_cpu_ms,
-                f.statements);
+    std::printf("  %-46s %8.2f ms  (median %.2f ms; CPU worst %.2f, median %.2f ms; aim 8; %d statements)\n", what,
+                f.worst_ms, f.median_ms, f.worst_cpu_ms, f.median_cpu_ms, f.statements);
 }
 
 // The parties' walk on its own, each of its steps timed as the section runs
@@ -270,13 +290,17 @@ std::string kept_path(const fs::path& dir, const char* name) {
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     quick::install();
+    // KP_BENCH_BY_JOIN=1: the chosen vouchers' parties read by the whole join, to compare.
+    if (std::getenv("KP_BENCH_BY_JOIN")) quick::txn_rows_by_index() = false;
+    // KP_BENCH_ONLY=parties or items: that section of the million-voucher company alone.
+    const std::string only = std::getenv("KP_BENCH_ONLY") ? std::getenv("KP_BENCH_ONLY") : "";
     const char* parties_dir = std::getenv("KP_BENCH_DIR");
     const char* big_dir = std::getenv("KP_BIG_BENCH_DIR");
     if (!parties_dir) {
         std::fprintf(stderr, "Set KP_BENCH_DIR (the folder of parties50k) and KP_BIG_BENCH_DIR (of reports-big)\n");
         return 2;
     }
-    {
+    if (only.empty()) {
         const CompanyCopy copy(kept_path(parties_dir, "parties50k"));
         std::printf("Company of 50,000 parties, %dx%d\n", kW, kH);
         run_section(copy.path.string(), 20260614, false, "Parties", "sharma tra");
@@ -284,8 +308,8 @@ int main() {
     if (big_dir) {
         const CompanyCopy copy(kept_path(big_dir, "reports-big"));
         std::printf("Company of a million vouchers, %dx%d\n", kW, kH);
-        run_section(copy.path.string(), 20280331, false, "Parties", "ledger 12");
-        run_section(copy.path.string(), 20280331, true, "Items", "item 12");
+        if (only != "items") run_section(copy.path.string(), 20280331, false, "Parties", "ledger 12");
+        if (only != "parties") run_section(copy.path.string(), 20280331, true, "Items", "item 12");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -221,6 +222,15 @@ bool party_by_index(Books& b, int from, int to, std::int64_t party) {
 // settled. The total comes from the ledger's summarised sums, and only the
 // vouchers from the period's start onwards are read: party by party for a
 // few parties, else every voucher's party amounts, a part at a time.
+}  // namespace
+
+bool& txn_rows_by_index() {
+    static bool by_index = true;
+    return by_index;
+}
+
+namespace {
+
 class PlainPending {
 public:
     // one_by_one: read by party however many the parties are (for a few
@@ -243,6 +253,14 @@ public:
             stage_ = 2;
         }
         return stage_ != 2;
+    }
+
+    // Only the vouchers of the party from (date, id) onwards will be asked
+    // of(); the older ones need not be read (read together only).
+    void asked_from(std::int64_t party, int date, std::int64_t voucher) {
+        const auto at = std::make_pair(date, voucher);
+        const auto [it, added] = oldest_.emplace(party, at);
+        if (!added && at < it->second) it->second = at;
     }
 
     // What the party's account leaves open of the voucher (paise, not negative).
@@ -280,6 +298,10 @@ private:
     // parties of chosen vouchers a few hundred to a statement); true when
     // every party has been read.
     bool read_party() {
+        if (together_ && txn_rows_by_index()) {
+            read_together();
+            return true;
+        }
         if (at_ < parties_.size()) {
             constexpr std::size_t kPartiesPerStatement = 500;
             const std::size_t n = together_ ? std::min(kPartiesPerStatement, parties_.size() - at_) : 1;
@@ -296,6 +318,121 @@ private:
             at_ += n;
         }
         return at_ >= parties_.size();
+    }
+
+    // The open amounts of every party at once, a few hundred parties to a
+    // round of statements. The parties' vouchers and their dates come from
+    // the indexes alone (the entries' ledger index and the vouchers' party
+    // index; a voucher whose party column names another ledger is looked up
+    // by id). Then each party's vouchers from the period's start are read
+    // newest first, a few more each round, only until its total is used up
+    // (none for a settled party): what finish() works out from the whole
+    // list, without reading the vouchers it would pass over.
+    void read_together() {
+        constexpr std::size_t kPerStatement = 500;
+        for (std::size_t at = 0; at < parties_.size(); at += kPerStatement) {
+            const std::size_t n = std::min(kPerStatement, parties_.size() - at);
+            std::vector<std::int64_t> open_parties;
+            for (std::size_t i = 0; i < n; ++i)
+                if (total_[parties_[at + i]] != 0) open_parties.push_back(parties_[at + i]);
+            if (open_parties.empty()) continue;
+            const std::string list = marks(open_parties.size());
+            std::vector<std::pair<std::int64_t, std::int64_t>> touched;  // (party, voucher)
+            {
+                db::Statement st(b_.db, "SELECT ledger, voucher FROM entries WHERE ledger IN (" + list + ")");
+                for (std::int64_t p : open_parties) st.bind_int(p);
+                while (st.step()) touched.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+            }
+            std::unordered_map<std::int64_t, int> date_of;
+            date_of.reserve(touched.size());
+            {
+                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE party IN (" + list + ")");
+                for (std::int64_t p : open_parties) st.bind_int(p);
+                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+            }
+            std::vector<std::int64_t> unknown;
+            for (const auto& [party, id] : touched)
+                if (!date_of.count(id)) unknown.push_back(id);
+            std::sort(unknown.begin(), unknown.end());
+            unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+            for (std::size_t u = 0; u < unknown.size(); u += kPerStatement) {
+                const std::size_t m = std::min(kPerStatement, unknown.size() - u);
+                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE id IN (" + marks(m) + ")");
+                for (std::size_t i = 0; i < m; ++i) st.bind_int(unknown[u + i]);
+                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+            }
+            // Each party's vouchers from the start, newest first.
+            struct Walk {
+                std::vector<std::pair<int, std::int64_t>> vouchers;  // (date, id)
+                std::size_t next = 0;
+                std::int64_t left = 0;
+                bool positive = false;
+            };
+            std::unordered_map<std::int64_t, Walk> walks;
+            for (std::int64_t p : open_parties) {
+                Walk& w = walks[p];
+                const std::int64_t t = total_[p];
+                w.left = t < 0 ? -t : t;
+                w.positive = t > 0;
+            }
+            for (const auto& [party, id] : touched) {
+                const auto d = date_of.find(id);
+                if (d == date_of.end() || d->second < from_ || d->second > 99999999) continue;
+                // Older than every voucher asked of the party: nothing it leaves open is asked.
+                if (const auto o = oldest_.find(party);
+                    o != oldest_.end() && std::make_pair(d->second, id) < o->second)
+                    continue;
+                walks[party].vouchers.emplace_back(d->second, id);
+            }
+            for (auto& [party, w] : walks) {
+                std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
+                w.vouchers.erase(std::unique(w.vouchers.begin(), w.vouchers.end()), w.vouchers.end());
+            }
+            for (std::size_t round = 8;; round *= 4) {
+                std::vector<std::int64_t> ids;
+                for (auto& [party, w] : walks)
+                    for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + round); ++i)
+                        if (w.left > 0) ids.push_back(w.vouchers[i].second);
+                if (ids.empty()) break;
+                std::sort(ids.begin(), ids.end());
+                ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+                // (voucher, party) -> the party's amount in the posted voucher.
+                std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> amounts;
+                for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
+                    const std::size_t m = std::min(kPerStatement, ids.size() - r);
+                    // CROSS JOIN: the vouchers by id first, then each one's few
+                    // entries, the other ledgers' left out here rather than by
+                    // an IN list the index would be probed with once a party.
+                    db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v CROSS JOIN entries e "
+                                            "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
+                                                ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
+                                                " GROUP BY v.id, e.ledger");
+                    for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
+                    st.bind_int(from_);
+                    while (st.step()) {
+                        const std::int64_t ledger = sqlite3_column_int64(st, 0);
+                        if (walks.count(ledger))
+                            amounts[sqlite3_column_int64(st, 1)][ledger] = sqlite3_column_int64(st, 2);
+                    }
+                }
+                for (auto& [party, w] : walks) {
+                    const std::size_t end = std::min(w.vouchers.size(), w.next + round);
+                    for (; w.next < end && w.left > 0; ++w.next) {
+                        const std::int64_t id = w.vouchers[w.next].second;
+                        const auto v = amounts.find(id);
+                        if (v == amounts.end()) continue;
+                        const auto a = v->second.find(party);
+                        if (a == v->second.end()) continue;
+                        const std::int64_t amount = a->second;
+                        if (amount == 0 || (amount > 0) != w.positive) continue;
+                        const std::int64_t size = amount < 0 ? -amount : amount;
+                        open_[party][id] = std::min(size, w.left);
+                        w.left -= std::min(size, w.left);
+                    }
+                }
+            }
+        }
+        at_ = parties_.size();
     }
 
     // The party amounts of the next `limit` vouchers in date and id order
@@ -346,6 +483,8 @@ private:
     int lo_;                        // date and id of the last voucher read (every party)
     std::int64_t last_ = std::numeric_limits<std::int64_t>::min();
     std::unordered_map<std::int64_t, std::int64_t> total_;
+    // The oldest voucher asked of each party (date, id); none: every voucher.
+    std::unordered_map<std::int64_t, std::pair<int, std::int64_t>> oldest_;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
@@ -550,6 +689,8 @@ bool TxnListWalk::step(std::size_t limit) {
             // of them only, read party by party.
             s.plain = s.chosen ? std::make_unique<PlainPending>(s.b, s.plain_parties(), s.first_date(), true)
                                : std::make_unique<PlainPending>(s.b, s.plain_parties(), s.from, false);
+            if (s.chosen)
+                for (const ListedVoucher& r : s.rows) s.plain->asked_from(r.party, r.txn.date, r.txn.id);
             s.out.reserve(s.rows.size());
             s.stage = 1;
         }

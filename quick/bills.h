@@ -71,6 +71,12 @@ std::vector<Txn> txn_rows(Books& b, const std::vector<std::int64_t>& ids);
 enum class PartyFind { kChoose, kIndex, kScan };
 PartyFind& txn_party_find();
 
+// How txn_rows reads the other vouchers of the chosen vouchers' parties:
+// true (the default) finds them and their dates through the indexes and
+// reads whole only those from the earliest chosen date; false joins every
+// voucher of the parties. Tests set it to compare the two.
+bool& txn_rows_by_index();
+
 // The payment vouchers the document's save made ("qpay." + id) that still exist.
 std::vector<std::int64_t> doc_payments(Books& b, std::int64_t voucher);
 

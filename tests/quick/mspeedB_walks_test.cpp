@@ -284,6 +284,80 @@ TEST_F(MspeedBWalks, RowsOfChosenVouchersAreThoseOfTheWholeList) {
     }
 }
 
+// Sets how txn_rows reads the chosen vouchers' parties, and puts it back.
+class RowsSetting {
+public:
+    explicit RowsSetting(bool by_index) { quick::txn_rows_by_index() = by_index; }
+    ~RowsSetting() { quick::txn_rows_by_index() = kept_; }
+
+private:
+    bool kept_ = quick::txn_rows_by_index();
+};
+
+TEST_F(MspeedBWalks, RowsOfChosenVouchersReadThroughTheIndexesEqualTheWholeJoin) {
+    // The random company (plain and bill-wise parties, vouchers touching a
+    // second party whose party column names the first, cancelled ones, dates
+    // out of id order) with optional vouchers, vouchers post-dated past the
+    // working date, advances and on-account amounts, and a further year.
+    const std::vector<std::int64_t> parties = fill_random();
+    for (std::size_t i = 5; i < parties.size(); i += 3) {
+        voucher("Receipt", 20280105, parties[i], -3000 - static_cast<std::int64_t>(i) * 100);
+        voucher("Sales", 20280210, parties[i], 9000, parties[i - 1]);
+        voucher("Sales", 20280301, parties[i], 4000, 0, false, true);
+        const std::int64_t optional = voucher("Sales", 20280215, parties[i], 7000);
+        db::exec_sql(b.db, "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(optional));
+        voucher("Journal", 20271231, parties[i], -2500, parties[i - 2]);
+    }
+    voucher("Receipt", 20280110, ravi, -40000);
+    voucher("Payment", 20280111, mohan, 30000);
+    b.working_date = 20280228;
+    const std::int64_t last = db::query_int(b.db, "SELECT MAX(id) FROM vouchers");
+    std::mt19937 rng(11);
+    std::vector<std::vector<std::int64_t>> sets{{}, {last}, {1}};
+    for (int size : {2, 10, 60, 60, 300}) {
+        std::vector<std::int64_t> ids;
+        for (int i = 0; i < size; ++i) ids.push_back(1 + static_cast<std::int64_t>(rng() % (last + 3)));
+        sets.push_back(ids);
+    }
+    // The newest of each stretch of dates, as an item card asks them.
+    for (const char* from : {"20260401", "20270101", "20280101"}) {
+        std::vector<std::int64_t> ids;
+        db::Statement st(b.db, std::string("SELECT id FROM vouchers WHERE date>=") + from +
+                                   " ORDER BY date DESC, id DESC LIMIT 60");
+        while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
+        sets.push_back(ids);
+    }
+    // Every voucher of each party on its own.
+    for (std::int64_t p : parties) {
+        db::Statement st(b.db, "SELECT DISTINCT voucher FROM entries WHERE ledger=?");
+        st.bind_int(p);
+        while (st.step()) sets.push_back({sqlite3_column_int64(st, 0)});
+    }
+    const std::vector<quick::Txn> all = quick::txn_list(b, b.company.books_from, 99991231, "", 0);
+    int with_pending = 0;
+    for (const std::vector<std::int64_t>& ids : sets) {
+        SCOPED_TRACE(std::to_string(ids.size()) + " ids from " + (ids.empty() ? "-" : std::to_string(ids[0])));
+        std::string joined, indexed;
+        {
+            const RowsSetting setting(false);
+            joined = q2t::txn_rows_text(quick::txn_rows(b, ids));
+        }
+        {
+            const RowsSetting setting(true);
+            const std::vector<quick::Txn> rows = quick::txn_rows(b, ids);
+            for (const quick::Txn& t : rows) with_pending += t.pending != 0;
+            indexed = q2t::txn_rows_text(rows);
+        }
+        ASSERT_EQ(indexed, joined);
+        std::vector<quick::Txn> expected;
+        for (const quick::Txn& t : all)
+            if (std::find(ids.begin(), ids.end(), t.id) != ids.end()) expected.push_back(t);
+        EXPECT_EQ(indexed, q2t::txn_rows_text(expected));
+    }
+    // The company has open amounts for the rows to show, not only settled ones.
+    EXPECT_GT(with_pending, 20);
+}
+
 TEST_F(MspeedBWalks, PartyListReadInPartsEqualsTheWholeList) {
     // Part sizes around the number of ledgers the company has (parties and
     // others), with balances from openings, posted, cancelled, optional and
