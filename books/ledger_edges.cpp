@@ -89,7 +89,9 @@ int ledger_edge_for(const std::vector<int>& stored, int ym) {
 // Stores the edges up to month hi that are missing, each from the edge
 // before it, in one savepoint: every year end before the last voucher, and
 // the month ends of the financial year that holds it (where reports are
-// asked for most) before its date. Drops stored edges that are neither (the
+// asked for most) before its date, and hi's own end when it is one of that
+// year's month ends (its year end too). Drops stored edges that are none of
+// these (the
 // month ends of a year once a later one begins, or the financial year
 // moved). A failure stores nothing and is left unsaid: the edges only save
 // time.
@@ -103,7 +105,7 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
         const int end = fy.last_day();
         if (end >= last) {
-            for (int m = month_end(year_from); m < end && m < last; m = month_end(add_days(m, 1))) ends.push_back(m);
+            for (int m = month_end(year_from); m <= end; m = month_end(add_days(m, 1))) ends.push_back(m);
             break;
         }
         ends.push_back(end);
@@ -111,9 +113,13 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // An end on or after the last voucher's date is stored only as hi's own:
+    // a voucher then entered on or before it deletes it once.
     std::vector<int> missing;
     for (int end : ends)
-        if (end / 100 <= hi && !std::binary_search(stored.begin(), stored.end(), end)) missing.push_back(end);
+        if (end / 100 <= hi && (end < last || end / 100 == hi) &&
+            !std::binary_search(stored.begin(), stored.end(), end))
+            missing.push_back(end);
     std::vector<int> stale;
     for (int d : stored)
         if (!std::binary_search(ends.begin(), ends.end(), d)) stale.push_back(d);

@@ -13,9 +13,10 @@
 // imports) keeps them: triggers on ledger_month delete every edge from the
 // month of a changed summary row on. Openings and the groups of ledgers are
 // applied by the readers on top, so they never touch the edges. Edges are
-// filled lazily by the first sum that passes one, and only for an end
-// before the last voucher's date, so entering the current month's vouchers
-// deletes none; the month ends of a year go once a later year begins.
+// filled lazily by the first sum that passes one, for an end before the last
+// voucher's date, or for the end of the last month summed when it lies in the
+// latest year (a voucher then entered on or before it deletes that one edge
+// once); the month ends of a year go once a later year begins.
 #include <cstdint>
 #include <functional>
 

@@ -123,6 +123,23 @@ struct EdgeRows {
     }
 };
 
+// A month end of a year before the latest is stored: its year end serves,
+// and it goes when edges are next written. One look-up on the key per year.
+bool stale_month_ends(Books& b, const StockEdgePlan& plan) {
+    const std::string place = plan.by_place ? " AND branch=? AND tender=?" : "";
+    db::Statement st(b.db, std::string("SELECT 1 FROM ") + (plan.by_place ? "stock_place_edges" : "stock_edges") +
+                               " WHERE date>? AND date<?" + place + " LIMIT 1");
+    int after = 0;
+    for (int end : plan.year_ends) {
+        st.bind_int(after).bind_int(end);
+        if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+        if (st.step()) return true;
+        st.run();
+        after = end;
+    }
+    return false;
+}
+
 bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
     const EdgeRows rows{plan};
     db::Statement st(b.db, "SELECT state" + rows.where() + " AND item=0");
@@ -180,14 +197,14 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     const int horizon = std::max(need, to);
     // Every year end, and the month ends of the financial year that holds
-    // the last voucher, where reports are asked for most; none on or after
-    // the last voucher's date (those are never stored).
+    // the last voucher (its own year end too), where reports are asked for
+    // most.
     std::vector<int> ends;
     int year_from = b.company.books_from;
     for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
         const int end = fy.last_day();
         if (end >= last) {
-            for (int m = month_end(year_from); m < end && m < last && m <= horizon; m = month_end(add_days(m, 1)))
+            for (int m = month_end(year_from); m <= end && m <= horizon; m = month_end(add_days(m, 1)))
                 ends.push_back(m);
             plan.latest_year = year_from;
             break;
@@ -203,8 +220,14 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     for (int d : plan.stored)
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
+    plan.prune = stale_month_ends(b, plan);
+    // An edge on or after the last voucher's date is stored only at the
+    // walk's own end: the closing stock of the latest year or month asked
+    // for again reads it. A voucher then entered on or before that date
+    // deletes it once, and the next walk to it stores it again.
     for (int d : ends)
-        if (d > plan.start && d <= to && d < last && !std::binary_search(plan.stored.begin(), plan.stored.end(), d))
+        if (d > plan.start && d <= to && (d < last || d == to) &&
+            !std::binary_search(plan.stored.begin(), plan.stored.end(), d))
             plan.to_make.push_back(d);
     return plan;
 }
@@ -233,7 +256,8 @@ bool StockEdgeRows::read(std::size_t count, const Take& take) {
 }
 
 void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {
-    if (edges.empty() || !b.db.is_open() || b.db.changes() != plan.changes || b.db.rollbacks() != plan.rollbacks)
+    if ((edges.empty() && !plan.prune) || !b.db.is_open() || b.db.changes() != plan.changes ||
+        b.db.rollbacks() != plan.rollbacks)
         return;
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
     const EdgeRows rows{plan};
