@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "books/books.h"
@@ -161,7 +164,62 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
+// One ledger's sums in a stored edge, for the working place.
+struct EdgeSum {
+    std::int64_t ledger, dr, cr;
+};
+
+// The edges' sums kept while a LedgerEdgeReads lives, for the books it was
+// made for and as long as nothing is written through the connection.
+struct EdgeReadMemo {
+    const Books* books = nullptr;
+    int depth = 0;
+    std::int64_t changes = 0;
+    std::uint64_t rollbacks = 0;
+    std::map<std::pair<int, std::string>, std::vector<EdgeSum>> sums;  // by date and place
+};
+
+thread_local EdgeReadMemo edge_read_memo;
+
+// The kept sums of the edge of `date` for the place, read now when they are
+// not kept (or no LedgerEdgeReads lives).
+const std::vector<EdgeSum>& edge_sums(Books& b, int date, const std::string& place, std::vector<EdgeSum>& scratch) {
+    EdgeReadMemo& m = edge_read_memo;
+    const bool kept = m.depth > 0 && m.books == &b;
+    if (kept && (m.changes != b.db.changes() || m.rollbacks != b.db.rollbacks())) {
+        m.sums.clear();
+        m.changes = b.db.changes();
+        m.rollbacks = b.db.rollbacks();
+    }
+    if (kept)
+        if (auto it = m.sums.find({date, place}); it != m.sums.end()) return it->second;
+    std::vector<EdgeSum>& out = kept ? m.sums[{date, place}] : scratch;
+    out.clear();
+    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" + place +
+                                 " GROUP BY ledger");
+    edge.bind_int(date);
+    while (edge.step())
+        out.push_back({sqlite3_column_int64(edge, 0), sqlite3_column_int64(edge, 1), sqlite3_column_int64(edge, 2)});
+    return out;
+}
+
 }  // namespace
+
+LedgerEdgeReads::LedgerEdgeReads(Books& books) {
+    EdgeReadMemo& m = edge_read_memo;
+    if (m.depth++ > 0) return;
+    m.books = &books;
+    m.changes = books.db.changes();
+    m.rollbacks = books.db.rollbacks();
+    m.sums.clear();
+}
+
+LedgerEdgeReads::~LedgerEdgeReads() {
+    EdgeReadMemo& m = edge_read_memo;
+    if (--m.depth > 0) return;
+    m.books = nullptr;
+    m.sums.clear();
+}
 
 void ensure_ledger_edges(Books& books) {
     for (const std::string& sql : ledger_edge_statements()) exec_sql(books.db, sql);
@@ -187,14 +245,9 @@ bool edge_month_sums(Books& b, int lo, int hi,
     if (cost >= ledger_edge_months(first, hi)) return false;
 
     const std::string place = summary_place_condition(b);
-    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" +
-                                 place + " GROUP BY ledger");
+    std::vector<EdgeSum> scratch;
     auto read_edge = [&](int date, int sign) {
-        edge.bind_int(date);
-        while (edge.step())
-            add(sqlite3_column_int64(edge, 0), sign * sqlite3_column_int64(edge, 1),
-                sign * sqlite3_column_int64(edge, 2));
-        edge.run();
+        for (const EdgeSum& e : edge_sums(b, date, place, scratch)) add(e.ledger, sign * e.dr, sign * e.cr);
     };
     auto months = [&](int a, int z, int sign) {
         summary_sums(b, a, z, [&](std::int64_t ledger, std::int64_t dr, std::int64_t cr) {

@@ -37,5 +37,19 @@ void ensure_ledger_edges(Books& books);
 bool edge_month_sums(Books& books, int lo, int hi,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
 
+// While one lives, the sums of each stored edge that edge_month_sums reads
+// for the books (by date and working place) are read from the file once and
+// kept, as long as nothing is written through the connection: a report run
+// holds one, since its totals of several periods read the same year end (the
+// opening balances, the period's movements, the profit brought forward).
+// Kept per thread; one made while another lives changes nothing.
+class LedgerEdgeReads {
+public:
+    explicit LedgerEdgeReads(Books& books);
+    ~LedgerEdgeReads();
+    LedgerEdgeReads(const LedgerEdgeReads&) = delete;
+    LedgerEdgeReads& operator=(const LedgerEdgeReads&) = delete;
+};
+
 // Deletes every stored edge.
 void clear_ledger_edges(Books& books);

@@ -327,6 +327,41 @@ TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
     EXPECT_EQ(edge_dates(), "20270331\n20280331\n20290331\n");
 }
 
+// The edges' sums kept for a report run are read again after any change or
+// rolled-back savepoint through the connection.
+TEST_F(LedgerEdges, SumsKeptForAReportRunFollowTheBooks) {
+    figures();
+    const auto totals = [&](bool edges) {
+        b.ledger_edges = edges;
+        std::string out;
+        for (const LedgerEdgePeriod& p : kLedgerEdgePeriods)
+            for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
+                out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" +
+                       std::to_string(t.credit) + "\n";
+        b.ledger_edges = true;
+        return out;
+    };
+    LedgerEdgeReads reads(b);
+    const std::string before = totals(false);
+    EXPECT_EQ(totals(true), before);
+    counted_voucher(20270505);
+    const std::string after = totals(false);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(totals(true), after);
+    {
+        db::Transaction tx(b.db);
+        counted_voucher(20260601);
+        EXPECT_EQ(totals(true), totals(false));
+    }
+    EXPECT_EQ(totals(true), after);
+    // Another place's sums are not taken for the whole company's.
+    b.working_branch = jaipur;
+    const std::string branch = totals(false);
+    EXPECT_EQ(totals(true), branch);
+    b.working_branch = 0;
+    EXPECT_EQ(totals(true), after);
+}
+
 TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {
     const std::string want = full_sums();
     b.db.close();
