@@ -301,6 +301,91 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
+namespace {
+
+// The closing stock value of the whole company on an edge's date is kept in
+// a row of its own (item -1) beside the edge, so the same triggers delete it
+// with the edge. It holds the marker it was worked out for and a digest of
+// the items' list, valuation methods and standard rates, which decide the
+// value but leave the states good: a value of other masters is not read.
+constexpr std::int64_t kValueRow = -1;
+
+std::string value_tag(const Books& b) {
+    std::uint64_t h = 1469598103934665603ULL;
+    const auto mix = [&h](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(p)[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (const StockItem& item : b.items) {
+        mix(&item.id, sizeof item.id);
+        mix(item.valuation.data(), item.valuation.size() + 1);
+        mix(&item.std_rate, sizeof item.std_rate);
+    }
+    return "kp-stock-value " + marker_of(b.company) + " items " + std::to_string(b.items.size()) + " " +
+           std::to_string(h) + " value ";
+}
+
+// The whole company's values are kept: no working place narrows the walk.
+bool values_kept(Books& b) {
+    return b.stock_edges && b.db.is_open() && b.working_branch == 0 && b.working_tender == 0 &&
+           table_exists(b, "stock_edges");
+}
+
+}  // namespace
+
+std::vector<std::optional<std::int64_t>> stored_stock_values(Books& b, const std::vector<int>& dates) {
+    std::vector<std::optional<std::int64_t>> out(dates.size());
+    if (dates.empty() || !values_kept(b)) return out;
+    const std::string tag = value_tag(b);
+    db::Statement st(b.db, "SELECT state FROM stock_edges WHERE date=? AND item=?");
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        st.bind_int(dates[k]).bind_int(kValueRow);
+        if (st.step()) {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+            const std::string row = p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) : "";
+            if (row.size() > tag.size() && row.compare(0, tag.size(), tag) == 0) {
+                const std::string digits = row.substr(tag.size());
+                std::size_t used = 0;
+                try {
+                    const long long v = std::stoll(digits, &used);
+                    if (used == digits.size()) out[k] = v;
+                } catch (const std::exception&) {
+                    // Not a value this program wrote: the walk values the date.
+                }
+            }
+        }
+        st.run();
+    }
+    return out;
+}
+
+void keep_stock_values(Books& b, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
+                       std::int64_t changes, std::uint64_t rollbacks) {
+    if (dates.empty() || !values_kept(b) || sqlite3_db_readonly(b.db.handle(), "main") == 1 ||
+        b.db.changes() != changes || b.db.rollbacks() != rollbacks)
+        return;
+    StockEdgePlan plan;
+    plan.marker = marker_of(b.company);
+    const std::string tag = value_tag(b);
+    const std::int64_t before = sqlite3_total_changes64(b.db.handle());
+    try {
+        db::Transaction tx(b.db);
+        db::Statement ins(b.db, "INSERT OR REPLACE INTO stock_edges(date, item, state) VALUES(?,?,?)");
+        for (std::size_t k = 0; k < dates.size() && k < values.size(); ++k) {
+            if (!edge_stored(b, plan, dates[k])) continue;
+            const std::string row = tag + std::to_string(values[k]);
+            ins.bind_int(dates[k]).bind_int(kValueRow).bind_blob(row.data(), row.size());
+            ins.run();
+        }
+        tx.commit();
+    } catch (const std::exception&) {
+        // Nothing is kept; the next walk values the dates again.
+    }
+    b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
+}
+
 void clear_stock_edges(Books& b) {
     if (table_exists(b, "stock_edges")) exec_sql(b.db, "DELETE FROM stock_edges");
     if (table_exists(b, "stock_place_edges")) exec_sql(b.db, "DELETE FROM stock_place_edges");

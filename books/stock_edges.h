@@ -19,6 +19,7 @@
 // a voucher type's base; the walks write them again when they pass a year end.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,18 @@ private:
 // (db::Database::changes). A failure stores nothing and is left unsaid: the
 // edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
+
+// The whole company's closing stock values kept beside the stored edges of
+// the dates (no value: not kept, kept for other item masters, the working
+// place is not the whole company, or the books keep no edges), by position.
+std::vector<std::optional<std::int64_t>> stored_stock_values(Books& books, const std::vector<int>& dates);
+// Keeps the whole company's closing stock values (values[k] that of
+// dates[k]) beside the stored edges of those dates, when the books are as
+// they were at `changes` and `rollbacks` (those of the walk that valued
+// them); the rows are no change of the books. A date without an edge keeps
+// nothing, and a failure is left unsaid.
+void keep_stock_values(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
+                       std::int64_t changes, std::uint64_t rollbacks);
 
 // Deletes every stored edge, the company's and the places'.
 void clear_stock_edges(Books& books);

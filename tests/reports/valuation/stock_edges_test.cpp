@@ -380,6 +380,54 @@ TEST_F(EdgeBooks, AnOlderCompanyGetsTheTableWhenOpened) {
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
 }
 
+// The closing values kept beside the edges are read only for the masters and
+// the place they were worked out for.
+TEST_F(EdgeBooks, ClosingValuesKeptBesideTheEdgesFollowTheItems) {
+    const std::vector<int> dates = {20270331, 20280331, 20280831, 20280930};
+    const auto full = [&] {
+        b.stock_edges = false;
+        const std::vector<std::int64_t> v = b.closing_stocks(dates);
+        b.stock_edges = true;
+        return v;
+    };
+    std::vector<std::int64_t> want = full();
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=-1"), 4);
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    // Only the standard rate of a standard cost item changes.
+    for (const StockItem& item : b.items)
+        if (item.valuation == "Std. Cost") run("UPDATE items SET std_rate=std_rate+7 WHERE id=?", item.id);
+    b.load_masters();
+    const std::vector<std::int64_t> changed = full();
+    EXPECT_NE(changed, want);
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    // A new item with no lines leaves the figures but not the kept digest.
+    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Idle Item','FIFO')");
+    b.load_masters();
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    // A line on an edge's date deletes its value with it.
+    add_line("Purchase", 20280331, c.items[1], 5, 6100);
+    want = full();
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    // A working place reads none of the whole company's values.
+    for (Godown& g : b.godowns)
+        if (g.name == "West") g.branch = 7;
+    b.working_branch = 7;
+    const std::vector<std::int64_t> west = full();
+    EXPECT_NE(west, want);
+    EXPECT_EQ(b.closing_stocks(dates), west);
+    b.working_branch = 0;
+    // The kept value is what is read: no walk.
+    exec_sql(b.db, "UPDATE stock_edges SET state=CAST(substr(CAST(state AS TEXT),1,instr(CAST(state AS TEXT),' "
+                   "value ')+6) || '12345' AS BLOB) WHERE item=-1 AND date=20270331");
+    EXPECT_EQ(b.closing_stock(20270331), 12345);
+    // A kept value that is not one this program wrote is passed over.
+    exec_sql(b.db, "UPDATE stock_edges SET state=CAST(state || 'x' AS BLOB) WHERE item=-1");
+    EXPECT_EQ(b.closing_stocks(dates), want);
+}
+
 // A stored state that cannot be read is passed over: the walk reads every line.
 TEST_F(EdgeBooks, AnUnreadableEdgeIsPassedOver) {
     const std::string want = full_walk();
