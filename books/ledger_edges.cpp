@@ -195,11 +195,21 @@ const std::vector<EdgeSum>& edge_sums(Books& b, int date, const std::string& pla
         if (auto it = m.sums.find({date, place}); it != m.sums.end()) return it->second;
     std::vector<EdgeSum>& out = kept ? m.sums[{date, place}] : scratch;
     out.clear();
-    db::Statement edge(b.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" + place +
-                                 " GROUP BY ledger");
+    // The rows come in the key's order, by ledger: each ledger's places are
+    // added up here as they pass.
+    db::Statement edge(b.db, "SELECT ledger, dr, cr FROM ledger_edges WHERE date=? AND branch>=0" + place +
+                                 " ORDER BY ledger");
     edge.bind_int(date);
-    while (edge.step())
-        out.push_back({sqlite3_column_int64(edge, 0), sqlite3_column_int64(edge, 1), sqlite3_column_int64(edge, 2)});
+    while (edge.step()) {
+        const std::int64_t ledger = sqlite3_column_int64(edge, 0);
+        const std::int64_t dr = sqlite3_column_int64(edge, 1), cr = sqlite3_column_int64(edge, 2);
+        if (!out.empty() && out.back().ledger == ledger) {
+            out.back().dr += dr;
+            out.back().cr += cr;
+        } else {
+            out.push_back({ledger, dr, cr});
+        }
+    }
     return out;
 }
 
