@@ -189,9 +189,9 @@ void BM_ClosingStockOfYearEnd(benchmark::State& state) {
 
 // Sales and purchases of two item lines each through SalesSaver, dated in the
 // last year of a company of two years of such vouchers (a copy of one made
-// once) whose first year end, the month ends before the saves and the last
-// year's end are stored as edges (stock and ledger); without the edges the
-// tables and their triggers are dropped first.
+// once) whose first year end and the month ends before the saves are stored
+// as edges (stock and ledger); without the edges the tables and their
+// triggers are dropped first.
 constexpr int kSaves = 20000;
 
 const std::string& save_base() {
@@ -212,15 +212,8 @@ double save_rate(bool edges) {
     b.open_company((folder / "books.db").string());
     b.working_date = 20280331;
     if (edges) {
-        // The latest year's end too, stored though no voucher is dated
-        // after it: the first save deletes it (and the month ends after its
-        // date) once.
-        b.closing_stocks({20270531, 20280331});
+        b.closing_stocks({20270531});
         b.all_ledger_totals(20270401, 20270531);
-        b.all_ledger_totals(20270401, 20280331);
-        if (db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0 AND date=20280331") == 0 ||
-            db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edges WHERE ledger=0 AND branch=-1 AND date=20280331") == 0)
-            std::fprintf(stderr, "the latest year's end was not stored\n");
     } else {
         std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edges;";
         db::Statement st(b.db,
