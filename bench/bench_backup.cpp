@@ -7,10 +7,13 @@
 // same run:
 //   Full   the Backup form's copy, with PRAGMA integrity_check;
 //   Quick  the automatic copy on entering and closing, with PRAGMA quick_check;
-//   Tool   sqlite3 FILE ".backup COPY".
+//   Tool   sqlite3 FILE ".backup COPY";
+//   Pages  the page copy alone: SQLite's online backup of the open company
+//          in one step into an empty file, no check and no flush.
 // Aim: within 1.2 times the tool's time (the quick one; the full check alone
 // takes more than ten times the copy on this file). A summary is printed last.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +49,7 @@ double median_ms(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double full_ms = 0, quick_ms = 0, tool_ms = 0;
+double full_ms = 0, quick_ms = 0, tool_ms = 0, pages_ms = 0;
 
 void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
     need_company(state);
@@ -69,6 +72,33 @@ void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
 
 void BM_BackupOursFull(benchmark::State& state) { backup_ours(state, db::CopyCheck::full, full_ms); }
 void BM_BackupOursQuick(benchmark::State& state) { backup_ours(state, db::CopyCheck::quick, quick_ms); }
+
+void BM_BackupPagesOnly(benchmark::State& state) {
+    need_company(state);
+    Books b;
+    b.open_company(kBig);
+    const std::string target = kOut + "/pages.db";
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(target);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3* to = nullptr;
+        int rc = sqlite3_open(target.c_str(), &to);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* copy = sqlite3_backup_init(to, "main", b.db.handle(), "main");
+            rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(to);
+            if (copy) sqlite3_backup_finish(copy);
+        }
+        sqlite3_close(to);
+        if (rc != SQLITE_DONE) state.SkipWithError("the page copy failed");
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    pages_ms = median_ms(times);
+    state.counters["median_ms"] = pages_ms;
+    state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+}
 
 void BM_BackupSqlite3Tool(benchmark::State& state) {
     need_company(state);
@@ -98,6 +128,7 @@ void BM_BackupSqlite3Tool(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackupPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupOursFull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -109,6 +140,7 @@ int main(int argc, char** argv) {
     std::printf("\nBackup of %s (medians)\n", kBig.c_str());
     std::printf("  sqlite3 .backup               %8.0f ms\n", tool_ms);
     if (tool_ms > 0) {
+        std::printf("  page copy alone, no check     %8.0f ms  %.2fx\n", pages_ms, pages_ms / tool_ms);
         std::printf("  ours, quick check (automatic) %8.0f ms  %.2fx (aim 1.2x)\n", quick_ms, quick_ms / tool_ms);
         std::printf("  ours, full check (Backup form)%8.0f ms  %.2fx\n", full_ms, full_ms / tool_ms);
     }

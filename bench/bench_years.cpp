@@ -10,7 +10,9 @@
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
 //    without them.
-// Each figure is the median of the runs. A summary is printed last.
+// Each figure is the median of the runs. A summary is printed last. With
+// KP_YEARS_TRACE set, one more run of each report prints the statements it
+// ran: how often each ran and its time, the costliest first.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,7 +20,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_folder.h"
@@ -80,6 +84,45 @@ const char* const kKeys[] = {"tb", "pl", "bs"};
 const int kYearFrom[] = {20260401, 20270401, 20280401};
 const int kYearTo[] = {20270331, 20280331, 20290331};
 
+// The statements run between its making and its end, by their text.
+class StatementTrace {
+public:
+    explicit StatementTrace(Books& b) : db_(b.db.handle()) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_PROFILE, &StatementTrace::on_profile, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementTrace(const StatementTrace&) = delete;
+    StatementTrace& operator=(const StatementTrace&) = delete;
+
+    void print(const char* title) const {
+        std::vector<std::pair<std::string, std::pair<int, double>>> rows(by_sql_.begin(), by_sql_.end());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+        double all = 0;
+        int count = 0;
+        for (const auto& r : rows) {
+            all += r.second.second;
+            count += r.second.first;
+        }
+        std::fprintf(stderr, "== %s: %d statements, %.1f ms in SQLite\n", title, count, all);
+        for (std::size_t i = 0; i < rows.size() && i < 12; ++i)
+            std::fprintf(stderr, "  %5d x %8.2f ms  %.150s\n", rows[i].second.first, rows[i].second.second,
+                         rows[i].first.c_str());
+    }
+
+private:
+    static int on_profile(unsigned, void* self, void* stmt, void* ns) {
+        auto* t = static_cast<StatementTrace*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        auto& row = t->by_sql_[sql ? sql : "?"];
+        ++row.first;
+        row.second += static_cast<double>(*static_cast<sqlite3_int64*>(ns)) / 1e6;
+        return 0;
+    }
+    sqlite3* db_;
+    std::map<std::string, std::pair<int, double>> by_sql_;
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -97,6 +140,16 @@ void BM_YearReport(benchmark::State& state) {
     // A first run warms the cache and stores the edges it passes.
     bench::forget_remembered_figures();
     reports::run_report(b, q);
+    if (const char* t = std::getenv("KP_YEARS_TRACE"); t && *t) {
+        bench::forget_remembered_figures();
+        StatementTrace trace(b);
+        const auto t0 = Clock::now();
+        reports::run_report(b, q);
+        const double took = ms_since(t0);
+        trace.print((std::string(kKeys[key]) + " of year " + std::to_string(year + 1) + (edges ? "" : " (no edges)") +
+                     ", " + std::to_string(took) + " ms")
+                        .c_str());
+    }
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();

@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "books/books.h"
@@ -89,7 +92,9 @@ int ledger_edge_for(const std::vector<int>& stored, int ym) {
 // Stores the edges up to month hi that are missing, each from the edge
 // before it, in one savepoint: every year end before the last voucher, and
 // the month ends of the financial year that holds it (where reports are
-// asked for most) before its date. Drops stored edges that are neither (the
+// asked for most) before its date, and hi's own end when it is one of that
+// year's month ends (its year end too). Drops stored edges that are none of
+// these (the
 // month ends of a year once a later one begins, or the financial year
 // moved). A failure stores nothing and is left unsaid: the edges only save
 // time.
@@ -103,7 +108,7 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
         const int end = fy.last_day();
         if (end >= last) {
-            for (int m = month_end(year_from); m < end && m < last; m = month_end(add_days(m, 1))) ends.push_back(m);
+            for (int m = month_end(year_from); m <= end; m = month_end(add_days(m, 1))) ends.push_back(m);
             break;
         }
         ends.push_back(end);
@@ -111,9 +116,13 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // An end on or after the last voucher's date is stored only as hi's own:
+    // a voucher then entered on or before it deletes it once.
     std::vector<int> missing;
     for (int end : ends)
-        if (end / 100 <= hi && !std::binary_search(stored.begin(), stored.end(), end)) missing.push_back(end);
+        if (end / 100 <= hi && (end < last || end / 100 == hi) &&
+            !std::binary_search(stored.begin(), stored.end(), end))
+            missing.push_back(end);
     std::vector<int> stale;
     for (int d : stored)
         if (!std::binary_search(ends.begin(), ends.end(), d)) stale.push_back(d);
@@ -155,6 +164,55 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
+// One ledger's sums in a stored edge, for the working place.
+struct EdgeSum {
+    std::int64_t ledger, dr, cr;
+};
+
+// The edges' sums kept while a LedgerEdgeReads lives, for the books it was
+// made for and as long as nothing is written through the connection.
+struct EdgeReadMemo {
+    const Books* books = nullptr;
+    int depth = 0;
+    std::int64_t changes = 0;
+    std::uint64_t rollbacks = 0;
+    std::map<std::pair<int, std::string>, std::vector<EdgeSum>> sums;  // by date and place
+};
+
+thread_local EdgeReadMemo edge_read_memo;
+
+// The kept sums of the edge of `date` for the place, read now when they are
+// not kept (or no LedgerEdgeReads lives).
+const std::vector<EdgeSum>& edge_sums(Books& b, int date, const std::string& place, std::vector<EdgeSum>& scratch) {
+    EdgeReadMemo& m = edge_read_memo;
+    const bool kept = m.depth > 0 && m.books == &b;
+    if (kept && (m.changes != b.db.changes() || m.rollbacks != b.db.rollbacks())) {
+        m.sums.clear();
+        m.changes = b.db.changes();
+        m.rollbacks = b.db.rollbacks();
+    }
+    if (kept)
+        if (auto it = m.sums.find({date, place}); it != m.sums.end()) return it->second;
+    std::vector<EdgeSum>& out = kept ? m.sums[{date, place}] : scratch;
+    out.clear();
+    // The rows come in the key's order, by ledger: each ledger's places are
+    // added up here as they pass.
+    db::Statement edge(b.db, "SELECT ledger, dr, cr FROM ledger_edges WHERE date=? AND branch>=0" + place +
+                                 " ORDER BY ledger");
+    edge.bind_int(date);
+    while (edge.step()) {
+        const std::int64_t ledger = sqlite3_column_int64(edge, 0);
+        const std::int64_t dr = sqlite3_column_int64(edge, 1), cr = sqlite3_column_int64(edge, 2);
+        if (!out.empty() && out.back().ledger == ledger) {
+            out.back().dr += dr;
+            out.back().cr += cr;
+        } else {
+            out.push_back({ledger, dr, cr});
+        }
+    }
+    return out;
+}
+
 // The sums of the whole months lo..hi through the stored edges (storing
 // the edges up to hi that are missing): the sum up to hi less the sum up to
 // the month before lo, each read from the edge nearest before it
@@ -192,22 +250,34 @@ bool through_edges(Books& b, int lo, int hi, ReadEdge read_edge, Months months) 
 
 }  // namespace
 
+LedgerEdgeReads::LedgerEdgeReads(Books& books) {
+    EdgeReadMemo& m = edge_read_memo;
+    if (m.depth++ > 0) return;
+    m.books = &books;
+    m.changes = books.db.changes();
+    m.rollbacks = books.db.rollbacks();
+    m.sums.clear();
+}
+
+LedgerEdgeReads::~LedgerEdgeReads() {
+    EdgeReadMemo& m = edge_read_memo;
+    if (--m.depth > 0) return;
+    m.books = nullptr;
+    m.sums.clear();
+}
+
 void ensure_ledger_edges(Books& books) {
     for (const std::string& sql : ledger_edge_statements()) exec_sql(books.db, sql);
 }
 
 bool edge_month_sums(Books& b, int lo, int hi,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
-    const std::string sql = "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_edges WHERE date=? AND branch>=0" +
-                            summary_place_condition(b) + " GROUP BY ledger";
+    const std::string place = summary_place_condition(b);
+    std::vector<EdgeSum> scratch;
     return through_edges(
         b, lo, hi,
         [&](int date, std::int64_t sign) {
-            db::Statement edge(b.db, sql);
-            edge.bind_int(date);
-            while (edge.step())
-                add(sqlite3_column_int64(edge, 0), sign * sqlite3_column_int64(edge, 1),
-                    sign * sqlite3_column_int64(edge, 2));
+            for (const EdgeSum& e : edge_sums(b, date, place, scratch)) add(e.ledger, sign * e.dr, sign * e.cr);
         },
         [&](int a, int z, std::int64_t sign) {
             summary_sums(b, a, z, [&](std::int64_t ledger, std::int64_t dr, std::int64_t cr) {

@@ -13,9 +13,10 @@
 // imports) keeps them: triggers on ledger_month delete every edge from the
 // month of a changed summary row on. Openings and the groups of ledgers are
 // applied by the readers on top, so they never touch the edges. Edges are
-// filled lazily by the first sum that passes one, and only for an end
-// before the last voucher's date, so entering the current month's vouchers
-// deletes none; the month ends of a year go once a later year begins.
+// filled lazily by the first sum that passes one, for an end before the last
+// voucher's date, or for the end of the last month summed when it lies in the
+// latest year (a voucher then entered on or before it deletes that one edge
+// once); the month ends of a year go once a later year begins.
 #include <cstdint>
 #include <functional>
 
@@ -42,6 +43,20 @@ bool edge_month_sums(Books& books, int lo, int hi,
 bool edge_month_place_sums(
     Books& books, bool by_tender, int lo, int hi,
     const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
+// While one lives, the sums of each stored edge that edge_month_sums reads
+// for the books (by date and working place) are read from the file once and
+// kept, as long as nothing is written through the connection: a report run
+// holds one, since its totals of several periods read the same year end (the
+// opening balances, the period's movements, the profit brought forward).
+// Kept per thread; one made while another lives changes nothing.
+class LedgerEdgeReads {
+public:
+    explicit LedgerEdgeReads(Books& books);
+    ~LedgerEdgeReads();
+    LedgerEdgeReads(const LedgerEdgeReads&) = delete;
+    LedgerEdgeReads& operator=(const LedgerEdgeReads&) = delete;
+};
 
 // Deletes every stored edge.
 void clear_ledger_edges(Books& books);

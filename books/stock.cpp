@@ -763,11 +763,31 @@ std::int64_t Books::closing_stock(int date) { return closing_stocks({date})[0]; 
 
 // One walk for several dates (in any order): when the walk passes a date,
 // each item is valued on that date from its state so far, which stays as it is.
+// The values kept beside stored edges (stock_edges.h) are read as they are;
+// the walk values the other dates and keeps those that fall on an edge.
 std::vector<std::int64_t> Books::closing_stocks(std::vector<int> dates) {
-    ClosingStockWalk walk(*this, std::move(dates));
+    std::vector<std::int64_t> out(dates.size(), 0);
+    std::vector<int> rest;
+    std::vector<std::size_t> at;
+    const std::vector<std::optional<std::int64_t>> kept = stored_stock_values(*this, dates);
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        if (kept[k]) {
+            out[k] = *kept[k];
+        } else {
+            rest.push_back(dates[k]);
+            at.push_back(k);
+        }
+    }
+    if (rest.empty()) return out;
+    const std::int64_t changes = db.changes();
+    const std::uint64_t rollbacks = db.rollbacks();
+    ClosingStockWalk walk(*this, rest);
     while (walk.step(1 << 20)) {
     }
-    return walk.values();
+    const std::vector<std::int64_t>& values = walk.values();
+    for (std::size_t j = 0; j < at.size(); ++j) out[at[j]] = values[j];
+    keep_stock_values(*this, rest, values, changes, rollbacks);
+    return out;
 }
 
 struct ClosingStockWalk::State {

@@ -123,6 +123,23 @@ struct EdgeRows {
     }
 };
 
+// A month end of a year before the latest is stored: its year end serves,
+// and it goes when edges are next written. One look-up on the key per year.
+bool stale_month_ends(Books& b, const StockEdgePlan& plan) {
+    const std::string place = plan.by_place ? " AND branch=? AND tender=?" : "";
+    db::Statement st(b.db, std::string("SELECT 1 FROM ") + (plan.by_place ? "stock_place_edges" : "stock_edges") +
+                               " WHERE date>? AND date<?" + place + " LIMIT 1");
+    int after = 0;
+    for (int end : plan.year_ends) {
+        st.bind_int(after).bind_int(end);
+        if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+        if (st.step()) return true;
+        st.run();
+        after = end;
+    }
+    return false;
+}
+
 bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
     const EdgeRows rows{plan};
     db::Statement st(b.db, "SELECT state" + rows.where() + " AND item=0");
@@ -180,14 +197,14 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     const int horizon = std::max(need, to);
     // Every year end, and the month ends of the financial year that holds
-    // the last voucher, where reports are asked for most; none on or after
-    // the last voucher's date (those are never stored).
+    // the last voucher (its own year end too), where reports are asked for
+    // most.
     std::vector<int> ends;
     int year_from = b.company.books_from;
     for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
         const int end = fy.last_day();
         if (end >= last) {
-            for (int m = month_end(year_from); m < end && m < last && m <= horizon; m = month_end(add_days(m, 1)))
+            for (int m = month_end(year_from); m <= end && m <= horizon; m = month_end(add_days(m, 1)))
                 ends.push_back(m);
             plan.latest_year = year_from;
             break;
@@ -203,8 +220,14 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     for (int d : plan.stored)
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
+    plan.prune = stale_month_ends(b, plan);
+    // An edge on or after the last voucher's date is stored only at the
+    // walk's own end: the closing stock of the latest year or month asked
+    // for again reads it. A voucher then entered on or before that date
+    // deletes it once, and the next walk to it stores it again.
     for (int d : ends)
-        if (d > plan.start && d <= to && d < last && !std::binary_search(plan.stored.begin(), plan.stored.end(), d))
+        if (d > plan.start && d <= to && (d < last || d == to) &&
+            !std::binary_search(plan.stored.begin(), plan.stored.end(), d))
             plan.to_make.push_back(d);
     return plan;
 }
@@ -233,7 +256,8 @@ bool StockEdgeRows::read(std::size_t count, const Take& take) {
 }
 
 void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {
-    if (edges.empty() || !b.db.is_open() || b.db.changes() != plan.changes || b.db.rollbacks() != plan.rollbacks)
+    if ((edges.empty() && !plan.prune) || !b.db.is_open() || b.db.changes() != plan.changes ||
+        b.db.rollbacks() != plan.rollbacks)
         return;
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
     const EdgeRows rows{plan};
@@ -295,6 +319,91 @@ std::map<std::int64_t, int> godowns_with_lines(Books& b, int after, int to) {
     st.bind_int(after).bind_int(to);
     while (st.step()) out[sqlite3_column_int64(st, 0)] = sqlite3_column_int(st, 1);
     return out;
+}
+
+namespace {
+
+// The closing stock value of the whole company on an edge's date is kept in
+// a row of its own (item -1) beside the edge, so the same triggers delete it
+// with the edge. It holds the marker it was worked out for and a digest of
+// the items' list, valuation methods and standard rates, which decide the
+// value but leave the states good: a value of other masters is not read.
+constexpr std::int64_t kValueRow = -1;
+
+std::string value_tag(const Books& b) {
+    std::uint64_t h = 1469598103934665603ULL;
+    const auto mix = [&h](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(p)[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (const StockItem& item : b.items) {
+        mix(&item.id, sizeof item.id);
+        mix(item.valuation.data(), item.valuation.size() + 1);
+        mix(&item.std_rate, sizeof item.std_rate);
+    }
+    return "kp-stock-value " + marker_of(b.company) + " items " + std::to_string(b.items.size()) + " " +
+           std::to_string(h) + " value ";
+}
+
+// The whole company's values are kept: no working place narrows the walk.
+bool values_kept(Books& b) {
+    return b.stock_edges && b.db.is_open() && b.working_branch == 0 && b.working_tender == 0 &&
+           table_exists(b, "stock_edges");
+}
+
+}  // namespace
+
+std::vector<std::optional<std::int64_t>> stored_stock_values(Books& b, const std::vector<int>& dates) {
+    std::vector<std::optional<std::int64_t>> out(dates.size());
+    if (dates.empty() || !values_kept(b)) return out;
+    const std::string tag = value_tag(b);
+    db::Statement st(b.db, "SELECT state FROM stock_edges WHERE date=? AND item=?");
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        st.bind_int(dates[k]).bind_int(kValueRow);
+        if (st.step()) {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+            const std::string row = p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) : "";
+            if (row.size() > tag.size() && row.compare(0, tag.size(), tag) == 0) {
+                const std::string digits = row.substr(tag.size());
+                std::size_t used = 0;
+                try {
+                    const long long v = std::stoll(digits, &used);
+                    if (used == digits.size()) out[k] = v;
+                } catch (const std::exception&) {
+                    // Not a value this program wrote: the walk values the date.
+                }
+            }
+        }
+        st.run();
+    }
+    return out;
+}
+
+void keep_stock_values(Books& b, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
+                       std::int64_t changes, std::uint64_t rollbacks) {
+    if (dates.empty() || !values_kept(b) || sqlite3_db_readonly(b.db.handle(), "main") == 1 ||
+        b.db.changes() != changes || b.db.rollbacks() != rollbacks)
+        return;
+    StockEdgePlan plan;
+    plan.marker = marker_of(b.company);
+    const std::string tag = value_tag(b);
+    const std::int64_t before = sqlite3_total_changes64(b.db.handle());
+    try {
+        db::Transaction tx(b.db);
+        db::Statement ins(b.db, "INSERT OR REPLACE INTO stock_edges(date, item, state) VALUES(?,?,?)");
+        for (std::size_t k = 0; k < dates.size() && k < values.size(); ++k) {
+            if (!edge_stored(b, plan, dates[k])) continue;
+            const std::string row = tag + std::to_string(values[k]);
+            ins.bind_int(dates[k]).bind_int(kValueRow).bind_blob(row.data(), row.size());
+            ins.run();
+        }
+        tx.commit();
+    } catch (const std::exception&) {
+        // Nothing is kept; the next walk values the dates again.
+    }
+    b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
 void clear_stock_edges(Books& b) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,7 @@ struct StockEdgePlan {
     std::vector<int> to_make;    // edge dates it passes and should store, earliest first
     std::vector<int> stored;     // the edges stored up to its last date, earliest first
     std::vector<int> year_ends;  // every year end before the latest year
+    bool prune = false;          // month ends of those years are stored: they go even when nothing is made
     int latest_year = 0;         // first day of the financial year of the last voucher
     std::int64_t changes = 0;    // the connection's change count when planned
     std::uint64_t rollbacks = 0;
@@ -82,8 +84,10 @@ struct StockEdgePlan {
 // every line dated up to `need` (0: none; the walk starts at the books'
 // beginning). `store` false: the walk cannot give the state as an edge keeps
 // it. Edges are used only when the books keep them (Books::stock_edges): the
-// company's, or the working place's; an edge is stored only when a voucher is
-// dated after it, so that entering the current month's vouchers deletes none.
+// company's, or the working place's. An edge is stored when a voucher is
+// dated after it, or when it is the walk's own last date (the latest year's
+// end or one of its month ends, the closing stock asked for most): entering
+// vouchers dated on or before that one deletes it once, none of the others.
 StockEdgePlan plan_stock_edges(Books& books, int need, int to, bool store);
 
 // The item rows of one stored edge of a plan (the marker row left out), read
@@ -102,8 +106,8 @@ private:
     bool row_;  // the statement stands on a row not yet taken
 };
 
-// Stores the edges in one savepoint when the books are as they were when the
-// walk was planned; their rows do not count as changes of the books
+// Stores the edges in one savepoint (dropping the month ends of the years
+// before the latest) when the books are as they were when the walk was planned; their rows do not count as changes of the books
 // (db::Database::changes). A failure stores nothing and is left unsaid: the
 // edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
@@ -117,6 +121,18 @@ int place_edge_without_stock(Books& books, int date);
 // The godowns of the item lines of the vouchers dated after `after` up to
 // `to` (optional and cancelled ones too), each with its latest line's date.
 std::map<std::int64_t, int> godowns_with_lines(Books& books, int after, int to);
+
+// The whole company's closing stock values kept beside the stored edges of
+// the dates (no value: not kept, kept for other item masters, the working
+// place is not the whole company, or the books keep no edges), by position.
+std::vector<std::optional<std::int64_t>> stored_stock_values(Books& books, const std::vector<int>& dates);
+// Keeps the whole company's closing stock values (values[k] that of
+// dates[k]) beside the stored edges of those dates, when the books are as
+// they were at `changes` and `rollbacks` (those of the walk that valued
+// them); the rows are no change of the books. A date without an edge keeps
+// nothing, and a failure is left unsaid.
+void keep_stock_values(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
+                       std::int64_t changes, std::uint64_t rollbacks);
 
 // Deletes every stored edge, the company's and the places'.
 void clear_stock_edges(Books& books);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "books/ledger_edges.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
@@ -267,6 +268,7 @@ RTable run_report(Books& books, const RQuery& q) {
     static const std::set<std::string> no_caption = {"grpbs",  "dimsum",  "partyall", "grppl",     "grpdim",
                                                      "grpsum", "grpitem", "grpparty", "stattrack", "grpbuy"};
     ReportRun run;
+    LedgerEdgeReads edge_reads(books);
     PlaceKeeper place(books, q);
     RTable t;
     {

@@ -53,9 +53,13 @@ public:
 
     // Every year end before the last voucher (20 March 2029), and the month
     // ends of its year before it.
-    static constexpr const char* kAllEdges =
+    static constexpr const char* kPassedEdges =
         "20270331\n20280331\n20280430\n20280531\n20280630\n20280731\n20280831\n20280930\n20281031\n"
         "20281130\n20281231\n20290131\n20290228\n";
+    // Those and the latest year's end, summed to by the third year's figures.
+    static constexpr const char* kAllEdges =
+        "20270331\n20280331\n20280430\n20280531\n20280630\n20280731\n20280831\n20280930\n20281031\n"
+        "20281130\n20281231\n20290131\n20290228\n20290331\n";
 
     void SetUp() override {
         vt::Company::SetUp();
@@ -280,12 +284,54 @@ TEST_F(LedgerEdges, FiguresThroughTheEdgesEqualTheFullSumsAfterEveryChange) {
     }
 }
 
+// Changes around the latest year's end stored after the last voucher, one
+// after another, each with the edges the figures leave stored.
+struct LedgerEndEdgeChange {
+    const char* name;
+    std::function<void(LedgerEdges&)> change;
+    const char* edges;
+};
+
+const LedgerEndEdgeChange kLedgerEndEdgeChanges[] = {
+    {"a voucher in the last month after its end was stored",
+     [](LedgerEdges& t) { t.ids.push_back(t.counted_voucher(20290325)); }, LedgerEdges::kAllEdges},
+    {"a voucher on the latest year's end",
+     [](LedgerEdges& t) { t.ids.push_back(t.counted_voucher(20290331)); }, LedgerEdges::kAllEdges},
+    {"the voucher on the year end moved back into the month",
+     [](LedgerEdges& t) { t.set_date(t.ids.back(), 20290305); }, LedgerEdges::kAllEdges},
+    {"a post-dated voucher on the year end",
+     [](LedgerEdges& t) {
+         Voucher v = t.voucher("Journal", 20290331, {{t.cash, 4400}, {t.expense, -4400}});
+         v.postdated = true;
+         t.ids.push_back(t.save(v));
+     },
+     LedgerEdges::kAllEdges},
+    {"a back-dated voucher in the latest year",
+     [](LedgerEdges& t) { t.ids.push_back(t.counted_voucher(20280820)); }, LedgerEdges::kAllEdges},
+    {"a voucher of the next year",
+     [](LedgerEdges& t) { t.ids.push_back(t.counted_voucher(20290415)); }, "20270331\n20280331\n20290331\n"},
+};
+
+TEST_F(LedgerEdges, FiguresThroughTheEndEdgesEqualTheFullSumsAfterEveryChange) {
+    expect_identity();
+    for (const LedgerEndEdgeChange& c : kLedgerEndEdgeChanges) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        const std::string want = full_sums();
+        EXPECT_EQ(figures(), want);
+        EXPECT_EQ(edge_dates(), c.edges);
+        EXPECT_EQ(figures(), want);
+    }
+}
+
 TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
-    // After the last month end: all stay (entering this month's vouchers
-    // keeps them).
+    // In the last voucher's month: only its end goes (the latest year's), and
+    // the next figures store it again.
     counted_voucher(20290310);
+    EXPECT_EQ(edge_dates(), kPassedEdges);
+    figures();
     EXPECT_EQ(edge_dates(), kAllEdges);
     // In the middle of the latest year: the later month ends go.
     counted_voucher(20281115);
@@ -318,6 +364,41 @@ TEST_F(LedgerEdges, AChangeDeletesTheEdgesFromItsMonthOn) {
     const std::string want = full_sums();
     EXPECT_EQ(figures(), want);
     EXPECT_EQ(edge_dates(), "20270331\n20280331\n20290331\n");
+}
+
+// The edges' sums kept for a report run are read again after any change or
+// rolled-back savepoint through the connection.
+TEST_F(LedgerEdges, SumsKeptForAReportRunFollowTheBooks) {
+    figures();
+    const auto totals = [&](bool edges) {
+        b.ledger_edges = edges;
+        std::string out;
+        for (const LedgerEdgePeriod& p : kLedgerEdgePeriods)
+            for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
+                out += std::to_string(id) + ":" + std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" +
+                       std::to_string(t.credit) + "\n";
+        b.ledger_edges = true;
+        return out;
+    };
+    LedgerEdgeReads reads(b);
+    const std::string before = totals(false);
+    EXPECT_EQ(totals(true), before);
+    counted_voucher(20270505);
+    const std::string after = totals(false);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(totals(true), after);
+    {
+        db::Transaction tx(b.db);
+        counted_voucher(20260601);
+        EXPECT_EQ(totals(true), totals(false));
+    }
+    EXPECT_EQ(totals(true), after);
+    // Another place's sums are not taken for the whole company's.
+    b.working_branch = jaipur;
+    const std::string branch = totals(false);
+    EXPECT_EQ(totals(true), branch);
+    b.working_branch = 0;
+    EXPECT_EQ(totals(true), after);
 }
 
 TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {

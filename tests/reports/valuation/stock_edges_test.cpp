@@ -73,7 +73,12 @@ public:
 
     // Every year end before the last voucher (30 September 2028), and the
     // month ends of its year before it.
-    static constexpr const char* kAllEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
+    static constexpr const char* kPassedEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
+    // Those and the ends of the latest year that walks end on: its year end
+    // (the third year's figures) and the last voucher's month end (its
+    // closing stock).
+    static constexpr const char* kAllEdges =
+        "20270331 20280331 20280430 20280531 20280630 20280731 20280831 20280930 20290331 ";
 
     // Every figure the edges feed, worked out afresh.
     std::string figures() {
@@ -216,12 +221,74 @@ TEST_F(EdgeBooks, FiguresThroughTheEdgesEqualTheFullWalkAfterEveryChange) {
     }
 }
 
+// Changes around the ends stored after the last voucher (the latest year's
+// end and the last voucher's month end), one after another, each with the
+// edges the figures leave stored.
+struct EndEdgeChange {
+    const char* name;
+    std::function<void(EdgeBooks&)> change;
+    const char* edges;
+};
+
+// The passed edges once the last voucher is dated 31 March 2029.
+constexpr const char* kEdgesToTheYearEnd =
+    "20270331 20280331 20280430 20280531 20280630 20280731 20280831 20280930 20281031 20281130 20281231 "
+    "20290131 20290228 20290331 ";
+
+const EndEdgeChange kEndEdgeChanges[] = {
+    {"a sale on the last voucher's month end",
+     [](EdgeBooks& t) { t.add_line("Sales", 20280930, t.any_item(), 2, 4100); }, EdgeBooks::kAllEdges},
+    {"a purchase in the last month after its end was stored",
+     [](EdgeBooks& t) { t.add_line("Purchase", 20280912, t.any_item(), 6, 7260); }, EdgeBooks::kAllEdges},
+    {"a line of the last voucher altered",
+     [](EdgeBooks& t) {
+         t.run("UPDATE inv SET qty=qty+1, amount=amount+321 WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+               "v.id=i.voucher WHERE v.date=?)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"a back-dated purchase in the latest year",
+     [](EdgeBooks& t) { t.add_line("Purchase", 20280705, t.any_item(), 4, 5120); }, EdgeBooks::kAllEdges},
+    {"a physical count in the last month",
+     [](EdgeBooks& t) { t.add_line("Physical Stock", 20280920, t.any_item(), 5, 0); }, EdgeBooks::kAllEdges},
+    {"a sale after the stored month end",
+     [](EdgeBooks& t) { t.add_line("Sales", 20281020, t.any_item(), 1, 1500); }, EdgeBooks::kAllEdges},
+    {"a sale on the latest year's end",
+     [](EdgeBooks& t) { t.add_line("Sales", 20290331, t.any_item(), 1, 1700); }, kEdgesToTheYearEnd},
+    // The month ends after the last voucher stay good and are read.
+    {"the sale on the latest year's end deleted",
+     [](EdgeBooks& t) { exec_sql(t.b.db, "DELETE FROM vouchers WHERE date=20290331"); }, kEdgesToTheYearEnd},
+    // The month ends of the year before then go when edges are next
+    // written, also when every edge the figures read is stored.
+    {"a voucher of the next year",
+     [](EdgeBooks& t) { t.add_line("Purchase", 20290410, t.any_item(), 3, 3600); }, "20270331 20280331 20290331 "},
+};
+
+TEST_F(EdgeBooks, FiguresThroughTheEndEdgesEqualTheFullWalkAfterEveryChange) {
+    expect_identity();
+    for (const EndEdgeChange& c : kEndEdgeChanges) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        const std::string want = full_walk();
+        EXPECT_EQ(figures(), want);
+        EXPECT_EQ(edge_dates(), c.edges);
+        EXPECT_EQ(figures(), want);
+    }
+}
+
 TEST_F(EdgeBooks, AChangeDeletesTheEdgesFromItsDateOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
-    // After the last month end: all stay (entering this month's vouchers keeps them).
+    // In the last voucher's month: only the ends after it go (the latest
+    // year's and that month's), and the next figures store them again.
     add_line("Sales", 20280915, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), kPassedEdges);
+    figures();
     EXPECT_EQ(edge_dates(), kAllEdges);
+    // After the latest year's end: all stay.
+    add_line("Sales", 20290402, c.items[0], 1, 100);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    exec_sql(b.db, "DELETE FROM vouchers WHERE date=20290402");
     // In the middle of the latest year: the later month ends go.
     add_line("Sales", 20280601, c.items[0], 1, 100);
     EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
@@ -255,7 +322,7 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
         return walk.rows_read();
     };
     const std::int64_t full = read(20280401, 20290331);
-    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20290331 ");
     const std::int64_t after_edge = read(20280401, 20290331);
     EXPECT_EQ(after_edge, db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
                                               "v.date>20280331 AND v.optional=0 AND v.cancelled=0"));
@@ -276,7 +343,7 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
     const std::int64_t changes = b.db.changes();
     b.closing_stocks({20280930});
     EXPECT_EQ(b.db.changes(), changes);
-    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20280930 ");
 }
 
 TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {
@@ -311,6 +378,54 @@ TEST_F(EdgeBooks, AnOlderCompanyGetsTheTableWhenOpened) {
     EXPECT_EQ(figures(), want);
     // The upgraded file holds only what the program makes.
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
+
+// The closing values kept beside the edges are read only for the masters and
+// the place they were worked out for.
+TEST_F(EdgeBooks, ClosingValuesKeptBesideTheEdgesFollowTheItems) {
+    const std::vector<int> dates = {20270331, 20280331, 20280831, 20280930};
+    const auto full = [&] {
+        b.stock_edges = false;
+        const std::vector<std::int64_t> v = b.closing_stocks(dates);
+        b.stock_edges = true;
+        return v;
+    };
+    std::vector<std::int64_t> want = full();
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=-1"), 4);
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    // Only the standard rate of a standard cost item changes.
+    for (const StockItem& item : b.items)
+        if (item.valuation == "Std. Cost") run("UPDATE items SET std_rate=std_rate+7 WHERE id=?", item.id);
+    b.load_masters();
+    const std::vector<std::int64_t> changed = full();
+    EXPECT_NE(changed, want);
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    // A new item with no lines leaves the figures but not the kept digest.
+    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Idle Item','FIFO')");
+    b.load_masters();
+    EXPECT_EQ(b.closing_stocks(dates), changed);
+    // A line on an edge's date deletes its value with it.
+    add_line("Purchase", 20280331, c.items[1], 5, 6100);
+    want = full();
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    // A working place reads none of the whole company's values.
+    for (Godown& g : b.godowns)
+        if (g.name == "West") g.branch = 7;
+    b.working_branch = 7;
+    const std::vector<std::int64_t> west = full();
+    EXPECT_NE(west, want);
+    EXPECT_EQ(b.closing_stocks(dates), west);
+    b.working_branch = 0;
+    // The kept value is what is read: no walk.
+    exec_sql(b.db, "UPDATE stock_edges SET state=CAST(substr(CAST(state AS TEXT),1,instr(CAST(state AS TEXT),' "
+                   "value ')+6) || '12345' AS BLOB) WHERE item=-1 AND date=20270331");
+    EXPECT_EQ(b.closing_stock(20270331), 12345);
+    // A kept value that is not one this program wrote is passed over.
+    exec_sql(b.db, "UPDATE stock_edges SET state=CAST(state || 'x' AS BLOB) WHERE item=-1");
+    EXPECT_EQ(b.closing_stocks(dates), want);
 }
 
 // A stored state that cannot be read is passed over: the walk reads every line.
