@@ -115,12 +115,14 @@ std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQ
 }
 
 bool StatementSteps::step(Books& books, StepState& st) {
-    if (!stock.dates.empty()) {
+    // The walk's last slice is a step of its own; then one period's totals
+    // a step, remembered by period_totals itself.
+    const bool walked = !stock.dates.empty();
+    if (walked) {
         if (stock.step(books, st)) return true;
         stock.dates.clear();
     }
-    // One period's totals a step, remembered by period_totals itself.
-    if (next < periods.size()) {
+    if (!walked && next < periods.size()) {
         period_totals(books, periods[next].first, periods[next].second);
         ++next;
     }
