@@ -97,6 +97,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
         total += ms;
         ++steps;
         if (before.rfind("Dues", 0) == 0) largest_dues = std::max(largest_dues, ms);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms\n", steps, before.c_str(), ms);
         if (ms > largest) {
             largest = ms;
             largest_text = before.empty() ? "(first step)" : before;
