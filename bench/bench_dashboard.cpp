@@ -87,6 +87,7 @@ void BM_DashboardFigures(benchmark::State& state) {
             const auto s0 = Clock::now();
             more = work.step(st);
             times.push_back(ms_since(s0));
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %zu (%s): %.1f ms\n", times.size(), st.text.c_str(), times.back());
         }
         const double total = ms_since(t0);
         if (total < best) {

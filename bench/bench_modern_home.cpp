@@ -5,7 +5,7 @@
 // copied to a scratch folder first so that nothing of the kept files changes:
 //   load      the figures gathered step by step from nothing (stock not yet
 //             remembered), the whole time and the largest step, which is what
-//             one turn of the progress screen can take;
+//             one turn of the progress screen can take (and the dues' largest);
 //   frames    the worst of 100 frames at 1280 x 800 with the pointer moving and
 //             the wheel turning once the figures are gathered, and the
 //             statements the database ran during them (aim: none).
@@ -88,6 +88,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
     StepState st;
     double largest = 0, total = 0, largest_cpu = 0, total_cpu = 0;
     std::string largest_text;
+    double largest_dues = 0;  // the dues' largest step
     int steps = 0;
     for (bool more = true; more;) {
         const std::string before = st.text;
@@ -99,6 +100,8 @@ void bench_company(const char* title, const std::string& kept, int date) {
         total_cpu += cpu;
         largest_cpu = std::max(largest_cpu, cpu);
         ++steps;
+        if (before.rfind("Dues", 0) == 0) largest_dues = std::max(largest_dues, ms);
+        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms\n", steps, before.c_str(), ms);
         if (ms > largest) {
             largest = ms;
             largest_text = before.empty() ? "(first step)" : before;
@@ -143,6 +146,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);
+    std::printf("  largest step of the dues                    %9.1f ms\n", largest_dues);
     std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
     std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
                 worst, worst_cpu, statements);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "bench/big_company.h"
@@ -26,6 +27,7 @@
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "quick/install.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "ui/modern/mreport.h"
 
@@ -172,6 +174,34 @@ void print(const char* name, const Figures& f) {
     std::printf("  statements in those 500 frames           %8d     (aim 0)\n", f.frame_statements);
 }
 
+// The balance sheet's preparing steps run one at a time (the progress screen
+// runs several in one slice of its frame): how many, and the largest.
+void print_single_steps(App& app, const reports::RQuery& q) {
+    Books& b = app.books;
+    bench::forget_remembered_figures();
+    reports::PlaceKeeper place(b, q);
+    reports::StatementSteps work;
+    work.stock.dates = reports::stock_not_remembered(b, reports::statement_stock_dates(b, q));
+    work.stock.lines = reports::item_line_count(b);
+    work.periods = reports::statement_totals_periods(b, q);
+    StepState st;
+    double largest = 0;
+    std::string largest_text;
+    int steps = 0;
+    for (bool more = true; more; ++steps) {
+        const std::string before = st.text.empty() ? "(first step)" : st.text;
+        const auto t0 = bench::Clock::now();
+        more = work.step(b, st);
+        const double ms = bench::ms_since(t0);
+        if (ms > largest) {
+            largest = ms;
+            largest_text = before;
+        }
+    }
+    std::printf("  preparing steps one at a time: %d, largest %.1f ms (after \"%s\")\n", steps, largest,
+                largest_text.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -185,6 +215,7 @@ int main() {
     bench::open_modern_app(app, path, kW, kH);
     ViewerBench b{app};
     print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
+    print_single_steps(app, bench::report_query("bs", 20270401, 20280331));
     print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));
     app.retire_all();
     app.destroy_retired();

@@ -4,6 +4,8 @@
 #include "gst/tracker.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "foundation/text.h"
 #include "gst/gstr3b.h"
 #include "gst/month_cells.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 #include "ui/classic/masters/gst_history.h"
 
@@ -126,15 +129,22 @@ void set_stat_mark(Books& books, const std::string& head, int month, StatMark ma
     tx.commit();
 }
 
-std::vector<StatLine> statutory_rows(Books& books, int first, int last, int today) {
-    // The tracker covers the whole company: no branch or tender for the
-    // scope, the user's selection back afterwards.
-    reports::PlaceKeeper keep(books);
-    books.working_branch = 0;
-    books.working_tender = 0;
-    const HeadLedgers ledgers(books);
+struct StatutoryWalk::State {
+    Books& books;
+    const int last, today;
+    const HeadLedgers ledgers;
+    int month;                            // yyyymm being read; past last when all are made
+    std::unique_ptr<Gstr3bWalk> gstr3b;   // the month's figures while they are read
+    std::int64_t read_before = 0;         // vouchers of the months already made
     std::vector<StatLine> out;
-    for (int month = first; month <= last && month % 100 >= 1 && month % 100 <= 12; month = next_month(month)) {
+
+    State(Books& b, int first, int last_month, int today_date)
+        : books(b), last(last_month), today(today_date), ledgers(b), month(first) {}
+
+    bool more() const { return month <= last && month % 100 >= 1 && month % 100 <= 12; }
+
+    // The lines of the month whose GST figures are f, then the next month.
+    void make_month(const Gstr3bFigures& f) {
         const int day_one = month * 100 + 1;
         const int day_last = month_end(day_one);
         for (const std::string& head : stat_heads()) {
@@ -143,7 +153,6 @@ std::vector<StatLine> statutory_rows(Books& books, int first, int last, int toda
             l.month = month;
             l.due = stat_due_date(head, month);
             if (head == "GST") {
-                const Gstr3bFigures f = gstr3b_figures(books, day_one, day_last);
                 l.output_gst = sum4(f.out_taxable) + sum4(f.in_rcm);
                 l.itc = sum4(f.itc_rcm) + sum4(f.itc_other);
                 l.liability = std::max<std::int64_t>(0, l.output_gst - l.itc);
@@ -160,8 +169,60 @@ std::vector<StatLine> statutory_rows(Books& books, int first, int last, int toda
             l.status = line_status(l, today);
             out.push_back(std::move(l));
         }
+        if (gstr3b) {
+            read_before += gstr3b->read();
+            gstr3b.reset();
+        }
+        month = next_month(month);
     }
-    return out;
+};
+
+StatutoryWalk::StatutoryWalk(Books& books, int first, int last, int today)
+    : s_(std::make_unique<State>(books, first, last, today)) {}
+
+StatutoryWalk::~StatutoryWalk() = default;
+
+bool StatutoryWalk::step(std::size_t vouchers) {
+    State& s = *s_;
+    // The whole company for the step; the user's selection back afterwards.
+    reports::PlaceKeeper keep(s.books);
+    s.books.working_branch = 0;
+    s.books.working_tender = 0;
+    std::size_t left = std::max<std::size_t>(vouchers, 1);
+    while (s.more()) {
+        const int day_one = s.month * 100 + 1;
+        const int day_last = month_end(day_one);
+        if (!s.gstr3b) {
+            if (const Gstr3bFigures* kept = remembered_gstr3b(s.books, day_one, day_last)) {
+                s.make_month(*kept);
+                continue;
+            }
+            s.gstr3b = std::make_unique<Gstr3bWalk>(s.books, day_one, day_last);
+        }
+        if (left == 0) return true;
+        const std::int64_t before = s.gstr3b->read();
+        const bool open = s.gstr3b->step(left);
+        left -= std::min<std::size_t>(left, static_cast<std::size_t>(s.gstr3b->read() - before));
+        if (open) {
+            if (left == 0) return true;
+            continue;
+        }
+        s.make_month(s.gstr3b->figures());
+    }
+    return false;
+}
+
+std::int64_t StatutoryWalk::read() const { return s_->read_before + (s_->gstr3b ? s_->gstr3b->read() : 0); }
+
+const std::vector<StatLine>& StatutoryWalk::lines() const { return s_->out; }
+
+std::vector<StatLine> StatutoryWalk::take_lines() { return std::move(s_->out); }
+
+std::vector<StatLine> statutory_rows(Books& books, int first, int last, int today) {
+    StatutoryWalk walk(books, first, last, today);
+    while (walk.step(std::numeric_limits<std::size_t>::max())) {
+    }
+    return walk.take_lines();
 }
 
 reports::RTable statutory_tracker(Books& books, int from, int to) {

@@ -2,7 +2,9 @@
 // The statutory tracker: month by month, what the company owes under GST,
 // TDS, TCS, PF and ESI, when it falls due, what the books show, the filed
 // and paid marks the user keeps in meta, and a status; and its report.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,34 @@ void set_stat_mark(Books& books, const std::string& head, int month, StatMark ma
 // within a month in head order, with statuses as of today (yyyymmdd). Covers
 // the whole company whatever branch or tender is selected (and keeps the
 // selection). GST liabilities come from one set of GSTR-3B figures a month.
+// One StatutoryWalk run to its end.
 std::vector<StatLine> statutory_rows(Books& books, int first, int last, int today);
+
+// The pass of statutory_rows, reading a slice of vouchers at a time so that a
+// step job can spread a long period over many steps. A month's GSTR-3B
+// figures are read from its vouchers (or taken as the progress screen
+// remembered them); once they are whole, the month's lines are made, with the
+// other heads' liabilities from their payable ledgers. Each step covers the
+// whole company and gives the selected branch and tender back.
+class StatutoryWalk {
+public:
+    StatutoryWalk(Books& books, int first, int last, int today);
+    ~StatutoryWalk();
+    StatutoryWalk(const StatutoryWalk&) = delete;
+    StatutoryWalk& operator=(const StatutoryWalk&) = delete;
+    // Reads up to the given number of vouchers (at least one), making the
+    // lines of every month finished on the way; false once all are made.
+    bool step(std::size_t vouchers);
+    // Vouchers read so far.
+    std::int64_t read() const;
+    // The lines made so far, in statutory_rows' order.
+    const std::vector<StatLine>& lines() const;
+    std::vector<StatLine> take_lines();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The tracker report of the months of from..to (yyyymmdd), as of the books'
 // working date.

@@ -37,19 +37,27 @@ std::weak_ptr<int>& run_token() {
     return token;
 }
 
-// The stretches of [from, to] month by month.
+// Stretches of a month read in one step each of the top lists (a month of
+// the million-voucher company's sales takes a few hundred milliseconds).
+constexpr int kMonthPieces = 5;
+
+// The stretches of [from, to]: each month cut at its 6th, 12th, 18th and
+// 24th day (the top lists are sums, so how the period is cut changes no
+// figure).
 std::vector<std::pair<int, int>> months_of(int from, int to) {
     std::vector<std::pair<int, int>> out;
     if (!valid_date(from) || !valid_date(to) || from > to) return out;
-    for (int a = from; a <= to && out.size() < 1200;) {
-        const int b = std::min(month_end(a), to);
+    for (int a = from; a <= to && out.size() < 1200 * kMonthPieces;) {
+        const int day = a % 100;
+        const int cut = day <= 6 * (kMonthPieces - 1) ? (day + 5) / 6 * 6 : 99;  // 99: the month's end
+        const int b = std::min({month_end(a), to, a / 100 * 100 + cut});
         out.emplace_back(a, b);
         a = add_days(b, 1);
     }
     return out;
 }
 
-// The stages before the month-by-month top lists.
+// The stages before the top lists, read a stretch of days a step.
 enum Stage { kStock = 0, kThisPeriod = 1, kPeriodBefore = 2, kTopLists = 3, kDone = 4 };
 
 }  // namespace
@@ -106,7 +114,7 @@ bool DashboardWork::step(StepState& state) {
             break;
         case kTopLists:
             add_sales_tallies(books_, months_[month_].first, months_[month_].second, result_.tallies);
-            state.text = "Customers and items of " + date_text(months_[month_].first);
+            state.text = "Customers and items to " + date_text(months_[month_].second);
             if (++month_ >= months_.size()) stage_ = kDone;
             break;
         default:

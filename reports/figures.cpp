@@ -114,6 +114,12 @@ const TotalsMap& period_totals(Books& books, int from, int to) {
     return it->second;
 }
 
+bool totals_remembered(Books& books, int from, int to) {
+    const Memory& m = memory();
+    return stamp_of(books) == m.totals_stamp &&
+           m.totals.count({from, to, books.working_branch, books.working_tender}) != 0;
+}
+
 std::int64_t closing_stock_value(Books& books, int date) {
     Memory& m = memory();
     const BooksStamp now = stamp_of(books);

@@ -231,6 +231,9 @@ using TotalsMap = std::map<std::int64_t, LedgerTotals>;
 // the books change (any write through the connection, a rolled-back
 // savepoint, another working date or company).
 const TotalsMap& period_totals(Books& books, int from, int to);
+// Whether period_totals of the period are remembered for the books as they
+// are now, in the working place.
+bool totals_remembered(Books& books, int from, int to);
 // The closing stock value on the date for the working place; remembered until
 // the books change.
 std::int64_t closing_stock_value(Books& books, int date);

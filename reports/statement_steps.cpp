@@ -1,8 +1,9 @@
 // The balance sheet, profit and loss, trial balance and group summary of a
-// company of years of item lines: their closing stock is one walk over every
-// item line, run a slice at a time behind the progress screen so the window
-// keeps painting; the values are remembered until the books change and the
-// report is then built at once.
+// company of years of item lines or entries: their closing stock is one walk
+// over every item line, run a slice at a time behind the progress screen so
+// the window keeps painting, and their ledger totals are read a period a
+// step; all is remembered until the books change and the report is then
+// only laid out.
 #include "reports/statement_steps.h"
 
 #include <sqlite3.h>
@@ -98,32 +99,77 @@ bool StockSteps::step(Books& books, StepState& st) {
     return false;
 }
 
+std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQuery& q) {
+    std::vector<std::pair<int, int>> periods;
+    if (q.key != "bs" && q.key != "pl" && q.key != "tb" && q.key != "group") return periods;
+    if (q.key == "group" && statement_stock_dates(books, q).empty()) return periods;
+    if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return periods;
+    periods.emplace_back(q.from, q.to);
+    // The profit brought forward: the trading figures of the books'
+    // beginning to the day before the period (its financial year for the
+    // trial balance).
+    const int start = q.key == "tb" ? fy_start(books, q.from) : q.from;
+    if ((q.key == "bs" || q.key == "tb") && books.company.books_from < start)
+        periods.emplace_back(books.company.books_from, add_days(start, -1));
+    return periods;
+}
+
+bool StatementSteps::step(Books& books, StepState& st) {
+    // The walk's last slice is a step of its own; then one period's totals
+    // a step, remembered by period_totals itself.
+    const bool walked = !stock.dates.empty();
+    if (walked) {
+        if (stock.step(books, st)) return true;
+        stock.dates.clear();
+    }
+    if (!walked && next < periods.size()) {
+        period_totals(books, periods[next].first, periods[next].second);
+        ++next;
+    }
+    st.total = static_cast<int>(periods.size());
+    st.done = static_cast<int>(next);
+    st.text = "Ledger totals: " + std::to_string(next) + " of " + std::to_string(periods.size()) + " periods";
+    return next < periods.size();
+}
+
 bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
                               std::function<void(const std::string&)> stopped) {
     Books& books = app.books;
     std::vector<int> missing;
+    std::vector<std::pair<int, int>> periods;
     {
         PlaceKeeper place(books, q);
         missing = stock_not_remembered(books, statement_stock_dates(books, q));
+        for (const auto& [from, to] : statement_totals_periods(books, q))
+            if (!totals_remembered(books, from, to)) periods.emplace_back(from, to);
     }
-    if (missing.empty()) return false;
+    if (missing.empty() && periods.empty()) return false;
     if (!run_token().expired()) return true;
     const std::int64_t lines = item_line_count(books);
-    if (lines < statement_step_lines()) return false;
-    auto work = std::make_shared<StockSteps>();
-    work->dates = missing;
-    work->lines = lines;
+    if (lines < statement_step_lines() &&
+        db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM entries") < statement_step_lines())
+        return false;
+    auto work = std::make_shared<StatementSteps>();
+    work->stock.dates = missing;
+    work->stock.lines = lines;
+    work->periods = std::move(periods);
     auto token = std::make_shared<int>(0);
     run_token() = token;
     Books* b = &books;
+    // Named by what takes the time: the stock walk when there is one.
+    const bool stock = !missing.empty();
     app.run_steps(
-        "Working out the closing stock",
+        stock ? "Working out the closing stock" : "Working out the ledger totals",
         [b, q, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
             return work->step(*b, st);
         },
-        again, [stopped]() { stopped("Stopped - the closing stock was not worked out"); },
-        "Stop working out the closing stock?");
+        again,
+        [stopped, stock]() {
+            stopped(stock ? "Stopped - the closing stock was not worked out"
+                          : "Stopped - the ledger totals were not worked out");
+        },
+        stock ? "Stop working out the closing stock?" : "Stop working out the ledger totals?");
     return true;
 }
 

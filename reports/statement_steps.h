@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports/report.h"
@@ -46,10 +47,30 @@ struct StockSteps {
 // The highest item line id, which stands for the number of item lines.
 std::int64_t item_line_count(Books& books);
 
-// True when the report needs closing stock not yet remembered on a company
-// with at least statement_step_lines() item lines: starts the walk behind the
-// progress screen (again runs when it ends, stopped with the message when the
-// user stops it) or finds one already running. False: build at once.
+// The periods (from, to) whose ledger totals the report of the query reads:
+// its own period, and the books' beginning to the day before it (or before
+// its financial year, for the trial balance) for the profit brought forward.
+// Empty for the reports statement_stock_dates leaves out.
+std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQuery& q);
+
+// What the final accounts read before they are laid out: the closing stock
+// walk over the dates not remembered, then the ledger totals of one period a
+// step. step() is false once all is remembered. The caller keeps the query's
+// working place.
+struct StatementSteps {
+    StockSteps stock;
+    std::vector<std::pair<int, int>> periods;  // ledger totals still to work out
+    std::size_t next = 0;                     // the first period not yet worked out
+
+    // Fills st's total, done and text.
+    bool step(Books& books, StepState& st);
+};
+
+// True when the report needs closing stock or ledger totals not yet
+// remembered on a company with at least statement_step_lines() item lines
+// or entries: starts working them out behind the progress screen (again runs
+// when it ends, stopped with the message when the user stops it) or finds a
+// run already going. False: build at once, which then only lays the table out.
 bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
                               std::function<void(const std::string&)> stopped);
 

@@ -3,10 +3,12 @@
 // the report's lines, colours, total and notes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "foundation/db.h"
+#include "gst/gstr3b.h"
 #include "gst/install.h"
 #include "gst/tracker.h"
 #include "reports/report.h"
@@ -233,6 +235,55 @@ TEST_F(Tracker, ReportLinesColoursAndTotal) {
                            "Liability from the books: GST = output tax - ITC (GSTR-3B); TDS / TCS / PF / ESI = what "
                            "the payable ledgers were credited that month.",
                            "Enter on a line: mark it filed / paid (date, amount, challan)."}));
+}
+
+// Every field of a line, for comparing whole lists.
+std::string line_text(const gst::StatLine& l) {
+    return l.head + "|" + std::to_string(l.month) + "|" + std::to_string(l.due) + "|" + std::to_string(l.liability) +
+           "|" + std::to_string(l.output_gst) + "|" + std::to_string(l.itc) + "|" + std::to_string(l.filed) + "|" +
+           std::to_string(l.paid) + "|" + std::to_string(l.amount) + "|" + l.challan + "|" + l.note + "|" + l.status;
+}
+
+std::vector<std::string> lines_text(const std::vector<gst::StatLine>& lines) {
+    std::vector<std::string> out;
+    for (const gst::StatLine& l : lines) out.push_back(line_text(l));
+    return out;
+}
+
+// The walk in slices of any size gives the one call's lines, field for
+// field; a branch selected between the steps neither narrows the figures nor
+// is lost; and each month's GST line carries that month's GSTR-3B figures.
+TEST_F(Tracker, WalkInSlicesIsTheOneCall) {
+    gst::set_stat_mark(b, "TDS", 202604, marked(20260505, 20260506, 100000, "CIN1"));
+    const std::vector<std::string> whole = lines_text(gst::statutory_rows(b, 202603, 202607, 20260601));
+    ASSERT_EQ(whole.size(), 8u);  // five GST lines; TDS, TCS and PF of April
+
+    for (std::size_t slice : {std::size_t{1}, std::size_t{7}, std::numeric_limits<std::size_t>::max()}) {
+        SCOPED_TRACE("slice " + std::to_string(slice));
+        b.working_branch = 987654;  // a branch holding none of the vouchers
+        gst::StatutoryWalk walk(b, 202603, 202607, 20260601);
+        int steps = 1;
+        while (walk.step(slice)) {
+            EXPECT_EQ(b.working_branch, 987654);
+            ASSERT_LT(++steps, 1000);
+        }
+        EXPECT_EQ(b.working_branch, 987654);
+        b.working_branch = 0;
+        if (slice == 1) {
+            EXPECT_GE(steps, walk.read());  // one voucher a step at most
+        }
+        EXPECT_FALSE(walk.step(slice));  // over stays over
+        EXPECT_EQ(lines_text(walk.lines()), whole);
+    }
+
+    for (const gst::StatLine& l : gst::statutory_rows(b, 202603, 202607, 20260601)) {
+        if (l.head != "GST") continue;
+        SCOPED_TRACE(l.month);
+        const gst::Gstr3bFigures f = gst::gstr3b_figures(b, l.month * 100 + 1, l.month * 100 + 31);
+        const auto sum4 = [](const gst::GstTotals& t) { return t.igst + t.cgst + t.sgst + t.cess; };
+        EXPECT_EQ(l.output_gst, sum4(f.out_taxable) + sum4(f.in_rcm));
+        EXPECT_EQ(l.itc, sum4(f.itc_rcm) + sum4(f.itc_other));
+    }
 }
 
 TEST_F(Tracker, YearEndRollsIntoTheNextYear) {

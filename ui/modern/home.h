@@ -74,6 +74,8 @@ private:
     __int128 ageing_[4] = {0, 0, 0, 0};
     struct StockRun;
     std::shared_ptr<StockRun> stock_;
+    struct DuesRun;
+    std::shared_ptr<DuesRun> dues_;  // the statutory walk while the dues are read
 };
 
 // From this many vouchers (the highest voucher id), or this many ledgers,

@@ -1,8 +1,8 @@
 // The home figures gathered a piece at a time: the stock walks first (a slice
 // at a time), then the month figures, the latest transactions, the profit,
 // the debtors, the best sellers, the ageing (a slice of debtors at a time),
-// the dues and the branches. Each part after the latest transactions keeps
-// its own failure as its card's note.
+// the dues (a slice of vouchers at a time) and the branches. Each part after
+// the latest transactions keeps its own failure as its card's note.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
 constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step
+constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
 constexpr std::size_t kRecentRows = 8;
 
 enum HomeStage {
@@ -102,6 +103,12 @@ struct HomeWork::StockRun {
     std::unique_ptr<StockValuesWalk> items;
     reports::StockSteps statement;
     bool statement_started = false;
+};
+
+// The statutory lines of last month and this one, read a slice at a time.
+struct HomeWork::DuesRun {
+    gst::StatutoryWalk walk;
+    DuesRun(Books& books, int first, int last, int today) : walk(books, first, last, today) {}
 };
 
 std::string not_worked_out(const std::string& why) {
@@ -210,14 +217,24 @@ bool HomeWork::step(StepState& state) {
         case kDues: {
             const int p = month_before(m);
             std::string statutory, salary;
+            bool more = false;
             guarded(statutory, [&] {
-                for (const gst::StatLine& l : gst::statutory_rows(books_, p, m, d)) {
+                if (!dues_) dues_ = std::make_shared<DuesRun>(books_, p, m, d);
+                more = dues_->walk.step(kDuesSlice);
+                if (more) return;
+                for (const gst::StatLine& l : dues_->walk.lines()) {
                     if (l.paid != 0 || l.liability <= 0) continue;
                     std::string text = l.head + " " + salary_month_text(l.month) + " - due " + date_text(l.due);
                     if (l.due < d) text += " (overdue)";
                     o.dues.emplace_back(std::move(text), l.liability);
                 }
             });
+            if (more) {
+                state.text = "Dues: " + std::to_string(dues_->walk.read()) + " vouchers read";
+                state.done = stage_;
+                return true;
+            }
+            dues_.reset();
             guarded(salary, [&] {
                 __int128 unpaid = 0;
                 for (const SalaryRow& r : salary_rows(books_, p, m, 0))

@@ -386,6 +386,34 @@ public:
     }
 };
 
+// The top lists are read a few days a step; the sums are those of the whole
+// period read at once, for a year, a stretch starting and ending inside its
+// months, and one day.
+TEST_F(StepScreens, TopListsReadInPiecesAreTheWholePeriodsSums) {
+    Books& b = h.app().books;
+    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407}};
+    for (const auto& [from, to] : periods) {
+        SCOPED_TRACE(std::to_string(from) + " " + std::to_string(to));
+        RQuery q;
+        q.key = "dashboard";
+        q.from = from;
+        q.to = to;
+        DashboardWork work(b, q);
+        work.run_all();
+        const SalesTallies whole = sales_tallies(b, from, to);
+        const SalesTallies& pieces = work.result().tallies;
+        EXPECT_EQ(pieces.customers, whole.customers);
+        ASSERT_EQ(pieces.items.size(), whole.items.size());
+        for (const auto& [item, t] : whole.items) {
+            SCOPED_TRACE(item);
+            ASSERT_EQ(pieces.items.count(item), 1u);
+            EXPECT_EQ(pieces.items.at(item).value, t.value);
+            EXPECT_DOUBLE_EQ(pieces.items.at(item).quantity, t.quantity);
+        }
+    }
+    EXPECT_FALSE(sales_tallies(b, 20270401, 20280331).customers.empty());  // the fixture sells in the year
+}
+
 TEST_F(StepScreens, TheDashboardShowsItsFiguresAndDrillsIntoTheSalesRegister) {
     ReportScreen* s = open("dashboard");
     ASSERT_NE(s, nullptr);

@@ -1,8 +1,14 @@
 // The viewer on a company counted as large (the step thresholds lowered to
 // one item line): the balance sheet's closing stock is worked out behind the
 // progress screen, over the viewer, before the report is built; a stopped
-// run says so and is not started again by the next paint, only by Alt+F5.
+// run says so and is not started again by the next paint, only by Alt+F5;
+// the ledger totals too are worked out in the steps, so the paint after them
+// reads nothing from the books.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
 
 #include "app/progress_screen.h"
 #include "platform/keys.h"
@@ -37,11 +43,11 @@ protected:
     }
     // The viewer of the balance sheet made and pushed; the first paint
     // starts the run.
-    mui::MReport* push_balance_sheet() {
+    mui::MReport* push_balance_sheet(int from = 20260401, int to = 20270331) {
         reports::RQuery q;
         q.key = "bs";
-        q.from = 20260401;
-        q.to = 20270331;
+        q.from = from;
+        q.to = to;
         auto made = mui::make_mreport(h.app(), q);
         auto* r = dynamic_cast<mui::MReport*>(made.get());
         h.app().push(std::move(made));
@@ -78,6 +84,74 @@ TEST_F(ViewerSteps, BalanceSheetWaitsForTheClosingStockWorkedOutInSteps) {
     h.press(plat::VK_F5, false, true);
     EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
     EXPECT_EQ(h.top<mui::MReport>(), r);
+}
+
+// The statements run while tracing is on.
+std::vector<std::string>* traced = nullptr;
+int trace_statement(unsigned, void*, void* stmt, void*) {
+    if (traced) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+        traced->push_back(sql ? sql : "");
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+TEST_F(ViewerSteps, AfterTheStepsTheFirstPaintOnlyLaysTheTableOut) {
+    struct Case {
+        const char* name;
+        int from, to;
+        bool stock_remembered;  // only the ledger totals are left to the steps
+    } cases[] = {
+        {"first year, nothing remembered", 20260401, 20270331, false},
+        {"second year, nothing remembered", 20270401, 20280331, false},
+        {"second year, the stock already remembered", 20270401, 20280331, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports::forget_figures();
+        reports::forget_stock_values();
+        if (c.stock_remembered) {
+            reports::RQuery q;
+            q.key = "bs";
+            q.from = c.from;
+            q.to = c.to;
+            reports::prefetch_stock(books(), reports::statement_stock_dates(books(), q));
+        }
+        const std::size_t depth = h.app().screens.size();
+        mui::MReport* r = push_balance_sheet(c.from, c.to);
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        ASSERT_TRUE(stepscreens::run_out(h));
+
+        std::vector<std::string> statements;
+        traced = &statements;
+        sqlite3_trace_v2(books().db.handle(), SQLITE_TRACE_STMT, trace_statement, nullptr);
+        h.repaint();
+        sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
+        traced = nullptr;
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        ASSERT_FALSE(r->table.sections.empty());
+        for (const std::string& sql : statements) {
+            EXPECT_EQ(sql.find("entries"), std::string::npos) << sql;
+            EXPECT_EQ(sql.find("ledger_month"), std::string::npos) << sql;
+            EXPECT_EQ(sql.find(" inv"), std::string::npos) << sql;
+        }
+
+        // The table is the one a build from nothing gives.
+        reports::forget_figures();
+        reports::forget_stock_values();
+        const reports::RTable direct = reports::run_report(books(), r->query);
+        ASSERT_EQ(r->table.sections.size(), direct.sections.size());
+        for (std::size_t s = 0; s < direct.sections.size(); ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(r->table.sections[s].rows.size(), direct.sections[s].rows.size());
+            for (std::size_t i = 0; i < direct.sections[s].rows.size(); ++i)
+                EXPECT_EQ(r->table.sections[s].rows[i].cells, direct.sections[s].rows[i].cells);
+            EXPECT_EQ(r->table.sections[s].total.cells, direct.sections[s].total.cells);
+        }
+        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+    }
 }
 
 TEST_F(ViewerSteps, StoppedRunIsNotStartedAgainByAPaint) {
