@@ -74,7 +74,7 @@ struct WalWatch {
 WalWatch wal;
 int watch_wal(void*, sqlite3* db, const char* name, int frames) {
     wal.frames = frames;
-    if (frames >= 1000) {
+    if (frames >= db::Database::wal_ceiling_pages) {  // the program's connections wait for their ceiling, not 1,000 pages
         const auto t0 = bench::Clock::now();
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         wal.checkpoint_ms += bench::ms_since(t0);
