@@ -197,8 +197,21 @@ void App::on_timer(int id) {
     }
     case kTimerKeyScript: play_script_tick(); break;
     case kTimerSteps: progress_tick(); break;
+    case kTimerIdle: idle_tick(); break;
     default: break;  // unknown ids are ignored
     }
+}
+
+bool App::idle_tick() {
+    if (input_events != idle_seen_events_) {
+        idle_seen_events_ = input_events;  // not idle for a whole tick yet
+        return false;
+    }
+    if (!company_open || sync_held() || jobs.pending() > 0) return false;
+    // The UI thread only ever tries the jobs' lock.
+    std::unique_lock<std::mutex> held(lock, std::try_to_lock);
+    if (!held.owns_lock()) return false;
+    return books.db.checkpoint_idle();
 }
 
 // ---- key script ---------------------------------------------------------------------

@@ -59,6 +59,7 @@ enum AppTimer {
     kTimerSpinner = 4,       // repaints the "Please wait" box
     kTimerKeyScript = 6,     // plays the key script
     kTimerSteps = 7,         // runs the slices of a progress screen
+    kTimerIdle = 8,          // every second: the company's log checkpointed once the user is idle
 };
 
 // Window frame sizes the shell relies on.
@@ -230,6 +231,13 @@ public:
     void load_key_script(const std::string& path);
     // The status message is showing now.
     bool status_showing();
+    // Timer 8 (every kIdleTickMs): when a whole tick passed without a key,
+    // click or finished job, and nothing holds the company (a job, a
+    // stepped save), copies the company's log into its file with a passive
+    // checkpoint (db::Database::checkpoint_idle), so a later save does not
+    // wait for it. Returns whether a checkpoint ran.
+    bool idle_tick();
+    static constexpr unsigned kIdleTickMs = 1000;
 
     // ---- settings --------------------------------------------------------------------
     // Writes the settings file (through a temporary file and a rename);
@@ -355,6 +363,8 @@ private:
     // The status message was seen expired: it stays hidden even when the tick
     // count has moved so far on that the end time looks ahead again.
     bool status_expired_ = false;
+    // input_events as the idle timer last saw it.
+    std::uint64_t idle_seen_events_ = ~0ull;
 
 public:
     std::string sync_error;  // last failure of the post-key sync check

@@ -79,6 +79,7 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
 
     push(make_company_select(*this));
     platform.set_timer(kTimerSyncPeriodic, 20000);
+    platform.set_timer(kTimerIdle, kIdleTickMs);
 
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--play") {

@@ -90,7 +90,7 @@ int watch_wal(void*, sqlite3* db, const char* name, int frames) {
     wal.commit_ms += bench::ms_since(wal.commit_began);
     ++wal.commits;
     wal.frames = frames;
-    if (frames >= 1000) {
+    if (frames >= db::Database::wal_ceiling_pages) {  // the program's connections wait for their ceiling, not 1,000 pages
         const auto t0 = bench::Clock::now();
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         wal.checkpoint_ms += bench::ms_since(t0);

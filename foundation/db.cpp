@@ -109,6 +109,29 @@ void Database::set_up(sqlite3* h) {
     sqlite3_progress_handler(h, kProgressSteps, &Database::on_progress, this);
 }
 
+// In place of SQLite's automatic checkpoint (called after each commit with
+// the log's size in pages): the same passive checkpoint, only at the ceiling.
+int Database::on_wal_commit(void* self, sqlite3* handle, const char* schema, int pages) {
+    auto* d = static_cast<Database*>(self);
+    d->wal_pages_ = pages;
+    if (pages >= wal_ceiling_pages) {
+        int log = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+            d->wal_pages_ = log - copied;
+    }
+    return SQLITE_OK;  // the commit stands whatever the checkpoint did
+}
+
+bool Database::checkpoint_idle(int min_pages) {
+    if (!handle_ || !writable_ || wal_pages_ < min_pages) return false;
+    if (open_guards_ > 0 || sqlite3_get_autocommit(handle_) == 0) return false;
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK)
+        return false;
+    wal_pages_ = log > 0 ? log - copied : 0;
+    return true;
+}
+
 int Database::on_progress(void* self) { return static_cast<Database*>(self)->stop_now() ? 1 : 0; }
 
 bool Database::stop_now() {
@@ -168,6 +191,9 @@ void Database::open(const std::string& path) {
         // a voucher shown as saved survives a power loss (NORMAL in WAL mode
         // may lose the last commits).
         exec_sql(handle_, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        // Replaces SQLite's checkpoint at 1,000 pages (see wal_ceiling_pages).
+        sqlite3_wal_hook(handle_, &Database::on_wal_commit, this);
+        writable_ = true;
     } catch (...) {
         // A file that is not a database fails here; leave nothing half open.
         close();
@@ -203,6 +229,8 @@ void Database::close() {
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     open_guards_ = 0;
+    wal_pages_ = 0;
+    writable_ = false;
     ++generation_;
 }
 

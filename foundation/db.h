@@ -121,6 +121,32 @@ public:
     // At most this many idle statements stay cached per SQL text.
     static constexpr std::size_t max_idle_per_text = 4;
 
+    // ---- The write-ahead log ----
+    // A commit is written and synced to the log (the -wal file) and is safe
+    // there; a checkpoint later copies the log's pages into the file itself.
+    // SQLite's own checkpoint runs inside the commit that takes the log past
+    // 1,000 pages, so every so many saves one waits for it (a third of a
+    // second on a large company). On a connection of open() a commit
+    // checkpoints only once the log holds wal_ceiling_pages (a bound for work
+    // that writes many rows in a row: the log never grows past about that
+    // size), and the program checkpoints while the user is idle
+    // (checkpoint_idle). Closing the last connection copies and removes the
+    // log as before.
+    static constexpr int wal_ceiling_pages = 20000;
+    // The idle checkpoint leaves a log of fewer pages than this alone.
+    static constexpr int wal_idle_pages = 1000;
+    // Pages of the log not yet copied into the file as far as this
+    // connection knows: the log's size after its last commit, less what its
+    // last checkpoint copied. Commits of other connections are not counted.
+    int wal_pages() const { return wal_pages_; }
+    // A passive checkpoint when wal_pages() is at least min_pages: copies
+    // what no reader still needs, never waits for or blocks another
+    // connection, and loses nothing (each commit is already synced in the
+    // log). Skipped (false) with no open file, a read-only one, or while a
+    // transaction or savepoint guard is open on this connection. True when
+    // it ran; a failure leaves the log as it is, for the next try.
+    bool checkpoint_idle(int min_pages = wal_idle_pages);
+
     // ---- Limits ----
     // The longest one step of a statement (or one exec_sql script) may run
     // before it is stopped; zero: no limit. Kept across open and close.
@@ -149,6 +175,7 @@ private:
     void give_back(sqlite3_stmt* stmt);
     void set_up(sqlite3* handle);
     static int on_progress(void* self);
+    static int on_wal_commit(void* self, sqlite3* handle, const char* schema, int pages);
     bool stop_now();
     enum class Stop { none, by_user, by_time };
     // After a step failed with rc: a stop rolls the transaction back and
@@ -160,6 +187,8 @@ private:
     std::uint64_t rollbacks_ = 0;
     std::int64_t quiet_changes_ = 0;  // of add_quiet_changes, since the open
     int open_guards_ = 0;  // savepoint guards open on this connection
+    int wal_pages_ = 0;    // see wal_pages()
+    bool writable_ = false;  // opened by open(), not open_read_only()
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
     std::chrono::milliseconds time_limit_ = default_time_limit;
     int running_ = 0;  // steps running (nested only through SQLite callbacks)
