@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,18 +52,21 @@ double median_ms(std::vector<double> v) {
 
 double full_ms = 0, quick_ms = 0, tool_ms = 0, pages_ms = 0;
 
-void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
+// Times `copy(books, target)` of the kept company into the output folder's
+// `name`, the target removed before each run; the median goes to `out`.
+void backup_timed(benchmark::State& state, const std::string& name,
+                  const std::function<void(Books&, const std::string&)>& copy, double& out) {
     need_company(state);
     Books b;
     b.open_company(kBig);
-    const std::string target = kOut + "/ours.db";
+    const std::string target = kOut + "/" + name;
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        copy_company_file(b.db, target, check);
+        copy(b, target);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     out = median_ms(times);
@@ -70,34 +74,31 @@ void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
     state.counters["median_ms"] = out;
 }
 
+void backup_ours(benchmark::State& state, db::CopyCheck check, double& out) {
+    backup_timed(
+        state, "ours.db", [check](Books& b, const std::string& target) { copy_company_file(b.db, target, check); },
+        out);
+}
+
 void BM_BackupOursFull(benchmark::State& state) { backup_ours(state, db::CopyCheck::full, full_ms); }
 void BM_BackupOursQuick(benchmark::State& state) { backup_ours(state, db::CopyCheck::quick, quick_ms); }
 
+// SQLite's page copy alone, in one step, with no check.
 void BM_BackupPagesOnly(benchmark::State& state) {
-    need_company(state);
-    Books b;
-    b.open_company(kBig);
-    const std::string target = kOut + "/pages.db";
-    std::vector<double> times;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(target);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3* to = nullptr;
-        int rc = sqlite3_open(target.c_str(), &to);
-        if (rc == SQLITE_OK) {
-            sqlite3_backup* copy = sqlite3_backup_init(to, "main", b.db.handle(), "main");
-            rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(to);
-            if (copy) sqlite3_backup_finish(copy);
-        }
-        sqlite3_close(to);
-        if (rc != SQLITE_DONE) state.SkipWithError("the page copy failed");
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    pages_ms = median_ms(times);
-    state.counters["median_ms"] = pages_ms;
-    state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+    backup_timed(
+        state, "pages.db",
+        [&state](Books& b, const std::string& target) {
+            sqlite3* to = nullptr;
+            int rc = sqlite3_open(target.c_str(), &to);
+            if (rc == SQLITE_OK) {
+                sqlite3_backup* copy = sqlite3_backup_init(to, "main", b.db.handle(), "main");
+                rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(to);
+                if (copy) sqlite3_backup_finish(copy);
+            }
+            sqlite3_close(to);
+            if (rc != SQLITE_DONE) state.SkipWithError("the page copy failed");
+        },
+        pages_ms);
 }
 
 void BM_BackupSqlite3Tool(benchmark::State& state) {

@@ -51,9 +51,7 @@ protected:
         ServerSuite::SetUp();
         if (IsSkipped()) return;
         testsupport::HarnessOptions o;
-        o.settings = "OnlineAuth=" + server().auth_url() + "\r\nOnlineAuthKey=" + office_test::kAuthKey +
-                     "\r\nOnlineRpc=" + server().rpc_url() + "\r\nOnlineRpcKey=" + office_test::kRpcKey +
-                     "\r\nOnlineCA=" + server().ca_path() + "\r\n";
+        o.settings = server().app_settings();
         h_ = std::make_unique<testsupport::AppHarness>(o);
         server().clear_log();
     }

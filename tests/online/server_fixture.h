@@ -89,6 +89,11 @@ public:
     std::string auth_url() const { return base(); }
     std::string rpc_url() const { return base() + kRpcPath; }
     std::string ca_path() const { return dir_.str("ca.pem"); }
+    // The lines of KestoPlen.ini that point the App at this server.
+    std::string app_settings() const {
+        return "OnlineAuth=" + auth_url() + "\r\nOnlineAuthKey=" + kAuthKey + "\r\nOnlineRpc=" + rpc_url() +
+               "\r\nOnlineRpcKey=" + kRpcKey + "\r\nOnlineCA=" + ca_path() + "\r\n";
+    }
     std::string folder() const { return dir_.str(); }
 
     // A client set up for this server: keys, addresses, net_request with the
