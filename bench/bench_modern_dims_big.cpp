@@ -15,10 +15,15 @@
 // Aims: opening under 150 ms, no step over 100 ms, frames under 8 ms, no
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
-// session's opening with their count and time, KP_BENCH_ROWS=1 the rows'
+// session's opening with their count and time, =first those of the first
+// opening, KP_BENCH_ROWS=1 the rows'
 // figures of the first two openings, KP_BENCH_ONLY_PLAIN=1 leaves
 // the company with branches out, KP_BENCH_COPY=path keeps the copy there and
 // uses it again: the edges its earlier runs stored are then there at once).
+// KP_BENCH_READ_ONLY names a folder holding a kept company (reports-big/
+// books.db) to open for reading only instead, as bench_modern_paint opens it:
+// nothing is stored, so every session's opening finds only the edges the
+// file already holds (each opening is then a first opening of a session).
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +40,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
+#include "books/text_util.h"
 #include "bench/big_company.h"
 #include "bench/modern_bench.h"
 #include "platform/canvas.h"
@@ -160,9 +166,29 @@ int later_sessions() {
     return n && std::atoi(n) > 0 ? std::atoi(n) : 5;
 }
 
+// The company opened for reading only, as bench_modern_paint opens it: no
+// upgrade, no edges stored, no default masters added.
+void open_for_reading(App& app, const std::string& path) {
+    Books& b = app.books;
+    b.db.open_read_only(path);
+    exec_sql(b.db, "PRAGMA mmap_size=1073741824");
+    b.db_path = b.company.db_path = path;
+    b.company.name = b.get_meta("name");
+    b.company.fy_from = bk::leading_int(b.get_meta("fy_from", "20260401"));
+    b.company.books_from = bk::leading_int(b.get_meta("books_from", "20260401"));
+    b.load_masters();
+    app.company_open = true;
+    app.classic_mode = false;
+    app.today = b.working_date = 20280331;
+    app.period_from = 20270401;
+    app.period_to = 20280331;
+    app.content_w = kW - kSidebarWidth;
+    app.content_h = kH - 52;
+}
+
 // The list opened in a session of the App on `path`, then again; the
 // company opened again for several later sessions, each a fresh App.
-void measure(const std::string& path, const char* title) {
+void measure(const std::string& path, const char* title, bool read_only = false) {
     std::printf("%s (%s):\n", title, path.c_str());
     mui::DimList* list = nullptr;
     std::vector<double> later, later_cpu;
@@ -170,11 +196,15 @@ void measure(const std::string& path, const char* title) {
     const int sessions = 1 + later_sessions();
     for (int session = 0; session < sessions; ++session) {
         App app;
-        bench::open_modern_app(app, path, kW, kH);
+        if (read_only)
+            open_for_reading(app, path);
+        else
+            bench::open_modern_app(app, path, kW, kH);
         bench::forget_remembered_figures();
         DimsBench b{app};
         StatementTimes times;
-        const bool traced = session == 1 && std::getenv("KP_BENCH_STATEMENTS") != nullptr;
+        const char* trace = std::getenv("KP_BENCH_STATEMENTS");
+        const bool traced = trace && session == (std::string(trace) == "first" ? 0 : 1);
         if (traced) sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_PROFILE, time_statement, &times);
         const Opening o = b.open(list);
         if (traced) sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
@@ -218,6 +248,16 @@ void add_branches(const std::string& path) {
 }  // namespace
 
 int main() {
+    if (const char* folder = std::getenv("KP_BENCH_READ_ONLY"); folder && *folder) {
+        quick::install();
+        const std::string path = (std::filesystem::path(folder) / "reports-big" / "books.db").string();
+        if (!std::filesystem::exists(path)) {
+            std::fprintf(stderr, "No company at %s\n", path.c_str());
+            return 1;
+        }
+        measure(path, "Branches & Tenders, this financial year, the company opened for reading only", true);
+        return 0;
+    }
     const std::string kept = bench::big_company_path();
     if (kept.empty()) {
         std::fprintf(stderr, "Set KP_BENCH_DIR and run bench_reports first: it builds the 1,000,000-voucher company\n");

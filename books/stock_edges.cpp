@@ -312,6 +312,14 @@ int place_edge_without_stock(Books& b, int date) {
     return st.step() && sqlite3_column_int64(st, 0) == 0 ? plan.start : 0;
 }
 
+void store_empty_place_edges(Books& b, int date) {
+    const StockEdgePlan plan = plan_stock_edges(b, date, date, true);
+    if (!plan.by_place || plan.to_make.empty()) return;
+    std::vector<StockEdge> edges;
+    for (int d : plan.to_make) edges.push_back({d, {}});
+    write_stock_edges(b, plan, edges);
+}
+
 std::map<std::int64_t, int> godowns_with_lines(Books& b, int after, int to) {
     std::map<std::int64_t, int> out;
     db::Statement st(b.db, "SELECT i.godown, MAX(v.date) FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE v.date>? "

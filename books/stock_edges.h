@@ -118,6 +118,16 @@ void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vecto
 // 0 when there is none such.
 int place_edge_without_stock(Books& books, int date);
 
+// The working place (one with edges of its own) is shown to hold no stock up
+// to `date`: its latest stored edge on or before the date holds no item and
+// none of its godowns has a line after that edge up to the date. Stores the
+// edges a walk of the place up to `date` would store on its way (each with
+// no item, as such a walk would store them), so that the next session shows
+// the place empty from the latest of them, reading no line before it. The
+// books must be as they were when the place was shown empty; nothing is
+// stored when the books keep no edges or the file is open for reading only.
+void store_empty_place_edges(Books& books, int date);
+
 // The godowns of the item lines of the vouchers dated after `after` up to
 // `to` (optional and cancelled ones too), each with its latest line's date.
 std::map<std::int64_t, int> godowns_with_lines(Books& books, int after, int to);

@@ -353,8 +353,9 @@ std::vector<std::int64_t> place_godowns(const Books& books, bool& unknown) {
 // over those lines for every such place). A place holds the whole
 // company's when every godown it does not read is one of those places' (it
 // reads the godowns the books do not know): the godowns outside it have
-// never had a line. The first go from `parts` to `none`, the others to
-// `whole`. The books' working place is left as it was.
+// never had a line. The first go from `parts` to `none` (the edges a walk of
+// such a place would store are stored, each empty), the others to `whole`.
+// The books' working place is left as it was.
 void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std::vector<PlaceStock>& none,
                                std::vector<PlaceStock>& whole) {
     if (parts.empty()) return;
@@ -397,6 +398,10 @@ void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std
         if (moved_since) continue;
         empty[k] = 1;
         for (std::int64_t g : own) empty_to[g] = std::max(empty_to[g], last_of(parts[k]));
+        // Its edges up to its last date hold no item either: stored now, the
+        // next session finds the place empty from there and reads no line of
+        // the month before.
+        store_empty_place_edges(books, last_of(parts[k]));
     }
     std::vector<PlaceStock> left;
     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -436,12 +441,15 @@ struct DimStockWalk::State {
     struct Job {
         std::vector<PlaceStock> places;
         bool together = false;
+        bool whole = false;  // places reading every godown: valued as the whole company
     };
     std::vector<Job> jobs;
     std::size_t next = 0;
     std::optional<ClosingStockWalk> one;
     std::optional<PlacesStockWalk> many;
     std::vector<int> dates;  // those of the walk `one`
+    std::int64_t changes = 0;  // the books as the walk `one` began
+    std::uint64_t rollbacks = 0;
     std::int64_t rows_before = 0;
 
     State(Books& b) : books(b), branch(b.working_branch), tender(b.working_tender), start(books_state(b)) {}
@@ -466,6 +474,8 @@ struct DimStockWalk::State {
         }
         dates = joined_dates(job.places);
         place(job.places.front());
+        changes = books.db.changes();
+        rollbacks = books.db.rollbacks();
         one.emplace(books, dates);
     }
 
@@ -487,11 +497,49 @@ struct DimStockWalk::State {
                     place(p);
                     remember_stock(books, dates, one->values());
                 }
+            // Kept beside the company's edges the walk stored, for the next
+            // session.
+            if (job.whole) {
+                books.working_branch = 0;
+                books.working_tender = 0;
+                keep_stock_values(books, dates, one->values(), changes, rollbacks);
+            }
             one.reset();
         }
         unchanged();
     }
 };
+
+namespace {
+
+// The values kept beside the company's stored edges (stored_stock_values) on
+// every date of the places, which read every godown and so hold the whole
+// company's stock: remembered for each place, and true. False, remembering
+// nothing, when a date has none.
+bool remember_kept_company_values(Books& books, const std::vector<PlaceStock>& places) {
+    const std::vector<int> dates = joined_dates(places);
+    const std::int64_t branch = books.working_branch, tender = books.working_tender;
+    books.working_branch = 0;
+    books.working_tender = 0;
+    const std::vector<std::optional<std::int64_t>> kept = stored_stock_values(books, dates);
+    bool all = !dates.empty();
+    for (const std::optional<std::int64_t>& v : kept) all = all && v.has_value();
+    if (all)
+        for (const PlaceStock& p : places) {
+            std::vector<std::int64_t> values;
+            for (int d : p.dates)
+                values.push_back(*kept[static_cast<std::size_t>(std::lower_bound(dates.begin(), dates.end(), d) -
+                                                                dates.begin())]);
+            books.working_branch = p.branch;
+            books.working_tender = p.tender;
+            remember_stock(books, p.dates, values);
+        }
+    books.working_branch = branch;
+    books.working_tender = tender;
+    return all;
+}
+
+}  // namespace
 
 DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(std::make_unique<State>(books)) {
     State& s = *s_;
@@ -513,7 +561,11 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             s.place(p);
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
-    if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
+    // The places reading every godown need no walk when the company's values
+    // on their dates are kept.
+    whole.whole = true;
+    if (!whole.places.empty() && !(s.unchanged() && remember_kept_company_values(books, whole.places)))
+        s.jobs.push_back(std::move(whole));
     if (parts.places.size() > places_walked_alone()) {
         parts.together = true;
         s.jobs.push_back(std::move(parts));

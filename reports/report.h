@@ -319,8 +319,10 @@ std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind,
 // Works out the closing stock of such places a slice at a time and remembers
 // it (when the books are as they were at its start), without a walk for a
 // place whose godowns are none of the books' (worth 0) and with one walk for
-// every place that reads every godown's lines (the whole company's figure).
-// A place whose stored edge and the lines after it show its godowns never
+// every place that reads every godown's lines (the whole company's figure,
+// read without a walk when the company's values on its dates are kept
+// beside its stored edges, and kept there after the walk for the next
+// session). A place whose stored edge and the lines after it show its godowns never
 // had a line is worth 0 too; one whose unread godowns are all such places'
 // joins the whole company's walk. The others are walked together in one
 // pass, or each by itself (from its stored edges) when they are few
