@@ -197,6 +197,16 @@ const PlaceChange kPlaceChanges[] = {
          exec_sql(t.b.db, "UPDATE item_openings SET qty=qty+2, amount=amount+300 WHERE id=(SELECT MAX(id) FROM "
                           "item_openings)");
      }},
+    // The edges stay good; the company's values kept beside them do not.
+    {"the items' valuation methods and standard rates changed",
+     [](PlaceEdgeBooks& t) {
+         for (std::int64_t item : t.c.items) {
+             db::Statement st(t.b.db, "UPDATE items SET valuation=?, std_rate=std_rate+3 WHERE id=?");
+             st.bind_text(item % 3 ? "Last Purchase Cost" : "FIFO").bind_int(item);
+             st.run();
+         }
+         t.b.load_masters();
+     }},
 };
 
 TEST_F(PlaceEdgeBooks, EveryPlaceThroughItsEdgesEqualsItsFullWalkAfterEveryChange) {
@@ -279,6 +289,38 @@ TEST_F(PlaceEdgeBooks, OnePassOverEveryPlaceEqualsEachPlaceWalkedByItself) {
     reports::places_walked_alone() = old_alone;
 }
 
+// Each period's rows in a later session (nothing remembered) after a session
+// that walked them: the places reading every godown take the company's
+// values kept beside its edges, each date its own, and every row is the
+// full walk's. Again after every change.
+TEST_F(PlaceEdgeBooks, ALaterSessionsRowsThroughTheKeptValuesEqualTheFullWalk) {
+    const auto session = [&](const char* kind, int from, int to, bool edges) {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        b.stock_edges = edges;
+        const std::string out = place_pass_rows_text(reports::dim_summary(b, kind, from, to));
+        b.stock_edges = true;
+        return out;
+    };
+    const auto expect_same = [&] {
+        for (const char* kind : {"Branch", "Tender"})
+            for (const auto& [from, to] : kPlacePeriods) {
+                SCOPED_TRACE(std::string(kind) + " " + std::to_string(from));
+                const std::string want = session(kind, from, to, false);
+                EXPECT_EQ(session(kind, from, to, true), want);
+                EXPECT_EQ(session(kind, from, to, true), want);
+            }
+    };
+    expect_same();
+    // The year ends' values are kept; with them the rows of a year walk no line.
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item<0 AND date IN (20270331, 20280331)"), 2);
+    for (const PlaceChange& ch : kPlaceChanges) {
+        SCOPED_TRACE(ch.name);
+        ch.change(*this);
+        expect_same();
+    }
+}
+
 TEST_F(PlaceEdgeBooks, APlaceWalkFromItsEdgeReadsOnlyTheLinesAfterIt) {
     const auto read = [&](std::int64_t branch) {
         b.working_branch = branch;
@@ -319,8 +361,9 @@ TEST_F(PlaceEdgeBooks, APlaceHoldingEveryGodownReadsTheCompanysEdges) {
 // Every godown with lines the head office's, and a branch with a godown of
 // its own that has none: once their edges are stored, the branch rows need
 // one walk (the whole company's). The branch is shown to hold no stock by
-// its edge and the lines after it, the head office to hold the company's.
-// After a line in the branch's godown, before or after the edges, each row
+// its edge and the lines after it, the head office to hold the company's; the
+// branch's empty edges up to the period's end are stored and the company's
+// values kept, so that a later session walks nothing. After a line in the branch's godown, before or after the edges, each row
 // is walked again and the rows stay those of the full walk.
 TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     for (std::int64_t g : c.godowns) place_godown(g, 0, 0);
@@ -329,9 +372,12 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     const std::int64_t shelf = sqlite3_last_insert_rowid(b.db.handle());
     b.load_masters();
     const int from = 20270401, to = 20280331;
-    const auto lines_read = [&] {
+    // The rows' walks, the company's values kept beside its edges left out
+    // unless asked for.
+    const auto lines_read = [&](bool kept_values = false) {
         reports::forget_figures();
         reports::forget_stock_values();
+        if (!kept_values) exec_sql(b.db, "DELETE FROM stock_edges WHERE item<0");
         reports::DimSummaryWalk walk(b, "Branch", from, to);
         while (walk.step()) {
         }
@@ -349,13 +395,29 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     ASSERT_GT(place_rows(-1, 0), 0);
     EXPECT_EQ(lines_read(), company_walk());
     EXPECT_EQ(everything(), want);
+    // The branch's edges up to the period's end are stored, holding no item:
+    // the next session finds it empty from there. The head office's walk
+    // kept the company's values beside its edges, so that session walks
+    // nothing, and its rows are the full walk's.
+    for (int d : {to, add_days(from, -1)}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND tender=0 AND date=" +
+                                          std::to_string(d)),
+                  1);
+    }
+    lines_read();
+    EXPECT_EQ(lines_read(true), 0);
+    const std::string rows = dim_rows();
+    EXPECT_EQ(everything(), want);
+    EXPECT_EQ(dim_rows(), rows);
 
     struct ShelfLine {
         const char* name;
         int date;
     };
     const ShelfLine kShelfLines[] = {{"a purchase after the last edge", 20280320},
-                                     {"a purchase before a year end", 20270210}};
+                                     {"a purchase before a year end", 20270210},
+                                     {"a purchase on the period's last day", to}};
     for (const ShelfLine& l : kShelfLines) {
         SCOPED_TRACE(l.name);
         add_place_line("Purchase", l.date, shelf, 4, 5210);
