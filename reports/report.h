@@ -322,9 +322,10 @@ std::vector<PlaceStock> dim_summary_stock(Books& books, const std::string& kind,
 // every place that reads every godown's lines (the whole company's figure,
 // read without a walk when the company's values on its dates are kept
 // beside its stored edges, and kept there after the walk for the next
-// session). A place whose stored edge and the lines after it show its godowns never
-// had a line is worth 0 too; one whose unread godowns are all such places'
-// joins the whole company's walk. The others are walked together in one
+// session). A place whose stored edge and the lines after it show its
+// godowns never had a line is worth 0 too (the edges its walk would store
+// are stored, empty); one whose unread godowns are all such places' joins
+// the whole company's walk. The others are walked together in one
 // pass, or each by itself (from its stored edges) when they are few
 // (dim_stock.h). The books' working place is left as it is.
 class DimStockWalk {
