@@ -512,31 +512,38 @@ struct DimStockWalk::State {
 
 namespace {
 
-// The values kept beside the company's stored edges (stored_stock_values) on
-// every date of the places, which read every godown and so hold the whole
-// company's stock: remembered for each place, and true. False, remembering
-// nothing, when a date has none.
-bool remember_kept_company_values(Books& books, const std::vector<PlaceStock>& places) {
+// The places read every godown (or hold the whole company's stock): the
+// whole company's values kept beside its stored edges (stored_stock_values)
+// are remembered for each place on the dates that have one, and those dates
+// leave the places; a place with no date left goes.
+void take_kept_company_values(Books& books, std::vector<PlaceStock>& places) {
     const std::vector<int> dates = joined_dates(places);
     const std::int64_t branch = books.working_branch, tender = books.working_tender;
     books.working_branch = 0;
     books.working_tender = 0;
     const std::vector<std::optional<std::int64_t>> kept = stored_stock_values(books, dates);
-    bool all = !dates.empty();
-    for (const std::optional<std::int64_t>& v : kept) all = all && v.has_value();
-    if (all)
-        for (const PlaceStock& p : places) {
-            std::vector<std::int64_t> values;
-            for (int d : p.dates)
-                values.push_back(*kept[static_cast<std::size_t>(std::lower_bound(dates.begin(), dates.end(), d) -
-                                                                dates.begin())]);
-            books.working_branch = p.branch;
-            books.working_tender = p.tender;
-            remember_stock(books, p.dates, values);
+    std::vector<PlaceStock> left;
+    for (PlaceStock& p : places) {
+        std::vector<int> known, rest;
+        std::vector<std::int64_t> values;
+        for (int d : p.dates) {
+            const auto at = static_cast<std::size_t>(std::lower_bound(dates.begin(), dates.end(), d) - dates.begin());
+            if (kept[at]) {
+                known.push_back(d);
+                values.push_back(*kept[at]);
+            } else {
+                rest.push_back(d);
+            }
         }
+        books.working_branch = p.branch;
+        books.working_tender = p.tender;
+        remember_stock(books, known, values);
+        p.dates = std::move(rest);
+        if (!p.dates.empty()) left.push_back(std::move(p));
+    }
+    places = std::move(left);
     books.working_branch = branch;
     books.working_tender = tender;
-    return all;
 }
 
 }  // namespace
@@ -561,11 +568,11 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             s.place(p);
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
-    // The places reading every godown need no walk when the company's values
-    // on their dates are kept.
+    // The places reading every godown are walked only to the dates the
+    // company's values are not kept on.
     whole.whole = true;
-    if (!whole.places.empty() && !(s.unchanged() && remember_kept_company_values(books, whole.places)))
-        s.jobs.push_back(std::move(whole));
+    if (!whole.places.empty() && s.unchanged()) take_kept_company_values(books, whole.places);
+    if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
     if (parts.places.size() > places_walked_alone()) {
         parts.together = true;
         s.jobs.push_back(std::move(parts));

@@ -410,6 +410,19 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     const std::string rows = dim_rows();
     EXPECT_EQ(everything(), want);
     EXPECT_EQ(dim_rows(), rows);
+    // Without the value of the period's end (a voucher entered in its last
+    // month drops it), the opening stock's kept value is taken and the
+    // company is walked to the period's end alone.
+    exec_sql(b.db, "DELETE FROM stock_edges WHERE item<0 AND date=" + std::to_string(to));
+    const auto walk_to_end = [&] {
+        ClosingStockWalk walk(b, {to});
+        while (walk.step(1000)) {
+        }
+        return walk.rows_read();
+    };
+    EXPECT_EQ(lines_read(true), walk_to_end());
+    EXPECT_EQ(dim_rows(), rows);
+    EXPECT_EQ(everything(), want);
 
     struct ShelfLine {
         const char* name;
