@@ -17,8 +17,9 @@
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
 // session's opening with their count and time, =first those of the first
 // opening, KP_BENCH_ROWS=1 the rows' figures of the first two openings,
-// KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out, KP_BENCH_COPY=path keeps the copy there and
-// uses it again: the edges its earlier runs stored are then there at once).
+// KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out,
+// KP_BENCH_COPY=path keeps the copy there and uses it again: the edges its
+// earlier runs stored are then there at once).
 // KP_BENCH_READ_ONLY names a folder holding a kept company (reports-big/
 // books.db) to open for reading only instead, as bench_modern_paint opens it:
 // nothing is stored, so every session's opening finds only the edges the
