@@ -20,6 +20,7 @@
 #include "gst/tracker.h"
 #include "quick/bills.h"
 #include "quick/lists.h"
+#include "quick/txn_latest.h"
 #include "reports/report.h"
 #include "reports/statement_steps.h"
 #include "ui/modern/home.h"
@@ -75,25 +76,6 @@ std::vector<HomeLine> best_sellers(Books& books, int from, int to) {
         out.emplace_back(item ? item->name : std::string(), sqlite3_column_int64(st, 1));
     }
     return out;
-}
-
-// The latest transactions of the whole books, newest first: read from a
-// stretch ending with the last possible date that is widened back until it
-// holds enough rows (or reaches the books' beginning), so that a company of
-// years does not list every voucher it has for eight rows.
-std::vector<quick::Txn> latest_txns(Books& books, int date) {
-    const int begin = books.company.books_from;
-    int from = std::max(begin, date / 100 * 100 + 1);
-    for (int months = 1;; months *= 3) {
-        std::vector<quick::Txn> rows = quick::txn_list(books, from, 99991231, "", 0);
-        if (rows.size() >= kRecentRows || from <= begin) {
-            if (rows.size() > kRecentRows) rows.resize(kRecentRows);
-            return rows;
-        }
-        int m = from / 100;
-        for (int k = 0; k < months; ++k) m = month_before(m);
-        from = std::max(begin, m * 100 + 1);
-    }
 }
 
 }  // namespace
@@ -176,7 +158,7 @@ bool HomeWork::step(StepState& state) {
             ++stage_;
             break;
         case kRecent:
-            o.recent = latest_txns(books_, d);
+            o.recent = quick::txn_latest(books_, kRecentRows);
             ++stage_;
             break;
         case kProfit:
