@@ -524,8 +524,10 @@ std::int64_t party_total(Books& books, int from, int to, const std::string& base
     return sum.value();
 }
 
-MonthFigures month_figures(Books& books, int date) {
-    MonthFigures f;
+namespace {
+
+// Every figure of month_figures but the sales and the six months.
+void month_balances(Books& books, int date, MonthFigures& f) {
     const int m = date / 100 * 100 + 1;
     const Balances bal(books, date, false);
     WideSum receivables, payables;
@@ -583,18 +585,29 @@ MonthFigures month_figures(Books& books, int date) {
         if (r.reorder > 0 && r.stock_qty <= r.reorder) ++f.low_stock;
     }
     f.stock_value = stock.value();
-    // Net sales (sales less credit notes) of the six months ending with the
-    // date's month, in one pass; the date's month also gives the sales from
-    // its start to the date.
+}
+
+// The first of the six months ending with the date's month, as yyyymm.
+int first_of_six(int date) {
     int y = date / 10000, mo = date / 100 % 100;
     for (int k = 0; k < 5; ++k)
         if (--mo == 0) {
             mo = 12;
             --y;
         }
-    const int first = y * 10000 + mo * 100 + 1;
-    const std::map<std::int64_t, BaseSums> net =
-        party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", first, month_end(date), date);
+    return y * 100 + mo;
+}
+
+// The month k months after yyyymm, as yyyymm.
+int months_on(int yyyymm, int k) {
+    const int index = yyyymm / 100 * 12 + yyyymm % 100 - 1 + k;
+    return index / 12 * 100 + index % 12 + 1;
+}
+
+// Adds the net sales of [from, to] (months yyyymm in full; the date's month
+// also up to the date) to f: the month's line, and f.sales for the date's.
+void add_net_sales(Books& books, int date, int from, int to, MonthFigures& f) {
+    const std::map<std::int64_t, BaseSums> net = party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", from, to, date);
     auto net_of = [&](int yyyymm, bool upto_date_only) {
         __int128 sum = 0;
         for (const int upto : {1, 0}) {
@@ -604,15 +617,33 @@ MonthFigures month_figures(Books& books, int date) {
         }
         return held(sum);
     };
-    f.sales = net_of(date / 100, true);
-    for (int k = 0; k < 6; ++k) {
-        f.months.emplace_back(kMonthNames[mo - 1], net_of(y * 100 + mo, false));
-        if (++mo == 13) {
-            mo = 1;
-            ++y;
-        }
+    for (int m = from / 100; m <= to / 100; m = months_on(m, 1)) {
+        if (m == date / 100) f.sales = net_of(m, true);
+        f.months.emplace_back(kMonthNames[m % 100 - 1], net_of(m, false));
     }
+}
+
+}  // namespace
+
+MonthFigures month_figures(Books& books, int date) {
+    MonthFigures f;
+    month_balances(books, date, f);
+    // Net sales (sales less credit notes) of the six months ending with the
+    // date's month, in one pass; the date's month also gives the sales from
+    // its start to the date.
+    add_net_sales(books, date, first_of_six(date) * 100 + 1, month_end(date), f);
     return f;
+}
+
+void month_figures_part(Books& books, int date, int part, MonthFigures& f) {
+    if (part == 0) {
+        f = MonthFigures();
+        month_balances(books, date, f);
+        return;
+    }
+    if (part < 0 || part >= kMonthFigureParts) return;
+    const int m = months_on(first_of_six(date), part - 1);
+    add_net_sales(books, date, m * 100 + 1, month_end(m * 100 + 1), f);
 }
 
 }  // namespace quick

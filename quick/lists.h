@@ -96,6 +96,13 @@ bool item_stock_remembered(Books& books, int date);
 void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures);
 // The dashboard figures on the date.
 MonthFigures month_figures(Books& books, int date);
+// month_figures a part at a time, for books too large to work it out within
+// a step: part 0 starts the figures afresh with the balances, purchases,
+// expenses, cash, bank and stock; parts 1 to 6 add the net sales of one of
+// the six months each, oldest first. Parts 0 to 6 in turn give what
+// month_figures gives.
+constexpr int kMonthFigureParts = 7;
+void month_figures_part(Books& books, int date, int part, MonthFigures& f);
 // Sum of the absolute party amounts of the posted vouchers of the base type
 // dated from..to, in paise (held at the 64-bit bounds).
 std::int64_t party_total(Books& books, int from, int to, const std::string& base);

@@ -25,7 +25,10 @@ std::vector<Txn> txn_latest(Books& b, std::size_t count) {
         if (is_inventory_base(base) && base != "Quotation") continue;
         ids.push_back(sqlite3_column_int64(st, 0));
     }
-    if (ids.empty()) return {};
+    // No voucher the list keeps: the whole list is empty as well, and reading
+    // it (only set-aside vouchers to pass over) fails as the list would on
+    // books it cannot read.
+    if (ids.empty()) return txn_list(b, b.company.books_from, 99991231, "", 0);
     return txn_rows(b, ids);
 }
 

@@ -67,6 +67,7 @@ private:
     Books& books_;
     HomeFigures out_;
     int stage_ = 0;
+    int figure_part_ = 0;                // the next part of the month's figures
     std::vector<std::int64_t> debtors_;  // ledgers whose bills are aged
     std::size_t next_debtor_ = 0;
     std::vector<std::int64_t> branches_;  // the places of the branch summary

@@ -31,7 +31,8 @@ namespace mui {
 namespace {
 
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
-constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step
+constexpr std::size_t kAgeingSlice = 250;       // at most this many debtors aged in one step,
+constexpr auto kAgeingTime = std::chrono::milliseconds(40);  // and none more once a step has taken this long
 constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
 constexpr std::size_t kRecentRows = 8;
 
@@ -154,7 +155,14 @@ bool HomeWork::step(StepState& state) {
             break;
         }
         case kMonthFigures:
-            o.figures = quick::month_figures(books_, d);
+            // The balances first, then the net sales a month a step.
+            quick::month_figures_part(books_, d, figure_part_, o.figures);
+            if (++figure_part_ < quick::kMonthFigureParts) {
+                state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +
+                             std::to_string(quick::kMonthFigureParts);
+                state.done = stage_;
+                return true;
+            }
             ++stage_;
             break;
         case kRecent:
@@ -268,13 +276,20 @@ void HomeWork::gather_ageing_slice() {
     const int d = out_.date;
     const int today = days_from_date(d);
     const std::size_t end = std::min(debtors_.size(), next_debtor_ + kAgeingSlice);
-    for (; next_debtor_ < end; ++next_debtor_)
+    const auto start = std::chrono::steady_clock::now();
+    for (; next_debtor_ < end; ++next_debtor_) {
         for (const quick::Bill& b : quick::open_bills(books_, debtors_[next_debtor_], d)) {
             if (b.amount <= 0) continue;
             const int age = today - days_from_date(b.date != 0 ? b.date : d);
             const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
             ageing_[k] += b.amount;
         }
+        // Every debtor's bills count the same whichever step reads them.
+        if (std::chrono::steady_clock::now() - start >= kAgeingTime) {
+            ++next_debtor_;
+            break;
+        }
+    }
 }
 
 void HomeWork::run_all() {
@@ -286,6 +301,7 @@ void HomeWork::run_all() {
 void HomeWork::stop() {
     const std::string note = "Not worked out: the gathering was stopped";
     HomeFigures& o = out_;
+    if (stage_ <= kMonthFigures) o.figures = quick::MonthFigures();
     if (stage_ <= kRecent) o.page_note = "The figures were not worked out - Alt+F5 works them out again";
     if (stage_ <= kProfit && o.profit_note.empty()) o.profit_note = note;
     if (stage_ <= kOwes) o.owes_note = note;
