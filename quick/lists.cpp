@@ -526,9 +526,8 @@ std::int64_t party_total(Books& books, int from, int to, const std::string& base
 
 namespace {
 
-// Every figure of month_figures but the sales and the six months.
+// The party balances, cash, bank and stock of month_figures.
 void month_balances(Books& books, int date, MonthFigures& f) {
-    const int m = date / 100 * 100 + 1;
     const Balances bal(books, date, false);
     WideSum receivables, payables;
     for (const PartyRow& p : party_rows(books, bal)) {
@@ -539,33 +538,6 @@ void month_balances(Books& books, int date, MonthFigures& f) {
     }
     f.receivables = receivables.value();
     f.payables = payables.value();
-    {
-        // Purchases less debit notes, less the purchases saved as expense or
-        // asset bills (group 1), from the month's start to the date.
-        __int128 purchases = 0;
-        for (const auto& [key, s] :
-             party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", m, date, date))
-            if (key / 2 == 0) purchases += s.first - s.second;
-            else purchases -= s.second;
-        f.purchases = held(purchases);
-    }
-    {
-        // Debits to the expense heads, summed per ledger by SQLite (in two
-        // 32-bit halves) and then over the heads under Indirect Expenses
-        // that are no duty ledgers.
-        db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
-                                   "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
-                                       books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
-        st.bind_int(m).bind_int(date);
-        WideSum expenses;
-        while (st.step()) {
-            const std::int64_t ledger = sqlite3_column_int64(st, 0);
-            const Ledger* l = books.ledger_by_id(ledger);
-            if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
-                expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
-        }
-        f.expenses = expenses.value();
-    }
     {
         WideSum cash, bank;
         UnderGroup in_cash(books, "Cash-in-Hand"), in_bank(books, "Bank Accounts");
@@ -585,6 +557,35 @@ void month_balances(Books& books, int date, MonthFigures& f) {
         if (r.reorder > 0 && r.stock_qty <= r.reorder) ++f.low_stock;
     }
     f.stock_value = stock.value();
+}
+
+// Purchases less debit notes, less the purchases saved as expense or asset
+// bills (group 1), from the month's start to the date.
+void month_purchases(Books& books, int date, MonthFigures& f) {
+    __int128 purchases = 0;
+    for (const auto& [key, s] :
+         party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", date / 100 * 100 + 1, date, date))
+        if (key / 2 == 0) purchases += s.first - s.second;
+        else purchases -= s.second;
+    f.purchases = held(purchases);
+}
+
+// Debits to the expense heads from the month's start to the date, summed per
+// ledger by SQLite (in two 32-bit halves) and then over the heads under
+// Indirect Expenses that are no duty ledgers.
+void month_expenses(Books& books, int date, MonthFigures& f) {
+    db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
+                               "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
+                                   books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
+    st.bind_int(date / 100 * 100 + 1).bind_int(date);
+    WideSum expenses;
+    while (st.step()) {
+        const std::int64_t ledger = sqlite3_column_int64(st, 0);
+        const Ledger* l = books.ledger_by_id(ledger);
+        if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
+            expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
+    }
+    f.expenses = expenses.value();
 }
 
 // The first of the six months ending with the date's month, as yyyymm.
@@ -628,6 +629,8 @@ void add_net_sales(Books& books, int date, int from, int to, MonthFigures& f) {
 MonthFigures month_figures(Books& books, int date) {
     MonthFigures f;
     month_balances(books, date, f);
+    month_purchases(books, date, f);
+    month_expenses(books, date, f);
     // Net sales (sales less credit notes) of the six months ending with the
     // date's month, in one pass; the date's month also gives the sales from
     // its start to the date.
@@ -641,8 +644,10 @@ void month_figures_part(Books& books, int date, int part, MonthFigures& f) {
         month_balances(books, date, f);
         return;
     }
+    if (part == 1) return month_purchases(books, date, f);
+    if (part == 2) return month_expenses(books, date, f);
     if (part < 0 || part >= kMonthFigureParts) return;
-    const int m = months_on(first_of_six(date), part - 1);
+    const int m = months_on(first_of_six(date), part - 3);
     add_net_sales(books, date, m * 100 + 1, month_end(m * 100 + 1), f);
 }
 

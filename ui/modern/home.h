@@ -20,6 +20,9 @@
 class App;
 class Books;
 struct StepState;
+namespace quick {
+class PartyListWalk;
+}
 
 namespace mui {
 
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<StockRun> stock_;
     struct DuesRun;
     std::shared_ptr<DuesRun> dues_;  // the statutory walk while the dues are read
+    std::shared_ptr<quick::PartyListWalk> owes_;  // the party list while it is read
 };
 
 // From this many vouchers (the highest voucher id), or this many ledgers,

@@ -34,6 +34,8 @@ constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step o
 constexpr std::size_t kAgeingSlice = 250;       // at most this many debtors aged in one step,
 constexpr auto kAgeingTime = std::chrono::milliseconds(40);  // and none more once a step has taken this long
 constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
+constexpr std::size_t kOwesSlice = 2000;       // ledgers of the party list worked out at a time,
+constexpr auto kOwesTime = std::chrono::milliseconds(40);  // a step reading slices until it has taken this long
 constexpr std::size_t kRecentRows = 8;
 
 enum HomeStage {
@@ -179,16 +181,31 @@ bool HomeWork::step(StepState& state) {
             });
             ++stage_;
             break;
-        case kOwes:
+        case kOwes: {
+            // The party list a part at a time: many parties take longer than a step.
+            bool more = false;
             guarded(o.owes_note, [&] {
-                for (const quick::PartyRow& p : quick::party_list(books_, d))
+                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d);
+                const auto start = std::chrono::steady_clock::now();
+                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kOwesTime) {
+                }
+                if (more) return;
+                for (const quick::PartyRow& p : owes_->take())
                     if (p.balance > 0) o.owes.emplace_back(p.name, p.balance);
                 std::stable_sort(o.owes.begin(), o.owes.end(),
                                  [](const HomeLine& a, const HomeLine& b) { return a.second > b.second; });
                 if (o.owes.size() > 5) o.owes.resize(5);
             });
+            if (more && o.owes_note.empty()) {
+                state.text = std::string(kStageText[stage_]) + ": " + std::to_string(owes_->ledgers_read()) +
+                             " ledgers read";
+                state.done = stage_;
+                return true;
+            }
+            owes_.reset();
             ++stage_;
             break;
+        }
         case kBest:
             guarded(o.best_note, [&] { o.best = best_sellers(books_, s, d); });
             ++stage_;
