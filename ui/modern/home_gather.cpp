@@ -31,12 +31,13 @@ namespace mui {
 namespace {
 
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
-constexpr std::size_t kAgeingSlice = 250;       // at most this many debtors aged in one step,
-constexpr auto kAgeingTime = std::chrono::milliseconds(40);  // and none more once a step has taken this long
+constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
 constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
-constexpr std::size_t kOwesSlice = 2000;       // ledgers of the party list worked out at a time,
-constexpr auto kOwesTime = std::chrono::milliseconds(40);  // a step reading slices until it has taken this long
+constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
 constexpr std::size_t kRecentRows = 8;
+// A step of the ageing or of the party list takes no more once it has run
+// this long (what a debtor or a slice counts does not depend on the step).
+constexpr auto kStepTime = std::chrono::milliseconds(40);
 
 enum HomeStage {
     kItemStock,
@@ -187,7 +188,7 @@ bool HomeWork::step(StepState& state) {
             guarded(o.owes_note, [&] {
                 if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d);
                 const auto start = std::chrono::steady_clock::now();
-                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kOwesTime) {
+                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
                 }
                 if (more) return;
                 for (const quick::PartyRow& p : owes_->take())
@@ -301,8 +302,7 @@ void HomeWork::gather_ageing_slice() {
             const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
             ageing_[k] += b.amount;
         }
-        // Every debtor's bills count the same whichever step reads them.
-        if (std::chrono::steady_clock::now() - start >= kAgeingTime) {
+        if (std::chrono::steady_clock::now() - start >= kStepTime) {
             ++next_debtor_;
             break;
         }
