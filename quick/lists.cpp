@@ -530,11 +530,16 @@ namespace {
 void month_balances(Books& books, int date, MonthFigures& f) {
     const Balances bal(books, date, false);
     WideSum receivables, payables;
-    for (const PartyRow& p : party_rows(books, bal)) {
-        if (p.balance > 0)
-            receivables.add(p.balance);
+    // The balances of the party list's ledgers; sums, so in ledger order
+    // rather than the list's.
+    PartyTest parties(books);
+    for (const Ledger& l : books.ledgers) {
+        if (!parties.lists(l)) continue;
+        const std::int64_t balance = bal.of(l);
+        if (balance > 0)
+            receivables.add(balance);
         else
-            payables.add(-static_cast<__int128>(p.balance));
+            payables.add(-static_cast<__int128>(balance));
     }
     f.receivables = receivables.value();
     f.payables = payables.value();
