@@ -6,11 +6,13 @@
 //   load      the figures gathered step by step from nothing (stock not yet
 //             remembered), the whole time and the largest step, which is what
 //             one turn of the progress screen can take (and the dues' largest);
-//   frames    the worst of 100 frames at 1280 x 800 with the pointer moving and
+//   frames    the worst of 100 frames (KP_BENCH_FRAME_COUNT others, to look
+//             for a rare slow one) at 1280 x 800 with the pointer moving and
 //             the wheel turning once the figures are gathered, the median,
 //             the statements the database ran during them (aim: none), and
 //             what the worst one did besides painting (texts laid out for
-//             the first time, page faults, kernel time).
+//             the first time, page faults, times taken off the processor,
+//             kernel time).
 // Not a timed test: run it by hand.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -46,9 +48,10 @@ double ms_since(Clock::time_point t) {
 struct Work {
     long layouts = 0;      // text layouts made (the layout cache's entries, none dropped meanwhile)
     long minor = 0, major = 0;  // page faults
+    long switches = 0;     // times the thread was taken off the processor (involuntarily)
     double system_ms = 0;  // kernel time
     Work operator-(const Work& o) const {
-        return {layouts - o.layouts, minor - o.minor, major - o.major, system_ms - o.system_ms};
+        return {layouts - o.layouts, minor - o.minor, major - o.major, switches - o.switches, system_ms - o.system_ms};
     }
 };
 
@@ -59,6 +62,7 @@ Work work_now() {
     w.layouts = static_cast<long>(plat::text_cache_stats().entries);
     w.minor = u.ru_minflt;
     w.major = u.ru_majflt;
+    w.switches = u.ru_nivcsw;
     w.system_ms = static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3;
     return w;
 }
@@ -156,7 +160,9 @@ void bench_company(const char* title, const std::string& kept, int date) {
     // first time, and the page faults and kernel time it took (a frame whose
     // memory the system had to bring back in counts that time as its own).
     Work worst_work;
-    for (int i = 0; i < 100; ++i) {
+    const char* count = std::getenv("KP_BENCH_FRAME_COUNT");
+    const int frames = count && std::atoi(count) > 0 ? std::atoi(count) : 100;
+    for (int i = 0; i < frames; ++i) {
         const Work before = work_now();
         const auto t = Clock::now();
         const double c0 = bench::thread_cpu_ms();
@@ -168,8 +174,9 @@ void bench_company(const char* title, const std::string& kept, int date) {
         const double ms = ms_since(t);
         const Work done = work_now() - before;
         if (std::getenv("KP_BENCH_FRAMES"))
-            std::printf("    frame %d: %.2f ms (%ld new layouts, %ld minor and %ld major faults, system %.2f ms)\n", i,
-                        ms, done.layouts, done.minor, done.major, done.system_ms);
+            std::printf("    frame %d: %.2f ms (%ld new layouts, %ld minor and %ld major faults, %ld switches, system "
+                        "%.2f ms)\n",
+                        i, ms, done.layouts, done.minor, done.major, done.switches, done.system_ms);
         frame_ms.push_back(ms);
         if (ms > worst) worst_work = done;
         worst = std::max(worst, ms);
@@ -185,11 +192,12 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);
     std::printf("  largest step of the dues                    %9.1f ms\n", largest_dues);
     std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
-    std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
-                worst, worst_cpu, statements);
-    std::printf("  median frame %.2f ms; the worst laid out %ld texts, %ld minor and %ld major faults, system %.2f ms\n",
+    std::printf("  pointer and wheel, worst of %d frames %*s%9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n", frames,
+                std::max(1, 8 - static_cast<int>(std::to_string(frames).size())), "", worst, worst_cpu, statements);
+    std::printf("  median frame %.2f ms; the worst laid out %ld texts, %ld minor and %ld major faults, %ld switches, "
+                "system %.2f ms\n",
                 frame_ms[frame_ms.size() / 2], worst_work.layouts, worst_work.minor, worst_work.major,
-                worst_work.system_ms);
+                worst_work.switches, worst_work.system_ms);
 }
 
 }  // namespace
