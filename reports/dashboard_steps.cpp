@@ -43,7 +43,8 @@ constexpr int kMonthPieces = 5;
 
 // The stretches of [from, to]: each month cut in `pieces`, at its 6th, 12th,
 // 18th and 24th day for five (the top lists and the voucher counts are sums,
-// so how the period is cut changes no figure).
+// so how the period is cut changes no figure). A period of more than a
+// hundred years has its last stretch reach to its end.
 std::vector<std::pair<int, int>> months_of(int from, int to, int pieces) {
     std::vector<std::pair<int, int>> out;
     if (!valid_date(from) || !valid_date(to) || from > to) return out;
@@ -54,6 +55,15 @@ std::vector<std::pair<int, int>> months_of(int from, int to, int pieces) {
         out.emplace_back(a, b);
         a = add_days(b, 1);
     }
+    if (!out.empty() && out.back().second < to) out.back().second = to;
+    return out;
+}
+
+// The stretches the voucher counts of [from, to] are read in: whole months,
+// or the period whole when its ends are no calendar dates.
+std::vector<std::pair<int, int>> count_stretches(int from, int to) {
+    std::vector<std::pair<int, int>> out = months_of(from, to, 1);
+    if (out.empty() && from <= to) out.emplace_back(from, to);
     return out;
 }
 
@@ -67,8 +77,8 @@ DashboardWork::DashboardWork(Books& books, const RQuery& q) : books_(books), que
     to_ = q.to;
     comparison_period(from_, to_, before_from_, before_to_);
     months_ = months_of(from_, to_, kMonthPieces);
-    now_months_ = months_of(from_, to_, 1);
-    before_months_ = months_of(before_from_, before_to_, 1);
+    now_months_ = count_stretches(from_, to_);
+    before_months_ = count_stretches(before_from_, before_to_);
     PlaceKeeper place(books_, query_);
     state_ = books_state(books_);
 }

@@ -388,10 +388,12 @@ public:
 
 // The top lists are read a few days a step; the sums are those of the whole
 // period read at once, for a year, a stretch starting and ending inside its
-// months, and one day.
+// months, one day, and 190 years (more stretches than a step run
+// cuts).
 TEST_F(StepScreens, TopListsReadInPiecesAreTheWholePeriodsSums) {
     Books& b = h.app().books;
-    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407}};
+    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407},
+                                           {19100101, 20991231}};
     for (const auto& [from, to] : periods) {
         SCOPED_TRACE(std::to_string(from) + " " + std::to_string(to));
         RQuery q;
@@ -427,11 +429,13 @@ std::string figures_text(const DashboardFigures& f) {
 
 // The two periods' figures are worked out a month a step; they are those of
 // one call over each whole period, for a year, stretches starting and ending
-// inside their months, one day, and periods before or across the books' start.
+// inside their months, one day, periods before or across the books' start,
+// and one of 190 years (more months than a step run cuts).
 TEST_F(StepScreens, PeriodFiguresReadAMonthAStepAreOneCallsFigures) {
     Books& b = h.app().books;
     const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407},
-                                           {20260401, 20270331}, {20260215, 20260610}, {20270101, 20270331}};
+                                           {20260401, 20270331}, {20260215, 20260610}, {20270101, 20270331},
+                                           {19100101, 20991231}};
     for (const auto& [from, to] : periods) {
         SCOPED_TRACE(std::to_string(from) + " " + std::to_string(to));
         RQuery q;
