@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
         "  paint of the screen           %6.2f ms (aim under 8)\n"
         "  ratio analysis from nothing   %6.1f ms\n",
         static_cast<long long>(fig.vouchers), kFrom, kTo, fig.figures, fig.steps, fig.stock_step, fig.this_step,
-        fig.before_step, fig.top_steps, fig.largest_step, fig.this_largest, fig.before_largest, fig.table, fig.paint, fig.ratio);
+        fig.before_step, fig.top_steps, fig.largest_step, fig.this_largest, fig.before_largest, fig.table,
+        fig.paint, fig.ratio);
     return 0;
 }

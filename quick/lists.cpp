@@ -613,7 +613,8 @@ int months_on(int yyyymm, int k) {
 // Adds the net sales of [from, to] (months yyyymm in full; the date's month
 // also up to the date) to f: the month's line, and f.sales for the date's.
 void add_net_sales(Books& books, int date, int from, int to, MonthFigures& f) {
-    const std::map<std::int64_t, BaseSums> net = party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", from, to, date);
+    const std::map<std::int64_t, BaseSums> net =
+        party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", from, to, date);
     auto net_of = [&](int yyyymm, bool upto_date_only) {
         __int128 sum = 0;
         for (const int upto : {1, 0}) {

@@ -87,7 +87,9 @@ bool DashboardWork::step(StepState& state) {
     PlaceKeeper place(books_, query_);
     // One step for the stock walk, one for each month of the two periods (at
     // least one each), one for each stretch of the top lists.
-    const auto pieces = [](const std::vector<std::pair<int, int>>& m) { return std::max<int>(1, static_cast<int>(m.size())); };
+    const auto pieces = [](const std::vector<std::pair<int, int>>& m) {
+        return std::max<int>(1, static_cast<int>(m.size()));
+    };
     const int total = 1 + pieces(now_months_) + pieces(before_months_) + static_cast<int>(months_.size());
     const int s = books_.company.books_from;
     switch (stage_) {

@@ -243,7 +243,8 @@ TEST_F(MdashHome, FiguresGatheredInStepsAreTheWholeReadings) {
     Books& b = books();
     std::vector<std::int64_t> debtors;
     for (int i = 0; i < 9; ++i)
-        debtors.push_back(ledger("Debtor " + std::to_string(i), "Sundry Debtors", i % 3 == 0 ? 10000 * i : 0, i % 2 == 0));
+        debtors.push_back(
+            ledger("Debtor " + std::to_string(i), "Sundry Debtors", i % 3 == 0 ? 10000 * i : 0, i % 2 == 0));
     const std::int64_t supplier = ledger("Supplier", "Sundry Creditors", -50000);
     const std::int64_t purchases = ledger("Purchases", "Purchase Accounts");
     const std::int64_t cash = b.ledger_by_name("Cash")->id;
