@@ -1,8 +1,9 @@
 // The newest transactions read backwards from the last voucher against the
 // transaction list of the whole books: for a seeded company of many months,
 // many vouchers on one date, bill-wise and plain parties, cash sales,
-// cancelled and optional vouchers, quotations and orders, the first N rows
-// of the whole list and the newest N must be the same rows, to the paisa.
+// cancelled and optional vouchers, quotations and orders, in the whole books
+// and in a branch's, the first N rows of the whole list and the newest N must
+// be the same rows, to the paisa.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,19 @@ TEST_F(QuickTxnLatest, NewestRowsAreTheHeadOfTheWholeList) {
     save("Receipt", 20270302, ravi, -400000);
     save("Receipt", 20270302, plain_debtor, -250000);
     expect_latest_match("after receipts");
+
+    // In a branch's books only its own vouchers are listed.
+    Dim branch;
+    branch.dkind = "Branch";
+    branch.name = "Jaipur";
+    const std::int64_t jaipur = b.save_dim(branch);
+    for (std::size_t k = 0; k < saved.size(); k += 3)
+        exec_sql(b.db,
+                 "UPDATE vouchers SET branch=" + std::to_string(jaipur) + " WHERE id=" + std::to_string(saved[k]));
+    b.working_branch = jaipur;
+    expect_latest_match("in a branch");
+    EXPECT_FALSE(quick::txn_latest(b, 5).empty());
+    b.working_branch = 0;
 }
 
 }  // namespace
