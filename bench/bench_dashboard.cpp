@@ -4,8 +4,8 @@
 // keeps the company between runs):
 //   Figures       the dashboard's figures of a year against the year before,
 //                 worked out from nothing, step by step, with each piece
-//                 timed (the largest piece is what one turn of the progress
-//                 screen can take);
+//                 timed and summed by the part it worked on (the largest
+//                 piece is what one turn of the progress screen can take);
 //   Table         the dashboard built again from the remembered figures;
 //   Paint         a frame of the dashboard screen at 1280 x 800 (aim under 8 ms);
 //   Ratio         the ratio analysis of a year from nothing.
@@ -41,7 +41,7 @@ constexpr int kFrom = 20270401, kTo = 20280331;
 
 struct Figures {
     double figures = 0, largest_step = 0, stock_step = 0, this_step = 0, before_step = 0, top_steps = 0, table = 0,
-           paint = 0, ratio = 0;
+           paint = 0, ratio = 0, this_largest = 0, before_largest = 0;
     int steps = 0;
     std::int64_t vouchers = 0;
 } fig;
@@ -81,12 +81,21 @@ void BM_DashboardFigures(benchmark::State& state) {
         reports::DashboardWork work(b, dashboard_query());
         StepState st;
         std::vector<double> times;
+        // Each step's time by the part it worked on (its text says which):
+        // the stock walk, this period, the period before, the top lists.
+        double part[4] = {0, 0, 0, 0}, part_largest[4] = {0, 0, 0, 0};
         const auto t0 = Clock::now();
         bool more = true;
         while (more) {
             const auto s0 = Clock::now();
             more = work.step(st);
             times.push_back(ms_since(s0));
+            const int k = st.text.rfind("Stock", 0) == 0         ? 0
+                          : st.text.rfind("This period", 0) == 0 ? 1
+                          : st.text.rfind("The period", 0) == 0  ? 2
+                                                                 : 3;
+            part[k] += times.back();
+            part_largest[k] = std::max(part_largest[k], times.back());
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %zu (%s): %.1f ms\n", times.size(), st.text.c_str(), times.back());
         }
         const double total = ms_since(t0);
@@ -94,11 +103,12 @@ void BM_DashboardFigures(benchmark::State& state) {
             best = total;
             fig.steps = static_cast<int>(times.size());
             fig.largest_step = *std::max_element(times.begin(), times.end());
-            fig.stock_step = times[0];
-            fig.this_step = times[1];
-            fig.before_step = times[2];
-            fig.top_steps = 0;
-            for (std::size_t k = 3; k < times.size(); ++k) fig.top_steps += times[k];
+            fig.stock_step = part[0];
+            fig.this_step = part[1];
+            fig.before_step = part[2];
+            fig.top_steps = part[3];
+            fig.this_largest = part_largest[1];
+            fig.before_largest = part_largest[2];
         }
         reports::remember_dashboard(work.state(), dashboard_query(), work.result());
     }
@@ -176,10 +186,12 @@ int main(int argc, char** argv) {
         "\nDashboard over %lld vouchers of two years (%d to %d against the year before):\n"
         "  figures from nothing  %9.1f ms in %d steps (stock walk %.1f, this period %.1f, period before %.1f, "
         "top lists %.1f; largest step %.1f)\n"
+        "  largest step of this period %.1f ms, of the period before %.1f ms\n"
         "  table from remembered figures %6.2f ms\n"
         "  paint of the screen           %6.2f ms (aim under 8)\n"
         "  ratio analysis from nothing   %6.1f ms\n",
         static_cast<long long>(fig.vouchers), kFrom, kTo, fig.figures, fig.steps, fig.stock_step, fig.this_step,
-        fig.before_step, fig.top_steps, fig.largest_step, fig.table, fig.paint, fig.ratio);
+        fig.before_step, fig.top_steps, fig.largest_step, fig.this_largest, fig.before_largest, fig.table,
+        fig.paint, fig.ratio);
     return 0;
 }

@@ -6,11 +6,16 @@
 //   load      the figures gathered step by step from nothing (stock not yet
 //             remembered), the whole time and the largest step, which is what
 //             one turn of the progress screen can take (and the dues' largest);
-//   frames    the worst of 100 frames at 1280 x 800 with the pointer moving and
-//             the wheel turning once the figures are gathered, and the
-//             statements the database ran during them (aim: none).
+//   frames    the worst of 100 frames (KP_BENCH_FRAME_COUNT others, to look
+//             for a rare slow one) at 1280 x 800 with the pointer moving and
+//             the wheel turning once the figures are gathered, the median,
+//             the statements the database ran during them (aim: none), and
+//             what the worst one did besides painting (texts laid out for
+//             the first time, page faults, times taken off the processor,
+//             kernel time).
 // Not a timed test: run it by hand.
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/jobs.h"
@@ -36,6 +42,29 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// What a thread has done so far that a frame may pay for besides painting.
+struct Work {
+    long layouts = 0;      // text layouts made (the layout cache's entries, none dropped meanwhile)
+    long minor = 0, major = 0;  // page faults
+    long switches = 0;     // times the thread was taken off the processor (involuntarily)
+    double system_ms = 0;  // kernel time
+    Work operator-(const Work& o) const {
+        return {layouts - o.layouts, minor - o.minor, major - o.major, switches - o.switches, system_ms - o.system_ms};
+    }
+};
+
+Work work_now() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    Work w;
+    w.layouts = static_cast<long>(plat::text_cache_stats().entries);
+    w.minor = u.ru_minflt;
+    w.major = u.ru_majflt;
+    w.switches = u.ru_nivcsw;
+    w.system_ms = static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3;
+    return w;
 }
 
 int statements = 0;
@@ -126,7 +155,15 @@ void bench_company(const char* title, const std::string& kept, int date) {
     statements = 0;
     sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
     double worst = 0, worst_cpu = 0;
-    for (int i = 0; i < 100; ++i) {
+    std::vector<double> frame_ms;
+    // What the worst frame did besides painting: text it laid out for the
+    // first time, and the page faults and kernel time it took (a frame whose
+    // memory the system had to bring back in counts that time as its own).
+    Work worst_work;
+    const char* count = std::getenv("KP_BENCH_FRAME_COUNT");
+    const int frames = count && std::atoi(count) > 0 ? std::atoi(count) : 100;
+    for (int i = 0; i < frames; ++i) {
+        const Work before = work_now();
         const auto t = Clock::now();
         const double c0 = bench::thread_cpu_ms();
         home->hover(40 + (i * 37) % (kW - kSide - 80), 80 + (i * 53) % (kH - 160));
@@ -135,10 +172,17 @@ void bench_company(const char* title, const std::string& kept, int date) {
         Painter p(canvas, 1.0);
         home->paint(p, rc);
         const double ms = ms_since(t);
-        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, ms);
+        const Work done = work_now() - before;
+        if (std::getenv("KP_BENCH_FRAMES"))
+            std::printf("    frame %d: %.2f ms (%ld new layouts, %ld minor and %ld major faults, %ld switches, system "
+                        "%.2f ms)\n",
+                        i, ms, done.layouts, done.minor, done.major, done.switches, done.system_ms);
+        frame_ms.push_back(ms);
+        if (ms > worst) worst_work = done;
         worst = std::max(worst, ms);
         worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c0);
     }
+    std::sort(frame_ms.begin(), frame_ms.end());
     sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
 
     std::printf("%s (copied in %.0f ms), reference date %d:\n", title, copy_ms, date);
@@ -148,8 +192,12 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);
     std::printf("  largest step of the dues                    %9.1f ms\n", largest_dues);
     std::printf("  gathering again (stock remembered), inline  %9.1f ms\n", first_paint);
-    std::printf("  pointer and wheel, worst of 100 frames      %9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n",
-                worst, worst_cpu, statements);
+    std::printf("  pointer and wheel, worst of %d frames %*s%9.2f ms, cpu %.2f ms  (aim 8; %d statements)\n", frames,
+                std::max(1, 8 - static_cast<int>(std::to_string(frames).size())), "", worst, worst_cpu, statements);
+    std::printf("  median frame %.2f ms; the worst laid out %ld texts, %ld minor and %ld major faults, %ld switches, "
+                "system %.2f ms\n",
+                frame_ms[frame_ms.size() / 2], worst_work.layouts, worst_work.minor, worst_work.major,
+                worst_work.switches, worst_work.system_ms);
 }
 
 }  // namespace

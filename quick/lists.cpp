@@ -524,46 +524,25 @@ std::int64_t party_total(Books& books, int from, int to, const std::string& base
     return sum.value();
 }
 
-MonthFigures month_figures(Books& books, int date) {
-    MonthFigures f;
-    const int m = date / 100 * 100 + 1;
+namespace {
+
+// The party balances, cash, bank and stock of month_figures.
+void month_balances(Books& books, int date, MonthFigures& f) {
     const Balances bal(books, date, false);
     WideSum receivables, payables;
-    for (const PartyRow& p : party_rows(books, bal)) {
-        if (p.balance > 0)
-            receivables.add(p.balance);
+    // The balances of the party list's ledgers; sums, so in ledger order
+    // rather than the list's.
+    PartyTest parties(books);
+    for (const Ledger& l : books.ledgers) {
+        if (!parties.lists(l)) continue;
+        const std::int64_t balance = bal.of(l);
+        if (balance > 0)
+            receivables.add(balance);
         else
-            payables.add(-static_cast<__int128>(p.balance));
+            payables.add(-static_cast<__int128>(balance));
     }
     f.receivables = receivables.value();
     f.payables = payables.value();
-    {
-        // Purchases less debit notes, less the purchases saved as expense or
-        // asset bills (group 1), from the month's start to the date.
-        __int128 purchases = 0;
-        for (const auto& [key, s] :
-             party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", m, date, date))
-            if (key / 2 == 0) purchases += s.first - s.second;
-            else purchases -= s.second;
-        f.purchases = held(purchases);
-    }
-    {
-        // Debits to the expense heads, summed per ledger by SQLite (in two
-        // 32-bit halves) and then over the heads under Indirect Expenses
-        // that are no duty ledgers.
-        db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
-                                   "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
-                                       books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
-        st.bind_int(m).bind_int(date);
-        WideSum expenses;
-        while (st.step()) {
-            const std::int64_t ledger = sqlite3_column_int64(st, 0);
-            const Ledger* l = books.ledger_by_id(ledger);
-            if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
-                expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
-        }
-        f.expenses = expenses.value();
-    }
     {
         WideSum cash, bank;
         UnderGroup in_cash(books, "Cash-in-Hand"), in_bank(books, "Bank Accounts");
@@ -583,18 +562,59 @@ MonthFigures month_figures(Books& books, int date) {
         if (r.reorder > 0 && r.stock_qty <= r.reorder) ++f.low_stock;
     }
     f.stock_value = stock.value();
-    // Net sales (sales less credit notes) of the six months ending with the
-    // date's month, in one pass; the date's month also gives the sales from
-    // its start to the date.
+}
+
+// Purchases less debit notes, less the purchases saved as expense or asset
+// bills (group 1), from the month's start to the date.
+void month_purchases(Books& books, int date, MonthFigures& f) {
+    __int128 purchases = 0;
+    for (const auto& [key, s] :
+         party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", date / 100 * 100 + 1, date, date))
+        if (key / 2 == 0) purchases += s.first - s.second;
+        else purchases -= s.second;
+    f.purchases = held(purchases);
+}
+
+// Debits to the expense heads from the month's start to the date, summed per
+// ledger by SQLite (in two 32-bit halves) and then over the heads under
+// Indirect Expenses that are no duty ledgers.
+void month_expenses(Books& books, int date, MonthFigures& f) {
+    db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
+                               "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
+                                   books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
+    st.bind_int(date / 100 * 100 + 1).bind_int(date);
+    WideSum expenses;
+    while (st.step()) {
+        const std::int64_t ledger = sqlite3_column_int64(st, 0);
+        const Ledger* l = books.ledger_by_id(ledger);
+        if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
+            expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
+    }
+    f.expenses = expenses.value();
+}
+
+// The first of the six months ending with the date's month, as yyyymm.
+int first_of_six(int date) {
     int y = date / 10000, mo = date / 100 % 100;
     for (int k = 0; k < 5; ++k)
         if (--mo == 0) {
             mo = 12;
             --y;
         }
-    const int first = y * 10000 + mo * 100 + 1;
+    return y * 100 + mo;
+}
+
+// The month k months after yyyymm, as yyyymm.
+int months_on(int yyyymm, int k) {
+    const int index = yyyymm / 100 * 12 + yyyymm % 100 - 1 + k;
+    return index / 12 * 100 + index % 12 + 1;
+}
+
+// Adds the net sales of [from, to] (months yyyymm in full; the date's month
+// also up to the date) to f: the month's line, and f.sales for the date's.
+void add_net_sales(Books& books, int date, int from, int to, MonthFigures& f) {
     const std::map<std::int64_t, BaseSums> net =
-        party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", first, month_end(date), date);
+        party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", from, to, date);
     auto net_of = [&](int yyyymm, bool upto_date_only) {
         __int128 sum = 0;
         for (const int upto : {1, 0}) {
@@ -604,15 +624,37 @@ MonthFigures month_figures(Books& books, int date) {
         }
         return held(sum);
     };
-    f.sales = net_of(date / 100, true);
-    for (int k = 0; k < 6; ++k) {
-        f.months.emplace_back(kMonthNames[mo - 1], net_of(y * 100 + mo, false));
-        if (++mo == 13) {
-            mo = 1;
-            ++y;
-        }
+    for (int m = from / 100; m <= to / 100; m = months_on(m, 1)) {
+        if (m == date / 100) f.sales = net_of(m, true);
+        f.months.emplace_back(kMonthNames[m % 100 - 1], net_of(m, false));
     }
+}
+
+}  // namespace
+
+MonthFigures month_figures(Books& books, int date) {
+    MonthFigures f;
+    month_balances(books, date, f);
+    month_purchases(books, date, f);
+    month_expenses(books, date, f);
+    // Net sales (sales less credit notes) of the six months ending with the
+    // date's month, in one pass; the date's month also gives the sales from
+    // its start to the date.
+    add_net_sales(books, date, first_of_six(date) * 100 + 1, month_end(date), f);
     return f;
+}
+
+void month_figures_part(Books& books, int date, int part, MonthFigures& f) {
+    if (part == 0) {
+        f = MonthFigures();
+        month_balances(books, date, f);
+        return;
+    }
+    if (part == 1) return month_purchases(books, date, f);
+    if (part == 2) return month_expenses(books, date, f);
+    if (part < 0 || part >= kMonthFigureParts) return;
+    const int m = months_on(first_of_six(date), part - 3);
+    add_net_sales(books, date, m * 100 + 1, month_end(m * 100 + 1), f);
 }
 
 }  // namespace quick

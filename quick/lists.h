@@ -96,6 +96,13 @@ bool item_stock_remembered(Books& books, int date);
 void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures);
 // The dashboard figures on the date.
 MonthFigures month_figures(Books& books, int date);
+// month_figures a part at a time, for books too large to work it out within
+// a step: part 0 starts the figures afresh with the party balances, cash,
+// bank and stock; part 1 adds the purchases, part 2 the expenses, parts 3 to
+// 8 the net sales of one of the six months each, oldest first. Parts 0 to 8
+// in turn give what month_figures gives.
+constexpr int kMonthFigureParts = 9;
+void month_figures_part(Books& books, int date, int part, MonthFigures& f);
 // Sum of the absolute party amounts of the posted vouchers of the base type
 // dated from..to, in paise (held at the 64-bit bounds).
 std::int64_t party_total(Books& books, int from, int to, const std::string& base);

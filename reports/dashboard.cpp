@@ -85,6 +85,18 @@ void comparison_period(int from, int to, int& before_from, int& before_to) {
 }
 
 DashboardFigures dashboard_figures(Books& books, int from, int to) {
+    DashboardFigures f = dashboard_balances(books, from, to);
+    add_dashboard_activity(books, from, to, f);
+    return f;
+}
+
+void add_dashboard_activity(Books& books, int from, int to, DashboardFigures& f) {
+    const int s = books.company.books_from;
+    if (to < s) return;
+    add_activity(books, std::max(from, s), to, f);
+}
+
+DashboardFigures dashboard_balances(Books& books, int from, int to) {
     DashboardFigures f;
     const int s = books.company.books_from;
     if (to < s) return f;
@@ -123,7 +135,6 @@ DashboardFigures dashboard_figures(Books& books, int from, int to) {
         }
         if (charges) f.bank_charges += it->second.debit - it->second.credit;
     }
-    add_activity(books, start, to, f);
     return f;
 }
 

@@ -68,7 +68,15 @@ struct SalesTallies {
 // against as many whole months, else as many days (at most 4000).
 void comparison_period(int from, int to, int& before_from, int& before_to);
 
+// The figures of [from, to] (the part before the books begin counts nothing):
+// dashboard_balances and then add_dashboard_activity over the same period.
 DashboardFigures dashboard_figures(Books& books, int from, int to);
+// Every figure but the voucher counts, receipts and payments.
+DashboardFigures dashboard_balances(Books& books, int from, int to);
+// Adds the sales, purchase, receipt and payment vouchers of [from, to] to the
+// counts, receipts and payments. Sums: a period read in pieces gives what it
+// gives read whole.
+void add_dashboard_activity(Books& books, int from, int to, DashboardFigures& f);
 // The sales vouchers of the period (optional and cancelled ones left out).
 SalesTallies sales_tallies(Books& books, int from, int to);
 // Adds the sales vouchers of [from, to] to the tallies.
@@ -116,6 +124,11 @@ private:
     int stage_ = 0;
     std::vector<std::pair<int, int>> months_;  // the stretches of the top lists
     std::size_t month_ = 0;
+    // The whole months of this period and of the period before, whose
+    // vouchers are counted a month a step; piece_ is the next of the stage's.
+    std::vector<std::pair<int, int>> now_months_, before_months_;
+    std::size_t piece_ = 0;
+    int done_ = 0;  // steps done after the stock walk
     std::shared_ptr<StockSteps> stock_;  // the stock walk while it runs
     Result result_;
 };

@@ -41,19 +41,29 @@ std::weak_ptr<int>& run_token() {
 // the million-voucher company's sales takes a few hundred milliseconds).
 constexpr int kMonthPieces = 5;
 
-// The stretches of [from, to]: each month cut at its 6th, 12th, 18th and
-// 24th day (the top lists are sums, so how the period is cut changes no
-// figure).
-std::vector<std::pair<int, int>> months_of(int from, int to) {
+// The stretches of [from, to]: each month cut in `pieces`, at its 6th, 12th,
+// 18th and 24th day for five (the top lists and the voucher counts are sums,
+// so how the period is cut changes no figure). A period of more than a
+// hundred years has its last stretch reach to its end.
+std::vector<std::pair<int, int>> months_of(int from, int to, int pieces) {
     std::vector<std::pair<int, int>> out;
     if (!valid_date(from) || !valid_date(to) || from > to) return out;
-    for (int a = from; a <= to && out.size() < 1200 * kMonthPieces;) {
+    for (int a = from; a <= to && out.size() < 1200 * static_cast<std::size_t>(pieces);) {
         const int day = a % 100;
-        const int cut = day <= 6 * (kMonthPieces - 1) ? (day + 5) / 6 * 6 : 99;  // 99: the month's end
+        const int cut = day <= 6 * (pieces - 1) ? (day + 5) / 6 * 6 : 99;  // 99: the month's end
         const int b = std::min({month_end(a), to, a / 100 * 100 + cut});
         out.emplace_back(a, b);
         a = add_days(b, 1);
     }
+    if (!out.empty() && out.back().second < to) out.back().second = to;
+    return out;
+}
+
+// The stretches the voucher counts of [from, to] are read in: whole months,
+// or the period whole when its ends are no calendar dates.
+std::vector<std::pair<int, int>> count_stretches(int from, int to) {
+    std::vector<std::pair<int, int>> out = months_of(from, to, 1);
+    if (out.empty() && from <= to) out.emplace_back(from, to);
     return out;
 }
 
@@ -66,14 +76,21 @@ DashboardWork::DashboardWork(Books& books, const RQuery& q) : books_(books), que
     from_ = q.from;
     to_ = q.to;
     comparison_period(from_, to_, before_from_, before_to_);
-    months_ = months_of(from_, to_);
+    months_ = months_of(from_, to_, kMonthPieces);
+    now_months_ = count_stretches(from_, to_);
+    before_months_ = count_stretches(before_from_, before_to_);
     PlaceKeeper place(books_, query_);
     state_ = books_state(books_);
 }
 
 bool DashboardWork::step(StepState& state) {
     PlaceKeeper place(books_, query_);
-    state.total = 3 + static_cast<int>(months_.size());
+    // One step for the stock walk, one for each month of the two periods (at
+    // least one each), one for each stretch of the top lists.
+    const auto pieces = [](const std::vector<std::pair<int, int>>& m) {
+        return std::max<int>(1, static_cast<int>(m.size()));
+    };
+    const int total = 1 + pieces(now_months_) + pieces(before_months_) + static_cast<int>(months_.size());
     const int s = books_.company.books_from;
     switch (stage_) {
         case kStock: {
@@ -92,7 +109,7 @@ bool DashboardWork::step(StepState& state) {
                 stock_->lines = item_line_count(books_);
             }
             if (!stock_->dates.empty() && stock_->step(books_, state)) {
-                state.total = 3 + static_cast<int>(months_.size());
+                state.total = total;
                 state.done = 0;
                 state.text = "Stock values: " + state.text;
                 return true;
@@ -103,24 +120,38 @@ bool DashboardWork::step(StepState& state) {
             break;
         }
         case kThisPeriod:
-            result_.now = dashboard_figures(books_, from_, to_);
-            state.text = "This period";
-            stage_ = kPeriodBefore;
+        case kPeriodBefore: {
+            // The balances with the period's first month, then the vouchers
+            // of the other months a month a step.
+            const bool now = stage_ == kThisPeriod;
+            DashboardFigures& f = now ? result_.now : result_.before;
+            const std::vector<std::pair<int, int>>& list = now ? now_months_ : before_months_;
+            if (piece_ == 0) f = dashboard_balances(books_, now ? from_ : before_from_, now ? to_ : before_to_);
+            if (piece_ < list.size()) {
+                add_dashboard_activity(books_, list[piece_].first, list[piece_].second, f);
+                state.text = std::string(now ? "This period" : "The period before") + " to " +
+                             date_text(list[piece_].second);
+            } else {
+                state.text = now ? "This period" : "The period before";
+            }
+            if (++piece_ >= list.size()) {
+                piece_ = 0;
+                stage_ = now ? kPeriodBefore : months_.empty() ? kDone : kTopLists;
+            }
+            ++done_;
             break;
-        case kPeriodBefore:
-            result_.before = dashboard_figures(books_, before_from_, before_to_);
-            state.text = "The period before";
-            stage_ = months_.empty() ? kDone : kTopLists;
-            break;
+        }
         case kTopLists:
             add_sales_tallies(books_, months_[month_].first, months_[month_].second, result_.tallies);
             state.text = "Customers and items to " + date_text(months_[month_].second);
             if (++month_ >= months_.size()) stage_ = kDone;
+            ++done_;
             break;
         default:
             break;
     }
-    state.done = std::min(stage_, static_cast<int>(kTopLists)) + static_cast<int>(month_);
+    state.total = total;
+    state.done = 1 + done_;
     return stage_ != kDone;
 }
 

@@ -176,6 +176,46 @@ TEST_F(HomeLists, SixMonthsCrossTheYearAndReachTheLastDayOfFebruary) {
     }
 }
 
+// Every month figure as one line, to compare whole.
+std::string figures_text(const quick::MonthFigures& f) {
+    std::string out;
+    for (std::int64_t v : {f.receivables, f.payables, f.sales, f.purchases, f.expenses, f.cash, f.bank,
+                           f.stock_value, std::int64_t{f.low_stock}})
+        out += std::to_string(v) + " ";
+    for (const auto& [name, amount] : f.months) out += name + "=" + std::to_string(amount) + " ";
+    return out;
+}
+
+// The figures worked out a part at a time (the Home's steps) are those of
+// one call, on dates whose six months cross the year, start at a month's
+// first or last day, hold sales after the date within its month, credit
+// notes, and months without sales.
+TEST_F(HomeLists, MonthFiguresInPartsAreOneCallsFigures) {
+    const std::int64_t ravi = add_ledger("Ravi", "Sundry Debtors");
+    const std::int64_t mohan = add_ledger("Mohan", "Sundry Creditors");
+    b.working_date = 20281231;
+    const std::pair<int, std::int64_t> sales_on[] = {{20260930, 99900}, {20261001, 10000}, {20261231, 7000},
+                                                     {20270101, 3000},  {20270228, 20000}, {20270310, 30000},
+                                                     {20270320, 40000}, {20270331, 1100},  {20270401, 900}};
+    for (const auto& [date, paise] : sales_on) sale(date, ravi, paise);
+    sale(20270312, ravi, 5000, "Credit Note");
+    sale(20261102, ravi, 700, "Credit Note");
+    buy(20270305, mohan, 100000, purchase);
+    buy(20270306, mohan, 10000, purchase, "Debit Note");
+    post("Receipt", 20270309, {{bank, 25000}, {ravi, -25000}}, ravi);
+    for (const int date : {20270315, 20270331, 20270301, 20270101, 20261231, 20270210, 20260615}) {
+        SCOPED_TRACE(date);
+        quick::MonthFigures parts;
+        parts.sales = 12345;  // part 0 starts afresh
+        parts.months = {{"Xyz", 1}};
+        for (int k = 0; k < quick::kMonthFigureParts; ++k) quick::month_figures_part(b, date, k, parts);
+        const quick::MonthFigures whole = quick::month_figures(b, date);
+        EXPECT_EQ(figures_text(parts), figures_text(whole));
+        ASSERT_EQ(whole.months.size(), 6u);
+    }
+    EXPECT_EQ(quick::month_figures(b, 20270331).sales, 30000 + 40000 + 1100 - 5000);
+}
+
 TEST_F(HomeLists, SumsOfHugeBalancesAreHeldNotWrapped) {
     const std::int64_t huge = 6'000'000'000'000'000'000LL;
     add_ledger("Huge One", "Sundry Debtors", huge);

@@ -20,6 +20,9 @@
 class App;
 class Books;
 struct StepState;
+namespace quick {
+class PartyListWalk;
+}
 
 namespace mui {
 
@@ -67,6 +70,7 @@ private:
     Books& books_;
     HomeFigures out_;
     int stage_ = 0;
+    int figure_part_ = 0;                // the next part of the month's figures
     std::vector<std::int64_t> debtors_;  // ledgers whose bills are aged
     std::size_t next_debtor_ = 0;
     std::vector<std::int64_t> branches_;  // the places of the branch summary
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<StockRun> stock_;
     struct DuesRun;
     std::shared_ptr<DuesRun> dues_;  // the statutory walk while the dues are read
+    std::shared_ptr<quick::PartyListWalk> owes_;  // the party list while it is read
 };
 
 // From this many vouchers (the highest voucher id), or this many ledgers,

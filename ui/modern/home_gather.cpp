@@ -20,6 +20,7 @@
 #include "gst/tracker.h"
 #include "quick/bills.h"
 #include "quick/lists.h"
+#include "quick/txn_latest.h"
 #include "reports/report.h"
 #include "reports/statement_steps.h"
 #include "ui/modern/home.h"
@@ -30,9 +31,13 @@ namespace mui {
 namespace {
 
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
-constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step
+constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
 constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
+constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
 constexpr std::size_t kRecentRows = 8;
+// A step of the ageing or of the party list takes no more once it has run
+// this long (what a debtor or a slice counts does not depend on the step).
+constexpr auto kStepTime = std::chrono::milliseconds(40);
 
 enum HomeStage {
     kItemStock,
@@ -75,25 +80,6 @@ std::vector<HomeLine> best_sellers(Books& books, int from, int to) {
         out.emplace_back(item ? item->name : std::string(), sqlite3_column_int64(st, 1));
     }
     return out;
-}
-
-// The latest transactions of the whole books, newest first: read from a
-// stretch ending with the last possible date that is widened back until it
-// holds enough rows (or reaches the books' beginning), so that a company of
-// years does not list every voucher it has for eight rows.
-std::vector<quick::Txn> latest_txns(Books& books, int date) {
-    const int begin = books.company.books_from;
-    int from = std::max(begin, date / 100 * 100 + 1);
-    for (int months = 1;; months *= 3) {
-        std::vector<quick::Txn> rows = quick::txn_list(books, from, 99991231, "", 0);
-        if (rows.size() >= kRecentRows || from <= begin) {
-            if (rows.size() > kRecentRows) rows.resize(kRecentRows);
-            return rows;
-        }
-        int m = from / 100;
-        for (int k = 0; k < months; ++k) m = month_before(m);
-        from = std::max(begin, m * 100 + 1);
-    }
 }
 
 }  // namespace
@@ -172,11 +158,18 @@ bool HomeWork::step(StepState& state) {
             break;
         }
         case kMonthFigures:
-            o.figures = quick::month_figures(books_, d);
+            // The balances first, then the net sales a month a step.
+            quick::month_figures_part(books_, d, figure_part_, o.figures);
+            if (++figure_part_ < quick::kMonthFigureParts) {
+                state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +
+                             std::to_string(quick::kMonthFigureParts);
+                state.done = stage_;
+                return true;
+            }
             ++stage_;
             break;
         case kRecent:
-            o.recent = latest_txns(books_, d);
+            o.recent = quick::txn_latest(books_, kRecentRows);
             ++stage_;
             break;
         case kProfit:
@@ -189,16 +182,31 @@ bool HomeWork::step(StepState& state) {
             });
             ++stage_;
             break;
-        case kOwes:
+        case kOwes: {
+            // The party list a part at a time: many parties take longer than a step.
+            bool more = false;
             guarded(o.owes_note, [&] {
-                for (const quick::PartyRow& p : quick::party_list(books_, d))
+                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d);
+                const auto start = std::chrono::steady_clock::now();
+                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
+                }
+                if (more) return;
+                for (const quick::PartyRow& p : owes_->take())
                     if (p.balance > 0) o.owes.emplace_back(p.name, p.balance);
                 std::stable_sort(o.owes.begin(), o.owes.end(),
                                  [](const HomeLine& a, const HomeLine& b) { return a.second > b.second; });
                 if (o.owes.size() > 5) o.owes.resize(5);
             });
+            if (more && o.owes_note.empty()) {
+                state.text = std::string(kStageText[stage_]) + ": " + std::to_string(owes_->ledgers_read()) +
+                             " ledgers read";
+                state.done = stage_;
+                return true;
+            }
+            owes_.reset();
             ++stage_;
             break;
+        }
         case kBest:
             guarded(o.best_note, [&] { o.best = best_sellers(books_, s, d); });
             ++stage_;
@@ -286,13 +294,19 @@ void HomeWork::gather_ageing_slice() {
     const int d = out_.date;
     const int today = days_from_date(d);
     const std::size_t end = std::min(debtors_.size(), next_debtor_ + kAgeingSlice);
-    for (; next_debtor_ < end; ++next_debtor_)
+    const auto start = std::chrono::steady_clock::now();
+    for (; next_debtor_ < end; ++next_debtor_) {
         for (const quick::Bill& b : quick::open_bills(books_, debtors_[next_debtor_], d)) {
             if (b.amount <= 0) continue;
             const int age = today - days_from_date(b.date != 0 ? b.date : d);
             const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
             ageing_[k] += b.amount;
         }
+        if (std::chrono::steady_clock::now() - start >= kStepTime) {
+            ++next_debtor_;
+            break;
+        }
+    }
 }
 
 void HomeWork::run_all() {
@@ -304,6 +318,7 @@ void HomeWork::run_all() {
 void HomeWork::stop() {
     const std::string note = "Not worked out: the gathering was stopped";
     HomeFigures& o = out_;
+    if (stage_ <= kMonthFigures) o.figures = quick::MonthFigures();
     if (stage_ <= kRecent) o.page_note = "The figures were not worked out - Alt+F5 works them out again";
     if (stage_ <= kProfit && o.profit_note.empty()) o.profit_note = note;
     if (stage_ <= kOwes) o.owes_note = note;

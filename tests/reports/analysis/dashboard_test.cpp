@@ -388,10 +388,12 @@ public:
 
 // The top lists are read a few days a step; the sums are those of the whole
 // period read at once, for a year, a stretch starting and ending inside its
-// months, and one day.
+// months, one day, and 190 years (more stretches than a step run
+// cuts).
 TEST_F(StepScreens, TopListsReadInPiecesAreTheWholePeriodsSums) {
     Books& b = h.app().books;
-    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407}};
+    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407},
+                                           {19100101, 20991231}};
     for (const auto& [from, to] : periods) {
         SCOPED_TRACE(std::to_string(from) + " " + std::to_string(to));
         RQuery q;
@@ -412,6 +414,53 @@ TEST_F(StepScreens, TopListsReadInPiecesAreTheWholePeriodsSums) {
         }
     }
     EXPECT_FALSE(sales_tallies(b, 20270401, 20280331).customers.empty());  // the fixture sells in the year
+}
+
+// Every figure of the two periods as one line, to compare whole.
+std::string figures_text(const DashboardFigures& f) {
+    std::string out;
+    for (std::int64_t v : {f.sales, f.purchases, f.gross_profit, f.nett_profit, f.indirect_expenses,
+                           f.indirect_incomes, f.cash, f.bank, f.receivables, f.payables, f.closing_stock, f.output_tax,
+                           f.input_tax, f.bank_charges, std::int64_t{f.sales_count}, std::int64_t{f.purchase_count},
+                           std::int64_t{f.receipt_count}, std::int64_t{f.payment_count}, f.receipts, f.payments})
+        out += std::to_string(v) + " ";
+    return out;
+}
+
+// The two periods' figures are worked out a month a step; they are those of
+// one call over each whole period, for a year, stretches starting and ending
+// inside their months, one day, periods before or across the books' start,
+// and one of 190 years (more months than a step run cuts).
+TEST_F(StepScreens, PeriodFiguresReadAMonthAStepAreOneCallsFigures) {
+    Books& b = h.app().books;
+    const std::pair<int, int> periods[] = {{20270401, 20280331}, {20270415, 20270520}, {20270407, 20270407},
+                                           {20260401, 20270331}, {20260215, 20260610}, {20270101, 20270331},
+                                           {19100101, 20991231}};
+    for (const auto& [from, to] : periods) {
+        SCOPED_TRACE(std::to_string(from) + " " + std::to_string(to));
+        RQuery q;
+        q.key = "dashboard";
+        q.from = from;
+        q.to = to;
+        forget_figures();
+        DashboardWork work(b, q);
+        StepState st;
+        int steps = 0;
+        while (work.step(st)) {
+            ++steps;
+            EXPECT_LE(st.done, st.total);
+        }
+        EXPECT_EQ(st.done, st.total);
+        int before_from = 0, before_to = 0;
+        comparison_period(from, to, before_from, before_to);
+        forget_figures();
+        EXPECT_EQ(figures_text(work.result().now), figures_text(dashboard_figures(b, from, to)));
+        EXPECT_EQ(figures_text(work.result().before), figures_text(dashboard_figures(b, before_from, before_to)));
+    }
+    // The year's vouchers are counted, so a month left out or counted twice shows.
+    const DashboardFigures year = dashboard_figures(b, 20270401, 20280331);
+    EXPECT_GT(year.sales_count, 0);
+    EXPECT_GT(year.receipt_count + year.payment_count, 0);
 }
 
 TEST_F(StepScreens, TheDashboardShowsItsFiguresAndDrillsIntoTheSalesRegister) {

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "platform/keys.h"
+#include "app/jobs.h"
 #include "quick/bills.h"
+#include "quick/lists.h"
 #include "ui/modern/mreport.h"
 #include "ui/modern/text.h"
 #include "tests/ui/modern/mdash_fixture.h"
@@ -230,6 +232,79 @@ TEST_F(MdashHome, MarginsAreRoundedToOneDecimal) {
     EXPECT_EQ(home.data.net_profit, 100000);
     EXPECT_EQ(drawn("Gross margin 12.30%   |   Net 10% of sales").size(), 1u);
     EXPECT_EQ(home.data.figures.expenses, 23400);
+}
+
+// The gathering read a part a step (the month's figures, the party list a
+// ledger at a time) gives what the whole readings give: the month figures,
+// the newest eight of the whole transaction list and the five largest
+// debtors, on books with cancelled and optional vouchers, ties by date and
+// more vouchers than the recent card shows.
+TEST_F(MdashHome, FiguresGatheredInStepsAreTheWholeReadings) {
+    Books& b = books();
+    std::vector<std::int64_t> debtors;
+    for (int i = 0; i < 9; ++i)
+        debtors.push_back(
+            ledger("Debtor " + std::to_string(i), "Sundry Debtors", i % 3 == 0 ? 10000 * i : 0, i % 2 == 0));
+    const std::int64_t supplier = ledger("Supplier", "Sundry Creditors", -50000);
+    const std::int64_t purchases = ledger("Purchases", "Purchase Accounts");
+    const std::int64_t cash = b.ledger_by_name("Cash")->id;
+    for (int k = 0; k < 40; ++k) {
+        const int date = 20260401 + (k % 6) * 100 + 1 + (k * 7) % 27;
+        const std::int64_t party = debtors[static_cast<std::size_t>(k) % debtors.size()];
+        const std::int64_t id = classic("Sales", date, party, sales_ledger(), 10000 + 1000 * k,
+                                        k % 2 == 0 ? "S" + std::to_string(k) : "");
+        if (k % 11 == 3) b.cancel_voucher(id);
+        if (k % 13 == 5) exec_sql(b.db, "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(id));
+        if (k % 4 == 1) classic("Receipt", date, party, cash, -5000, k % 2 == 0 ? "S" + std::to_string(k - 1) : "",
+                                "Agst Ref");
+    }
+    classic("Purchase", 20260910, supplier, purchases, -70000);
+    classic("Sales", 20260914, debtors[1], sales_ledger(), 3300);
+    classic("Sales", 20260914, debtors[2], sales_ledger(), 4400);
+
+    const std::size_t kept = quick::party_balance_step_ledgers();
+    quick::party_balance_step_ledgers() = 1;
+    mui::HomeWork work(b, 20260914);
+    StepState st;
+    int steps = 0;
+    while (work.step(st)) ++steps;
+    quick::party_balance_step_ledgers() = kept;
+    const mui::HomeFigures& got = work.result();
+    EXPECT_GT(steps, quick::kMonthFigureParts);
+
+    const quick::MonthFigures whole = quick::month_figures(b, 20260914);
+    EXPECT_EQ(got.figures.receivables, whole.receivables);
+    EXPECT_EQ(got.figures.payables, whole.payables);
+    EXPECT_EQ(got.figures.sales, whole.sales);
+    EXPECT_EQ(got.figures.purchases, whole.purchases);
+    EXPECT_EQ(got.figures.expenses, whole.expenses);
+    EXPECT_EQ(got.figures.cash, whole.cash);
+    EXPECT_EQ(got.figures.bank, whole.bank);
+    EXPECT_EQ(got.figures.stock_value, whole.stock_value);
+    EXPECT_EQ(got.figures.months, whole.months);
+    EXPECT_EQ(got.figures.purchases, 70000);
+
+    std::vector<quick::Txn> list = quick::txn_list(b, b.company.books_from, 99991231, "", 0);
+    ASSERT_GT(list.size(), 8u);
+    list.resize(8);
+    ASSERT_EQ(got.recent.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.recent[i].id, list[i].id);
+        EXPECT_EQ(got.recent[i].amount, list[i].amount);
+        EXPECT_EQ(got.recent[i].pending, list[i].pending);
+        EXPECT_EQ(got.recent[i].status, list[i].status);
+        EXPECT_EQ(got.recent[i].party, list[i].party);
+    }
+
+    std::vector<mui::HomeLine> owes;
+    for (const quick::PartyRow& p : quick::party_list(b, 20260914))
+        if (p.balance > 0) owes.emplace_back(p.name, p.balance);
+    std::stable_sort(owes.begin(), owes.end(),
+                     [](const mui::HomeLine& x, const mui::HomeLine& y) { return x.second > y.second; });
+    owes.resize(5);
+    EXPECT_EQ(got.owes, owes);
+    EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
 }
 
 TEST_F(MdashHome, GathersOncePerRefreshAndReadsNothingWhilePainting) {
