@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app.h"
@@ -51,12 +52,19 @@ constexpr int kW = 1280, kH = 800;
 
 int statements = 0;
 
-int count_statement(unsigned kind, void*, void* stmt, void* x) {
+// When each running statement started: SQLite's own times come from the
+// clock of its file layer, whole milliseconds only.
+std::unordered_map<void*, bench::Clock::time_point> started;
+
+int count_statement(unsigned kind, void*, void* stmt, void*) {
     if (kind == SQLITE_TRACE_PROFILE) {
-        std::printf("    took %.3f ms: %.120s\n", static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6,
-                    sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        const auto it = started.find(stmt);
+        const double ms = it == started.end() ? 0.0 : bench::ms_since(it->second);
+        if (it != started.end()) started.erase(it);
+        std::printf("    took %.3f ms: %.120s\n", ms, sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
         return 0;
     }
+    started[stmt] = bench::Clock::now();
     ++statements;
     if (std::getenv("KP_BENCH_SQL")) std::printf("    sql: %.200s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
     return 0;

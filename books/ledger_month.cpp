@@ -353,6 +353,26 @@ std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& bo
     return out;
 }
 
+std::unordered_map<std::int64_t, std::map<int, DrCr>> ledgers_month_sums(Books& books,
+                                                                         const std::vector<std::int64_t>& ledgers,
+                                                                         int from, int to) {
+    std::unordered_map<std::int64_t, std::map<int, DrCr>> out;
+    // A statement names at most this many ledgers.
+    constexpr std::size_t kPerStatement = 500;
+    for (std::size_t at = 0; at < ledgers.size(); at += kPerStatement) {
+        const std::vector<std::int64_t> part(ledgers.begin() + static_cast<std::ptrdiff_t>(at),
+                                             ledgers.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min(ledgers.size(), at + kPerStatement)));
+        summed(books, LedgerPick(part), from, to, SumKey::kMonth,
+               [&](std::int64_t l, int ym, std::int64_t dr, std::int64_t cr) {
+                   DrCr& x = out[l][ym];
+                   x.dr += dr;
+                   x.cr += cr;
+               });
+    }
+    return out;
+}
+
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums_live(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;
     live(books, ledger, a, b, false, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {

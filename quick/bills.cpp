@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -255,10 +256,12 @@ public:
         return stage_ != 2;
     }
 
-    // Only the vouchers of the party from (date, id) onwards will be asked
-    // of(); the older ones need not be read (read together only).
+    // The voucher (date, id) will be asked of() for the party, and only the
+    // party's vouchers from the oldest asked onwards; the older ones need
+    // not be read (read together only).
     void asked_from(std::int64_t party, int date, std::int64_t voucher) {
         const auto at = std::make_pair(date, voucher);
+        asked_[party].push_back(at);
         const auto [it, added] = oldest_.emplace(party, at);
         if (!added && at < it->second) it->second = at;
     }
@@ -284,10 +287,17 @@ private:
             for (const auto& [ledger, x] : sums)
                 if (auto it = total_.find(ledger); it != total_.end()) it->second += x.dr - x.cr;
         };
-        if (few_)
+        if (together_) {
+            // By month, for the bounds read_together() sets against the totals.
+            months_ = ledgers_month_sums(b_, parties_, 0, upto);
+            for (const auto& [ledger, months] : months_)
+                if (auto it = total_.find(ledger); it != total_.end())
+                    for (const auto& [ym, x] : months) it->second += x.dr - x.cr;
+        } else if (few_) {
             add(ledgers_range_sums(b_, parties_, 0, upto));
-        else
+        } else {
             add(ledger_range_sums(b_, 0, 0, upto));
+        }
     }
 
     void keep(std::int64_t ledger, std::int64_t voucher, std::int64_t amount) {
@@ -320,21 +330,98 @@ private:
         return at_ >= parties_.size();
     }
 
+    // Whether the open amounts of the vouchers asked of the party are known
+    // without walking its vouchers, and if so keeps them. Only a voucher
+    // whose amount has the sign of the party's total T can be open. Such a
+    // voucher v is open for |T| less the same-sign amounts of the newer
+    // vouchers, which come to no more than the party's debits (credits for
+    // T below 0) of v's month and after less v's own amount: where |T|
+    // reaches those debits, v is open whole.
+    template <class AmountOf>
+    bool known_without_walk(std::int64_t party, const AmountOf& amount_of) {
+        const auto a = asked_.find(party);
+        if (a == asked_.end()) return false;
+        const std::int64_t t = total_[party];
+        const __int128 size_of_total = t < 0 ? -static_cast<__int128>(t) : t;
+        const auto m = months_.find(party);
+        std::vector<std::pair<std::int64_t, std::int64_t>> whole;  // (voucher, open amount)
+        for (const auto& [date, id] : a->second) {
+            const std::int64_t* amount = amount_of(id, party);
+            if (!amount || *amount == 0 || (*amount > 0) != (t > 0)) continue;
+            __int128 later = 0;
+            if (m != months_.end())
+                for (auto it = m->second.lower_bound(date / 100); it != m->second.end(); ++it)
+                    later += t > 0 ? it->second.dr : it->second.cr;
+            if (size_of_total < later) return false;
+            whole.emplace_back(id, *amount < 0 ? -*amount : *amount);
+        }
+        for (const auto& [id, open] : whole) open_[party][id] = open;
+        return true;
+    }
+
     // The open amounts of every party at once, a few hundred parties to a
-    // round of statements. The parties' vouchers and their dates come from
-    // the indexes alone (the entries' ledger index and the vouchers' party
-    // index; a voucher whose party column names another ledger is looked up
-    // by id). Then each party's vouchers from the period's start are read
-    // newest first, a few more each round, only until its total is used up
-    // (none for a settled party): what finish() works out from the whole
-    // list, without reading the vouchers it would pass over.
+    // round of statements. First the asked vouchers' own amounts: a party
+    // whose asked vouchers' open amounts follow from its totals alone
+    // (known_without_walk) is read no further. For the others the
+    // parties' vouchers and their dates come from the indexes alone (the
+    // entries' ledger index and the vouchers' party index; a voucher whose
+    // party column names another ledger is looked up by id). Then each
+    // party's vouchers from the period's start are read newest first, a few
+    // more each round, only until its total is used up (none for a settled
+    // party): what finish() works out from the whole list, without reading
+    // the vouchers it would pass over.
     void read_together() {
         constexpr std::size_t kPerStatement = 500;
+        // (voucher, party) -> the party's amount in the posted voucher; a
+        // voucher read and not posted (or of no such party) has no entry.
+        std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> amounts;
+        std::unordered_set<std::int64_t> amounts_read;
+        std::unordered_set<std::int64_t> reading;  // the parties whose amounts are kept
+        // Reads the amounts of the vouchers not read yet.
+        auto read_amounts = [&](std::vector<std::int64_t> ids) {
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            ids.erase(std::remove_if(ids.begin(), ids.end(), [&](std::int64_t id) { return amounts_read.count(id) > 0; }),
+                      ids.end());
+            for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
+                const std::size_t m = std::min(kPerStatement, ids.size() - r);
+                // CROSS JOIN: the vouchers by id first, then each one's few
+                // entries, the other ledgers' left out here rather than by
+                // an IN list the index would be probed with once a party.
+                db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v CROSS JOIN entries e "
+                                        "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
+                                            ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
+                                            " GROUP BY v.id, e.ledger");
+                for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
+                st.bind_int(from_);
+                while (st.step()) {
+                    const std::int64_t ledger = sqlite3_column_int64(st, 0);
+                    if (reading.count(ledger))
+                        amounts[sqlite3_column_int64(st, 1)][ledger] = sqlite3_column_int64(st, 2);
+                }
+            }
+            amounts_read.insert(ids.begin(), ids.end());
+        };
+        // The party's amount in the voucher, if the voucher is posted and touches it.
+        auto amount_of = [&](std::int64_t voucher, std::int64_t party) -> const std::int64_t* {
+            const auto v = amounts.find(voucher);
+            if (v == amounts.end()) return nullptr;
+            const auto a = v->second.find(party);
+            return a == v->second.end() ? nullptr : &a->second;
+        };
         for (std::size_t at = 0; at < parties_.size(); at += kPerStatement) {
             const std::size_t n = std::min(kPerStatement, parties_.size() - at);
-            std::vector<std::int64_t> open_parties;
-            for (std::size_t i = 0; i < n; ++i)
-                if (total_[parties_[at + i]] != 0) open_parties.push_back(parties_[at + i]);
+            std::vector<std::int64_t> open_parties, asked_ids;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int64_t p = parties_[at + i];
+                if (total_[p] == 0) continue;
+                open_parties.push_back(p);
+                reading.insert(p);
+                if (const auto a = asked_.find(p); a != asked_.end())
+                    for (const auto& [date, id] : a->second) asked_ids.push_back(id);
+            }
+            read_amounts(asked_ids);
+            std::erase_if(open_parties, [&](std::int64_t p) { return known_without_walk(p, amount_of); });
             if (open_parties.empty()) continue;
             const std::string list = marks(open_parties.size());
             std::vector<std::pair<std::int64_t, std::int64_t>> touched;  // (party, voucher)
@@ -394,41 +481,21 @@ private:
                     for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + round); ++i)
                         if (w.left > 0) ids.push_back(w.vouchers[i].second);
                 if (ids.empty()) break;
-                std::sort(ids.begin(), ids.end());
-                ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-                // (voucher, party) -> the party's amount in the posted voucher.
-                std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> amounts;
-                for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
-                    const std::size_t m = std::min(kPerStatement, ids.size() - r);
-                    // CROSS JOIN: the vouchers by id first, then each one's few
-                    // entries, the other ledgers' left out here rather than by
-                    // an IN list the index would be probed with once a party.
-                    db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v CROSS JOIN entries e "
-                                            "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
-                                                ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
-                                                " GROUP BY v.id, e.ledger");
-                    for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
-                    st.bind_int(from_);
-                    while (st.step()) {
-                        const std::int64_t ledger = sqlite3_column_int64(st, 0);
-                        if (walks.count(ledger))
-                            amounts[sqlite3_column_int64(st, 1)][ledger] = sqlite3_column_int64(st, 2);
-                    }
-                }
+                read_amounts(std::move(ids));
                 for (auto& [party, w] : walks) {
                     const std::size_t end = std::min(w.vouchers.size(), w.next + round);
                     for (; w.next < end && w.left > 0; ++w.next) {
                         const std::int64_t id = w.vouchers[w.next].second;
-                        const auto v = amounts.find(id);
-                        if (v == amounts.end()) continue;
-                        const auto a = v->second.find(party);
-                        if (a == v->second.end()) continue;
-                        const std::int64_t amount = a->second;
+                        const std::int64_t* a = amount_of(id, party);
+                        if (!a) continue;
+                        const std::int64_t amount = *a;
                         if (amount == 0 || (amount > 0) != w.positive) continue;
                         const std::int64_t size = amount < 0 ? -amount : amount;
                         open_[party][id] = std::min(size, w.left);
                         w.left -= std::min(size, w.left);
                     }
+                    // Every voucher has been walked or the total is used up.
+                    if (w.left == 0) w.next = w.vouchers.size();
                 }
             }
         }
@@ -485,6 +552,10 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> total_;
     // The oldest voucher asked of each party (date, id); none: every voucher.
     std::unordered_map<std::int64_t, std::pair<int, std::int64_t>> oldest_;
+    // Every voucher asked of each party (date, id).
+    std::unordered_map<std::int64_t, std::vector<std::pair<int, std::int64_t>>> asked_;
+    // The parties' debits and credits by month (read together only).
+    std::unordered_map<std::int64_t, std::map<int, DrCr>> months_;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
