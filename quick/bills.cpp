@@ -287,18 +287,20 @@ private:
             for (const auto& [ledger, x] : sums)
                 if (auto it = total_.find(ledger); it != total_.end()) it->second += x.dr - x.cr;
         };
-        if (together_) {
-            // By month, for the bounds read_together() sets against the totals.
-            months_ = ledgers_month_sums(b_, parties_, 0, upto);
-            for (const auto& [ledger, months] : months_)
-                if (auto it = total_.find(ledger); it != total_.end())
-                    for (const auto& [ym, x] : months) it->second += x.dr - x.cr;
-        } else if (few_) {
+        if (few_)
             add(ledgers_range_sums(b_, parties_, 0, upto));
-        } else {
+        else
             add(ledger_range_sums(b_, 0, 0, upto));
+        if (together_ && !oldest_.empty()) {
+            // By month from the oldest asked voucher's month, for the bounds
+            // read_together() sets against the totals.
+            int first = std::numeric_limits<int>::max();
+            for (const auto& [party, at] : oldest_) first = std::min(first, at.first);
+            months_read_ = valid_date(first);
+            if (months_read_) months_ = ledgers_month_sums(b_, parties_, first / 100 * 100 + 1, upto);
         }
     }
+
 
     void keep(std::int64_t ledger, std::int64_t voucher, std::int64_t amount) {
         if (total_.count(ledger)) items_[ledger].emplace_back(voucher, amount);
@@ -340,7 +342,7 @@ private:
     template <class AmountOf>
     bool known_without_walk(std::int64_t party, const AmountOf& amount_of) {
         const auto a = asked_.find(party);
-        if (a == asked_.end()) return false;
+        if (a == asked_.end() || !months_read_) return false;
         const std::int64_t t = total_[party];
         const __int128 size_of_total = t < 0 ? -static_cast<__int128>(t) : t;
         const auto m = months_.find(party);
@@ -554,8 +556,10 @@ private:
     std::unordered_map<std::int64_t, std::pair<int, std::int64_t>> oldest_;
     // Every voucher asked of each party (date, id).
     std::unordered_map<std::int64_t, std::vector<std::pair<int, std::int64_t>>> asked_;
-    // The parties' debits and credits by month (read together only).
+    // The parties' debits and credits by month from the oldest asked
+    // voucher's month (read together only).
     std::unordered_map<std::int64_t, std::map<int, DrCr>> months_;
+    bool months_read_ = false;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
