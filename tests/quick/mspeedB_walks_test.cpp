@@ -362,10 +362,12 @@ TEST_F(MspeedBWalks, RowsOfChosenVouchersWhoseTotalsSettleThemAtOnceEqualTheWhol
     // Each case a plain party of its own: where its total reaches its
     // debits (credits for a supplier) from a chosen invoice's month on, the
     // invoice is open whole without a walk over the party's vouchers; a
-    // paisa less, and the walk decides. Around that edge: receipts, an
-    // opening, a voucher debiting and crediting the party, a share of
-    // another party's sale, post-dated, cancelled and optional vouchers, and
-    // several years. The rows of every voucher chosen together, and of each
+    // paisa less, and the walk decides; it takes the vouchers naming the
+    // party alone only where their debits and credits make up the party's
+    // month sums. Around those edges: receipts, an opening, a voucher
+    // debiting and crediting the party, a share of another party's sale or
+    // purchase, post-dated, cancelled and optional vouchers, and several
+    // years. The rows of every voucher chosen together, and of each
     // chosen alone, are those of the whole list.
     enum Kind { kOwn, kCancelled, kOptional, kPostdated, kBothSides, kShareOfOther };
     struct Step {
@@ -412,6 +414,12 @@ TEST_F(MspeedBWalks, RowsOfChosenVouchersWhoseTotalsSettleThemAtOnceEqualTheWhol
         {"a share of another party's later sale", "Sundry Debtors", 0,
          {{"Sales", 20260610, 1000}, {"Sales", 20260615, 2000, kShareOfOther}, {"Receipt", 20260620, -1500}},
          ",Unpaid,Paid,"},
+        {"a supplier credited in another party's purchase", "Sundry Creditors", 0,
+         {{"Purchase", 20260610, -3000},
+          {"Purchase", 20260612, -1000},
+          {"Purchase", 20260615, -1000, kShareOfOther},
+          {"Payment", 20260620, 2500}},
+         ",Unpaid,Unpaid,Partial,"},
     };
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
