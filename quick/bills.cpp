@@ -467,6 +467,12 @@ private:
                 Walk& w = start_walk(p);
                 for (const auto& [date, id] : o->second)
                     if (walked(p, date, id)) w.vouchers.emplace_back(date, id);
+                // The first round reads the vouchers of the months whose
+                // debits (credits) alone would use the total up.
+                const int month = months_using_up(p);
+                w.round = std::max<std::size_t>(
+                    1, static_cast<std::size_t>(std::count_if(w.vouchers.begin(), w.vouchers.end(),
+                                                              [&](const auto& v) { return v.first / 100 >= month; })));
             }
             find_by_scan(scanned, walked, start_walk, walks);
             walk_all(walks, read_amounts, amount_of);
@@ -513,7 +519,23 @@ private:
         std::int64_t left = 0;  // what the total has left to set against the vouchers
         bool positive = false;
         int stopped = 0;        // the date of the voucher that used the total up; 0 while unused
+        std::size_t round = 8;  // the vouchers the next round reads
     };
+
+    // The latest month from which on the party's debits (credits for a
+    // credit total) come to its total; 0 when none does.
+    int months_using_up(std::int64_t party) {
+        const std::int64_t t = total_[party];
+        const __int128 size_of_total = t < 0 ? -static_cast<__int128>(t) : t;
+        __int128 sum = 0;
+        const auto m = months_.find(party);
+        if (m == months_.end()) return 0;
+        for (auto it = m->second.rbegin(); it != m->second.rend(); ++it) {
+            sum += t > 0 ? it->second.dr : it->second.cr;
+            if (sum >= size_of_total) return it->first;
+        }
+        return 0;
+    }
 
     // Party -> the vouchers naming it (date, id) from its oldest asked
     // voucher's month, read from the vouchers' party index.
@@ -587,15 +609,16 @@ private:
             std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
             w.vouchers.erase(std::unique(w.vouchers.begin(), w.vouchers.end()), w.vouchers.end());
         }
-        for (std::size_t round = 8;; round *= 4) {
+        for (;;) {
             std::vector<std::int64_t> ids;
             for (auto& [party, w] : walks)
-                for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + round); ++i)
+                for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + w.round); ++i)
                     if (w.left > 0) ids.push_back(w.vouchers[i].second);
             if (ids.empty()) break;
             read_amounts(std::move(ids));
             for (auto& [party, w] : walks) {
-                const std::size_t end = std::min(w.vouchers.size(), w.next + round);
+                const std::size_t end = std::min(w.vouchers.size(), w.next + w.round);
+                w.round = std::max<std::size_t>(w.round * 4, 32);
                 for (; w.next < end && w.left > 0; ++w.next) {
                     const std::int64_t id = w.vouchers[w.next].second;
                     const std::int64_t* a = amount_of(id, party);
