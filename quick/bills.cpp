@@ -301,7 +301,6 @@ private:
         }
     }
 
-
     void keep(std::int64_t ledger, std::int64_t voucher, std::int64_t amount) {
         if (total_.count(ledger)) items_[ledger].emplace_back(voucher, amount);
     }
