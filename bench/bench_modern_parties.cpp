@@ -6,7 +6,8 @@
 // removed at the end: the kept companies are never written. For each
 // section: the load (the list read and the first frame, with the chosen
 // record's card) and its largest step (the items' stock walk runs in steps
-// behind the progress screen), then the worst of 100 frames of each kind:
+// behind the progress screen), what choosing a record reads on its own,
+// then the worst of 100 frames of each kind:
 // the list scrolled with Down (each frame chooses the next record), a search
 // typed and cleared, the wheel over the list (it chooses too), the wheel
 // and PgDn over the transactions table, and the pointer moving; with the
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app.h"
@@ -51,12 +53,19 @@ constexpr int kW = 1280, kH = 800;
 
 int statements = 0;
 
-int count_statement(unsigned kind, void*, void* stmt, void* x) {
+// When each running statement started: SQLite's own times come from the
+// clock of its file layer, whole milliseconds only.
+std::unordered_map<void*, bench::Clock::time_point> started;
+
+int count_statement(unsigned kind, void*, void* stmt, void*) {
     if (kind == SQLITE_TRACE_PROFILE) {
-        std::printf("    took %.3f ms: %.120s\n", static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6,
-                    sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        const auto it = started.find(stmt);
+        const double ms = it == started.end() ? 0.0 : bench::ms_since(it->second);
+        if (it != started.end()) started.erase(it);
+        std::printf("    took %.3f ms: %.120s\n", ms, sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
         return 0;
     }
+    started[stmt] = bench::Clock::now();
     ++statements;
     if (std::getenv("KP_BENCH_SQL")) std::printf("    sql: %.200s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
     return 0;
@@ -239,6 +248,27 @@ void party_card_parts(SectionBench& b) {
     }
 }
 
+// What choosing an item reads (its newest vouchers with their list rows)
+// over the first 100 items of the list: the median and the worst, and the
+// statements each choice runs.
+void item_card_reads(SectionBench& b) {
+    Books& books = b.app.books;
+    std::vector<double> times;
+    const std::size_t n = std::min<std::size_t>(100, b.master->item_rows.size());
+    statements = 0;
+    sqlite3_trace_v2(books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto t0 = bench::Clock::now();
+        mui::item_txns(books, b.master->item_rows[i].id, 60);
+        times.push_back(bench::ms_since(t0));
+    }
+    sqlite3_trace_v2(books.db.handle(), 0, nullptr, nullptr);
+    if (n == 0) return;
+    std::sort(times.begin(), times.end());
+    std::printf("    choosing, item_txns of the item              median %6.2f ms, worst %6.2f ms, %.1f statements\n",
+                times[n / 2], times.back(), static_cast<double>(statements) / static_cast<double>(n));
+}
+
 void run_section(const std::string& path, int working_date, bool items, const char* title, const char* search) {
     SectionBench b(path, working_date);
     const Figures f = b.open(items);
@@ -249,6 +279,8 @@ void run_section(const std::string& path, int working_date, bool items, const ch
     if (!items) {
         party_walk_steps(b);
         party_card_parts(b);
+    } else {
+        item_card_reads(b);
     }
     print_frames("Down through the list (chooses), worst of 100", b.frames([&](int) { b.key(plat::VK_DOWN); }));
     const std::u16string typed(search, search + std::char_traits<char>::length(search));

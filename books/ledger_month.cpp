@@ -308,22 +308,31 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
     return out;
 }
 
-std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
-                                                         int a, int b) {
-    std::unordered_map<std::int64_t, DrCr> out;
+namespace {
+
+// summed() of the listed ledgers, a few hundred to a statement.
+template <class Add>
+void summed_in_parts(Books& books, const std::vector<std::int64_t>& ledgers, int a, int b, SumKey key, Add add) {
     // A statement names at most this many ledgers.
     constexpr std::size_t kPerStatement = 500;
     for (std::size_t at = 0; at < ledgers.size(); at += kPerStatement) {
         const std::vector<std::int64_t> part(ledgers.begin() + static_cast<std::ptrdiff_t>(at),
                                              ledgers.begin() + static_cast<std::ptrdiff_t>(
                                                                    std::min(ledgers.size(), at + kPerStatement)));
-        summed(books, LedgerPick(part), a, b, SumKey::kNone,
-               [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
-                   DrCr& x = out[l];
-                   x.dr += dr;
-                   x.cr += cr;
-               });
+        summed(books, LedgerPick(part), a, b, key, add);
     }
+}
+
+}  // namespace
+
+std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
+                                                         int a, int b) {
+    std::unordered_map<std::int64_t, DrCr> out;
+    summed_in_parts(books, ledgers, a, b, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
+        DrCr& x = out[l];
+        x.dr += dr;
+        x.cr += cr;
+    });
     return out;
 }
 
@@ -350,6 +359,19 @@ std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& bo
         x.first += dr;
         x.second += cr;
     });
+    return out;
+}
+
+std::unordered_map<std::int64_t, std::map<int, DrCr>> ledgers_month_sums(Books& books,
+                                                                         const std::vector<std::int64_t>& ledgers,
+                                                                         int from, int to) {
+    std::unordered_map<std::int64_t, std::map<int, DrCr>> out;
+    summed_in_parts(books, ledgers, from, to, SumKey::kMonth,
+                    [&](std::int64_t l, int ym, std::int64_t dr, std::int64_t cr) {
+                        DrCr& x = out[l][ym];
+                        x.dr += dr;
+                        x.cr += cr;
+                    });
     return out;
 }
 

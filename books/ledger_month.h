@@ -47,6 +47,13 @@ void ledger_place_sums(Books& books, bool by_tender, int a, int b,
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,
                                                                        int to);
 
+// ledger_month_sums of the listed ledgers together: ledger -> month
+// (yyyymm) -> debits and credits; a ledger or month without entries is left
+// out, an empty list reads nothing.
+std::unordered_map<std::int64_t, std::map<int, DrCr>> ledgers_month_sums(Books& books,
+                                                                         const std::vector<std::int64_t>& ledgers,
+                                                                         int from, int to);
+
 // The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
 // beginning) of every ledger, for the working place: add(ledger, dr, cr)
 // once per ledger. Nothing is read when hi comes before lo.

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -255,10 +256,12 @@ public:
         return stage_ != 2;
     }
 
-    // Only the vouchers of the party from (date, id) onwards will be asked
-    // of(); the older ones need not be read (read together only).
+    // The voucher (date, id) will be asked of() for the party, and only the
+    // party's vouchers from the oldest asked onwards; the older ones need
+    // not be read (read together only).
     void asked_from(std::int64_t party, int date, std::int64_t voucher) {
         const auto at = std::make_pair(date, voucher);
+        asked_[party].push_back(at);
         const auto [it, added] = oldest_.emplace(party, at);
         if (!added && at < it->second) it->second = at;
     }
@@ -288,6 +291,14 @@ private:
             add(ledgers_range_sums(b_, parties_, 0, upto));
         else
             add(ledger_range_sums(b_, 0, 0, upto));
+        if (together_ && !oldest_.empty()) {
+            // By month from the oldest asked voucher's month, for the bounds
+            // read_together() sets against the totals.
+            int first = std::numeric_limits<int>::max();
+            for (const auto& [party, at] : oldest_) first = std::min(first, at.first);
+            months_read_ = valid_date(first);
+            if (months_read_) months_ = ledgers_month_sums(b_, parties_, first / 100 * 100 + 1, upto);
+        }
     }
 
     void keep(std::int64_t ledger, std::int64_t voucher, std::int64_t amount) {
@@ -320,119 +331,308 @@ private:
         return at_ >= parties_.size();
     }
 
+    // Whether the open amounts of the vouchers asked of the party are known
+    // without walking its vouchers, and if so keeps them. Only a voucher
+    // whose amount has the sign of the party's total T can be open. Such a
+    // voucher v is open for |T| less the same-sign amounts of the newer
+    // vouchers, which come to no more than the party's debits (credits for
+    // T below 0) of v's month and after less v's own amount: where |T|
+    // reaches those debits, v is open whole.
+    template <class AmountOf>
+    bool known_without_walk(std::int64_t party, const AmountOf& amount_of) {
+        const auto a = asked_.find(party);
+        if (a == asked_.end() || !months_read_) return false;
+        const std::int64_t t = total_[party];
+        const __int128 size_of_total = t < 0 ? -static_cast<__int128>(t) : t;
+        const auto m = months_.find(party);
+        std::vector<std::pair<std::int64_t, std::int64_t>> whole;  // (voucher, open amount)
+        for (const auto& [date, id] : a->second) {
+            const std::int64_t* amount = amount_of(id, party);
+            if (!amount || *amount == 0 || (*amount > 0) != (t > 0)) continue;
+            __int128 later = 0;
+            if (m != months_.end())
+                for (auto it = m->second.lower_bound(date / 100); it != m->second.end(); ++it)
+                    later += t > 0 ? it->second.dr : it->second.cr;
+            if (size_of_total < later) return false;
+            whole.emplace_back(id, *amount < 0 ? -*amount : *amount);
+        }
+        for (const auto& [id, open] : whole) open_[party][id] = open;
+        return true;
+    }
+
     // The open amounts of every party at once, a few hundred parties to a
-    // round of statements. The parties' vouchers and their dates come from
-    // the indexes alone (the entries' ledger index and the vouchers' party
-    // index; a voucher whose party column names another ledger is looked up
-    // by id). Then each party's vouchers from the period's start are read
-    // newest first, a few more each round, only until its total is used up
-    // (none for a settled party): what finish() works out from the whole
-    // list, without reading the vouchers it would pass over.
+    // round of statements. First the asked vouchers' own amounts: a party
+    // whose asked vouchers' open amounts follow from its totals alone
+    // (known_without_walk) is read no further. The others' vouchers from
+    // the oldest asked onwards are walked newest first, a few more each
+    // round, only until the party's total is used up: what finish() works
+    // out from the whole list, without reading the vouchers it would pass
+    // over. The vouchers walked are first those naming the party (the
+    // vouchers' party index, from the oldest asked voucher's month); the
+    // walk holds where their debits and credits on the party make up its
+    // month sums from the month the walk stopped in on, as then no other
+    // posted voucher carries an amount of the party since. Otherwise the
+    // party's vouchers are found through the entries (find_by_scan) and
+    // walked again.
     void read_together() {
         constexpr std::size_t kPerStatement = 500;
+        // A party's amount in a posted voucher, with the debits and credits
+        // that make it.
+        struct Amount {
+            std::int64_t net = 0, dr = 0, cr = 0;
+        };
+        // (voucher, party) -> the party's amount in the posted voucher; a
+        // voucher read and not posted (or of no such party) has no entry.
+        std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, Amount>> amounts;
+        std::unordered_set<std::int64_t> amounts_read;
+        std::unordered_set<std::int64_t> reading;  // the parties whose amounts are kept
+        // Reads the amounts of the vouchers not read yet.
+        auto read_amounts = [&](std::vector<std::int64_t> ids) {
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            ids.erase(std::remove_if(ids.begin(), ids.end(), [&](std::int64_t id) { return amounts_read.count(id) > 0; }),
+                      ids.end());
+            for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
+                const std::size_t m = std::min(kPerStatement, ids.size() - r);
+                // CROSS JOIN: the vouchers by id first, then each one's few
+                // entries, the other ledgers' left out here rather than by
+                // an IN list the index would be probed with once a party.
+                db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount), SUM(MAX(e.amount,0)), "
+                                        "SUM(MAX(-e.amount,0)) FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                                        "WHERE v.id IN (" + marks(m) + ") AND v.date<=99999999 AND " +
+                                            b_.posting_filter("v") + " GROUP BY v.id, e.ledger");
+                for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
+                while (st.step()) {
+                    const std::int64_t ledger = sqlite3_column_int64(st, 0);
+                    if (reading.count(ledger))
+                        amounts[sqlite3_column_int64(st, 1)][ledger] = {
+                            sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4)};
+                }
+            }
+            amounts_read.insert(ids.begin(), ids.end());
+        };
+        // The party's amount in the voucher, if the voucher is posted and touches it.
+        auto amount_in = [&](std::int64_t voucher, std::int64_t party) -> const Amount* {
+            const auto v = amounts.find(voucher);
+            if (v == amounts.end()) return nullptr;
+            const auto a = v->second.find(party);
+            return a == v->second.end() ? nullptr : &a->second;
+        };
+        auto amount_of = [&](std::int64_t voucher, std::int64_t party) -> const std::int64_t* {
+            const Amount* a = amount_in(voucher, party);
+            return a ? &a->net : nullptr;
+        };
         for (std::size_t at = 0; at < parties_.size(); at += kPerStatement) {
             const std::size_t n = std::min(kPerStatement, parties_.size() - at);
-            std::vector<std::int64_t> open_parties;
-            for (std::size_t i = 0; i < n; ++i)
-                if (total_[parties_[at + i]] != 0) open_parties.push_back(parties_[at + i]);
+            std::vector<std::int64_t> open_parties, asked_ids;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int64_t p = parties_[at + i];
+                if (total_[p] == 0) continue;
+                open_parties.push_back(p);
+                reading.insert(p);
+                if (const auto a = asked_.find(p); a != asked_.end())
+                    for (const auto& [date, id] : a->second) asked_ids.push_back(id);
+            }
+            read_amounts(asked_ids);
+            std::erase_if(open_parties, [&](std::int64_t p) { return known_without_walk(p, amount_of); });
             if (open_parties.empty()) continue;
-            const std::string list = marks(open_parties.size());
-            std::vector<std::pair<std::int64_t, std::int64_t>> touched;  // (party, voucher)
-            {
-                db::Statement st(b_.db, "SELECT ledger, voucher FROM entries WHERE ledger IN (" + list + ")");
-                for (std::int64_t p : open_parties) st.bind_int(p);
-                while (st.step()) touched.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
-            }
-            std::unordered_map<std::int64_t, int> date_of;
-            date_of.reserve(touched.size());
-            {
-                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE party IN (" + list + ")");
-                for (std::int64_t p : open_parties) st.bind_int(p);
-                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
-            }
-            std::vector<std::int64_t> unknown;
-            for (const auto& [party, id] : touched)
-                if (!date_of.count(id)) unknown.push_back(id);
-            std::sort(unknown.begin(), unknown.end());
-            unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-            for (std::size_t u = 0; u < unknown.size(); u += kPerStatement) {
-                const std::size_t m = std::min(kPerStatement, unknown.size() - u);
-                db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE id IN (" + marks(m) + ")");
-                for (std::size_t i = 0; i < m; ++i) st.bind_int(unknown[u + i]);
-                while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
-            }
-            // Each party's vouchers from the start, newest first.
-            struct Walk {
-                std::vector<std::pair<int, std::int64_t>> vouchers;  // (date, id)
-                std::size_t next = 0;
-                std::int64_t left = 0;
-                bool positive = false;
-            };
+
+            // Each party's vouchers from the oldest asked, newest first.
             std::unordered_map<std::int64_t, Walk> walks;
-            for (std::int64_t p : open_parties) {
+            auto start_walk = [&](std::int64_t p) -> Walk& {
                 Walk& w = walks[p];
+                w = Walk{};
                 const std::int64_t t = total_[p];
                 w.left = t < 0 ? -t : t;
                 w.positive = t > 0;
-            }
-            for (const auto& [party, id] : touched) {
-                const auto d = date_of.find(id);
-                if (d == date_of.end() || d->second < from_ || d->second > 99999999) continue;
+                return w;
+            };
+            // Whether the voucher is one the party's walk takes.
+            auto walked = [&](std::int64_t party, int date, std::int64_t id) {
+                if (date < from_ || date > 99999999) return false;
                 // Older than every voucher asked of the party: nothing it leaves open is asked.
-                if (const auto o = oldest_.find(party);
-                    o != oldest_.end() && std::make_pair(d->second, id) < o->second)
+                const auto o = oldest_.find(party);
+                return o == oldest_.end() || std::make_pair(date, id) >= o->second;
+            };
+            // The vouchers naming each party, from its oldest asked voucher's month.
+            const OwnVouchers own = own_vouchers(open_parties);
+            std::vector<std::int64_t> scanned;
+            for (const std::int64_t p : open_parties) {
+                const auto o = own.find(p);
+                if (o == own.end()) {
+                    scanned.push_back(p);
                     continue;
-                walks[party].vouchers.emplace_back(d->second, id);
+                }
+                Walk& w = start_walk(p);
+                for (const auto& [date, id] : o->second)
+                    if (walked(p, date, id)) w.vouchers.emplace_back(date, id);
+                // The first round reads the vouchers of the months whose
+                // debits (credits) alone would use the total up.
+                const int month = months_using_up(p);
+                w.round = std::max<std::size_t>(
+                    1, static_cast<std::size_t>(std::count_if(w.vouchers.begin(), w.vouchers.end(),
+                                                              [&](const auto& v) { return v.first / 100 >= month; })));
             }
-            for (auto& [party, w] : walks) {
-                std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
-                w.vouchers.erase(std::unique(w.vouchers.begin(), w.vouchers.end()), w.vouchers.end());
-            }
-            for (std::size_t round = 8;; round *= 4) {
+            find_by_scan(scanned, walked, start_walk, walks);
+            walk_all(walks, read_amounts, amount_of);
+            // A walk over the vouchers naming the party holds where they carry
+            // every posted amount of the party from the month the walk
+            // stopped in on; otherwise the party's vouchers are found through
+            // the entries and walked again.
+            std::vector<std::int64_t> again;
+            for (const auto& [p, list] : own) {
+                const Walk& w = walks.at(p);
+                const int month = (w.stopped != 0 ? w.stopped : oldest_.at(p).first) / 100;
                 std::vector<std::int64_t> ids;
-                for (auto& [party, w] : walks)
-                    for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + round); ++i)
-                        if (w.left > 0) ids.push_back(w.vouchers[i].second);
-                if (ids.empty()) break;
-                std::sort(ids.begin(), ids.end());
-                ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-                // (voucher, party) -> the party's amount in the posted voucher.
-                std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> amounts;
-                for (std::size_t r = 0; r < ids.size(); r += kPerStatement) {
-                    const std::size_t m = std::min(kPerStatement, ids.size() - r);
-                    // CROSS JOIN: the vouchers by id first, then each one's few
-                    // entries, the other ledgers' left out here rather than by
-                    // an IN list the index would be probed with once a party.
-                    db::Statement st(b_.db, "SELECT e.ledger, v.id, SUM(e.amount) FROM vouchers v CROSS JOIN entries e "
-                                            "ON e.voucher=v.id WHERE v.id IN (" + marks(m) +
-                                                ") AND v.date>=? AND v.date<=99999999 AND " + b_.posting_filter("v") +
-                                                " GROUP BY v.id, e.ledger");
-                    for (std::size_t i = 0; i < m; ++i) st.bind_int(ids[r + i]);
-                    st.bind_int(from_);
-                    while (st.step()) {
-                        const std::int64_t ledger = sqlite3_column_int64(st, 0);
-                        if (walks.count(ledger))
-                            amounts[sqlite3_column_int64(st, 1)][ledger] = sqlite3_column_int64(st, 2);
+                for (const auto& [date, id] : list)
+                    if (date / 100 >= month) ids.push_back(id);
+                read_amounts(ids);
+                __int128 want_dr = 0, want_cr = 0, dr = 0, cr = 0;
+                if (const auto m = months_.find(p); m != months_.end())
+                    for (auto it = m->second.lower_bound(month); it != m->second.end(); ++it) {
+                        want_dr += it->second.dr;
+                        want_cr += it->second.cr;
                     }
-                }
-                for (auto& [party, w] : walks) {
-                    const std::size_t end = std::min(w.vouchers.size(), w.next + round);
-                    for (; w.next < end && w.left > 0; ++w.next) {
-                        const std::int64_t id = w.vouchers[w.next].second;
-                        const auto v = amounts.find(id);
-                        if (v == amounts.end()) continue;
-                        const auto a = v->second.find(party);
-                        if (a == v->second.end()) continue;
-                        const std::int64_t amount = a->second;
-                        if (amount == 0 || (amount > 0) != w.positive) continue;
-                        const std::int64_t size = amount < 0 ? -amount : amount;
-                        open_[party][id] = std::min(size, w.left);
-                        w.left -= std::min(size, w.left);
+                for (const std::int64_t id : ids)
+                    if (const Amount* a = amount_in(id, p)) {
+                        dr += a->dr;
+                        cr += a->cr;
                     }
-                }
+                if (dr == want_dr && cr == want_cr) continue;
+                again.push_back(p);
+                open_.erase(p);
+            }
+            if (!again.empty()) {
+                walks.clear();
+                find_by_scan(again, walked, start_walk, walks);
+                walk_all(walks, read_amounts, amount_of);
             }
         }
         at_ = parties_.size();
+    }
+
+    // One party's walk over its vouchers, newest first.
+    struct Walk {
+        std::vector<std::pair<int, std::int64_t>> vouchers;  // (date, id)
+        std::size_t next = 0;
+        std::int64_t left = 0;  // what the total has left to set against the vouchers
+        bool positive = false;
+        int stopped = 0;        // the date of the voucher that used the total up; 0 while unused
+        std::size_t round = 8;  // the vouchers the next round reads
+    };
+
+    // The latest month from which on the party's debits (credits for a
+    // credit total) come to its total; 0 when none does.
+    int months_using_up(std::int64_t party) {
+        const std::int64_t t = total_[party];
+        const __int128 size_of_total = t < 0 ? -static_cast<__int128>(t) : t;
+        __int128 sum = 0;
+        const auto m = months_.find(party);
+        if (m == months_.end()) return 0;
+        for (auto it = m->second.rbegin(); it != m->second.rend(); ++it) {
+            sum += t > 0 ? it->second.dr : it->second.cr;
+            if (sum >= size_of_total) return it->first;
+        }
+        return 0;
+    }
+
+    // Party -> the vouchers naming it (date, id) from its oldest asked
+    // voucher's month, read from the vouchers' party index.
+    using OwnVouchers = std::unordered_map<std::int64_t, std::vector<std::pair<int, std::int64_t>>>;
+
+    OwnVouchers own_vouchers(const std::vector<std::int64_t>& parties) {
+        OwnVouchers own;
+        std::vector<std::int64_t> asking;
+        for (const std::int64_t p : parties)
+            if (months_read_ && oldest_.count(p)) asking.push_back(p);
+        if (asking.empty()) return own;
+        std::string pairs;
+        for (std::size_t i = 0; i < asking.size(); ++i) pairs += i == 0 ? "(?,?)" : ",(?,?)";
+        // The pairs first, then each party's stretch of the party index.
+        db::Statement st(b_.db, "WITH a(p, d) AS (VALUES " + pairs +
+                                    ") SELECT a.p, v.id, v.date FROM a CROSS JOIN vouchers v ON v.party=a.p AND "
+                                    "v.date>=a.d");
+        for (const std::int64_t p : asking) {
+            st.bind_int(p).bind_int(oldest_.at(p).first / 100 * 100 + 1);
+            own[p];  // a party without such vouchers has an empty list
+        }
+        while (st.step()) own[sqlite3_column_int64(st, 0)].emplace_back(sqlite3_column_int(st, 2), sqlite3_column_int64(st, 1));
+        return own;
+    }
+
+    // The walks of the parties, their vouchers found through the entries'
+    // ledger index and the vouchers' party index, a few hundred parties to a
+    // statement (a voucher whose party column names another ledger is
+    // looked up by id).
+    template <class Walked, class StartWalk>
+    void find_by_scan(const std::vector<std::int64_t>& parties, const Walked& walked, const StartWalk& start_walk,
+                      std::unordered_map<std::int64_t, Walk>& walks) {
+        constexpr std::size_t kPerStatement = 500;
+        if (parties.empty()) return;
+        const std::string list = marks(parties.size());
+        std::vector<std::pair<std::int64_t, std::int64_t>> touched;  // (party, voucher)
+        {
+            db::Statement st(b_.db, "SELECT ledger, voucher FROM entries WHERE ledger IN (" + list + ")");
+            for (std::int64_t p : parties) st.bind_int(p);
+            while (st.step()) touched.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+        }
+        std::unordered_map<std::int64_t, int> date_of;
+        date_of.reserve(touched.size());
+        {
+            db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE party IN (" + list + ")");
+            for (std::int64_t p : parties) st.bind_int(p);
+            while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+        }
+        std::vector<std::int64_t> unknown;
+        for (const auto& [party, id] : touched)
+            if (!date_of.count(id)) unknown.push_back(id);
+        std::sort(unknown.begin(), unknown.end());
+        unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+        for (std::size_t u = 0; u < unknown.size(); u += kPerStatement) {
+            const std::size_t m = std::min(kPerStatement, unknown.size() - u);
+            db::Statement st(b_.db, "SELECT id, date FROM vouchers WHERE id IN (" + marks(m) + ")");
+            for (std::size_t i = 0; i < m; ++i) st.bind_int(unknown[u + i]);
+            while (st.step()) date_of.emplace(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+        }
+        for (const std::int64_t p : parties) start_walk(p);
+        for (const auto& [party, id] : touched)
+            if (const auto d = date_of.find(id); d != date_of.end() && walked(party, d->second, id))
+                walks.at(party).vouchers.emplace_back(d->second, id);
+    }
+
+    // Walks every party's vouchers newest first, reading their amounts a
+    // few more each round, until its total is used up or its vouchers end.
+    template <class Walks, class ReadAmounts, class AmountOf>
+    void walk_all(Walks& walks, ReadAmounts& read_amounts, const AmountOf& amount_of) {
+        for (auto& [party, w] : walks) {
+            std::sort(w.vouchers.begin(), w.vouchers.end(), std::greater<>());
+            w.vouchers.erase(std::unique(w.vouchers.begin(), w.vouchers.end()), w.vouchers.end());
+        }
+        for (;;) {
+            std::vector<std::int64_t> ids;
+            for (auto& [party, w] : walks)
+                for (std::size_t i = w.next; i < std::min(w.vouchers.size(), w.next + w.round); ++i)
+                    if (w.left > 0) ids.push_back(w.vouchers[i].second);
+            if (ids.empty()) break;
+            read_amounts(std::move(ids));
+            for (auto& [party, w] : walks) {
+                const std::size_t end = std::min(w.vouchers.size(), w.next + w.round);
+                w.round = std::max<std::size_t>(w.round * 4, 32);
+                for (; w.next < end && w.left > 0; ++w.next) {
+                    const std::int64_t id = w.vouchers[w.next].second;
+                    const std::int64_t* a = amount_of(id, party);
+                    if (!a) continue;
+                    const std::int64_t amount = *a;
+                    if (amount == 0 || (amount > 0) != w.positive) continue;
+                    const std::int64_t size = amount < 0 ? -amount : amount;
+                    open_[party][id] = std::min(size, w.left);
+                    w.left -= std::min(size, w.left);
+                    if (w.left == 0) w.stopped = w.vouchers[w.next].first;
+                }
+                // Every voucher has been walked or the total is used up.
+                if (w.left == 0) w.next = w.vouchers.size();
+            }
+        }
     }
 
     // The party amounts of the next `limit` vouchers in date and id order
@@ -485,6 +685,12 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> total_;
     // The oldest voucher asked of each party (date, id); none: every voucher.
     std::unordered_map<std::int64_t, std::pair<int, std::int64_t>> oldest_;
+    // Every voucher asked of each party (date, id).
+    std::unordered_map<std::int64_t, std::vector<std::pair<int, std::int64_t>>> asked_;
+    // The parties' debits and credits by month from the oldest asked
+    // voucher's month (read together only).
+    std::unordered_map<std::int64_t, std::map<int, DrCr>> months_;
+    bool months_read_ = false;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
     // The open amount of each voucher, by party: a voucher may touch two of them.

@@ -358,6 +358,121 @@ TEST_F(MspeedBWalks, RowsOfChosenVouchersReadThroughTheIndexesEqualTheWholeJoin)
     EXPECT_GT(with_pending, 20);
 }
 
+TEST_F(MspeedBWalks, RowsOfChosenVouchersWhoseTotalsSettleThemAtOnceEqualTheWholeList) {
+    // Each case a plain party of its own: where its total reaches its
+    // debits (credits for a supplier) from a chosen invoice's month on, the
+    // invoice is open whole without a walk over the party's vouchers; a
+    // paisa less, and the walk decides; it takes the vouchers naming the
+    // party alone only where their debits and credits make up the party's
+    // month sums. Around those edges: receipts, an opening, a voucher
+    // debiting and crediting the party, a share of another party's sale or
+    // purchase, post-dated, cancelled and optional vouchers, and several
+    // years. The rows of every voucher chosen together, and of each
+    // chosen alone, are those of the whole list.
+    enum Kind { kOwn, kCancelled, kOptional, kPostdated, kBothSides, kShareOfOther };
+    struct Step {
+        const char* type;
+        int date;
+        std::int64_t amount;  // the party's amount, debit positive
+        Kind kind = kOwn;
+    };
+    struct Case {
+        std::string name;
+        const char* under;
+        std::int64_t opening;
+        std::vector<Step> steps;
+        std::string statuses;  // of the vouchers chosen together, newest first, each followed by ","
+    };
+    const std::vector<Case> cases{
+        {"unpaid invoices in two months", "Sundry Debtors", 0,
+         {{"Sales", 20260510, 1000}, {"Sales", 20260610, 2000}}, "Unpaid,Unpaid,"},
+        {"the total just reaches the later month's debits", "Sundry Debtors", 0,
+         {{"Sales", 20260510, 1000}, {"Sales", 20260610, 2000}, {"Receipt", 20260615, -1000}}, ",Unpaid,Paid,"},
+        {"the total a paisa short of them", "Sundry Debtors", 0,
+         {{"Sales", 20260610, 2000}, {"Receipt", 20260611, -1}}, ",Partial,"},
+        {"a voucher debiting and crediting the party", "Sundry Debtors", 0,
+         {{"Sales", 20260601, 1000}, {"Journal", 20260605, 1000, kBothSides}, {"Receipt", 20260606, -500}},
+         ",,Partial,"},
+        {"a supplier's credit total", "Sundry Creditors", 0,
+         {{"Purchase", 20260510, -1000}, {"Purchase", 20260610, -2000}, {"Payment", 20260612, 500}},
+         ",Unpaid,Partial,"},
+        {"a total of the other sign", "Sundry Debtors", 0, {{"Sales", 20260510, 1000}, {"Receipt", 20260520, -1500}},
+         ",Paid,"},
+        {"a receipt post-dated past the working date", "Sundry Debtors", 0,
+         {{"Sales", 20270310, 2000}, {"Receipt", 20270420, -2000, kPostdated}}, ",Unpaid,"},
+        {"later cancelled and optional sales", "Sundry Debtors", 500,
+         {{"Sales", 20260510, 1000},
+          {"Receipt", 20260511, -1000},
+          {"Sales", 20260610, 5000, kCancelled},
+          {"Sales", 20260612, 5000, kOptional}},
+         ",Partial,"},
+        {"an opening covering every later debit", "Sundry Debtors", 50000,
+         {{"Receipt", 20260505, -1000}, {"Sales", 20260510, 1000}, {"Sales", 20260610, 2000}}, "Unpaid,Unpaid,,"},
+        {"over several years", "Sundry Debtors", 0,
+         {{"Sales", 20260510, 1000}, {"Sales", 20270510, 1000}, {"Sales", 20280510, 1000}, {"Receipt", 20280601, -1500}},
+         ",Unpaid,Partial,Paid,"},
+        {"a share of another party's later sale", "Sundry Debtors", 0,
+         {{"Sales", 20260610, 1000}, {"Sales", 20260615, 2000, kShareOfOther}, {"Receipt", 20260620, -1500}},
+         ",Unpaid,Paid,"},
+        {"a supplier credited in another party's purchase", "Sundry Creditors", 0,
+         {{"Purchase", 20260610, -3000},
+          {"Purchase", 20260612, -1000},
+          {"Purchase", 20260615, -1000, kShareOfOther},
+          {"Payment", 20260620, 2500}},
+         ",Unpaid,Unpaid,Partial,"},
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const std::int64_t p = party("Edge " + std::to_string(n), c.under, "Rajasthan", false, c.opening);
+        const std::int64_t other = party("Edge other " + std::to_string(n), "Sundry Debtors", "Rajasthan", false);
+        std::vector<std::int64_t> ids;
+        for (const Step& x : c.steps) {
+            std::int64_t id = 0;
+            if (x.kind == kShareOfOther) {
+                id = voucher(x.type, x.date, other, 2 * x.amount, p);  // p gets half
+            } else if (x.kind == kBothSides) {
+                Voucher v;
+                v.vtype = b.vtype_by_name(x.type)->id;
+                v.date = x.date;
+                v.party = p;
+                Entry dr, cr, sales;
+                dr.ledger = cr.ledger = p;
+                dr.amount = 2 * x.amount;
+                cr.amount = -x.amount;
+                sales.ledger = b.ledger_by_name("Sales")->id;
+                sales.amount = -x.amount;
+                v.entries = {dr, cr, sales};
+                id = b.save_voucher(v);
+            } else {
+                id = voucher(x.type, x.date, p, x.amount, 0, x.kind == kCancelled, x.kind == kPostdated);
+                if (x.kind == kOptional) db::exec_sql(b.db, "UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(id));
+            }
+            ids.push_back(id);
+        }
+        const std::vector<quick::Txn> all = quick::txn_list(b, b.company.books_from, 99991231, "", 0);
+        std::vector<std::vector<std::int64_t>> sets{ids};
+        for (const std::int64_t id : ids) sets.push_back({id});
+        for (const std::vector<std::int64_t>& chosen : sets) {
+            SCOPED_TRACE(chosen.size() == 1 ? "voucher " + std::to_string(chosen[0]) : std::string("together"));
+            std::vector<quick::Txn> expected;
+            for (const quick::Txn& t : all)
+                if (std::find(chosen.begin(), chosen.end(), t.id) != chosen.end()) expected.push_back(t);
+            const std::vector<quick::Txn> rows = quick::txn_rows(b, chosen);
+            EXPECT_EQ(q2t::txn_rows_text(rows), q2t::txn_rows_text(expected));
+            {
+                const RowsSetting setting(false);
+                EXPECT_EQ(q2t::txn_rows_text(quick::txn_rows(b, chosen)), q2t::txn_rows_text(expected));
+            }
+            if (chosen.size() > 1) {
+                std::string statuses;
+                for (const quick::Txn& t : rows) statuses += t.status + ",";
+                EXPECT_EQ(statuses, c.statuses);
+            }
+        }
+    }
+}
+
 TEST_F(MspeedBWalks, PartyListReadInPartsEqualsTheWholeList) {
     // Part sizes around the number of ledgers the company has (parties and
     // others), with balances from openings, posted, cancelled, optional and

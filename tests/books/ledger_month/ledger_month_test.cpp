@@ -125,6 +125,13 @@ public:
                 if (rnd(0, 2) == 0) some.push_back(x.id);
             const auto together = ledgers_range_sums(b, some, from, to);
             const auto live_sums = ledger_range_sums_live(b, 0, from, to);
+            const auto by_month = ledgers_month_sums(b, some, from, to);
+            for (std::int64_t x : some) {
+                std::map<int, std::pair<std::int64_t, std::int64_t>> got_months;
+                if (const auto it = by_month.find(x); it != by_month.end())
+                    for (const auto& [ym, s] : it->second) got_months[ym] = {s.dr, s.cr};
+                EXPECT_EQ(month_text(got_months), month_text(ledger_month_sums_live(b, x, from, to))) << x;
+            }
             for (std::int64_t x : some) {
                 const auto got_it = together.find(x);
                 const auto want_it = live_sums.find(x);
