@@ -292,9 +292,9 @@ int exec_sql(Database& db, const std::string& sql);
 
 // How a backup copy is checked before it is kept: quick (PRAGMA quick_check:
 // every page and record of the file reads and its b-trees are whole) or full
-// (PRAGMA integrity_check: also every index holds exactly its table's rows).
-// The full check of a file of a million vouchers takes more than ten times as
-// long as the copy itself.
+// (also every index holds exactly its table's rows: all that PRAGMA
+// integrity_check finds, spread over several connections; see
+// foundation/copy_check.h).
 enum class CopyCheck { quick, full };
 
 // A copy of the whole database open on `from`, page by page (SQLite's online

@@ -1,0 +1,251 @@
+// db::check_copy_file, the check a backup copy passes before it is kept:
+// whole files of every kind of index pass, and each kind of damage (an entry
+// missing or too many, a changed byte in a table or an index page, a broken
+// page, an index out of order, a repeated unique key) is refused, as SQLite's
+// own PRAGMA integrity_check refuses it, also through db::backup_to.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/copy_check.h"
+#include "foundation/db.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// Runs a script on a plain connection (no write-ahead log) to the file.
+void run_script(const std::string& path, const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql;
+}
+
+// The first row of a query on a plain read-only connection.
+std::string first_text(const std::string& path, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out = "(no row)";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        out = sqlite3_errmsg(h);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+std::string check(const std::string& path, int threads) {
+    std::atomic<bool> stop{false};
+    return db::check_copy_file(path, db::CopyCheck::full, stop, threads);
+}
+
+// 400 rows: x 'v-00001'.. (text), y 1..400 % 50, z a real.
+constexpr const char* kRows =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+    "INSERT INTO t(x, y, z) SELECT printf('v-%05d', i), i % 50, i * 0.5 FROM n;";
+
+// Changes one byte of the text `from` (its first place on the second leaf
+// page of `object`, or the first when it has only one) to `to`.
+void change_on_page(const std::string& path, const std::string& object, const std::string& from, int offset, char to) {
+    const std::string page = first_text(path, "SELECT pageno FROM dbstat WHERE name = '" + object +
+                                                  "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET "
+                                                  "(SELECT count(*) > 1 FROM dbstat WHERE name = '" + object +
+                                                  "' AND pagetype = 'leaf')");
+    const long page_no = std::stol(page);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes(4096, '\0');
+    f.seekg((page_no - 1) * 4096);
+    f.read(bytes.data(), 4096);
+    const std::size_t at = bytes.find(from, 100);
+    ASSERT_NE(at, std::string::npos) << object << " page " << page_no;
+    bytes[at + static_cast<std::size_t>(offset)] = to;
+    f.seekp((page_no - 1) * 4096);
+    f.write(bytes.data(), 4096);
+}
+
+// Sets the count of cells in the header of the first leaf page of `object`.
+void break_page_header(const std::string& path, const std::string& object) {
+    const long page_no = std::stol(first_text(
+        path, "SELECT min(pageno) FROM dbstat WHERE name = '" + object + "' AND pagetype = 'leaf'"));
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page_no - 1) * 4096 + 3);
+    const char cells[2] = {0x01, 0x70};
+    f.write(cells, 2);
+}
+
+void set_index_sql(const std::string& path, const std::string& sql) {
+    run_script(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '" + sql +
+                         "' WHERE name = 'ix'; PRAGMA writable_schema=OFF;");
+}
+
+TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* finding;  // a part of the check's finding
+        bool sqlite_finds = true;  // SQLite's whole check finds it too
+    };
+    const std::string table = "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);";
+    const Case cases[] = {
+        {"an index entry missing",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x) WHERE y <> 7;" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x)");
+         },
+         "wrong # of entries in index ix"},
+        {"a partial index holding an entry too many",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x) WHERE y <> 7");
+         },
+         "wrong # of entries in index ix"},
+        {"a changed byte in a table page",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y, x);" + kRows);
+             change_on_page(p, "t", "v-00", 5, '9');
+         },
+         "index ix does not hold exactly its table's rows"},
+        {"a changed byte in an index page",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             change_on_page(p, "ix", "v-00", 5, '9');
+         },
+         "index ix"},
+        {"a changed byte in a partial index's page, in order",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y, x) WHERE y > 3;" + kRows);
+             change_on_page(p, "ix", "v-00", 2, 'w');
+         },
+         "index ix does not hold exactly its table's rows"},
+        {"a letter's case changed in a NOCASE index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x COLLATE NOCASE);" + kRows);
+             change_on_page(p, "ix", "v-00", 0, 'V');
+         },
+         "index ix does not hold exactly its table's rows", false},
+        {"an index out of its order",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x DESC);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x)");
+         },
+         "index ix is out of order"},
+        {"a repeated key in a unique index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y);" + kRows);
+             set_index_sql(p, "CREATE UNIQUE INDEX ix ON t(y)");
+         },
+         "non-unique entry in index ix"},
+        {"a broken page header in an index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             break_page_header(p, "ix");
+         },
+         "page"},
+        {"an index on an expression that disagrees with its table (SQLite's own check of the table)",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y + 1);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(y + 2)");
+         },
+         "ix"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.str("damaged" + std::to_string(++n) + ".db");
+        c.make(path);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(first_text(path, "PRAGMA integrity_check") != "ok", c.sqlite_finds);
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (" << threads << " connections)";
+        }
+        // Through the backup itself: the page copy carries the damage over.
+        db::Database source;
+        source.open(path);
+        const std::string copy = dir.str("copy" + std::to_string(n) + ".db");
+        std::ofstream(copy).flush();
+        std::string message;
+        try {
+            db::backup_to(source, copy);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.rfind("The backup was not kept: the copy failed its integrity check: ", 0), 0u) << message;
+    }
+}
+
+// Whole files pass: every kind of index the program or a user's file may
+// hold, over values of every type, including those SQLite compares as equal
+// though they are stored apart (2.0 kept as the integer 2, text differing
+// only in case or trailing spaces under NOCASE and RTRIM).
+TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("whole.db");
+    run_script(path,
+               "CREATE TABLE a(id INTEGER PRIMARY KEY, t TEXT, n NUMERIC, r REAL, b BLOB, u TEXT, p INTEGER);"
+               "CREATE INDEX a_t ON a(t COLLATE NOCASE DESC, r);"
+               "CREATE INDEX a_rt ON a(t COLLATE RTRIM, id DESC);"
+               "CREATE INDEX a_nrb ON a(n, r DESC, b);"
+               "CREATE UNIQUE INDEX a_u ON a(u);"
+               "CREATE INDEX a_p ON a(p) WHERE p IS NOT NULL AND p > 3;"
+               "CREATE INDEX a_id ON a(id, t);"
+               "CREATE INDEX a_b ON a(b, u) WHERE b IS NOT NULL;"
+               "CREATE TABLE \"odd \"\"name\"\"\"(rowid TEXT, \"v w\" INTEGER, UNIQUE(rowid, \"v w\"));"
+               "CREATE INDEX odd_v ON \"odd \"\"name\"\"\"(\"v w\");"
+               "CREATE TABLE w(k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+               "CREATE INDEX w_v ON w(v);"
+               "CREATE TABLE c(x INTEGER CHECK (x > 0));"
+               "CREATE INDEX c_x ON c(x);"
+               "CREATE TABLE e(x TEXT);"
+               "CREATE INDEX e_l ON e(lower(x));"
+               "CREATE TABLE plain(x);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO a(t, n, r, b, u, p) SELECT "
+               "  CASE i % 5 WHEN 0 THEN 'Abc' WHEN 1 THEN 'abc  ' WHEN 2 THEN 'ABC' WHEN 3 THEN '' ELSE NULL END || "
+               "    CASE WHEN i % 7 = 0 THEN '' ELSE printf('%d', i % 40) END,"
+               "  CASE i % 6 WHEN 0 THEN '10' WHEN 1 THEN 'abc' WHEN 2 THEN 3.25 WHEN 3 THEN NULL WHEN 4 THEN -7 "
+               "    ELSE x'01' END,"
+               "  CASE i % 5 WHEN 0 THEN 2.0 WHEN 1 THEN 1.5 WHEN 2 THEN -0.0 WHEN 3 THEN 1e300 ELSE i END,"
+               "  CASE WHEN i % 4 = 0 THEN NULL ELSE randomblob(i % 9) END,"
+               "  CASE WHEN i % 3 = 0 THEN NULL ELSE printf('u%06d', i) END,"
+               "  CASE WHEN i % 2 = 0 THEN NULL ELSE i % 11 END "
+               "FROM n;"
+               "INSERT INTO \"odd \"\"name\"\"\" SELECT printf('r%d', id), id % 13 FROM a;"
+               "INSERT INTO w SELECT printf('k%d', id), t FROM a;"
+               "INSERT INTO c SELECT id FROM a;"
+               "INSERT INTO e SELECT t FROM a;"
+               "INSERT INTO plain SELECT u FROM a;"
+               "DELETE FROM a WHERE id % 17 = 0;");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(first_text(path, "PRAGMA integrity_check"), "ok");
+    for (const int threads : {1, 4}) EXPECT_EQ(check(path, threads), "ok") << threads << " connections";
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::quick, stop), "ok");
+}
+
+TEST(DbCopyCheck, AStoppedCheckSaysSo) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("stopped.db");
+    run_script(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL); CREATE INDEX ix ON t(x);" +
+                         std::string(kRows));
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::full, stop, 2), "interrupted");
+}
+
+}  // namespace
