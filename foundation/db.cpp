@@ -2,7 +2,9 @@
 
 #include "foundation/copy_check.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -449,20 +451,31 @@ int exec_sql(Database& db, const std::string& sql) {
 // ---- backup ----
 
 // The check of the closed copy (check_copy_file) on a thread of its own,
-// which may start a few more: see copy_check.h.
+// which may start a few more (see copy_check.h), while one more flushes the
+// copy to the disk: the check only reads, so the two overlap, and the copy
+// is on the disk by the time it is found whole.
 struct BackupRun::Check {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
     std::string finding;
+    bool flushed = false;
     std::thread thread;
 
     Check(const std::string& path, CopyCheck kind) {
         thread = std::thread([this, path, kind] {
+            bool synced = false;
+            std::thread flush([&path, &synced] {
+                const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                synced = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0) ::close(fd);
+            });
             const std::string found = check_copy_file(path, kind, stop);
+            flush.join();
             const std::lock_guard<std::mutex> lock(mutex);
             finding = found;
+            flushed = synced;
             finished = true;
             ended.notify_all();
         });
@@ -536,10 +549,12 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     if (check_) {
         if (!check_->wait_for(wait)) return true;
         const std::string found = check_->finding;
+        const bool flushed = check_->flushed;
         check_.reset();
         done_ = true;
         if (found != "ok")
             throw std::runtime_error("The backup was not kept: the copy failed its integrity check: " + found);
+        if (!flushed) throw std::runtime_error("cannot write " + path_);
         return false;
     }
     const int rc = sqlite3_backup_step(backup_, backup_step_pages);
