@@ -305,13 +305,16 @@ int compare_values(const Value& a, const Value& b, Coll coll) {
 
 // ---- the plan ----
 
-// One index of a plain rowid table, compared with its table by two passes.
+// One index of a plain rowid table, compared with its table: a pass over
+// the index, and the one pass over its table for all the table's indexes.
 struct IndexPlan {
     std::string name;
     std::vector<Coll> coll;  // of each key column
     std::vector<bool> desc;  // of each key column
     bool unique = false;
     bool partial = false;
+    std::vector<int> table_columns;  // in the table pass's rows: the key columns, then the rowid
+    int condition_column = -1;       // in the table pass's rows: a partial index's condition
     Fold table_side, index_side;
     std::int64_t entries = -1;  // a partial index's entries in its b-tree
 };
@@ -321,7 +324,8 @@ enum class JobKind { pragma, table_side, index_side };
 struct Job {
     JobKind kind = JobKind::pragma;
     std::string sql;
-    int index = -1;            // into the plan's indexes, for the two passes
+    int index = -1;            // into the plan's indexes, for a pass over an index
+    std::vector<int> indexes;  // the same, for a pass over a table
     std::int64_t weight = 0;   // rough work, to start the largest first
     std::string finding;       // empty: nothing found
 };
@@ -385,6 +389,14 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
     if (rid.empty()) return false;
     std::vector<IndexPlan> indexes;
     std::vector<Job> jobs;
+    // The table pass reads each column (or condition) once.
+    std::vector<std::string> items;
+    auto item = [&items](const std::string& expr) {
+        const auto at = std::find(items.begin(), items.end(), expr);
+        if (at != items.end()) return static_cast<int>(at - items.begin());
+        items.push_back(expr);
+        return static_cast<int>(items.size() - 1);
+    };
     Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
     sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
@@ -411,32 +423,42 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
             ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
             const std::string column = cid == -1 ? rid : quoted_name(info.text(1));
             columns += column + ", ";
+            ix.table_columns.push_back(item(column));
             order += column + " COLLATE " + coll + (ix.desc.back() ? " DESC, " : ", ");
         }
         if (ix.coll.empty()) return false;
         columns += rid;
+        ix.table_columns.push_back(item(rid));
         order += rid;
         std::string where;
         if (ix.partial) {
             std::string condition;
             if (!partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
             where = " WHERE (" + condition + ")";
+            ix.condition_column = item("(" + condition + ")");
         }
         const std::string from = " FROM " + quoted_name(table);
         Job index_side{JobKind::index_side,
                        "SELECT " + columns + from + " INDEXED BY " + quoted_name(ix.name) + where + " ORDER BY " + order,
-                       static_cast<int>(plan.indexes.size() + indexes.size()), rows, {}};
+                       static_cast<int>(plan.indexes.size() + indexes.size()), {}, rows, {}};
         // A partial index's condition may need the table's row: its pass
         // then reads each entry's values from the index and the condition
         // from the row.
         if (!plan_reads_index(handle, index_side.sql, ix.name, !ix.partial)) return false;
-        Job table_side{JobKind::table_side, "SELECT " + columns + from + " NOT INDEXED" + where, index_side.index, rows,
-                       {}};
-        jobs.push_back(std::move(table_side));
         jobs.push_back(std::move(index_side));
         indexes.push_back(std::move(ix));
     }
     if (!list.st) return false;
+    if (!indexes.empty()) {
+        std::string select;
+        for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
+        Job table_side{JobKind::table_side, "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED", -1, {},
+                       rows * static_cast<std::int64_t>(1 + indexes.size()) / 2, {}};
+        for (std::size_t i = 0; i < indexes.size(); ++i) table_side.indexes.push_back(static_cast<int>(plan.indexes.size() + i));
+        Query check(handle, table_side.sql);
+        if (!check.st) return false;
+        jobs.push_back(std::move(table_side));
+    }
     for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
     for (auto& job : jobs) plan.jobs.push_back(std::move(job));
     return true;
@@ -444,7 +466,7 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
 
 Plan make_plan(sqlite3* handle) {
     Plan plan;
-    plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, INT64_MAX, {}});
+    plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
     struct Table {
         std::string name;
         bool plain;
@@ -471,7 +493,7 @@ Plan make_plan(sqlite3* handle) {
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
         if (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan)) continue;
-        plan.jobs.push_back({JobKind::pragma, "PRAGMA integrity_check(" + quoted_text(t.name) + ")", -1,
+        plan.jobs.push_back({JobKind::pragma, "PRAGMA integrity_check(" + quoted_text(t.name) + ")", -1, {},
                              rows * (2 + 6 * std::max<std::int64_t>(indexes, 0)), {}});
     }
     return plan;
@@ -479,18 +501,27 @@ Plan make_plan(sqlite3* handle) {
 
 // ---- running the jobs ----
 
-void run_table_side(sqlite3* handle, Job& job, IndexPlan& ix) {
+// True when a condition's value admits a row, as WHERE takes it.
+bool admits(sqlite3_stmt* st, int column) {
+    return sqlite3_column_type(st, column) != SQLITE_NULL && sqlite3_column_double(st, column) != 0.0;
+}
+
+void run_table_side(sqlite3* handle, Job& job, Plan& plan) {
     Query q(handle, job.sql);
     if (!q.st) {
         job.finding = db_error_text(handle);
         return;
     }
-    const int n = sqlite3_column_count(q.st);
+    std::vector<IndexPlan*> indexes;
+    for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-        std::uint64_t h = 0x243f6a8885a308d3ULL;
-        for (int c = 0; c < n; ++c) h = hash_column(q.st, c, h);
-        ix.table_side.add(h);
+        for (IndexPlan* ix : indexes) {
+            if (ix->condition_column >= 0 && !admits(q.st, ix->condition_column)) continue;
+            std::uint64_t h = 0x243f6a8885a308d3ULL;
+            for (const int c : ix->table_columns) h = hash_column(q.st, c, h);
+            ix->table_side.add(h);
+        }
     }
     if (rc != SQLITE_DONE) job.finding = db_error_text(handle);
 }
@@ -554,7 +585,7 @@ void run_job(sqlite3* handle, Job& job, Plan& plan) {
             break;
         }
         case JobKind::table_side:
-            run_table_side(handle, job, plan.indexes[static_cast<std::size_t>(job.index)]);
+            run_table_side(handle, job, plan);
             break;
         case JobKind::index_side:
             run_index_side(handle, job, plan.indexes[static_cast<std::size_t>(job.index)]);
