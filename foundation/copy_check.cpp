@@ -24,13 +24,14 @@ int copy_stop_asked(void* stop) { return static_cast<const std::atomic<bool>*>(s
 // SQLite calls the stop check after this many steps of a statement.
 constexpr int kCheckProgressSteps = 10000;
 
-// A read-only connection to the copy; the file is not mapped (a backup
-// folder may be on a removable or network drive, where a failed read of a
-// mapped page ends the program).
+// A read-only connection to the copy, used by one thread only (so without
+// SQLite's lock around each call); the file is not mapped (a backup folder
+// may be on a removable or network drive, where a failed read of a mapped
+// page ends the program).
 class CopyReader {
 public:
     CopyReader(const std::string& path, const std::atomic<bool>& stop) {
-        ok_ = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        ok_ = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
         if (!ok_) return;
         sqlite3_limit(handle_, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
         sqlite3_progress_handler(handle_, kCheckProgressSteps, &copy_stop_asked,
@@ -256,6 +257,26 @@ void read_value(sqlite3_stmt* st, int column, Value& v) {
     } else if (v.type == SQLITE_BLOB) {
         const void* p = sqlite3_column_blob(st, column);
         v.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+    }
+}
+
+// The same hash as hash_column, of a value read before.
+std::uint64_t hash_value(const Value& v, std::uint64_t h) {
+    switch (v.type) {
+        case SQLITE_NULL:
+            return mix(h ^ 1);
+        case SQLITE_INTEGER:
+            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(v.i));
+        case SQLITE_FLOAT: {
+            std::int64_t whole = 0;
+            if (whole_number(v.d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            std::uint64_t bits;
+            std::memcpy(&bits, &v.d, sizeof bits);
+            return mix(mix(h ^ 3) ^ bits);
+        }
+        default:
+            return hash_bytes(reinterpret_cast<const unsigned char*>(v.s.data()), v.s.size(),
+                              mix(h ^ (v.type == SQLITE_TEXT ? 4 : 5)));
     }
 }
 
@@ -540,8 +561,9 @@ void run_index_side(sqlite3* handle, Job& job, IndexPlan& ix) {
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
         std::uint64_t h = 0x243f6a8885a308d3ULL;
         for (int c = 0; c < n; ++c) {
-            h = hash_column(q.st, c, h);
-            read_value(q.st, c, current[static_cast<std::size_t>(c)]);
+            Value& v = current[static_cast<std::size_t>(c)];
+            read_value(q.st, c, v);
+            h = hash_value(v, h);
         }
         ix.index_side.add(h);
         if (!first) {
