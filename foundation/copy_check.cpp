@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -340,20 +341,30 @@ struct IndexPlan {
     std::int64_t entries = -1;  // a partial index's entries in its b-tree
 };
 
-enum class JobKind { pragma, table_side, index_side };
+enum class JobKind { pragma, table_side, index_side, pages, free_pages };
 
 struct Job {
     JobKind kind = JobKind::pragma;
     std::string sql;
-    int index = -1;            // into the plan's indexes, for a pass over an index
+    int index = -1;            // into the plan's indexes, for a pass over an index;
+                               // into its page lists, for the pages of a b-tree
     std::vector<int> indexes;  // the same, for a pass over a table
     std::int64_t weight = 0;   // rough work, to start the largest first
     std::string finding;       // empty: nothing found
 };
 
+// SQLite's quick check of the whole file is one pass on one thread, the
+// longest job of all on a big file. It is split instead: PRAGMA
+// quick_check(table) for each table (its b-tree and its indexes' whole,
+// its records readable, its NOT NULL columns), and what only the whole
+// check does: each b-tree's pages listed (dbstat), the free-list walked,
+// and every page of the file found used exactly once.
 struct Plan {
     std::vector<IndexPlan> indexes;
-    std::vector<Job> jobs;  // the quick check first, then table by table
+    std::vector<Job> jobs;  // in the order their findings are told
+    bool split = false;     // the quick check split by table
+    std::int64_t page_size = 0, page_count = 0;
+    std::vector<std::vector<std::uint32_t>> page_lists;  // of each b-tree, and the free-list
 };
 
 // A name for the rowid that no column of the table takes, or "".
@@ -503,20 +514,47 @@ Plan make_plan(sqlite3* handle) {
             return plan;
         }
     }
+    // The pages of an auto-vacuum file also hold maps of the others: it
+    // keeps SQLite's whole quick check.
+    plan.page_size = single_int(handle, "PRAGMA page_size");
+    plan.page_count = single_int(handle, "PRAGMA page_count");
+    plan.split = single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 && plan.page_count > 0;
+    if (plan.split) plan.jobs.clear();
+    std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
         const std::int64_t indexes = single_int(handle, "SELECT count(*) FROM pragma_index_list(?)", t.name);
         const bool checks = has_keyword(schema_sql(handle, "table", t.name), "CHECK");
-        if (indexes == 0 && !checks) continue;
         const std::string rid = rowid_name(handle, t.name);
         std::int64_t rows = 1000;
         if (t.plain && !rid.empty())
             rows = std::max<std::int64_t>(1, single_int(handle, "SELECT max(" + rid + ") FROM " + quoted_name(t.name)));
+        table_rows.emplace_back(t.name, rows);
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
-        if (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan)) continue;
+        if ((indexes == 0 && !checks) || (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan))) {
+            if (plan.split)
+                plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
+                                     rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
+            continue;
+        }
         plan.jobs.push_back({JobKind::pragma, "PRAGMA integrity_check(" + quoted_text(t.name) + ")", -1, {},
                              rows * (2 + 6 * std::max<std::int64_t>(indexes, 0)), {}});
     }
+    if (!plan.split) return plan;
+    Query trees(handle, "SELECT name, tbl_name FROM sqlite_schema WHERE rootpage > 0 "
+                        "UNION ALL SELECT 'sqlite_schema', 'sqlite_schema'");
+    while (trees.st && sqlite3_step(trees.st) == SQLITE_ROW) {
+        const std::string table = trees.text(1);
+        std::int64_t rows = 1000;
+        for (const auto& [name, n] : table_rows)
+            if (name == table) rows = n;
+        plan.jobs.push_back({JobKind::pages, "SELECT pageno FROM dbstat WHERE name = " + quoted_text(trees.text(0)),
+                             static_cast<int>(plan.page_lists.size()), {}, rows / 4, {}});
+        plan.page_lists.emplace_back();
+    }
+    plan.jobs.push_back({JobKind::free_pages, {}, static_cast<int>(plan.page_lists.size()), {}, 0, {}});
+    plan.page_lists.emplace_back();
+    if (!trees.st) plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
     return plan;
 }
 
@@ -599,6 +637,81 @@ void run_index_side(sqlite3* handle, Job& job, IndexPlan& ix) {
         ix.entries = single_int(handle, "SELECT ncell FROM dbstat WHERE name = ? AND aggregate = 1", ix.name);
 }
 
+void run_pages(sqlite3* handle, Job& job, Plan& plan) {
+    Query q(handle, job.sql);
+    if (!q.st) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    std::vector<std::uint32_t>& pages = plan.page_lists[static_cast<std::size_t>(job.index)];
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(q.st, 0)));
+    if (rc != SQLITE_DONE) job.finding = db_error_text(handle);
+}
+
+std::uint32_t big_endian(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The free-list's pages, read from the file: a chain of trunk pages, each
+// naming the next trunk and its leaves. Its length must be the header's.
+void run_free_pages(const std::string& path, Job& job, Plan& plan) {
+    std::ifstream file(path, std::ios::binary);
+    const auto size = static_cast<std::size_t>(plan.page_size);
+    std::vector<unsigned char> page(size);
+    auto read_page = [&](std::uint32_t number) {
+        file.seekg(static_cast<std::streamoff>(number - 1) * plan.page_size);
+        file.read(reinterpret_cast<char*>(page.data()), plan.page_size);
+        return static_cast<bool>(file);
+    };
+    if (!read_page(1)) {
+        job.finding = "cannot read the copy";
+        return;
+    }
+    std::uint32_t trunk = big_endian(&page[32]);
+    const std::uint32_t expected = big_endian(&page[36]);
+    std::vector<std::uint32_t>& pages = plan.page_lists[static_cast<std::size_t>(job.index)];
+    while (trunk != 0) {
+        if (trunk > plan.page_count || pages.size() > static_cast<std::size_t>(plan.page_count)) {
+            job.finding = "Main freelist: invalid page number " + std::to_string(trunk);
+            return;
+        }
+        pages.push_back(trunk);
+        if (!read_page(trunk)) {
+            job.finding = "Main freelist: failed to get page " + std::to_string(trunk);
+            return;
+        }
+        const std::uint32_t leaves = big_endian(&page[4]);
+        if (leaves > size / 4 - 2) {
+            job.finding = "freelist leaf count too big on page " + std::to_string(trunk);
+            return;
+        }
+        for (std::uint32_t i = 0; i < leaves; ++i) pages.push_back(big_endian(&page[8 + 4 * i]));
+        trunk = big_endian(&page[0]);
+    }
+    if (pages.size() != expected)
+        job.finding = "Main freelist: size is " + std::to_string(pages.size()) + " but should be " + std::to_string(expected);
+}
+
+// Every page of the file used exactly once: by one b-tree, the free-list,
+// or (in a file past 1 GiB) as the page SQLite never uses for its locks.
+std::string page_use_finding(const Plan& plan) {
+    const auto count = static_cast<std::uint64_t>(plan.page_count);
+    std::vector<bool> used(count + 1, false);
+    const std::uint64_t lock_page = 0x40000000 / static_cast<std::uint64_t>(plan.page_size) + 1;
+    if (lock_page <= count) used[lock_page] = true;
+    for (const auto& list : plan.page_lists) {
+        for (const std::uint32_t p : list) {
+            if (p < 1 || p > count) return "invalid page number " + std::to_string(p);
+            if (used[p]) return "2nd reference to page " + std::to_string(p);
+            used[p] = true;
+        }
+    }
+    for (std::uint64_t p = 1; p <= count; ++p)
+        if (!used[p]) return "Page " + std::to_string(p) + " is never used";
+    return {};
+}
+
 void run_job(sqlite3* handle, Job& job, Plan& plan) {
     switch (job.kind) {
         case JobKind::pragma: {
@@ -611,6 +724,12 @@ void run_job(sqlite3* handle, Job& job, Plan& plan) {
             break;
         case JobKind::index_side:
             run_index_side(handle, job, plan.indexes[static_cast<std::size_t>(job.index)]);
+            break;
+        case JobKind::pages:
+            run_pages(handle, job, plan);
+            break;
+        case JobKind::free_pages:
+            run_free_pages(sqlite3_db_filename(handle, "main"), job, plan);
             break;
     }
 }
@@ -654,8 +773,15 @@ std::string check_copy_file(const std::string& path, CopyCheck kind, const std::
     planner.reset();
     if (stop.load()) return "interrupted";
 
-    for (const Job& job : plan.jobs)
-        if (!job.finding.empty()) return job.finding;
+    // SQLite's own findings first: a damaged b-tree also stops a pass over
+    // it, with only "database disk image is malformed" to tell.
+    for (const bool sqlite_first : {true, false})
+        for (const Job& job : plan.jobs)
+            if (!job.finding.empty() && (job.kind == JobKind::pragma) == sqlite_first) return job.finding;
+    if (plan.split) {
+        const std::string found = page_use_finding(plan);
+        if (!found.empty()) return found;
+    }
     for (const IndexPlan& ix : plan.indexes) {
         if (ix.index_side.count != ix.table_side.count || (ix.partial && ix.entries != ix.index_side.count))
             return "wrong # of entries in index " + ix.name;

@@ -1,7 +1,8 @@
 // db::check_copy_file, the check a backup copy passes before it is kept:
 // whole files of every kind of index pass, and each kind of damage (an entry
 // missing or too many, a changed byte in a table or an index page, a broken
-// page, an index out of order, a repeated unique key) is refused, as SQLite's
+// page, an index out of order, a repeated unique key, a page used twice or
+// never, a wrong free-list) is refused, as SQLite's
 // own PRAGMA integrity_check refuses it, also through db::backup_to.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -88,6 +89,31 @@ void break_page_header(const std::string& path, const std::string& object) {
     f.write(cells, 2);
 }
 
+// Writes a 4-byte big-endian number at a place in the file.
+void put_number(const std::string& path, long at, std::uint32_t value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                           static_cast<char>(value)};
+    f.seekp(at);
+    f.write(bytes, 4);
+}
+
+std::uint32_t get_number(const std::string& path, long at) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char b[4] = {};
+    f.seekg(at);
+    f.read(reinterpret_cast<char*>(b), 4);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+// The sample with pages on the free-list (the file's header: the first
+// trunk page at byte 32, the list's length at byte 36).
+void make_with_free_pages(const std::string& path) {
+    run_script(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL); CREATE INDEX ix ON t(x);" +
+                         std::string(kRows) + "DELETE FROM t WHERE id > 100;");
+    ASSERT_GT(get_number(path, 36), 2u);
+}
+
 void set_index_sql(const std::string& path, const std::string& sql) {
     run_script(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '" + sql +
                          "' WHERE name = 'ix'; PRAGMA writable_schema=OFF;");
@@ -156,6 +182,26 @@ TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
              break_page_header(p, "ix");
          },
          "page"},
+        {"a free page that is also a page of a table",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             const std::uint32_t trunk = get_number(p, 32);
+             put_number(p, static_cast<long>(trunk - 1) * 4096 + 8, 2);  // its first leaf: the table's root
+         },
+         "2nd reference to page"},
+        {"free pages left off the free-list",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             put_number(p, 32, 0);
+             put_number(p, 36, 0);
+         },
+         "never used"},
+        {"a free-list longer than the header says",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             put_number(p, 36, get_number(p, 36) - 1);
+         },
+         "freelist: size is"},
         {"an index on an expression that disagrees with its table (SQLite's own check of the table)",
          [&](const std::string& p) {
              run_script(p, table + "CREATE INDEX ix ON t(y + 1);" + kRows);
