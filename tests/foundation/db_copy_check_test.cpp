@@ -261,6 +261,9 @@ TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
                "CREATE TABLE e(x TEXT);"
                "CREATE INDEX e_l ON e(lower(x));"
                "CREATE TABLE plain(x);"
+               "CREATE TABLE big(x);"
+               "CREATE INDEX big_x ON big(x);"
+               "CREATE TABLE gone(x);"
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                "INSERT INTO a(t, n, r, b, u, p) SELECT "
                "  CASE i % 5 WHEN 0 THEN 'Abc' WHEN 1 THEN 'abc  ' WHEN 2 THEN 'ABC' WHEN 3 THEN '' ELSE NULL END || "
@@ -277,9 +280,16 @@ TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
                "INSERT INTO c SELECT id FROM a;"
                "INSERT INTO e SELECT t FROM a;"
                "INSERT INTO plain SELECT u FROM a;"
+               // Values past a page, in the table and in its index, and
+               // pages left free by a dropped table.
+               "INSERT INTO big SELECT printf('%.*c', 9000 + id, 'b') FROM a WHERE id <= 40;"
+               "INSERT INTO gone SELECT randomblob(3000) FROM a LIMIT 200;"
+               "DROP TABLE gone;"
                "DELETE FROM a WHERE id % 17 = 0;");
     if (HasFatalFailure()) return;
     ASSERT_EQ(first_text(path, "PRAGMA integrity_check"), "ok");
+    ASSERT_GT(std::stoi(first_text(path, "PRAGMA freelist_count")), 100);
+    ASSERT_GT(std::stoi(first_text(path, "SELECT count(*) FROM dbstat WHERE pagetype = 'overflow'")), 40);
     for (const int threads : {1, 4}) EXPECT_EQ(check(path, threads), "ok") << threads << " connections";
     std::atomic<bool> stop{false};
     EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::quick, stop), "ok");
