@@ -421,14 +421,8 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
     if (rid.empty()) return false;
     std::vector<IndexPlan> indexes;
     std::vector<Job> jobs;
-    // The table pass reads each column (or condition) once.
-    std::vector<std::string> items;
-    auto item = [&items](const std::string& expr) {
-        const auto at = std::find(items.begin(), items.end(), expr);
-        if (at != items.end()) return static_cast<int>(at - items.begin());
-        items.push_back(expr);
-        return static_cast<int>(items.size() - 1);
-    };
+    std::vector<std::vector<std::string>> keys;  // of each index, for the table pass: its columns and the rowid
+    std::vector<std::string> conditions;         // of each index: a partial index's condition, or ""
     Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
     sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
@@ -437,6 +431,8 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         ix.unique = sqlite3_column_int(list.st, 1) != 0;
         ix.partial = sqlite3_column_int(list.st, 2) != 0;
         std::string columns, order;
+        keys.emplace_back();
+        conditions.emplace_back();
         Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
         sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
         while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
@@ -455,19 +451,19 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
             ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
             const std::string column = cid == -1 ? rid : quoted_name(info.text(1));
             columns += column + ", ";
-            ix.table_columns.push_back(item(column));
+            keys.back().push_back(column);
             order += column + " COLLATE " + coll + (ix.desc.back() ? " DESC, " : ", ");
         }
         if (ix.coll.empty()) return false;
         columns += rid;
-        ix.table_columns.push_back(item(rid));
+        keys.back().push_back(rid);
         order += rid;
         std::string where;
         if (ix.partial) {
             std::string condition;
             if (!partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
             where = " WHERE (" + condition + ")";
-            ix.condition_column = item("(" + condition + ")");
+            conditions.back() = "(" + condition + ")";
         }
         const std::string from = " FROM " + quoted_name(table);
         Job index_side{JobKind::index_side,
@@ -481,12 +477,28 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         indexes.push_back(std::move(ix));
     }
     if (!list.st) return false;
-    if (!indexes.empty()) {
+    // The table is read once for each group of two indexes: a pass for all
+    // of a table of many indexes would take the longest of all the jobs.
+    constexpr std::size_t kIndexesPerPass = 2;
+    for (std::size_t first = 0; first < indexes.size(); first += kIndexesPerPass) {
+        const std::size_t end = std::min(indexes.size(), first + kIndexesPerPass);
+        // Each column (or condition) is read once.
+        std::vector<std::string> items;
+        auto item = [&items](const std::string& expr) {
+            const auto at = std::find(items.begin(), items.end(), expr);
+            if (at != items.end()) return static_cast<int>(at - items.begin());
+            items.push_back(expr);
+            return static_cast<int>(items.size() - 1);
+        };
+        Job table_side{JobKind::table_side, {}, -1, {}, rows * static_cast<std::int64_t>(1 + end - first) / 2, {}};
+        for (std::size_t i = first; i < end; ++i) {
+            for (const std::string& k : keys[i]) indexes[i].table_columns.push_back(item(k));
+            if (!conditions[i].empty()) indexes[i].condition_column = item(conditions[i]);
+            table_side.indexes.push_back(static_cast<int>(plan.indexes.size() + i));
+        }
         std::string select;
         for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
-        Job table_side{JobKind::table_side, "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED", -1, {},
-                       rows * static_cast<std::int64_t>(1 + indexes.size()) / 2, {}};
-        for (std::size_t i = 0; i < indexes.size(); ++i) table_side.indexes.push_back(static_cast<int>(plan.indexes.size() + i));
+        table_side.sql = "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED";
         Query check(handle, table_side.sql);
         if (!check.st) return false;
         jobs.push_back(std::move(table_side));
@@ -496,7 +508,9 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
     return true;
 }
 
-Plan make_plan(sqlite3* handle) {
+// The plan of the full check, or with full unset of the quick one (SQLite's
+// quick check alone, split by table the same way).
+Plan make_plan(sqlite3* handle, bool full) {
     Plan plan;
     plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
     struct Table {
@@ -510,7 +524,7 @@ Plan make_plan(sqlite3* handle) {
         while (q.st && sqlite3_step(q.st) == SQLITE_ROW) tables.push_back({q.text(0), sqlite3_column_int(q.st, 1) != 0});
         if (!q.st) {
             // No list of tables to go by: SQLite's whole check.
-            plan.jobs.front().sql = "PRAGMA integrity_check";
+            if (full) plan.jobs.front().sql = "PRAGMA integrity_check";
             return plan;
         }
     }
@@ -531,7 +545,8 @@ Plan make_plan(sqlite3* handle) {
         table_rows.emplace_back(t.name, rows);
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
-        if ((indexes == 0 && !checks) || (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan))) {
+        if (!full || (indexes == 0 && !checks) ||
+            (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan))) {
             if (plan.split)
                 plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
                                      rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
@@ -739,9 +754,7 @@ void run_job(sqlite3* handle, Job& job, Plan& plan) {
 std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads) {
     std::unique_ptr<CopyReader> planner = std::make_unique<CopyReader>(path, stop);
     if (!planner->ok()) return "cannot read the copy";
-    if (kind == CopyCheck::quick) return first_row(planner->get(), "PRAGMA quick_check");
-
-    Plan plan = make_plan(planner->get());
+    Plan plan = make_plan(planner->get(), kind == CopyCheck::full);
     if (stop.load()) return "interrupted";
     // The largest first, the quick check of the whole file before all.
     std::vector<std::size_t> order(plan.jobs.size());

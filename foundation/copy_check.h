@@ -10,8 +10,9 @@
 namespace db {
 
 // Checks the closed database file at path and returns "ok", or the first
-// finding (SQLite's own words where SQLite finds it). quick: PRAGMA
-// quick_check alone. full: finds everything PRAGMA integrity_check finds,
+// finding (SQLite's own words where SQLite finds it). quick: all that PRAGMA
+// quick_check finds (the first part below alone). full: finds everything
+// PRAGMA integrity_check finds,
 // and more (an index out of its order), in a fraction of its time:
 //   - SQLite's quick check, table by table (PRAGMA quick_check(table): the
 //     table's b-tree and its indexes' whole, every record readable, NOT

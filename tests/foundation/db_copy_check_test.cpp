@@ -125,6 +125,7 @@ TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
         std::function<void(const std::string&)> make;
         const char* finding;  // a part of the check's finding
         bool sqlite_finds = true;  // SQLite's whole check finds it too
+        bool quick_finds = false;  // damage to the file's pages: the quick check finds it too
     };
     const std::string table = "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);";
     const Case cases[] = {
@@ -181,27 +182,27 @@ TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
              run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
              break_page_header(p, "ix");
          },
-         "page"},
+         "page", true, true},
         {"a free page that is also a page of a table",
          [&](const std::string& p) {
              make_with_free_pages(p);
              const std::uint32_t trunk = get_number(p, 32);
              put_number(p, static_cast<long>(trunk - 1) * 4096 + 8, 2);  // its first leaf: the table's root
          },
-         "2nd reference to page"},
+         "2nd reference to page", true, true},
         {"free pages left off the free-list",
          [&](const std::string& p) {
              make_with_free_pages(p);
              put_number(p, 32, 0);
              put_number(p, 36, 0);
          },
-         "never used"},
+         "never used", true, true},
         {"a free-list longer than the header says",
          [&](const std::string& p) {
              make_with_free_pages(p);
              put_number(p, 36, get_number(p, 36) - 1);
          },
-         "freelist: size is"},
+         "freelist: size is", true, true},
         {"an index on an expression that disagrees with its table (SQLite's own check of the table)",
          [&](const std::string& p) {
              run_script(p, table + "CREATE INDEX ix ON t(y + 1);" + kRows);
@@ -220,6 +221,12 @@ TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
         for (const int threads : {1, 3}) {
             const std::string found = check(path, threads);
             EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (" << threads << " connections)";
+        }
+        if (c.quick_finds) {
+            EXPECT_NE(first_text(path, "PRAGMA quick_check"), "ok");
+            std::atomic<bool> stop{false};
+            const std::string found = db::check_copy_file(path, db::CopyCheck::quick, stop, 3);
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (quick)";
         }
         // Through the backup itself: the page copy carries the damage over.
         db::Database source;
