@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -509,8 +511,8 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
 }
 
 // The plan of the full check, or with full unset of the quick one (SQLite's
-// quick check alone, split by table the same way).
-Plan make_plan(sqlite3* handle, bool full) {
+// quick check alone); with split set, SQLite's quick check is split by table.
+Plan make_plan(sqlite3* handle, bool full, bool split) {
     Plan plan;
     plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
     struct Table {
@@ -532,7 +534,8 @@ Plan make_plan(sqlite3* handle, bool full) {
     // keeps SQLite's whole quick check.
     plan.page_size = single_int(handle, "PRAGMA page_size");
     plan.page_count = single_int(handle, "PRAGMA page_count");
-    plan.split = single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 && plan.page_count > 0;
+    plan.split = split && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
+                 plan.page_count > 0;
     if (plan.split) plan.jobs.clear();
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
@@ -754,7 +757,19 @@ void run_job(sqlite3* handle, Job& job, Plan& plan) {
 std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads) {
     std::unique_ptr<CopyReader> planner = std::make_unique<CopyReader>(path, stop);
     if (!planner->ok()) return "cannot read the copy";
-    Plan plan = make_plan(planner->get(), kind == CopyCheck::full);
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    int workers = threads > 0 ? threads : cores;
+    // Split by table, SQLite's quick check costs more in all (each b-tree's
+    // pages are read once more to list them) but ends sooner when cores are
+    // free for it. The quick check alone has the connections to itself; the
+    // full one fills them with its passes, and splits only on a machine
+    // with most of its cores idle (by the load average) to take the parts.
+    bool split = workers >= 3;
+    if (kind == CopyCheck::full && threads == 0) {
+        double load = 0;
+        split = split && getloadavg(&load, 1) == 1 && cores - load >= 6;
+    }
+    Plan plan = make_plan(planner->get(), kind == CopyCheck::full, split);
     if (stop.load()) return "interrupted";
     // The largest first, the quick check of the whole file before all.
     std::vector<std::size_t> order(plan.jobs.size());
@@ -762,7 +777,6 @@ std::string check_copy_file(const std::string& path, CopyCheck kind, const std::
     std::stable_sort(order.begin(), order.end(),
                      [&plan](std::size_t a, std::size_t b) { return plan.jobs[a].weight > plan.jobs[b].weight; });
 
-    int workers = threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     workers = std::min(workers, static_cast<int>(plan.jobs.size()));
     std::atomic<std::size_t> next{0};
     auto work = [&](CopyReader& reader) {
