@@ -32,9 +32,8 @@ namespace db {
 //     on an expression or under a collation of its own).
 // Each job runs on any free connection, the largest first: `threads`
 // connections at most (zero: one per core, at most eight). With fewer than
-// three, or for the full check (unless `threads` is given) on a machine
-// without six idle cores, SQLite's quick check stays one job over the whole
-// file. A set `stop` ends the check early with "interrupted".
+// three, SQLite's quick check stays one job over the whole file. A set
+// `stop` ends the check early with "interrupted".
 std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads = 0);
 
 }  // namespace db
