@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -416,7 +417,7 @@ bool plan_reads_index(sqlite3* handle, const std::string& sql, const std::string
 
 // The passes of one table's indexes, added to the plan; false (nothing
 // added) when the table needs SQLite's own check instead.
-bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan) {
+bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t rows, bool dbstat, Plan& plan) {
     const std::string rid = rowid_name(handle, table);
     if (rid.empty()) return false;
     std::vector<IndexPlan> indexes;
@@ -461,7 +462,7 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         std::string where;
         if (ix.partial) {
             std::string condition;
-            if (!partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
+            if (!dbstat || !partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
             where = " WHERE (" + condition + ")";
             conditions.back() = "(" + condition + ")";
         }
@@ -532,7 +533,10 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
     // keeps SQLite's whole quick check.
     plan.page_size = single_int(handle, "PRAGMA page_size");
     plan.page_count = single_int(handle, "PRAGMA page_count");
-    plan.split = split && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
+    // A partial index's entries and the pages of each b-tree are counted
+    // with SQLite's dbstat table, when the library has it.
+    const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
+    plan.split = split && dbstat && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
                  plan.page_count > 0;
     if (plan.split) plan.jobs.clear();
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
@@ -547,7 +551,7 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
         if (!full || (indexes == 0 && !checks) ||
-            (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, plan))) {
+            (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, dbstat, plan))) {
             if (plan.split)
                 plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
                                      rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
@@ -784,11 +788,15 @@ std::string check_copy_file(const std::string& path, CopyCheck kind, const std::
         }
     };
     std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w)
-        pool.emplace_back([&] {
-            CopyReader reader(path, stop);
-            work(reader);
-        });
+    try {
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back([&] {
+                CopyReader reader(path, stop);
+                work(reader);
+            });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones running take all the jobs.
+    }
     work(*planner);
     for (std::thread& t : pool) t.join();
     planner.reset();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 int exec_sql(sqlite3* handle, const std::string& sql) {
@@ -466,13 +467,28 @@ struct BackupRun::Check {
     Check(const std::string& path, CopyCheck kind) {
         thread = std::thread([this, path, kind] {
             bool synced = false;
-            std::thread flush([&path, &synced] {
+            auto sync_copy = [&path, &synced] {
                 const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
                 synced = fd >= 0 && ::fsync(fd) == 0;
                 if (fd >= 0) ::close(fd);
-            });
-            const std::string found = check_copy_file(path, kind, stop);
-            flush.join();
+            };
+            std::thread flush;
+            try {
+                flush = std::thread(sync_copy);
+            } catch (const std::system_error&) {
+                // flushed after the check instead
+            }
+            std::string found;
+            try {
+                found = check_copy_file(path, kind, stop);
+            } catch (const std::exception& e) {
+                found = e.what();  // out of memory or threads: the copy is not kept
+            }
+            if (flush.joinable()) {
+                flush.join();
+            } else {
+                sync_copy();
+            }
             const std::lock_guard<std::mutex> lock(mutex);
             finding = found;
             flushed = synced;
