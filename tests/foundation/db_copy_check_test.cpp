@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -309,6 +310,68 @@ TEST(DbCopyCheck, AStoppedCheckSaysSo) {
                          std::string(kRows));
     std::atomic<bool> stop{true};
     EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::full, stop, 2), "interrupted");
+}
+
+}  // namespace
+
+namespace {
+
+// Many copies of one file, each with one byte changed at a random place past
+// the header: whatever SQLite's whole check finds damaged, ours refuses too.
+TEST(DbCopyCheckDamaged, EveryCopySQLiteRefusesIsRefused) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("sample.db");
+    run_script(path,
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL, w BLOB);"
+               "CREATE INDEX ix_x ON t(x);"
+               "CREATE INDEX ix_yz ON t(y, z DESC);"
+               "CREATE INDEX ix_nc ON t(x COLLATE NOCASE);"
+               "CREATE UNIQUE INDEX ux_w ON t(w) WHERE w IS NOT NULL;"
+               "CREATE TABLE c(k INTEGER CHECK (k >= 0), v TEXT);"
+               "CREATE INDEX c_v ON c(v);"
+               "CREATE TABLE gone(x);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+               "INSERT INTO t(x, y, z, w) SELECT printf('Name %04d', i * 7 % 1500), i % 40, i * 0.25, "
+               "  CASE WHEN i % 3 = 0 THEN NULL ELSE randomblob(6) END FROM n;"
+               "INSERT INTO c SELECT id, x FROM t WHERE id <= 600;"
+               "INSERT INTO gone SELECT randomblob(2000) FROM t LIMIT 30;"
+               "DROP TABLE gone;");
+    if (HasFatalFailure()) return;
+    std::string pristine;
+    {
+        std::ifstream in(path, std::ios::binary);
+        pristine.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(pristine.size(), 40000u);
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    auto next_random = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    int refused_by_sqlite = 0, refused_by_ours_only = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = pristine;
+        const std::size_t at = 100 + next_random() % (bytes.size() - 100);
+        bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(1 + next_random() % 255));
+        const std::string copy = dir.str("copy.db");
+        std::ofstream(copy, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const bool sqlite_refuses = first_text(copy, "PRAGMA integrity_check") != "ok";
+        refused_by_sqlite += sqlite_refuses ? 1 : 0;
+        for (const int threads : {1, 3}) {
+            const std::string found = check(copy, threads);
+            if (sqlite_refuses) {
+                EXPECT_NE(found, "ok") << "byte " << at << ", " << threads << " connections";
+            } else if (found != "ok") {
+                ++refused_by_ours_only;
+            }
+        }
+    }
+    // Enough of the changes land where they matter for the comparison to mean something.
+    EXPECT_GT(refused_by_sqlite, 30);
+    RecordProperty("refused_by_sqlite", refused_by_sqlite);
+    RecordProperty("refused_by_ours_only", refused_by_ours_only);
 }
 
 }  // namespace
