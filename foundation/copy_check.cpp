@@ -329,7 +329,7 @@ int compare_values(const Value& a, const Value& b, Coll coll) {
 // ---- the plan ----
 
 // One index of a plain rowid table, compared with its table: a pass over
-// the index, and the one pass over its table for all the table's indexes.
+// the index, and a pass over its table shared with a few other indexes.
 struct IndexPlan {
     std::string name;
     std::vector<Coll> coll;  // of each key column
@@ -478,9 +478,9 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         indexes.push_back(std::move(ix));
     }
     if (!list.st) return false;
-    // The table is read once for each group of two indexes: a pass for all
+    // The table is read once for each group of three indexes: a pass for all
     // of a table of many indexes would take the longest of all the jobs.
-    constexpr std::size_t kIndexesPerPass = 2;
+    constexpr std::size_t kIndexesPerPass = 3;
     for (std::size_t first = 0; first < indexes.size(); first += kIndexesPerPass) {
         const std::size_t end = std::min(indexes.size(), first + kIndexesPerPass);
         // Each column (or condition) is read once.
