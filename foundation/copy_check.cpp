@@ -72,23 +72,19 @@ std::string first_row(sqlite3* handle, const std::string& sql) {
     return rc == SQLITE_ROW ? q.text(0) : db_error_text(handle);
 }
 
-std::string quoted_name(const std::string& name) {
-    std::string out = "\"";
-    for (char ch : name) {
-        out += ch;
-        if (ch == '"') out += '"';
-    }
-    return out + "\"";
-}
-
-std::string quoted_text(const std::string& text) {
-    std::string out = "'";
+// Text between quotes (each quote inside doubled): a name between ", a
+// literal between '.
+std::string quoted(const std::string& text, char quote) {
+    std::string out(1, quote);
     for (char ch : text) {
         out += ch;
-        if (ch == '\'') out += '\'';
+        if (ch == quote) out += quote;
     }
-    return out + "'";
+    return out + quote;
 }
+
+std::string quoted_name(const std::string& name) { return quoted(name, '"'); }
+std::string quoted_text(const std::string& text) { return quoted(text, '\''); }
 
 // ---- reading schema text ----
 
