@@ -317,7 +317,8 @@ TEST(DbCopyCheck, AStoppedCheckSaysSo) {
 namespace {
 
 // Many copies of one file, each with one byte changed at a random place past
-// the header: whatever SQLite's whole check finds damaged, ours refuses too.
+// the header: whatever SQLite's whole check finds damaged, ours refuses too,
+// and the same for the quick checks.
 TEST(DbCopyCheckDamaged, EveryCopySQLiteRefusesIsRefused) {
     testsupport::TempDir dir;
     const std::string path = dir.str("sample.db");
@@ -366,6 +367,11 @@ TEST(DbCopyCheckDamaged, EveryCopySQLiteRefusesIsRefused) {
             } else if (found != "ok") {
                 ++refused_by_ours_only;
             }
+        }
+        // The quick check, split by table, against SQLite's quick check of the whole file.
+        if (first_text(copy, "PRAGMA quick_check") != "ok") {
+            std::atomic<bool> stop{false};
+            EXPECT_NE(db::check_copy_file(copy, db::CopyCheck::quick, stop, 3), "ok") << "byte " << at << ", quick";
         }
     }
     // Enough of the changes land where they matter for the comparison to mean something.
