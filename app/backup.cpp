@@ -5,11 +5,12 @@
 //
 // A copy is written under a ".part" name, flushed to the disk and then linked
 // into its final name, so a backup folder never holds a half-written ".db";
-// a copy that fails SQLite's check is refused and removed. A backup from the
-// Backup form runs behind the progress screen and gets SQLite's full
-// integrity check; the automatic copies, made while the user waits to enter
-// or leave a company, get its quick check (every page and b-tree read, not
-// every index entry looked up: a tenth of the time or less on big books).
+// a copy that fails its check is refused and removed. A backup from the
+// Backup form runs behind the progress screen and gets the full check (all
+// that SQLite's integrity check finds, spread over the cores); the automatic
+// copies, made while the user waits to enter or leave a company, get the
+// quick check (every page and b-tree read, not every index entry compared
+// with its row: about half the time on big books).
 // While it is written the part file is held under an advisory lock; a part
 // file (and the journal and WAL files SQLite keeps beside it) that nobody
 // holds was left by a backup that was killed, and the next backup into that

@@ -5,29 +5,37 @@
 // backup (SQLite's page copy into ".part", check, flush, link into place)
 // against the sqlite3 command-line tool's ".backup" of the same file, in the
 // same run:
-//   Full   the Backup form's copy, with PRAGMA integrity_check;
-//   Quick  the automatic copy on entering and closing, with PRAGMA quick_check;
+//   Full   the Backup form's copy, with the full check (all that PRAGMA
+//          integrity_check finds, over several connections);
+//   Quick  the automatic copy on entering and closing, with the quick check;
 //   Tool   sqlite3 FILE ".backup COPY";
 //   Pages  the page copy alone: SQLite's online backup of the open company
 //          in one step into an empty file, no check and no flush.
-// Aim: within 1.2 times the tool's time (the quick one; the full check alone
-// takes more than ten times the copy on this file). A summary is printed last.
+// Then the checks alone, on the tool's copy, wall and CPU time: ours, full
+// and quick (db::check_copy_file), against SQLite's PRAGMA integrity_check
+// and PRAGMA quick_check on one connection (with a 64 MB page cache).
+// Aim: within 1.2 times the tool's time. A summary is printed last.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell_ops.h"
 #include "books/books.h"
+#include "foundation/copy_check.h"
 #include "foundation/db.h"
 
 namespace fs = std::filesystem;
@@ -126,12 +134,85 @@ void BM_BackupSqlite3Tool(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
 }
 
+// ---- the checks alone ----
+
+double cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct CheckTimes {
+    double wall = 0, cpu = 0;
+};
+CheckTimes ours_full, ours_quick, sqlite_full, sqlite_quick;
+
+// Times `check` of the tool's copy; the medians of wall and CPU time to `out`.
+void check_timed(benchmark::State& state, const std::function<std::string(const std::string&)>& check,
+                 CheckTimes& out) {
+    const std::string copy = kOut + "/tool.db";
+    if (!fs::exists(copy)) {
+        state.SkipWithError("run BM_BackupSqlite3Tool first");
+        return;
+    }
+    std::vector<double> walls, cpus;
+    for (auto _ : state) {
+        const double c0 = cpu_ms();
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string found = check(copy);
+        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        cpus.push_back(cpu_ms() - c0);
+        if (found != "ok") state.SkipWithError(("the check found: " + found).c_str());
+    }
+    out = {median_ms(walls), median_ms(cpus)};
+    state.counters["median_ms"] = out.wall;
+    state.counters["cpu_ms"] = out.cpu;
+}
+
+std::string ours(const std::string& path, db::CopyCheck kind) {
+    std::atomic<bool> stop{false};
+    return db::check_copy_file(path, kind, stop);
+}
+
+std::string sqlite_pragma(const std::string& path, const char* sql) {
+    sqlite3* h = nullptr;
+    std::string first = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // As the backup ran it on one connection: a 64 MB page cache keeps
+        // the upper levels of the indexes at hand for the full check.
+        sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            first = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return first;
+}
+
+void BM_CheckOursFull(benchmark::State& state) {
+    check_timed(state, [](const std::string& p) { return ours(p, db::CopyCheck::full); }, ours_full);
+}
+void BM_CheckOursQuick(benchmark::State& state) {
+    check_timed(state, [](const std::string& p) { return ours(p, db::CopyCheck::quick); }, ours_quick);
+}
+void BM_CheckSqliteIntegrity(benchmark::State& state) {
+    check_timed(state, [](const std::string& p) { return sqlite_pragma(p, "PRAGMA integrity_check"); }, sqlite_full);
+}
+void BM_CheckSqliteQuick(benchmark::State& state) {
+    check_timed(state, [](const std::string& p) { return sqlite_pragma(p, "PRAGMA quick_check"); }, sqlite_quick);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BackupOursFull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BackupOursFull)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CheckOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CheckOursFull)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CheckSqliteQuick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CheckSqliteIntegrity)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -145,5 +226,12 @@ int main(int argc, char** argv) {
         std::printf("  ours, quick check (automatic) %8.0f ms  %.2fx (aim 1.2x)\n", quick_ms, quick_ms / tool_ms);
         std::printf("  ours, full check (Backup form)%8.0f ms  %.2fx\n", full_ms, full_ms / tool_ms);
     }
+    std::printf("Checks alone, of the tool's copy (%u cores)      wall       CPU\n", std::thread::hardware_concurrency());
+    const std::pair<const char*, CheckTimes*> rows[] = {{"ours, quick                   ", &ours_quick},
+                                                        {"ours, full                    ", &ours_full},
+                                                        {"SQLite PRAGMA quick_check     ", &sqlite_quick},
+                                                        {"SQLite PRAGMA integrity_check ", &sqlite_full}};
+    for (const auto& [name, t] : rows)
+        if (t->wall > 0) std::printf("  %s %8.0f ms %8.0f ms\n", name, t->wall, t->cpu);
     return 0;
 }

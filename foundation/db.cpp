@@ -1,6 +1,10 @@
 #include "foundation/db.h"
 
+#include "foundation/copy_check.h"
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -8,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 int exec_sql(sqlite3* handle, const std::string& sql) {
@@ -446,58 +451,47 @@ int exec_sql(Database& db, const std::string& sql) {
 
 // ---- backup ----
 
-namespace {
-
-// The first row of the check on the copy ("ok" when whole), or SQLite's message.
-std::string first_finding(sqlite3* handle, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) != SQLITE_OK) return db_error_text(handle);
-    std::string first;
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(st, 0);
-        first = text ? reinterpret_cast<const char*>(text) : "";
-    } else {
-        first = db_error_text(handle);
-    }
-    sqlite3_finalize(st);
-    return first;
-}
-
-int check_stop_asked(void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }
-
-}  // namespace
-
-// The check of the closed copy on a thread of its own, with a connection of
-// its own that only reads. The full check looks every row up in each of its
-// table's indexes: a page cache of 64 MB keeps the upper levels of those
-// indexes at hand instead of reading them from the file again for each row
-// (half of the check's time on a million-voucher company went to those
-// reads). The file is not mapped: a backup folder may be on a removable or
-// network drive, where a failed read of a mapped page ends the program.
+// The check of the closed copy (check_copy_file) on a thread of its own,
+// which may start a few more (see copy_check.h), while one more flushes the
+// copy to the disk: the check only reads, so the two overlap, and the copy
+// is on the disk by the time it is found whole.
 struct BackupRun::Check {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
     std::string finding;
+    bool flushed = false;
     std::thread thread;
 
     Check(const std::string& path, CopyCheck kind) {
         thread = std::thread([this, path, kind] {
-            sqlite3* handle = nullptr;
-            std::string found = "cannot read the copy";
-            if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
-                sqlite3_progress_handler(handle, kProgressSteps, &check_stop_asked, &stop);
-                // The quick check reads each page once: a bigger cache gains it nothing.
-                if (kind == CopyCheck::full)
-                    sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-                found = first_finding(handle, kind == CopyCheck::full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+            bool synced = false;
+            auto sync_copy = [&path, &synced] {
+                const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                synced = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0) ::close(fd);
+            };
+            std::thread flush;
+            try {
+                flush = std::thread(sync_copy);
+            } catch (const std::system_error&) {
+                // flushed after the check instead
             }
-            sqlite3_close_v2(handle);
+            std::string found;
+            try {
+                found = check_copy_file(path, kind, stop);
+            } catch (const std::exception& e) {
+                found = e.what();  // out of memory or threads: the copy is not kept
+            }
+            if (flush.joinable()) {
+                flush.join();
+            } else {
+                sync_copy();
+            }
             const std::lock_guard<std::mutex> lock(mutex);
             finding = found;
+            flushed = synced;
             finished = true;
             ended.notify_all();
         });
@@ -571,10 +565,12 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     if (check_) {
         if (!check_->wait_for(wait)) return true;
         const std::string found = check_->finding;
+        const bool flushed = check_->flushed;
         check_.reset();
         done_ = true;
         if (found != "ok")
             throw std::runtime_error("The backup was not kept: the copy failed its integrity check: " + found);
+        if (!flushed) throw std::runtime_error("cannot write " + path_);
         return false;
     }
     const int rc = sqlite3_backup_step(backup_, backup_step_pages);

@@ -292,9 +292,9 @@ int exec_sql(Database& db, const std::string& sql);
 
 // How a backup copy is checked before it is kept: quick (PRAGMA quick_check:
 // every page and record of the file reads and its b-trees are whole) or full
-// (PRAGMA integrity_check: also every index holds exactly its table's rows).
-// The full check of a file of a million vouchers takes more than ten times as
-// long as the copy itself.
+// (also every index holds exactly its table's rows: all that PRAGMA
+// integrity_check finds, spread over several connections; see
+// foundation/copy_check.h).
 enum class CopyCheck { quick, full };
 
 // A copy of the whole database open on `from`, page by page (SQLite's online
@@ -303,12 +303,12 @@ enum class CopyCheck { quick, full };
 // steps of backup_step_pages under one read transaction of `from` (no
 // savepoint of `from` may be open: a half-done change would be copied), then
 // the copy is turned into an ordinary single file (not WAL), closed, and
-// checked on a thread of its own connection. The copy is not flushed to the
-// disk. A step throws "The backup was not kept: the copy failed its integrity
-// check: " + SQLite's first finding when the copy is damaged, "cannot write "
-// + path when it cannot be written, and SQLite's message otherwise.
-// Destroying an unfinished run stops it (the check is interrupted and
-// waited for) and leaves the file for the caller to remove.
+// checked on threads with connections of their own while another flushes it
+// to the disk. A step throws "The backup was not kept: the copy failed its
+// integrity check: " + the first finding when the copy is damaged, "cannot
+// write " + path when it cannot be written or flushed, and SQLite's message
+// otherwise. Destroying an unfinished run stops it (the check is interrupted
+// and waited for, and the flush) and leaves the file for the caller to remove.
 class BackupRun {
 public:
     BackupRun(Database& from, std::string path, CopyCheck check);

@@ -1,0 +1,819 @@
+// The check of a backup copy (see copy_check.h): a plan of jobs made from the
+// copy's own schema, run largest first by a few threads, each on a read-only
+// connection of its own, and the findings put together in the plan's order.
+#include "foundation/copy_check.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// ---- connections and statements ----
+
+int copy_stop_asked(void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; }
+
+// SQLite calls the stop check after this many steps of a statement.
+constexpr int kCheckProgressSteps = 10000;
+
+// A read-only connection to the copy, used by one thread only (so without
+// SQLite's lock around each call); the file is not mapped (a backup folder
+// may be on a removable or network drive, where a failed read of a mapped
+// page ends the program).
+class CopyReader {
+public:
+    CopyReader(const std::string& path, const std::atomic<bool>& stop) {
+        ok_ = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (!ok_) return;
+        sqlite3_limit(handle_, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
+        sqlite3_progress_handler(handle_, kCheckProgressSteps, &copy_stop_asked,
+                                 const_cast<std::atomic<bool>*>(&stop));
+    }
+    ~CopyReader() { sqlite3_close_v2(handle_); }
+    CopyReader(const CopyReader&) = delete;
+    CopyReader& operator=(const CopyReader&) = delete;
+    sqlite3* get() const { return handle_; }
+    bool ok() const { return ok_; }
+
+private:
+    sqlite3* handle_ = nullptr;
+    bool ok_ = false;
+};
+
+// A prepared statement, finalized when it goes.
+struct Query {
+    sqlite3_stmt* st = nullptr;
+    Query(sqlite3* handle, const std::string& sql) { sqlite3_prepare_v2(handle, sql.c_str(), -1, &st, nullptr); }
+    ~Query() { sqlite3_finalize(st); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    std::string text(int column) const {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
+                 : std::string();
+    }
+};
+
+// The first row of a check ("ok" when whole), or SQLite's message.
+std::string first_row(sqlite3* handle, const std::string& sql) {
+    Query q(handle, sql);
+    if (!q.st) return db_error_text(handle);
+    const int rc = sqlite3_step(q.st);
+    return rc == SQLITE_ROW ? q.text(0) : db_error_text(handle);
+}
+
+// Text between quotes (each quote inside doubled): a name between ", a
+// literal between '.
+std::string quoted(const std::string& text, char quote) {
+    std::string out(1, quote);
+    for (char ch : text) {
+        out += ch;
+        if (ch == quote) out += quote;
+    }
+    return out + quote;
+}
+
+std::string quoted_name(const std::string& name) { return quoted(name, '"'); }
+std::string quoted_text(const std::string& text) { return quoted(text, '\''); }
+
+// ---- reading schema text ----
+
+bool is_word_char(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '$' || static_cast<unsigned char>(ch) >= 0x80;
+}
+
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
+}
+
+// Where the quoted name or literal opening at sql[i] ends (one past it).
+std::size_t skip_quoted(const std::string& sql, std::size_t i) {
+    const char close = sql[i] == '[' ? ']' : sql[i];
+    for (std::size_t j = i + 1; j < sql.size(); ++j) {
+        if (sql[j] != close) continue;
+        if (close != ']' && j + 1 < sql.size() && sql[j + 1] == close) {
+            ++j;  // a doubled quote stands for itself
+            continue;
+        }
+        return j + 1;
+    }
+    return sql.size();
+}
+
+bool opens_quote(char ch) { return ch == '\'' || ch == '"' || ch == '`' || ch == '['; }
+
+// True when the statement holds the keyword outside names and literals.
+bool has_keyword(const std::string& sql, std::string_view word) {
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        if (opens_quote(sql[i])) {
+            i = skip_quoted(sql, i);
+        } else if (is_word_char(sql[i])) {
+            std::size_t j = i;
+            while (j < sql.size() && is_word_char(sql[j])) ++j;
+            if (same_word(std::string_view(sql).substr(i, j - i), word)) return true;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// The condition of a partial index from its CREATE INDEX statement: the
+// text after the WHERE that follows its column list. False when the
+// statement is not of that shape.
+bool partial_condition(const std::string& sql, std::string& condition) {
+    std::size_t i = 0;
+    while (i < sql.size() && sql[i] != '(') i = opens_quote(sql[i]) ? skip_quoted(sql, i) : i + 1;
+    int depth = 0;
+    for (; i < sql.size(); ++i) {
+        if (opens_quote(sql[i])) {
+            i = skip_quoted(sql, i) - 1;
+        } else if (sql[i] == '(') {
+            ++depth;
+        } else if (sql[i] == ')' && --depth == 0) {
+            break;
+        }
+    }
+    if (i >= sql.size()) return false;
+    ++i;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '\r')) ++i;
+    if (sql.size() - i < 6 || !same_word(std::string_view(sql).substr(i, 5), "WHERE") || is_word_char(sql[i + 5]))
+        return false;
+    condition = sql.substr(i + 5);
+    return true;
+}
+
+// ---- folding entries ----
+
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+std::uint64_t hash_bytes(const unsigned char* p, std::size_t n, std::uint64_t h) {
+    h ^= n * 0x9e3779b97f4a7c15ULL;
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = mix(h ^ word) + 0x9e3779b97f4a7c15ULL;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t tail = 0;
+    if (n) std::memcpy(&tail, p, n);
+    return mix(h ^ tail);
+}
+
+// A real holding a whole number counts as that integer, as SQLite compares
+// them: a REAL column may keep such a value as an integer on the page.
+bool whole_number(double d, std::int64_t& out) {
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+    out = static_cast<std::int64_t>(d);
+    return static_cast<double>(out) == d;
+}
+
+// One value of a row into the row's hash.
+std::uint64_t hash_column(sqlite3_stmt* st, int column, std::uint64_t h) {
+    switch (sqlite3_column_type(st, column)) {
+        case SQLITE_NULL:
+            return mix(h ^ 1);
+        case SQLITE_INTEGER:
+            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(sqlite3_column_int64(st, column)));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(st, column);
+            std::int64_t whole = 0;
+            if (whole_number(d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return mix(mix(h ^ 3) ^ bits);
+        }
+        case SQLITE_TEXT: {
+            const unsigned char* p = sqlite3_column_text(st, column);
+            return hash_bytes(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), mix(h ^ 4));
+        }
+        default: {
+            const void* p = sqlite3_column_blob(st, column);
+            return hash_bytes(static_cast<const unsigned char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)),
+                              mix(h ^ 5));
+        }
+    }
+}
+
+// The entries of one side (an index, or its table's rows that belong in it):
+// how many, and two sums of their hashes (the second of a further mix, so
+// that damage to several rows cannot cancel out in one plain sum).
+struct Fold {
+    std::int64_t count = 0;
+    std::uint64_t sum = 0, sum_mixed = 0;
+    void add(std::uint64_t h) {
+        ++count;
+        sum += h;
+        sum_mixed += mix(h ^ 0x5bd1e9955bd1e995ULL);
+    }
+};
+
+// ---- ordering index entries as SQLite does ----
+
+enum class Coll { binary, nocase, rtrim };
+
+struct Value {
+    int type = SQLITE_NULL;
+    std::int64_t i = 0;
+    double d = 0;
+    std::string s;
+};
+
+void read_value(sqlite3_stmt* st, int column, Value& v) {
+    v.type = sqlite3_column_type(st, column);
+    if (v.type == SQLITE_INTEGER) {
+        v.i = sqlite3_column_int64(st, column);
+    } else if (v.type == SQLITE_FLOAT) {
+        v.d = sqlite3_column_double(st, column);
+    } else if (v.type == SQLITE_TEXT) {
+        const unsigned char* p = sqlite3_column_text(st, column);
+        v.s.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+    } else if (v.type == SQLITE_BLOB) {
+        const void* p = sqlite3_column_blob(st, column);
+        v.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+    }
+}
+
+// The same hash as hash_column, of a value read before.
+std::uint64_t hash_value(const Value& v, std::uint64_t h) {
+    switch (v.type) {
+        case SQLITE_NULL:
+            return mix(h ^ 1);
+        case SQLITE_INTEGER:
+            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(v.i));
+        case SQLITE_FLOAT: {
+            std::int64_t whole = 0;
+            if (whole_number(v.d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            std::uint64_t bits;
+            std::memcpy(&bits, &v.d, sizeof bits);
+            return mix(mix(h ^ 3) ^ bits);
+        }
+        default:
+            return hash_bytes(reinterpret_cast<const unsigned char*>(v.s.data()), v.s.size(),
+                              mix(h ^ (v.type == SQLITE_TEXT ? 4 : 5)));
+    }
+}
+
+int storage_class(int type) {
+    switch (type) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return 1;
+        case SQLITE_TEXT: return 2;
+        default: return 3;
+    }
+}
+
+int compare_bytes(std::string_view a, std::string_view b) {
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// SQLite's order of two values under a collation: NULL, numbers, text, blobs.
+int compare_values(const Value& a, const Value& b, Coll coll) {
+    const int ca = storage_class(a.type), cb = storage_class(b.type);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+    if (ca == 1) {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        const long double x = a.type == SQLITE_INTEGER ? static_cast<long double>(a.i) : a.d;
+        const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.i) : b.d;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    std::string_view x = a.s, y = b.s;
+    if (ca == 3 || coll == Coll::binary) return compare_bytes(x, y);
+    if (coll == Coll::rtrim) {
+        while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
+        while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
+        return compare_bytes(x, y);
+    }
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        unsigned char p = static_cast<unsigned char>(x[k]), q = static_cast<unsigned char>(y[k]);
+        if (p >= 'A' && p <= 'Z') p = static_cast<unsigned char>(p + 32);
+        if (q >= 'A' && q <= 'Z') q = static_cast<unsigned char>(q + 32);
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// ---- the plan ----
+
+// One index of a plain rowid table, compared with its table: a pass over
+// the index, and a pass over its table shared with a few other indexes.
+struct IndexPlan {
+    std::string name;
+    std::vector<Coll> coll;  // of each key column
+    std::vector<bool> desc;  // of each key column
+    bool unique = false;
+    bool partial = false;
+    std::vector<int> table_columns;  // in the table pass's rows: the key columns, then the rowid
+    int condition_column = -1;       // in the table pass's rows: a partial index's condition
+    Fold table_side, index_side;
+    std::int64_t entries = -1;  // a partial index's entries in its b-tree
+};
+
+enum class JobKind { pragma, table_side, index_side, pages, free_pages };
+
+struct Job {
+    JobKind kind = JobKind::pragma;
+    std::string sql;
+    int index = -1;            // into the plan's indexes, for a pass over an index;
+                               // into its page lists, for the pages of a b-tree
+    std::vector<int> indexes;  // the same, for a pass over a table
+    std::int64_t weight = 0;   // rough work, to start the largest first
+    std::string finding;       // empty: nothing found
+};
+
+// SQLite's quick check of the whole file is one pass on one thread, the
+// longest job of all on a big file. It is split instead: PRAGMA
+// quick_check(table) for each table (its b-tree and its indexes' whole,
+// its records readable, its NOT NULL columns), and what only the whole
+// check does: each b-tree's pages listed (dbstat), the free-list walked,
+// and every page of the file found used exactly once.
+struct Plan {
+    std::vector<IndexPlan> indexes;
+    std::vector<Job> jobs;  // in the order their findings are told
+    bool split = false;     // the quick check split by table
+    std::int64_t page_size = 0, page_count = 0;
+    std::vector<std::vector<std::uint32_t>> page_lists;  // of each b-tree, and the free-list
+};
+
+// A name for the rowid that no column of the table takes, or "".
+std::string rowid_name(sqlite3* handle, const std::string& table) {
+    std::vector<std::string> columns;
+    Query q(handle, "SELECT name FROM pragma_table_xinfo(?)");
+    sqlite3_bind_text(q.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (q.st && sqlite3_step(q.st) == SQLITE_ROW) columns.push_back(q.text(0));
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (const std::string& c : columns) taken = taken || same_word(c, name);
+        if (!taken) return name;
+    }
+    return "";
+}
+
+std::int64_t single_int(sqlite3* handle, const std::string& sql, const std::string& bind = std::string()) {
+    Query q(handle, sql);
+    if (!q.st) return -1;
+    if (!bind.empty()) sqlite3_bind_text(q.st, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(q.st) == SQLITE_ROW ? sqlite3_column_int64(q.st, 0) : -1;
+}
+
+std::string schema_sql(sqlite3* handle, const char* type, const std::string& name) {
+    Query q(handle, "SELECT sql FROM sqlite_schema WHERE type = ? AND name = ?");
+    sqlite3_bind_text(q.st, 1, type, -1, SQLITE_STATIC);
+    sqlite3_bind_text(q.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    return q.st && sqlite3_step(q.st) == SQLITE_ROW ? q.text(0) : std::string();
+}
+
+// True when the pass over the index reads the index b-tree in its own order.
+bool plan_reads_index(sqlite3* handle, const std::string& sql, const std::string& index, bool covering) {
+    Query q(handle, "EXPLAIN QUERY PLAN " + sql);
+    if (!q.st) return false;
+    bool uses = false;
+    while (sqlite3_step(q.st) == SQLITE_ROW) {
+        const std::string detail = q.text(3);
+        if (detail.find("TEMP B-TREE") != std::string::npos) return false;
+        for (const char* how : {"USING COVERING INDEX ", "USING INDEX "}) {
+            if (covering && how[6] == 'I') continue;  // the values must come from the index
+            const std::string named = how + index;
+            const std::size_t at = detail.find(named);
+            const std::size_t end = at + named.size();
+            if (at != std::string::npos && (end == detail.size() || detail[end] == ' ')) uses = true;
+        }
+    }
+    return uses;
+}
+
+// The passes of one table's indexes, added to the plan; false (nothing
+// added) when the table needs SQLite's own check instead.
+bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t rows, bool dbstat, Plan& plan) {
+    const std::string rid = rowid_name(handle, table);
+    if (rid.empty()) return false;
+    std::vector<IndexPlan> indexes;
+    std::vector<Job> jobs;
+    std::vector<std::vector<std::string>> keys;  // of each index, for the table pass: its columns and the rowid
+    std::vector<std::string> conditions;         // of each index: a partial index's condition, or ""
+    Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
+    sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
+        IndexPlan ix;
+        ix.name = list.text(0);
+        ix.unique = sqlite3_column_int(list.st, 1) != 0;
+        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        std::string columns, order;
+        keys.emplace_back();
+        conditions.emplace_back();
+        Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
+        sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+            const int cid = sqlite3_column_int(info.st, 0);
+            if (cid == -2) return false;  // an expression
+            const std::string coll = info.text(3);
+            if (same_word(coll, "BINARY")) {
+                ix.coll.push_back(Coll::binary);
+            } else if (same_word(coll, "NOCASE")) {
+                ix.coll.push_back(Coll::nocase);
+            } else if (same_word(coll, "RTRIM")) {
+                ix.coll.push_back(Coll::rtrim);
+            } else {
+                return false;
+            }
+            ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
+            const std::string column = cid == -1 ? rid : quoted_name(info.text(1));
+            columns += column + ", ";
+            keys.back().push_back(column);
+            order += column + " COLLATE " + coll + (ix.desc.back() ? " DESC, " : ", ");
+        }
+        if (ix.coll.empty()) return false;
+        columns += rid;
+        keys.back().push_back(rid);
+        order += rid;
+        std::string where;
+        if (ix.partial) {
+            std::string condition;
+            if (!dbstat || !partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
+            where = " WHERE (" + condition + ")";
+            conditions.back() = "(" + condition + ")";
+        }
+        const std::string from = " FROM " + quoted_name(table);
+        Job index_side{JobKind::index_side,
+                       "SELECT " + columns + from + " INDEXED BY " + quoted_name(ix.name) + where + " ORDER BY " + order,
+                       static_cast<int>(plan.indexes.size() + indexes.size()), {}, rows, {}};
+        // A partial index's condition may need the table's row: its pass
+        // then reads each entry's values from the index and the condition
+        // from the row.
+        if (!plan_reads_index(handle, index_side.sql, ix.name, !ix.partial)) return false;
+        jobs.push_back(std::move(index_side));
+        indexes.push_back(std::move(ix));
+    }
+    if (!list.st) return false;
+    // The table is read once for each group of three indexes: a pass for all
+    // of a table of many indexes would take the longest of all the jobs.
+    constexpr std::size_t kIndexesPerPass = 3;
+    for (std::size_t first = 0; first < indexes.size(); first += kIndexesPerPass) {
+        const std::size_t end = std::min(indexes.size(), first + kIndexesPerPass);
+        // Each column (or condition) is read once.
+        std::vector<std::string> items;
+        auto item = [&items](const std::string& expr) {
+            const auto at = std::find(items.begin(), items.end(), expr);
+            if (at != items.end()) return static_cast<int>(at - items.begin());
+            items.push_back(expr);
+            return static_cast<int>(items.size() - 1);
+        };
+        Job table_side{JobKind::table_side, {}, -1, {}, rows * static_cast<std::int64_t>(1 + end - first) / 2, {}};
+        for (std::size_t i = first; i < end; ++i) {
+            for (const std::string& k : keys[i]) indexes[i].table_columns.push_back(item(k));
+            if (!conditions[i].empty()) indexes[i].condition_column = item(conditions[i]);
+            table_side.indexes.push_back(static_cast<int>(plan.indexes.size() + i));
+        }
+        std::string select;
+        for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
+        table_side.sql = "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED";
+        Query check(handle, table_side.sql);
+        if (!check.st) return false;
+        jobs.push_back(std::move(table_side));
+    }
+    for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
+    for (auto& job : jobs) plan.jobs.push_back(std::move(job));
+    return true;
+}
+
+// The plan of the full check, or with full unset of the quick one (SQLite's
+// quick check alone); with split set, SQLite's quick check is split by table.
+Plan make_plan(sqlite3* handle, bool full, bool split) {
+    Plan plan;
+    plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
+    struct Table {
+        std::string name;
+        bool plain;
+    };
+    std::vector<Table> tables;
+    {
+        Query q(handle, "SELECT name, type = 'table' AND NOT wr AND NOT strict FROM pragma_table_list WHERE schema = 'main' "
+                        "AND type IN ('table', 'shadow') ORDER BY name");
+        while (q.st && sqlite3_step(q.st) == SQLITE_ROW) tables.push_back({q.text(0), sqlite3_column_int(q.st, 1) != 0});
+        if (!q.st) {
+            // No list of tables to go by: SQLite's whole check.
+            if (full) plan.jobs.front().sql = "PRAGMA integrity_check";
+            return plan;
+        }
+    }
+    // The pages of an auto-vacuum file also hold maps of the others: it
+    // keeps SQLite's whole quick check.
+    plan.page_size = single_int(handle, "PRAGMA page_size");
+    plan.page_count = single_int(handle, "PRAGMA page_count");
+    // A partial index's entries and the pages of each b-tree are counted
+    // with SQLite's dbstat table, when the library has it.
+    const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
+    plan.split = split && dbstat && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
+                 plan.page_count > 0;
+    if (plan.split) plan.jobs.clear();
+    std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
+    for (const Table& t : tables) {
+        const std::int64_t indexes = single_int(handle, "SELECT count(*) FROM pragma_index_list(?)", t.name);
+        const bool checks = has_keyword(schema_sql(handle, "table", t.name), "CHECK");
+        const std::string rid = rowid_name(handle, t.name);
+        std::int64_t rows = 1000;
+        if (t.plain && !rid.empty())
+            rows = std::max<std::int64_t>(1, single_int(handle, "SELECT max(" + rid + ") FROM " + quoted_name(t.name)));
+        table_rows.emplace_back(t.name, rows);
+        const bool generated =
+            single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
+        if (!full || (indexes == 0 && !checks) ||
+            (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, dbstat, plan))) {
+            if (plan.split)
+                plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
+                                     rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
+            continue;
+        }
+        plan.jobs.push_back({JobKind::pragma, "PRAGMA integrity_check(" + quoted_text(t.name) + ")", -1, {},
+                             rows * (2 + 6 * std::max<std::int64_t>(indexes, 0)), {}});
+    }
+    if (!plan.split) return plan;
+    Query trees(handle, "SELECT name, tbl_name FROM sqlite_schema WHERE rootpage > 0 "
+                        "UNION ALL SELECT 'sqlite_schema', 'sqlite_schema'");
+    while (trees.st && sqlite3_step(trees.st) == SQLITE_ROW) {
+        const std::string table = trees.text(1);
+        std::int64_t rows = 1000;
+        for (const auto& [name, n] : table_rows)
+            if (name == table) rows = n;
+        plan.jobs.push_back({JobKind::pages, "SELECT pageno FROM dbstat WHERE name = " + quoted_text(trees.text(0)),
+                             static_cast<int>(plan.page_lists.size()), {}, rows / 4, {}});
+        plan.page_lists.emplace_back();
+    }
+    plan.jobs.push_back({JobKind::free_pages, {}, static_cast<int>(plan.page_lists.size()), {}, 0, {}});
+    plan.page_lists.emplace_back();
+    if (!trees.st) plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
+    return plan;
+}
+
+// ---- running the jobs ----
+
+// True when a condition's value admits a row, as WHERE takes it.
+bool admits(sqlite3_stmt* st, int column) {
+    return sqlite3_column_type(st, column) != SQLITE_NULL && sqlite3_column_double(st, column) != 0.0;
+}
+
+void run_table_side(sqlite3* handle, Job& job, Plan& plan) {
+    Query q(handle, job.sql);
+    if (!q.st) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    std::vector<IndexPlan*> indexes;
+    for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        for (IndexPlan* ix : indexes) {
+            if (ix->condition_column >= 0 && !admits(q.st, ix->condition_column)) continue;
+            std::uint64_t h = 0x243f6a8885a308d3ULL;
+            for (const int c : ix->table_columns) h = hash_column(q.st, c, h);
+            ix->table_side.add(h);
+        }
+    }
+    if (rc != SQLITE_DONE) job.finding = db_error_text(handle);
+}
+
+void run_index_side(sqlite3* handle, Job& job, IndexPlan& ix) {
+    Query q(handle, job.sql);
+    if (!q.st) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    const int keys = static_cast<int>(ix.coll.size());
+    const int n = keys + 1;  // the key columns, then the rowid
+    std::vector<Value> previous(static_cast<std::size_t>(n)), current(static_cast<std::size_t>(n));
+    bool first = true;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        std::uint64_t h = 0x243f6a8885a308d3ULL;
+        for (int c = 0; c < n; ++c) {
+            Value& v = current[static_cast<std::size_t>(c)];
+            read_value(q.st, c, v);
+            h = hash_value(v, h);
+        }
+        ix.index_side.add(h);
+        if (!first) {
+            int order = 0;
+            bool has_null = false;
+            for (int c = 0; c < keys && order == 0; ++c) {
+                const auto k = static_cast<std::size_t>(c);
+                order = compare_values(previous[k], current[k], ix.coll[k]);
+                if (ix.desc[k]) order = -order;
+            }
+            for (int c = 0; c < keys; ++c) has_null = has_null || current[static_cast<std::size_t>(c)].type == SQLITE_NULL;
+            const auto r = static_cast<std::size_t>(keys);
+            if (order == 0 && ix.unique && !has_null) {
+                job.finding = "non-unique entry in index " + ix.name;
+                return;
+            }
+            if (order > 0 || (order == 0 && compare_values(previous[r], current[r], Coll::binary) >= 0)) {
+                job.finding = "index " + ix.name + " is out of order at row " +
+                              std::to_string(sqlite3_column_int64(q.st, keys));
+                return;
+            }
+        }
+        first = false;
+        std::swap(previous, current);
+    }
+    if (rc != SQLITE_DONE) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    // A partial index's pass reads only the entries whose rows meet its
+    // condition: the b-tree's own count shows any other.
+    if (ix.partial)
+        ix.entries = single_int(handle, "SELECT ncell FROM dbstat WHERE name = ? AND aggregate = 1", ix.name);
+}
+
+void run_pages(sqlite3* handle, Job& job, Plan& plan) {
+    Query q(handle, job.sql);
+    if (!q.st) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    std::vector<std::uint32_t>& pages = plan.page_lists[static_cast<std::size_t>(job.index)];
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(q.st, 0)));
+    if (rc != SQLITE_DONE) job.finding = db_error_text(handle);
+}
+
+std::uint32_t big_endian(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The free-list's pages, read from the file: a chain of trunk pages, each
+// naming the next trunk and its leaves. Its length must be the header's.
+void run_free_pages(const std::string& path, Job& job, Plan& plan) {
+    std::ifstream file(path, std::ios::binary);
+    const auto size = static_cast<std::size_t>(plan.page_size);
+    std::vector<unsigned char> page(size);
+    auto read_page = [&](std::uint32_t number) {
+        file.seekg(static_cast<std::streamoff>(number - 1) * plan.page_size);
+        file.read(reinterpret_cast<char*>(page.data()), plan.page_size);
+        return static_cast<bool>(file);
+    };
+    if (!read_page(1)) {
+        job.finding = "cannot read the copy";
+        return;
+    }
+    std::uint32_t trunk = big_endian(&page[32]);
+    const std::uint32_t expected = big_endian(&page[36]);
+    std::vector<std::uint32_t>& pages = plan.page_lists[static_cast<std::size_t>(job.index)];
+    while (trunk != 0) {
+        if (trunk > plan.page_count || pages.size() > static_cast<std::size_t>(plan.page_count)) {
+            job.finding = "Main freelist: invalid page number " + std::to_string(trunk);
+            return;
+        }
+        pages.push_back(trunk);
+        if (!read_page(trunk)) {
+            job.finding = "Main freelist: failed to get page " + std::to_string(trunk);
+            return;
+        }
+        const std::uint32_t leaves = big_endian(&page[4]);
+        if (leaves > size / 4 - 2) {
+            job.finding = "freelist leaf count too big on page " + std::to_string(trunk);
+            return;
+        }
+        for (std::uint32_t i = 0; i < leaves; ++i) pages.push_back(big_endian(&page[8 + 4 * i]));
+        trunk = big_endian(&page[0]);
+    }
+    if (pages.size() != expected)
+        job.finding = "Main freelist: size is " + std::to_string(pages.size()) + " but should be " + std::to_string(expected);
+}
+
+// Every page of the file used exactly once: by one b-tree, the free-list,
+// or (in a file past 1 GiB) as the page SQLite never uses for its locks.
+std::string page_use_finding(const Plan& plan) {
+    const auto count = static_cast<std::uint64_t>(plan.page_count);
+    std::vector<bool> used(count + 1, false);
+    const std::uint64_t lock_page = 0x40000000 / static_cast<std::uint64_t>(plan.page_size) + 1;
+    if (lock_page <= count) used[lock_page] = true;
+    for (const auto& list : plan.page_lists) {
+        for (const std::uint32_t p : list) {
+            if (p < 1 || p > count) return "invalid page number " + std::to_string(p);
+            if (used[p]) return "2nd reference to page " + std::to_string(p);
+            used[p] = true;
+        }
+    }
+    for (std::uint64_t p = 1; p <= count; ++p)
+        if (!used[p]) return "Page " + std::to_string(p) + " is never used";
+    return {};
+}
+
+void run_job(sqlite3* handle, Job& job, Plan& plan) {
+    switch (job.kind) {
+        case JobKind::pragma: {
+            const std::string found = first_row(handle, job.sql);
+            if (found != "ok") job.finding = found;
+            break;
+        }
+        case JobKind::table_side:
+            run_table_side(handle, job, plan);
+            break;
+        case JobKind::index_side:
+            run_index_side(handle, job, plan.indexes[static_cast<std::size_t>(job.index)]);
+            break;
+        case JobKind::pages:
+            run_pages(handle, job, plan);
+            break;
+        case JobKind::free_pages:
+            run_free_pages(sqlite3_db_filename(handle, "main"), job, plan);
+            break;
+    }
+}
+
+}  // namespace
+
+std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads) {
+    std::unique_ptr<CopyReader> planner = std::make_unique<CopyReader>(path, stop);
+    if (!planner->ok()) return "cannot read the copy";
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    int workers = threads > 0 ? threads : cores;
+    // Split by table, SQLite's quick check costs a little more in all (each
+    // b-tree's pages are read once more to list them), but on one connection
+    // it would take longer than any other job: on the 1,000,000-voucher
+    // books the split check ends a quarter sooner even with the machine's
+    // cores busy with other work.
+    const bool split = workers >= 3;
+    Plan plan = make_plan(planner->get(), kind == CopyCheck::full, split);
+    if (stop.load()) return "interrupted";
+    // The largest first, the quick check of the whole file before all.
+    std::vector<std::size_t> order(plan.jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&plan](std::size_t a, std::size_t b) { return plan.jobs[a].weight > plan.jobs[b].weight; });
+
+    workers = std::min(workers, static_cast<int>(plan.jobs.size()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&](CopyReader& reader) {
+        for (std::size_t i = next++; i < order.size(); i = next++) {
+            Job& job = plan.jobs[order[i]];
+            if (!reader.ok()) {
+                job.finding = "cannot read the copy";
+            } else {
+                run_job(reader.get(), job, plan);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back([&] {
+                CopyReader reader(path, stop);
+                work(reader);
+            });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones running take all the jobs.
+    }
+    work(*planner);
+    for (std::thread& t : pool) t.join();
+    planner.reset();
+    if (stop.load()) return "interrupted";
+
+    // SQLite's own findings first: a damaged b-tree also stops a pass over
+    // it, with only "database disk image is malformed" to tell.
+    for (const bool sqlite_first : {true, false})
+        for (const Job& job : plan.jobs)
+            if (!job.finding.empty() && (job.kind == JobKind::pragma) == sqlite_first) return job.finding;
+    if (plan.split) {
+        const std::string found = page_use_finding(plan);
+        if (!found.empty()) return found;
+    }
+    for (const IndexPlan& ix : plan.indexes) {
+        if (ix.index_side.count != ix.table_side.count || (ix.partial && ix.entries != ix.index_side.count))
+            return "wrong # of entries in index " + ix.name;
+        if (ix.index_side.sum != ix.table_side.sum || ix.index_side.sum_mixed != ix.table_side.sum_mixed)
+            return "index " + ix.name + " does not hold exactly its table's rows";
+    }
+    return "ok";
+}
+
+}  // namespace db

@@ -1,0 +1,383 @@
+// db::check_copy_file, the check a backup copy passes before it is kept:
+// whole files of every kind of index pass, and each kind of damage (an entry
+// missing or too many, a changed byte in a table or an index page, a broken
+// page, an index out of order, a repeated unique key, a page used twice or
+// never, a wrong free-list) is refused, as SQLite's
+// own PRAGMA integrity_check refuses it, also through db::backup_to.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/copy_check.h"
+#include "foundation/db.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// Runs a script on a plain connection (no write-ahead log) to the file.
+void run_script(const std::string& path, const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql;
+}
+
+// The first row of a query on a plain read-only connection.
+std::string first_text(const std::string& path, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out = "(no row)";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        out = sqlite3_errmsg(h);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+std::string check(const std::string& path, int threads) {
+    std::atomic<bool> stop{false};
+    return db::check_copy_file(path, db::CopyCheck::full, stop, threads);
+}
+
+// 400 rows: x 'v-00001'.. (text), y 1..400 % 50, z a real.
+constexpr const char* kRows =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+    "INSERT INTO t(x, y, z) SELECT printf('v-%05d', i), i % 50, i * 0.5 FROM n;";
+
+// Changes one byte of the text `from` (its first place on the second leaf
+// page of `object`, or the first when it has only one) to `to`.
+void change_on_page(const std::string& path, const std::string& object, const std::string& from, int offset, char to) {
+    const std::string page = first_text(path, "SELECT pageno FROM dbstat WHERE name = '" + object +
+                                                  "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET "
+                                                  "(SELECT count(*) > 1 FROM dbstat WHERE name = '" + object +
+                                                  "' AND pagetype = 'leaf')");
+    const long page_no = std::stol(page);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes(4096, '\0');
+    f.seekg((page_no - 1) * 4096);
+    f.read(bytes.data(), 4096);
+    const std::size_t at = bytes.find(from, 100);
+    ASSERT_NE(at, std::string::npos) << object << " page " << page_no;
+    bytes[at + static_cast<std::size_t>(offset)] = to;
+    f.seekp((page_no - 1) * 4096);
+    f.write(bytes.data(), 4096);
+}
+
+// Sets the count of cells in the header of the first leaf page of `object`.
+void break_page_header(const std::string& path, const std::string& object) {
+    const long page_no = std::stol(first_text(
+        path, "SELECT min(pageno) FROM dbstat WHERE name = '" + object + "' AND pagetype = 'leaf'"));
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page_no - 1) * 4096 + 3);
+    const char cells[2] = {0x01, 0x70};
+    f.write(cells, 2);
+}
+
+// Writes a 4-byte big-endian number at a place in the file.
+void put_number(const std::string& path, long at, std::uint32_t value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                           static_cast<char>(value)};
+    f.seekp(at);
+    f.write(bytes, 4);
+}
+
+std::uint32_t get_number(const std::string& path, long at) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char b[4] = {};
+    f.seekg(at);
+    f.read(reinterpret_cast<char*>(b), 4);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+// The sample with pages on the free-list (the file's header: the first
+// trunk page at byte 32, the list's length at byte 36).
+void make_with_free_pages(const std::string& path) {
+    run_script(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL); CREATE INDEX ix ON t(x);" +
+                         std::string(kRows) + "DELETE FROM t WHERE id > 100;");
+    ASSERT_GT(get_number(path, 36), 2u);
+}
+
+void set_index_sql(const std::string& path, const std::string& sql) {
+    run_script(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '" + sql +
+                         "' WHERE name = 'ix'; PRAGMA writable_schema=OFF;");
+}
+
+TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* finding;  // a part of the check's finding
+        bool sqlite_finds = true;  // SQLite's whole check finds it too
+        bool quick_finds = false;  // damage to the file's pages: the quick check finds it too
+    };
+    const std::string table = "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);";
+    const Case cases[] = {
+        {"an index entry missing",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x) WHERE y <> 7;" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x)");
+         },
+         "wrong # of entries in index ix"},
+        {"a partial index holding an entry too many",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x) WHERE y <> 7");
+         },
+         "wrong # of entries in index ix"},
+        {"a changed byte in a table page",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y, x);" + kRows);
+             change_on_page(p, "t", "v-00", 5, '9');
+         },
+         "index ix does not hold exactly its table's rows"},
+        {"a changed byte in an index page",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             change_on_page(p, "ix", "v-00", 5, '9');
+         },
+         "index ix"},
+        {"a changed byte in a partial index's page, in order",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y, x) WHERE y > 3;" + kRows);
+             change_on_page(p, "ix", "v-00", 2, 'w');
+         },
+         "index ix does not hold exactly its table's rows"},
+        {"a letter's case changed in a NOCASE index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x COLLATE NOCASE);" + kRows);
+             change_on_page(p, "ix", "v-00", 0, 'V');
+         },
+         "index ix does not hold exactly its table's rows", false},
+        {"an index out of its order",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x DESC);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(x)");
+         },
+         "index ix is out of order"},
+        {"a repeated key in a unique index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y);" + kRows);
+             set_index_sql(p, "CREATE UNIQUE INDEX ix ON t(y)");
+         },
+         "non-unique entry in index ix"},
+        {"a broken page header in an index",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(x);" + kRows);
+             break_page_header(p, "ix");
+         },
+         "page", true, true},
+        {"a free page that is also a page of a table",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             const std::uint32_t trunk = get_number(p, 32);
+             put_number(p, static_cast<long>(trunk - 1) * 4096 + 8, 2);  // its first leaf: the table's root
+         },
+         "2nd reference to page", true, true},
+        {"free pages left off the free-list",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             put_number(p, 32, 0);
+             put_number(p, 36, 0);
+         },
+         "never used", true, true},
+        {"a free-list longer than the header says",
+         [&](const std::string& p) {
+             make_with_free_pages(p);
+             put_number(p, 36, get_number(p, 36) - 1);
+         },
+         "freelist: size is", true, true},
+        {"an index on an expression that disagrees with its table (SQLite's own check of the table)",
+         [&](const std::string& p) {
+             run_script(p, table + "CREATE INDEX ix ON t(y + 1);" + kRows);
+             set_index_sql(p, "CREATE INDEX ix ON t(y + 2)");
+         },
+         "ix"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.str("damaged" + std::to_string(++n) + ".db");
+        c.make(path);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(first_text(path, "PRAGMA integrity_check") != "ok", c.sqlite_finds);
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (" << threads << " connections)";
+        }
+        if (c.quick_finds) {
+            EXPECT_NE(first_text(path, "PRAGMA quick_check"), "ok");
+            std::atomic<bool> stop{false};
+            const std::string found = db::check_copy_file(path, db::CopyCheck::quick, stop, 3);
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (quick)";
+        }
+        // Through the backup itself: the page copy carries the damage over.
+        db::Database source;
+        source.open(path);
+        const std::string copy = dir.str("copy" + std::to_string(n) + ".db");
+        std::ofstream(copy).flush();
+        std::string message;
+        try {
+            db::backup_to(source, copy);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.rfind("The backup was not kept: the copy failed its integrity check: ", 0), 0u) << message;
+    }
+}
+
+// Whole files pass: every kind of index the program or a user's file may
+// hold, over values of every type, including those SQLite compares as equal
+// though they are stored apart (2.0 kept as the integer 2, text differing
+// only in case or trailing spaces under NOCASE and RTRIM).
+TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("whole.db");
+    run_script(path,
+               "CREATE TABLE a(id INTEGER PRIMARY KEY, t TEXT, n NUMERIC, r REAL, b BLOB, u TEXT, p INTEGER);"
+               "CREATE INDEX a_t ON a(t COLLATE NOCASE DESC, r);"
+               "CREATE INDEX a_rt ON a(t COLLATE RTRIM, id DESC);"
+               "CREATE INDEX a_nrb ON a(n, r DESC, b);"
+               "CREATE UNIQUE INDEX a_u ON a(u);"
+               "CREATE INDEX a_p ON a(p) WHERE p IS NOT NULL AND p > 3;"
+               "CREATE INDEX a_id ON a(id, t);"
+               "CREATE INDEX a_b ON a(b, u) WHERE b IS NOT NULL;"
+               "CREATE TABLE \"odd \"\"name\"\"\"(rowid TEXT, \"v w\" INTEGER, UNIQUE(rowid, \"v w\"));"
+               "CREATE INDEX odd_v ON \"odd \"\"name\"\"\"(\"v w\");"
+               "CREATE TABLE w(k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+               "CREATE INDEX w_v ON w(v);"
+               "CREATE TABLE c(x INTEGER CHECK (x > 0));"
+               "CREATE INDEX c_x ON c(x);"
+               "CREATE TABLE e(x TEXT);"
+               "CREATE INDEX e_l ON e(lower(x));"
+               "CREATE TABLE plain(x);"
+               "CREATE TABLE big(x);"
+               "CREATE INDEX big_x ON big(x);"
+               "CREATE TABLE gone(x);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO a(t, n, r, b, u, p) SELECT "
+               "  CASE i % 5 WHEN 0 THEN 'Abc' WHEN 1 THEN 'abc  ' WHEN 2 THEN 'ABC' WHEN 3 THEN '' ELSE NULL END || "
+               "    CASE WHEN i % 7 = 0 THEN '' ELSE printf('%d', i % 40) END,"
+               "  CASE i % 6 WHEN 0 THEN '10' WHEN 1 THEN 'abc' WHEN 2 THEN 3.25 WHEN 3 THEN NULL WHEN 4 THEN -7 "
+               "    ELSE x'01' END,"
+               "  CASE i % 5 WHEN 0 THEN 2.0 WHEN 1 THEN 1.5 WHEN 2 THEN -0.0 WHEN 3 THEN 1e300 ELSE i END,"
+               "  CASE WHEN i % 4 = 0 THEN NULL ELSE randomblob(i % 9) END,"
+               "  CASE WHEN i % 3 = 0 THEN NULL ELSE printf('u%06d', i) END,"
+               "  CASE WHEN i % 2 = 0 THEN NULL ELSE i % 11 END "
+               "FROM n;"
+               "INSERT INTO \"odd \"\"name\"\"\" SELECT printf('r%d', id), id % 13 FROM a;"
+               "INSERT INTO w SELECT printf('k%d', id), t FROM a;"
+               "INSERT INTO c SELECT id FROM a;"
+               "INSERT INTO e SELECT t FROM a;"
+               "INSERT INTO plain SELECT u FROM a;"
+               // Values past a page, in the table and in its index, and
+               // pages left free by a dropped table.
+               "INSERT INTO big SELECT printf('%.*c', 9000 + id, 'b') FROM a WHERE id <= 40;"
+               "INSERT INTO gone SELECT randomblob(3000) FROM a LIMIT 200;"
+               "DROP TABLE gone;"
+               "DELETE FROM a WHERE id % 17 = 0;");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(first_text(path, "PRAGMA integrity_check"), "ok");
+    ASSERT_GT(std::stoi(first_text(path, "PRAGMA freelist_count")), 100);
+    ASSERT_GT(std::stoi(first_text(path, "SELECT count(*) FROM dbstat WHERE pagetype = 'overflow'")), 40);
+    for (const int threads : {1, 4}) EXPECT_EQ(check(path, threads), "ok") << threads << " connections";
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::quick, stop), "ok");
+}
+
+TEST(DbCopyCheck, AStoppedCheckSaysSo) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("stopped.db");
+    run_script(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL); CREATE INDEX ix ON t(x);" +
+                         std::string(kRows));
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::full, stop, 2), "interrupted");
+}
+
+}  // namespace
+
+namespace {
+
+// Many copies of one file, each with one byte changed at a random place past
+// the header: whatever SQLite's whole check finds damaged, ours refuses too,
+// and the same for the quick checks.
+TEST(DbCopyCheckDamaged, EveryCopySQLiteRefusesIsRefused) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str("sample.db");
+    run_script(path,
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL, w BLOB);"
+               "CREATE INDEX ix_x ON t(x);"
+               "CREATE INDEX ix_yz ON t(y, z DESC);"
+               "CREATE INDEX ix_nc ON t(x COLLATE NOCASE);"
+               "CREATE UNIQUE INDEX ux_w ON t(w) WHERE w IS NOT NULL;"
+               "CREATE TABLE c(k INTEGER CHECK (k >= 0), v TEXT);"
+               "CREATE INDEX c_v ON c(v);"
+               "CREATE TABLE gone(x);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+               "INSERT INTO t(x, y, z, w) SELECT printf('Name %04d', i * 7 % 1500), i % 40, i * 0.25, "
+               "  CASE WHEN i % 3 = 0 THEN NULL ELSE randomblob(6) END FROM n;"
+               "INSERT INTO c SELECT id, x FROM t WHERE id <= 600;"
+               "INSERT INTO gone SELECT randomblob(2000) FROM t LIMIT 30;"
+               "DROP TABLE gone;");
+    if (HasFatalFailure()) return;
+    std::string pristine;
+    {
+        std::ifstream in(path, std::ios::binary);
+        pristine.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(pristine.size(), 40000u);
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    auto next_random = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    int refused_by_sqlite = 0, refused_by_ours_only = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = pristine;
+        const std::size_t at = 100 + next_random() % (bytes.size() - 100);
+        bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(1 + next_random() % 255));
+        const std::string copy = dir.str("copy.db");
+        std::ofstream(copy, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const bool sqlite_refuses = first_text(copy, "PRAGMA integrity_check") != "ok";
+        refused_by_sqlite += sqlite_refuses ? 1 : 0;
+        for (const int threads : {1, 3}) {
+            const std::string found = check(copy, threads);
+            if (sqlite_refuses) {
+                EXPECT_NE(found, "ok") << "byte " << at << ", " << threads << " connections";
+            } else if (found != "ok") {
+                ++refused_by_ours_only;
+            }
+        }
+        // The quick check, split by table, against SQLite's quick check of the whole file.
+        if (first_text(copy, "PRAGMA quick_check") != "ok") {
+            std::atomic<bool> stop{false};
+            EXPECT_NE(db::check_copy_file(copy, db::CopyCheck::quick, stop, 3), "ok") << "byte " << at << ", quick";
+        }
+    }
+    // Enough of the changes land where they matter for the comparison to mean something.
+    EXPECT_GT(refused_by_sqlite, 30);
+    RecordProperty("refused_by_sqlite", refused_by_sqlite);
+    RecordProperty("refused_by_ours_only", refused_by_ours_only);
+}
+
+}  // namespace
