@@ -203,10 +203,8 @@ void place_summed(Books& books, const LedgerPick& ledger, const std::string& sql
     flush();
 }
 
-// `edges` false: the whole months are read from the summary even when the
-// stored ledger edges would serve, and no edge is stored.
 template <class Add>
-void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Add add, bool edges = true) {
+void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Add add) {
     if (a > b) return;
     if ((a > 0 && !valid_date(a)) || !valid_date(b)) {
         live(books, ledger, a, b, false, key, add);
@@ -227,13 +225,13 @@ void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Ad
     live(books, ledger, first_full, last_full, true, key, add);
     if (before_first_voucher(books, hi)) return;
     // Sums from the books' beginning read the stored edges of the year ends.
-    if (edges && ledger.every() && key == SumKey::kNone &&
+    if (ledger.every() && key == SumKey::kNone &&
         edge_month_sums(books, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) { add(l, 0, dr, cr); }))
         return;
     // By place the rows are added up as they come (place_summed), from the
     // stored edges too.
     const bool by_place = key == SumKey::kBranch || key == SumKey::kTender;
-    if (edges && ledger.every() && by_place &&
+    if (ledger.every() && by_place &&
         edge_month_place_sums(books, key == SumKey::kTender, lo, hi,
                               [&](std::int64_t l, std::int64_t place, std::int64_t dr, std::int64_t cr) {
                                   add(l, place, dr, cr);
@@ -329,10 +327,8 @@ std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const st
     return out;
 }
 
-namespace {
-
-void place_sums(Books& books, bool by_tender, int a, int b, bool edges,
-                const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
+void ledger_place_sums(Books& books, bool by_tender, int a, int b,
+                       const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
     // Every place of the kind is read; the working place of the other kind
     // still applies.
     struct Every {
@@ -342,43 +338,8 @@ void place_sums(Books& books, bool by_tender, int a, int b, bool edges,
     } every{by_tender ? books.working_tender : books.working_branch,
             by_tender ? books.working_tender : books.working_branch};
     every.place = 0;
-    summed(
-        books, 0, a, b, by_tender ? SumKey::kTender : SumKey::kBranch,
-        [&](std::int64_t l, std::int64_t place, std::int64_t dr, std::int64_t cr) { add(place, l, dr, cr); }, edges);
-}
-
-}  // namespace
-
-void ledger_place_sums(Books& books, bool by_tender, int a, int b,
-                       const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
-    place_sums(books, by_tender, a, b, true, add);
-}
-
-void ledger_place_sums_to_latest(
-    Books& books, bool by_tender, int a, int b,
-    const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
-    if (a > b || !valid_date(b) || (a > 0 && !valid_date(a))) {
-        place_sums(books, by_tender, a, b, true, add);
-        return;
-    }
-    const int last = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    const int month_first = b / 100 * 100 + 1;
-    bool stored = true;
-    if (books.ledger_edges && last > 0 && b / 100 >= last / 100 &&
-        db::query_int(books.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ledger_edges'") > 0) {
-        db::Statement marker(books.db, "SELECT COUNT(*) FROM ledger_edges WHERE date=? AND ledger=0 AND branch=-1");
-        marker.bind_int(month_end(b));
-        stored = marker.step() && sqlite3_column_int64(marker, 0) > 0;
-    }
-    if (stored) {
-        place_sums(books, by_tender, a, b, true, add);
-        return;
-    }
-    // The month holding the last voucher: its days from the summary (its
-    // edge, stored now, would go again with the next voucher of the month),
-    // the days before it through the stored edges.
-    if (a < month_first) place_sums(books, by_tender, a, add_days(month_first, -1), true, add);
-    place_sums(books, by_tender, std::max(a, month_first), b, false, add);
+    summed(books, 0, a, b, by_tender ? SumKey::kTender : SumKey::kBranch,
+           [&](std::int64_t l, std::int64_t place, std::int64_t dr, std::int64_t cr) { add(place, l, dr, cr); });
 }
 
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,

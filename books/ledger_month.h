@@ -42,15 +42,6 @@ std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const st
 void ledger_place_sums(Books& books, bool by_tender, int a, int b,
                        const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
 
-// The same figures as ledger_place_sums, storing no ledger edge for the
-// month of b when it holds the last voucher (or comes after it) and its edge
-// is not stored: that month is read from the summary, the days before it
-// through the stored edges. For a list opened again and again on a day of
-// entering vouchers, each of which drops that edge again.
-void ledger_place_sums_to_latest(
-    Books& books, bool by_tender, int a, int b,
-    const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
-
 // Debit and credit sums of one ledger's posted entries in the period, by
 // month (yyyymm), for the working place.
 std::map<int, std::pair<std::int64_t, std::int64_t>> ledger_month_sums(Books& books, std::int64_t ledger, int from,

@@ -141,7 +141,7 @@ public:
             }
         }
         std::vector<Sum>& out = kept_[{a, b}];
-        ledger_place_sums_to_latest(books, by_tender, a, b,
+        ledger_place_sums(books, by_tender, a, b,
                           [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
                               out.push_back({place, ledger, dr, cr});
                           });

@@ -151,10 +151,6 @@ TEST_F(DimRows, EveryRowEqualsItsPlaceWorkedOutAlone) {
         // come after days already summed from the books' beginning.
         {"tenders from the middle of the second year", "Tender", 0, 0, 20270515, 20280331},
         {"branches of the second year up to a day inside a month", "Branch", 0, 0, 20270401, 20280210},
-        // The month of the last voucher (a post-dated one) is read from the
-        // summary, the days before it through the ledger edges.
-        {"tenders up to the end of the last voucher's month", "Tender", 0, 0, 20270401, 20280430},
-        {"branches up to a day inside the last voucher's month", "Branch", 0, 0, 20260615, 20280420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

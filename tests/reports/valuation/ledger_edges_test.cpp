@@ -14,7 +14,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "books/books.h"
@@ -408,39 +407,6 @@ TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {
     b.db.open_read_only(path);
     EXPECT_EQ(figures(), want);
     EXPECT_EQ(edge_dates(), "");
-}
-
-// The branch and tender rows opened before any other figure stored the end
-// of the last voucher's month: that month is read from the summary and its
-// edge is left unstored (the next voucher of the month would drop it
-// again). The rows equal those of the summary alone, and again after a
-// voucher of that month.
-TEST_F(LedgerEdges, TheBranchAndTenderRowsReadTheLastVouchersMonthFromTheSummary) {
-    const std::pair<int, int> periods[] = {{20280401, 20290331}, {20270401, 20290320}, {20290301, 20290331}};
-    const auto rows = [&](bool edges) {
-        b.ledger_edges = edges;
-        std::string out;
-        for (const char* kind : {"Branch", "Tender"})
-            for (const auto& [from, to] : periods) {
-                reports::forget_figures();
-                reports::forget_stock_values();
-                for (const reports::DimFigures& f : reports::dim_summary(b, kind, from, to))
-                    out += f.name + " " + std::to_string(f.income) + " " + std::to_string(f.nett_profit) + " " +
-                           std::to_string(f.assets) + " " + std::to_string(f.liabilities) + " " +
-                           std::to_string(f.cash_bank) + " " + std::to_string(f.difference) + "\n";
-            }
-        b.ledger_edges = true;
-        return out;
-    };
-    const std::string want = rows(false);
-    EXPECT_EQ(rows(true), want);
-    EXPECT_EQ(edge_dates().find("20290331"), std::string::npos);
-    EXPECT_EQ(rows(true), want);
-    ids.push_back(counted_voucher(20290325));
-    const std::string after = rows(false);
-    EXPECT_NE(after, want);
-    EXPECT_EQ(rows(true), after);
-    EXPECT_EQ(edge_dates().find("20290331"), std::string::npos);
 }
 
 TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
