@@ -24,6 +24,10 @@
 // books.db) to open for reading only instead, as bench_modern_paint opens it:
 // nothing is stored, so every session's opening finds only the edges the
 // file already holds (each opening is then a first opening of a session).
+// KP_BENCH_VOUCHER=1 saves the latest voucher with item lines again before
+// each session (its lines and entries rewritten as they are: the figures
+// stay, the edges from its date on go), so that every opening is the first
+// after a voucher of the latest month, as on a day of entering vouchers.
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -186,6 +190,22 @@ void open_for_reading(App& app, const std::string& path) {
     app.content_h = kH - 52;
 }
 
+// The latest voucher with item lines written again as it is, as a save of
+// it does: its lines and entries rewritten (their triggers drop the stock
+// and ledger edges from its date on), the figures unchanged.
+void save_latest_voucher_again(const std::string& path) {
+    Books b;
+    b.open_company(path);
+    const std::int64_t v = db::query_int(
+        b.db, "SELECT i.voucher FROM inv i JOIN vouchers v ON v.id=i.voucher ORDER BY v.date DESC, v.id DESC LIMIT 1");
+    db::Statement lines(b.db, "UPDATE inv SET amount=amount WHERE voucher=?");
+    lines.bind_int(v);
+    lines.run();
+    db::Statement entries(b.db, "UPDATE entries SET amount=amount WHERE voucher=?");
+    entries.bind_int(v);
+    entries.run();
+}
+
 // The list opened in a session of the App on `path`, then again; the
 // company opened again for several later sessions, each a fresh App.
 void measure(const std::string& path, const char* title, bool read_only = false) {
@@ -194,7 +214,9 @@ void measure(const std::string& path, const char* title, bool read_only = false)
     std::vector<double> later, later_cpu;
     double largest = 0;
     const int sessions = 1 + later_sessions();
+    const bool touch = !read_only && std::getenv("KP_BENCH_VOUCHER") != nullptr;
     for (int session = 0; session < sessions; ++session) {
+        if (touch) save_latest_voucher_again(path);
         App app;
         if (read_only)
             open_for_reading(app, path);
@@ -235,6 +257,9 @@ void measure(const std::string& path, const char* title, bool read_only = false)
     std::printf("  %-44s %8.1f ms  (%zu sessions; largest step of any %.1f ms; processor %.1f ms)\n",
                 "first opening of a later session, median", later[later.size() / 2], later.size(), largest,
                 later_cpu[later_cpu.size() / 2]);
+    // The least figures vary least with the machine's other work.
+    std::printf("  %-44s %8.1f ms  (processor %.1f ms)\n", "first opening of a later session, fastest",
+                later.front(), later_cpu.front());
 }
 
 // Two branches, each with a godown of its own and no lines.

@@ -179,10 +179,17 @@ void Database::throw_if_stopped(int rc) {
     throw Stopped("Stopped: the work took longer than " + duration_text(time_limit_));
 }
 
+// A connection of this class is used by one thread at a time: the UI
+// thread's, a background job's own (made and closed on the job's thread), or
+// the App's books handed to a print thread while the UI thread waits for its
+// turn to end. SQLite's lock around every call is then only cost (a tenth or
+// more of a walk over the item lines): the connections open without it.
+constexpr int kConnectionFlags = SQLITE_OPEN_NOMUTEX;
+
 void Database::open(const std::string& path) {
     close();
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kConnectionFlags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);  // SQLite may hand back a handle with the failure
         throw std::runtime_error("cannot open " + path);
@@ -211,8 +218,8 @@ void Database::open_read_only(const std::string& path) {
     std::error_code ec;
     const bool immutable = !std::filesystem::exists(path + "-wal", ec) && !ec;
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(db::file_uri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                             nullptr);
+    int rc = sqlite3_open_v2(db::file_uri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &h,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kConnectionFlags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
         throw std::runtime_error("cannot open " + path);

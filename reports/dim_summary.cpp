@@ -117,7 +117,11 @@ bool plain_opening_kept(const Books& books) {
 // kept for the other walks of the same list: the profit brought forward and
 // the period's openings read the same first years. A range that begins on
 // or before the first voucher's date holds what the range from the books'
-// very beginning holds, and is kept as that one.
+// very beginning holds, and is kept as that one. A later range whose days
+// before it are kept from the beginning is read from the beginning too and
+// the kept sums taken away (each figure a plain sum over the days): the
+// stored ledger edge of the year end before it is then read once, not again
+// as the range's lower end.
 class PlaceSumsKept {
 public:
     struct Sum {
@@ -127,12 +131,20 @@ public:
     const std::vector<Sum>& read(Books& books, bool by_tender, int a, int b) {
         if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
         if (first_ > 0 && a <= first_) a = 0;
+        if (auto it = kept_.find({a, b}); it != kept_.end()) return it->second;
+        if (a > 0) {
+            if (auto before = kept_.find({0, add_days(a, -1)}); before != kept_.end()) {
+                std::vector<Sum> out = read(books, by_tender, 0, b);
+                out.reserve(out.size() + before->second.size());
+                for (const Sum& s : before->second) out.push_back({s.place, s.ledger, -s.dr, -s.cr});
+                return kept_[{a, b}] = std::move(out);
+            }
+        }
         std::vector<Sum>& out = kept_[{a, b}];
-        if (out.empty())
-            ledger_place_sums(books, by_tender, a, b,
-                              [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
-                                  out.push_back({place, ledger, dr, cr});
-                              });
+        ledger_place_sums(books, by_tender, a, b,
+                          [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+                              out.push_back({place, ledger, dr, cr});
+                          });
         return out;
     }
 

@@ -147,6 +147,10 @@ TEST_F(DimRows, EveryRowEqualsItsPlaceWorkedOutAlone) {
         {"branches inside the tender", "Branch", 0, kSite, 20260401, 20270331},
         {"branches outside tenders across a year end", "Branch", 0, -1, 20260615, 20270610},
         {"tenders of the north branch in the second year", "Tender", kNorth, 0, 20270401, 20280331},
+        // The year's days before the period and the period itself each
+        // come after days already summed from the books' beginning.
+        {"tenders from the middle of the second year", "Tender", 0, 0, 20270515, 20280331},
+        {"branches of the second year up to a day inside a month", "Branch", 0, 0, 20270401, 20280210},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
