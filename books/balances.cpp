@@ -103,22 +103,58 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
     return out;
 }
 
+// The records moved_ledger_totals gives and the opening-only records of the
+// other ledgers, made in one walk over the masters: each ledger's nature is
+// looked up once and its sums found where they were added up, with no
+// record of every ledger in between.
 std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
     std::map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);
-    std::unordered_map<std::int64_t, LedgerTotals> moved = moved_ledger_totals(from, to, held_back);
+    const std::unordered_map<std::int64_t, DrCr> before_year = ledger_range_sums(*this, 0, 0, add_days(s, -1));
+    const std::unordered_map<std::int64_t, DrCr> in_year = ledger_range_sums(*this, 0, s, add_days(from, -1));
+    const std::unordered_map<std::int64_t, DrCr> period = ledger_range_sums(*this, 0, from, to);
+    // How many of each set's ledgers are in the masters.
+    std::size_t found[3] = {0, 0, 0};
     for (const Ledger& l : ledgers) {
-        if (auto it = moved.find(l.id); it != moved.end()) {
-            out.emplace_hint(out.end(), l.id, it->second);
-            moved.erase(it);
-            continue;
-        }
+        const bool pl = is_pl_nature(ledger_nature(l.id));
         LedgerTotals t;
-        if (!is_pl_nature(ledger_nature(l.id)) || company.books_from >= s) t.opening = ledger_opening(l);
+        if (!pl || company.books_from >= s)
+            t.opening = ledger_opening(l);
+        else if (held_back)
+            if (const std::int64_t opening = ledger_opening(l); opening != 0) (*held_back)[l.id] += opening;
+        if (const auto it = before_year.find(l.id); it != before_year.end()) {
+            ++found[0];
+            if (!pl)
+                t.opening += it->second.dr - it->second.cr;
+            else if (held_back)
+                (*held_back)[l.id] += it->second.dr - it->second.cr;
+        }
+        if (const auto it = in_year.find(l.id); it != in_year.end()) {
+            ++found[1];
+            t.opening += it->second.dr - it->second.cr;
+        }
+        if (const auto it = period.find(l.id); it != period.end()) {
+            ++found[2];
+            t.debit += it->second.dr;
+            t.credit += it->second.cr;
+        }
         out.emplace_hint(out.end(), l.id, t);
     }
-    // Entries of ledgers missing from the masters.
-    for (const auto& [id, t] : moved) out.emplace(id, t);
+    // Entries of ledgers missing from the masters: no opening, every sum
+    // before the period in the opening.
+    if (found[0] == before_year.size() && found[1] == in_year.size() && found[2] == period.size()) return out;
+    std::unordered_map<std::int64_t, LedgerTotals> missing;
+    for (const auto& [id, x] : before_year)
+        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    for (const auto& [id, x] : in_year)
+        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    for (const auto& [id, x] : period)
+        if (!ledger_by_id(id)) {
+            LedgerTotals& t = missing[id];
+            t.debit += x.dr;
+            t.credit += x.cr;
+        }
+    for (const auto& [id, t] : missing) out.emplace(id, t);
     return out;
 }
 

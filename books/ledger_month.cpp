@@ -300,6 +300,8 @@ void ensure_ledger_month(Books& books) {
 
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;
+    // Sums of every ledger come for most of them: room for them all at once.
+    if (ledger == 0 && a <= b) out.reserve(books.ledgers.size());
     summed(books, ledger, a, b, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
         DrCr& x = out[l];
         x.dr += dr;
