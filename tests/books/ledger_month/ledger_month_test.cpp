@@ -152,6 +152,7 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
         const char* name;
         std::function<void(std::int64_t)> apply;
     };
+    int unloaded = 0;
     const std::vector<Edit> edits = {
         {"alter amount and ledger",
          [&](std::int64_t id) {
@@ -176,6 +177,14 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
              v.branch = places[static_cast<std::size_t>(rnd(0, 1))];
              save(v);
          }},
+        {"move a ledger between the profit and loss and the balance sheet",
+         [&](std::int64_t) {
+             const std::int64_t grp = b.ledger_by_id(expense)->grp == group_id("Indirect Expenses")
+                                          ? group_id("Fixed Assets")
+                                          : group_id("Indirect Expenses");
+             exec_sql(b.db, "UPDATE ledgers SET grp=" + std::to_string(grp) + " WHERE id=" + std::to_string(expense));
+             b.load_masters();
+         }},
         {"cancel", [&](std::int64_t id) { b.cancel_voucher(id); }},
         {"delete", [&](std::int64_t id) { b.delete_voucher(id); }},
         {"direct entry update", [&](std::int64_t id) {
@@ -183,6 +192,14 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
                                 " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
              exec_sql(b.db, "UPDATE entries SET amount=amount-5 WHERE voucher=" + std::to_string(id) +
                                 " AND seq=(SELECT MAX(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
+         }},
+        // A ledger written behind the masters' back: its entries still count.
+        {"move an entry to a ledger the masters do not hold",
+         [&](std::int64_t id) {
+             exec_sql(b.db, "INSERT INTO ledgers(name,grp) VALUES('Unloaded " + std::to_string(++unloaded) + "'," +
+                                std::to_string(group_id("Sales Accounts")) + ")");
+             exec_sql(b.db, "UPDATE entries SET ledger=(SELECT MAX(id) FROM ledgers) WHERE voucher=" + std::to_string(id) +
+                                " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
          }},
     };
     for (const Edit& e : edits) {
