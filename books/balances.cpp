@@ -2,6 +2,7 @@
 // pending orders and notes, the voucher register, opening rows.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <stdexcept>
@@ -105,15 +106,18 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
 
 // The records moved_ledger_totals gives and the opening-only records of the
 // other ledgers, made in one walk over the masters: each ledger's nature is
-// looked up once and its sums found where they were added up, with no
-// record of every ledger in between.
+// looked up once and its sums found by id in tables (LedgerSumTable), with
+// no record of every ledger in between.
 std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
     std::map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);
-    const std::unordered_map<std::int64_t, DrCr> before_year = ledger_range_sums(*this, 0, 0, add_days(s, -1));
-    const std::unordered_map<std::int64_t, DrCr> in_year = ledger_range_sums(*this, 0, s, add_days(from, -1));
-    const std::unordered_map<std::int64_t, DrCr> period = ledger_range_sums(*this, 0, from, to);
-    // How many of each set's ledgers are in the masters.
+    std::int64_t top = 0;
+    for (const Ledger& l : ledgers) top = std::max(top, l.id);
+    LedgerSumTable before_year(top), in_year(top), period(top);
+    add_range_sums(*this, 0, add_days(s, -1), before_year);
+    add_range_sums(*this, s, add_days(from, -1), in_year);
+    add_range_sums(*this, from, to, period);
+    // How many of each table's ledgers are in the masters.
     std::size_t found[3] = {0, 0, 0};
     for (const Ledger& l : ledgers) {
         const bool pl = is_pl_nature(ledger_nature(l.id));
@@ -122,21 +126,21 @@ std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, 
             t.opening = ledger_opening(l);
         else if (held_back)
             if (const std::int64_t opening = ledger_opening(l); opening != 0) (*held_back)[l.id] += opening;
-        if (const auto it = before_year.find(l.id); it != before_year.end()) {
+        if (const DrCr* x = before_year.find(l.id)) {
             ++found[0];
             if (!pl)
-                t.opening += it->second.dr - it->second.cr;
+                t.opening += x->dr - x->cr;
             else if (held_back)
-                (*held_back)[l.id] += it->second.dr - it->second.cr;
+                (*held_back)[l.id] += x->dr - x->cr;
         }
-        if (const auto it = in_year.find(l.id); it != in_year.end()) {
+        if (const DrCr* x = in_year.find(l.id)) {
             ++found[1];
-            t.opening += it->second.dr - it->second.cr;
+            t.opening += x->dr - x->cr;
         }
-        if (const auto it = period.find(l.id); it != period.end()) {
+        if (const DrCr* x = period.find(l.id)) {
             ++found[2];
-            t.debit += it->second.dr;
-            t.credit += it->second.cr;
+            t.debit += x->dr;
+            t.credit += x->cr;
         }
         out.emplace_hint(out.end(), l.id, t);
     }
@@ -144,16 +148,19 @@ std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, 
     // before the period in the opening.
     if (found[0] == before_year.size() && found[1] == in_year.size() && found[2] == period.size()) return out;
     std::unordered_map<std::int64_t, LedgerTotals> missing;
-    for (const auto& [id, x] : before_year)
+    before_year.each([&](std::int64_t id, const DrCr& x) {
         if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
-    for (const auto& [id, x] : in_year)
+    });
+    in_year.each([&](std::int64_t id, const DrCr& x) {
         if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
-    for (const auto& [id, x] : period)
+    });
+    period.each([&](std::int64_t id, const DrCr& x) {
         if (!ledger_by_id(id)) {
             LedgerTotals& t = missing[id];
             t.debit += x.dr;
             t.credit += x.cr;
         }
+    });
     for (const auto& [id, t] : missing) out.emplace(id, t);
     return out;
 }

@@ -310,6 +310,24 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
     return out;
 }
 
+LedgerSumTable::LedgerSumTable(std::int64_t top) {
+    // Ids far apart (a file whose ids were handed out otherwise) go to the
+    // map rather than into a long table of gaps.
+    constexpr std::int64_t kMostTable = 4000000;
+    if (top > 0 && top <= kMostTable) by_id_.resize(static_cast<std::size_t>(top) + 1);
+}
+
+void LedgerSumTable::each(const std::function<void(std::int64_t, const DrCr&)>& f) const {
+    for (std::size_t id = 0; id < by_id_.size(); ++id)
+        if (by_id_[id].held) f(static_cast<std::int64_t>(id), by_id_[id].sums);
+    for (const auto& [id, x] : rest_) f(id, x);
+}
+
+void add_range_sums(Books& books, int a, int b, LedgerSumTable& into) {
+    summed(books, 0, a, b, SumKey::kNone,
+           [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) { into.add(l, dr, cr); });
+}
+
 std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
                                                          int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;

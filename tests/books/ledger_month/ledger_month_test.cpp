@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -210,6 +211,37 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
             if (std::string(e.name) == "delete") ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
         }
         expect_identical(25);
+    }
+}
+
+// The table of sums by ledger id holds every ledger added, in its table or
+// its map (ids past the masters' largest, far apart, zero or below), and a
+// sum of nothing added still holds the ledger.
+TEST(LedgerSumTableTest, HoldsEveryLedgerAddedWhereverItsIdFalls) {
+    struct Case {
+        const char* name;
+        std::int64_t top;
+    };
+    const Case cases[] = {{"ids up to 9", 9}, {"no table", 0}, {"ids far apart", 40000000000}};
+    const std::vector<std::pair<std::int64_t, DrCr>> adds = {
+        {3, {100, 0}}, {9, {0, 250}}, {3, {5, 7}}, {12, {1, 1}}, {0, {2, 0}}, {-4, {0, 3}}, {6, {0, 0}}, {12, {4, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerSumTable t(c.top);
+        for (const auto& [id, x] : adds) t.add(id, x.dr, x.cr);
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> got;
+        t.each([&](std::int64_t id, const DrCr& x) { got[id] = {x.dr, x.cr}; });
+        const std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> want = {
+            {-4, {0, 3}}, {0, {2, 0}}, {3, {105, 7}}, {6, {0, 0}}, {9, {0, 250}}, {12, {5, 1}}};
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(t.size(), want.size());
+        for (const auto& [id, x] : want) {
+            const DrCr* found = t.find(id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->dr, x.first) << id;
+            EXPECT_EQ(found->cr, x.second) << id;
+        }
+        for (const std::int64_t none : {1, 8, 10, 13, -1}) EXPECT_EQ(t.find(none), nullptr) << none;
     }
 }
 
