@@ -67,8 +67,7 @@ LedgerTotals Books::ledger_totals(std::int64_t ledger_id, int from, int to) {
     return out;
 }
 
-std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int from, int to,
-                                                                      HeldBackBalances* held_back) {
+std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int from, int to) {
     std::unordered_map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);
     auto is_pl = [&](std::int64_t id) { return ledger_by_id(id) && is_pl_nature(ledger_nature(id)); };
@@ -80,14 +79,9 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
                 it->second.opening = ledger_opening(*l);
         return it->second;
     };
-    // The sums before the year: part of the balance-sheet ledgers' openings,
-    // held back from the income and expense ledgers'.
     for (const auto& [id, x] : ledger_range_sums(*this, 0, 0, add_days(s, -1))) {
         LedgerTotals& t = record(id);
-        if (!is_pl(id))
-            t.opening += x.dr - x.cr;
-        else if (held_back)
-            (*held_back)[id] += x.dr - x.cr;
+        if (!is_pl(id)) t.opening += x.dr - x.cr;
     }
     for (const auto& [id, x] : ledger_range_sums(*this, 0, s, add_days(from, -1))) record(id).opening += x.dr - x.cr;
     for (const auto& [id, x] : ledger_range_sums(*this, 0, from, to)) {
@@ -95,12 +89,6 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
         t.debit += x.dr;
         t.credit += x.cr;
     }
-    // From the second year on the openings of the income and expense
-    // ledgers are held back too.
-    if (held_back && company.books_from < s)
-        for (const Ledger& l : ledgers)
-            if (is_pl_nature(ledger_nature(l.id)))
-                if (const std::int64_t opening = ledger_opening(l); opening != 0) (*held_back)[l.id] += opening;
     return out;
 }
 
@@ -113,7 +101,7 @@ std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, 
     const int s = fy_start_of(company.fy_from, from);
     std::int64_t top = 0;
     for (const Ledger& l : ledgers) top = std::max(top, l.id);
-    LedgerSumTable before_year(top), in_year(top), period(top);
+    LedgerSumTable before_year(top, ledgers.size()), in_year(top, ledgers.size()), period(top, ledgers.size());
     add_range_sums(*this, 0, add_days(s, -1), before_year);
     add_range_sums(*this, s, add_days(from, -1), in_year);
     add_range_sums(*this, from, to, period);

@@ -358,9 +358,8 @@ public:
     // The records of all_ledger_totals of the ledgers with entries up to `to`
     // (where they count) alone: any other ledger's record there holds its
     // opening only. A list of a few parties that moved, out of many, needs
-    // no record of every ledger. held_back as all_ledger_totals has it.
-    std::unordered_map<std::int64_t, LedgerTotals> moved_ledger_totals(int from, int to,
-                                                                      HeldBackBalances* held_back = nullptr);
+    // no record of every ledger.
+    std::unordered_map<std::int64_t, LedgerTotals> moved_ledger_totals(int from, int to);
     // True when a voucher of any kind or state is dated before the date.
     bool vouchers_before(int date);
     // ledger_id 0: every ledger.

@@ -310,11 +310,11 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
     return out;
 }
 
-LedgerSumTable::LedgerSumTable(std::int64_t top) {
-    // Ids far apart (a file whose ids were handed out otherwise) go to the
-    // map rather than into a long table of gaps.
-    constexpr std::int64_t kMostTable = 4000000;
-    if (top > 0 && top <= kMostTable) by_id_.resize(static_cast<std::size_t>(top) + 1);
+LedgerSumTable::LedgerSumTable(std::int64_t top, std::size_t count) {
+    // Ids far apart (many deleted, or handed out otherwise) go to the map
+    // rather than into a long table of gaps.
+    const std::int64_t most = 4 * static_cast<std::int64_t>(std::min<std::size_t>(count, 1000000)) + 1024;
+    if (top > 0 && top <= most) by_id_.resize(static_cast<std::size_t>(top) + 1);
 }
 
 void LedgerSumTable::each(const std::function<void(std::int64_t, const DrCr&)>& f) const {

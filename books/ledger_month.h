@@ -36,12 +36,13 @@ std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const st
                                                          int a, int b);
 
 // Sums by ledger id, added up in a table indexed by the id for the ids up to
-// `top` (the largest id of the masters: ids are handed out in turn, so the
-// table is about as long as the list of ledgers) and in a map for any other.
+// `top` (the largest id of the masters, `count` ledgers: ids are handed out
+// in turn, so the table is about as long as the list) and in a map for any
+// other, and for all of them when the ids lie too far apart for a table.
 // A ledger is held once anything was added for it, even a sum of nothing.
 class LedgerSumTable {
 public:
-    explicit LedgerSumTable(std::int64_t top);
+    LedgerSumTable(std::int64_t top, std::size_t count);
     void add(std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
         if (ledger > 0 && static_cast<std::size_t>(ledger) < by_id_.size()) {
             Slot& s = by_id_[static_cast<std::size_t>(ledger)];

@@ -221,13 +221,17 @@ TEST(LedgerSumTableTest, HoldsEveryLedgerAddedWhereverItsIdFalls) {
     struct Case {
         const char* name;
         std::int64_t top;
+        std::size_t count;
     };
-    const Case cases[] = {{"ids up to 9", 9}, {"no table", 0}, {"ids far apart", 40000000000}};
+    const Case cases[] = {{"ids up to 9", 9, 6},
+                          {"no ledgers", 0, 0},
+                          {"ids far apart", 40000000000, 6},
+                          {"a few ledgers of large ids", 100000, 6}};
     const std::vector<std::pair<std::int64_t, DrCr>> adds = {
         {3, {100, 0}}, {9, {0, 250}}, {3, {5, 7}}, {12, {1, 1}}, {0, {2, 0}}, {-4, {0, 3}}, {6, {0, 0}}, {12, {4, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LedgerSumTable t(c.top);
+        LedgerSumTable t(c.top, c.count);
         for (const auto& [id, x] : adds) t.add(id, x.dr, x.cr);
         std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> got;
         t.each([&](std::int64_t id, const DrCr& x) { got[id] = {x.dr, x.cr}; });
