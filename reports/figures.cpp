@@ -264,9 +264,8 @@ TradingFigures trading_from_sums(std::int64_t opening_stock, std::int64_t closin
 }
 
 std::int64_t profit_brought_forward(Books& books, int date) {
-    if (books.company.books_from >= date || date == 0) return 0;
     if (const std::optional<std::int64_t> p = profit_brought_forward_from_totals(books, date)) return *p;
-    return trading_figures(books, books.company.books_from, add_days(date, -1)).nett_profit;
+    return profit_brought_forward_in_full(books, date);
 }
 
 std::int64_t profit_brought_forward_in_full(Books& books, int date) {
