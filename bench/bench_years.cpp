@@ -10,15 +10,18 @@
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
 //    without them.
-// Each figure is the median of the runs. A summary is printed last. With
-// KP_YEARS_TRACE set, one more run of each report prints the statements it
-// ran: how often each ran and its time, the costliest first.
+// Each figure is the median of the runs (of the reports also their CPU
+// time, which waits for a core on a busy machine leave out). A summary is
+// printed last. With KP_YEARS_TRACE set, one more run of each report prints
+// the statements it ran: how often each ran and its time, the costliest
+// first.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -74,6 +77,7 @@ Books& years_books() {
 
 struct YearFigure {
     double with_edges = 0, without = 0;
+    double cpu_with_edges = 0;  // the median CPU time of the thread, with the edges
 };
 
 // [report][year]: tb, pl, bs of years 1 to 3.
@@ -123,6 +127,14 @@ private:
     std::map<std::string, std::pair<int, double>> by_sql_;
 };
 
+// The CPU time of the calling thread, in ms: on a shared machine it counts
+// the work alone, not the waits for a core.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -150,18 +162,22 @@ void BM_YearReport(benchmark::State& state) {
                      ", " + std::to_string(took) + " ms")
                         .c_str());
     }
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (auto _ : state) {
         state.PauseTiming();
         bench::forget_remembered_figures();
         state.ResumeTiming();
+        const double c0 = thread_cpu_ms();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(reports::run_report(b, q));
         times.push_back(ms_since(t0));
+        cpu.push_back(thread_cpu_ms() - c0);
     }
     const double m = median(times);
     (edges ? fig[key][year].with_edges : fig[key][year].without) = m;
+    if (edges) fig[key][year].cpu_with_edges = median(cpu);
     state.counters["median_ms"] = m;
+    state.counters["median_cpu_ms"] = median(cpu);
     b.stock_edges = true;
     b.ledger_edges = true;
 }
@@ -282,7 +298,7 @@ BENCHMARK(BM_YearReport)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}})
     ->ArgNames({"report", "year", "edges"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(15);
 BENCHMARK(BM_ClosingStockOfYearEnd)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->ArgNames({"year", "edges"})
@@ -303,6 +319,13 @@ int main(int argc, char** argv) {
         const double first = fig[k][0].with_edges;
         std::printf("  (years 2, 3: %.2fx, %.2fx of year 1; aim 1.5x and 150 ms)\n",
                     first > 0 ? fig[k][1].with_edges / first : 0, first > 0 ? fig[k][2].with_edges / first : 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %-3s CPU with edges", kKeys[k]);
+        for (int y = 0; y < 3; ++y) std::printf("  year %d: %6.1f ms", y + 1, fig[k][y].cpu_with_edges);
+        const double first = fig[k][0].cpu_with_edges;
+        std::printf("  (years 2, 3: %.2fx, %.2fx of year 1)\n", first > 0 ? fig[k][1].cpu_with_edges / first : 0,
+                    first > 0 ? fig[k][2].cpu_with_edges / first : 0);
     }
     for (int y = 0; y < 2; ++y)
         if (closing_ms[y][0] > 0)

@@ -2,6 +2,7 @@
 // pending orders and notes, the voucher register, opening rows.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <stdexcept>
@@ -91,23 +92,69 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
     return out;
 }
 
-std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to) {
+// The records moved_ledger_totals gives and the opening-only records of the
+// other ledgers, made in one walk over the masters: each ledger's nature is
+// looked up once and its sums found by id in tables (LedgerSumTable), with
+// no record of every ledger in between.
+std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
     std::map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);
-    std::unordered_map<std::int64_t, LedgerTotals> moved = moved_ledger_totals(from, to);
+    std::int64_t top = 0;
+    for (const Ledger& l : ledgers) top = std::max(top, l.id);
+    LedgerSumTable before_year(top, ledgers.size()), in_year(top, ledgers.size()), period(top, ledgers.size());
+    add_range_sums(*this, 0, add_days(s, -1), before_year);
+    add_range_sums(*this, s, add_days(from, -1), in_year);
+    add_range_sums(*this, from, to, period);
+    // How many of each table's ledgers are in the masters.
+    std::size_t found[3] = {0, 0, 0};
     for (const Ledger& l : ledgers) {
-        if (auto it = moved.find(l.id); it != moved.end()) {
-            out.emplace_hint(out.end(), l.id, it->second);
-            moved.erase(it);
-            continue;
-        }
+        const bool pl = is_pl_nature(ledger_nature(l.id));
         LedgerTotals t;
-        if (!is_pl_nature(ledger_nature(l.id)) || company.books_from >= s) t.opening = ledger_opening(l);
+        if (!pl || company.books_from >= s)
+            t.opening = ledger_opening(l);
+        else if (held_back)
+            if (const std::int64_t opening = ledger_opening(l); opening != 0) (*held_back)[l.id] += opening;
+        if (const DrCr* x = before_year.find(l.id)) {
+            ++found[0];
+            if (!pl)
+                t.opening += x->dr - x->cr;
+            else if (held_back)
+                (*held_back)[l.id] += x->dr - x->cr;
+        }
+        if (const DrCr* x = in_year.find(l.id)) {
+            ++found[1];
+            t.opening += x->dr - x->cr;
+        }
+        if (const DrCr* x = period.find(l.id)) {
+            ++found[2];
+            t.debit += x->dr;
+            t.credit += x->cr;
+        }
         out.emplace_hint(out.end(), l.id, t);
     }
-    // Entries of ledgers missing from the masters.
-    for (const auto& [id, t] : moved) out.emplace(id, t);
+    // Entries of ledgers missing from the masters: no opening, every sum
+    // before the period in the opening.
+    if (found[0] == before_year.size() && found[1] == in_year.size() && found[2] == period.size()) return out;
+    std::unordered_map<std::int64_t, LedgerTotals> missing;
+    before_year.each([&](std::int64_t id, const DrCr& x) {
+        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    });
+    in_year.each([&](std::int64_t id, const DrCr& x) {
+        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    });
+    period.each([&](std::int64_t id, const DrCr& x) {
+        if (!ledger_by_id(id)) {
+            LedgerTotals& t = missing[id];
+            t.debit += x.dr;
+            t.credit += x.cr;
+        }
+    });
+    for (const auto& [id, t] : missing) out.emplace(id, t);
     return out;
+}
+
+bool Books::vouchers_before(int date) {
+    return db::query_int(db, "SELECT EXISTS(SELECT 1 FROM vouchers WHERE date<?)", date, true) != 0;
 }
 
 // Bills of one date come in the order they were first recorded (their lowest

@@ -4,6 +4,11 @@
 // item's opening rows. Ledger totals use LedgerTotals (books/records.h).
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+
+// Amounts by ledger id that a period's ledger totals leave out of the
+// ledgers' balances before the period (Books::all_ledger_totals).
+using HeldBackBalances = std::unordered_map<std::int64_t, std::int64_t>;
 
 // One outstanding bill or voucher amount of a ledger.
 struct OpenItem {

@@ -346,12 +346,22 @@ public:
     // Balances, bills, pending orders and registers (balances.cpp). Read only.
     // ===================================================================
     LedgerTotals ledger_totals(std::int64_t ledger_id, int from, int to);
-    std::map<std::int64_t, LedgerTotals> all_ledger_totals(int from, int to);
+    // With held_back, what the records' openings leave out of the income and
+    // expense ledgers' balances before `from` is added there by ledger: their
+    // entries before the financial year of `from` and, when the books began
+    // before that year, their opening balances. A ledger's record's opening
+    // plus its figure there (0 when it has none) is its balance before `from`
+    // counting its opening and every entry before `from`, as a balance-sheet
+    // ledger's opening counts them; the profit brought forward sums these of
+    // the income and expense ledgers without a second pass.
+    std::map<std::int64_t, LedgerTotals> all_ledger_totals(int from, int to, HeldBackBalances* held_back = nullptr);
     // The records of all_ledger_totals of the ledgers with entries up to `to`
     // (where they count) alone: any other ledger's record there holds its
     // opening only. A list of a few parties that moved, out of many, needs
     // no record of every ledger.
     std::unordered_map<std::int64_t, LedgerTotals> moved_ledger_totals(int from, int to);
+    // True when a voucher of any kind or state is dated before the date.
+    bool vouchers_before(int date);
     // ledger_id 0: every ledger.
     std::vector<OpenItem> pending_bills(std::int64_t ledger_id, int date);
     std::vector<OpenItem> open_items(std::int64_t ledger_id, int date);

@@ -177,20 +177,47 @@ struct EdgeReadMemo {
     std::int64_t changes = 0;
     std::uint64_t rollbacks = 0;
     std::map<std::pair<int, std::string>, std::vector<EdgeSum>> sums;  // by date and place
+    bool stored_known = false;  // `stored` holds the dates of the whole stored edges
+    std::vector<int> stored;    // kept up to date by store_ledger_edges
 };
 
 thread_local EdgeReadMemo edge_read_memo;
+
+// Whether the memo keeps what it read for the books; what it kept is
+// forgotten first when anything was written or rolled back since.
+bool edge_memo_keeps(Books& b) {
+    EdgeReadMemo& m = edge_read_memo;
+    const bool kept = m.depth > 0 && m.books == &b;
+    if (kept && (m.changes != b.db.changes() || m.rollbacks != b.db.rollbacks())) {
+        m.sums.clear();
+        m.stored_known = false;
+        m.stored.clear();
+        m.changes = b.db.changes();
+        m.rollbacks = b.db.rollbacks();
+    }
+    return kept;
+}
+
+// The dates of the whole stored edges, from the memo when it keeps them
+// (read once per report run), else read into `scratch`.
+std::vector<int>& stored_edges_of(Books& b, std::vector<int>& scratch) {
+    EdgeReadMemo& m = edge_read_memo;
+    if (!edge_memo_keeps(b)) {
+        scratch = stored_ledger_edges(b);
+        return scratch;
+    }
+    if (!m.stored_known) {
+        m.stored = stored_ledger_edges(b);
+        m.stored_known = true;
+    }
+    return m.stored;
+}
 
 // The kept sums of the edge of `date` for the place, read now when they are
 // not kept (or no LedgerEdgeReads lives).
 const std::vector<EdgeSum>& edge_sums(Books& b, int date, const std::string& place, std::vector<EdgeSum>& scratch) {
     EdgeReadMemo& m = edge_read_memo;
-    const bool kept = m.depth > 0 && m.books == &b;
-    if (kept && (m.changes != b.db.changes() || m.rollbacks != b.db.rollbacks())) {
-        m.sums.clear();
-        m.changes = b.db.changes();
-        m.rollbacks = b.db.rollbacks();
-    }
+    const bool kept = edge_memo_keeps(b);
     if (kept)
         if (auto it = m.sums.find({date, place}); it != m.sums.end()) return it->second;
     std::vector<EdgeSum>& out = kept ? m.sums[{date, place}] : scratch;
@@ -223,7 +250,8 @@ const std::vector<EdgeSum>& edge_sums(Books& b, int date, const std::string& pla
 template <class ReadEdge, class Months>
 bool through_edges(Books& b, int lo, int hi, ReadEdge read_edge, Months months) {
     if (!b.ledger_edges || !b.db.is_open() || lo > hi || !ledger_edge_table_exists(b)) return false;
-    std::vector<int> stored = stored_ledger_edges(b);
+    std::vector<int> scratch;
+    std::vector<int>& stored = stored_edges_of(b, scratch);
     store_ledger_edges(b, hi, stored);
     const int first = lo > 0 ? lo : b.company.books_from / 100;
     const int upper = ledger_edge_for(stored, hi);
@@ -257,6 +285,8 @@ LedgerEdgeReads::LedgerEdgeReads(Books& books) {
     m.changes = books.db.changes();
     m.rollbacks = books.db.rollbacks();
     m.sums.clear();
+    m.stored_known = false;
+    m.stored.clear();
 }
 
 LedgerEdgeReads::~LedgerEdgeReads() {
@@ -264,6 +294,8 @@ LedgerEdgeReads::~LedgerEdgeReads() {
     if (--m.depth > 0) return;
     m.books = nullptr;
     m.sums.clear();
+    m.stored_known = false;
+    m.stored.clear();
 }
 
 void ensure_ledger_edges(Books& books) {

@@ -300,12 +300,32 @@ void ensure_ledger_month(Books& books) {
 
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;
+    // Sums of every ledger come for most of them: room for them all at once.
+    if (ledger == 0 && a <= b) out.reserve(books.ledgers.size());
     summed(books, ledger, a, b, SumKey::kNone, [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) {
         DrCr& x = out[l];
         x.dr += dr;
         x.cr += cr;
     });
     return out;
+}
+
+LedgerSumTable::LedgerSumTable(std::int64_t top, std::size_t count) {
+    // Ids far apart (many deleted, or handed out otherwise) go to the map
+    // rather than into a long table of gaps.
+    const std::int64_t most = 4 * static_cast<std::int64_t>(std::min<std::size_t>(count, 1000000)) + 1024;
+    if (top > 0 && top <= most) by_id_.resize(static_cast<std::size_t>(top) + 1);
+}
+
+void LedgerSumTable::each(const std::function<void(std::int64_t, const DrCr&)>& f) const {
+    for (std::size_t id = 0; id < by_id_.size(); ++id)
+        if (by_id_[id].held) f(static_cast<std::int64_t>(id), by_id_[id].sums);
+    for (const auto& [id, x] : rest_) f(id, x);
+}
+
+void add_range_sums(Books& books, int a, int b, LedgerSumTable& into) {
+    summed(books, 0, a, b, SumKey::kNone,
+           [&](std::int64_t l, int, std::int64_t dr, std::int64_t cr) { into.add(l, dr, cr); });
 }
 
 namespace {

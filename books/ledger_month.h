@@ -35,6 +35,55 @@ std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int6
 std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const std::vector<std::int64_t>& ledgers,
                                                          int a, int b);
 
+// Sums by ledger id, added up in a table indexed by the id for the ids up to
+// `top` (the largest id of the masters, `count` ledgers: ids are handed out
+// in turn, so the table is about as long as the list) and in a map for any
+// other, and for all of them when the ids lie too far apart for a table.
+// A ledger is held once anything was added for it, even a sum of nothing.
+class LedgerSumTable {
+public:
+    LedgerSumTable(std::int64_t top, std::size_t count);
+    void add(std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+        if (ledger > 0 && static_cast<std::size_t>(ledger) < by_id_.size()) {
+            Slot& s = by_id_[static_cast<std::size_t>(ledger)];
+            count_ += s.held ? 0 : 1;
+            s.held = true;
+            s.sums.dr += dr;
+            s.sums.cr += cr;
+            return;
+        }
+        auto [it, fresh] = rest_.try_emplace(ledger);
+        count_ += fresh ? 1 : 0;
+        it->second.dr += dr;
+        it->second.cr += cr;
+    }
+    // The ledger's sums; null when nothing was added for it.
+    const DrCr* find(std::int64_t ledger) const {
+        if (ledger > 0 && static_cast<std::size_t>(ledger) < by_id_.size()) {
+            const Slot& s = by_id_[static_cast<std::size_t>(ledger)];
+            return s.held ? &s.sums : nullptr;
+        }
+        const auto it = rest_.find(ledger);
+        return it == rest_.end() ? nullptr : &it->second;
+    }
+    // How many ledgers are held.
+    std::size_t size() const { return count_; }
+    // Calls f(ledger, sums) for every ledger held.
+    void each(const std::function<void(std::int64_t, const DrCr&)>& f) const;
+
+private:
+    struct Slot {
+        DrCr sums;
+        bool held = false;
+    };
+    std::vector<Slot> by_id_;
+    std::unordered_map<std::int64_t, DrCr> rest_;
+    std::size_t count_ = 0;
+};
+
+// ledger_range_sums of every ledger added into the table.
+void add_range_sums(Books& books, int a, int b, LedgerSumTable& into);
+
 // ledger_range_sums of every place of one kind at once: the sums of posted
 // entries dated from a to b by the vouchers' branch (by_tender: tender; 0
 // for none) and ledger, the working place of the other kind still applying.

@@ -52,6 +52,7 @@ struct Memory {
     int runs = 0;                       // ReportRun nesting
     BooksStamp totals_stamp;
     std::map<PlaceKey, TotalsMap> totals;
+    std::map<PlaceKey, HeldBackBalances> held_back;  // beside each of totals
     BooksStamp stock_stamp;
     std::map<PlaceKey, std::int64_t> stock;
     BooksStamp dims_stamp;
@@ -80,6 +81,7 @@ std::string books_state(const Books& books) {
 
 void forget_figures() {
     memory().totals.clear();
+    memory().held_back.clear();
     memory().stock.clear();
     memory().dims.clear();
 }
@@ -106,11 +108,16 @@ const TotalsMap& period_totals(Books& books, int from, int to) {
     const BooksStamp now = stamp_of(books);
     if (!(now == m.totals_stamp) || m.totals.size() >= 16) {
         m.totals.clear();
+        m.held_back.clear();
         m.totals_stamp = now;
     }
     const PlaceKey key{from, to, books.working_branch, books.working_tender};
     auto it = m.totals.find(key);
-    if (it == m.totals.end()) it = m.totals.emplace(key, books.all_ledger_totals(from, to)).first;
+    if (it == m.totals.end()) {
+        HeldBackBalances& held = m.held_back[key];
+        held.clear();
+        it = m.totals.emplace(key, books.all_ledger_totals(from, to, &held)).first;
+    }
     return it->second;
 }
 
@@ -257,8 +264,51 @@ TradingFigures trading_from_sums(std::int64_t opening_stock, std::int64_t closin
 }
 
 std::int64_t profit_brought_forward(Books& books, int date) {
+    if (const std::optional<std::int64_t> p = profit_brought_forward_from_totals(books, date)) return *p;
+    return profit_brought_forward_in_full(books, date);
+}
+
+std::int64_t profit_brought_forward_in_full(Books& books, int date) {
     if (books.company.books_from >= date || date == 0) return 0;
     return trading_figures(books, books.company.books_from, add_days(date, -1)).nett_profit;
+}
+
+std::optional<std::int64_t> profit_brought_forward_from_totals(Books& books, int date) {
+    if (books.company.books_from >= date || date == 0) return 0;
+    Memory& m = memory();
+    if (!(stamp_of(books) == m.totals_stamp)) return std::nullopt;
+    // Any remembered period that begins on the date, in the working place.
+    const TotalsMap* totals = nullptr;
+    const HeldBackBalances* held = nullptr;
+    for (const auto& [key, t] : m.totals)
+        if (std::get<0>(key) == date && std::get<2>(key) == books.working_branch &&
+            std::get<3>(key) == books.working_tender) {
+            const auto h = m.held_back.find(key);
+            if (h == m.held_back.end()) continue;
+            totals = &t;
+            held = &h->second;
+            break;
+        }
+    if (!totals) return std::nullopt;
+    // The balances before the date count every entry before it, the pass
+    // from the books' beginning those from its financial year on: the same
+    // when no voucher comes before that year.
+    if (books.vouchers_before(fy_start(books, books.company.books_from))) return std::nullopt;
+    // The trading figures of the books' beginning to the day before the date:
+    // each income and expense ledger's balance before the date by the
+    // opening rule (every one of them counts its opening there), less the
+    // stock the books began with, against the closing stock of that day.
+    std::int64_t ledgers = 0;
+    for (const Group& g : books.groups) {
+        if (g.parent != 0 || (g.nature != 'E' && g.nature != 'I')) continue;
+        for (std::int64_t id : books.ledgers_under(g.id)) {
+            const auto it = totals->find(id);
+            if (it == totals->end()) continue;
+            ledgers += it->second.opening;
+            if (const auto h = held->find(id); h != held->end()) ledgers += h->second;
+        }
+    }
+    return closing_stock_value(books, add_days(date, -1)) - item_openings_value(books) - ledgers;
 }
 
 bool is_cash_or_bank(Books& books, const Ledger& l) {

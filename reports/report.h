@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,19 @@ std::int64_t primary_group_sums(Books& books, char nature, bool gross, const Tot
                                 std::vector<std::pair<std::int64_t, std::int64_t>>* out);
 std::int64_t named_group_total(Books& books, const std::string& name, const TotalsMap& totals, int from);
 std::int64_t opening_stock(Books& books, int date);
+// The nett profit from the books' beginning to the day before the date (0
+// when the books begin on or after it): from the remembered totals of a
+// period that begins on the date, when there are any, else by its own pass.
 std::int64_t profit_brought_forward(Books& books, int date);
+// The same from the remembered period_totals of a period that begins on the
+// date (the balances before it that they hold or hold back), without a pass
+// of its own; nothing when no such totals are remembered for the books as
+// they are now in the working place, or a voucher is dated before the
+// books' first financial year.
+std::optional<std::int64_t> profit_brought_forward_from_totals(Books& books, int date);
+// The same by the trading figures of a pass from the books' beginning to
+// the day before the date.
+std::int64_t profit_brought_forward_in_full(Books& books, int date);
 bool is_cash_or_bank(Books& books, const Ledger& ledger);
 // The first day of the financial year holding the date.
 int fy_start(const Books& books, int date);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -159,6 +160,7 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
         const char* name;
         std::function<void(std::int64_t)> apply;
     };
+    int unloaded = 0;
     const std::vector<Edit> edits = {
         {"alter amount and ledger",
          [&](std::int64_t id) {
@@ -183,6 +185,14 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
              v.branch = places[static_cast<std::size_t>(rnd(0, 1))];
              save(v);
          }},
+        {"move a ledger between the profit and loss and the balance sheet",
+         [&](std::int64_t) {
+             const std::int64_t grp = b.ledger_by_id(expense)->grp == group_id("Indirect Expenses")
+                                          ? group_id("Fixed Assets")
+                                          : group_id("Indirect Expenses");
+             exec_sql(b.db, "UPDATE ledgers SET grp=" + std::to_string(grp) + " WHERE id=" + std::to_string(expense));
+             b.load_masters();
+         }},
         {"cancel", [&](std::int64_t id) { b.cancel_voucher(id); }},
         {"delete", [&](std::int64_t id) { b.delete_voucher(id); }},
         {"direct entry update", [&](std::int64_t id) {
@@ -190,6 +200,14 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
                                 " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
              exec_sql(b.db, "UPDATE entries SET amount=amount-5 WHERE voucher=" + std::to_string(id) +
                                 " AND seq=(SELECT MAX(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
+         }},
+        // A ledger written behind the masters' back: its entries still count.
+        {"move an entry to a ledger the masters do not hold",
+         [&](std::int64_t id) {
+             exec_sql(b.db, "INSERT INTO ledgers(name,grp) VALUES('Unloaded " + std::to_string(++unloaded) + "'," +
+                                std::to_string(group_id("Sales Accounts")) + ")");
+             exec_sql(b.db, "UPDATE entries SET ledger=(SELECT MAX(id) FROM ledgers) WHERE voucher=" + std::to_string(id) +
+                                " AND seq=(SELECT MIN(seq) FROM entries WHERE voucher=" + std::to_string(id) + ")");
          }},
     };
     for (const Edit& e : edits) {
@@ -200,6 +218,41 @@ TEST_F(LedgerMonth, SummaryReadsEqualThePlainQueriesThroughRandomEdits) {
             if (std::string(e.name) == "delete") ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
         }
         expect_identical(25);
+    }
+}
+
+// The table of sums by ledger id holds every ledger added, in its table or
+// its map (ids past the masters' largest, far apart, zero or below), and a
+// sum of nothing added still holds the ledger.
+TEST(LedgerSumTableTest, HoldsEveryLedgerAddedWhereverItsIdFalls) {
+    struct Case {
+        const char* name;
+        std::int64_t top;
+        std::size_t count;
+    };
+    const Case cases[] = {{"ids up to 9", 9, 6},
+                          {"no ledgers", 0, 0},
+                          {"ids far apart", 40000000000, 6},
+                          {"a few ledgers of large ids", 100000, 6}};
+    const std::vector<std::pair<std::int64_t, DrCr>> adds = {
+        {3, {100, 0}}, {9, {0, 250}}, {3, {5, 7}}, {12, {1, 1}}, {0, {2, 0}}, {-4, {0, 3}}, {6, {0, 0}}, {12, {4, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerSumTable t(c.top, c.count);
+        for (const auto& [id, x] : adds) t.add(id, x.dr, x.cr);
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> got;
+        t.each([&](std::int64_t id, const DrCr& x) { got[id] = {x.dr, x.cr}; });
+        const std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> want = {
+            {-4, {0, 3}}, {0, {2, 0}}, {3, {105, 7}}, {6, {0, 0}}, {9, {0, 250}}, {12, {5, 1}}};
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(t.size(), want.size());
+        for (const auto& [id, x] : want) {
+            const DrCr* found = t.find(id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->dr, x.first) << id;
+            EXPECT_EQ(found->cr, x.second) << id;
+        }
+        for (const std::int64_t none : {1, 8, 10, 13, -1}) EXPECT_EQ(t.find(none), nullptr) << none;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,13 +186,52 @@ public:
         return out;
     }
 
+    // The profit brought forward to each period's first day from the
+    // period's own totals, against the pass from the books' beginning, in
+    // every place; one line per period and place that differs.
+    std::string brought_forward_differences() {
+        std::string out;
+        const std::int64_t places[][2] = {{0, 0}, {jaipur, 0}, {-1, 0}, {0, counter}, {0, -1}, {jaipur, counter}};
+        const bool foldable = !b.vouchers_before(reports::fy_start(b, b.company.books_from));
+        for (const LedgerEdgePeriod& p : kLedgerEdgePeriods)
+            for (const auto& place : places) {
+                reports::forget_figures();
+                reports::forget_stock_values();
+                reports::PlaceKeeper keep(b);
+                b.working_branch = place[0];
+                b.working_tender = place[1];
+                const std::int64_t full = reports::profit_brought_forward_in_full(b, p.from);
+                reports::forget_figures();
+                // Another period of the same first day, then the one asked for.
+                reports::period_totals(b, p.from, add_days(p.from, 40));
+                reports::period_totals(b, p.from, p.to);
+                const std::optional<std::int64_t> folded = reports::profit_brought_forward_from_totals(b, p.from);
+                const std::string at = std::string(p.name) + " " + std::to_string(place[0]) + "/" +
+                                       std::to_string(place[1]) + ": ";
+                // Nothing is brought forward to the books' beginning.
+                const bool expected = foldable || b.company.books_from >= p.from;
+                if (folded.has_value() != expected)
+                    out += at + (expected ? "not worked out from the totals\n" : "worked out from the totals\n");
+                else if (folded && *folded != full)
+                    out += at + std::to_string(*folded) + " instead of " + std::to_string(full) + "\n";
+                if (reports::profit_brought_forward(b, p.from) != full)
+                    out += at + "the report's figure differs\n";
+            }
+        return out;
+    }
+
     // The figures through the edges equal the full sums, when the edges are
-    // stored by the run and when they are read.
+    // stored by the run and when they are read; the profit brought forward
+    // from a period's totals equals the one of its own pass.
     void expect_identity() {
         const std::string want = full_sums();
         EXPECT_EQ(figures(), want);
         EXPECT_EQ(edge_dates(), kAllEdges);
         EXPECT_EQ(figures(), want);
+        EXPECT_EQ(brought_forward_differences(), "");
+        b.ledger_edges = false;
+        EXPECT_EQ(brought_forward_differences(), "");
+        b.ledger_edges = true;
     }
 
     void set_date(std::int64_t id, int date) {
@@ -255,6 +295,14 @@ const LedgerEdgeChange kLedgerEdgeChanges[] = {
          exec_sql(t.b.db, "UPDATE ledgers SET opening=opening+98765 WHERE id=" + std::to_string(t.cash));
          t.b.load_masters();
      }},
+    {"income and expense ledgers' opening balances, of the books and of a branch",
+     [](LedgerEdges& t) {
+         exec_sql(t.b.db, "UPDATE ledgers SET opening=-4321987 WHERE id=" + std::to_string(t.sales) +
+                              "; UPDATE ledgers SET opening=765432 WHERE id=" + std::to_string(t.expense));
+         t.b.load_masters();
+         t.b.save_dim_openings(t.expense, "Branch", {{t.jaipur, 111111}});
+         t.b.load_masters();
+     }},
     {"a ledger moved from the profit and loss to the balance sheet",
      [](LedgerEdges& t) {
          exec_sql(t.b.db, "UPDATE ledgers SET grp=" + std::to_string(t.group_id("Fixed Assets")) +
@@ -282,6 +330,22 @@ TEST_F(LedgerEdges, FiguresThroughTheEdgesEqualTheFullSumsAfterEveryChange) {
         c.change(*this);
         expect_identity();
     }
+}
+
+// Books whose beginning was moved a year on, past vouchers of their first
+// year: the profit brought forward counts from the books' first year on, so
+// it is worked out by its own pass and not from the totals of the period.
+TEST_F(LedgerEdges, TheProfitBroughtForwardPassesOverVouchersBeforeTheBooksFirstYear) {
+    b.company.books_from = 20270401;
+    ASSERT_TRUE(b.vouchers_before(20270401));
+    reports::forget_figures();
+    reports::period_totals(b, 20280401, 20290331);
+    EXPECT_FALSE(reports::profit_brought_forward_from_totals(b, 20280401).has_value());
+    EXPECT_EQ(reports::profit_brought_forward(b, 20280401), reports::profit_brought_forward_in_full(b, 20280401));
+    // The vouchers left out have a profit or loss of their own.
+    EXPECT_NE(reports::trading_figures(b, 20260401, 20270331).nett_profit, 0);
+    EXPECT_EQ(brought_forward_differences(), "");
+    EXPECT_EQ(figures(), full_sums());
 }
 
 // Changes around the latest year's end stored after the last voucher, one
