@@ -135,6 +135,11 @@ std::int64_t& day_book_step_vouchers() {
     return vouchers;
 }
 
+int& day_book_slice_ms() {
+    static int ms = 50;
+    return ms;
+}
+
 bool MReport::long_day_book() {
     return query.key == "daybook" && reports::day_book_voucher_count(app->books, query) >= day_book_step_vouchers();
 }
@@ -153,6 +158,9 @@ struct DayBookWork {
     reports::RTable table;
 
     bool step(StepState& st) {
+        // Slices of about 50 ms: with a step's own length on top, a slice
+        // stays well under a tenth of a second on a busy machine.
+        st.slice_ms = day_book_slice_ms();
         reports::PlaceKeeper place(books, query);
         if (!builder) builder = std::make_unique<reports::DayBookBuilder>(books, query);
         const std::int64_t before = builder->vouchers_read();
