@@ -27,6 +27,7 @@ struct StepState {
     int done = 0;      // steps finished
     int total = 0;     // steps in all (0 while not yet known)
     std::string text;  // what the current step does
+    int slice_ms = 0;  // the longest slice of steps this run wants; 0 for the usual one
 };
 
 // Does one small piece of work, updates the state and returns true while more

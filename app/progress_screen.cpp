@@ -26,16 +26,19 @@ void ProgressScreen::run_slice() {
     if (finished || paused) return;
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
-    const auto budget = std::chrono::milliseconds(kSliceMs);
     // The outcome is taken inside the handler and acted on outside it, so
     // that nothing finish() runs can be mistaken for a failing step.
     bool more = true;
     std::string failure;
     try {
+        // The budget is read after each step: a step may set it on its first.
+        const auto budget = [this] {
+            return std::chrono::milliseconds(state.slice_ms > 0 ? std::min(state.slice_ms, kSliceMs) : kSliceMs);
+        };
         do {
             if (!step) throw std::bad_function_call();
             more = step(state);
-        } while (more && Clock::now() - begin < budget);
+        } while (more && Clock::now() - begin < budget());
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : "Stopped: unknown error";
     } catch (...) {

@@ -34,7 +34,8 @@ public:
     bool paused = false;    // the stop question is showing
     bool finished = false;  // ended (once)
 
-    // Longest slice of work between two turns of the event loop.
+    // Longest slice of work between two turns of the event loop (a run may
+    // ask for shorter ones through its state's slice_ms).
     static constexpr int kSliceMs = 120;
 
     std::string title() override { return heading; }

@@ -11,7 +11,8 @@
 // the list scrolled with Down (each frame chooses the next record), a search
 // typed and cleared, the wheel over the list (it chooses too), the wheel
 // and PgDn over the transactions table, and the pointer moving; with the
-// statements the database ran during them (sqlite3_trace_v2). Aims: frames
+// statements the database ran during them (sqlite3_trace_v2), and each
+// frame split into its input (where a choice reads) and its paint. Aims: frames
 // under 8 ms, no statement in a frame that does not choose another record,
 // a load over 100 ms only in steps. Not a timed test: run it by hand
 // (KP_BENCH_ONLY=parties or items runs that section of the big company alone,
@@ -95,6 +96,9 @@ struct Figures {
 struct Frames {
     double worst_ms = 0, median_ms = 0;
     double worst_cpu_ms = 0, median_cpu_ms = 0;  // the thread's CPU time, less swayed by a busy machine
+    // The frame split: the input (a choice reads its record there) and the
+    // paint after it (drawing the card), medians and worsts.
+    double input_median_ms = 0, input_worst_ms = 0, paint_median_ms = 0, paint_worst_ms = 0;
     int statements = 0;
 };
 
@@ -169,12 +173,14 @@ public:
         sqlite3_trace_v2(app.books.db.handle(),
                          SQLITE_TRACE_STMT | (std::getenv("KP_BENCH_SQL_TIMES") ? SQLITE_TRACE_PROFILE : 0u),
                          count_statement, nullptr);
-        std::vector<double> cpu_times;
+        std::vector<double> cpu_times, inputs, paints;
         for (int i = 0; i < 100; ++i) {
             const double c0 = bench::thread_cpu_ms();
             const auto t0 = bench::Clock::now();
             input(i);
-            const double t = bench::ms_since(t0) + paint();
+            const double in = bench::ms_since(t0), drawn = paint(), t = in + drawn;
+            inputs.push_back(in);
+            paints.push_back(drawn);
             cpu_times.push_back(bench::thread_cpu_ms() - c0);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    frame %d: %.2f ms\n", i, t);
             out.worst_ms = std::max(out.worst_ms, t);
@@ -185,6 +191,12 @@ public:
         std::sort(cpu_times.begin(), cpu_times.end());
         out.median_cpu_ms = cpu_times[cpu_times.size() / 2];
         out.worst_cpu_ms = cpu_times.back();
+        std::sort(inputs.begin(), inputs.end());
+        std::sort(paints.begin(), paints.end());
+        out.input_median_ms = inputs[inputs.size() / 2];
+        out.input_worst_ms = inputs.back();
+        out.paint_median_ms = paints[paints.size() / 2];
+        out.paint_worst_ms = paints.back();
         sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
         out.statements = statements;
         return out;
@@ -201,6 +213,8 @@ public:
 void print_frames(const char* what, const Frames& f) {
     std::printf("  %-46s %8.2f ms  (median %.2f ms; CPU worst %.2f, median %.2f ms; aim 8; %d statements)\n", what,
                 f.worst_ms, f.median_ms, f.worst_cpu_ms, f.median_cpu_ms, f.statements);
+    std::printf("  %-46s input median %.2f, worst %.2f ms; paint median %.2f, worst %.2f ms\n", "", f.input_median_ms,
+                f.input_worst_ms, f.paint_median_ms, f.paint_worst_ms);
 }
 
 // The parties' walk on its own, each of its steps timed as the section runs

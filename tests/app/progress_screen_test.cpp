@@ -115,6 +115,47 @@ TEST_F(ProgressTest, SlicesLastAbout120MsWithRepaintsBetween) {
     for (std::size_t i = 0; i + 1 < times.size(); ++i) EXPECT_GE(times[i], 120ms) << i;
 }
 
+// A run may ask for shorter slices through its state (set by its first
+// step); a longer ask is held at the usual 120 ms.
+TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
+    struct Case {
+        int asked;
+        int slice_ms;
+    };
+    for (const Case c : {Case{40, 40}, Case{10, 10}, Case{500, 120}}) {
+        int steps = 0;
+        app->run_steps(
+            "Reading",
+            [&](StepState& s) {
+                s.slice_ms = c.asked;
+                std::this_thread::sleep_for(2ms);
+                s.total = 150;
+                s.done = ++steps;
+                return steps < 150;
+            },
+            nullptr, nullptr, "Stop?");
+        win.advance(30);
+        int before = 0;
+        std::vector<int> slice_sizes;
+        std::vector<std::chrono::steady_clock::duration> times;
+        while (progress()) {
+            slice_sizes.push_back(steps - before);
+            before = steps;
+            const auto t0 = std::chrono::steady_clock::now();
+            win.advance(1);
+            times.push_back(std::chrono::steady_clock::now() - t0);
+        }
+        EXPECT_EQ(steps, 150) << c.asked;
+        // At most slice_ms / 2 + 1 steps of at least 2 ms a slice, and no
+        // slice but the last shorter than its length.
+        for (std::size_t i = 0; i < slice_sizes.size(); ++i) EXPECT_LE(slice_sizes[i], c.slice_ms / 2 + 1) << c.asked << " " << i;
+        for (std::size_t i = 0; i + 1 < times.size(); ++i)
+            EXPECT_GE(times[i], std::chrono::milliseconds(c.slice_ms)) << c.asked << " " << i;
+        // Well over one slice of steps: the short slices are really taken.
+        EXPECT_GE(slice_sizes.size(), static_cast<std::size_t>(300 / c.slice_ms / 2)) << c.asked;
+    }
+}
+
 TEST_F(ProgressTest, EscNoResumesEscYesStops) {
     int steps = 0;
     app->run_steps(

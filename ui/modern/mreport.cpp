@@ -135,6 +135,11 @@ std::int64_t& day_book_step_vouchers() {
     return vouchers;
 }
 
+int& day_book_slice_ms() {
+    static int ms = 50;
+    return ms;
+}
+
 bool MReport::long_day_book() {
     return query.key == "daybook" && reports::day_book_voucher_count(app->books, query) >= day_book_step_vouchers();
 }
@@ -143,7 +148,8 @@ namespace {
 
 // A day book read behind the progress screen: a run of days a step, the run
 // grown or shrunk so that a step reads about a thousand vouchers, in the
-// query's working place; the last step builds the table as run_report would.
+// query's working place; a last step of its own builds the table as
+// run_report would.
 struct DayBookWork {
     Books& books;
     reports::RQuery query;
@@ -151,19 +157,30 @@ struct DayBookWork {
     std::unique_ptr<reports::DayBookBuilder> builder;
     int days = 1;
     reports::RTable table;
+    bool read_all = false;  // every voucher of the period read; the table comes next
 
     bool step(StepState& st) {
+        // Slices of about 50 ms: with a step's own length on top, a slice
+        // stays well under a tenth of a second on a busy machine.
+        st.slice_ms = day_book_slice_ms();
         reports::PlaceKeeper place(books, query);
         if (!builder) builder = std::make_unique<reports::DayBookBuilder>(books, query);
-        const std::int64_t before = builder->vouchers_read();
-        const bool more = builder->step(days);
-        const std::int64_t read = builder->vouchers_read() - before;
-        if (read < 500 && days < (1 << 16)) days *= 2;
-        if (read > 2000 && days > 1) days /= 2;
-        st.total = static_cast<int>(std::min<std::int64_t>(vouchers, 1 << 30));
-        st.done = static_cast<int>(std::min<std::int64_t>(builder->vouchers_read(), 1 << 30));
-        st.text = "Vouchers read: " + std::to_string(builder->vouchers_read());
-        if (more) return true;
+        if (!read_all) {
+            const std::int64_t before = builder->vouchers_read();
+            const bool more = builder->step(days);
+            const std::int64_t read = builder->vouchers_read() - before;
+            if (read < 500 && days < (1 << 16)) days *= 2;
+            if (read > 2000 && days > 1) days /= 2;
+            st.total = static_cast<int>(std::min<std::int64_t>(vouchers, 1 << 30));
+            st.done = static_cast<int>(std::min<std::int64_t>(builder->vouchers_read(), 1 << 30));
+            st.text = "Vouchers read: " + std::to_string(builder->vouchers_read());
+            if (more) return true;
+            // The table is built (and the viewer takes it) in a slice of its
+            // own: the slice that read the last vouchers ends here.
+            read_all = true;
+            st.slice_ms = 1;
+            return true;
+        }
         table = builder->finish();
         reports::label_report(books, query, table);
         builder.reset();
@@ -178,7 +195,7 @@ bool MReport::read_day_book_in_steps() {
     if (query.key != "daybook") return false;
     const std::int64_t vouchers = reports::day_book_voucher_count(a.books, query);
     if (vouchers < day_book_step_vouchers()) return false;
-    auto work = std::make_shared<DayBookWork>(DayBookWork{a.books, query, vouchers, nullptr, 1, {}});
+    auto work = std::make_shared<DayBookWork>(DayBookWork{a.books, query, vouchers, nullptr, 1, {}, false});
     std::weak_ptr<bool> alive = alive_;
     const std::uint64_t generation = generation_;
     a.run_steps(

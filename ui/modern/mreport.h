@@ -31,6 +31,8 @@ void install_report_viewer();
 // Vouchers in the period from which the viewer reads a day book in steps
 // behind the progress screen.
 std::int64_t& day_book_step_vouchers();
+// The longest slice of that reading between two turns of the event loop, in ms.
+int& day_book_slice_ms();
 
 // One row the viewer shows: its section, the row in the viewer's table, and
 // its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.
