@@ -48,13 +48,12 @@ bool same_path(const std::string& a, const std::string& b) {
     return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
-// Flushes a file (or a folder's entries) to the disk; false when it cannot.
-bool sync_path(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+// Flushes a folder's entries to the disk, as far as it can.
+void sync_folder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
     ::close(fd);
-    return ok;
 }
 
 // All bytes are ASCII digits (and there is at least one).
@@ -116,14 +115,11 @@ void remove_stale_parts(const fs::path& folder) {
         if (!fs::exists(fs::symlink_status(part, ec))) remove_part(part);
 }
 
-// Flushes the checked part file, links it to its final name and removes the
-// part name; the part file is removed when any of it fails.
+// Links the checked part file (the backup run has flushed it to the disk)
+// to its final name and removes the part name; the part file is removed
+// when any of it fails.
 void link_into_place(const std::string& part, const std::string& target) {
     std::error_code ec;
-    if (!sync_path(part, false)) {
-        remove_part(part);
-        throw std::runtime_error("cannot write " + target);
-    }
     // link() never replaces an existing file; folders whose file system has no
     // hard links (cloud drives, FAT) get a rename after the check made first.
     if (::link(part.c_str(), target.c_str()) == 0) {
@@ -138,7 +134,7 @@ void link_into_place(const std::string& part, const std::string& target) {
             throw std::runtime_error("cannot write " + target);
         }
     }
-    sync_path(fs::path(target).parent_path().string(), true);
+    sync_folder(fs::path(target).parent_path().string());
 }
 
 // The part file's name for a target that is not there yet, after the folder

@@ -593,22 +593,14 @@ void month_expenses(Books& books, int date, MonthFigures& f) {
     f.expenses = expenses.value();
 }
 
-// The first of the six months ending with the date's month, as yyyymm.
-int first_of_six(int date) {
-    int y = date / 10000, mo = date / 100 % 100;
-    for (int k = 0; k < 5; ++k)
-        if (--mo == 0) {
-            mo = 12;
-            --y;
-        }
-    return y * 100 + mo;
-}
-
-// The month k months after yyyymm, as yyyymm.
+// The month k months after yyyymm (before it for k below 0), as yyyymm.
 int months_on(int yyyymm, int k) {
     const int index = yyyymm / 100 * 12 + yyyymm % 100 - 1 + k;
     return index / 12 * 100 + index % 12 + 1;
 }
+
+// The first of the six months ending with the date's month, as yyyymm.
+int first_of_six(int date) { return months_on(date / 100, -5); }
 
 // Adds the net sales of [from, to] (months yyyymm in full; the date's month
 // also up to the date) to f: the month's line, and f.sales for the date's.

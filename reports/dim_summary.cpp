@@ -530,7 +530,7 @@ namespace {
 // leave the places; a place with no date left goes.
 void take_kept_company_values(Books& books, std::vector<PlaceStock>& places) {
     const std::vector<int> dates = joined_dates(places);
-    const std::int64_t branch = books.working_branch, tender = books.working_tender;
+    const PlaceKeeper keep(books);
     books.working_branch = 0;
     books.working_tender = 0;
     const std::vector<std::optional<std::int64_t>> kept = stored_stock_values(books, dates);
@@ -554,8 +554,6 @@ void take_kept_company_values(Books& books, std::vector<PlaceStock>& places) {
         if (!p.dates.empty()) left.push_back(std::move(p));
     }
     places = std::move(left);
-    books.working_branch = branch;
-    books.working_tender = tender;
 }
 
 }  // namespace
