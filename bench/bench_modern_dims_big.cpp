@@ -16,7 +16,7 @@
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
 // session's opening with their count and time, =first those of the first
-// opening, KP_BENCH_ROWS=1 the rows' figures of the first two openings,
+// opening, KP_BENCH_BOUND=1 with the values bound to them, KP_BENCH_ROWS=1 the rows' figures of the first two openings,
 // KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out,
 // KP_BENCH_COPY=path keeps the copy there and uses it again: the edges its
 // earlier runs stored are then there at once).
@@ -65,13 +65,23 @@ int count_dims_statement(unsigned, void*, void*, void*) {
 // The statements run during a measured opening: count and time by SQL text.
 struct StatementTimes {
     std::map<std::string, std::pair<int, double>> by_sql;
+    bool bound = false;  // keyed by the text with its values bound (KP_BENCH_BOUND=1)
 };
 
 int time_statement(unsigned what, void* ctx, void* p, void* x) {
     if (what != SQLITE_TRACE_PROFILE) return 0;
     auto* times = static_cast<StatementTimes*>(ctx);
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-    auto& [count, ms] = times->by_sql[sql ? sql : "?"];
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    std::string text;
+    if (times->bound) {
+        char* x = sqlite3_expanded_sql(st);
+        text = x ? x : "?";
+        sqlite3_free(x);
+    } else {
+        const char* sql = sqlite3_sql(st);
+        text = sql ? sql : "?";
+    }
+    auto& [count, ms] = times->by_sql[text];
     ++count;
     ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
     return 0;
@@ -82,7 +92,7 @@ void print_statements(const StatementTimes& t) {
     for (const auto& [sql, v] : t.by_sql) order.emplace_back(v.second, sql);
     std::sort(order.rbegin(), order.rend());
     for (const auto& [ms, sql] : order)
-        std::printf("      %8.2f ms %5dx  %.110s\n", ms, t.by_sql.at(sql).first, sql.c_str());
+        std::printf("      %8.2f ms %5dx  %.160s\n", ms, t.by_sql.at(sql).first, sql.c_str());
 }
 
 // The processor time this thread has used: on a machine shared with other
@@ -225,6 +235,7 @@ void measure(const std::string& path, const char* title, bool read_only = false)
         bench::forget_remembered_figures();
         DimsBench b{app};
         StatementTimes times;
+        times.bound = std::getenv("KP_BENCH_BOUND") != nullptr;
         const char* trace = std::getenv("KP_BENCH_STATEMENTS");
         const bool traced = trace && session == (std::string(trace) == "first" ? 0 : 1);
         if (traced) sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_PROFILE, time_statement, &times);
