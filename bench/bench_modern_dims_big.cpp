@@ -24,6 +24,7 @@
 // books.db) to open for reading only instead, as bench_modern_paint opens it:
 // nothing is stored, so every session's opening finds only the edges the
 // file already holds (each opening is then a first opening of a session).
+// KP_BENCH_WALK=1 with it times the opening's stock walk alone instead.
 // KP_BENCH_VOUCHER=1 saves the latest voucher with item lines again before
 // each session (its lines and entries rewritten as they are: the figures
 // stay, the edges from its date on go), so that every opening is the first
@@ -273,6 +274,38 @@ void measure(const std::string& path, const char* title, bool read_only = false)
                 later.front(), later_cpu.front());
 }
 
+// The stock walk of the opening alone (KP_BENCH_WALK=1): the closing stock
+// of the period's end and of the day before it, as the rows value them, in
+// fresh sessions on the company opened for reading only: each time, then the
+// median and the fastest with their processor time.
+void measure_walk(const std::string& path) {
+    std::printf("The stock walk of the opening alone (%s):\n", path.c_str());
+    std::vector<std::pair<double, double>> runs;
+    std::vector<std::int64_t> first;
+    for (int session = 0; session < later_sessions(); ++session) {
+        App app;
+        open_for_reading(app, path);
+        bench::forget_remembered_figures();
+        const auto t0 = bench::Clock::now();
+        const double cpu0 = thread_cpu_ms();
+        const std::vector<std::int64_t> v = app.books.closing_stocks({app.period_to, app.period_from - 1});
+        runs.emplace_back(bench::ms_since(t0), thread_cpu_ms() - cpu0);
+        std::printf("  session %d: %8.1f ms  (processor %.1f ms)  values %lld %lld\n", session + 1, runs.back().first,
+                    runs.back().second, static_cast<long long>(v[0]), static_cast<long long>(v[1]));
+        if (first.empty()) first = v;
+        if (v != first) std::printf("  the values differ between sessions\n");
+    }
+    std::vector<double> wall, cpu;
+    for (const auto& [w, c] : runs) {
+        wall.push_back(w);
+        cpu.push_back(c);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("  %-44s %8.1f ms  (processor %.1f ms)\n", "median", wall[wall.size() / 2], cpu[cpu.size() / 2]);
+    std::printf("  %-44s %8.1f ms  (processor %.1f ms)\n", "fastest", wall.front(), cpu.front());
+}
+
 // Two branches, each with a godown of its own and no lines.
 void add_branches(const std::string& path) {
     Books b;
@@ -291,7 +324,10 @@ int main() {
             std::fprintf(stderr, "No company at %s\n", path.c_str());
             return 1;
         }
-        measure(path, "Branches & Tenders, this financial year, the company opened for reading only", true);
+        if (std::getenv("KP_BENCH_WALK"))
+            measure_walk(path);
+        else
+            measure(path, "Branches & Tenders, this financial year, the company opened for reading only", true);
         return 0;
     }
     const std::string kept = bench::big_company_path();

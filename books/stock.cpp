@@ -358,7 +358,9 @@ public:
         }
         Layers layers;
         const std::uint32_t layer_count = r.get<std::uint32_t>();
-        if (r.good() && layer_count <= n / sizeof(Layer)) layers.reserve(layer_count);
+        // Room for the layers the lines after the edge bring, so that they
+        // seldom move the block.
+        if (r.good() && layer_count <= n / sizeof(Layer)) layers.reserve(layer_count + layer_count / 4 + 16);
         for (std::uint32_t k = layer_count; k > 0 && r.good(); --k) {
             const double q = r.get<double>();
             layers.push_back({q, r.get<double>()});
