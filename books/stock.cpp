@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -382,6 +383,23 @@ public:
         return true;
     }
 
+    // Asks the processor for what feeding a line reads first, so that a walk
+    // over thousands of passes need not wait for it: the pass itself, then
+    // (once the pass is at hand) the layer a line of quantity `q` takes from
+    // or goes after. Changes nothing.
+    void prefetch() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+    }
+    void prefetch_layer(double q, bool purchase_return) const {
+        if (layers_.empty() || q > 0 || purchase_return)
+            __builtin_prefetch(layers_.end());
+        else
+            __builtin_prefetch(layers_.begin());
+    }
+
     // The signed quantity fed so far of one godown and batch (kept only by
     // a walk that keeps places).
     double place_qty(std::int64_t godown, const std::string& batch) {
@@ -686,6 +704,55 @@ void feed_line(Valuation& pass, int date, StockLine line, const std::string& bat
     pass.feed(date, line.qty, line.amount, line.physical, line.debit_note, line.godown, batch);
 }
 
+// Item lines read but not yet fed, fed in their order by feed_all: each
+// pass is asked for as its line is read, so that it is at hand by the time
+// the lines of a few rows later are fed, and each line's layers a few lines
+// ahead of its feed. The walks feed what is held before anything else
+// touches their passes (a date valued, an edge kept or restored, a step's
+// end).
+class PendingLines {
+public:
+    static constexpr std::size_t kRoom = 64;
+
+    bool full() const { return count_ == kRoom; }
+    // Feeds what is held unless it is of this date.
+    void feed_unless_of(int date) {
+        if (count_ > 0 && held_[0].date != date) feed_all();
+    }
+
+    void add(Valuation& pass, int date, const StockLine& line, const std::string& batch) {
+        pass.prefetch();
+        Held& h = held_[count_++];
+        h.pass = &pass;
+        h.date = date;
+        h.line = line;
+        h.batch.assign(batch);
+    }
+
+    void feed_all() {
+        constexpr std::size_t kAhead = 4;
+        for (std::size_t k = 0; k < count_; ++k) {
+            if (k + kAhead < count_) {
+                const Held& a = held_[k + kAhead];
+                a.pass->prefetch_layer(a.line.qty, a.line.debit_note);
+            }
+            Held& h = held_[k];
+            feed_line(*h.pass, h.date, h.line, h.batch);
+        }
+        count_ = 0;
+    }
+
+private:
+    struct Held {
+        Valuation* pass = nullptr;
+        int date = 0;
+        StockLine line;
+        std::string batch;  // kept from line to line: its room is reused
+    };
+    std::array<Held, kRoom> held_;
+    std::size_t count_ = 0;
+};
+
 // Marks the items with a physical count dated up to `last`: their godowns
 // and batches are kept, since a count replaces the balance of one of them.
 std::vector<char> counted_items(Books& books, const ItemIndex& at, int last) {
@@ -952,6 +1019,7 @@ struct ClosingStockWalk::State {
     bool over = false;
     const std::string no_batch;
     std::string batch;
+    PendingLines pending;            // lines read, not yet fed
 
     State(Books& b, std::vector<int> d)
         : books(b), dates(std::move(d)), result(dates.size(), 0), at(b.items), kinds(b) {}
@@ -1054,6 +1122,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         db::Statement& st = *s.lines;
         if (!st.step()) {
+            s.pending.feed_all();
             while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
             s.edges->finish(books, s.passes);
@@ -1062,6 +1131,9 @@ bool ClosingStockWalk::step(std::size_t rows) {
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
+        // What follows on a new date (edges kept, dates valued) sees every
+        // line before it fed.
+        s.pending.feed_unless_of(row_date);
         s.edges->reach(row_date, books, s.passes);
         bool valued = false;
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date) {
@@ -1076,14 +1148,16 @@ bool ClosingStockWalk::step(std::size_t rows) {
         if (i == ItemIndex::kNone) continue;
         StockLine line;
         if (!line.read(books, s.kinds, st.get())) continue;
+        if (s.pending.full()) s.pending.feed_all();
         // Items never counted keep one balance: their batches are not read.
         if (!s.counted[i]) {
-            feed_line(s.passes[i], row_date, line, s.no_batch);
+            s.pending.add(s.passes[i], row_date, line, s.no_batch);
             continue;
         }
         read_batch(st.get(), s.batch);
-        feed_line(s.passes[i], row_date, line, s.batch);
+        s.pending.add(s.passes[i], row_date, line, s.batch);
     }
+    s.pending.feed_all();
     return true;
 }
 
@@ -1105,6 +1179,7 @@ struct StockValuesWalk::State {
     std::map<std::int64_t, StockValue> result;
     std::string batch;
     bool restoring = false;  // the steps are restoring the edge the walk starts from
+    PendingLines pending;    // lines read, not yet fed
 
     State(Books& b, int f, int t)
         : books(b), from(f), to(t), split(b.company.books_from < f), at(b.items), kinds(b) {}
@@ -1200,20 +1275,26 @@ bool StockValuesWalk::step(std::size_t rows) {
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         if (!st.step()) {
+            s.pending.feed_all();
             s.finish();
             return false;
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
+        // What follows on a new date (edges kept, opening values read) sees
+        // every line before it fed.
+        s.pending.feed_unless_of(row_date);
         s.edges->reach(row_date, books, s.passes);
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
         if (!line.read(books, s.kinds, st.get())) continue;
+        if (s.pending.full()) s.pending.feed_all();
         read_batch(st.get(), s.batch);
-        feed_line(s.passes[i], row_date, line, s.batch);
+        s.pending.add(s.passes[i], row_date, line, s.batch);
     }
+    s.pending.feed_all();
     return true;
 }
 
