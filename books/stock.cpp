@@ -101,10 +101,10 @@ LineKind line_kind(std::string_view base) {
 // The signed quantity a stored line moves, by the kind of its voucher's
 // base: false when the line moves nothing and is left out of the ledger. A
 // Physical Stock line is kept with quantity 0 and marked; its quantity is
-// settled against the running balance afterwards. `tracked` is asked only of
-// an invoice's line.
-template <class Tracked>
-bool line_quantity(const LineKind& k, double stored, int role, Tracked tracked, double& qty, bool& physical) {
+// settled against the running balance afterwards. `role` is asked only of a
+// journal's line, `tracked` only of an invoice's.
+template <class Role, class Tracked>
+bool line_quantity(const LineKind& k, double stored, Role role, Tracked tracked, double& qty, bool& physical) {
     qty = 0;
     physical = false;
     switch (k.move) {
@@ -112,7 +112,11 @@ bool line_quantity(const LineKind& k, double stored, int role, Tracked tracked, 
             physical = true;
             return true;
         case LineKind::kJournal:
-            qty = role == 1 ? -stored : role == 2 ? stored : 0;
+            switch (role()) {
+                case 1: qty = -stored; break;
+                case 2: qty = stored; break;
+                default: break;
+            }
             return true;
         case LineKind::kDirected:
             if (k.invoice && tracked()) return false;
@@ -125,7 +129,8 @@ bool line_quantity(const LineKind& k, double stored, int role, Tracked tracked, 
 }
 
 bool line_quantity(std::string_view base, double stored, int role, bool tracked, double& qty, bool& physical) {
-    return line_quantity(line_kind(base), stored, role, [tracked] { return tracked; }, qty, physical);
+    return line_quantity(
+        line_kind(base), stored, [role] { return role; }, [tracked] { return tracked; }, qty, physical);
 }
 
 // The average pool carried across financial years: at every year end the
@@ -685,8 +690,9 @@ struct StockLine {
         const LineKind* kind = kinds.find(sqlite3_column_int64(st, 2));
         if (!kind) return false;
         stored = sqlite3_column_double(st, 5);
+        const auto role = [st] { return sqlite3_column_int(st, 7); };
         const auto tracked = [st] { return sqlite3_column_bytes(st, 8) > 0; };
-        if (!line_quantity(*kind, stored, sqlite3_column_int(st, 7), tracked, qty, physical)) return false;
+        if (!line_quantity(*kind, stored, role, tracked, qty, physical)) return false;
         godown = sqlite3_column_int64(st, 3);
         amount = sqlite3_column_int64(st, 6);
         debit_note = kind->debit_note;
