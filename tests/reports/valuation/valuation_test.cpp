@@ -233,11 +233,30 @@ TEST_F(Varied, ADayOfManyLinesGivesEachItemsOwnFigures) {
     }
 }
 
+// A new company of no vouchers, for figures worked out by hand.
+class ValuationByHand : public ::testing::Test {
+public:
+    testsupport::TempDir dir;
+    Books b;
+
+    void SetUp() override {
+        bt::make_company(dir.str("books.db"));
+        b.open_company(dir.str("books.db"));
+    }
+
+    std::int64_t fifo_item(const char* name) {
+        db::Statement st(b.db, "INSERT INTO items(name,valuation) VALUES(?,'FIFO')");
+        st.bind_text(name);
+        st.run();
+        return sqlite3_last_insert_rowid(b.db.handle());
+    }
+};
+
 // How each base moves a line, from a table worked out by hand: one item a
 // case, opening 10 in the first godown and one line of 5 (a count of 7). The
 // voucher types sit at ids next to the books' own and, a second time, at ids
 // far apart, so that the walks find them either way.
-TEST(LineKinds, EachBaseMovesItsLinesAsTheTableSays) {
+TEST_F(ValuationByHand, EachBaseMovesItsLinesAsTheTableSays) {
     struct Case {
         const char* base;
         int role;
@@ -254,10 +273,6 @@ TEST(LineKinds, EachBaseMovesItsLinesAsTheTableSays) {
         {"Physical Stock", 0, false, 7},  {"Sales Order", 0, false, 10},   {"Purchase Order", 0, false, 10},
         {"Quotation", 0, false, 10},      {"Journal", 0, false, 10},
     };
-    testsupport::TempDir dir;
-    Books b;
-    bt::make_company(dir.str("books.db"));
-    b.open_company(dir.str("books.db"));
     const std::int64_t godown = db::query_int(b.db, "SELECT MIN(id) FROM godowns");
     std::vector<std::pair<std::int64_t, double>> want;  // item, closing quantity
     std::int64_t far = 1000000;
@@ -316,13 +331,8 @@ TEST(LineKinds, EachBaseMovesItsLinesAsTheTableSays) {
 // use up several layers or part of one, and purchase returns that leave from
 // the latest, on days of many lines. Each day's closing value is the layers'
 // value while stock is held.
-TEST(ValuationByHand, FifoLayersOverManyLinesAndReturns) {
-    testsupport::TempDir dir;
-    Books b;
-    bt::make_company(dir.str("books.db"));
-    b.open_company(dir.str("books.db"));
-    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Nut','FIFO')");
-    const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+TEST_F(ValuationByHand, FifoLayersOverManyLinesAndReturns) {
+    const std::int64_t item = fifo_item("Nut");
     const std::int64_t godown = db::query_int(b.db, "SELECT MIN(id) FROM godowns");
     struct Kept {
         double qty, rate;
@@ -380,13 +390,8 @@ TEST(ValuationByHand, FifoLayersOverManyLinesAndReturns) {
 
 // Figures worked out by hand, so the two paths cannot agree on a wrong value:
 // a FIFO item bought before the period and on its first day, sold in it.
-TEST(ValuationByHand, OpeningValueStopsAtTheDayBeforeThePeriod) {
-    testsupport::TempDir dir;
-    Books b;
-    bt::make_company(dir.str("books.db"));
-    b.open_company(dir.str("books.db"));
-    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Bolt','FIFO')");
-    const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+TEST_F(ValuationByHand, OpeningValueStopsAtTheDayBeforeThePeriod) {
+    const std::int64_t item = fifo_item("Bolt");
     exec_sql(b.db, "INSERT INTO item_openings(item,godown,qty,rate,amount) VALUES(" + std::to_string(item) +
                        ",1,10,10,10000)");
     const std::int64_t buy = db::query_int(b.db, "SELECT MIN(id) FROM vtypes WHERE base='Purchase'");
