@@ -16,7 +16,8 @@
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
 // session's opening with their count and time, =first those of the first
-// opening, KP_BENCH_BOUND=1 with the values bound to them, KP_BENCH_ROWS=1 the rows' figures of the first two openings,
+// opening, KP_BENCH_BOUND=1 with the values bound to them, KP_BENCH_ROWS=1
+// the rows' figures of the first two openings,
 // KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out,
 // KP_BENCH_COPY=path keeps the copy there and uses it again: the edges its
 // earlier runs stored are then there at once).
