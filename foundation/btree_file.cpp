@@ -132,15 +132,15 @@ std::string TreeWalk::take(std::uint32_t page) {
 // pages when it does not fit on the page.
 std::string TreeWalk::cell_entry(const unsigned char* cell, const unsigned char* end, std::uint32_t page,
                                  TreeEntry& entry) {
-    const std::string malformed = "malformed cell on page " + std::to_string(page);
+    auto malformed = [page] { return "malformed cell on page " + std::to_string(page); };
     std::uint64_t size = 0;
     std::size_t n = get_varint(cell, end, size);
-    if (n == 0) return malformed;
+    if (n == 0) return malformed();
     cell += n;
     if (table_) {
         std::uint64_t rowid = 0;
         n = get_varint(cell, end, rowid);
-        if (n == 0) return malformed;
+        if (n == 0) return malformed();
         cell += n;
         entry.rowid = static_cast<std::int64_t>(rowid);
     }
@@ -148,15 +148,15 @@ std::string TreeWalk::cell_entry(const unsigned char* cell, const unsigned char*
     const std::uint64_t most_local = table_ ? usable - 35 : (usable - 12) * 64 / 255 - 23;
     const std::uint64_t least_local = (usable - 12) * 32 / 255 - 23;
     if (size <= most_local) {
-        if (size > static_cast<std::uint64_t>(end - cell)) return malformed;
+        if (size > static_cast<std::uint64_t>(end - cell)) return malformed();
         entry.data = cell;
         entry.size = static_cast<std::size_t>(size);
         return {};
     }
-    if (size > 0x7fffffff) return malformed;
+    if (size > 0x7fffffff) return malformed();
     std::uint64_t local = least_local + (size - least_local) % (usable - 4);
     if (local > most_local) local = least_local;
-    if (local + 4 > static_cast<std::uint64_t>(end - cell)) return malformed;
+    if (local + 4 > static_cast<std::uint64_t>(end - cell)) return malformed();
     spill_.assign(cell, cell + local);
     std::uint32_t next = get32(cell + local);
     while (spill_.size() < size) {

@@ -369,7 +369,7 @@ struct Job {
 // longest job of all on a big file. It is split instead: PRAGMA
 // quick_check(table) for each table (its b-tree and its indexes' whole,
 // its records readable, its NOT NULL columns), and what only the whole
-// check does: each b-tree's pages listed (dbstat), the free-list walked,
+// check does: each b-tree's pages listed, the free-list walked,
 // and every page of the file found used exactly once.
 struct Plan {
     std::vector<IndexPlan> indexes;
@@ -690,13 +690,13 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
     // keeps SQLite's whole quick check.
     plan.page_size = single_int(handle, "PRAGMA page_size");
     plan.page_count = single_int(handle, "PRAGMA page_count");
-    // A partial index's entries and the pages of each b-tree are counted
-    // with SQLite's dbstat table, when the library has it.
+    read_from_file(handle, plan);
+    // Otherwise a partial index's entries and the pages of each b-tree are
+    // counted with SQLite's dbstat table, when the library has it.
     const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
-    plan.split = split && dbstat && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
-                 plan.page_count > 0;
+    plan.split = split && (dbstat || plan.from_file) && single_int(handle, "PRAGMA auto_vacuum") == 0 &&
+                 plan.page_size >= 512 && plan.page_count > 0;
     if (plan.split) plan.jobs.clear();
-    if (full) read_from_file(handle, plan);
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
         const std::int64_t indexes = single_int(handle, "SELECT count(*) FROM pragma_index_list(?)", t.name);
