@@ -111,7 +111,7 @@ bool decode_record(const unsigned char* data, std::size_t size, std::size_t most
         body += length;
         out.push_back(v);
     }
-    return out.size() == most || body <= size;
+    return true;
 }
 
 TreeWalk::TreeWalk(const PageFile& file, std::vector<std::uint32_t>& pages, const std::atomic<bool>& stop)
