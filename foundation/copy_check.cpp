@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <cstdint>
 #include <cstring>
@@ -173,18 +174,23 @@ std::uint64_t mix(std::uint64_t x) {
     return x;
 }
 
+// One more word into an entry's running hash: a change of the word or of
+// the hash before always changes the result (each step is one-to-one); the
+// entry's hash is mixed whole once it is complete (Fold::add).
+std::uint64_t step(std::uint64_t h, std::uint64_t word) { return (std::rotl(h, 23) ^ word) * 0x9e3779b97f4a7c15ULL; }
+
 std::uint64_t hash_bytes(const unsigned char* p, std::size_t n, std::uint64_t h) {
-    h ^= n * 0x9e3779b97f4a7c15ULL;
+    h = step(h, n);
     while (n >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        h = mix(h ^ word) + 0x9e3779b97f4a7c15ULL;
+        h = step(h, word);
         p += 8;
         n -= 8;
     }
     std::uint64_t tail = 0;
     if (n) std::memcpy(&tail, p, n);
-    return mix(h ^ tail);
+    return step(h, tail);
 }
 
 // A real holding a whole number counts as that integer, as SQLite compares
@@ -199,25 +205,25 @@ bool whole_number(double d, std::int64_t& out) {
 std::uint64_t hash_column(sqlite3_stmt* st, int column, std::uint64_t h) {
     switch (sqlite3_column_type(st, column)) {
         case SQLITE_NULL:
-            return mix(h ^ 1);
+            return step(h, 1);
         case SQLITE_INTEGER:
-            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(sqlite3_column_int64(st, column)));
+            return step(step(h, 2), static_cast<std::uint64_t>(sqlite3_column_int64(st, column)));
         case SQLITE_FLOAT: {
             const double d = sqlite3_column_double(st, column);
             std::int64_t whole = 0;
-            if (whole_number(d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            if (whole_number(d, whole)) return step(step(h, 2), static_cast<std::uint64_t>(whole));
             std::uint64_t bits;
             std::memcpy(&bits, &d, sizeof bits);
-            return mix(mix(h ^ 3) ^ bits);
+            return step(step(h, 3), bits);
         }
         case SQLITE_TEXT: {
             const unsigned char* p = sqlite3_column_text(st, column);
-            return hash_bytes(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), mix(h ^ 4));
+            return hash_bytes(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), step(h, 4));
         }
         default: {
             const void* p = sqlite3_column_blob(st, column);
             return hash_bytes(static_cast<const unsigned char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)),
-                              mix(h ^ 5));
+                              step(h, 5));
         }
     }
 }
@@ -229,6 +235,7 @@ struct Fold {
     std::int64_t count = 0;
     std::uint64_t sum = 0, sum_mixed = 0;
     void add(std::uint64_t h) {
+        h = mix(h);
         ++count;
         sum += h;
         sum_mixed += mix(h ^ 0x5bd1e9955bd1e995ULL);
@@ -267,19 +274,19 @@ template <class V>
 std::uint64_t hash_value(const V& v, std::uint64_t h) {
     switch (v.type) {
         case SQLITE_NULL:
-            return mix(h ^ 1);
+            return step(h, 1);
         case SQLITE_INTEGER:
-            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(v.i));
+            return step(step(h, 2), static_cast<std::uint64_t>(v.i));
         case SQLITE_FLOAT: {
             std::int64_t whole = 0;
-            if (whole_number(v.d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            if (whole_number(v.d, whole)) return step(step(h, 2), static_cast<std::uint64_t>(whole));
             std::uint64_t bits;
             std::memcpy(&bits, &v.d, sizeof bits);
-            return mix(mix(h ^ 3) ^ bits);
+            return step(step(h, 3), bits);
         }
         default:
             return hash_bytes(reinterpret_cast<const unsigned char*>(v.s.data()), v.s.size(),
-                              mix(h ^ (v.type == SQLITE_TEXT ? 4 : 5)));
+                              step(h, v.type == SQLITE_TEXT ? 4 : 5));
     }
 }
 
