@@ -12,6 +12,7 @@
 #include <map>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -245,6 +246,7 @@ struct Fold {
 // ---- ordering index entries as SQLite does ----
 
 enum class Coll { binary, nocase, rtrim };
+constexpr const char* kCollations[] = {"BINARY", "NOCASE", "RTRIM"};  // in Coll's order
 
 struct Value {
     int type = SQLITE_NULL;
@@ -438,6 +440,29 @@ bool plan_reads_index(sqlite3* handle, const std::string& sql, const std::string
     return uses;
 }
 
+// An index's key columns: into ix their collations (SQLite's own only,
+// whose order the passes know), orders and places in the table's records
+// (-1 for the rowid, which `alias` also stands for), and into columns each
+// as SQL names it (rid for the rowid). False for an expression or a
+// collation of the file's own.
+bool read_keys(sqlite3* handle, const std::string& rid, int alias, IndexPlan& ix, std::vector<std::string>& columns) {
+    Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
+    sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+        const int cid = sqlite3_column_int(info.st, 0);
+        if (cid == -2) return false;  // an expression
+        const std::string coll = info.text(3);
+        const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
+                                        [&coll](const char* name) { return same_word(coll, name); });
+        if (known == std::end(kCollations)) return false;
+        ix.coll.push_back(static_cast<Coll>(known - std::begin(kCollations)));
+        ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
+        ix.key_cids.push_back(cid == alias ? -1 : cid);
+        columns.push_back(cid < 0 ? rid : quoted_name(info.text(1)));
+    }
+    return info.st && !ix.coll.empty();
+}
+
 // The passes over a table (SELECT ... NOT INDEXED) for the indexes `chosen`
 // of `indexes` (numbered from `base` in the plan), each with its key
 // columns and rowid in `keys` and a partial index's condition in
@@ -494,28 +519,12 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         std::string columns, order;
         keys.emplace_back();
         conditions.emplace_back();
-        Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
-        sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
-        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
-            const int cid = sqlite3_column_int(info.st, 0);
-            if (cid == -2) return false;  // an expression
-            const std::string coll = info.text(3);
-            if (same_word(coll, "BINARY")) {
-                ix.coll.push_back(Coll::binary);
-            } else if (same_word(coll, "NOCASE")) {
-                ix.coll.push_back(Coll::nocase);
-            } else if (same_word(coll, "RTRIM")) {
-                ix.coll.push_back(Coll::rtrim);
-            } else {
-                return false;
-            }
-            ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
-            const std::string column = cid == -1 ? rid : quoted_name(info.text(1));
-            columns += column + ", ";
-            keys.back().push_back(column);
-            order += column + " COLLATE " + coll + (ix.desc.back() ? " DESC, " : ", ");
+        if (!read_keys(handle, rid, -1, ix, keys.back())) return false;
+        for (std::size_t k = 0; k < ix.coll.size(); ++k) {
+            columns += keys.back()[k] + ", ";
+            order += keys.back()[k] + " COLLATE " + kCollations[static_cast<int>(ix.coll[k])] +
+                     (ix.desc[k] ? " DESC, " : ", ");
         }
-        if (ix.coll.empty()) return false;
         columns += rid;
         keys.back().push_back(rid);
         order += rid;
@@ -584,26 +593,7 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         ix.root = root->second;
         keys.emplace_back();
         conditions.emplace_back();
-        Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
-        sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
-        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
-            const int cid = sqlite3_column_int(info.st, 0);
-            if (cid == -2) return false;  // an expression
-            const std::string coll = info.text(3);
-            if (same_word(coll, "BINARY")) {
-                ix.coll.push_back(Coll::binary);
-            } else if (same_word(coll, "NOCASE")) {
-                ix.coll.push_back(Coll::nocase);
-            } else if (same_word(coll, "RTRIM")) {
-                ix.coll.push_back(Coll::rtrim);
-            } else {
-                return false;
-            }
-            ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
-            ix.key_cids.push_back(cid == alias ? -1 : cid);
-            keys.back().push_back(cid < 0 ? rid : quoted_name(info.text(1)));
-        }
-        if (!info.st || ix.coll.empty()) return false;
+        if (!read_keys(handle, rid, alias, ix, keys.back())) return false;
         keys.back().push_back(rid);
         if (ix.partial) {
             std::string condition;
@@ -650,8 +640,9 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
 }
 
 // Whether the passes read the file's b-trees themselves: a file in UTF-8
-// (the order of text under NOCASE and RTRIM is taken byte by byte) whose
-// pages are all there; with the root page of each b-tree.
+// (the order of text under NOCASE and RTRIM is taken byte by byte), with
+// no pages in a write-ahead log, whose pages are all there; with the root
+// page of each b-tree.
 void read_from_file(sqlite3* handle, Plan& plan) {
     unsigned char header[100] = {};
     {
@@ -661,6 +652,10 @@ void read_from_file(sqlite3* handle, Plan& plan) {
         file.seekg(0, std::ios::end);
         if (static_cast<std::int64_t>(file.tellg()) < plan.page_size * plan.page_count) return;
     }
+    // A file in WAL mode may hold pages in its log newer than its own.
+    std::error_code no_log;
+    const std::string log = std::string(sqlite3_db_filename(handle, "main")) + "-wal";
+    if ((header[18] != 1 || header[19] != 1) && std::filesystem::file_size(log, no_log) > 0 && !no_log) return;
     plan.reserved = header[20];
     Query encoding(handle, "PRAGMA encoding");
     if (!encoding.st || sqlite3_step(encoding.st) != SQLITE_ROW || encoding.text(0) != "UTF-8") return;

@@ -358,6 +358,33 @@ TEST(DbCopyCheck, IndexesOnColumnsTheRecordsDoNotHoldAreComparedWithTheirRows) {
     }
 }
 
+// A file in UTF-16 is not read page by page: its indexes are compared with
+// their tables through SQL, to the same effect.
+TEST(DbCopyCheck, AFileInUtf16IsCheckedThroughSql) {
+    testsupport::TempDir dir;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        const std::string path = dir.str(damaged ? "damaged.db" : "whole.db");
+        run_script(path, "PRAGMA encoding = 'UTF-16le';"
+                         "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);"
+                         "CREATE INDEX ix ON t(x COLLATE NOCASE, y);"
+                         "CREATE UNIQUE INDEX ux ON t(x);" +
+                             std::string(kRows));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(first_text(path, "PRAGMA encoding"), "UTF-16le");
+        if (damaged) change_on_page(path, "ix", std::string("v\0-\0", 4), 0, 'w');
+        EXPECT_EQ(first_text(path, "PRAGMA integrity_check") == "ok", !damaged);
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            if (damaged) {
+                EXPECT_NE(found.find("index ix"), std::string::npos) << found << " (" << threads << " connections)";
+            } else {
+                EXPECT_EQ(found, "ok") << threads << " connections";
+            }
+        }
+    }
+}
+
 TEST(DbCopyCheck, AStoppedCheckSaysSo) {
     testsupport::TempDir dir;
     const std::string path = dir.str("stopped.db");
