@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <map>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -386,8 +386,8 @@ struct Plan {
     bool split = false;     // the quick check split by table
     std::int64_t page_size = 0, page_count = 0;
     std::vector<std::vector<std::uint32_t>> page_lists;  // of each b-tree, and the free-list
-    // The indexes' passes read the file's b-trees themselves (a UTF-8 file
-    // of a page size SQLite writes), with:
+    // The passes read the file's b-trees themselves (see read_from_file),
+    // with:
     bool from_file = false;
     std::uint32_t reserved = 0;                 // bytes at the end of each page
     std::map<std::string, std::uint32_t> roots;  // each table's and index's b-tree
