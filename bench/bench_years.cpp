@@ -231,7 +231,7 @@ double save_rate(bool edges) {
         b.closing_stocks({20270531});
         b.all_ledger_totals(20270401, 20270531);
     } else {
-        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edges;";
+        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
         db::Statement st(b.db,
                          "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
                          "name LIKE 'le\\_%' ESCAPE '\\')");
@@ -271,7 +271,7 @@ double save_rate(bool edges) {
     const double rate = kSaves / (ms_since(t0) / 1000.0);
     if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") == 0)
         std::fprintf(stderr, "no edge was stored\n");
-    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edges WHERE ledger=0 AND branch=-1") == 0)
+    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums") == 0)
         std::fprintf(stderr, "no ledger edge was stored\n");
     b.db.close();
     std::filesystem::remove_all(folder);

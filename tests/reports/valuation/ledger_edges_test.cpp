@@ -111,7 +111,7 @@ public:
     }
 
     std::string edge_dates() {
-        return rows("SELECT date FROM ledger_edges WHERE ledger=0 AND branch=-1 ORDER BY date");
+        return rows("SELECT date FROM ledger_edge_sums ORDER BY date");
     }
 
     // Every statement of every period and place, worked out afresh.
@@ -478,8 +478,9 @@ TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     // As a company of data version 7 had it: no table, no triggers.
     exec_sql(
         b.db,
-        "DROP TABLE ledger_edges; DROP TRIGGER le_month_insert; DROP TRIGGER le_month_update; DROP TRIGGER "
-        "le_month_delete; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
+        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; DROP "
+        "TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym; INSERT OR REPLACE INTO meta(k,v) "
+        "VALUES('cfg.data_ver','7')");
     b.db.close();
     b.open_company(path);
     b.working_date = 20290331;
