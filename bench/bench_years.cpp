@@ -7,6 +7,8 @@
 //    lines starts from the year end before its period, and the ledger sums
 //    from the books' beginning read the year end before them) and without
 //    them (every walk and sum from the books' beginning, as before the edges);
+//  - a ledger edge alone: two read (the second year's sums), and the latest
+//    one stored again from the edge before it and its month;
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
 //    without them.
@@ -30,6 +32,7 @@
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "books/sales_saver.h"
 #include "books/stock_edges.h"
 #include "foundation/util.h"
@@ -203,6 +206,46 @@ void BM_ClosingStockOfYearEnd(benchmark::State& state) {
     b.stock_edges = true;
 }
 
+// The ledger edges alone: the second year's sums of every ledger read from
+// its two year ends (two stored edges, no month of the summary), and the
+// latest edge stored again from the month end before it and its month (the
+// edge deleted first, as a voucher of the latest month deletes it), with no
+// report around them. In ms, the median of the runs.
+double edge_read_ms = 0, edge_store_ms = 0;
+
+void BM_LedgerEdge(benchmark::State& state) {
+    const bool store = state.range(0) != 0;
+    Books& b = years_books();
+    b.ledger_edges = true;
+    const int latest =
+        static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM ledger_edge_sums"));
+    std::int64_t ledgers = 0;
+    const auto sums = [&](int lo, int hi) {
+        ledgers = 0;
+        return edge_month_sums(b, lo, hi, [&](std::int64_t, std::int64_t, std::int64_t) { ++ledgers; });
+    };
+    if (!sums(kYearFrom[1] / 100, kYearTo[1] / 100)) std::fprintf(stderr, "the edges were not read\n");
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (store) {
+            state.PauseTiming();
+            exec_sql(b.db, "DELETE FROM ledger_edge_sums WHERE date=" + std::to_string(latest));
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        if (store)
+            sums(0, latest / 100);
+        else
+            sums(kYearFrom[1] / 100, kYearTo[1] / 100);
+        times.push_back(ms_since(t0));
+    }
+    if (store && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums WHERE date=" + std::to_string(latest)) == 0)
+        std::fprintf(stderr, "the edge was not stored\n");
+    (store ? edge_store_ms : edge_read_ms) = median(times);
+    state.counters["median_ms"] = median(times);
+    state.counters["ledgers"] = static_cast<double>(ledgers);
+}
+
 // Sales and purchases of two item lines each through SalesSaver, dated in the
 // last year of a company of two years of such vouchers (a copy of one made
 // once) whose first year end and the month ends before the saves are stored
@@ -304,6 +347,7 @@ BENCHMARK(BM_ClosingStockOfYearEnd)
     ->ArgNames({"year", "edges"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_LedgerEdge)->Arg(0)->Arg(1)->ArgName("store")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
@@ -330,6 +374,9 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 2; ++y)
         if (closing_ms[y][0] > 0)
             std::printf("  closing stock of %d: %.1f -> %.1f ms\n", kYearTo[y], closing_ms[y][0], closing_ms[y][1]);
+    if (edge_read_ms > 0 || edge_store_ms > 0)
+        std::printf("  ledger edges: the second year's two read in %.2f ms, the latest stored again in %.2f ms\n",
+                    edge_read_ms, edge_store_ms);
     if (save_without > 0)
         std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
                     save_with, save_without, 100.0 * save_with / save_without);

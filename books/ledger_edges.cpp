@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <string>
@@ -88,26 +89,45 @@ constexpr unsigned char kEdgeLayout = 1;
 constexpr std::size_t kEdgeHead = 16;
 constexpr std::size_t kEdgeRecordBytes = 40;
 
+static_assert(sizeof(EdgeRecord) == kEdgeRecordBytes, "a record is read as it lies in the blob");
+
+// A 64-bit word as the blob keeps it (little-endian), whatever the machine's
+// order.
+std::uint64_t little_endian(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return v;
+    std::uint64_t out = 0;
+    for (int i = 0; i < 8; ++i) out = out << 8 | ((v >> (8 * i)) & 0xff);
+    return out;
+}
+
 void put_u64(unsigned char* at, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+    v = little_endian(v);
+    std::memcpy(at, &v, 8);
 }
 
 std::uint64_t get_u64(const unsigned char* at) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | at[i];
-    return v;
+    std::uint64_t v;
+    std::memcpy(&v, at, 8);
+    return little_endian(v);
 }
 
-// The check value of the records' bytes (a multiple of 8 of them): each
-// 64-bit word mixed in turn, so that a changed, lost or moved word tells.
+// The check value of the records' bytes (a multiple of 8 of them): the
+// 64-bit words mixed into four running values in turn (four chains of
+// multiplications side by side), so that a changed, lost or moved word
+// tells.
 std::uint64_t edge_check(const unsigned char* records, std::size_t bytes) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes;
-    for (std::size_t at = 0; at < bytes; at += 8) {
-        h ^= get_u64(records + at);
-        h *= 0xff51afd7ed558ccdULL;
-        h ^= h >> 32;
-    }
-    return h;
+    std::uint64_t h[4] = {0x9e3779b97f4a7c15ULL ^ bytes, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
+                          0x27d4eb2f165667c5ULL};
+    const auto mix = [](std::uint64_t x, std::uint64_t w) {
+        x ^= w;
+        x *= 0xff51afd7ed558ccdULL;
+        return x ^ (x >> 32);
+    };
+    std::size_t at = 0;
+    for (; at + 32 <= bytes; at += 32)
+        for (int lane = 0; lane < 4; ++lane) h[lane] = mix(h[lane], get_u64(records + at + 8 * lane));
+    for (int lane = 0; at < bytes; at += 8, ++lane) h[lane] = mix(h[lane], get_u64(records + at));
+    return mix(mix(mix(h[0], h[1]), h[2]), h[3]);
 }
 
 std::string pack_edge(const std::vector<EdgeRecord>& records) {
@@ -139,26 +159,34 @@ bool unpack_edge(const void* blob, std::size_t size, std::vector<EdgeRecord>& ou
     if (get_u64(bytes + 8) != edge_check(bytes + kEdgeHead, size - kEdgeHead)) return false;
     const std::size_t n = (size - kEdgeHead) / kEdgeRecordBytes;
     out.resize(n);
-    const unsigned char* at = bytes + kEdgeHead;
-    for (std::size_t i = 0; i < n; ++i, at += kEdgeRecordBytes) {
-        EdgeRecord& r = out[i];
-        r.ledger = static_cast<std::int64_t>(get_u64(at));
-        r.branch = static_cast<std::int64_t>(get_u64(at + 8));
-        r.tender = static_cast<std::int64_t>(get_u64(at + 16));
-        r.dr = static_cast<std::int64_t>(get_u64(at + 24));
-        r.cr = static_cast<std::int64_t>(get_u64(at + 32));
-        if (i > 0 && !record_before(out[i - 1], r)) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n > 0) std::memcpy(out.data(), bytes + kEdgeHead, n * kEdgeRecordBytes);
+    } else {
+        const unsigned char* at = bytes + kEdgeHead;
+        for (EdgeRecord& r : out) {
+            r = {static_cast<std::int64_t>(get_u64(at)), static_cast<std::int64_t>(get_u64(at + 8)),
+                 static_cast<std::int64_t>(get_u64(at + 16)), static_cast<std::int64_t>(get_u64(at + 24)),
+                 static_cast<std::int64_t>(get_u64(at + 32))};
+            at += kEdgeRecordBytes;
+        }
+    }
+    for (std::size_t i = 1; i < n; ++i)
+        if (!record_before(out[i - 1], out[i])) {
             out.clear();
             return false;
         }
-    }
     return true;
 }
 
 // The records into their order, one record a place, those of no sum left
-// out (as the summary's own sums would leave nothing for them).
-void settle_records(std::vector<EdgeRecord>& records) {
-    std::sort(records.begin(), records.end(), record_before);
+// out (as the summary's own sums would leave nothing for them). The first
+// `sorted` records are in order already (an edge's), and the rest come in
+// runs in order (the summary's months, each by its key): they are merged,
+// not sorted afresh.
+void settle_records(std::vector<EdgeRecord>& records, std::size_t sorted = 0) {
+    const auto middle = records.begin() + static_cast<std::ptrdiff_t>(std::min(sorted, records.size()));
+    if (!std::is_sorted(middle, records.end(), record_before)) std::stable_sort(middle, records.end(), record_before);
+    std::inplace_merge(records.begin(), middle, records.end(), record_before);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < records.size();) {
         EdgeRecord sum = records[i];
@@ -234,12 +262,14 @@ int ledger_edge_for(const std::vector<int>& stored, int ym) {
 // The records of the edge of `end` built from the edge of `from` (0: the
 // books' beginning; its records in `base`) and the summary's months after it.
 std::vector<EdgeRecord> built_edge(Books& b, const std::vector<EdgeRecord>& base, int from, int end) {
-    std::vector<EdgeRecord> out = base;
+    std::vector<EdgeRecord> out;
+    out.reserve(2 * base.size());
+    out = base;
     summary_rows(b, from != 0 ? month_after(from / 100) : 0, end / 100,
                  [&](std::int64_t ledger, std::int64_t branch, std::int64_t tender, std::int64_t dr, std::int64_t cr) {
                      out.push_back({ledger, branch, tender, dr, cr});
                  });
-    settle_records(out);
+    settle_records(out, base.size());
     return out;
 }
 
