@@ -240,12 +240,6 @@ void drop_damaged_edge(Books& b, int date) {
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
-// Months from a to b (yyyymm), both counted; 0 when b comes before a.
-int ledger_edge_months(int a, int b) {
-    if (b < a) return 0;
-    return (b / 100 - a / 100) * 12 + b % 100 - a % 100 + 1;
-}
-
 int month_after(int ym) { return add_days(month_end(ym * 100 + 1), 1) / 100; }
 int month_before(int ym) { return add_days(ym * 100 + 1, -1) / 100; }
 
@@ -431,10 +425,10 @@ bool through_edges(Books& b, int lo, int hi, ReadEdge read_edge_sums, Months mon
     const int before = lo > 0 ? month_before(lo) : 0;
     const int lower = lo > 0 ? ledger_edge_for(stored, before) : 0;
     if (upper == 0 || upper == lower) return false;
-    int cost = 1 + ledger_edge_months(month_after(upper / 100), hi);
+    int cost = 1 + months_between(month_after(upper / 100), hi);
     if (lo > 0)
-        cost += lower ? 1 + ledger_edge_months(month_after(lower / 100), before) : ledger_edge_months(first, before);
-    if (cost >= ledger_edge_months(first, hi)) return false;
+        cost += lower ? 1 + months_between(month_after(lower / 100), before) : months_between(first, before);
+    if (cost >= months_between(first, hi)) return false;
     std::vector<EdgeRecord> upper_scratch, lower_scratch;
     const std::vector<EdgeRecord>* upper_records = edge_records(b, upper, upper_scratch);
     const std::vector<EdgeRecord>* lower_records = lower ? edge_records(b, lower, lower_scratch) : nullptr;
@@ -491,22 +485,26 @@ void upgrade_ledger_edges(Books& b) {
         db::Statement st(b.db, "SELECT date FROM ledger_edges WHERE ledger=0 AND branch=-1 ORDER BY date");
         while (st.step()) whole.push_back(sqlite3_column_int(st, 0));
     }
-    db::Statement rows(b.db,
-                       "SELECT ledger, branch, tender, dr, cr FROM ledger_edges WHERE date=? AND branch>=0");
-    db::Statement put(b.db, "INSERT OR REPLACE INTO ledger_edge_sums(date, sums) VALUES(?, ?)");
-    std::vector<EdgeRecord> records;
-    for (int date : whole) {
-        records.clear();
-        rows.bind_int(date);
-        while (rows.step())
-            records.push_back({sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
-                               sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3),
-                               sqlite3_column_int64(rows, 4)});
-        rows.run();
-        settle_records(records);
-        const std::string blob = pack_edge(records);
-        put.bind_int(date).bind_blob(blob.data(), blob.size());
-        put.run();
+    {
+        // The rows of an edge come in the key's order: by ledger, branch and
+        // tender.
+        db::Statement rows(b.db,
+                           "SELECT ledger, branch, tender, dr, cr FROM ledger_edges WHERE date=? AND branch>=0");
+        db::Statement put(b.db, "INSERT OR REPLACE INTO ledger_edge_sums(date, sums) VALUES(?, ?)");
+        std::vector<EdgeRecord> records;
+        for (int date : whole) {
+            records.clear();
+            rows.bind_int(date);
+            while (rows.step())
+                records.push_back({sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
+                                   sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3),
+                                   sqlite3_column_int64(rows, 4)});
+            rows.run();
+            settle_records(records);
+            const std::string blob = pack_edge(records);
+            put.bind_int(date).bind_blob(blob.data(), blob.size());
+            put.run();
+        }
     }
     exec_sql(b.db,
              "DROP TRIGGER IF EXISTS le_month_insert; DROP TRIGGER IF EXISTS le_month_update; DROP TRIGGER IF "

@@ -77,12 +77,6 @@ std::vector<std::string> schema_statements() {
 const char* const kMonthIndex =
     "CREATE INDEX IF NOT EXISTS ix_lm_ym ON ledger_month(ym, ledger, branch, tender, dr, cr)";
 
-// Months from a to b (yyyymm), both counted; 0 when b comes before a.
-int months_between(int a, int b) {
-    if (b < a) return 0;
-    return (b / 100 - a / 100) * 12 + b % 100 - a % 100 + 1;
-}
-
 // Whether the summary's rows of months lo..hi of every ledger are read
 // through the index on the month (in month order, a ledger met once a month
 // of the range): when it exists and the range holds at most half of the
@@ -356,6 +350,11 @@ void ensure_ledger_month(Books& books) {
                                ", SUM(MAX(e.amount,0)), SUM(MAX(-e.amount,0)), COUNT(*) FROM entries e JOIN vouchers v "
                                "ON v.id=e.voucher WHERE " +
                                counts("v") + " GROUP BY 1, 2, 3, 4");
+}
+
+int months_between(int a, int b) {
+    if (b < a) return 0;
+    return (b / 100 - a / 100) * 12 + b % 100 - a % 100 + 1;
 }
 
 void ensure_ledger_month_index(Books& books) { exec_sql(books.db, kMonthIndex); }

@@ -128,6 +128,9 @@ void summary_rows(Books& books, int lo, int hi,
                   const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t)>&
                       add);
 
+// Months from a to b (yyyymm), both counted; 0 when b comes before a.
+int months_between(int a, int b);
+
 // The working place of the books as the summary's rows are picked by it:
 // every branch for a working branch of 0, else the rows of one branch (those
 // of the head office, branch 0, for a negative one); the same for tenders.
