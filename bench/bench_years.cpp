@@ -11,7 +11,9 @@
 //    one stored again from the edge before it and its month;
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
-//    without them.
+//    without them;
+//  - the same saves with no index of the summary by month, with one on the
+//    month alone and with the program's covering one, in turn.
 // Each figure is the median of the runs (of the reports also their CPU
 // time, which waits for a core on a busy machine leave out). A summary is
 // printed last. With KP_YEARS_TRACE set, one more run of each report prints
@@ -262,29 +264,13 @@ const std::string& save_base() {
     return path;
 }
 
-double save_rate(bool edges) {
-    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(save_base(), folder / "books.db");
-    Books b;
-    b.open_company((folder / "books.db").string());
-    b.working_date = 20280331;
-    if (edges) {
-        b.closing_stocks({20270531});
-        b.all_ledger_totals(20270401, 20270531);
-    } else {
-        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
-        db::Statement st(b.db,
-                         "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
-                         "name LIKE 'le\\_%' ESCAPE '\\')");
-        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
-        exec_sql(b.db, drop);
-    }
+// The sales and purchases the save benchmarks save (two item lines each),
+// dated in the last year of the save company.
+std::vector<PlannedSale> planned_saves(Books& b, int count) {
     const std::int64_t sales_type = b.vtype_by_name("Sales")->id, purchase_type = b.vtype_by_name("Purchase")->id;
     const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id, first_item = b.item_by_name("Item 0")->id;
-    std::vector<PlannedSale> list(kSaves);
-    for (int i = 0; i < kSaves; ++i) {
+    std::vector<PlannedSale> list(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Voucher& v = list[static_cast<std::size_t>(i)].voucher;
         const bool purchase = i % 3 == 0;
         v.vtype = purchase ? purchase_type : sales_type;
@@ -306,6 +292,29 @@ double save_rate(bool edges) {
         e1.amount = -e2.amount;
         v.entries = {e1, e2};
     }
+    return list;
+}
+
+double save_rate(bool edges) {
+    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(save_base(), folder / "books.db");
+    Books b;
+    b.open_company((folder / "books.db").string());
+    b.working_date = 20280331;
+    if (edges) {
+        b.closing_stocks({20270531});
+        b.all_ledger_totals(20270401, 20270531);
+    } else {
+        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
+        db::Statement st(b.db,
+                         "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
+                         "name LIKE 'le\\_%' ESCAPE '\\')");
+        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
+        exec_sql(b.db, drop);
+    }
+    std::vector<PlannedSale> list = planned_saves(b, kSaves);
     const auto t0 = Clock::now();
     SalesSaver job(b, &list);
     job.title = "Bench";
@@ -319,6 +328,57 @@ double save_rate(bool edges) {
     b.db.close();
     std::filesystem::remove_all(folder);
     return rate;
+}
+
+// The cost to the saves of the summary's index by month: the same saves (as
+// above, edges stored) with no such index, with one on the month alone (a
+// month's rows then read through the table's key, a look-up a row) and with
+// the program's own (month, key and sums: the rows read from the index
+// alone, but every change of a sum moves its entry), in turn, several rounds.
+// Per variant the median rate by the clock and by the thread's CPU time.
+constexpr int kIndexSaves = 6000;
+const char* const kIndexVariants[] = {
+    "",
+    "CREATE INDEX ix_lm_ym ON ledger_month(ym)",
+    "CREATE INDEX ix_lm_ym ON ledger_month(ym, ledger, branch, tender, dr, cr)",
+};
+const char* const kIndexNames[] = {"no index by month", "index on the month alone", "covering index (the program's)"};
+double index_rate[3] = {0, 0, 0}, index_cpu_rate[3] = {0, 0, 0};
+
+void BM_SaveByMonthIndex(benchmark::State& state) {
+    save_base();
+    std::vector<double> wall[3], cpu[3];
+    for (auto _ : state) {
+        for (int variant = 0; variant < 3; ++variant) {
+            const std::filesystem::path folder = years_scratch().path / "save-index";
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(save_base(), folder / "books.db");
+            Books b;
+            b.open_company((folder / "books.db").string());
+            b.working_date = 20280331;
+            exec_sql(b.db, std::string("DROP INDEX IF EXISTS ix_lm_ym;") + kIndexVariants[variant]);
+            b.closing_stocks({20270531});
+            b.all_ledger_totals(20270401, 20270531);
+            std::vector<PlannedSale> list = planned_saves(b, kIndexSaves);
+            const double c0 = thread_cpu_ms();
+            const auto t0 = Clock::now();
+            SalesSaver job(b, &list);
+            job.title = "Bench";
+            while (job.step(200)) {
+            }
+            wall[variant].push_back(kIndexSaves / (ms_since(t0) / 1000.0));
+            cpu[variant].push_back(kIndexSaves / ((thread_cpu_ms() - c0) / 1000.0));
+            b.db.close();
+            std::filesystem::remove_all(folder);
+        }
+    }
+    for (int variant = 0; variant < 3; ++variant) {
+        index_rate[variant] = median(wall[variant]);
+        index_cpu_rate[variant] = median(cpu[variant]);
+        state.counters[std::string("per_s_") + std::to_string(variant)] = index_rate[variant];
+        state.counters[std::string("cpu_per_s_") + std::to_string(variant)] = index_cpu_rate[variant];
+    }
 }
 
 // Rounds of a save with the edges and one without, in turn.
@@ -349,6 +409,7 @@ BENCHMARK(BM_ClosingStockOfYearEnd)
     ->Iterations(5);
 BENCHMARK(BM_LedgerEdge)->Arg(0)->Arg(1)->ArgName("store")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveByMonthIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -377,6 +438,10 @@ int main(int argc, char** argv) {
     if (edge_read_ms > 0 || edge_store_ms > 0)
         std::printf("  ledger edges: the second year's two read in %.2f ms, the latest stored again in %.2f ms\n",
                     edge_read_ms, edge_store_ms);
+    for (int variant = 0; variant < 3; ++variant)
+        if (index_rate[variant] > 0)
+            std::printf("  saves, %s: %.0f/s (%.0f/s of the thread's CPU time)\n", kIndexNames[variant],
+                        index_rate[variant], index_cpu_rate[variant]);
     if (save_without > 0)
         std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
                     save_with, save_without, 100.0 * save_with / save_without);
