@@ -28,6 +28,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,8 +349,12 @@ double index_rate[3] = {0, 0, 0}, index_cpu_rate[3] = {0, 0, 0};
 void BM_SaveByMonthIndex(benchmark::State& state) {
     save_base();
     std::vector<double> wall[3], cpu[3];
+    int round = 0;
     for (auto _ : state) {
-        for (int variant = 0; variant < 3; ++variant) {
+        // Each round begins with another variant: none is always the first
+        // after a pause or the last before one.
+        for (int step = 0; step < 3; ++step) {
+            const int variant = (round + step) % 3;
             const std::filesystem::path folder = years_scratch().path / "save-index";
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
@@ -361,6 +366,9 @@ void BM_SaveByMonthIndex(benchmark::State& state) {
             b.closing_stocks({20270531});
             b.all_ledger_totals(20270401, 20270531);
             std::vector<PlannedSale> list = planned_saves(b, kIndexSaves);
+            const char* t = std::getenv("KP_YEARS_TRACE");
+            std::unique_ptr<StatementTrace> trace;
+            if (t && *t && wall[variant].empty()) trace = std::make_unique<StatementTrace>(b);
             const double c0 = thread_cpu_ms();
             const auto t0 = Clock::now();
             SalesSaver job(b, &list);
@@ -369,9 +377,11 @@ void BM_SaveByMonthIndex(benchmark::State& state) {
             }
             wall[variant].push_back(kIndexSaves / (ms_since(t0) / 1000.0));
             cpu[variant].push_back(kIndexSaves / ((thread_cpu_ms() - c0) / 1000.0));
+            if (trace) trace->print(kIndexNames[variant]);
             b.db.close();
             std::filesystem::remove_all(folder);
         }
+        ++round;
     }
     for (int variant = 0; variant < 3; ++variant) {
         index_rate[variant] = median(wall[variant]);
@@ -409,7 +419,7 @@ BENCHMARK(BM_ClosingStockOfYearEnd)
     ->Iterations(5);
 BENCHMARK(BM_LedgerEdge)->Arg(0)->Arg(1)->ArgName("store")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SaveByMonthIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveByMonthIndex)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
