@@ -14,6 +14,7 @@
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/sync_log.h"
 #include "dims/tender.h"
@@ -68,7 +69,12 @@ const std::string& tender_company() {
                 tag.bind_int(first);
                 tag.run();
             }
+            // The table's index and the ledger edges' triggers went with it,
+            // and any edge stored is of the summary before.
             ensure_ledger_month(b);
+            ensure_ledger_month_index(b);
+            ensure_ledger_edges(b);
+            clear_ledger_edges(b);
             exec_sql(b.db, "COMMIT");
             set_sync_applying(b, false);
             b.load_masters();

@@ -7,9 +7,13 @@
 //    lines starts from the year end before its period, and the ledger sums
 //    from the books' beginning read the year end before them) and without
 //    them (every walk and sum from the books' beginning, as before the edges);
+//  - a ledger edge alone: two read (the second year's sums), and the latest
+//    one stored again from the edge before it and its month;
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
-//    without them.
+//    without them;
+//  - the same saves with no index of the summary by month, with one on the
+//    month alone and with the program's covering one, in turn.
 // Each figure is the median of the runs (of the reports also their CPU
 // time, which waits for a core on a busy machine leave out). A summary is
 // printed last. With KP_YEARS_TRACE set, one more run of each report prints
@@ -24,12 +28,14 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bench_folder.h"
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "books/sales_saver.h"
 #include "books/stock_edges.h"
 #include "foundation/util.h"
@@ -203,6 +209,46 @@ void BM_ClosingStockOfYearEnd(benchmark::State& state) {
     b.stock_edges = true;
 }
 
+// The ledger edges alone: the second year's sums of every ledger read from
+// its two year ends (two stored edges, no month of the summary), and the
+// latest edge stored again from the month end before it and its month (the
+// edge deleted first, as a voucher of the latest month deletes it), with no
+// report around them. In ms, the median of the runs.
+double edge_read_ms = 0, edge_store_ms = 0;
+
+void BM_LedgerEdge(benchmark::State& state) {
+    const bool store = state.range(0) != 0;
+    Books& b = years_books();
+    b.ledger_edges = true;
+    const int latest =
+        static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM ledger_edge_sums"));
+    std::int64_t ledgers = 0;
+    const auto sums = [&](int lo, int hi) {
+        ledgers = 0;
+        return edge_month_sums(b, lo, hi, [&](std::int64_t, std::int64_t, std::int64_t) { ++ledgers; });
+    };
+    if (!sums(kYearFrom[1] / 100, kYearTo[1] / 100)) std::fprintf(stderr, "the edges were not read\n");
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (store) {
+            state.PauseTiming();
+            exec_sql(b.db, "DELETE FROM ledger_edge_sums WHERE date=" + std::to_string(latest));
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        if (store)
+            sums(0, latest / 100);
+        else
+            sums(kYearFrom[1] / 100, kYearTo[1] / 100);
+        times.push_back(ms_since(t0));
+    }
+    if (store && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums WHERE date=" + std::to_string(latest)) == 0)
+        std::fprintf(stderr, "the edge was not stored\n");
+    (store ? edge_store_ms : edge_read_ms) = median(times);
+    state.counters["median_ms"] = median(times);
+    state.counters["ledgers"] = static_cast<double>(ledgers);
+}
+
 // Sales and purchases of two item lines each through SalesSaver, dated in the
 // last year of a company of two years of such vouchers (a copy of one made
 // once) whose first year end and the month ends before the saves are stored
@@ -219,29 +265,13 @@ const std::string& save_base() {
     return path;
 }
 
-double save_rate(bool edges) {
-    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(save_base(), folder / "books.db");
-    Books b;
-    b.open_company((folder / "books.db").string());
-    b.working_date = 20280331;
-    if (edges) {
-        b.closing_stocks({20270531});
-        b.all_ledger_totals(20270401, 20270531);
-    } else {
-        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edges;";
-        db::Statement st(b.db,
-                         "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
-                         "name LIKE 'le\\_%' ESCAPE '\\')");
-        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
-        exec_sql(b.db, drop);
-    }
+// The sales and purchases the save benchmarks save (two item lines each),
+// dated in the last year of the save company.
+std::vector<PlannedSale> planned_saves(Books& b, int count) {
     const std::int64_t sales_type = b.vtype_by_name("Sales")->id, purchase_type = b.vtype_by_name("Purchase")->id;
     const std::int64_t first_ledger = b.ledger_by_name("Ledger 0")->id, first_item = b.item_by_name("Item 0")->id;
-    std::vector<PlannedSale> list(kSaves);
-    for (int i = 0; i < kSaves; ++i) {
+    std::vector<PlannedSale> list(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Voucher& v = list[static_cast<std::size_t>(i)].voucher;
         const bool purchase = i % 3 == 0;
         v.vtype = purchase ? purchase_type : sales_type;
@@ -263,6 +293,29 @@ double save_rate(bool edges) {
         e1.amount = -e2.amount;
         v.entries = {e1, e2};
     }
+    return list;
+}
+
+double save_rate(bool edges) {
+    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(save_base(), folder / "books.db");
+    Books b;
+    b.open_company((folder / "books.db").string());
+    b.working_date = 20280331;
+    if (edges) {
+        b.closing_stocks({20270531});
+        b.all_ledger_totals(20270401, 20270531);
+    } else {
+        std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
+        db::Statement st(b.db,
+                         "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' OR "
+                         "name LIKE 'le\\_%' ESCAPE '\\')");
+        while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
+        exec_sql(b.db, drop);
+    }
+    std::vector<PlannedSale> list = planned_saves(b, kSaves);
     const auto t0 = Clock::now();
     SalesSaver job(b, &list);
     job.title = "Bench";
@@ -271,11 +324,71 @@ double save_rate(bool edges) {
     const double rate = kSaves / (ms_since(t0) / 1000.0);
     if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0") == 0)
         std::fprintf(stderr, "no edge was stored\n");
-    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edges WHERE ledger=0 AND branch=-1") == 0)
+    if (edges && db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums") == 0)
         std::fprintf(stderr, "no ledger edge was stored\n");
     b.db.close();
     std::filesystem::remove_all(folder);
     return rate;
+}
+
+// The cost to the saves of the summary's index by month: the same saves (as
+// above, edges stored) with no such index, with one on the month alone (a
+// month's rows then read through the table's key, a look-up a row) and with
+// the program's own (month, key and sums: the rows read from the index
+// alone, but every change of a sum moves its entry), in turn, several rounds.
+// Per variant the median rate by the clock and by the thread's CPU time.
+constexpr int kIndexSaves = 6000;
+const char* const kIndexVariants[] = {
+    "",
+    "CREATE INDEX ix_lm_ym ON ledger_month(ym)",
+    "CREATE INDEX ix_lm_ym ON ledger_month(ym, ledger, branch, tender, dr, cr)",
+};
+const char* const kIndexNames[] = {"no index by month", "index on the month alone", "covering index (the program's)"};
+double index_rate[3] = {0, 0, 0}, index_cpu_rate[3] = {0, 0, 0};
+
+void BM_SaveByMonthIndex(benchmark::State& state) {
+    save_base();
+    std::vector<double> wall[3], cpu[3];
+    int round = 0;
+    for (auto _ : state) {
+        // Each round begins with another variant: none is always the first
+        // after a pause or the last before one.
+        for (int step = 0; step < 3; ++step) {
+            const int variant = (round + step) % 3;
+            const std::filesystem::path folder = years_scratch().path / "save-index";
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(save_base(), folder / "books.db");
+            Books b;
+            b.open_company((folder / "books.db").string());
+            b.working_date = 20280331;
+            exec_sql(b.db, std::string("DROP INDEX IF EXISTS ix_lm_ym;") + kIndexVariants[variant]);
+            b.closing_stocks({20270531});
+            b.all_ledger_totals(20270401, 20270531);
+            std::vector<PlannedSale> list = planned_saves(b, kIndexSaves);
+            const char* t = std::getenv("KP_YEARS_TRACE");
+            std::unique_ptr<StatementTrace> trace;
+            if (t && *t && wall[variant].empty()) trace = std::make_unique<StatementTrace>(b);
+            const double c0 = thread_cpu_ms();
+            const auto t0 = Clock::now();
+            SalesSaver job(b, &list);
+            job.title = "Bench";
+            while (job.step(200)) {
+            }
+            wall[variant].push_back(kIndexSaves / (ms_since(t0) / 1000.0));
+            cpu[variant].push_back(kIndexSaves / ((thread_cpu_ms() - c0) / 1000.0));
+            if (trace) trace->print(kIndexNames[variant]);
+            b.db.close();
+            std::filesystem::remove_all(folder);
+        }
+        ++round;
+    }
+    for (int variant = 0; variant < 3; ++variant) {
+        index_rate[variant] = median(wall[variant]);
+        index_cpu_rate[variant] = median(cpu[variant]);
+        state.counters[std::string("per_s_") + std::to_string(variant)] = index_rate[variant];
+        state.counters[std::string("cpu_per_s_") + std::to_string(variant)] = index_cpu_rate[variant];
+    }
 }
 
 // Rounds of a save with the edges and one without, in turn.
@@ -304,7 +417,9 @@ BENCHMARK(BM_ClosingStockOfYearEnd)
     ->ArgNames({"year", "edges"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_LedgerEdge)->Arg(0)->Arg(1)->ArgName("store")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveByMonthIndex)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -330,6 +445,13 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 2; ++y)
         if (closing_ms[y][0] > 0)
             std::printf("  closing stock of %d: %.1f -> %.1f ms\n", kYearTo[y], closing_ms[y][0], closing_ms[y][1]);
+    if (edge_read_ms > 0 || edge_store_ms > 0)
+        std::printf("  ledger edges: the second year's two read in %.2f ms, the latest stored again in %.2f ms\n",
+                    edge_read_ms, edge_store_ms);
+    for (int variant = 0; variant < 3; ++variant)
+        if (index_rate[variant] > 0)
+            std::printf("  saves, %s: %.0f/s (%.0f/s of the thread's CPU time)\n", kIndexNames[variant],
+                        index_rate[variant], index_cpu_rate[variant]);
     if (save_without > 0)
         std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
                     save_with, save_without, 100.0 * save_with / save_without);

@@ -1,5 +1,5 @@
 #pragma once
-// The ledger edges (table ledger_edges): every ledger's debit and credit
+// The ledger edges (table ledger_edge_sums): every ledger's debit and credit
 // totals, by branch and tender, of the ledger_month summary up to the end of
 // each financial year before the latest, and of each month of the latest
 // year, kept in the company file so that a sum from the books' beginning
@@ -7,7 +7,8 @@
 // reads a stored edge or two instead of every month since the books began.
 //
 // An edge of date D holds the sums of the summary's months up to D's month,
-// and a marker row (ledger 0, branch -1) saying the edge is whole. The edges
+// packed into one row (a blob of fixed-width records by ledger, branch and
+// tender), written whole by one statement and read by one look-up. The edges
 // are sums of the summary alone, so whatever keeps the summary exact (saves,
 // alterations, deletions, cancellations, optional and post-dated vouchers,
 // imports) keeps them: triggers on ledger_month delete every edge from the
@@ -19,12 +20,24 @@
 // once); the month ends of a year go once a later year begins.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class Books;
 
 // Makes the table and its triggers (empty; nothing is filled here). Runs
 // inside the caller's savepoint; does nothing when they exist.
 void ensure_ledger_edges(Books& books);
+
+// Makes the table as ensure_ledger_edges does and, in a company of the older
+// layout (a row per ledger, branch and tender of each edge), packs its whole
+// edges into it and drops the older table and its triggers. Runs inside the
+// caller's savepoint.
+void upgrade_ledger_edges(Books& books);
+
+// The CREATE statements of the older layout's table and triggers: a company
+// file may hold them until it is opened by this version.
+std::vector<std::string> retired_ledger_edge_statements();
 
 // The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
 // books' beginning) of every ledger, for the working place, read through the

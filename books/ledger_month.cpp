@@ -71,6 +71,33 @@ std::vector<std::string> schema_statements() {
     };
 }
 
+// The summary by month, then by its key: a few months of every ledger are
+// one range of it. dr and cr ride along so that the range is read from the
+// index alone.
+const char* const kMonthIndex =
+    "CREATE INDEX IF NOT EXISTS ix_lm_ym ON ledger_month(ym, ledger, branch, tender, dr, cr)";
+
+// Whether the summary's rows of months lo..hi of every ledger are read
+// through the index on the month (in month order, a ledger met once a month
+// of the range): when it exists and the range holds at most half of the
+// summary's months. Otherwise one pass over the whole table in its key's
+// order (by ledger) reads them: a long range, or a file of an older layout
+// opened for reading only.
+bool months_by_index(Books& books, int lo, int hi) {
+    if (db::query_int(books.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='ix_lm_ym'") == 0)
+        return false;
+    // One look-up down each end of the index.
+    const int first = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(ym),0) FROM ledger_month"));
+    const int last = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(ym),0) FROM ledger_month"));
+    const int held = months_between(first, last);
+    return 2 * months_between(std::max(lo, first), std::min(hi, last)) <= held;
+}
+
+// The condition on the month of the summary's rows of every ledger, bound
+// to lo and hi: on the index, or kept off it (the unary plus) so that the
+// rows come in the key's order.
+const char* month_range(bool by_index) { return by_index ? "ym BETWEEN ? AND ?" : "+ym BETWEEN ? AND ?"; }
+
 // Full months inside [a, b] as yyyymm bounds; lo > hi when there are none.
 // An a of 0 or below means "from the beginning" (ym 0 upwards).
 void full_months(int a, int b, int& lo, int& hi) {
@@ -237,9 +264,12 @@ void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Ad
                                   add(l, place, dr, cr);
                               }))
         return;
-    const std::string sums = by_place ? ", dr, cr" : ", SUM(dr), SUM(cr)";
-    std::string sql = "SELECT ledger, " + summary_key(key) + sums + " FROM ledger_month WHERE ym BETWEEN ? AND ?" +
-                      summary_place_condition(books);
+    // Every ledger's rows of a few months come through the index on the
+    // month, not grouped: the callers add up what they are given.
+    const bool by_index = ledger.every() && key != SumKey::kMonth && months_by_index(books, lo, hi);
+    const std::string sums = by_place || by_index ? ", dr, cr" : ", SUM(dr), SUM(cr)";
+    std::string sql = "SELECT ledger, " + summary_key(key) + sums + " FROM ledger_month WHERE " +
+                      month_range(by_index) + summary_place_condition(books);
     if (!ledger.every()) {
         // The ledger first, as the summary's key has it.
         std::string pick = ledger.condition("ledger");
@@ -250,7 +280,7 @@ void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Ad
         place_summed(books, ledger, sql, lo, hi, add);
         return;
     }
-    sql += group_by(key);
+    if (!by_index) sql += group_by(key);
     db::Statement st(books.db, sql);
     ledger.bind(st);
     st.bind_int(lo).bind_int(hi);
@@ -261,18 +291,30 @@ void summed(Books& books, const LedgerPick& ledger, int a, int b, SumKey key, Ad
 
 }  // namespace
 
+SummaryPlace summary_place(const Books& b) {
+    SummaryPlace p;
+    p.every_branch = b.working_branch == 0;
+    p.every_tender = b.working_tender == 0;
+    p.branch = std::max<std::int64_t>(b.working_branch, 0);
+    p.tender = std::max<std::int64_t>(b.working_tender, 0);
+    return p;
+}
+
 std::string summary_place_condition(const Books& b) {
+    const SummaryPlace p = summary_place(b);
     std::string out;
-    if (b.working_branch != 0) out += " AND branch=" + std::to_string(std::max<std::int64_t>(b.working_branch, 0));
-    if (b.working_tender != 0) out += " AND tender=" + std::to_string(std::max<std::int64_t>(b.working_tender, 0));
+    if (!p.every_branch) out += " AND branch=" + std::to_string(p.branch);
+    if (!p.every_tender) out += " AND tender=" + std::to_string(p.tender);
     return out;
 }
 
 void summary_sums(Books& books, int lo, int hi,
                   const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add) {
     if (lo > hi || before_first_voucher(books, hi)) return;
-    db::Statement st(books.db, "SELECT ledger, SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN ? AND ?" +
-                                   summary_place_condition(books) + group_by(SumKey::kNone));
+    const bool by_index = months_by_index(books, lo, hi);
+    db::Statement st(books.db, std::string("SELECT ledger, ") + (by_index ? "dr, cr" : "SUM(dr), SUM(cr)") +
+                                   " FROM ledger_month WHERE " + month_range(by_index) +
+                                   summary_place_condition(books) + (by_index ? "" : group_by(SumKey::kNone)));
     st.bind_int(lo).bind_int(hi);
     while (st.step()) add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2));
 }
@@ -281,9 +323,21 @@ void summary_place_sums(Books& books, bool by_tender, int lo, int hi,
                         const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
     if (lo > hi || before_first_voucher(books, hi)) return;
     place_summed(books, LedgerPick(0),
-                 std::string("SELECT ledger, ") + (by_tender ? "tender" : "branch") +
-                     ", dr, cr FROM ledger_month WHERE ym BETWEEN ? AND ?" + summary_place_condition(books),
+                 std::string("SELECT ledger, ") + (by_tender ? "tender" : "branch") + ", dr, cr FROM ledger_month WHERE " +
+                     month_range(months_by_index(books, lo, hi)) + summary_place_condition(books),
                  lo, hi, add);
+}
+
+void summary_rows(Books& books, int lo, int hi,
+                  const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t)>&
+                      add) {
+    if (lo > hi || before_first_voucher(books, hi)) return;
+    db::Statement st(books.db, std::string("SELECT ledger, branch, tender, dr, cr FROM ledger_month WHERE ") +
+                                   month_range(months_by_index(books, lo, hi)));
+    st.bind_int(lo).bind_int(hi);
+    while (st.step())
+        add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+            sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4));
 }
 
 void ensure_ledger_month(Books& books) {
@@ -297,6 +351,13 @@ void ensure_ledger_month(Books& books) {
                                "ON v.id=e.voucher WHERE " +
                                counts("v") + " GROUP BY 1, 2, 3, 4");
 }
+
+int months_between(int a, int b) {
+    if (b < a) return 0;
+    return (b / 100 - a / 100) * 12 + b % 100 - a % 100 + 1;
+}
+
+void ensure_ledger_month_index(Books& books) { exec_sql(books.db, kMonthIndex); }
 
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b) {
     std::unordered_map<std::int64_t, DrCr> out;

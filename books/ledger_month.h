@@ -27,6 +27,11 @@ struct DrCr {
 // savepoint; does nothing more when everything exists.
 void ensure_ledger_month(Books& books);
 
+// Makes the index of the summary by month (ix_lm_ym), which reads a few
+// months of every ledger without a pass over the whole table. Runs inside
+// the caller's savepoint; does nothing when it exists.
+void ensure_ledger_month_index(Books& books);
+
 // Posted entries of one ledger (0: every ledger) dated from a to b, for the
 // working place, by ledger.
 std::unordered_map<std::int64_t, DrCr> ledger_range_sums(Books& books, std::int64_t ledger, int a, int b);
@@ -105,7 +110,8 @@ std::unordered_map<std::int64_t, std::map<int, DrCr>> ledgers_month_sums(Books& 
 
 // The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
 // beginning) of every ledger, for the working place: add(ledger, dr, cr)
-// once per ledger. Nothing is read when hi comes before lo.
+// may be called more than once for a ledger. Nothing is read when hi comes
+// before lo.
 void summary_sums(Books& books, int lo, int hi,
                   const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& add);
 
@@ -114,6 +120,28 @@ void summary_sums(Books& books, int lo, int hi,
 // add(ledger, place, dr, cr) may be called more than once for a pair.
 void summary_place_sums(Books& books, bool by_tender, int lo, int hi,
                         const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
+// The summary's rows of the whole months lo..hi (lo 0: from the beginning)
+// of every ledger and place, whatever the working place: add(ledger, branch,
+// tender, dr, cr) once per month's row, in no promised order.
+void summary_rows(Books& books, int lo, int hi,
+                  const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t)>&
+                      add);
+
+// Months from a to b (yyyymm), both counted; 0 when b comes before a.
+int months_between(int a, int b);
+
+// The working place of the books as the summary's rows are picked by it:
+// every branch for a working branch of 0, else the rows of one branch (those
+// of the head office, branch 0, for a negative one); the same for tenders.
+struct SummaryPlace {
+    bool every_branch = true, every_tender = true;
+    std::int64_t branch = 0, tender = 0;  // when not every one
+    bool holds(std::int64_t row_branch, std::int64_t row_tender) const {
+        return (every_branch || row_branch == branch) && (every_tender || row_tender == tender);
+    }
+};
+SummaryPlace summary_place(const Books& books);
 
 // The working place as a condition on the summary's branch and tender
 // columns (" AND ..."; empty for every place).

@@ -298,6 +298,18 @@ void Books::migrate_schema() {
         if (data_version() == 9) set_meta("cfg.data_ver", "10");
         tx.commit();
     }
+    {
+        // Data version 11: each ledger edge packed into one row, read and
+        // written whole (the older layout's whole edges packed as they are,
+        // its table and triggers dropped), and the index of the monthly
+        // summary by month, which reads the months after an edge without a
+        // pass over every ledger's months.
+        db::Transaction tx(db);
+        upgrade_ledger_edges(*this);
+        ensure_ledger_month_index(*this);
+        if (data_version() == 10) set_meta("cfg.data_ver", "11");
+        tx.commit();
+    }
     ensure_sync_schema(*this);
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "books/books.h"
+#include "books/ledger_edges.h"
 #include "books/schema.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
@@ -199,6 +200,7 @@ std::shared_ptr<const OwnSchema> make_own_schema() {
     for (const auto& make : schema_makers()) make(b.db);
     // What an older layout made and this one drops on opening.
     for (const std::string& sql : retired_index_statements()) exec_sql(b.db, sql);
+    for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
 
     // What an older layout may lack: the columns added by the migrations and
     // by the change log.

@@ -78,12 +78,11 @@ inline std::string dump(db::Database& d) {
     }
     for (const std::string& t : tables) {
         if (t == "sqlite_stat1" || t == "sqlite_stat4") continue;
-        // ledger_month and the stock and ledger edges have no rowid; their
-        // keys order them.
+        // ledger_month and the stock edges have no rowid; their keys order
+        // them.
         const char* order = t == "ledger_month"        ? "ledger, ym, branch, tender"
                             : t == "stock_edges"       ? "date, item"
                             : t == "stock_place_edges" ? "branch, tender, date, item"
-                            : t == "ledger_edges"      ? "date, ledger, branch, tender"
                                                        : "rowid";
         out += "== " + t + "\n" + rows(d, "SELECT * FROM \"" + t + "\" ORDER BY " + order);
     }

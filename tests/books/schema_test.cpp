@@ -160,12 +160,8 @@ items cess_qty|REAL|0|0|0
 items gst_hist|TEXT|0||0
 items gst_app|INTEGER|0|1|0
 items uid|TEXT|0||0
-ledger_edges date|INTEGER|1||1
-ledger_edges ledger|INTEGER|1||2
-ledger_edges branch|INTEGER|1||3
-ledger_edges tender|INTEGER|1||4
-ledger_edges dr|INTEGER|1||0
-ledger_edges cr|INTEGER|1||0
+ledger_edge_sums date|INTEGER|0||1
+ledger_edge_sums sums|BLOB|1||0
 ledger_month ledger|INTEGER|1||1
 ledger_month ym|INTEGER|1||2
 ledger_month branch|INTEGER|1||3
@@ -294,6 +290,7 @@ vtypes uid|TEXT|0||0
 // and one uid index per synced table.
 const char* const kOpenedIndexes = R"(
 ix_cc_e|cc_allocs|0|entry
+ix_lm_ym|ledger_month|0|ym,ledger,branch,tender,dr,cr
 ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
 ix_v_tn|vouchers|0|vtype,number
@@ -390,7 +387,8 @@ std::string expected_triggers() {
           "se_voucher_delete|vouchers\nse_voucher_update|vouchers\nse_vtype_update|vtypes\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
-    out = "le_month_delete|ledger_month\nle_month_insert|ledger_month\nle_month_update|ledger_month\n" + out;
+    out = "le_sums_month_delete|ledger_month\nle_sums_month_insert|ledger_month\nle_sums_month_update|ledger_month\n" +
+          out;
     return out;
 }
 
@@ -750,7 +748,7 @@ TEST(Schema, VoucherNumberIndexComesWithDataVersion10) {
         {"data version 9", true, 9, current_data_version},
         {"older layout before its upgrade", false, 3, 3},
     };
-    ASSERT_EQ(current_data_version, 10);
+    ASSERT_GE(current_data_version, 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;

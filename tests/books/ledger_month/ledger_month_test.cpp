@@ -284,4 +284,84 @@ TEST_F(LedgerMonth, ARolledBackSaveLeavesTheSummaryAsItWas) {
     EXPECT_EQ(rows("SELECT * FROM ledger_month ORDER BY 1,2,3,4"), before);
 }
 
+// Every ledger's sums of a few months read the index by month (the rows of
+// those months alone, from the index); of most months, a pass over the
+// table in its key's order, with no sort. Both give the summary's sums, by
+// ledger and by place, as does a file without the index (an older one opened
+// for reading only).
+struct MonthRange {
+    const char* name;
+    int lo, hi;
+    const char* plan;  // what the plan of the summary's statement shows
+};
+
+const MonthRange kMonthRanges[] = {
+    {"one month", 202705, 202705, "USING COVERING INDEX ix_lm_ym"},
+    {"a quarter", 202610, 202612, "USING COVERING INDEX ix_lm_ym"},
+    {"the months after a year end", 202704, 202709, "USING COVERING INDEX ix_lm_ym"},
+    {"from the books' beginning", 0, 202711, "SCAN ledger_month"},
+    {"every month", 0, 202805, "SCAN ledger_month"},
+    {"most months", 202605, 202805, "SCAN ledger_month"},
+};
+
+int note_summary_statement(unsigned, void* context, void* stmt, void*) {
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
+        if (std::string(sql).find("FROM ledger_month WHERE") != std::string::npos)
+            static_cast<std::vector<std::string>*>(context)->push_back(sql);
+    return 0;
+}
+
+TEST_F(LedgerMonth, EveryLedgersFewMonthsAreReadThroughTheIndexByMonth) {
+    places.push_back(dim("Branch", "Jaipur"));
+    for (int i = 0; i < 300; ++i) ids.push_back(random_voucher());
+    // The sums of the months as SQLite adds up the summary's rows.
+    const auto want = [&](int lo, int hi, const char* by) {
+        return rows(std::string("SELECT ledger, ") + by + ", SUM(dr), SUM(cr) FROM ledger_month WHERE ym BETWEEN " +
+                    std::to_string(lo) + " AND " + std::to_string(hi) + summary_place_condition(b) +
+                    " GROUP BY 1, 2 HAVING SUM(dr)<>0 OR SUM(cr)<>0 ORDER BY 1, 2");
+    };
+    const auto got = [&](int lo, int hi, bool by_branch) {
+        std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>> sums;
+        if (by_branch)
+            summary_place_sums(b, false, lo, hi, [&](std::int64_t l, std::int64_t p, std::int64_t dr, std::int64_t cr) {
+                sums[{l, p}].first += dr;
+                sums[{l, p}].second += cr;
+            });
+        else
+            summary_sums(b, lo, hi, [&](std::int64_t l, std::int64_t dr, std::int64_t cr) {
+                sums[{l, 0}].first += dr;
+                sums[{l, 0}].second += cr;
+            });
+        std::string out;
+        for (const auto& [key, x] : sums)
+            if (x.first != 0 || x.second != 0)
+                out += std::to_string(key.first) + "|" + std::to_string(key.second) + "|" +
+                       std::to_string(x.first) + "|" + std::to_string(x.second) + "\n";
+        return out;
+    };
+    for (const bool indexed : {true, false}) {
+        if (!indexed) exec_sql(b.db, "DROP INDEX ix_lm_ym");
+        for (const MonthRange& c : kMonthRanges)
+            for (const std::int64_t branch : {std::int64_t{0}, places.back(), std::int64_t{-1}}) {
+                SCOPED_TRACE(std::string(c.name) + (indexed ? "" : ", no index") + ", branch " +
+                             std::to_string(branch));
+                b.working_branch = branch;
+                const std::string want_sums = want(c.lo, c.hi, "0"), want_places = want(c.lo, c.hi, "branch");
+                std::vector<std::string> statements;
+                sqlite3_trace_v2(b.db.handle(), SQLITE_TRACE_STMT, note_summary_statement, &statements);
+                const std::string sums = got(c.lo, c.hi, false), by_place = got(c.lo, c.hi, true);
+                sqlite3_trace_v2(b.db.handle(), 0, nullptr, nullptr);
+                b.working_branch = 0;
+                EXPECT_EQ(sums, want_sums);
+                EXPECT_EQ(by_place, want_places);
+                ASSERT_EQ(statements.size(), 2u);
+                for (const std::string& sql : statements) {
+                    const std::string plan = rows("EXPLAIN QUERY PLAN " + sql);
+                    EXPECT_NE(plan.find(indexed ? c.plan : "SCAN ledger_month"), std::string::npos) << sql << plan;
+                    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << plan;
+                }
+            }
+    }
+}
+
 }  // namespace

@@ -51,6 +51,8 @@ public:
     std::mt19937 rng{20261216};
     std::vector<std::int64_t> ids;
     std::int64_t jaipur = 0, counter = 0, asset = 0;
+    // The working places (branch, tender) whose figures are compared.
+    std::vector<std::pair<std::int64_t, std::int64_t>> places;
 
     // Every year end before the last voucher (20 March 2029), and the month
     // ends of its year before it.
@@ -66,6 +68,7 @@ public:
         vt::Company::SetUp();
         jaipur = dim("Branch", "Jaipur");
         counter = dim("Tender", "Counter 1");
+        places = {{0, 0}, {jaipur, 0}, {-1, 0}, {0, counter}, {0, -1}, {jaipur, counter}};
         asset = ledger("Furniture", "Fixed Assets", 2500000);
         exec_sql(b.db, "UPDATE ledgers SET opening=123456 WHERE id=" + std::to_string(bank));
         exec_sql(b.db, "UPDATE ledgers SET opening=-2623456 WHERE id=" + std::to_string(creditor));
@@ -111,14 +114,12 @@ public:
     }
 
     std::string edge_dates() {
-        return rows("SELECT date FROM ledger_edges WHERE ledger=0 AND branch=-1 ORDER BY date");
+        return rows("SELECT date FROM ledger_edge_sums ORDER BY date");
     }
 
     // Every statement of every period and place, worked out afresh.
     std::string figures() {
         std::string out;
-        const std::int64_t places[][2] = {{0, 0},       {jaipur, 0}, {-1, 0},
-                                          {0, counter}, {0, -1},     {jaipur, counter}};
         for (const LedgerEdgePeriod& p : kLedgerEdgePeriods) {
             for (const auto& place : places) {
                 for (const char* key : {"tb", "pl", "bs"}) {
@@ -128,10 +129,10 @@ public:
                     q.key = key;
                     q.from = p.from;
                     q.to = p.to;
-                    q.branch = place[0];
-                    q.tender = place[1];
-                    out += std::string("-- ") + p.name + " " + key + " " + std::to_string(place[0]) + "/" +
-                           std::to_string(place[1]) + "\n" + reports::table_csv(reports::run_report(b, q));
+                    q.branch = place.first;
+                    q.tender = place.second;
+                    out += std::string("-- ") + p.name + " " + key + " " + std::to_string(place.first) + "/" +
+                           std::to_string(place.second) + "\n" + reports::table_csv(reports::run_report(b, q));
                 }
             }
             for (const auto& [id, t] : b.all_ledger_totals(p.from, p.to))
@@ -478,8 +479,9 @@ TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     // As a company of data version 7 had it: no table, no triggers.
     exec_sql(
         b.db,
-        "DROP TABLE ledger_edges; DROP TRIGGER le_month_insert; DROP TRIGGER le_month_update; DROP TRIGGER "
-        "le_month_delete; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
+        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; DROP "
+        "TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym; INSERT OR REPLACE INTO meta(k,v) "
+        "VALUES('cfg.data_ver','7')");
     b.db.close();
     b.open_company(path);
     b.working_date = 20290331;
@@ -489,6 +491,241 @@ TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     EXPECT_EQ(edge_dates(), kAllEdges);
     EXPECT_EQ(figures(), want);
     // The upgraded file holds only what the program makes.
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
+
+// ---- The stored edges themselves ----
+
+// The records of a stored edge as the file holds them (a head of 16 bytes,
+// then the ledger, branch, tender, debits and credits of each, 64-bit
+// little-endian), one line each; "none" when there is no such edge.
+std::string stored_edge(LedgerEdges& t, int date) {
+    db::Statement st(t.b.db, "SELECT sums FROM ledger_edge_sums WHERE date=?");
+    st.bind_int(date);
+    if (!st.step()) return "none";
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, 0));
+    const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
+    std::string out;
+    for (std::size_t at = 16; at + 40 <= size; at += 40) {
+        for (std::size_t field = 0; field < 5; ++field) {
+            std::uint64_t v = 0;
+            for (int i = 7; i >= 0; --i) v = v << 8 | bytes[at + field * 8 + static_cast<std::size_t>(i)];
+            out += std::to_string(static_cast<std::int64_t>(v)) + (field < 4 ? "|" : "\n");
+        }
+    }
+    return out;
+}
+
+// What the edge of `date` must hold: the summary's sums of every ledger,
+// branch and tender up to its month, as SQLite adds them up.
+std::string summary_up_to(LedgerEdges& t, int date) {
+    return t.rows("SELECT ledger, branch, tender, SUM(dr), SUM(cr) FROM ledger_month WHERE ym<=" +
+                  std::to_string(date / 100) +
+                  " GROUP BY ledger, branch, tender HAVING SUM(dr)<>0 OR SUM(cr)<>0 ORDER BY ledger, branch, tender");
+}
+
+// Every stored edge against the summary's sums up to its date; one line per
+// edge that differs.
+std::string edges_off_the_summary(LedgerEdges& t) {
+    std::string out;
+    db::Statement st(t.b.db, "SELECT date FROM ledger_edge_sums ORDER BY date");
+    std::vector<int> dates;
+    while (st.step()) dates.push_back(sqlite3_column_int(st, 0));
+    for (int date : dates)
+        if (stored_edge(t, date) != summary_up_to(t, date)) out += std::to_string(date) + "\n";
+    return out;
+}
+
+// Each edge stored by the figures holds the summary's sums of every place up
+// to its date, whether it was built on the edge before it and the months
+// since (the edges after a month end deleted, or a year's month ends stored
+// one by one as later months are asked for) or from the books' beginning.
+TEST_F(LedgerEdges, EachEdgeBuiltOnTheOneBeforeHoldsTheSummarysSums) {
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(edges_off_the_summary(*this), "");
+    std::map<int, std::string> whole;
+    for (int date : {20270331, 20280331, 20281031, 20290228, 20290331}) whole[date] = stored_edge(*this, date);
+    ASSERT_NE(whole[20290228], "");
+
+    // The later month ends built again from 20281031 and the months after it.
+    exec_sql(b.db, "DELETE FROM ledger_edge_sums WHERE date>20281031");
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stored_edge(*this, 20290228), whole[20290228]);
+    EXPECT_EQ(stored_edge(*this, 20290331), whole[20290331]);
+
+    // Month ends stored one by one: each on the latest before it.
+    clear_ledger_edges(b);
+    for (int hi = 202804; hi <= 202903; hi = hi % 100 == 12 ? hi + 89 : hi + 1)
+        ASSERT_TRUE(edge_month_sums(b, 0, hi, [](std::int64_t, std::int64_t, std::int64_t) {}));
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    for (const auto& [date, records] : whole) EXPECT_EQ(stored_edge(*this, date), records) << date;
+
+    // After changes in several months, by place too.
+    exec_sql(b.db, "UPDATE vouchers SET branch=" + std::to_string(jaipur) + ", tender=" + std::to_string(counter) +
+                       " WHERE id=" + std::to_string(voucher_before(20280331)));
+    counted_voucher(20281115);
+    b.delete_voucher(voucher_before(20270331));
+    const std::string changed = full_sums();
+    EXPECT_EQ(figures(), changed);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(edges_off_the_summary(*this), "");
+}
+
+// Several branches and tenders, a ledger's sums spread over every pair of
+// them: each place's figures and the sums by branch and by tender read
+// through the edges equal the full sums.
+TEST_F(LedgerEdges, EveryBranchAndTenderReadsTheFullSums) {
+    const std::int64_t pune = dim("Branch", "Pune"), counter2 = dim("Tender", "Counter 2");
+    const std::int64_t branches[] = {0, jaipur, pune}, tenders[] = {0, counter, counter2};
+    for (int i = 0; i < 90; ++i) {
+        Voucher v = voucher("Journal", random_date(), {{cash, 1000 + i}, {sales, -(1000 + i)}});
+        v.branch = branches[i % 3];
+        v.tender = tenders[i / 3 % 3];
+        ids.push_back(save(v));
+    }
+    places = {{0, 0},      {pune, 0},      {-1, 0},         {0, counter2}, {0, -1},
+              {pune, counter2}, {jaipur, counter2}, {pune, -1}, {-1, counter}};
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edges_off_the_summary(*this), "");
+    // The sums by branch in each tender and by tender in each branch.
+    const auto by_place = [&](bool edges) {
+        b.ledger_edges = edges;
+        std::string out;
+        for (const LedgerEdgePeriod& p : kLedgerEdgePeriods)
+            for (const bool by_tender : {false, true})
+                for (const std::int64_t other : {std::int64_t{0}, jaipur, pune, counter, counter2, std::int64_t{-1}}) {
+                    (by_tender ? b.working_branch : b.working_tender) = other;
+                    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>> sums;
+                    ledger_place_sums(b, by_tender, p.from, p.to,
+                                      [&](std::int64_t place, std::int64_t ledger, std::int64_t dr, std::int64_t cr) {
+                                          auto& x = sums[{place, ledger}];
+                                          x.first += dr;
+                                          x.second += cr;
+                                      });
+                    b.working_branch = b.working_tender = 0;
+                    out += std::string("-- ") + p.name + (by_tender ? " by tender in " : " by branch in ") +
+                           std::to_string(other) + "\n";
+                    for (const auto& [key, x] : sums)
+                        if (x.first != 0 || x.second != 0)
+                            out += std::to_string(key.first) + "/" + std::to_string(key.second) + ":" +
+                                   std::to_string(x.first) + "/" + std::to_string(x.second) + "\n";
+                }
+        b.ledger_edges = true;
+        return out;
+    };
+    EXPECT_EQ(by_place(true), by_place(false));
+}
+
+// A stored edge whose blob is damaged is no edge: the figures are those of
+// the full sums, the damaged edge is dropped and stored afresh by the next
+// figures; a file opened for reading only reads past it.
+struct DamagedEdge {
+    const char* name;
+    const char* sums;  // the new value of the column, from the old one (`sums`)
+};
+
+const DamagedEdge kDamagedEdges[] = {
+    // (SQLite joins blobs with || into text: the pieces are made a blob again.)
+    {"a byte short", "substr(sums, 1, length(sums)-1)"},
+    {"a record too long", "CAST(sums || zeroblob(40) AS BLOB)"},
+    {"only the head", "substr(sums, 1, 16)"},
+    {"another layout", "CAST(x'02' || substr(sums, 2) AS BLOB)"},
+    {"a debit changed", "CAST(substr(sums, 1, 40) || x'01' || substr(sums, 42) AS BLOB)"},
+    {"a record's ledger changed", "CAST(substr(sums, 1, 56) || x'ff' || substr(sums, 58) AS BLOB)"},
+    {"two records swapped",
+     "CAST(substr(sums, 1, 16) || substr(sums, 57, 40) || substr(sums, 17, 40) || substr(sums, 97) AS BLOB)"},
+    {"empty", "x''"},
+    {"text", "'ledger sums'"},
+    {"a number", "12345"},
+};
+
+TEST_F(LedgerEdges, ADamagedEdgeIsReadAsNoEdge) {
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    std::map<int, std::string> whole;
+    for (int date : {20280331, 20281031}) whole[date] = stored_edge(*this, date);
+    const auto blob = [&] {
+        return rows("SELECT typeof(sums), hex(sums) FROM ledger_edge_sums WHERE date=20280331");
+    };
+    const std::string sound = blob();
+    for (const DamagedEdge& c : kDamagedEdges) {
+        SCOPED_TRACE(c.name);
+        // The second year end (the upper edge of the second year, the lower
+        // one of the third) and a month end of the third year.
+        exec_sql(b.db, std::string("UPDATE ledger_edge_sums SET sums=") + c.sums + " WHERE date IN (20280331, 20281031)");
+        ASSERT_NE(blob(), sound);
+        EXPECT_EQ(rows("SELECT DISTINCT typeof(sums) FROM ledger_edge_sums WHERE date IN (20280331, 20281031)"),
+                  c.sums[0] == '\'' ? "text\n" : c.sums[0] == '1' ? "integer\n" : "blob\n");
+        {
+            // Read-only: nothing is dropped or stored.
+            b.db.close();
+            b.db.open_read_only(path);
+            EXPECT_EQ(figures(), want);
+            EXPECT_EQ(edge_dates(), kAllEdges);
+            b.db.close();
+            b.db.open(path);
+        }
+        EXPECT_EQ(figures(), want);
+        EXPECT_EQ(edge_dates(), kAllEdges);
+        for (const auto& [date, records] : whole) EXPECT_EQ(stored_edge(*this, date), records) << date;
+        EXPECT_EQ(blob(), sound);
+        EXPECT_EQ(figures(), want);
+    }
+    // An edge built on a damaged one is built on the one before it.
+    exec_sql(b.db, "UPDATE ledger_edge_sums SET sums=x'00' WHERE date=20281031; DELETE FROM ledger_edge_sums WHERE "
+                   "date>20281031");
+    ASSERT_TRUE(edge_month_sums(b, 0, 202902, [](std::int64_t, std::int64_t, std::int64_t) {}));
+    EXPECT_EQ(edges_off_the_summary(*this), "");
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+}
+
+// A company of data version 10 keeps its edges a row per ledger, branch and
+// tender with a marker row for a whole edge: opened, its whole edges are
+// packed as they are (one without its marker is left to be stored again),
+// the older table and its triggers go, and the figures equal the full sums.
+TEST_F(LedgerEdges, ACompanyOfDataVersion10HasItsEdgesPacked) {
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    std::map<int, std::string> whole;
+    for (int date : {20270331, 20280331, 20281231, 20290228}) whole[date] = stored_edge(*this, date);
+    // The file as data version 10 left it: the older table filled from the
+    // summary (a whole edge for each date but 20281231, which lacks its
+    // marker), its triggers, no index of the summary by month.
+    exec_sql(b.db,
+             "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; "
+             "DROP TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym");
+    for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
+    for (const auto& [date, records] : whole) {
+        const std::string d = std::to_string(date);
+        exec_sql(b.db, "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) SELECT " + d +
+                           ", ledger, branch, tender, SUM(dr), SUM(cr) FROM ledger_month WHERE ym<=" + d +
+                           "/100 GROUP BY ledger, branch, tender HAVING SUM(dr)<>0 OR SUM(cr)<>0");
+        if (date != 20281231)
+            exec_sql(b.db, "INSERT INTO ledger_edges(date, ledger, branch, tender, dr, cr) VALUES(" + d + ",0,-1,0,0,0)");
+    }
+    exec_sql(b.db, "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    b.db.close();
+    b.open_company(path);
+    b.working_date = 20290331;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('ledger_edges', 'le_month_insert', "
+                    "'le_month_update', 'le_month_delete')"),
+              0);
+    EXPECT_EQ(edge_dates(), "20270331\n20280331\n20290228\n");
+    for (int date : {20270331, 20280331, 20290228}) EXPECT_EQ(stored_edge(*this, date), whole[date]) << date;
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stored_edge(*this, 20281231), whole[20281231]);
+    EXPECT_EQ(figures(), want);
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
 }
 

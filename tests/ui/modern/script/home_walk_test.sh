@@ -30,7 +30,7 @@ fail() { echo "$1" >&2; exit 1; }
 dump() {
   local t
   for t in $(q "SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN
-                ('stock_edges', 'stock_place_edges', 'ledger_edges') ORDER BY name"); do
+                ('stock_edges', 'stock_place_edges', 'ledger_edge_sums') ORDER BY name"); do
     echo "== $t"
     sqlite3 -batch -noheader "$db" "SELECT * FROM \"$t\" ORDER BY rowid" 2>/dev/null ||
       sqlite3 -batch -noheader "$db" "SELECT * FROM \"$t\" ORDER BY 1"
