@@ -23,51 +23,95 @@ std::string from_vouchers(const std::string& a, const std::string& b) {
     return s;
 }
 
-// Deletes the rows of edge table `table` from the date of the voucher of
-// item line `r` on. A line whose voucher is gone (deleted with it: the
-// voucher's own trigger has done the work) deletes nothing.
-std::string drop_from_line(const std::string& table, const std::string& r) {
-    return "DELETE FROM " + table + " WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
+// One of the two edge tables: the company's, keyed by date and item, and
+// the working places', keyed by branch, tender, date and item.
+struct EdgeTable {
+    std::string name;
+    std::string keys;  // the columns before the item: "date" or "branch, tender, date"
+};
+
+// Marks the items `items` (a query of item ids, or a list of them) stale at
+// every edge of `table` dated on or after `from`: their rows there become
+// rows with no state, which a walk brings up to date from the item's own
+// lines. The rows of the other items stay good, and an edge's kept closing
+// stock value (item -1) goes. An edge is found by its marker row (item 0).
+// Plain DELETE and INSERT: the conflict handling of the statement that fires
+// the trigger cannot turn them into something else.
+std::string stale_from(const EdgeTable& table, const std::string& items, const std::string& from) {
+    const std::string edges = "(SELECT " + table.keys + " FROM " + table.name + " WHERE item=0 AND date>=" + from + ")";
+    const std::string keys = table.keys == "date" ? "date" : "(" + table.keys + ")";
+    std::string e_keys;
+    for (const char* k : {"branch", "tender", "date"})
+        if (table.keys.find(k) != std::string::npos) e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+    return "DELETE FROM " + table.name + " WHERE item IN (SELECT -1 UNION " + items + ") AND " + keys + " IN " +
+           edges + "; INSERT INTO " + table.name + "(" + table.keys + ", item, state) SELECT " + e_keys +
+           ", s.item, X'' FROM " + table.name + " e, (SELECT DISTINCT item FROM (" + items +
+           ") WHERE item>0) s WHERE e.item=0 AND e.date>=" + from + ";";
 }
 
 // A voucher row `v` holds item lines.
 std::string has_lines(const std::string& v) { return "EXISTS (SELECT 1 FROM inv WHERE voucher=" + v + ".id)"; }
 
-// The triggers that keep the edge table `table` right, their names
-// beginning with `prefix`: the same for the company's edges and the places'.
-std::vector<std::string> edge_triggers(const std::string& table, const std::string& prefix) {
+// The items of the lines of voucher row `v`.
+std::string items_of(const std::string& v) { return "SELECT item FROM inv WHERE voucher=" + v + ".id"; }
+
+// The triggers that keep the edge table right, their names beginning with
+// `prefix`: the same for the company's edges and the places'. A change of
+// item lines marks their items stale from its date on; a change of the
+// openings or of a voucher type's base drops every edge.
+std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string& prefix) {
     const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
-    const std::string all = "DELETE FROM " + table + "; END";
+    const std::string all = "DELETE FROM " + table.name + "; END";
+    const auto of_line = [&](const std::string& r) {
+        std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        return stale_from(table, "SELECT " + r + ".item AS item", from);
+    };
     return {
-        t + "inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line(table, "new") + " END",
-        t + "inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line(table, "old") + " END",
+        // A line whose voucher is gone (deleted with it: the voucher's own
+        // trigger has done the work) finds no date and marks nothing.
+        t + "inv_insert AFTER INSERT ON inv BEGIN " + of_line("new") + " END",
+        t + "inv_delete AFTER DELETE ON inv BEGIN " + of_line("old") + " END",
         t + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
-            "role, tracking_no ON inv BEGIN DELETE FROM " + table + " WHERE date>=" +
-            from_vouchers("old.voucher", "new.voucher") + "; END",
+            "role, tracking_no ON inv BEGIN " +
+            stale_from(table, "SELECT old.item AS item UNION SELECT new.item",
+                       from_vouchers("old.voucher", "new.voucher")) +
+            " END",
         // Before the voucher row goes: its lines then go by cascade when the
         // line trigger can no longer see its date.
-        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN DELETE FROM " + table +
-            " WHERE date>=old.date; END",
+        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN " +
+            stale_from(table, items_of("old"), "old.date") + " END",
         t + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
             "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
             "old.cancelled IS NOT new.cancelled) AND " +
-            has_lines("new") + " BEGIN DELETE FROM " + table + " WHERE date>=MIN(old.date, new.date); END",
+            has_lines("new") + " BEGIN " + stale_from(table, items_of("new"), "MIN(old.date, new.date)") + " END",
         // Openings come before every line: every edge goes.
         t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
         t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,
         t + "opening_update AFTER UPDATE ON item_openings BEGIN " + all,
         // An item made later may get a deleted one's id.
-        t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table + " WHERE item=old.id; END",
+        t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table.name + " WHERE item=old.id; END",
         // The base of a voucher type decides which way its lines move stock.
         t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
     };
+}
+
+const EdgeTable kCompanyEdges{"stock_edges", "date"};
+const EdgeTable kPlaceEdges{"stock_place_edges", "branch, tender, date"};
+
+// The indexes the triggers and the walks look the edges up by: the marker
+// rows by date, and the stale rows.
+std::vector<std::string> edge_indexes(const EdgeTable& table, const std::string& prefix) {
+    return {"CREATE INDEX IF NOT EXISTS " + prefix + "marks ON " + table.name + "(date) WHERE item=0",
+            "CREATE INDEX IF NOT EXISTS " + prefix + "stale ON " + table.name + "(" + table.keys +
+                ", item) WHERE length(state)=0"};
 }
 
 std::vector<std::string> edge_statements() {
     std::vector<std::string> out = {
         "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
         "PRIMARY KEY(date, item)) WITHOUT ROWID"};
-    for (std::string& sql : edge_triggers("stock_edges", "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(kCompanyEdges, "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(kCompanyEdges, "se_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -76,7 +120,8 @@ std::vector<std::string> place_edge_statements() {
         "CREATE TABLE IF NOT EXISTS stock_place_edges(branch INTEGER NOT NULL, tender INTEGER NOT NULL, date "
         "INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, PRIMARY KEY(branch, tender, date, item)) "
         "WITHOUT ROWID"};
-    for (std::string& sql : edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(kPlaceEdges, "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(kPlaceEdges, "sp_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -149,7 +194,39 @@ bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
     return p && std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == plan.marker;
 }
 
+// The stale items of a stored edge, up to one more than the limit.
+std::vector<std::int64_t> stale_items(Books& b, const StockEdgePlan& plan, int date) {
+    std::vector<std::int64_t> out;
+    db::Statement st(b.db, plan.by_place ? "SELECT item FROM stock_place_edges INDEXED BY sp_stale WHERE branch=? "
+                                           "AND tender=? AND date=? AND length(state)=0 LIMIT ?"
+                                         : "SELECT item FROM stock_edges INDEXED BY se_stale WHERE date=? AND "
+                                           "length(state)=0 LIMIT ?");
+    if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+    st.bind_int(date).bind_int(static_cast<std::int64_t>(stock_edge_stale_limit()) + 1);
+    while (st.step()) out.push_back(sqlite3_column_int64(st, 0));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
+
+std::size_t& stock_edge_stale_limit() {
+    static std::size_t limit = 300;
+    return limit;
+}
+
+EdgeItemRow read_edge_item(Books& b, const StockEdgePlan& plan, int date, std::int64_t item, std::string& state) {
+    const EdgeRows rows{plan};
+    db::Statement st(b.db, "SELECT state" + rows.where() + " AND item=?");
+    rows.bind(st, date);
+    st.bind_int(item);
+    if (!st.step()) return EdgeItemRow::none;
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
+    if (!p || n == 0) return EdgeItemRow::stale;
+    state.assign(p, n);
+    return EdgeItemRow::state;
+}
 
 int FinancialYears::start_year(int fy_from, int books_from) {
     const int md = fy_from % 10000;
@@ -175,6 +252,20 @@ void ensure_stock_edges(Books& books) {
 
 void ensure_stock_place_edges(Books& books) {
     for (const std::string& sql : place_edge_statements()) exec_sql(books.db, sql);
+}
+
+void renew_stock_edge_triggers(Books& books) {
+    const auto renew = [&](const char* table, const std::vector<std::string>& statements) {
+        if (!table_exists(books, table)) return;
+        const std::string head = "CREATE TRIGGER IF NOT EXISTS ";
+        for (const std::string& sql : statements)
+            if (sql.rfind(head, 0) == 0)
+                exec_sql(books.db, "DROP TRIGGER IF EXISTS " + sql.substr(head.size(), sql.find(' ', head.size()) -
+                                                                                          head.size()));
+        for (const std::string& sql : statements) exec_sql(books.db, sql);
+    };
+    renew("stock_edges", edge_statements());
+    renew("stock_place_edges", place_edge_statements());
 }
 
 StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
@@ -215,11 +306,17 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    for (int d : ends)
-        if (edge_stored(b, plan, d)) plan.stored.push_back(d);
+    for (int d : ends) {
+        if (!edge_stored(b, plan, d)) continue;
+        std::vector<std::int64_t> stale = stale_items(b, plan, d);
+        if (stale.size() > stock_edge_stale_limit()) continue;
+        plan.stored.push_back(d);
+        if (!stale.empty()) plan.stale.emplace(d, std::move(stale));
+    }
     for (int d : plan.stored)
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
+    plan.writable = true;
     plan.prune = stale_month_ends(b, plan);
     // An edge on or after the last voucher's date is stored only at the
     // walk's own end: the closing stock of the latest year or month asked
@@ -288,6 +385,22 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
             ins.run();
         };
         for (const StockEdge& e : edges) {
+            if (e.patch) {
+                // Only the items brought up to date: their stale rows go.
+                db::Statement del(b.db, "DELETE" + rows.where() + " AND item=?");
+                for (std::int64_t item : e.gone) {
+                    rows.bind(del, e.date);
+                    del.bind_int(item);
+                    del.run();
+                }
+                for (const auto& [item, state] : e.states) {
+                    rows.bind(del, e.date);
+                    del.bind_int(item);
+                    del.run();
+                    insert(e.date, item, state);
+                }
+                continue;
+            }
             db::Statement del(b.db, "DELETE" + rows.where());
             rows.bind(del, e.date);
             del.run();
@@ -316,7 +429,11 @@ void store_empty_place_edges(Books& b, int date) {
     const StockEdgePlan plan = plan_stock_edges(b, date, date, true);
     if (!plan.by_place || plan.to_make.empty()) return;
     std::vector<StockEdge> edges;
-    for (int d : plan.to_make) edges.push_back({d, {}});
+    for (int d : plan.to_make) {
+        StockEdge e;
+        e.date = d;
+        edges.push_back(std::move(e));
+    }
     write_stock_edges(b, plan, edges);
 }
 

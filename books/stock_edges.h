@@ -15,8 +15,14 @@
 // method or standard rate leaves it good. Triggers delete the edges from the
 // date of any change to an item line or to a voucher that holds one (a save,
 // alteration, deletion, cancellation, batch save or import: every write path
-// goes through them), and every edge on a change of an item's openings or of
-// a voucher type's base; the walks write them again when they pass a year end.
+// goes through them) mark the items of those lines stale at the edges from
+// that date on: their rows there hold no state, while an item that has not
+// moved by an edge has no row at all. An item's state depends only on its
+// own openings and lines, so the other items' rows stay good, and a walk
+// starting from (or passing) such an edge brings the stale items up to date
+// from their own lines alone. A change of an item's openings or of a voucher
+// type's base deletes every edge; the walks write them again when they pass a
+// year end.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,15 +59,24 @@ private:
 void ensure_stock_edges(Books& books);
 // The same for the working places' edges (table stock_place_edges).
 void ensure_stock_place_edges(Books& books);
+// Replaces the triggers of both edge tables (those that exist) with the
+// current ones, which mark items stale instead of deleting whole edges, and
+// makes the indexes they use. The stored edges stay good. Runs inside the
+// caller's savepoint.
+void renew_stock_edge_triggers(Books& books);
 
 // The working place's walk reads the lines of every godown (those of a godown
 // the books do not know too): its stock is the whole company's.
 bool place_reads_every_godown(const Books& books);
 
 // One edge to store: the state bytes of every item that has moved by then.
+// A patch of a stored edge holds only the items it brings up to date, and
+// those that turned out not to have moved by then (`gone`).
 struct StockEdge {
     int date = 0;
     std::vector<std::pair<std::int64_t, std::string>> states;  // item id, state
+    bool patch = false;
+    std::vector<std::int64_t> gone;
 };
 
 // What a walk over the item lines may do with the stored edges, worked out
@@ -78,7 +93,20 @@ struct StockEdgePlan {
     bool by_place = false;       // the edges of one working place, not the company's
     std::int64_t branch = 0, tender = 0;  // that place (Books::working_branch, working_tender)
     std::string marker;          // the marker row the edges are made and read with
+    // The stale items of each stored edge that has some (by date). An edge
+    // with more than stock_edge_stale_limit() of them counts as not stored.
+    std::map<int, std::vector<std::int64_t>> stale;
+    bool writable = false;       // the walk may write edges (store, and the file is not read only)
 };
+
+// How many stale items a stored edge may hold and still be used: each is
+// walked over its own lines. Beyond that the walk reads every line as if the
+// edge were not there, and stores it again whole.
+std::size_t& stock_edge_stale_limit();
+
+// One item's row of a stored edge of a plan.
+enum class EdgeItemRow { none, stale, state };
+EdgeItemRow read_edge_item(Books& books, const StockEdgePlan& plan, int date, std::int64_t item, std::string& state);
 
 // The plan of a walk of the lines dated up to `to` that needs the state after
 // every line dated up to `need` (0: none; the walk starts at the books'
@@ -107,8 +135,9 @@ private:
 };
 
 // Stores the edges in one savepoint (dropping the month ends of the years
-// before the latest) when the books are as they were when the walk was planned; their rows do not count as changes of the books
-// (db::Database::changes). A failure stores nothing and is left unsaid: the
+// before the latest) when the books are as they were when the walk was
+// planned; their rows do not count as changes of the books
+// (db::Database::changes). A patch replaces only its items' rows. A failure stores nothing and is left unsaid: the
 // edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
 

@@ -750,7 +750,7 @@ TEST(Schema, VoucherNumberIndexComesWithDataVersion10) {
         {"data version 9", true, 9, current_data_version},
         {"older layout before its upgrade", false, 3, 3},
     };
-    ASSERT_EQ(current_data_version, 10);
+    ASSERT_EQ(current_data_version, 11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;

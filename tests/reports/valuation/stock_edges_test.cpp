@@ -71,6 +71,43 @@ public:
         return out;
     }
 
+    // The stale rows of the edges: "date:item " each, by date and item.
+    std::string stale_rows() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, item FROM stock_edges WHERE length(state)=0 ORDER BY date, item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int(st, 0)) + ":" + std::to_string(sqlite3_column_int64(st, 1)) + " ";
+        return out;
+    }
+
+    // stale_rows() as it reads when the items are stale at the dates.
+    static std::string rows_of(const std::vector<int>& dates, std::vector<std::int64_t> items) {
+        std::sort(items.begin(), items.end());
+        std::string out;
+        for (int d : dates)
+            for (std::int64_t item : items) out += std::to_string(d) + ":" + std::to_string(item) + " ";
+        return out;
+    }
+    static std::string rows_of(const std::vector<int>& dates, std::int64_t item) {
+        return rows_of(dates, std::vector<std::int64_t>{item});
+    }
+
+    // The dates of edge_dates() text.
+    static std::vector<int> dates_of(const std::string& text) {
+        std::vector<int> out;
+        for (std::size_t at = 0; at < text.size(); at += 9) out.push_back(std::stoi(text.substr(at, 8)));
+        return out;
+    }
+
+    // How many closing stock values are kept beside the edges dated on or
+    // after `from`.
+    std::int64_t kept_values(int from) {
+        db::Statement st(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=-1 AND date>=?");
+        st.bind_int(from);
+        st.step();
+        return sqlite3_column_int64(st, 0);
+    }
+
     // Every year end before the last voucher (30 September 2028), and the
     // month ends of its year before it.
     static constexpr const char* kPassedEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
@@ -276,40 +313,51 @@ TEST_F(EdgeBooks, FiguresThroughTheEndEdgesEqualTheFullWalkAfterEveryChange) {
     }
 }
 
-TEST_F(EdgeBooks, AChangeDeletesTheEdgesFromItsDateOn) {
+TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
-    // In the last voucher's month: only the ends after it go (the latest
-    // year's and that month's), and the next figures store them again.
-    add_line("Sales", 20280915, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), kPassedEdges);
+    ASSERT_EQ(stale_rows(), "");
+    const std::int64_t item = c.items[0];
+    // In the last voucher's month: the item goes stale at the ends after it
+    // (the latest year's and that month's), every other row and every edge
+    // stays, and the kept values of those ends go. The next figures bring
+    // the item up to date.
+    ASSERT_GT(kept_values(20280915), 0);
+    add_line("Sales", 20280915, item, 1, 100);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, item));
+    EXPECT_EQ(kept_values(20280915), 0);
     figures();
-    EXPECT_EQ(edge_dates(), kAllEdges);
-    // After the latest year's end: all stay.
-    add_line("Sales", 20290402, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), "");
+    // After the latest year's end: nothing goes stale.
+    add_line("Sales", 20290402, item, 1, 100);
+    EXPECT_EQ(stale_rows(), "");
     exec_sql(b.db, "DELETE FROM vouchers WHERE date=20290402");
-    // In the middle of the latest year: the later month ends go.
-    add_line("Sales", 20280601, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
-    // Between the year ends: the later ones go.
-    add_line("Sales", 20270601, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), "20270331 ");
-    // A deleted voucher without item lines leaves them.
+    // In the middle of the latest year: from the next month end on.
+    add_line("Sales", 20280601, item, 1, 100);
+    EXPECT_EQ(stale_rows(), rows_of({20280630, 20280731, 20280831, 20280930, 20290331}, item));
+    // Between the year ends: from the next year end on, another item too.
+    add_line("Sales", 20270601, c.items[1], 1, 100);
+    EXPECT_EQ(stale_rows(), rows_of({20280331, 20280430, 20280531}, c.items[1]) +
+                                rows_of({20280630, 20280731, 20280831, 20280930, 20290331}, {item, c.items[1]}));
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // A deleted voucher without item lines marks nothing.
     figures();
+    EXPECT_EQ(stale_rows(), "");
     run("INSERT INTO vouchers(vtype,number,date) VALUES(?,'J',20260501)", voucher_type("Journal"));
     exec_sql(b.db, "DELETE FROM vouchers WHERE number='J'");
-    EXPECT_EQ(edge_dates(), kAllEdges);
-    // A rolled-back change leaves them as they were.
+    EXPECT_EQ(stale_rows(), "");
+    // A rolled-back change leaves the edges as they were.
     {
         db::Transaction tx(b.db);
-        add_line("Sales", 20260601, c.items[0], 1, 100);
-        EXPECT_EQ(edges_stored(), 0);
+        add_line("Sales", 20260601, item, 1, 100);
+        EXPECT_EQ(stale_rows(), rows_of(dates_of(kAllEdges), item));
     }
+    EXPECT_EQ(stale_rows(), "");
     EXPECT_EQ(edge_dates(), kAllEdges);
     // Once a voucher of the next year is saved, the month ends of this one
     // go when edges are next stored: its year end serves.
-    add_line("Sales", 20290415, c.items[0], 1, 100);
+    add_line("Sales", 20290415, item, 1, 100);
     figures();
     EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
 }
