@@ -66,21 +66,24 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
         std::string from = from_vouchers(r + ".voucher", r + ".voucher");
         return stale_from(table, "SELECT " + r + ".item AS item", from);
     };
+    // The triggers on item lines and vouchers are named apart from those
+    // of the layout that deleted whole edges, which an upgrade drops.
+    const std::string m = t + "mark_";
     return {
         // A line whose voucher is gone (deleted with it: the voucher's own
         // trigger has done the work) finds no date and marks nothing.
-        t + "inv_insert AFTER INSERT ON inv BEGIN " + of_line("new") + " END",
-        t + "inv_delete AFTER DELETE ON inv BEGIN " + of_line("old") + " END",
-        t + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
+        m + "inv_insert AFTER INSERT ON inv BEGIN " + of_line("new") + " END",
+        m + "inv_delete AFTER DELETE ON inv BEGIN " + of_line("old") + " END",
+        m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
             "role, tracking_no ON inv BEGIN " +
             stale_from(table, "SELECT old.item AS item UNION SELECT new.item",
                        from_vouchers("old.voucher", "new.voucher")) +
             " END",
         // Before the voucher row goes: its lines then go by cascade when the
         // line trigger can no longer see its date.
-        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN " +
+        m + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN " +
             stale_from(table, items_of("old"), "old.date") + " END",
-        t + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
+        m + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
             "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
             "old.cancelled IS NOT new.cancelled) AND " +
             has_lines("new") + " BEGIN " + stale_from(table, items_of("new"), "MIN(old.date, new.date)") + " END",
@@ -93,6 +96,34 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
         // The base of a voucher type decides which way its lines move stock.
         t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
     };
+}
+
+// The triggers of the older layout on item lines and vouchers, which
+// deleted every item's edges from the date of a change on.
+std::vector<std::string> older_edge_triggers(const std::string& table, const std::string& prefix) {
+    const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
+    const auto drop_from_line = [&](const std::string& r) {
+        return "DELETE FROM " + table + " WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
+    };
+    return {
+        t + "inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line("new") + " END",
+        t + "inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line("old") + " END",
+        t + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
+            "role, tracking_no ON inv BEGIN DELETE FROM " + table + " WHERE date>=" +
+            from_vouchers("old.voucher", "new.voucher") + "; END",
+        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN DELETE FROM " + table +
+            " WHERE date>=old.date; END",
+        t + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
+            "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
+            "old.cancelled IS NOT new.cancelled) AND " +
+            has_lines("new") + " BEGIN DELETE FROM " + table + " WHERE date>=MIN(old.date, new.date); END",
+    };
+}
+
+// The name of the trigger a CREATE TRIGGER statement makes.
+std::string trigger_name(const std::string& sql) {
+    const std::string head = "CREATE TRIGGER IF NOT EXISTS ";
+    return sql.substr(head.size(), sql.find(' ', head.size()) - head.size());
 }
 
 const EdgeTable kCompanyEdges{"stock_edges", "date"};
@@ -254,18 +285,21 @@ void ensure_stock_place_edges(Books& books) {
     for (const std::string& sql : place_edge_statements()) exec_sql(books.db, sql);
 }
 
+std::vector<std::string> older_stock_edge_triggers() {
+    std::vector<std::string> out = older_edge_triggers("stock_edges", "se_");
+    for (std::string& sql : older_edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    return out;
+}
+
 void renew_stock_edge_triggers(Books& books) {
-    const auto renew = [&](const char* table, const std::vector<std::string>& statements) {
+    const auto renew = [&](const char* table, const char* prefix, const std::vector<std::string>& statements) {
         if (!table_exists(books, table)) return;
-        const std::string head = "CREATE TRIGGER IF NOT EXISTS ";
-        for (const std::string& sql : statements)
-            if (sql.rfind(head, 0) == 0)
-                exec_sql(books.db, "DROP TRIGGER IF EXISTS " + sql.substr(head.size(), sql.find(' ', head.size()) -
-                                                                                          head.size()));
+        for (const std::string& sql : older_edge_triggers(table, prefix))
+            exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
         for (const std::string& sql : statements) exec_sql(books.db, sql);
     };
-    renew("stock_edges", edge_statements());
-    renew("stock_place_edges", place_edge_statements());
+    renew("stock_edges", "se_", edge_statements());
+    renew("stock_place_edges", "sp_", place_edge_statements());
 }
 
 StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {

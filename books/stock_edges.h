@@ -64,6 +64,10 @@ void ensure_stock_place_edges(Books& books);
 // makes the indexes they use. The stored edges stay good. Runs inside the
 // caller's savepoint.
 void renew_stock_edge_triggers(Books& books);
+// The triggers of both edge tables as the older layout made them (which
+// deleted every item's edges from the date of a change on): a file that
+// waits for its upgrade holds them.
+std::vector<std::string> older_stock_edge_triggers();
 
 // The working place's walk reads the lines of every godown (those of a godown
 // the books do not know too): its stock is the whole company's.
