@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -427,7 +428,11 @@ constexpr const char* kWalkOpeningsSql =
 constexpr const char* kItemLinesSql =
     "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
     "COALESCE(i.tracking_no,'') FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE "
-    "i.item=? AND v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    "i.item=? AND i.voucher BETWEEN ? AND ? AND v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY "
+    "v.date, v.id, i.seq";
+// The lowest and highest id of the vouchers after one date up to another:
+// the lines of an item's index in between hold every line of those dates.
+constexpr const char* kVoucherIdsSql = "SELECT MIN(id), MAX(id) FROM vouchers WHERE date>? AND date<=?";
 constexpr const char* kItemOpeningsSql =
     "SELECT godown, COALESCE(batch,''), qty, amount FROM item_openings WHERE item=? ORDER BY id";
 
@@ -667,7 +672,23 @@ std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int
     };
     db::Statement lines(books.db, kItemLinesSql);
     std::string state, batch;
-    for (std::int64_t item : plan.stale.at(date)) {
+    const std::vector<std::int64_t>& items = plan.stale.at(date);
+    // The ids of the vouchers each item's lines are read from, by the date
+    // after which they are read: with several items one look at the dates
+    // saves reading every item's lines of the earlier years.
+    std::map<int, std::pair<std::int64_t, std::int64_t>> ids;
+    const auto ids_after = [&](int from) {
+        if (items.size() < 2) return std::make_pair(std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
+        auto it = ids.find(from);
+        if (it == ids.end()) {
+            db::Statement st(books.db, kVoucherIdsSql);
+            st.bind_int(from).bind_int(date);
+            st.step();
+            it = ids.emplace(from, std::make_pair(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1))).first;
+        }
+        return it->second;
+    };
+    for (std::int64_t item : items) {
         // The state as an edge keeps it: counted from the books' beginning,
         // every place with its batch.
         Valuation pass(books.company, books.company.books_from, true);
@@ -704,7 +725,8 @@ std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int
             for (; next < patches.size() && patches[next].date < before; ++next)
                 if (stale_at(patches[next].date, item)) save_state(pass, item, patches[next]);
         };
-        lines.bind_int(item).bind_int(from).bind_int(date);
+        const auto [lo, hi] = ids_after(from);
+        lines.bind_int(item).bind_int(lo).bind_int(hi).bind_int(from).bind_int(date);
         while (lines.step()) {
             const int d = sqlite3_column_int(lines, 1);
             save_until(d);
