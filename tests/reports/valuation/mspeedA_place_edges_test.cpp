@@ -183,6 +183,28 @@ const PlaceChange kPlaceChanges[] = {
      [](PlaceEdgeBooks& t) {
          t.run_on("UPDATE vouchers SET cancelled=1 WHERE id=?", t.voucher_in(t.c.godowns[2], 20280331));
      }},
+    {"a branch's sale in the last month",
+     [](PlaceEdgeBooks& t) { t.add_place_line("Sales", 20280920, t.c.godowns[1], 1, 2100); }},
+    {"a line of the last months moved from a branch's godown to a tender's",
+     [](PlaceEdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET godown=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280630 AND i.godown=?)");
+         st.bind_int(t.c.godowns[2]).bind_int(t.c.godowns[1]);
+         st.run();
+     }},
+    {"a branch's line of the last months moved to another item",
+     [](PlaceEdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET item=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280630 AND i.godown=? AND i.item<>?)");
+         st.bind_int(t.c.items[0]).bind_int(t.c.godowns[1]).bind_int(t.c.items[0]);
+         st.run();
+     }},
+    {"a tender's voucher moved back over month ends",
+     [](PlaceEdgeBooks& t) {
+         t.run_on("UPDATE vouchers SET date=20280505 WHERE id=?", t.voucher_in(t.c.godowns[2], 20280930));
+     }},
+    {"a branch's voucher deleted",
+     [](PlaceEdgeBooks& t) { t.run_on("DELETE FROM vouchers WHERE id=?", t.voucher_in(t.c.godowns[1], 20280930)); }},
     {"a godown moved to another branch", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 1, 0); }},
     {"a godown moved back to the head office", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 0, 3); }},
     {"a new godown of branch 2 with earlier lines",

@@ -288,6 +288,44 @@ const EndEdgeChange kEndEdgeChanges[] = {
      [](EdgeBooks& t) { t.add_line("Purchase", 20280705, t.any_item(), 4, 5120); }, EdgeBooks::kAllEdges},
     {"a physical count in the last month",
      [](EdgeBooks& t) { t.add_line("Physical Stock", 20280920, t.any_item(), 5, 0); }, EdgeBooks::kAllEdges},
+    {"a line of the last month moved to another item",
+     [](EdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET item=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280831 AND i.item<>?)");
+         const std::int64_t to = t.any_item();
+         st.bind_int(to).bind_int(to);
+         st.run();
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of the last month moved back over month ends",
+     [](EdgeBooks& t) {
+         t.run("UPDATE vouchers SET date=20280610 WHERE id=(SELECT MAX(v.id) FROM vouchers v JOIN inv i ON "
+               "i.voucher=v.id WHERE v.date>20280831 AND v.date<?)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of the last month cancelled",
+     [](EdgeBooks& t) {
+         t.run("UPDATE vouchers SET cancelled=1 WHERE id=(SELECT MIN(v.id) FROM vouchers v JOIN inv i ON "
+               "i.voucher=v.id WHERE v.date>20280831 AND v.date<? AND v.cancelled=0)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"the cancelled voucher deleted",
+     [](EdgeBooks& t) {
+         t.run("DELETE FROM vouchers WHERE id=(SELECT MIN(v.id) FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE "
+               "v.date>20280831 AND v.date<? AND v.cancelled=1)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of two items in the last month deleted",
+     [](EdgeBooks& t) {
+         t.run("DELETE FROM vouchers WHERE id=(SELECT MAX(voucher) FROM (SELECT i.voucher FROM inv i JOIN vouchers v "
+               "ON v.id=i.voucher WHERE v.date>20280831 AND v.date<? GROUP BY i.voucher HAVING COUNT(DISTINCT "
+               "i.item)>1))",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
     {"a sale after the stored month end",
      [](EdgeBooks& t) { t.add_line("Sales", 20281020, t.any_item(), 1, 1500); }, EdgeBooks::kAllEdges},
     {"a sale on the latest year's end",
@@ -392,6 +430,96 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
     b.closing_stocks({20280930});
     EXPECT_EQ(b.db.changes(), changes);
     EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20280930 ");
+}
+
+// Restores the number of stale items an edge may hold and still be used.
+struct StaleLimit {
+    std::size_t kept = stock_edge_stale_limit();
+    explicit StaleLimit(std::size_t n) { stock_edge_stale_limit() = n; }
+    ~StaleLimit() { stock_edge_stale_limit() = kept; }
+};
+
+// After a save in the latest month the closing stock of its month end
+// starts from that end itself: the saved items are walked over their own
+// lines, no line of the other items is read, and the edge is patched. With
+// more stale items than the limit the edge is passed over and made again
+// whole from the month end before it.
+TEST_F(EdgeBooks, ASaveInTheLatestMonthReadsOnlyItsItemsLines) {
+    figures();
+    const auto walk_to_month_end = [&] {
+        ClosingStockWalk walk(b, {20280930});
+        while (walk.step(1000)) {
+        }
+        b.stock_edges = false;
+        EXPECT_EQ(walk.values(), b.closing_stocks({20280930}));
+        b.stock_edges = true;
+        return walk.rows_read();
+    };
+    const auto lines_of_the_month = [&] {
+        return db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
+                                   "v.date>20280831 AND v.date<=20280930 AND v.optional=0 AND v.cancelled=0");
+    };
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool whole;  // the edge is passed over and made again whole
+    };
+    const Case cases[] = {{"within the limit", 300, false}, {"at the limit", 2, false}, {"over it", 1, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StaleLimit limit(k.limit);
+        add_line("Purchase", 20280912, c.items[2], 3, 3900);
+        add_line("Sales", 20280914, c.items[3], 1, 1800);
+        EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, {c.items[2], c.items[3]}));
+        EXPECT_EQ(walk_to_month_end(), k.whole ? lines_of_the_month() : 0);
+        EXPECT_EQ(stale_rows(), rows_of({20290331}, {c.items[2], c.items[3]}));
+        EXPECT_EQ(edge_dates(), kAllEdges);
+        // The patched (or remade) edge is read as it is next time.
+        EXPECT_EQ(walk_to_month_end(), 0);
+        expect_identity();
+    }
+}
+
+// A company of data version 10 had triggers that deleted every item's
+// edges from the date of a change on: opened, it gets the triggers that mark
+// items stale in one savepoint, keeps the edges it stored, and its figures.
+TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
+    figures();
+    const auto schema_of_edges = [](db::Database& d) {
+        std::string out;
+        db::Statement st(d, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('stock_edges', "
+                            "'stock_place_edges') OR sql LIKE '%stock_edges%' OR sql LIKE '%stock_place_edges%' "
+                            "ORDER BY type, name");
+        while (st.step()) out += db::column_text(st, 0) + " " + db::column_text(st, 1) + ": " + db::column_text(st, 2) + "\n";
+        return out;
+    };
+    const std::string made = schema_of_edges(b.db);
+    std::string older;
+    {
+        db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
+                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name IN ('se_marks', 'se_stale', "
+                               "'sp_marks', 'sp_stale')");
+        while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
+    }
+    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
+    for (const std::string& sql : older_stock_edge_triggers()) older += sql + ";";
+    exec_sql(b.db, older + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    const std::string want = full_walk();
+    b.db.close();
+    b.open_company(path);
+    b.working_date = 20280930;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(schema_of_edges(b.db), made);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), "");
+    EXPECT_EQ(figures(), want);
+    // A save now marks its item stale instead of deleting the edges.
+    add_line("Sales", 20280920, c.items[4], 2, 2600);
+    EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, c.items[4]));
+    expect_identity();
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    EXPECT_EQ(bt::integrity(b.db), "ok\n");
 }
 
 TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {
