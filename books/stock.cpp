@@ -574,7 +574,7 @@ private:
         std::vector<std::pair<int, std::vector<std::int64_t>>> out;
         if (!plan.writable) return out;
         for (const auto& [date, items] : plan.stale)
-            if (date > plan.start) out.emplace_back(date, items);
+            if (date > plan.start && date <= plan.to) out.emplace_back(date, items);
         return out;
     }
 

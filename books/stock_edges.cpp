@@ -319,6 +319,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     }
     plan.changes = b.db.changes();
     plan.rollbacks = b.db.rollbacks();
+    plan.to = to;
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     const int horizon = std::max(need, to);
     // Every year end, and the month ends of the financial year that holds

@@ -87,6 +87,7 @@ struct StockEdge {
 // when it begins.
 struct StockEdgePlan {
     int start = 0;               // the edge it starts from; 0: the books' beginning
+    int to = 0;                  // the walk's last date
     std::vector<int> to_make;    // edge dates it passes and should store, earliest first
     std::vector<int> stored;     // the edges stored up to its last date, earliest first
     std::vector<int> year_ends;  // every year end before the latest year
