@@ -168,6 +168,12 @@ bool table_exists(Books& b, const char* name) {
     return st.step() && sqlite3_column_int64(st, 0) > 0;
 }
 
+bool index_exists(Books& b, const char* name) {
+    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?");
+    st.bind_text(name);
+    return st.step() && sqlite3_column_int64(st, 0) > 0;
+}
+
 // The marker of a working place's edges: the company's, the place, and the
 // godowns whose lines its walk reads (and whether it reads those of a godown
 // the books do not know), so that a godown moved to another place, made or
@@ -225,7 +231,8 @@ bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
     return p && std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == plan.marker;
 }
 
-// The stale items of a stored edge, up to one more than the limit.
+// The stale items of a stored edge, up to one more than the limit, found
+// through the index of the stale rows.
 std::vector<std::int64_t> stale_items(Books& b, const StockEdgePlan& plan, int date) {
     std::vector<std::int64_t> out;
     db::Statement st(b.db, plan.by_place ? "SELECT item FROM stock_place_edges INDEXED BY sp_stale WHERE branch=? "
@@ -341,9 +348,12 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // A file that waits for its upgrade (open for reading only) has neither
+    // the index of the stale rows nor a stale row.
+    const bool marks = index_exists(b, plan.by_place ? "sp_stale" : "se_stale");
     for (int d : ends) {
         if (!edge_stored(b, plan, d)) continue;
-        std::vector<std::int64_t> stale = stale_items(b, plan, d);
+        std::vector<std::int64_t> stale = marks ? stale_items(b, plan, d) : std::vector<std::int64_t>{};
         if (stale.size() > stock_edge_stale_limit()) continue;
         plan.stored.push_back(d);
         if (!stale.empty()) plan.stale.emplace(d, std::move(stale));
@@ -452,19 +462,36 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
 int place_edge_without_stock(Books& b, int date) {
     const StockEdgePlan plan = plan_stock_edges(b, date, date, false);
     if (!plan.by_place || plan.start == 0) return 0;
-    // The plan starts from the latest edge stored up to the date, made for
-    // the place's godowns as they are now (its marker names them).
+    // The edges stored up to the date, made for the place's godowns as they
+    // are now (their marker names them), latest first. One that holds only
+    // stale items says nothing: they moved in some godown (perhaps not the
+    // place's) after the edge before it, where the search goes on. The
+    // lines after the edge found show whether those were the place's.
     db::Statement st(b.db, "SELECT COUNT(*) FROM (SELECT 1 FROM stock_place_edges WHERE date=? AND branch=? AND "
-                           "tender=? AND item>0 LIMIT 1)");
-    st.bind_int(plan.start).bind_int(plan.branch).bind_int(plan.tender);
-    return st.step() && sqlite3_column_int64(st, 0) == 0 ? plan.start : 0;
+                           "tender=? AND item>0 AND length(state)>0 LIMIT 1)");
+    for (auto d = plan.stored.rbegin(); d != plan.stored.rend(); ++d) {
+        if (*d > date) continue;
+        st.bind_int(*d).bind_int(plan.branch).bind_int(plan.tender);
+        const bool holds = st.step() && sqlite3_column_int64(st, 0) > 0;
+        st.run();
+        if (holds) return 0;
+        if (!plan.stale.count(*d)) return *d;
+    }
+    return 0;
 }
 
 void store_empty_place_edges(Books& b, int date) {
     const StockEdgePlan plan = plan_stock_edges(b, date, date, true);
-    if (!plan.by_place || plan.to_make.empty()) return;
+    if (!plan.by_place) return;
+    // The edges a walk would store, and those stored with stale items: the
+    // place holds nothing up to the date, so each holds no item.
+    std::vector<int> dates = plan.to_make;
+    for (const auto& [d, items] : plan.stale)
+        if (d <= date) dates.push_back(d);
+    if (dates.empty()) return;
+    std::sort(dates.begin(), dates.end());
     std::vector<StockEdge> edges;
-    for (int d : plan.to_make) {
+    for (int d : dates) {
         StockEdge e;
         e.date = d;
         edges.push_back(std::move(e));

@@ -149,14 +149,16 @@ void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vecto
 // The latest stored edge of the working place (a place with edges of its
 // own, not one that reads every godown) on or before `date` that holds no
 // item: no line of the place's godowns, nor an opening, counted up to it.
-// 0 when there is none such.
+// Later edges may hold stale items only. 0 when there is none such, or a
+// later edge holds an item.
 int place_edge_without_stock(Books& books, int date);
 
 // The working place (one with edges of its own) is shown to hold no stock up
 // to `date`: its latest stored edge on or before the date holds no item and
 // none of its godowns has a line after that edge up to the date. Stores the
-// edges a walk of the place up to `date` would store on its way (each with
-// no item, as such a walk would store them), so that the next session shows
+// edges a walk of the place up to `date` would store on its way, and those
+// stored up to the date with stale items again (each with no item, as such a
+// walk would store them), so that the next session shows
 // the place empty from the latest of them, reading no line before it. The
 // books must be as they were when the place was shown empty; nothing is
 // stored when the books keep no edges or the file is open for reading only.

@@ -432,6 +432,28 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     const std::string rows = dim_rows();
     EXPECT_EQ(everything(), want);
     EXPECT_EQ(dim_rows(), rows);
+    // A sale of the head office in the period's last month marks its item
+    // stale in the branch's edges too. The branch is still shown empty (a
+    // place to walk would take the pass over every line here), and its edges
+    // up to the period's end hold no item again.
+    {
+        const std::size_t alone = reports::places_walked_alone();
+        reports::places_walked_alone() = 0;
+        add_place_line("Sales", 20280325, c.godowns[0], 1, 1500);
+        EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND length(state)=0"), 0);
+        const std::string changed = full_walk();
+        EXPECT_EQ(lines_read(), company_walk());
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND item<>0 AND date<=" +
+                                          std::to_string(to)),
+                  0);
+        EXPECT_EQ(everything(), changed);
+        EXPECT_EQ(lines_read(true), 0);
+        reports::places_walked_alone() = alone;
+        const std::int64_t sale = db::query_int(b.db, "SELECT MAX(voucher) FROM inv");
+        run_on("DELETE FROM vouchers WHERE id=?", sale);
+        EXPECT_EQ(everything(), want);
+        EXPECT_EQ(dim_rows(), rows);
+    }
     // Without the value of the period's end (a voucher entered in its last
     // month drops it), the opening stock's kept value is taken and the
     // company is walked to the period's end alone.
