@@ -506,7 +506,23 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     exec_sql(b.db, older + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
     const std::string want = full_walk();
+    const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+    b.stock_edges = false;
+    const std::vector<std::int64_t> closing = b.closing_stocks(dates);
+    b.stock_edges = true;
+    const CompanyInfo company = b.company;
     b.db.close();
+    // Opened for reading only, as a group of companies reads its members:
+    // no upgrade, and the edges are read as the older triggers left them.
+    {
+        Books ro;
+        ro.db.open_read_only(path);
+        ro.company = company;
+        ro.load_masters();
+        reports::forget_stock_values();
+        EXPECT_EQ(ro.closing_stocks(dates), closing);
+        EXPECT_EQ(ro.data_version(), 10);
+    }
     b.open_company(path);
     b.working_date = 20280930;
     EXPECT_EQ(b.data_version(), current_data_version);
