@@ -30,23 +30,37 @@ struct EdgeTable {
     std::string keys;  // the columns before the item: "date" or "branch, tender, date"
 };
 
-// Marks the items `items` (a query of item ids, or a list of them) stale at
-// every edge of `table` dated on or after `from`: their rows there become
-// rows with no state, which a walk brings up to date from the item's own
-// lines. The rows of the other items stay good, and an edge's kept closing
-// stock value (item -1) goes. An edge is found by its marker row (item 0).
-// Plain DELETE and INSERT: the conflict handling of the statement that fires
-// the trigger cannot turn them into something else.
-std::string stale_from(const EdgeTable& table, const std::string& items, const std::string& from) {
-    const std::string edges = "(SELECT " + table.keys + " FROM " + table.name + " WHERE item=0 AND date>=" + from + ")";
-    const std::string keys = table.keys == "date" ? "date" : "(" + table.keys + ")";
+// Any edge of `table` is dated on or after `from`: the triggers on item
+// lines and vouchers do nothing else when none is (a batch of vouchers saved
+// after the last edge, or books whose edges are not stored).
+std::string edge_from(const EdgeTable& table, const std::string& from) {
+    return "EXISTS (SELECT 1 FROM " + table.name + " WHERE item=0 AND date>=" + from + ")";
+}
+
+// Marks items stale at every edge of `table` dated on or after `from`: their
+// rows there become rows with no state, which a walk brings up to date from
+// the item's own lines. The rows of the other items stay good, and an edge's
+// kept closing stock value (item -1) goes. Rows are stored only beside an
+// edge's marker row (item 0), so the item's rows from the date on are those
+// of the edges. `one` is a single item (an expression), or empty when
+// `items` is a query of several. Plain DELETE and INSERT, each looked up by
+// item and date: the conflict handling of the statement that fires the
+// trigger cannot turn them into something else, and a single item's marks
+// need no temporary table but the one the INSERT reads its own table into.
+std::string stale_from(const EdgeTable& table, const std::string& one, const std::string& items,
+                       const std::string& from) {
     std::string e_keys;
     for (const char* k : {"branch", "tender", "date"})
         if (table.keys.find(k) != std::string::npos) e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
-    return "DELETE FROM " + table.name + " WHERE item IN (SELECT -1 UNION " + items + ") AND " + keys + " IN " +
-           edges + "; INSERT INTO " + table.name + "(" + table.keys + ", item, state) SELECT " + e_keys +
-           ", s.item, X'' FROM " + table.name + " e, (SELECT DISTINCT item FROM (" + items +
-           ") WHERE item>0) s WHERE e.item=0 AND e.date>=" + from + ";";
+    const std::string del = "DELETE FROM " + table.name + " WHERE ";
+    const std::string ins = "INSERT INTO " + table.name + "(" + table.keys + ", item, state) SELECT " + e_keys + ", ";
+    const std::string after = " AND date>=" + from + ";";
+    if (!one.empty())
+        return del + "item=" + one + after + del + "item=-1" + after + ins + one + ", X'' FROM " + table.name +
+               " e WHERE e.item=0 AND e.date>=" + from + ";";
+    return del + "item IN (" + items + ")" + after + del + "item=-1" + after + ins + "s.item, X'' FROM " +
+           table.name + " e, (SELECT DISTINCT item FROM (" + items + ") WHERE item>0) s WHERE e.item=0 AND e.date>=" +
+           from + ";";
 }
 
 // A voucher row `v` holds item lines.
@@ -62,31 +76,34 @@ std::string items_of(const std::string& v) { return "SELECT item FROM inv WHERE 
 std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string& prefix) {
     const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
     const std::string all = "DELETE FROM " + table.name + "; END";
+    // A line whose voucher is gone (deleted with it: the voucher's own
+    // trigger has done the work) finds no date and marks nothing.
     const auto of_line = [&](const std::string& r) {
-        std::string from = from_vouchers(r + ".voucher", r + ".voucher");
-        return stale_from(table, "SELECT " + r + ".item AS item", from);
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN " + stale_from(table, r + ".item", "", from) +
+               " END";
     };
+    const std::string moved = from_vouchers("old.voucher", "new.voucher");
+    const std::string dated = "MIN(old.date, new.date)";
     // The triggers on item lines and vouchers are named apart from those
     // of the layout that deleted whole edges, which an upgrade drops.
     const std::string m = t + "mark_";
     return {
-        // A line whose voucher is gone (deleted with it: the voucher's own
-        // trigger has done the work) finds no date and marks nothing.
-        m + "inv_insert AFTER INSERT ON inv BEGIN " + of_line("new") + " END",
-        m + "inv_delete AFTER DELETE ON inv BEGIN " + of_line("old") + " END",
+        m + "inv_insert AFTER INSERT ON inv " + of_line("new"),
+        m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
+        // A line moved to another item marks both.
         m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
-            "role, tracking_no ON inv BEGIN " +
-            stale_from(table, "SELECT old.item AS item UNION SELECT new.item",
-                       from_vouchers("old.voucher", "new.voucher")) +
-            " END",
+            "role, tracking_no ON inv WHEN " + edge_from(table, moved) + " BEGIN " +
+            stale_from(table, "", "SELECT old.item AS item UNION SELECT new.item", moved) + " END",
         // Before the voucher row goes: its lines then go by cascade when the
         // line trigger can no longer see its date.
-        m + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN " +
-            stale_from(table, items_of("old"), "old.date") + " END",
+        m + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " AND " +
+            edge_from(table, "old.date") + " BEGIN " + stale_from(table, "", items_of("old"), "old.date") + " END",
         m + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
             "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
             "old.cancelled IS NOT new.cancelled) AND " +
-            has_lines("new") + " BEGIN " + stale_from(table, items_of("new"), "MIN(old.date, new.date)") + " END",
+            has_lines("new") + " AND " + edge_from(table, dated) + " BEGIN " +
+            stale_from(table, "", items_of("new"), dated) + " END",
         // Openings come before every line: every edge goes.
         t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
         t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,
@@ -129,10 +146,10 @@ std::string trigger_name(const std::string& sql) {
 const EdgeTable kCompanyEdges{"stock_edges", "date"};
 const EdgeTable kPlaceEdges{"stock_place_edges", "branch, tender, date"};
 
-// The indexes the triggers and the walks look the edges up by: the marker
-// rows by date, and the stale rows.
+// The indexes the triggers and the walks look the edges up by: the rows by
+// item and date (the marker rows, item 0, among them), and the stale rows.
 std::vector<std::string> edge_indexes(const EdgeTable& table, const std::string& prefix) {
-    return {"CREATE INDEX IF NOT EXISTS " + prefix + "marks ON " + table.name + "(date) WHERE item=0",
+    return {"CREATE INDEX IF NOT EXISTS " + prefix + "items ON " + table.name + "(item, date)",
             "CREATE INDEX IF NOT EXISTS " + prefix + "stale ON " + table.name + "(" + table.keys +
                 ", item) WHERE length(state)=0"};
 }

@@ -298,9 +298,9 @@ ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
 ix_v_tn|vouchers|0|vtype,number
 ix_v_type|vouchers|0|vtype
-se_marks|stock_edges|0|date
+se_items|stock_edges|0|item,date
 se_stale|stock_edges|0|date,item
-sp_marks|stock_place_edges|0|date
+sp_items|stock_place_edges|0|item,date
 sp_stale|stock_place_edges|0|branch,tender,date,item
 ux_budgets_uid|budgets|1|uid
 ux_cost_centres_uid|cost_centres|1|uid

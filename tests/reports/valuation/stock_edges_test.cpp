@@ -497,8 +497,8 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     std::string older;
     {
         db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name IN ('se_marks', 'se_stale', "
-                               "'sp_marks', 'sp_stale')");
+                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+                               "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
     ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
