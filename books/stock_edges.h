@@ -12,17 +12,16 @@
 // quantities since the books began and by godown and batch), and a marker row
 // (item 0) naming the books' beginning and financial year it was made for.
 // The state holds every valuation method's figures, so a change of an item's
-// method or standard rate leaves it good. Triggers delete the edges from the
-// date of any change to an item line or to a voucher that holds one (a save,
-// alteration, deletion, cancellation, batch save or import: every write path
-// goes through them) mark the items of those lines stale at the edges from
-// that date on: their rows there hold no state, while an item that has not
-// moved by an edge has no row at all. An item's state depends only on its
-// own openings and lines, so the other items' rows stay good, and a walk
-// starting from (or passing) such an edge brings the stale items up to date
-// from their own lines alone. A change of an item's openings or of a voucher
-// type's base deletes every edge; the walks write them again when they pass a
-// year end.
+// method or standard rate leaves it good. Triggers on any change to an item
+// line or to a voucher that holds one (a save, alteration, deletion,
+// cancellation, batch save or import: every write path goes through them)
+// mark the items of those lines stale at the edges from the change's date
+// on: their rows there hold no state, while an item that has not moved by an
+// edge has no row at all. An item's state depends only on its own openings
+// and lines, so the other items' rows stay good, and a walk starting from
+// (or passing) such an edge brings the stale items up to date from their own
+// lines alone. A change of an item's openings or of a voucher type's base
+// deletes every edge; the walks write them again when they pass a year end.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -142,8 +141,8 @@ private:
 // Stores the edges in one savepoint (dropping the month ends of the years
 // before the latest) when the books are as they were when the walk was
 // planned; their rows do not count as changes of the books
-// (db::Database::changes). A patch replaces only its items' rows. A failure stores nothing and is left unsaid: the
-// edges only save time.
+// (db::Database::changes). A patch replaces only its items' rows. A failure
+// stores nothing and is left unsaid: the edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
 
 // The latest stored edge of the working place (a place with edges of its
