@@ -37,30 +37,23 @@ std::string edge_from(const EdgeTable& table, const std::string& from) {
     return "EXISTS (SELECT 1 FROM " + table.name + " WHERE item=0 AND date>=" + from + ")";
 }
 
-// Marks items stale at every edge of `table` dated on or after `from`: their
-// rows there become rows with no state, which a walk brings up to date from
-// the item's own lines. The rows of the other items stay good, and an edge's
-// kept closing stock value (item -1) goes. Rows are stored only beside an
-// edge's marker row (item 0), so the item's rows from the date on are those
-// of the edges. `one` is a single item (an expression), or empty when
-// `items` is a query of several. Plain DELETE and INSERT, each looked up by
-// item and date: the conflict handling of the statement that fires the
-// trigger cannot turn them into something else, and a single item's marks
-// need no temporary table but the one the INSERT reads its own table into.
-std::string stale_from(const EdgeTable& table, const std::string& one, const std::string& items,
-                       const std::string& from) {
+// Marks the items `items` (a query of item ids) stale at every edge of
+// `table` dated on or after `from`: their rows there become rows with no
+// state, which a walk brings up to date from the item's own lines. The rows
+// of the other items stay good, and an edge's kept closing stock value
+// (item -1) goes. Rows are stored only beside an edge's marker row (item 0),
+// so the items' rows from the date on are those of the edges. Plain DELETE
+// and INSERT, each looked up by item and date: the conflict handling of the
+// statement that fires the trigger cannot turn them into something else.
+std::string stale_from(const EdgeTable& table, const std::string& items, const std::string& from) {
     std::string e_keys;
     for (const char* k : {"branch", "tender", "date"})
         if (table.keys.find(k) != std::string::npos) e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
     const std::string del = "DELETE FROM " + table.name + " WHERE ";
-    const std::string ins = "INSERT INTO " + table.name + "(" + table.keys + ", item, state) SELECT " + e_keys + ", ";
     const std::string after = " AND date>=" + from + ";";
-    if (!one.empty())
-        return del + "item=" + one + after + del + "item=-1" + after + ins + one + ", X'' FROM " + table.name +
-               " e WHERE e.item=0 AND e.date>=" + from + ";";
-    return del + "item IN (" + items + ")" + after + del + "item=-1" + after + ins + "s.item, X'' FROM " +
-           table.name + " e, (SELECT DISTINCT item FROM (" + items + ") WHERE item>0) s WHERE e.item=0 AND e.date>=" +
-           from + ";";
+    return del + "item IN (" + items + ")" + after + del + "item=-1" + after + "INSERT INTO " + table.name + "(" +
+           table.keys + ", item, state) SELECT " + e_keys + ", s.item, X'' FROM " + table.name +
+           " e, (SELECT DISTINCT item FROM (" + items + ") WHERE item>0) s WHERE e.item=0 AND e.date>=" + from + ";";
 }
 
 // A voucher row `v` holds item lines.
@@ -78,10 +71,32 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
     const std::string all = "DELETE FROM " + table.name + "; END";
     // A line whose voucher is gone (deleted with it: the voucher's own
     // trigger has done the work) finds no date and marks nothing.
+    //
+    // A single line's item is marked by two triggers, so that the usual save
+    // (of an item with a row at every edge after it) reads no table into a
+    // temporary one: the first empties the item's rows from the date on, the
+    // second adds its rows to the edges that have none (only then reading
+    // the edges' own table, as an INSERT from it must).
     const auto of_line = [&](const std::string& r) {
         const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
-        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN " + stale_from(table, r + ".item", "", from) +
-               " END";
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN UPDATE " + table.name +
+               " SET state=X'' WHERE item=" + r + ".item AND date>=" + from + " AND length(state)>0; DELETE FROM " +
+               table.name + " WHERE item=-1 AND date>=" + from + "; END";
+    };
+    const auto of_line_missing = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        std::string match;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos) match += std::string(" AND r.") + k + "=e." + k;
+        std::string e_keys;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos)
+                e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+        const std::string missing = " FROM " + table.name + " e WHERE e.item=0 AND e.date>=" + from +
+                                    " AND NOT EXISTS (SELECT 1 FROM " + table.name + " r WHERE r.item=" + r +
+                                    ".item" + match + ")";
+        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1" + missing + ") BEGIN INSERT INTO " + table.name + "(" +
+               table.keys + ", item, state) SELECT " + e_keys + ", " + r + ".item, X''" + missing + "; END";
     };
     const std::string moved = from_vouchers("old.voucher", "new.voucher");
     const std::string dated = "MIN(old.date, new.date)";
@@ -90,20 +105,22 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
     const std::string m = t + "mark_";
     return {
         m + "inv_insert AFTER INSERT ON inv " + of_line("new"),
+        m + "inv_insert_missing AFTER INSERT ON inv " + of_line_missing("new"),
         m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
+        m + "inv_delete_missing AFTER DELETE ON inv " + of_line_missing("old"),
         // A line moved to another item marks both.
         m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
             "role, tracking_no ON inv WHEN " + edge_from(table, moved) + " BEGIN " +
-            stale_from(table, "", "SELECT old.item AS item UNION SELECT new.item", moved) + " END",
+            stale_from(table, "SELECT old.item AS item UNION SELECT new.item", moved) + " END",
         // Before the voucher row goes: its lines then go by cascade when the
         // line trigger can no longer see its date.
         m + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " AND " +
-            edge_from(table, "old.date") + " BEGIN " + stale_from(table, "", items_of("old"), "old.date") + " END",
+            edge_from(table, "old.date") + " BEGIN " + stale_from(table, items_of("old"), "old.date") + " END",
         m + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
             "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
             "old.cancelled IS NOT new.cancelled) AND " +
             has_lines("new") + " AND " + edge_from(table, dated) + " BEGIN " +
-            stale_from(table, "", items_of("new"), dated) + " END",
+            stale_from(table, items_of("new"), dated) + " END",
         // Openings come before every line: every edge goes.
         t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
         t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,

@@ -501,7 +501,7 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
                                "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
-    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
+    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 18);
     for (const std::string& sql : older_stock_edge_triggers()) older += sql + ";";
     exec_sql(b.db, older + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
