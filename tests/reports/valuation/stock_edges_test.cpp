@@ -288,6 +288,15 @@ const EndEdgeChange kEndEdgeChanges[] = {
      [](EdgeBooks& t) { t.add_line("Purchase", 20280705, t.any_item(), 4, 5120); }, EdgeBooks::kAllEdges},
     {"a physical count in the last month",
      [](EdgeBooks& t) { t.add_line("Physical Stock", 20280920, t.any_item(), 5, 0); }, EdgeBooks::kAllEdges},
+    {"a first purchase in the last month of an item that had not moved",
+     [](EdgeBooks& t) {
+         exec_sql(t.b.db, "INSERT INTO items(name,valuation) VALUES('Fresh Item','FIFO')");
+         const std::int64_t item = sqlite3_last_insert_rowid(t.b.db.handle());
+         t.b.load_masters();
+         t.c.items.push_back(item);
+         t.add_line("Purchase", 20280912, item, 5, 6150);
+     },
+     EdgeBooks::kAllEdges},
     {"a line of the last month moved to another item",
      [](EdgeBooks& t) {
          db::Statement st(t.b.db, "UPDATE inv SET item=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
