@@ -160,8 +160,10 @@ std::string trigger_name(const std::string& sql) {
     return sql.substr(head.size(), sql.find(' ', head.size()) - head.size());
 }
 
-const EdgeTable kCompanyEdges{"stock_edges", "date"};
-const EdgeTable kPlaceEdges{"stock_place_edges", "branch, tender, date"};
+// Made when asked for: a company may be opened before this file's globals
+// are set up (by another file's global).
+EdgeTable company_edges() { return {"stock_edges", "date"}; }
+EdgeTable place_edges() { return {"stock_place_edges", "branch, tender, date"}; }
 
 // The indexes the triggers and the walks look the edges up by: the rows by
 // item and date (the marker rows, item 0, among them), and the stale rows.
@@ -175,8 +177,8 @@ std::vector<std::string> edge_statements() {
     std::vector<std::string> out = {
         "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
         "PRIMARY KEY(date, item)) WITHOUT ROWID"};
-    for (std::string& sql : edge_indexes(kCompanyEdges, "se_")) out.push_back(std::move(sql));
-    for (std::string& sql : edge_triggers(kCompanyEdges, "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(company_edges(), "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(company_edges(), "se_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -185,8 +187,8 @@ std::vector<std::string> place_edge_statements() {
         "CREATE TABLE IF NOT EXISTS stock_place_edges(branch INTEGER NOT NULL, tender INTEGER NOT NULL, date "
         "INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, PRIMARY KEY(branch, tender, date, item)) "
         "WITHOUT ROWID"};
-    for (std::string& sql : edge_indexes(kPlaceEdges, "sp_")) out.push_back(std::move(sql));
-    for (std::string& sql : edge_triggers(kPlaceEdges, "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(place_edges(), "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(place_edges(), "sp_")) out.push_back(std::move(sql));
     return out;
 }
 
