@@ -14,7 +14,9 @@
 // Then the checks alone, on the tool's copy, wall and CPU time: ours, full
 // and quick (db::check_copy_file), against SQLite's PRAGMA integrity_check
 // and PRAGMA quick_check on one connection (with a 64 MB page cache).
-// Aim: within 1.2 times the tool's time. A summary is printed last.
+// Aim: within 1.2 times the tool's time. A summary is printed last, with
+// the machine's load average (other work on the machine slows ours and the
+// tool's unevenly: compare figures taken at a low load).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -219,7 +221,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nBackup of %s (medians)\n", kBig.c_str());
+    double load[3] = {0, 0, 0};
+    const int loads = getloadavg(load, 3);
+    std::printf("\nBackup of %s (medians; load average at the end %.2f)\n", kBig.c_str(), loads > 0 ? load[0] : -1.0);
     std::printf("  sqlite3 .backup               %8.0f ms\n", tool_ms);
     if (tool_ms > 0) {
         std::printf("  page copy alone, no check     %8.0f ms  %.2fx\n", pages_ms, pages_ms / tool_ms);

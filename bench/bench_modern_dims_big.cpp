@@ -16,7 +16,8 @@
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
 // prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
 // session's opening with their count and time, =first those of the first
-// opening, KP_BENCH_ROWS=1 the rows' figures of the first two openings,
+// opening, KP_BENCH_BOUND=1 with the values bound to them, KP_BENCH_ROWS=1
+// the rows' figures of the first two openings,
 // KP_BENCH_ONLY_PLAIN=1 leaves the company with branches out,
 // KP_BENCH_COPY=path keeps the copy there and uses it again: the edges its
 // earlier runs stored are then there at once).
@@ -24,6 +25,7 @@
 // books.db) to open for reading only instead, as bench_modern_paint opens it:
 // nothing is stored, so every session's opening finds only the edges the
 // file already holds (each opening is then a first opening of a session).
+// KP_BENCH_WALK=1 with it times the opening's stock walk alone instead.
 // KP_BENCH_VOUCHER=1 saves the latest voucher with item lines again before
 // each session (its lines and entries rewritten as they are: the figures
 // stay, its items go stale in the stock edges from its date on), so that
@@ -66,13 +68,23 @@ int count_dims_statement(unsigned, void*, void*, void*) {
 // The statements run during a measured opening: count and time by SQL text.
 struct StatementTimes {
     std::map<std::string, std::pair<int, double>> by_sql;
+    bool bound = false;  // keyed by the text with its values bound (KP_BENCH_BOUND=1)
 };
 
 int time_statement(unsigned what, void* ctx, void* p, void* x) {
     if (what != SQLITE_TRACE_PROFILE) return 0;
     auto* times = static_cast<StatementTimes*>(ctx);
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-    auto& [count, ms] = times->by_sql[sql ? sql : "?"];
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    std::string text;
+    if (times->bound) {
+        char* x = sqlite3_expanded_sql(st);
+        text = x ? x : "?";
+        sqlite3_free(x);
+    } else {
+        const char* sql = sqlite3_sql(st);
+        text = sql ? sql : "?";
+    }
+    auto& [count, ms] = times->by_sql[text];
     ++count;
     ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
     return 0;
@@ -83,7 +95,7 @@ void print_statements(const StatementTimes& t) {
     for (const auto& [sql, v] : t.by_sql) order.emplace_back(v.second, sql);
     std::sort(order.rbegin(), order.rend());
     for (const auto& [ms, sql] : order)
-        std::printf("      %8.2f ms %5dx  %.110s\n", ms, t.by_sql.at(sql).first, sql.c_str());
+        std::printf("      %8.2f ms %5dx  %.160s\n", ms, t.by_sql.at(sql).first, sql.c_str());
 }
 
 // The processor time this thread has used: on a machine shared with other
@@ -226,6 +238,7 @@ void measure(const std::string& path, const char* title, bool read_only = false)
         bench::forget_remembered_figures();
         DimsBench b{app};
         StatementTimes times;
+        times.bound = std::getenv("KP_BENCH_BOUND") != nullptr;
         const char* trace = std::getenv("KP_BENCH_STATEMENTS");
         const bool traced = trace && session == (std::string(trace) == "first" ? 0 : 1);
         if (traced) sqlite3_trace_v2(app.books.db.handle(), SQLITE_TRACE_PROFILE, time_statement, &times);
@@ -263,6 +276,38 @@ void measure(const std::string& path, const char* title, bool read_only = false)
                 later.front(), later_cpu.front());
 }
 
+// The stock walk of the opening alone (KP_BENCH_WALK=1): the closing stock
+// of the period's end and of the day before it, as the rows value them, in
+// fresh sessions on the company opened for reading only: each time, then the
+// median and the fastest with their processor time.
+void measure_walk(const std::string& path) {
+    std::printf("The stock walk of the opening alone (%s):\n", path.c_str());
+    std::vector<std::pair<double, double>> runs;
+    std::vector<std::int64_t> first;
+    for (int session = 0; session < later_sessions(); ++session) {
+        App app;
+        open_for_reading(app, path);
+        bench::forget_remembered_figures();
+        const auto t0 = bench::Clock::now();
+        const double cpu0 = thread_cpu_ms();
+        const std::vector<std::int64_t> v = app.books.closing_stocks({app.period_to, app.period_from - 1});
+        runs.emplace_back(bench::ms_since(t0), thread_cpu_ms() - cpu0);
+        std::printf("  session %d: %8.1f ms  (processor %.1f ms)  values %lld %lld\n", session + 1, runs.back().first,
+                    runs.back().second, static_cast<long long>(v[0]), static_cast<long long>(v[1]));
+        if (first.empty()) first = v;
+        if (v != first) std::printf("  the values differ between sessions\n");
+    }
+    std::vector<double> wall, cpu;
+    for (const auto& [w, c] : runs) {
+        wall.push_back(w);
+        cpu.push_back(c);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("  %-44s %8.1f ms  (processor %.1f ms)\n", "median", wall[wall.size() / 2], cpu[cpu.size() / 2]);
+    std::printf("  %-44s %8.1f ms  (processor %.1f ms)\n", "fastest", wall.front(), cpu.front());
+}
+
 // Two branches, each with a godown of its own and no lines.
 void add_branches(const std::string& path) {
     Books b;
@@ -281,7 +326,10 @@ int main() {
             std::fprintf(stderr, "No company at %s\n", path.c_str());
             return 1;
         }
-        measure(path, "Branches & Tenders, this financial year, the company opened for reading only", true);
+        if (std::getenv("KP_BENCH_WALK"))
+            measure_walk(path);
+        else
+            measure(path, "Branches & Tenders, this financial year, the company opened for reading only", true);
         return 0;
     }
     const std::string kept = bench::big_company_path();

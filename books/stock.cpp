@@ -7,10 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -31,29 +31,107 @@ struct Layer {
     double rate;  // rupees per unit
 };
 
-// The signed quantity a stored line moves, by the base of its voucher: false
-// when the line moves nothing and is left out of the ledger. A Physical
-// Stock line is kept with quantity 0 and marked; its quantity is settled
-// against the running balance afterwards.
-bool line_quantity(std::string_view base, double stored, int role, bool tracked, double& qty, bool& physical) {
+// An item's FIFO layers, oldest first, in one block: the oldest is taken by
+// moving the start on, the dead room at the front is given back when the
+// block would grow otherwise, and a pass whose layers are all used up holds
+// none. An empty pass allocates nothing.
+class Layers {
+public:
+    bool empty() const { return head_ == v_.size(); }
+    std::size_t size() const { return v_.size() - head_; }
+    Layer& front() { return v_[head_]; }
+    Layer& back() { return v_.back(); }
+    const Layer* begin() const { return v_.data() + head_; }
+    const Layer* end() const { return v_.data() + v_.size(); }
+    void reserve(std::size_t n) { v_.reserve(n); }
+
+    void push_back(Layer l) {
+        if (head_ > 0 && v_.size() == v_.capacity() && 2 * head_ >= v_.size()) {
+            v_.erase(v_.begin(), v_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+        v_.push_back(l);
+    }
+    void pop_front() {
+        if (++head_ == v_.size()) clear();
+    }
+    void pop_back() {
+        v_.pop_back();
+        if (head_ == v_.size()) clear();
+    }
+
+private:
+    void clear() {
+        v_.clear();
+        head_ = 0;
+    }
+    std::vector<Layer> v_;
+    std::size_t head_ = 0;  // the oldest layer still held
+};
+
+// How the lines of a voucher base move stock, worked out once per base (or
+// per voucher type) rather than once per line.
+struct LineKind {
+    enum Move : std::uint8_t {
+        kNothing,   // the line is left out of the ledger
+        kDirected,  // in or out by the base's direction
+        kJournal,   // out as a consumption, in as a production, by the line's role
+        kPhysical,  // a count: settled against the running balance
+    };
+    Move move = kNothing;
+    std::int8_t dir = 0;      // kDirected: +1 in, -1 out
+    bool invoice = false;     // a line following a note moved its goods with the note
+    bool debit_note = false;  // a purchase return: it leaves from the latest layers
+};
+
+LineKind line_kind(std::string_view base) {
+    LineKind k;
+    if (base == "Physical Stock") {
+        k.move = LineKind::kPhysical;
+    } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
+        k.move = LineKind::kJournal;
+    } else if (const int dir = stock_direction(base); dir != 0) {
+        k.move = LineKind::kDirected;
+        k.dir = static_cast<std::int8_t>(dir);
+        k.invoice = base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note";
+    }
+    k.debit_note = base == "Debit Note";
+    return k;
+}
+
+// The signed quantity a stored line moves, by the kind of its voucher's
+// base: false when the line moves nothing and is left out of the ledger. A
+// Physical Stock line is kept with quantity 0 and marked; its quantity is
+// settled against the running balance afterwards. `role` is asked only of a
+// journal's line, `tracked` only of an invoice's.
+template <class Role, class Tracked>
+bool line_quantity(const LineKind& k, double stored, Role role, Tracked tracked, double& qty, bool& physical) {
     qty = 0;
     physical = false;
-    if (base == "Physical Stock") {
-        physical = true;
-        return true;
+    switch (k.move) {
+        case LineKind::kPhysical:
+            physical = true;
+            return true;
+        case LineKind::kJournal:
+            switch (role()) {
+                case 1: qty = -stored; break;
+                case 2: qty = stored; break;
+                default: break;
+            }
+            return true;
+        case LineKind::kDirected:
+            if (k.invoice && tracked()) return false;
+            qty = k.dir * stored;
+            return true;
+        case LineKind::kNothing:
+            break;
     }
-    if (base == "Stock Journal" || base == "Manufacturing Journal") {
-        qty = role == 1 ? -stored : role == 2 ? stored : 0;
-        return true;
-    }
-    const int dir = stock_direction(base);
-    if (dir == 0) return false;
-    // An invoice line that follows a delivery or receipt note moved its goods
-    // with the note.
-    if (tracked && (base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note"))
-        return false;
-    qty = dir * stored;
-    return true;
+    return false;
+}
+
+bool line_quantity(std::string_view base, double stored, int role, bool tracked, double& qty, bool& physical) {
+    return line_quantity(
+        line_kind(base), stored, [role] { return role; }, [tracked] { return tracked; }, qty, physical);
 }
 
 // The average pool carried across financial years: at every year end the
@@ -143,6 +221,14 @@ public:
         std::string t(reinterpret_cast<const char*>(p_ + at_), len);
         at_ += len;
         return t;
+    }
+    void skip_text() {
+        const std::size_t len = get<std::uint32_t>();
+        if (!good_ || n_ - at_ < len) {
+            good_ = false;
+            return;
+        }
+        at_ += len;
     }
     // No read has run short so far.
     bool good() const { return good_; }
@@ -264,14 +350,25 @@ public:
         t.inward_value = r.get<std::int64_t>();
         t.outward_qty = r.get<double>();
         t.outward_value = r.get<std::int64_t>();
+        // A pass that keeps no places never asks for them: they are read past.
         std::map<std::pair<std::int64_t, std::string>, double> places;
         for (std::uint32_t k = r.get<std::uint32_t>(); k > 0 && r.good(); --k) {
             const std::int64_t godown = r.get<std::int64_t>();
+            if (!keep_places_) {
+                r.skip_text();
+                r.get<double>();
+                continue;
+            }
             std::string batch = r.text();
-            places[{godown, std::move(batch)}] = r.get<double>();
+            // Stored in their order: each goes at the end.
+            places.insert_or_assign(places.end(), {godown, std::move(batch)}, r.get<double>());
         }
-        std::deque<Layer> layers;
-        for (std::uint32_t k = r.get<std::uint32_t>(); k > 0 && r.good(); --k) {
+        Layers layers;
+        const std::uint32_t layer_count = r.get<std::uint32_t>();
+        // Room for the layers the lines after the edge bring, so that they
+        // seldom move the block.
+        if (r.good() && layer_count <= n / sizeof(Layer)) layers.reserve(layer_count + layer_count / 4 + 16);
+        for (std::uint32_t k = layer_count; k > 0 && r.good(); --k) {
             const double q = r.get<double>();
             layers.push_back({q, r.get<double>()});
         }
@@ -290,6 +387,23 @@ public:
         layers_ = std::move(layers);
         fed_ = true;
         return true;
+    }
+
+    // Asks the processor for what feeding a line reads first, so that a walk
+    // over thousands of passes need not wait for it: the pass itself, then
+    // (once the pass is at hand) the layer a line of quantity `q` takes from
+    // or goes after. Changes nothing.
+    void prefetch() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+    }
+    void prefetch_layer(double q, bool purchase_return) const {
+        if (layers_.empty() || q > 0 || purchase_return)
+            __builtin_prefetch(layers_.end());
+        else
+            __builtin_prefetch(layers_.begin());
     }
 
     // The signed quantity fed so far of one godown and batch (kept only by
@@ -353,15 +467,17 @@ private:
         return to_paise(rate * closing_qty);
     }
 
+    // What a line touches comes first, so that feeding one reads few cache
+    // lines of a pass among thousands.
     int from_, base_from_;
     bool keep_places_, keep_base_;
+    bool fed_ = false;
     Pool pool_;
+    double q_run_ = 0;            // running quantity
+    double last_rate_ = 0;
+    Layers layers_;               // oldest first
     PeriodTotals period_, base_;
     std::map<std::pair<std::int64_t, std::string>, double> places_;
-    double q_run_ = 0;            // running quantity
-    std::deque<Layer> layers_;    // oldest first
-    double last_rate_ = 0;
-    bool fed_ = false;
 };
 
 // Positions in the books' item list by item id, for the walks that meet the
@@ -409,11 +525,13 @@ private:
 
 // The item lines the walks read, in the order they count: every voucher
 // after one date (the edge the walk starts from; 0 for the books' beginning)
-// up to another, columns as `StockLine` takes them.
+// up to another, columns as `StockLine` takes them. The voucher's type comes
+// as its id (VtypeKinds gives its kind), the batch and tracking number as
+// stored (a missing one reads as empty text).
 constexpr const char* kWalkLinesSql =
-    "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
-    "COALESCE(i.tracking_no,'') FROM vouchers v JOIN inv i ON i.voucher=v.id JOIN vtypes t ON "
-    "t.id=v.vtype WHERE v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    "SELECT i.item, v.date, v.vtype, i.godown, i.batch, i.qty, i.amount, i.role, i.tracking_no FROM vouchers v "
+    "JOIN inv i ON i.voucher=v.id WHERE v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY "
+    "v.date, v.id, i.seq";
 // Every item's lines up to a date in ledger order, with the columns of
 // Books::stock_moves after the item.
 constexpr const char* kMovesSql =
@@ -426,10 +544,9 @@ constexpr const char* kWalkOpeningsSql =
 // One item's lines after one date up to another, in the order the walks
 // count them, with the columns of kWalkLinesSql.
 constexpr const char* kItemLinesSql =
-    "SELECT i.item, v.date, t.base, i.godown, COALESCE(i.batch,''), i.qty, i.amount, i.role, "
-    "COALESCE(i.tracking_no,'') FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE "
-    "i.item=? AND i.voucher BETWEEN ? AND ? AND v.date>? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY "
-    "v.date, v.id, i.seq";
+    "SELECT i.item, v.date, v.vtype, i.godown, i.batch, i.qty, i.amount, i.role, i.tracking_no FROM inv i JOIN "
+    "vouchers v ON v.id=i.voucher WHERE i.item=? AND i.voucher BETWEEN ? AND ? AND v.date>? AND v.date<=? AND "
+    "v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
 // The lowest and highest id of the vouchers after one date up to another:
 // the lines of an item's index in between hold every line of those dates.
 constexpr const char* kVoucherIdsSql = "SELECT MIN(id), MAX(id) FROM vouchers WHERE date>? AND date<=?";
@@ -593,6 +710,55 @@ private:
     std::vector<std::int64_t> fresh_ids_;  // their ids, sorted
 };
 
+// The line kind of every voucher type of the books by id, read once for a
+// walk: its lines then need no text compared.
+class VtypeKinds {
+public:
+    explicit VtypeKinds(Books& books) {
+        std::vector<std::pair<std::int64_t, LineKind>> all;
+        db::Statement st(books.db, "SELECT id, base FROM vtypes");
+        while (st.step()) {
+            const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const std::string_view base =
+                b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 1))) : std::string_view{};
+            all.emplace_back(sqlite3_column_int64(st, 0), line_kind(base));
+        }
+        std::int64_t hi = 0;
+        bool dense = true;
+        for (const auto& [id, kind] : all) {
+            dense = dense && id >= 0 && id < 4 * static_cast<std::int64_t>(all.size()) + 1024;
+            hi = std::max(hi, id);
+        }
+        if (dense) {
+            dense_.resize(static_cast<std::size_t>(hi) + 1);
+            known_.assign(static_cast<std::size_t>(hi) + 1, 0);
+            for (const auto& [id, kind] : all) {
+                dense_[static_cast<std::size_t>(id)] = kind;
+                known_[static_cast<std::size_t>(id)] = 1;
+            }
+        } else {
+            for (const auto& [id, kind] : all) hash_.emplace(id, kind);
+        }
+    }
+
+    // Null for an id that is no voucher type of the books (its vouchers' lines
+    // are not read).
+    const LineKind* find(std::int64_t id) const {
+        if (!known_.empty()) {
+            if (id < 0 || static_cast<std::uint64_t>(id) >= known_.size() || !known_[static_cast<std::size_t>(id)])
+                return nullptr;
+            return &dense_[static_cast<std::size_t>(id)];
+        }
+        const auto it = hash_.find(id);
+        return it == hash_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::vector<LineKind> dense_;
+    std::vector<char> known_;
+    std::unordered_map<std::int64_t, LineKind> hash_;
+};
+
 // One row of kWalkLinesSql as it moves an item's stock.
 struct StockLine {
     double stored = 0;  // the quantity as the line holds it
@@ -604,19 +770,21 @@ struct StockLine {
 
     // Reads the current row; false when it moves no stock or its godown lies
     // outside the working place.
-    bool read(Books& books, sqlite3_stmt* st) { return read_any(st) && books.godown_in_place(godown); }
+    bool read(Books& books, const VtypeKinds& kinds, sqlite3_stmt* st) {
+        return read_any(kinds, st) && books.godown_in_place(godown);
+    }
 
     // The same for a line of any godown.
-    bool read_any(sqlite3_stmt* st) {
-        const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        const std::string_view base =
-            b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, 2))) : std::string_view{};
+    bool read_any(const VtypeKinds& kinds, sqlite3_stmt* st) {
+        const LineKind* kind = kinds.find(sqlite3_column_int64(st, 2));
+        if (!kind) return false;
         stored = sqlite3_column_double(st, 5);
-        if (!line_quantity(base, stored, sqlite3_column_int(st, 7), sqlite3_column_bytes(st, 8) > 0, qty, physical))
-            return false;
+        const auto role = [st] { return sqlite3_column_int(st, 7); };
+        const auto tracked = [st] { return sqlite3_column_bytes(st, 8) > 0; };
+        if (!line_quantity(*kind, stored, role, tracked, qty, physical)) return false;
         godown = sqlite3_column_int64(st, 3);
         amount = sqlite3_column_int64(st, 6);
-        debit_note = base == "Debit Note";
+        debit_note = kind->debit_note;
         return true;
     }
 };
@@ -630,6 +798,55 @@ void feed_line(Valuation& pass, int date, StockLine line, const std::string& bat
     }
     pass.feed(date, line.qty, line.amount, line.physical, line.debit_note, line.godown, batch);
 }
+
+// Item lines read but not yet fed, fed in their order by feed_all: each
+// pass is asked for as its line is read, so that it is at hand by the time
+// the lines of a few rows later are fed, and each line's layers a few lines
+// ahead of its feed. The walks feed what is held before anything else
+// touches their passes (a date valued, an edge kept or restored, a step's
+// end).
+class PendingLines {
+public:
+    static constexpr std::size_t kRoom = 64;
+
+    bool full() const { return count_ == kRoom; }
+    // Feeds what is held unless it is of this date.
+    void feed_unless_of(int date) {
+        if (count_ > 0 && held_[0].date != date) feed_all();
+    }
+
+    void add(Valuation& pass, int date, const StockLine& line, const std::string& batch) {
+        pass.prefetch();
+        Held& h = held_[count_++];
+        h.pass = &pass;
+        h.date = date;
+        h.line = line;
+        h.batch.assign(batch);
+    }
+
+    void feed_all() {
+        constexpr std::size_t kAhead = 4;
+        for (std::size_t k = 0; k < count_; ++k) {
+            if (k + kAhead < count_) {
+                const Held& a = held_[k + kAhead];
+                a.pass->prefetch_layer(a.line.qty, a.line.debit_note);
+            }
+            Held& h = held_[k];
+            feed_line(*h.pass, h.date, h.line, h.batch);
+        }
+        count_ = 0;
+    }
+
+private:
+    struct Held {
+        Valuation* pass = nullptr;
+        int date = 0;
+        StockLine line;
+        std::string batch;  // kept from line to line: its room is reused
+    };
+    std::array<Held, kRoom> held_;
+    std::size_t count_ = 0;
+};
 
 // Marks the items with a physical count dated up to `last`: their godowns
 // and batches are kept, since a count replaces the balance of one of them.
@@ -671,6 +888,7 @@ std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int
         return it != plan.stale.end() && std::binary_search(it->second.begin(), it->second.end(), item);
     };
     db::Statement lines(books.db, kItemLinesSql);
+    const VtypeKinds kinds(books);
     std::string state, batch;
     const std::vector<std::int64_t>& items = plan.stale.at(date);
     // The ids of the vouchers each item's lines are read from, by the date
@@ -731,7 +949,7 @@ std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int
             const int d = sqlite3_column_int(lines, 1);
             save_until(d);
             StockLine line;
-            if (!line.read(books, lines.get())) continue;
+            if (!line.read(books, kinds, lines.get())) continue;
             read_batch(lines.get(), batch);
             feed_line(pass, d, line, batch);
         }
@@ -972,6 +1190,7 @@ struct ClosingStockWalk::State {
     std::vector<std::size_t> order;  // indexes of `dates`, earliest first
     std::size_t next = 0;            // the next date of `order` to value
     ItemIndex at;
+    VtypeKinds kinds;
     std::vector<Valuation> passes;
     std::vector<char> counted;       // items with physical counts: their godowns and batches are kept
     std::optional<EdgeWalk> edges;
@@ -981,8 +1200,10 @@ struct ClosingStockWalk::State {
     bool over = false;
     const std::string no_batch;
     std::string batch;
+    PendingLines pending;            // lines read, not yet fed
 
-    State(Books& b, std::vector<int> d) : books(b), dates(std::move(d)), result(dates.size(), 0), at(b.items) {}
+    State(Books& b, std::vector<int> d)
+        : books(b), dates(std::move(d)), result(dates.size(), 0), at(b.items), kinds(b) {}
 
     void value_on(std::size_t k) {
         std::int64_t total = 0;
@@ -1082,6 +1303,7 @@ bool ClosingStockWalk::step(std::size_t rows) {
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         db::Statement& st = *s.lines;
         if (!st.step()) {
+            s.pending.feed_all();
             while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
             s.edges->finish(books, s.passes);
@@ -1090,6 +1312,9 @@ bool ClosingStockWalk::step(std::size_t rows) {
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
+        // What follows on a new date (edges kept, dates valued) sees every
+        // line before it fed.
+        s.pending.feed_unless_of(row_date);
         s.edges->reach(row_date, books, s.passes);
         bool valued = false;
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date) {
@@ -1103,15 +1328,17 @@ bool ClosingStockWalk::step(std::size_t rows) {
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
-        if (!line.read(books, st.get())) continue;
+        if (!line.read(books, s.kinds, st.get())) continue;
+        if (s.pending.full()) s.pending.feed_all();
         // Items never counted keep one balance: their batches are not read.
         if (!s.counted[i]) {
-            feed_line(s.passes[i], row_date, line, s.no_batch);
+            s.pending.add(s.passes[i], row_date, line, s.no_batch);
             continue;
         }
         read_batch(st.get(), s.batch);
-        feed_line(s.passes[i], row_date, line, s.batch);
+        s.pending.add(s.passes[i], row_date, line, s.batch);
     }
+    s.pending.feed_all();
     return true;
 }
 
@@ -1123,6 +1350,7 @@ struct StockValuesWalk::State {
     bool split;            // the period begins after the books: opening values are read on the way
     bool opened = false;   // the opening values have been read
     ItemIndex at;
+    VtypeKinds kinds;
     std::vector<Valuation> passes;
     std::vector<std::int64_t> opening_values;
     std::optional<EdgeWalk> edges;
@@ -1132,8 +1360,10 @@ struct StockValuesWalk::State {
     std::map<std::int64_t, StockValue> result;
     std::string batch;
     bool restoring = false;  // the steps are restoring the edge the walk starts from
+    PendingLines pending;    // lines read, not yet fed
 
-    State(Books& b, int f, int t) : books(b), from(f), to(t), split(b.company.books_from < f), at(b.items) {}
+    State(Books& b, int f, int t)
+        : books(b), from(f), to(t), split(b.company.books_from < f), at(b.items), kinds(b) {}
 
     void make_passes() {
         passes.clear();
@@ -1226,20 +1456,26 @@ bool StockValuesWalk::step(std::size_t rows) {
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         if (!st.step()) {
+            s.pending.feed_all();
             s.finish();
             return false;
         }
         ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
+        // What follows on a new date (edges kept, opening values read) sees
+        // every line before it fed.
+        s.pending.feed_unless_of(row_date);
         s.edges->reach(row_date, books, s.passes);
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
-        if (!line.read(books, st.get())) continue;
+        if (!line.read(books, s.kinds, st.get())) continue;
+        if (s.pending.full()) s.pending.feed_all();
         read_batch(st.get(), s.batch);
-        feed_line(s.passes[i], row_date, line, s.batch);
+        s.pending.add(s.passes[i], row_date, line, s.batch);
     }
+    s.pending.feed_all();
     return true;
 }
 
@@ -1257,6 +1493,7 @@ struct PlacesStockWalk::State {
     std::vector<Due> due;
     std::size_t next = 0;
     ItemIndex at;
+    VtypeKinds kinds;
     std::vector<char> counted;
     // The places whose walk reads each godown's lines, and those reading a
     // godown the books do not know.
@@ -1270,7 +1507,7 @@ struct PlacesStockWalk::State {
     const std::string no_batch;
     std::string batch;
 
-    State(Books& b, std::vector<PlaceDates> p) : books(b), places(std::move(p)), at(b.items) {}
+    State(Books& b, std::vector<PlaceDates> p) : books(b), places(std::move(p)), at(b.items), kinds(b) {}
 
     const std::vector<std::uint32_t>& places_of(std::int64_t godown) const {
         const auto it = by_godown.find(godown);
@@ -1367,7 +1604,7 @@ bool PlacesStockWalk::step(std::size_t rows) {
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
-        if (!line.read_any(st.get())) continue;
+        if (!line.read_any(s.kinds, st.get())) continue;
         if (s.places_of(line.godown).empty()) continue;
         if (!s.counted[i]) {
             s.feed(line.godown, i, row_date, line, s.no_batch);

@@ -3,12 +3,17 @@
 // connection of its own, and the findings put together in the plan's order.
 #include "foundation/copy_check.h"
 
+#include "foundation/btree_file.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -170,18 +175,23 @@ std::uint64_t mix(std::uint64_t x) {
     return x;
 }
 
+// One more word into an entry's running hash: a change of the word or of
+// the hash before always changes the result (each step is one-to-one); the
+// entry's hash is mixed whole once it is complete (Fold::add).
+std::uint64_t step(std::uint64_t h, std::uint64_t word) { return (std::rotl(h, 23) ^ word) * 0x9e3779b97f4a7c15ULL; }
+
 std::uint64_t hash_bytes(const unsigned char* p, std::size_t n, std::uint64_t h) {
-    h ^= n * 0x9e3779b97f4a7c15ULL;
+    h = step(h, n);
     while (n >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        h = mix(h ^ word) + 0x9e3779b97f4a7c15ULL;
+        h = step(h, word);
         p += 8;
         n -= 8;
     }
     std::uint64_t tail = 0;
     if (n) std::memcpy(&tail, p, n);
-    return mix(h ^ tail);
+    return step(h, tail);
 }
 
 // A real holding a whole number counts as that integer, as SQLite compares
@@ -196,25 +206,25 @@ bool whole_number(double d, std::int64_t& out) {
 std::uint64_t hash_column(sqlite3_stmt* st, int column, std::uint64_t h) {
     switch (sqlite3_column_type(st, column)) {
         case SQLITE_NULL:
-            return mix(h ^ 1);
+            return step(h, 1);
         case SQLITE_INTEGER:
-            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(sqlite3_column_int64(st, column)));
+            return step(step(h, 2), static_cast<std::uint64_t>(sqlite3_column_int64(st, column)));
         case SQLITE_FLOAT: {
             const double d = sqlite3_column_double(st, column);
             std::int64_t whole = 0;
-            if (whole_number(d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            if (whole_number(d, whole)) return step(step(h, 2), static_cast<std::uint64_t>(whole));
             std::uint64_t bits;
             std::memcpy(&bits, &d, sizeof bits);
-            return mix(mix(h ^ 3) ^ bits);
+            return step(step(h, 3), bits);
         }
         case SQLITE_TEXT: {
             const unsigned char* p = sqlite3_column_text(st, column);
-            return hash_bytes(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), mix(h ^ 4));
+            return hash_bytes(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), step(h, 4));
         }
         default: {
             const void* p = sqlite3_column_blob(st, column);
             return hash_bytes(static_cast<const unsigned char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)),
-                              mix(h ^ 5));
+                              step(h, 5));
         }
     }
 }
@@ -226,6 +236,7 @@ struct Fold {
     std::int64_t count = 0;
     std::uint64_t sum = 0, sum_mixed = 0;
     void add(std::uint64_t h) {
+        h = mix(h);
         ++count;
         sum += h;
         sum_mixed += mix(h ^ 0x5bd1e9955bd1e995ULL);
@@ -235,6 +246,7 @@ struct Fold {
 // ---- ordering index entries as SQLite does ----
 
 enum class Coll { binary, nocase, rtrim };
+constexpr const char* kCollations[] = {"BINARY", "NOCASE", "RTRIM"};  // in Coll's order
 
 struct Value {
     int type = SQLITE_NULL;
@@ -258,23 +270,25 @@ void read_value(sqlite3_stmt* st, int column, Value& v) {
     }
 }
 
-// The same hash as hash_column, of a value read before.
-std::uint64_t hash_value(const Value& v, std::uint64_t h) {
+// The same hash as hash_column, of a value read before (a Value, or a
+// RecordValue read from the file).
+template <class V>
+std::uint64_t hash_value(const V& v, std::uint64_t h) {
     switch (v.type) {
         case SQLITE_NULL:
-            return mix(h ^ 1);
+            return step(h, 1);
         case SQLITE_INTEGER:
-            return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(v.i));
+            return step(step(h, 2), static_cast<std::uint64_t>(v.i));
         case SQLITE_FLOAT: {
             std::int64_t whole = 0;
-            if (whole_number(v.d, whole)) return mix(mix(h ^ 2) ^ static_cast<std::uint64_t>(whole));
+            if (whole_number(v.d, whole)) return step(step(h, 2), static_cast<std::uint64_t>(whole));
             std::uint64_t bits;
             std::memcpy(&bits, &v.d, sizeof bits);
-            return mix(mix(h ^ 3) ^ bits);
+            return step(step(h, 3), bits);
         }
         default:
             return hash_bytes(reinterpret_cast<const unsigned char*>(v.s.data()), v.s.size(),
-                              mix(h ^ (v.type == SQLITE_TEXT ? 4 : 5)));
+                              step(h, v.type == SQLITE_TEXT ? 4 : 5));
     }
 }
 
@@ -295,7 +309,8 @@ int compare_bytes(std::string_view a, std::string_view b) {
 }
 
 // SQLite's order of two values under a collation: NULL, numbers, text, blobs.
-int compare_values(const Value& a, const Value& b, Coll coll) {
+template <class V>
+int compare_values(const V& a, const V& b, Coll coll) {
     const int ca = storage_class(a.type), cb = storage_class(b.type);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
@@ -305,7 +320,7 @@ int compare_values(const Value& a, const Value& b, Coll coll) {
         const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.i) : b.d;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    std::string_view x = a.s, y = b.s;
+    std::string_view x(a.s), y(b.s);
     if (ca == 3 || coll == Coll::binary) return compare_bytes(x, y);
     if (coll == Coll::rtrim) {
         while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
@@ -336,9 +351,14 @@ struct IndexPlan {
     int condition_column = -1;       // in the table pass's rows: a partial index's condition
     Fold table_side, index_side;
     std::int64_t entries = -1;  // a partial index's entries in its b-tree
+    std::vector<int> key_cids;  // read from the file: each key column's place in the table's records (-1: the rowid)
+    std::uint32_t root = 0;     // read from the file: the index's b-tree
 };
 
-enum class JobKind { pragma, table_side, index_side, pages, free_pages };
+// pages: a b-tree's pages listed by dbstat. Read from the file: tree_index
+// (an index's entries), tree_table (a table's rows for its indexes) and
+// tree_pages (a b-tree's pages alone).
+enum class JobKind { pragma, table_side, index_side, pages, free_pages, tree_index, tree_table, tree_pages };
 
 struct Job {
     JobKind kind = JobKind::pragma;
@@ -348,13 +368,17 @@ struct Job {
     std::vector<int> indexes;  // the same, for a pass over a table
     std::int64_t weight = 0;   // rough work, to start the largest first
     std::string finding;       // empty: nothing found
+    std::uint32_t root = 0;    // read from the file: the b-tree walked
+    int list = -1;             // read from the file: the page list the walk fills, or none
+    int alias = -1;            // of a table: the column that stands for the rowid, or none
+    std::size_t fields = 0;    // of a table: the values of each record its indexes need
 };
 
 // SQLite's quick check of the whole file is one pass on one thread, the
 // longest job of all on a big file. It is split instead: PRAGMA
 // quick_check(table) for each table (its b-tree and its indexes' whole,
 // its records readable, its NOT NULL columns), and what only the whole
-// check does: each b-tree's pages listed (dbstat), the free-list walked,
+// check does: each b-tree's pages listed, the free-list walked,
 // and every page of the file found used exactly once.
 struct Plan {
     std::vector<IndexPlan> indexes;
@@ -362,6 +386,11 @@ struct Plan {
     bool split = false;     // the quick check split by table
     std::int64_t page_size = 0, page_count = 0;
     std::vector<std::vector<std::uint32_t>> page_lists;  // of each b-tree, and the free-list
+    // The passes read the file's b-trees themselves (see read_from_file),
+    // with:
+    bool from_file = false;
+    std::uint32_t reserved = 0;                 // bytes at the end of each page
+    std::map<std::string, std::uint32_t> roots;  // each table's and index's b-tree
 };
 
 // A name for the rowid that no column of the table takes, or "".
@@ -411,6 +440,66 @@ bool plan_reads_index(sqlite3* handle, const std::string& sql, const std::string
     return uses;
 }
 
+// An index's key columns: into ix their collations (SQLite's own only,
+// whose order the passes know), orders and places in the table's records
+// (-1 for the rowid, which `alias` also stands for), and into columns each
+// as SQL names it (rid for the rowid). False for an expression or a
+// collation of the file's own.
+bool read_keys(sqlite3* handle, const std::string& rid, int alias, IndexPlan& ix, std::vector<std::string>& columns) {
+    Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
+    sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+        const int cid = sqlite3_column_int(info.st, 0);
+        if (cid == -2) return false;  // an expression
+        const std::string coll = info.text(3);
+        const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
+                                        [&coll](const char* name) { return same_word(coll, name); });
+        if (known == std::end(kCollations)) return false;
+        ix.coll.push_back(static_cast<Coll>(known - std::begin(kCollations)));
+        ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
+        ix.key_cids.push_back(cid == alias ? -1 : cid);
+        columns.push_back(cid < 0 ? rid : quoted_name(info.text(1)));
+    }
+    return info.st && !ix.coll.empty();
+}
+
+// The passes over a table (SELECT ... NOT INDEXED) for the indexes `chosen`
+// of `indexes` (numbered from `base` in the plan), each with its key
+// columns and rowid in `keys` and a partial index's condition in
+// `conditions`. The table is read once for each group of three indexes: a
+// pass for all of a table of many indexes would take the longest of all
+// the jobs. False when a pass cannot be prepared.
+bool add_table_sides(sqlite3* handle, const std::string& table, std::int64_t rows, const std::vector<std::size_t>& chosen,
+                     std::vector<IndexPlan>& indexes, const std::vector<std::vector<std::string>>& keys,
+                     const std::vector<std::string>& conditions, std::size_t base, std::vector<Job>& jobs) {
+    constexpr std::size_t kIndexesPerPass = 3;
+    for (std::size_t first = 0; first < chosen.size(); first += kIndexesPerPass) {
+        const std::size_t end = std::min(chosen.size(), first + kIndexesPerPass);
+        // Each column (or condition) is read once.
+        std::vector<std::string> items;
+        auto item = [&items](const std::string& expr) {
+            const auto at = std::find(items.begin(), items.end(), expr);
+            if (at != items.end()) return static_cast<int>(at - items.begin());
+            items.push_back(expr);
+            return static_cast<int>(items.size() - 1);
+        };
+        Job table_side{JobKind::table_side, {}, -1, {}, rows * static_cast<std::int64_t>(1 + end - first) / 2, {}};
+        for (std::size_t c = first; c < end; ++c) {
+            const std::size_t i = chosen[c];
+            for (const std::string& k : keys[i]) indexes[i].table_columns.push_back(item(k));
+            if (!conditions[i].empty()) indexes[i].condition_column = item(conditions[i]);
+            table_side.indexes.push_back(static_cast<int>(base + i));
+        }
+        std::string select;
+        for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
+        table_side.sql = "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED";
+        Query check(handle, table_side.sql);
+        if (!check.st) return false;
+        jobs.push_back(std::move(table_side));
+    }
+    return true;
+}
+
 // The passes of one table's indexes, added to the plan; false (nothing
 // added) when the table needs SQLite's own check instead.
 bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t rows, bool dbstat, Plan& plan) {
@@ -430,28 +519,12 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         std::string columns, order;
         keys.emplace_back();
         conditions.emplace_back();
-        Query info(handle, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno");
-        sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
-        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
-            const int cid = sqlite3_column_int(info.st, 0);
-            if (cid == -2) return false;  // an expression
-            const std::string coll = info.text(3);
-            if (same_word(coll, "BINARY")) {
-                ix.coll.push_back(Coll::binary);
-            } else if (same_word(coll, "NOCASE")) {
-                ix.coll.push_back(Coll::nocase);
-            } else if (same_word(coll, "RTRIM")) {
-                ix.coll.push_back(Coll::rtrim);
-            } else {
-                return false;
-            }
-            ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
-            const std::string column = cid == -1 ? rid : quoted_name(info.text(1));
-            columns += column + ", ";
-            keys.back().push_back(column);
-            order += column + " COLLATE " + coll + (ix.desc.back() ? " DESC, " : ", ");
+        if (!read_keys(handle, rid, -1, ix, keys.back())) return false;
+        for (std::size_t k = 0; k < ix.coll.size(); ++k) {
+            columns += keys.back()[k] + ", ";
+            order += keys.back()[k] + " COLLATE " + kCollations[static_cast<int>(ix.coll[k])] +
+                     (ix.desc[k] ? " DESC, " : ", ");
         }
-        if (ix.coll.empty()) return false;
         columns += rid;
         keys.back().push_back(rid);
         order += rid;
@@ -474,35 +547,125 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
         indexes.push_back(std::move(ix));
     }
     if (!list.st) return false;
-    // The table is read once for each group of three indexes: a pass for all
-    // of a table of many indexes would take the longest of all the jobs.
-    constexpr std::size_t kIndexesPerPass = 3;
-    for (std::size_t first = 0; first < indexes.size(); first += kIndexesPerPass) {
-        const std::size_t end = std::min(indexes.size(), first + kIndexesPerPass);
-        // Each column (or condition) is read once.
-        std::vector<std::string> items;
-        auto item = [&items](const std::string& expr) {
-            const auto at = std::find(items.begin(), items.end(), expr);
-            if (at != items.end()) return static_cast<int>(at - items.begin());
-            items.push_back(expr);
-            return static_cast<int>(items.size() - 1);
-        };
-        Job table_side{JobKind::table_side, {}, -1, {}, rows * static_cast<std::int64_t>(1 + end - first) / 2, {}};
-        for (std::size_t i = first; i < end; ++i) {
-            for (const std::string& k : keys[i]) indexes[i].table_columns.push_back(item(k));
-            if (!conditions[i].empty()) indexes[i].condition_column = item(conditions[i]);
-            table_side.indexes.push_back(static_cast<int>(plan.indexes.size() + i));
-        }
-        std::string select;
-        for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
-        table_side.sql = "SELECT " + select + " FROM " + quoted_name(table) + " NOT INDEXED";
-        Query check(handle, table_side.sql);
-        if (!check.st) return false;
-        jobs.push_back(std::move(table_side));
-    }
+    std::vector<std::size_t> all(indexes.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    if (!add_table_sides(handle, table, rows, all, indexes, keys, conditions, plan.indexes.size(), jobs)) return false;
     for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
     for (auto& job : jobs) plan.jobs.push_back(std::move(job));
     return true;
+}
+
+// The passes of one table's indexes read from the file, added to the plan:
+// a walk of each index's b-tree, and one walk of the table's for all its
+// indexes but the partial ones (whose conditions only SQL can weigh: their
+// rows are read by a pass over the table, as above). False (nothing added)
+// when the table is of a kind the walks do not read.
+bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan) {
+    const std::string rid = rowid_name(handle, table);
+    const auto table_root = plan.roots.find(table);
+    if (!plan.from_file || rid.empty() || table_root == plan.roots.end()) return false;
+    // The INTEGER PRIMARY KEY column is the rowid; its place in each record
+    // holds NULL. (Declared DESC it would be a column of its own.)
+    int alias = -1, keys_of_pk = 0;
+    {
+        Query info(handle, "SELECT cid, type FROM pragma_table_info(?) WHERE pk > 0");
+        sqlite3_bind_text(info.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+            ++keys_of_pk;
+            if (same_word(info.text(1), "INTEGER")) alias = sqlite3_column_int(info.st, 0);
+        }
+        if (!info.st) return false;
+        if (keys_of_pk != 1) alias = -1;
+        if (alias >= 0 && has_keyword(schema_sql(handle, "table", table), "DESC")) return false;
+    }
+    std::vector<IndexPlan> indexes;
+    std::vector<std::vector<std::string>> keys;  // of each index, for a pass by SQL: its columns and the rowid
+    std::vector<std::string> conditions;         // of each index: a partial index's condition, or ""
+    Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
+    sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
+        IndexPlan ix;
+        ix.name = list.text(0);
+        ix.unique = sqlite3_column_int(list.st, 1) != 0;
+        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        const auto root = plan.roots.find(ix.name);
+        if (root == plan.roots.end()) return false;
+        ix.root = root->second;
+        keys.emplace_back();
+        conditions.emplace_back();
+        if (!read_keys(handle, rid, alias, ix, keys.back())) return false;
+        keys.back().push_back(rid);
+        if (ix.partial) {
+            std::string condition;
+            if (!partial_condition(schema_sql(handle, "index", ix.name), condition)) return false;
+            conditions.back() = "(" + condition + ")";
+        }
+        indexes.push_back(std::move(ix));
+    }
+    if (!list.st) return false;
+    const std::size_t base = plan.indexes.size();
+    std::vector<Job> jobs;
+    std::vector<std::size_t> partial;
+    Job rows_walk{JobKind::tree_table, {}, -1, {}, rows, {}};
+    rows_walk.root = table_root->second;
+    rows_walk.alias = alias;
+    std::vector<std::string> items;  // for a record shorter than its table (see run_tree_table)
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        jobs.push_back({JobKind::tree_index, {}, static_cast<int>(base + i), {}, rows / 2, {}});
+        jobs.back().root = indexes[i].root;
+        if (indexes[i].partial) {
+            partial.push_back(i);
+            continue;
+        }
+        rows_walk.indexes.push_back(static_cast<int>(base + i));
+        for (const int cid : indexes[i].key_cids)
+            rows_walk.fields = std::max(rows_walk.fields, static_cast<std::size_t>(cid + 1));
+        for (const std::string& k : keys[i]) {
+            auto at = std::find(items.begin(), items.end(), k);
+            if (at == items.end()) at = items.insert(items.end(), k);
+            indexes[i].table_columns.push_back(static_cast<int>(at - items.begin()));
+        }
+    }
+    if (!rows_walk.indexes.empty()) {
+        std::string select;
+        for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
+        rows_walk.sql = "SELECT " + select + " FROM " + quoted_name(table) + " WHERE " + rid + " = ?";
+        if (!Query(handle, rows_walk.sql).st) return false;
+        jobs.push_back(std::move(rows_walk));
+    }
+    if (!add_table_sides(handle, table, rows, partial, indexes, keys, conditions, base, jobs)) return false;
+    for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
+    for (auto& job : jobs) plan.jobs.push_back(std::move(job));
+    return true;
+}
+
+// Whether the passes read the file's b-trees themselves: a file in UTF-8
+// (the order of text under NOCASE and RTRIM is taken byte by byte), with
+// no pages in a write-ahead log, whose pages are all there; with the root
+// page of each b-tree.
+void read_from_file(sqlite3* handle, Plan& plan) {
+    unsigned char header[100] = {};
+    {
+        std::ifstream file(sqlite3_db_filename(handle, "main"), std::ios::binary);
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        if (!file) return;
+        file.seekg(0, std::ios::end);
+        if (static_cast<std::int64_t>(file.tellg()) < plan.page_size * plan.page_count) return;
+    }
+    // A file in WAL mode may hold pages in its log newer than its own.
+    std::error_code no_log;
+    const std::string log = std::string(sqlite3_db_filename(handle, "main")) + "-wal";
+    if ((header[18] != 1 || header[19] != 1) && std::filesystem::file_size(log, no_log) > 0 && !no_log) return;
+    plan.reserved = header[20];
+    Query encoding(handle, "PRAGMA encoding");
+    if (!encoding.st || sqlite3_step(encoding.st) != SQLITE_ROW || encoding.text(0) != "UTF-8") return;
+    if (plan.page_size < 512 || plan.page_size > 65536 || plan.page_count <= 0 || plan.page_count > UINT32_MAX ||
+        plan.page_size - static_cast<std::int64_t>(plan.reserved) < 480)
+        return;
+    Query roots(handle, "SELECT name, rootpage FROM sqlite_schema WHERE rootpage > 0");
+    while (roots.st && sqlite3_step(roots.st) == SQLITE_ROW)
+        plan.roots[roots.text(0)] = static_cast<std::uint32_t>(sqlite3_column_int64(roots.st, 1));
+    plan.from_file = roots.st != nullptr;
 }
 
 // The plan of the full check, or with full unset of the quick one (SQLite's
@@ -529,11 +692,12 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
     // keeps SQLite's whole quick check.
     plan.page_size = single_int(handle, "PRAGMA page_size");
     plan.page_count = single_int(handle, "PRAGMA page_count");
-    // A partial index's entries and the pages of each b-tree are counted
-    // with SQLite's dbstat table, when the library has it.
+    read_from_file(handle, plan);
+    // Otherwise a partial index's entries and the pages of each b-tree are
+    // counted with SQLite's dbstat table, when the library has it.
     const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
-    plan.split = split && dbstat && single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 &&
-                 plan.page_count > 0;
+    plan.split = split && (dbstat || plan.from_file) && single_int(handle, "PRAGMA auto_vacuum") == 0 &&
+                 plan.page_size >= 512 && plan.page_count > 0;
     if (plan.split) plan.jobs.clear();
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
@@ -547,7 +711,8 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
         if (!full || (indexes == 0 && !checks) ||
-            (t.plain && !checks && !generated && plan_table_passes(handle, t.name, rows, dbstat, plan))) {
+            (t.plain && !checks && !generated &&
+             (plan_tree_passes(handle, t.name, rows, plan) || plan_table_passes(handle, t.name, rows, dbstat, plan)))) {
             if (plan.split)
                 plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
                                      rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
@@ -557,13 +722,33 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
                              rows * (2 + 6 * std::max<std::int64_t>(indexes, 0)), {}});
     }
     if (!plan.split) return plan;
-    Query trees(handle, "SELECT name, tbl_name FROM sqlite_schema WHERE rootpage > 0 "
-                        "UNION ALL SELECT 'sqlite_schema', 'sqlite_schema'");
+    // Each b-tree's pages: listed by the walk that reads it anyway, or by a
+    // walk of its own (dbstat when the passes do not read the file).
+    std::map<std::uint32_t, std::size_t> walks;  // a walk's b-tree, and its job
+    for (std::size_t j = 0; j < plan.jobs.size(); ++j)
+        if (plan.jobs[j].kind == JobKind::tree_index || plan.jobs[j].kind == JobKind::tree_table)
+            walks[plan.jobs[j].root] = j;
+    Query trees(handle, "SELECT name, tbl_name, rootpage FROM sqlite_schema WHERE rootpage > 0 "
+                        "UNION ALL SELECT 'sqlite_schema', 'sqlite_schema', 1");
     while (trees.st && sqlite3_step(trees.st) == SQLITE_ROW) {
         const std::string table = trees.text(1);
         std::int64_t rows = 1000;
         for (const auto& [name, n] : table_rows)
             if (name == table) rows = n;
+        const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(trees.st, 2));
+        if (plan.from_file) {
+            const int list = static_cast<int>(plan.page_lists.size());
+            plan.page_lists.emplace_back();
+            if (const auto walk = walks.find(root); walk != walks.end()) {
+                plan.jobs[walk->second].list = list;
+                walks.erase(walk);
+                continue;
+            }
+            plan.jobs.push_back({JobKind::tree_pages, {}, -1, {}, rows / 8, {}});
+            plan.jobs.back().root = root;
+            plan.jobs.back().list = list;
+            continue;
+        }
         plan.jobs.push_back({JobKind::pages, "SELECT pageno FROM dbstat WHERE name = " + quoted_text(trees.text(0)),
                              static_cast<int>(plan.page_lists.size()), {}, rows / 4, {}});
         plan.page_lists.emplace_back();
@@ -709,6 +894,104 @@ void run_free_pages(const std::string& path, Job& job, Plan& plan) {
         job.finding = "Main freelist: size is " + std::to_string(pages.size()) + " but should be " + std::to_string(expected);
 }
 
+// ---- passes that read the file's b-trees ----
+
+// The page list a walk fills: the plan's, or one thrown away.
+std::vector<std::uint32_t>& walk_list(Plan& plan, const Job& job, std::vector<std::uint32_t>& spare) {
+    return job.list >= 0 ? plan.page_lists[static_cast<std::size_t>(job.list)] : spare;
+}
+
+// An index's entries in the order of its b-tree: each folded as the pass
+// over its table folds its row, each in order after the one before it.
+void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
+    IndexPlan& ix = plan.indexes[static_cast<std::size_t>(job.index)];
+    std::vector<std::uint32_t> spare;
+    TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    const std::size_t keys = ix.coll.size();
+    // The entry before stays whole in the other of two buffers.
+    std::vector<unsigned char> held[2];
+    std::vector<RecordValue> values[2];
+    int now = 0;
+    bool first = true;
+    job.finding = walk.walk(job.root, false, [&](const TreeEntry& entry) -> std::string {
+        std::vector<unsigned char>& bytes = held[now];
+        std::vector<RecordValue>& current = values[now];
+        bytes.assign(entry.data, entry.data + entry.size);
+        if (!decode_record(bytes.data(), bytes.size(), keys + 2, current) || current.size() != keys + 1 ||
+            current[keys].type != SQLITE_INTEGER)
+            return "malformed entry in index " + ix.name;
+        std::uint64_t h = 0x243f6a8885a308d3ULL;
+        for (const RecordValue& v : current) h = hash_value(v, h);
+        ix.index_side.add(h);
+        if (!first) {
+            const std::vector<RecordValue>& previous = values[1 - now];
+            int order = 0;
+            bool has_null = false;
+            for (std::size_t k = 0; k < keys && order == 0; ++k) {
+                order = compare_values(previous[k], current[k], ix.coll[k]);
+                if (ix.desc[k]) order = -order;
+            }
+            for (std::size_t k = 0; k < keys; ++k) has_null = has_null || current[k].type == SQLITE_NULL;
+            if (order == 0 && ix.unique && !has_null) return "non-unique entry in index " + ix.name;
+            if (order > 0 || (order == 0 && previous[keys].i >= current[keys].i))
+                return "index " + ix.name + " is out of order at row " + std::to_string(current[keys].i);
+        }
+        first = false;
+        now = 1 - now;
+        return {};
+    });
+    // The walk reads every entry of the b-tree, a partial index's too.
+    if (ix.partial) ix.entries = ix.index_side.count;
+}
+
+// A table's rows, each folded for every index (but the partial ones) as
+// the index's entry for the row would be: its key values and its rowid.
+void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
+    std::vector<IndexPlan*> indexes;
+    for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
+    std::vector<std::uint32_t> spare;
+    TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    std::vector<RecordValue> values;
+    // A record written before its table had its last columns keeps their
+    // default values out of the file: SQL reads that row.
+    std::unique_ptr<Query> by_rowid;
+    job.finding = walk.walk(job.root, true, [&](const TreeEntry& entry) -> std::string {
+        if (!decode_record(entry.data, entry.size, job.fields, values))
+            return "malformed record of rowid " + std::to_string(entry.rowid);
+        RecordValue rowid;
+        rowid.type = SQLITE_INTEGER;
+        rowid.i = entry.rowid;
+        if (values.size() == job.fields) {
+            for (IndexPlan* ix : indexes) {
+                std::uint64_t h = 0x243f6a8885a308d3ULL;
+                for (const int cid : ix->key_cids)
+                    h = hash_value(cid < 0 ? rowid : values[static_cast<std::size_t>(cid)], h);
+                ix->table_side.add(hash_value(rowid, h));
+            }
+            return {};
+        }
+        if (!by_rowid) by_rowid = std::make_unique<Query>(handle, job.sql);
+        sqlite3_stmt* st = by_rowid->st;
+        if (!st) return db_error_text(handle);
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, entry.rowid);
+        if (sqlite3_step(st) != SQLITE_ROW) return "row " + std::to_string(entry.rowid) + " cannot be read";
+        for (IndexPlan* ix : indexes) {
+            std::uint64_t h = 0x243f6a8885a308d3ULL;
+            for (const int c : ix->table_columns) h = hash_column(st, c, h);
+            ix->table_side.add(h);
+        }
+        return {};
+    });
+}
+
+// A b-tree's pages alone.
+void run_tree_pages(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
+    std::vector<std::uint32_t> spare;
+    TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    job.finding = walk.list_pages(job.root);
+}
+
 // Every page of the file used exactly once: by one b-tree, the free-list,
 // or (in a file past 1 GiB) as the page SQLite never uses for its locks.
 std::string page_use_finding(const Plan& plan) {
@@ -728,7 +1011,7 @@ std::string page_use_finding(const Plan& plan) {
     return {};
 }
 
-void run_job(sqlite3* handle, Job& job, Plan& plan) {
+void run_job(sqlite3* handle, const PageFile* file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
     switch (job.kind) {
         case JobKind::pragma: {
             const std::string found = first_row(handle, job.sql);
@@ -746,6 +1029,19 @@ void run_job(sqlite3* handle, Job& job, Plan& plan) {
             break;
         case JobKind::free_pages:
             run_free_pages(sqlite3_db_filename(handle, "main"), job, plan);
+            break;
+        case JobKind::tree_index:
+        case JobKind::tree_table:
+        case JobKind::tree_pages:
+            if (!file || !file->ok()) {
+                job.finding = "cannot read the copy";
+            } else if (job.kind == JobKind::tree_index) {
+                run_tree_index(*file, job, plan, stop);
+            } else if (job.kind == JobKind::tree_table) {
+                run_tree_table(handle, *file, job, plan, stop);
+            } else {
+                run_tree_pages(*file, job, plan, stop);
+            }
             break;
     }
 }
@@ -774,12 +1070,16 @@ std::string check_copy_file(const std::string& path, CopyCheck kind, const std::
     workers = std::min(workers, static_cast<int>(plan.jobs.size()));
     std::atomic<std::size_t> next{0};
     auto work = [&](CopyReader& reader) {
+        std::unique_ptr<PageFile> file;
+        if (plan.from_file)
+            file = std::make_unique<PageFile>(path, static_cast<std::uint32_t>(plan.page_size), plan.reserved,
+                                              static_cast<std::uint32_t>(plan.page_count));
         for (std::size_t i = next++; i < order.size(); i = next++) {
             Job& job = plan.jobs[order[i]];
             if (!reader.ok()) {
                 job.finding = "cannot read the copy";
             } else {
-                run_job(reader.get(), job, plan);
+                run_job(reader.get(), file.get(), job, plan, stop);
             }
         }
     };

@@ -17,16 +17,19 @@ namespace db {
 //   - SQLite's quick check, table by table (PRAGMA quick_check(table): the
 //     table's b-tree and its indexes' whole, every record readable, NOT
 //     NULL columns, the free-list), and what only the check of the whole
-//     file does: the pages of every b-tree listed (dbstat) and the
-//     free-list walked, so that every page is found used exactly once (an
-//     auto-vacuum file keeps PRAGMA quick_check of the whole file);
+//     file does: the pages of every b-tree listed and the free-list walked,
+//     so that every page is found used exactly once (an auto-vacuum file
+//     keeps PRAGMA quick_check of the whole file);
 //   - for each index on a plain rowid table, a pass over the index and one
-//     over its table (for all its indexes at once), each folding the
-//     index's entries (key values and rowid) into a count and sums of
-//     64-bit hashes: equal counts and sums mean the index holds exactly its
+//     over its table (one for all its indexes), each folding the index's
+//     entries (key values and rowid) into a count and sums of 64-bit
+//     hashes: equal counts and sums mean the index holds exactly its
 //     table's rows; the pass over the index also checks the order of its
-//     entries and, for a UNIQUE index, that no key is repeated; a partial
-//     index's entries are also counted in its b-tree itself;
+//     entries and, for a UNIQUE index, that no key is repeated. In a UTF-8
+//     file the passes read the b-trees' pages themselves (btree_file.h),
+//     and so list their pages; a partial index's rows are read by SQL,
+//     which weighs its condition; otherwise all passes are SQL (dbstat
+//     lists the pages);
 //   - PRAGMA integrity_check(table) for any other table with an index or a
 //     CHECK constraint (WITHOUT ROWID, STRICT, generated columns, an index
 //     on an expression or under a collation of its own).

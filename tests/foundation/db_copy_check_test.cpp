@@ -303,6 +303,88 @@ TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
     EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::quick, stop), "ok");
 }
 
+// Tables whose records do not hold every column their indexes take: rows
+// written before a column was added (its default stands in), and the
+// INTEGER PRIMARY KEY kept as the rowid (unless declared DESC, when it is a
+// column of its own); whole they pass, with an index entry changed they do not.
+TEST(DbCopyCheck, IndexesOnColumnsTheRecordsDoNotHoldAreComparedWithTheirRows) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* damaged_text;  // in the index's pages: its first byte is changed
+    };
+    const std::string rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) ";
+    const Case cases[] = {
+        {"columns added after the first rows",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT);"
+         "$ROWS INSERT INTO t(x) SELECT printf('x-%04d', i) FROM n;"
+         "ALTER TABLE t ADD COLUMN w INTEGER DEFAULT 7;"
+         "ALTER TABLE t ADD COLUMN v TEXT DEFAULT 'none';"
+         "CREATE INDEX ix ON t(v, w, x);"
+         "$ROWS INSERT INTO t(x, w, v) SELECT printf('y-%04d', i), i % 3, 'some' FROM n;",
+         "none"},
+        {"the rowid as a key column",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT);"
+         "CREATE INDEX ix ON t(x, id);"
+         "$ROWS INSERT INTO t(id, x) SELECT i * 3, printf('x-%04d', i % 50) FROM n;",
+         "x-00"},
+        {"an INTEGER PRIMARY KEY declared DESC",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY DESC, x TEXT);"
+         "CREATE INDEX ix ON t(x, id);"
+         "$ROWS INSERT INTO t(id, x) SELECT i * 3, printf('x-%04d', i % 50) FROM n;",
+         "x-00"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = c.script;
+        for (std::size_t at; (at = script.find("$ROWS")) != std::string::npos;) script.replace(at, 5, rows);
+        for (const bool damaged : {false, true}) {
+            const std::string path = dir.str("case" + std::to_string(++n) + ".db");
+            run_script(path, script);
+            if (HasFatalFailure()) return;
+            if (damaged) change_on_page(path, "ix", c.damaged_text, 0, '#');
+            EXPECT_EQ(first_text(path, "PRAGMA integrity_check") == "ok", !damaged);
+            for (const int threads : {1, 3}) {
+                const std::string found = check(path, threads);
+                if (damaged) {
+                    EXPECT_NE(found.find("index ix"), std::string::npos) << found << " (" << threads << " connections)";
+                } else {
+                    EXPECT_EQ(found, "ok") << threads << " connections";
+                }
+            }
+        }
+    }
+}
+
+// A file in UTF-16 is not read page by page: its indexes are compared with
+// their tables through SQL, to the same effect.
+TEST(DbCopyCheck, AFileInUtf16IsCheckedThroughSql) {
+    testsupport::TempDir dir;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        const std::string path = dir.str(damaged ? "damaged.db" : "whole.db");
+        run_script(path, "PRAGMA encoding = 'UTF-16le';"
+                         "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);"
+                         "CREATE INDEX ix ON t(x COLLATE NOCASE, y);"
+                         "CREATE UNIQUE INDEX ux ON t(x);" +
+                             std::string(kRows));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(first_text(path, "PRAGMA encoding"), "UTF-16le");
+        if (damaged) change_on_page(path, "ix", std::string("v\0-\0", 4), 0, 'w');
+        EXPECT_EQ(first_text(path, "PRAGMA integrity_check") == "ok", !damaged);
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            if (damaged) {
+                EXPECT_NE(found.find("index ix"), std::string::npos) << found << " (" << threads << " connections)";
+            } else {
+                EXPECT_EQ(found, "ok") << threads << " connections";
+            }
+        }
+    }
+}
+
 TEST(DbCopyCheck, AStoppedCheckSaysSo) {
     testsupport::TempDir dir;
     const std::string path = dir.str("stopped.db");

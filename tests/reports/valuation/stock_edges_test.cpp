@@ -360,6 +360,43 @@ TEST_F(EdgeBooks, FiguresThroughTheEndEdgesEqualTheFullWalkAfterEveryChange) {
     }
 }
 
+// The file opened for reading only: the walks start from the stored edges
+// and store none, their passes keeping the places of the counted items
+// alone, and every figure is the full walk's, a physical count after an
+// edge included.
+TEST_F(EdgeBooks, AFileOpenedForReadingOnlyWalksFromTheStoredEdges) {
+    add_line("Physical Stock", 20280915, c.items[2], 3, 0);
+    add_line("Physical Stock", 20280405, c.items[5], 1, 0);
+    b.load_masters();
+    const std::string want = full_walk();
+    EXPECT_EQ(figures(), want);
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    Books r;
+    r.db.open_read_only(path);
+    r.company = b.company;
+    r.working_date = b.working_date;
+    r.load_masters();
+    const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+    b.stock_edges = false;
+    const std::vector<std::int64_t> closing = b.closing_stocks(dates);
+    b.stock_edges = true;
+    EXPECT_EQ(r.closing_stocks(dates), closing);
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        SCOPED_TRACE(dates[k]);
+        EXPECT_EQ(r.closing_stocks({dates[k]}), std::vector<std::int64_t>{closing[k]});
+    }
+    for (const EdgePeriod& p : kEdgePeriods) {
+        SCOPED_TRACE(p.name);
+        b.stock_edges = false;
+        const auto full = all_stock_values(b, p.from, p.to);
+        b.stock_edges = true;
+        const auto got = all_stock_values(r, p.from, p.to);
+        ASSERT_EQ(got.size(), full.size());
+        for (const auto& [id, v] : full) EXPECT_EQ(vt::stock_value_text(got.at(id)), vt::stock_value_text(v)) << id;
+    }
+    EXPECT_EQ(edge_dates(), kAllEdges);
+}
+
 TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);

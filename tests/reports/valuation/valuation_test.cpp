@@ -3,17 +3,24 @@
 // bit of every quantity: all valuation methods, godowns and batches, physical
 // counts, stock journals, purchase returns, lines following a note, zero
 // and negative stock, cancelled and optional vouchers, periods that begin
-// with the books, after them and across a year end, in any working place.
+// with the books, after them and across a year end, in any working place;
+// and against tables worked out by hand: how each voucher base moves a line
+// (its type's id near the books' own or far from them), and FIFO layers
+// over days of many lines.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "books/books.h"
 #include "books/stock.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "reports/stock_reports.h"
 #include "tests/books/books_test_util.h"
@@ -171,15 +178,220 @@ TEST_F(Varied, ReportsReadTheFiguresOfTheBooksAsTheyAreNow) {
     expect_same(after, item_by_item(20270401, 20280331));
 }
 
-// Figures worked out by hand, so the two paths cannot agree on a wrong value:
-// a FIFO item bought before the period and on its first day, sold in it.
-TEST(ValuationByHand, OpeningValueStopsAtTheDayBeforeThePeriod) {
+// A day of many lines (more than a walk holds before feeding them), with a
+// physical count of a batch amid them, purchase returns, journals with
+// roles and invoices following notes: one pass gives each item's own
+// figures, in slices of any size, around the count of lines a walk holds.
+TEST_F(Varied, ADayOfManyLinesGivesEachItemsOwnFigures) {
+    vt::Dice dice(20270815);
+    const char* const bases[] = {"Purchase", "Sales", "Debit Note", "Credit Note", "Stock Journal",
+                                 "Manufacturing Journal", "Delivery Note", "Receipt Note"};
+    exec_sql(b.db, "BEGIN");
+    for (int n = 0; n < 200; ++n) {
+        const bool count = n == 90 || n == 150;
+        db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,?,20270815)");
+        v.bind_int(vt::vtype_of_base(b, count ? "Physical Stock" : bases[dice.roll(8)])).bind_text("D" + std::to_string(n));
+        v.run();
+        const std::int64_t voucher = sqlite3_last_insert_rowid(b.db.handle());
+        db::Statement l(b.db,
+                        "INSERT INTO inv(voucher,seq,item,godown,batch,qty,rate,amount,role,tracking_no) "
+                        "VALUES(?,0,?,?,?,?,0,?,?,?)");
+        const std::size_t item = count ? 1 : static_cast<std::size_t>(dice.roll(3));
+        const double qty = count ? 4 : 1 + dice.roll(9);
+        l.bind_int(voucher).bind_int(items[item]).bind_int(godowns[count ? 0 : static_cast<std::size_t>(dice.roll(2))]);
+        l.bind_text(count || dice.roll(2) == 0 ? "B1" : "").bind_double(qty);
+        l.bind_int(count ? 0 : static_cast<std::int64_t>(qty) * (800 + dice.roll(400))).bind_int(dice.roll(3));
+        l.bind_text(dice.roll(4) == 0 ? "DN" : "");
+        l.run();
+    }
+    exec_sql(b.db, "COMMIT");
+    b.load_masters();
+    for (const Period& p : {kPeriods[0], kPeriods[2], kPeriods[4], kPeriods[5]}) {
+        SCOPED_TRACE(p.name);
+        const auto want = item_by_item(p.from, p.to);
+        for (std::size_t rows : {1u, 63u, 64u, 65u, 1000000u}) {
+            SCOPED_TRACE(rows);
+            StockValuesWalk walk(b, p.from, p.to);
+            while (walk.step(rows)) {
+            }
+            expect_same(walk.values(), want);
+        }
+    }
+    const std::vector<int> dates{20270814, 20270815, 20270816, 20280930};
+    std::vector<std::int64_t> want;
+    for (int d : dates) {
+        std::int64_t sum = 0;
+        for (const StockItem& it : b.items) sum += b.stock_value(it.id, b.company.books_from, d).closing_value;
+        want.push_back(sum);
+    }
+    for (std::size_t rows : {1u, 64u, 1000000u}) {
+        SCOPED_TRACE(rows);
+        ClosingStockWalk walk(b, dates);
+        while (walk.step(rows)) {
+        }
+        EXPECT_EQ(walk.values(), want);
+    }
+}
+
+// A new company of no vouchers, for figures worked out by hand.
+class ValuationByHand : public ::testing::Test {
+public:
     testsupport::TempDir dir;
     Books b;
-    bt::make_company(dir.str("books.db"));
-    b.open_company(dir.str("books.db"));
-    exec_sql(b.db, "INSERT INTO items(name,valuation) VALUES('Bolt','FIFO')");
-    const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+
+    void SetUp() override {
+        bt::make_company(dir.str("books.db"));
+        b.open_company(dir.str("books.db"));
+    }
+
+    std::int64_t fifo_item(const char* name) {
+        db::Statement st(b.db, "INSERT INTO items(name,valuation) VALUES(?,'FIFO')");
+        st.bind_text(name);
+        st.run();
+        return sqlite3_last_insert_rowid(b.db.handle());
+    }
+};
+
+// How each base moves a line, from a table worked out by hand: one item a
+// case, opening 10 in the first godown and one line of 5 (a count of 7). The
+// voucher types sit at ids next to the books' own and, a second time, at ids
+// far apart, so that the walks find them either way.
+TEST_F(ValuationByHand, EachBaseMovesItsLinesAsTheTableSays) {
+    struct Case {
+        const char* base;
+        int role;
+        bool tracked;  // the line follows a note
+        double closing_qty;
+    };
+    const Case cases[] = {
+        {"Purchase", 0, false, 15},       {"Purchase", 0, true, 10},       {"Sales", 0, false, 5},
+        {"Sales", 0, true, 10},           {"Credit Note", 0, false, 15},   {"Credit Note", 0, true, 10},
+        {"Debit Note", 0, false, 5},      {"Debit Note", 0, true, 10},     {"Receipt Note", 0, true, 15},
+        {"Delivery Note", 0, true, 5},    {"Rejections In", 0, false, 15}, {"Rejections Out", 0, false, 5},
+        {"Stock Journal", 1, false, 5},   {"Stock Journal", 2, false, 15}, {"Stock Journal", 0, false, 10},
+        {"Manufacturing Journal", 1, false, 5}, {"Manufacturing Journal", 2, true, 15},
+        {"Physical Stock", 0, false, 7},  {"Sales Order", 0, false, 10},   {"Purchase Order", 0, false, 10},
+        {"Quotation", 0, false, 10},      {"Journal", 0, false, 10},
+    };
+    const std::int64_t godown = db::query_int(b.db, "SELECT MIN(id) FROM godowns");
+    std::vector<std::pair<std::int64_t, double>> want;  // item, closing quantity
+    std::int64_t far = 1000000;
+    for (const bool far_ids : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.base) + " " + std::to_string(c.role) + (c.tracked ? " t" : "") +
+                                     (far_ids ? " far" : "");
+            db::Statement t(b.db, "INSERT INTO vtypes(id,name,base) VALUES(?,?,?)");
+            if (far_ids)
+                t.bind_int(far += 7919);
+            else
+                t.bind_null();
+            t.bind_text("T " + name).bind_text(c.base);
+            t.run();
+            const std::int64_t vtype = sqlite3_last_insert_rowid(b.db.handle());
+            db::Statement i(b.db, "INSERT INTO items(name,valuation) VALUES(?,'Avg. Cost')");
+            i.bind_text(name);
+            i.run();
+            const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+            db::Statement o(b.db, "INSERT INTO item_openings(item,godown,qty,rate,amount) VALUES(?,?,10,100,100000)");
+            o.bind_int(item).bind_int(godown);
+            o.run();
+            db::Statement v(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'1',20260601)");
+            v.bind_int(vtype);
+            v.run();
+            db::Statement l(b.db,
+                            "INSERT INTO inv(voucher,seq,item,godown,qty,amount,role,tracking_no) "
+                            "VALUES(?,0,?,?,?,60000,?,?)");
+            l.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(item).bind_int(godown);
+            l.bind_double(std::string(c.base) == "Physical Stock" ? 7 : 5).bind_int(c.role);
+            if (c.tracked)
+                l.bind_text("DN1");
+            else
+                l.bind_null();
+            l.run();
+            want.emplace_back(item, c.closing_qty);
+        }
+    }
+    b.load_masters();
+    const auto walked = all_stock_values(b, 20260401, 20270331);
+    std::int64_t total = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const Case& c = cases[k % std::size(cases)];
+        SCOPED_TRACE(std::string(c.base) + " role " + std::to_string(c.role) + (c.tracked ? " tracked" : "") +
+                     (k >= std::size(cases) ? " far id" : ""));
+        const StockValue& got = walked.at(want[k].first);
+        EXPECT_EQ(got.closing_qty, want[k].second);
+        const StockValue own = b.stock_value(want[k].first, 20260401, 20270331);
+        EXPECT_EQ(vt::stock_value_text(got), vt::stock_value_text(own));
+        total += own.closing_value;
+    }
+    EXPECT_EQ(b.closing_stocks({20270331}), std::vector<std::int64_t>{total});
+}
+
+// FIFO over many layers, against layers kept by hand: purchases, sales that
+// use up several layers or part of one, and purchase returns that leave from
+// the latest, on days of many lines. Each day's closing value is the layers'
+// value while stock is held.
+TEST_F(ValuationByHand, FifoLayersOverManyLinesAndReturns) {
+    const std::int64_t item = fifo_item("Nut");
+    const std::int64_t godown = db::query_int(b.db, "SELECT MIN(id) FROM godowns");
+    struct Kept {
+        double qty, rate;
+    };
+    std::deque<Kept> layers;
+    double held = 0;
+    std::vector<int> dates;
+    std::vector<std::int64_t> want;
+    vt::Dice dice(7);
+    exec_sql(b.db, "BEGIN");
+    for (int day = 0; day < 12; ++day) {
+        const int date = add_days(20260410, day);
+        for (int n = 0; n < 90; ++n) {
+            const int r = dice.roll(10);
+            const char* base = r < 5 ? "Purchase" : r < 9 ? "Sales" : "Debit Note";
+            const double qty = 1 + dice.roll(r < 5 ? 20 : 12);
+            const std::int64_t amount = static_cast<std::int64_t>(qty) * (1000 + dice.roll(900));
+            vt::add_item_line(b, base, date, item, godown, qty, amount);
+            if (r < 5) {
+                layers.push_back({qty, (static_cast<double>(amount) / 100) / qty});
+                held += qty;
+                continue;
+            }
+            held -= qty;
+            for (double remain = qty; remain > 0.000000001 && !layers.empty();) {
+                Kept& l = r < 9 ? layers.front() : layers.back();
+                const double take = std::min(l.qty, remain);
+                l.qty -= take;
+                remain -= take;
+                if (l.qty <= 0.000000001) {
+                    if (r < 9)
+                        layers.pop_front();
+                    else
+                        layers.pop_back();
+                }
+            }
+        }
+        if (held > 0 && !layers.empty()) {
+            double value = 0;
+            for (const Kept& l : layers) value += l.qty * l.rate;
+            dates.push_back(date);
+            want.push_back(to_paise(value));
+        }
+    }
+    exec_sql(b.db, "COMMIT");
+    b.load_masters();
+    ASSERT_GE(dates.size(), 6u);
+    EXPECT_EQ(b.closing_stocks(dates), want);
+    for (std::size_t k = 0; k < dates.size(); ++k) {
+        SCOPED_TRACE(dates[k]);
+        EXPECT_EQ(all_stock_values(b, 20260401, dates[k]).at(item).closing_value, want[k]);
+        EXPECT_EQ(b.stock_value(item, 20260401, dates[k]).closing_value, want[k]);
+    }
+}
+
+// Figures worked out by hand, so the two paths cannot agree on a wrong value:
+// a FIFO item bought before the period and on its first day, sold in it.
+TEST_F(ValuationByHand, OpeningValueStopsAtTheDayBeforeThePeriod) {
+    const std::int64_t item = fifo_item("Bolt");
     exec_sql(b.db, "INSERT INTO item_openings(item,godown,qty,rate,amount) VALUES(" + std::to_string(item) +
                        ",1,10,10,10000)");
     const std::int64_t buy = db::query_int(b.db, "SELECT MIN(id) FROM vtypes WHERE base='Purchase'");
