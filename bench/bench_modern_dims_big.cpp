@@ -28,8 +28,9 @@
 // KP_BENCH_WALK=1 with it times the opening's stock walk alone instead.
 // KP_BENCH_VOUCHER=1 saves the latest voucher with item lines again before
 // each session (its lines and entries rewritten as they are: the figures
-// stay, the edges from its date on go), so that every opening is the first
-// after a voucher of the latest month, as on a day of entering vouchers.
+// stay, its items go stale in the stock edges from its date on), so that
+// every opening is the first after a voucher of the latest month, as on a
+// day of entering vouchers.
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>

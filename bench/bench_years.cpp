@@ -11,7 +11,8 @@
 //    one stored again from the edge before it and its month;
 //  - the save rate of sales and purchases with item lines through SalesSaver
 //    with the edge tables and their triggers in place (edges stored) and
-//    without them;
+//    without them, and with stock edges stored after every saved line's
+//    date (each save marks its items stale in them);
 //  - the same saves with no index of the summary by month, with one on the
 //    month alone and with the program's covering one, in turn.
 // Each figure is the median of the runs (of the reports also their CPU
@@ -88,7 +89,7 @@ struct YearFigure {
 
 // [report][year]: tb, pl, bs of years 1 to 3.
 YearFigure fig[3][3];
-double save_with = 0, save_without = 0;
+double save_with = 0, save_without = 0, save_before_edges = 0;
 
 const char* const kKeys[] = {"tb", "pl", "bs"};
 const int kYearFrom[] = {20260401, 20270401, 20280401};
@@ -296,8 +297,11 @@ std::vector<PlannedSale> planned_saves(Books& b, int count) {
     return list;
 }
 
-double save_rate(bool edges) {
-    const std::filesystem::path folder = years_scratch().path / (edges ? "save-edges" : "save-no-edges");
+// `after_edges`: the latest year's month ends are stored too, so that every
+// line saved is dated before stored edges (its item goes stale in them).
+double save_rate(bool edges, bool after_edges = false) {
+    const std::filesystem::path folder =
+        years_scratch().path / (after_edges ? "save-later-edges" : edges ? "save-edges" : "save-no-edges");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(save_base(), folder / "books.db");
@@ -307,6 +311,7 @@ double save_rate(bool edges) {
     if (edges) {
         b.closing_stocks({20270531});
         b.all_ledger_totals(20270401, 20270531);
+        if (after_edges) b.closing_stocks({20280331});
     } else {
         std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
         db::Statement st(b.db,
@@ -405,6 +410,15 @@ void BM_SaveWithAndWithoutEdges(benchmark::State& state) {
     state.counters["without_per_s"] = save_without;
 }
 
+// The same saves when stored stock edges lie after every line's date.
+void BM_SaveBeforeStoredEdges(benchmark::State& state) {
+    save_base();
+    std::vector<double> rates;
+    for (auto _ : state) rates.push_back(save_rate(true, true));
+    save_before_edges = median(rates);
+    state.counters["per_s"] = save_before_edges;
+}
+
 }  // namespace
 
 BENCHMARK(BM_YearReport)
@@ -420,6 +434,7 @@ BENCHMARK(BM_ClosingStockOfYearEnd)
 BENCHMARK(BM_LedgerEdge)->Arg(0)->Arg(1)->ArgName("store")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithAndWithoutEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveByMonthIndex)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SaveBeforeStoredEdges)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -455,5 +470,8 @@ int main(int argc, char** argv) {
     if (save_without > 0)
         std::printf("  saves with item lines: %.0f/s with the edge table, %.0f/s without (%.0f %%, aim at least 80)\n",
                     save_with, save_without, 100.0 * save_with / save_without);
+    if (save_before_edges > 0 && save_without > 0)
+        std::printf("  saves with item lines dated before stored edges: %.0f/s (%.0f %% of those without)\n",
+                    save_before_edges, 100.0 * save_before_edges / save_without);
     return 0;
 }

@@ -310,6 +310,15 @@ void Books::migrate_schema() {
         if (data_version() == 10) set_meta("cfg.data_ver", "11");
         tx.commit();
     }
+    if (data_version() == 11) {
+        // Data version 12: the stock edges' triggers mark the items of a
+        // changed line stale from its date on instead of deleting every
+        // item's edges; the edges stored so far stay good.
+        db::Transaction tx(db);
+        renew_stock_edge_triggers(*this);
+        set_meta("cfg.data_ver", "12");
+        tx.commit();
+    }
     ensure_sync_schema(*this);
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> retired_index_statements();
 std::vector<std::pair<std::string, std::string>> migration_columns();
 
 // The data version of a company database in the current layout.
-constexpr int current_data_version = 11;
+constexpr int current_data_version = 12;
 
 // The table of sales saved with their receipts, made by batch saving when it
 // first needs it.

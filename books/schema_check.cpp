@@ -18,6 +18,7 @@
 #include "books/books.h"
 #include "books/ledger_edges.h"
 #include "books/schema.h"
+#include "books/stock_edges.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
 #include "books/users.h"
@@ -198,9 +199,11 @@ std::shared_ptr<const OwnSchema> make_own_schema() {
     users::ensure_role_table(b.db);
     exec_sql(b.db, gen_links_table_sql);
     for (const auto& make : schema_makers()) make(b.db);
-    // What an older layout made and this one drops on opening.
+    // What an older layout made and this one drops on opening: the retired
+    // indexes, and the stock edges' triggers that deleted whole edges.
     for (const std::string& sql : retired_index_statements()) exec_sql(b.db, sql);
     for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
+    for (const std::string& sql : older_stock_edge_triggers()) exec_sql(b.db, sql);
 
     // What an older layout may lack: the columns added by the migrations and
     // by the change log.

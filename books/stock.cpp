@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -540,6 +541,35 @@ constexpr const char* kMovesSql =
 constexpr const char* kWalkOpeningsSql =
     "SELECT item, godown, COALESCE(batch,''), qty, amount FROM item_openings ORDER BY item, id";
 
+// One item's lines after one date up to another, in the order the walks
+// count them, with the columns of kWalkLinesSql.
+constexpr const char* kItemLinesSql =
+    "SELECT i.item, v.date, v.vtype, i.godown, i.batch, i.qty, i.amount, i.role, i.tracking_no FROM inv i JOIN "
+    "vouchers v ON v.id=i.voucher WHERE i.item=? AND i.voucher BETWEEN ? AND ? AND v.date>? AND v.date<=? AND "
+    "v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+// The lowest and highest id of the vouchers after one date up to another:
+// the lines of an item's index in between hold every line of those dates.
+constexpr const char* kVoucherIdsSql = "SELECT MIN(id), MAX(id) FROM vouchers WHERE date>? AND date<=?";
+constexpr const char* kItemOpeningsSql =
+    "SELECT godown, COALESCE(batch,''), qty, amount FROM item_openings WHERE item=? ORDER BY id";
+
+// The stale items of the stored edge dated `date` brought up to date, each
+// from its latest earlier edge where it is not stale (or its openings) over
+// its own lines; on the way the item's stale rows of the edges between are
+// made as well. One patch per edge, the latest that of `date`.
+std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int date);
+
+// The state of one item's pass as an edge keeps it, or none when the item
+// has not moved.
+void save_state(const Valuation& pass, std::int64_t item, StockEdge& into) {
+    if (!pass.fed()) {
+        into.gone.push_back(item);
+        return;
+    }
+    into.states.emplace_back(item, std::string());
+    pass.save(into.states.back().second);
+}
+
 // The stored edge a walk starts from and the edges it stores on its way
 // (stock_edges.h).
 class EdgeWalk {
@@ -549,14 +579,24 @@ public:
 
     // The date after which the walk reads lines: the edge it starts from.
     int start() const { return plan_.start; }
-    // The walk passes edges it stores, so its passes must keep every
-    // place with its batch.
-    bool storing() const { return !plan_.to_make.empty(); }
+    // The walk passes edges it stores (or stored edges with stale items it
+    // brings up to date), so its passes must keep every place with its batch.
+    bool storing() const { return !plan_.to_make.empty() || next_patch_ < patches_.size(); }
 
     // Begins setting each item's pass to the state of the edge the walk
-    // starts from; false when it starts from the books' beginning.
+    // starts from; false when it starts from the books' beginning. Its stale
+    // items are brought up to date first, and stored so when the walk may.
     bool begin_restore(Books& books) {
         if (plan_.start == 0) return false;
+        fresh_ = StockEdge{};
+        fresh_ids_.clear();
+        if (const auto stale = plan_.stale.find(plan_.start); stale != plan_.stale.end()) {
+            fresh_ids_ = stale->second;
+            std::sort(fresh_ids_.begin(), fresh_ids_.end());
+            std::vector<StockEdge> patches = fresh_states(books, plan_, plan_.start);
+            fresh_ = patches.back();
+            if (plan_.writable) write_stock_edges(books, plan_, patches);
+        }
         rows_.emplace(books, plan_, plan_.start);
         good_ = true;
         return true;
@@ -566,18 +606,31 @@ public:
     // When a state cannot be read the walk starts from the books' beginning
     // instead (start() is then 0, and the caller makes its passes again).
     bool restore_some(const ItemIndex& at, std::vector<Valuation>& passes, std::size_t count) {
-        const bool more = rows_->read(count, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
+        const auto load = [&](std::int64_t item, const unsigned char* p, std::size_t n) {
             const std::size_t i = at.find(item);
             if (i != ItemIndex::kNone && !passes[i].load(p, n)) good_ = false;
+        };
+        const bool more = rows_->read(count, [&](std::int64_t item, const unsigned char* p, std::size_t n) {
+            // A stale item's row is left for its state made afresh.
+            if (!is_fresh(item)) load(item, p, n);
         });
         if (more && good_) return true;
         rows_.reset();
-        if (!good_) plan_ = StockEdgePlan{};
+        if (good_)
+            for (const auto& [item, state] : fresh_.states)
+                load(item, reinterpret_cast<const unsigned char*>(state.data()), state.size());
+        fresh_ = StockEdge{};
+        fresh_ids_.clear();
+        if (!good_) {
+            plan_ = StockEdgePlan{};
+            patches_.clear();
+        }
         return false;
     }
 
     // Before the walk feeds a line dated `date`: the state of every pass is
-    // kept for each edge still to store that lies before it.
+    // kept for each edge still to store that lies before it, and that of the
+    // stale items of each stored edge passed.
     void reach(int date, const Books& books, const std::vector<Valuation>& passes) {
         while (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) {
             StockEdge e;
@@ -586,6 +639,21 @@ public:
                 if (!passes[i].fed()) continue;
                 e.states.emplace_back(books.items[i].id, std::string());
                 passes[i].save(e.states.back().second);
+            }
+            made_.push_back(std::move(e));
+        }
+        while (next_patch_ < patches_.size() && patches_[next_patch_].first < date) {
+            const auto& [edge, items] = patches_[next_patch_++];
+            StockEdge e;
+            e.date = edge;
+            e.patch = true;
+            for (std::int64_t item : items) {
+                const auto it = std::find_if(books.items.begin(), books.items.end(),
+                                             [item](const StockItem& x) { return x.id == item; });
+                if (it != books.items.end())
+                    save_state(passes[static_cast<std::size_t>(it - books.items.begin())], item, e);
+                else
+                    e.gone.push_back(item);  // no item of the books: its row has no use
             }
             made_.push_back(std::move(e));
         }
@@ -603,6 +671,8 @@ public:
         write_stock_edges(books, plan_, made_);
         made_.clear();
         plan_.to_make.clear();
+        patches_.clear();
+        next_patch_ = 0;
     }
 
     // The latest stored edge on or before `date`; 0 when none.
@@ -614,11 +684,30 @@ public:
     }
 
 private:
+    // The stored edges after the start whose stale items the walk brings up
+    // to date as it passes them, earliest first: only a walk whose passes
+    // hold the state as an edge keeps it.
+    static std::vector<std::pair<int, std::vector<std::int64_t>>> patches_of(const StockEdgePlan& plan) {
+        std::vector<std::pair<int, std::vector<std::int64_t>>> out;
+        if (!plan.writable) return out;
+        for (const auto& [date, items] : plan.stale)
+            if (date > plan.start && date <= plan.to) out.emplace_back(date, items);
+        return out;
+    }
+
+    bool is_fresh(std::int64_t item) const {
+        return std::binary_search(fresh_ids_.begin(), fresh_ids_.end(), item);
+    }
+
     StockEdgePlan plan_;
     std::optional<StockEdgeRows> rows_;  // the edge being restored
     bool good_ = true;
     std::size_t next_ = 0;
     std::vector<StockEdge> made_;
+    std::vector<std::pair<int, std::vector<std::int64_t>>> patches_ = patches_of(plan_);
+    std::size_t next_patch_ = 0;
+    StockEdge fresh_;                     // the start's stale items made afresh
+    std::vector<std::int64_t> fresh_ids_;  // their ids, sorted
 };
 
 // The line kind of every voucher type of the books by id, read once for a
@@ -783,6 +872,92 @@ void read_batch(sqlite3_stmt* st, int column, std::string& out) {
 
 // The batch of the current row of kWalkLinesSql, into a kept buffer.
 void read_batch(sqlite3_stmt* st, std::string& batch) { read_batch(st, 4, batch); }
+
+std::vector<StockEdge> fresh_states(Books& books, const StockEdgePlan& plan, int date) {
+    // The patch of each stored edge up to `date`, by position in plan.stored.
+    std::vector<StockEdge> patches;
+    for (int d : plan.stored) {
+        if (d > date) break;
+        StockEdge e;
+        e.date = d;
+        e.patch = true;
+        patches.push_back(std::move(e));
+    }
+    const auto stale_at = [&](int d, std::int64_t item) {
+        const auto it = plan.stale.find(d);
+        return it != plan.stale.end() && std::binary_search(it->second.begin(), it->second.end(), item);
+    };
+    db::Statement lines(books.db, kItemLinesSql);
+    const VtypeKinds kinds(books);
+    std::string state, batch;
+    const std::vector<std::int64_t>& items = plan.stale.at(date);
+    // The ids of the vouchers each item's lines are read from, by the date
+    // after which they are read: with several items one look at the dates
+    // saves reading every item's lines of the earlier years.
+    std::map<int, std::pair<std::int64_t, std::int64_t>> ids;
+    const auto ids_after = [&](int from) {
+        if (items.size() < 2) return std::make_pair(std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
+        auto it = ids.find(from);
+        if (it == ids.end()) {
+            db::Statement st(books.db, kVoucherIdsSql);
+            st.bind_int(from).bind_int(date);
+            st.step();
+            it = ids.emplace(from, std::make_pair(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1))).first;
+        }
+        return it->second;
+    };
+    for (std::int64_t item : items) {
+        // The state as an edge keeps it: counted from the books' beginning,
+        // every place with its batch.
+        Valuation pass(books.company, books.company.books_from, true);
+        int from = 0;
+        bool based = false;
+        for (std::size_t k = patches.size(); k-- > 0;) {
+            const int d = patches[k].date;
+            if (d >= date) continue;
+            const EdgeItemRow row = read_edge_item(books, plan, d, item, state);
+            if (row == EdgeItemRow::stale) continue;
+            if (row == EdgeItemRow::state &&
+                !pass.load(reinterpret_cast<const unsigned char*>(state.data()), state.size()))
+                break;  // not a state this program reads: from the openings
+            from = d;
+            based = true;
+            break;
+        }
+        if (!based) {
+            pass = Valuation(books.company, books.company.books_from, true);
+            db::Statement st(books.db, kItemOpeningsSql);
+            st.bind_int(item);
+            while (st.step()) {
+                const std::int64_t godown = sqlite3_column_int64(st, 0);
+                if (!books.godown_in_place(godown)) continue;
+                pass.feed(0, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3), false, false, godown,
+                          db::column_text(st, 1));
+            }
+        }
+        // The edges between the base and `date` where the item is stale get
+        // its state too, as the lines pass them.
+        std::size_t next = 0;
+        while (next < patches.size() && patches[next].date <= from) ++next;
+        const auto save_until = [&](int before) {
+            for (; next < patches.size() && patches[next].date < before; ++next)
+                if (stale_at(patches[next].date, item)) save_state(pass, item, patches[next]);
+        };
+        const auto [lo, hi] = ids_after(from);
+        lines.bind_int(item).bind_int(lo).bind_int(hi).bind_int(from).bind_int(date);
+        while (lines.step()) {
+            const int d = sqlite3_column_int(lines, 1);
+            save_until(d);
+            StockLine line;
+            if (!line.read(books, kinds, lines.get())) continue;
+            read_batch(lines.get(), batch);
+            feed_line(pass, d, line, batch);
+        }
+        lines.run();
+        save_until(INT_MAX);
+    }
+    return patches;
+}
 
 }  // namespace
 

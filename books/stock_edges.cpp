@@ -23,51 +23,162 @@ std::string from_vouchers(const std::string& a, const std::string& b) {
     return s;
 }
 
-// Deletes the rows of edge table `table` from the date of the voucher of
-// item line `r` on. A line whose voucher is gone (deleted with it: the
-// voucher's own trigger has done the work) deletes nothing.
-std::string drop_from_line(const std::string& table, const std::string& r) {
-    return "DELETE FROM " + table + " WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
+// One of the two edge tables: the company's, keyed by date and item, and
+// the working places', keyed by branch, tender, date and item.
+struct EdgeTable {
+    std::string name;
+    std::string keys;  // the columns before the item: "date" or "branch, tender, date"
+};
+
+// Any edge of `table` is dated on or after `from`: the triggers on item
+// lines and vouchers do nothing else when none is (a batch of vouchers saved
+// after the last edge, or books whose edges are not stored).
+std::string edge_from(const EdgeTable& table, const std::string& from) {
+    return "EXISTS (SELECT 1 FROM " + table.name + " WHERE item=0 AND date>=" + from + ")";
+}
+
+// Marks the items `items` (a query of item ids) stale at every edge of
+// `table` dated on or after `from`: their rows there become rows with no
+// state, which a walk brings up to date from the item's own lines. The rows
+// of the other items stay good, and an edge's kept closing stock value
+// (item -1) goes. Rows are stored only beside an edge's marker row (item 0),
+// so the items' rows from the date on are those of the edges. Plain DELETE
+// and INSERT, each looked up by item and date: the conflict handling of the
+// statement that fires the trigger cannot turn them into something else.
+std::string stale_from(const EdgeTable& table, const std::string& items, const std::string& from) {
+    std::string e_keys;
+    for (const char* k : {"branch", "tender", "date"})
+        if (table.keys.find(k) != std::string::npos) e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+    const std::string del = "DELETE FROM " + table.name + " WHERE ";
+    const std::string after = " AND date>=" + from + ";";
+    return del + "item IN (" + items + ")" + after + del + "item=-1" + after + "INSERT INTO " + table.name + "(" +
+           table.keys + ", item, state) SELECT " + e_keys + ", s.item, X'' FROM " + table.name +
+           " e, (SELECT DISTINCT item FROM (" + items + ") WHERE item>0) s WHERE e.item=0 AND e.date>=" + from + ";";
 }
 
 // A voucher row `v` holds item lines.
 std::string has_lines(const std::string& v) { return "EXISTS (SELECT 1 FROM inv WHERE voucher=" + v + ".id)"; }
 
-// The triggers that keep the edge table `table` right, their names
-// beginning with `prefix`: the same for the company's edges and the places'.
-std::vector<std::string> edge_triggers(const std::string& table, const std::string& prefix) {
+// The items of the lines of voucher row `v`.
+std::string items_of(const std::string& v) { return "SELECT item FROM inv WHERE voucher=" + v + ".id"; }
+
+// The triggers that keep the edge table right, their names beginning with
+// `prefix`: the same for the company's edges and the places'. A change of
+// item lines marks their items stale from its date on; a change of the
+// openings or of a voucher type's base drops every edge.
+std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string& prefix) {
     const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
-    const std::string all = "DELETE FROM " + table + "; END";
+    const std::string all = "DELETE FROM " + table.name + "; END";
+    // A line whose voucher is gone (deleted with it: the voucher's own
+    // trigger has done the work) finds no date and marks nothing.
+    //
+    // A single line's item is marked by two triggers, so that the usual save
+    // (of an item with a row at every edge after it) reads no table into a
+    // temporary one: the first empties the item's rows from the date on, the
+    // second adds its rows to the edges that have none (only then reading
+    // the edges' own table, as an INSERT from it must).
+    const auto of_line = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN UPDATE " + table.name +
+               " SET state=X'' WHERE item=" + r + ".item AND date>=" + from + " AND length(state)>0; DELETE FROM " +
+               table.name + " WHERE item=-1 AND date>=" + from + "; END";
+    };
+    const auto of_line_missing = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        std::string match;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos) match += std::string(" AND r.") + k + "=e." + k;
+        std::string e_keys;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos)
+                e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+        const std::string missing = " FROM " + table.name + " e WHERE e.item=0 AND e.date>=" + from +
+                                    " AND NOT EXISTS (SELECT 1 FROM " + table.name + " r WHERE r.item=" + r +
+                                    ".item" + match + ")";
+        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1" + missing + ") BEGIN INSERT INTO " + table.name + "(" +
+               table.keys + ", item, state) SELECT " + e_keys + ", " + r + ".item, X''" + missing + "; END";
+    };
+    const std::string moved = from_vouchers("old.voucher", "new.voucher");
+    const std::string dated = "MIN(old.date, new.date)";
+    // The triggers on item lines and vouchers are named apart from those
+    // of the layout that deleted whole edges, which an upgrade drops.
+    const std::string m = t + "mark_";
     return {
-        t + "inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line(table, "new") + " END",
-        t + "inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line(table, "old") + " END",
+        m + "inv_insert AFTER INSERT ON inv " + of_line("new"),
+        m + "inv_insert_missing AFTER INSERT ON inv " + of_line_missing("new"),
+        m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
+        m + "inv_delete_missing AFTER DELETE ON inv " + of_line_missing("old"),
+        // A line moved to another item marks both.
+        m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
+            "role, tracking_no ON inv WHEN " + edge_from(table, moved) + " BEGIN " +
+            stale_from(table, "SELECT old.item AS item UNION SELECT new.item", moved) + " END",
+        // Before the voucher row goes: its lines then go by cascade when the
+        // line trigger can no longer see its date.
+        m + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " AND " +
+            edge_from(table, "old.date") + " BEGIN " + stale_from(table, items_of("old"), "old.date") + " END",
+        m + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
+            "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
+            "old.cancelled IS NOT new.cancelled) AND " +
+            has_lines("new") + " AND " + edge_from(table, dated) + " BEGIN " +
+            stale_from(table, items_of("new"), dated) + " END",
+        // Openings come before every line: every edge goes.
+        t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
+        t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,
+        t + "opening_update AFTER UPDATE ON item_openings BEGIN " + all,
+        // An item made later may get a deleted one's id.
+        t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table.name + " WHERE item=old.id; END",
+        // The base of a voucher type decides which way its lines move stock.
+        t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
+    };
+}
+
+// The triggers of the older layout on item lines and vouchers, which
+// deleted every item's edges from the date of a change on.
+std::vector<std::string> older_edge_triggers(const std::string& table, const std::string& prefix) {
+    const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
+    const auto drop_from_line = [&](const std::string& r) {
+        return "DELETE FROM " + table + " WHERE date>=" + from_vouchers(r + ".voucher", r + ".voucher") + ";";
+    };
+    return {
+        t + "inv_insert AFTER INSERT ON inv BEGIN " + drop_from_line("new") + " END",
+        t + "inv_delete AFTER DELETE ON inv BEGIN " + drop_from_line("old") + " END",
         t + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
             "role, tracking_no ON inv BEGIN DELETE FROM " + table + " WHERE date>=" +
             from_vouchers("old.voucher", "new.voucher") + "; END",
-        // Before the voucher row goes: its lines then go by cascade when the
-        // line trigger can no longer see its date.
         t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + has_lines("old") + " BEGIN DELETE FROM " + table +
             " WHERE date>=old.date; END",
         t + "voucher_update AFTER UPDATE OF date, vtype, optional, cancelled ON vouchers "
             "WHEN (old.date IS NOT new.date OR old.vtype IS NOT new.vtype OR old.optional IS NOT new.optional OR "
             "old.cancelled IS NOT new.cancelled) AND " +
             has_lines("new") + " BEGIN DELETE FROM " + table + " WHERE date>=MIN(old.date, new.date); END",
-        // Openings come before every line: every edge goes.
-        t + "opening_insert AFTER INSERT ON item_openings BEGIN " + all,
-        t + "opening_delete AFTER DELETE ON item_openings BEGIN " + all,
-        t + "opening_update AFTER UPDATE ON item_openings BEGIN " + all,
-        // An item made later may get a deleted one's id.
-        t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table + " WHERE item=old.id; END",
-        // The base of a voucher type decides which way its lines move stock.
-        t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
     };
+}
+
+// The name of the trigger a CREATE TRIGGER statement makes.
+std::string trigger_name(const std::string& sql) {
+    const std::string head = "CREATE TRIGGER IF NOT EXISTS ";
+    return sql.substr(head.size(), sql.find(' ', head.size()) - head.size());
+}
+
+// Made when asked for: a company may be opened before this file's globals
+// are set up (by another file's global).
+EdgeTable company_edges() { return {"stock_edges", "date"}; }
+EdgeTable place_edges() { return {"stock_place_edges", "branch, tender, date"}; }
+
+// The indexes the triggers and the walks look the edges up by: the rows by
+// item and date (the marker rows, item 0, among them), and the stale rows.
+std::vector<std::string> edge_indexes(const EdgeTable& table, const std::string& prefix) {
+    return {"CREATE INDEX IF NOT EXISTS " + prefix + "items ON " + table.name + "(item, date)",
+            "CREATE INDEX IF NOT EXISTS " + prefix + "stale ON " + table.name + "(" + table.keys +
+                ", item) WHERE length(state)=0"};
 }
 
 std::vector<std::string> edge_statements() {
     std::vector<std::string> out = {
         "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
         "PRIMARY KEY(date, item)) WITHOUT ROWID"};
-    for (std::string& sql : edge_triggers("stock_edges", "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(company_edges(), "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(company_edges(), "se_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -76,7 +187,8 @@ std::vector<std::string> place_edge_statements() {
         "CREATE TABLE IF NOT EXISTS stock_place_edges(branch INTEGER NOT NULL, tender INTEGER NOT NULL, date "
         "INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, PRIMARY KEY(branch, tender, date, item)) "
         "WITHOUT ROWID"};
-    for (std::string& sql : edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_indexes(place_edges(), "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : edge_triggers(place_edges(), "sp_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -88,6 +200,12 @@ std::string marker_of(const CompanyInfo& c) {
 
 bool table_exists(Books& b, const char* name) {
     db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?");
+    st.bind_text(name);
+    return st.step() && sqlite3_column_int64(st, 0) > 0;
+}
+
+bool index_exists(Books& b, const char* name) {
+    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?");
     st.bind_text(name);
     return st.step() && sqlite3_column_int64(st, 0) > 0;
 }
@@ -149,7 +267,40 @@ bool edge_stored(Books& b, const StockEdgePlan& plan, int date) {
     return p && std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == plan.marker;
 }
 
+// The stale items of a stored edge, up to one more than the limit, found
+// through the index of the stale rows.
+std::vector<std::int64_t> stale_items(Books& b, const StockEdgePlan& plan, int date) {
+    std::vector<std::int64_t> out;
+    db::Statement st(b.db, plan.by_place ? "SELECT item FROM stock_place_edges INDEXED BY sp_stale WHERE branch=? "
+                                           "AND tender=? AND date=? AND length(state)=0 LIMIT ?"
+                                         : "SELECT item FROM stock_edges INDEXED BY se_stale WHERE date=? AND "
+                                           "length(state)=0 LIMIT ?");
+    if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
+    st.bind_int(date).bind_int(static_cast<std::int64_t>(stock_edge_stale_limit()) + 1);
+    while (st.step()) out.push_back(sqlite3_column_int64(st, 0));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
+
+std::size_t& stock_edge_stale_limit() {
+    static std::size_t limit = 300;
+    return limit;
+}
+
+EdgeItemRow read_edge_item(Books& b, const StockEdgePlan& plan, int date, std::int64_t item, std::string& state) {
+    const EdgeRows rows{plan};
+    db::Statement st(b.db, "SELECT state" + rows.where() + " AND item=?");
+    rows.bind(st, date);
+    st.bind_int(item);
+    if (!st.step()) return EdgeItemRow::none;
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
+    if (!p || n == 0) return EdgeItemRow::stale;
+    state.assign(p, n);
+    return EdgeItemRow::state;
+}
 
 int FinancialYears::start_year(int fy_from, int books_from) {
     const int md = fy_from % 10000;
@@ -177,6 +328,23 @@ void ensure_stock_place_edges(Books& books) {
     for (const std::string& sql : place_edge_statements()) exec_sql(books.db, sql);
 }
 
+std::vector<std::string> older_stock_edge_triggers() {
+    std::vector<std::string> out = older_edge_triggers("stock_edges", "se_");
+    for (std::string& sql : older_edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    return out;
+}
+
+void renew_stock_edge_triggers(Books& books) {
+    const auto renew = [&](const char* table, const char* prefix, const std::vector<std::string>& statements) {
+        if (!table_exists(books, table)) return;
+        for (const std::string& sql : older_edge_triggers(table, prefix))
+            exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
+        for (const std::string& sql : statements) exec_sql(books.db, sql);
+    };
+    renew("stock_edges", "se_", edge_statements());
+    renew("stock_place_edges", "sp_", place_edge_statements());
+}
+
 StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     StockEdgePlan plan;
     if (!b.stock_edges || !b.db.is_open()) return plan;
@@ -194,6 +362,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     }
     plan.changes = b.db.changes();
     plan.rollbacks = b.db.rollbacks();
+    plan.to = to;
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     const int horizon = std::max(need, to);
     // Every year end, and the month ends of the financial year that holds
@@ -215,11 +384,20 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    for (int d : ends)
-        if (edge_stored(b, plan, d)) plan.stored.push_back(d);
+    // A file that waits for its upgrade (open for reading only) has neither
+    // the index of the stale rows nor a stale row.
+    const bool marks = index_exists(b, plan.by_place ? "sp_stale" : "se_stale");
+    for (int d : ends) {
+        if (!edge_stored(b, plan, d)) continue;
+        std::vector<std::int64_t> stale = marks ? stale_items(b, plan, d) : std::vector<std::int64_t>{};
+        if (stale.size() > stock_edge_stale_limit()) continue;
+        plan.stored.push_back(d);
+        if (!stale.empty()) plan.stale.emplace(d, std::move(stale));
+    }
     for (int d : plan.stored)
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
+    plan.writable = true;
     plan.prune = stale_month_ends(b, plan);
     // An edge on or after the last voucher's date is stored only at the
     // walk's own end: the closing stock of the latest year or month asked
@@ -288,6 +466,22 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
             ins.run();
         };
         for (const StockEdge& e : edges) {
+            if (e.patch) {
+                // Only the items brought up to date: their stale rows go.
+                db::Statement del(b.db, "DELETE" + rows.where() + " AND item=?");
+                for (std::int64_t item : e.gone) {
+                    rows.bind(del, e.date);
+                    del.bind_int(item);
+                    del.run();
+                }
+                for (const auto& [item, state] : e.states) {
+                    rows.bind(del, e.date);
+                    del.bind_int(item);
+                    del.run();
+                    insert(e.date, item, state);
+                }
+                continue;
+            }
             db::Statement del(b.db, "DELETE" + rows.where());
             rows.bind(del, e.date);
             del.run();
@@ -304,19 +498,40 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
 int place_edge_without_stock(Books& b, int date) {
     const StockEdgePlan plan = plan_stock_edges(b, date, date, false);
     if (!plan.by_place || plan.start == 0) return 0;
-    // The plan starts from the latest edge stored up to the date, made for
-    // the place's godowns as they are now (its marker names them).
+    // The edges stored up to the date, made for the place's godowns as they
+    // are now (their marker names them), latest first. One that holds only
+    // stale items says nothing: they moved in some godown (perhaps not the
+    // place's) after the edge before it, where the search goes on. The
+    // lines after the edge found show whether those were the place's.
     db::Statement st(b.db, "SELECT COUNT(*) FROM (SELECT 1 FROM stock_place_edges WHERE date=? AND branch=? AND "
-                           "tender=? AND item>0 LIMIT 1)");
-    st.bind_int(plan.start).bind_int(plan.branch).bind_int(plan.tender);
-    return st.step() && sqlite3_column_int64(st, 0) == 0 ? plan.start : 0;
+                           "tender=? AND item>0 AND length(state)>0 LIMIT 1)");
+    for (auto d = plan.stored.rbegin(); d != plan.stored.rend(); ++d) {
+        if (*d > date) continue;
+        st.bind_int(*d).bind_int(plan.branch).bind_int(plan.tender);
+        const bool holds = st.step() && sqlite3_column_int64(st, 0) > 0;
+        st.run();
+        if (holds) return 0;
+        if (!plan.stale.count(*d)) return *d;
+    }
+    return 0;
 }
 
 void store_empty_place_edges(Books& b, int date) {
     const StockEdgePlan plan = plan_stock_edges(b, date, date, true);
-    if (!plan.by_place || plan.to_make.empty()) return;
+    if (!plan.by_place) return;
+    // The edges a walk would store, and those stored with stale items: the
+    // place holds nothing up to the date, so each holds no item.
+    std::vector<int> dates = plan.to_make;
+    for (const auto& [d, items] : plan.stale)
+        if (d <= date) dates.push_back(d);
+    if (dates.empty()) return;
+    std::sort(dates.begin(), dates.end());
     std::vector<StockEdge> edges;
-    for (int d : plan.to_make) edges.push_back({d, {}});
+    for (int d : dates) {
+        StockEdge e;
+        e.date = d;
+        edges.push_back(std::move(e));
+    }
     write_stock_edges(b, plan, edges);
 }
 

@@ -12,11 +12,16 @@
 // quantities since the books began and by godown and batch), and a marker row
 // (item 0) naming the books' beginning and financial year it was made for.
 // The state holds every valuation method's figures, so a change of an item's
-// method or standard rate leaves it good. Triggers delete the edges from the
-// date of any change to an item line or to a voucher that holds one (a save,
-// alteration, deletion, cancellation, batch save or import: every write path
-// goes through them), and every edge on a change of an item's openings or of
-// a voucher type's base; the walks write them again when they pass a year end.
+// method or standard rate leaves it good. Triggers on any change to an item
+// line or to a voucher that holds one (a save, alteration, deletion,
+// cancellation, batch save or import: every write path goes through them)
+// mark the items of those lines stale at the edges from the change's date
+// on: their rows there hold no state, while an item that has not moved by an
+// edge has no row at all. An item's state depends only on its own openings
+// and lines, so the other items' rows stay good, and a walk starting from
+// (or passing) such an edge brings the stale items up to date from their own
+// lines alone. A change of an item's openings or of a voucher type's base
+// deletes every edge; the walks write them again when they pass a year end.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,21 +58,35 @@ private:
 void ensure_stock_edges(Books& books);
 // The same for the working places' edges (table stock_place_edges).
 void ensure_stock_place_edges(Books& books);
+// Replaces the triggers of both edge tables (those that exist) with the
+// current ones, which mark items stale instead of deleting whole edges, and
+// makes the indexes they use. The stored edges stay good. Runs inside the
+// caller's savepoint.
+void renew_stock_edge_triggers(Books& books);
+// The triggers of both edge tables as the older layout made them (which
+// deleted every item's edges from the date of a change on): a file that
+// waits for its upgrade holds them.
+std::vector<std::string> older_stock_edge_triggers();
 
 // The working place's walk reads the lines of every godown (those of a godown
 // the books do not know too): its stock is the whole company's.
 bool place_reads_every_godown(const Books& books);
 
 // One edge to store: the state bytes of every item that has moved by then.
+// A patch of a stored edge holds only the items it brings up to date, and
+// those that turned out not to have moved by then (`gone`).
 struct StockEdge {
     int date = 0;
     std::vector<std::pair<std::int64_t, std::string>> states;  // item id, state
+    bool patch = false;
+    std::vector<std::int64_t> gone;
 };
 
 // What a walk over the item lines may do with the stored edges, worked out
 // when it begins.
 struct StockEdgePlan {
     int start = 0;               // the edge it starts from; 0: the books' beginning
+    int to = 0;                  // the walk's last date
     std::vector<int> to_make;    // edge dates it passes and should store, earliest first
     std::vector<int> stored;     // the edges stored up to its last date, earliest first
     std::vector<int> year_ends;  // every year end before the latest year
@@ -78,7 +97,20 @@ struct StockEdgePlan {
     bool by_place = false;       // the edges of one working place, not the company's
     std::int64_t branch = 0, tender = 0;  // that place (Books::working_branch, working_tender)
     std::string marker;          // the marker row the edges are made and read with
+    // The stale items of each stored edge that has some (by date). An edge
+    // with more than stock_edge_stale_limit() of them counts as not stored.
+    std::map<int, std::vector<std::int64_t>> stale;
+    bool writable = false;       // the walk may write edges (store, and the file is not read only)
 };
+
+// How many stale items a stored edge may hold and still be used: each is
+// walked over its own lines. Beyond that the walk reads every line as if the
+// edge were not there, and stores it again whole.
+std::size_t& stock_edge_stale_limit();
+
+// One item's row of a stored edge of a plan.
+enum class EdgeItemRow { none, stale, state };
+EdgeItemRow read_edge_item(Books& books, const StockEdgePlan& plan, int date, std::int64_t item, std::string& state);
 
 // The plan of a walk of the lines dated up to `to` that needs the state after
 // every line dated up to `need` (0: none; the walk starts at the books'
@@ -107,22 +139,25 @@ private:
 };
 
 // Stores the edges in one savepoint (dropping the month ends of the years
-// before the latest) when the books are as they were when the walk was planned; their rows do not count as changes of the books
-// (db::Database::changes). A failure stores nothing and is left unsaid: the
-// edges only save time.
+// before the latest) when the books are as they were when the walk was
+// planned; their rows do not count as changes of the books
+// (db::Database::changes). A patch replaces only its items' rows. A failure
+// stores nothing and is left unsaid: the edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
 
 // The latest stored edge of the working place (a place with edges of its
 // own, not one that reads every godown) on or before `date` that holds no
 // item: no line of the place's godowns, nor an opening, counted up to it.
-// 0 when there is none such.
+// Later edges may hold stale items only. 0 when there is none such, or a
+// later edge holds an item.
 int place_edge_without_stock(Books& books, int date);
 
 // The working place (one with edges of its own) is shown to hold no stock up
 // to `date`: its latest stored edge on or before the date holds no item and
 // none of its godowns has a line after that edge up to the date. Stores the
-// edges a walk of the place up to `date` would store on its way (each with
-// no item, as such a walk would store them), so that the next session shows
+// edges a walk of the place up to `date` would store on its way, and those
+// stored up to the date with stale items again (each with no item, as such a
+// walk would store them), so that the next session shows
 // the place empty from the latest of them, reading no line before it. The
 // books must be as they were when the place was shown empty; nothing is
 // stored when the books keep no edges or the file is open for reading only.

@@ -295,6 +295,10 @@ ix_v_date|vouchers|0|date
 ix_v_postdated|vouchers|0|date
 ix_v_tn|vouchers|0|vtype,number
 ix_v_type|vouchers|0|vtype
+se_items|stock_edges|0|item,date
+se_stale|stock_edges|0|date,item
+sp_items|stock_place_edges|0|item,date
+sp_stale|stock_place_edges|0|branch,tender,date,item
 ux_budgets_uid|budgets|1|uid
 ux_cost_centres_uid|cost_centres|1|uid
 ux_dims_uid|dims|1|uid
@@ -379,12 +383,16 @@ std::string expected_triggers() {
     // Before them the stock edges' own triggers (the company's, then the
     // places'), before those the ledger_month summary's, and first the
     // ledger edges' (on the summary).
-    out = "sp_inv_delete|inv\nsp_inv_insert|inv\nsp_inv_update|inv\nsp_item_delete|items\n"
+    out = "sp_item_delete|items\nsp_mark_inv_delete|inv\nsp_mark_inv_delete_missing|inv\n"
+          "sp_mark_inv_insert|inv\nsp_mark_inv_insert_missing|inv\nsp_mark_inv_update|inv\n"
+          "sp_mark_voucher_delete|vouchers\nsp_mark_voucher_update|vouchers\n"
           "sp_opening_delete|item_openings\nsp_opening_insert|item_openings\nsp_opening_update|item_openings\n"
-          "sp_voucher_delete|vouchers\nsp_voucher_update|vouchers\nsp_vtype_update|vtypes\n" + out;
-    out = "se_inv_delete|inv\nse_inv_insert|inv\nse_inv_update|inv\nse_item_delete|items\n"
+          "sp_vtype_update|vtypes\n" + out;
+    out = "se_item_delete|items\nse_mark_inv_delete|inv\nse_mark_inv_delete_missing|inv\n"
+          "se_mark_inv_insert|inv\nse_mark_inv_insert_missing|inv\nse_mark_inv_update|inv\n"
+          "se_mark_voucher_delete|vouchers\nse_mark_voucher_update|vouchers\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
-          "se_voucher_delete|vouchers\nse_voucher_update|vouchers\nse_vtype_update|vtypes\n" + out;
+          "se_vtype_update|vtypes\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
     out = "le_sums_month_delete|ledger_month\nle_sums_month_insert|ledger_month\nle_sums_month_update|ledger_month\n" +

@@ -183,6 +183,28 @@ const PlaceChange kPlaceChanges[] = {
      [](PlaceEdgeBooks& t) {
          t.run_on("UPDATE vouchers SET cancelled=1 WHERE id=?", t.voucher_in(t.c.godowns[2], 20280331));
      }},
+    {"a branch's sale in the last month",
+     [](PlaceEdgeBooks& t) { t.add_place_line("Sales", 20280920, t.c.godowns[1], 1, 2100); }},
+    {"a line of the last months moved from a branch's godown to a tender's",
+     [](PlaceEdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET godown=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280630 AND i.godown=?)");
+         st.bind_int(t.c.godowns[2]).bind_int(t.c.godowns[1]);
+         st.run();
+     }},
+    {"a branch's line of the last months moved to another item",
+     [](PlaceEdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET item=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280630 AND i.godown=? AND i.item<>?)");
+         st.bind_int(t.c.items[0]).bind_int(t.c.godowns[1]).bind_int(t.c.items[0]);
+         st.run();
+     }},
+    {"a tender's voucher moved back over month ends",
+     [](PlaceEdgeBooks& t) {
+         t.run_on("UPDATE vouchers SET date=20280505 WHERE id=?", t.voucher_in(t.c.godowns[2], 20280930));
+     }},
+    {"a branch's voucher deleted",
+     [](PlaceEdgeBooks& t) { t.run_on("DELETE FROM vouchers WHERE id=?", t.voucher_in(t.c.godowns[1], 20280930)); }},
     {"a godown moved to another branch", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 1, 0); }},
     {"a godown moved back to the head office", [](PlaceEdgeBooks& t) { t.place_godown(t.c.godowns[3], 0, 3); }},
     {"a new godown of branch 2 with earlier lines",
@@ -410,6 +432,28 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
     const std::string rows = dim_rows();
     EXPECT_EQ(everything(), want);
     EXPECT_EQ(dim_rows(), rows);
+    // A sale of the head office in the period's last month marks its item
+    // stale in the branch's edges too. The branch is still shown empty (a
+    // place to walk would take the pass over every line here), and its edges
+    // up to the period's end hold no item again.
+    {
+        const std::size_t alone = reports::places_walked_alone();
+        reports::places_walked_alone() = 0;
+        add_place_line("Sales", 20280325, c.godowns[0], 1, 1500);
+        EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND length(state)=0"), 0);
+        const std::string changed = full_walk();
+        EXPECT_EQ(lines_read(), company_walk());
+        EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND item<>0 AND date<=" +
+                                          std::to_string(to)),
+                  0);
+        EXPECT_EQ(everything(), changed);
+        EXPECT_EQ(lines_read(true), 0);
+        reports::places_walked_alone() = alone;
+        const std::int64_t sale = db::query_int(b.db, "SELECT MAX(voucher) FROM inv");
+        run_on("DELETE FROM vouchers WHERE id=?", sale);
+        EXPECT_EQ(everything(), want);
+        EXPECT_EQ(dim_rows(), rows);
+    }
     // Without the value of the period's end (a voucher entered in its last
     // month drops it), the opening stock's kept value is taken and the
     // company is walked to the period's end alone.

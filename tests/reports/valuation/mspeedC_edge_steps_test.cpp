@@ -146,4 +146,26 @@ TEST_F(PartBooks, mspeedC_AnUnreadableStateHalfWayStartsTheWalkAgain) {
     }
 }
 
+// Items made stale by new lines before the edges are brought up to date
+// from their own lines while the rest of the edge is restored in parts.
+TEST_F(PartBooks, StaleItemsOfAnEdgeRestoredInPartsGiveTheFullWalksFigures) {
+    all_stock_values(b, 20280401, 20290331);
+    b.closing_stocks({20280930});
+    const int dates[] = {20270315, 20280612, 20280920};
+    int n = 0;
+    for (std::size_t size : kPartSizes) {
+        SCOPED_TRACE("items a step: " + std::to_string(size));
+        PartSize part(size);
+        for (int d : dates) {
+            const std::int64_t item = b.items[static_cast<std::size_t>(n * 7 + d) % b.items.size()].id;
+            vt::add_item_line(b, n % 2 ? "Sales" : "Purchase", d, item, 0, 1 + n % 3, 1000 + 37 * n);
+            ++n;
+        }
+        ASSERT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE length(state)=0"), 0);
+        const std::string want = full_walk();
+        std::vector<int> restoring;
+        EXPECT_EQ(stepped(restoring), want);
+    }
+}
+
 }  // namespace

@@ -71,6 +71,43 @@ public:
         return out;
     }
 
+    // The stale rows of the edges: "date:item " each, by date and item.
+    std::string stale_rows() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, item FROM stock_edges WHERE length(state)=0 ORDER BY date, item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int(st, 0)) + ":" + std::to_string(sqlite3_column_int64(st, 1)) + " ";
+        return out;
+    }
+
+    // stale_rows() as it reads when the items are stale at the dates.
+    static std::string rows_of(const std::vector<int>& dates, std::vector<std::int64_t> items) {
+        std::sort(items.begin(), items.end());
+        std::string out;
+        for (int d : dates)
+            for (std::int64_t item : items) out += std::to_string(d) + ":" + std::to_string(item) + " ";
+        return out;
+    }
+    static std::string rows_of(const std::vector<int>& dates, std::int64_t item) {
+        return rows_of(dates, std::vector<std::int64_t>{item});
+    }
+
+    // The dates of edge_dates() text.
+    static std::vector<int> dates_of(const std::string& text) {
+        std::vector<int> out;
+        for (std::size_t at = 0; at < text.size(); at += 9) out.push_back(std::stoi(text.substr(at, 8)));
+        return out;
+    }
+
+    // How many closing stock values are kept beside the edges dated on or
+    // after `from`.
+    std::int64_t kept_values(int from) {
+        db::Statement st(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=-1 AND date>=?");
+        st.bind_int(from);
+        st.step();
+        return sqlite3_column_int64(st, 0);
+    }
+
     // Every year end before the last voucher (30 September 2028), and the
     // month ends of its year before it.
     static constexpr const char* kPassedEdges = "20270331 20280331 20280430 20280531 20280630 20280731 20280831 ";
@@ -251,6 +288,53 @@ const EndEdgeChange kEndEdgeChanges[] = {
      [](EdgeBooks& t) { t.add_line("Purchase", 20280705, t.any_item(), 4, 5120); }, EdgeBooks::kAllEdges},
     {"a physical count in the last month",
      [](EdgeBooks& t) { t.add_line("Physical Stock", 20280920, t.any_item(), 5, 0); }, EdgeBooks::kAllEdges},
+    {"a first purchase in the last month of an item that had not moved",
+     [](EdgeBooks& t) {
+         exec_sql(t.b.db, "INSERT INTO items(name,valuation) VALUES('Fresh Item','FIFO')");
+         const std::int64_t item = sqlite3_last_insert_rowid(t.b.db.handle());
+         t.b.load_masters();
+         t.c.items.push_back(item);
+         t.add_line("Purchase", 20280912, item, 5, 6150);
+     },
+     EdgeBooks::kAllEdges},
+    {"a line of the last month moved to another item",
+     [](EdgeBooks& t) {
+         db::Statement st(t.b.db, "UPDATE inv SET item=? WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                                  "v.id=i.voucher WHERE v.date>20280831 AND i.item<>?)");
+         const std::int64_t to = t.any_item();
+         st.bind_int(to).bind_int(to);
+         st.run();
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of the last month moved back over month ends",
+     [](EdgeBooks& t) {
+         t.run("UPDATE vouchers SET date=20280610 WHERE id=(SELECT MAX(v.id) FROM vouchers v JOIN inv i ON "
+               "i.voucher=v.id WHERE v.date>20280831 AND v.date<?)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of the last month cancelled",
+     [](EdgeBooks& t) {
+         t.run("UPDATE vouchers SET cancelled=1 WHERE id=(SELECT MIN(v.id) FROM vouchers v JOIN inv i ON "
+               "i.voucher=v.id WHERE v.date>20280831 AND v.date<? AND v.cancelled=0)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"the cancelled voucher deleted",
+     [](EdgeBooks& t) {
+         t.run("DELETE FROM vouchers WHERE id=(SELECT MIN(v.id) FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE "
+               "v.date>20280831 AND v.date<? AND v.cancelled=1)",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
+    {"a voucher of two items in the last month deleted",
+     [](EdgeBooks& t) {
+         t.run("DELETE FROM vouchers WHERE id=(SELECT MAX(voucher) FROM (SELECT i.voucher FROM inv i JOIN vouchers v "
+               "ON v.id=i.voucher WHERE v.date>20280831 AND v.date<? GROUP BY i.voucher HAVING COUNT(DISTINCT "
+               "i.item)>1))",
+               20280930);
+     },
+     EdgeBooks::kAllEdges},
     {"a sale after the stored month end",
      [](EdgeBooks& t) { t.add_line("Sales", 20281020, t.any_item(), 1, 1500); }, EdgeBooks::kAllEdges},
     {"a sale on the latest year's end",
@@ -313,40 +397,51 @@ TEST_F(EdgeBooks, AFileOpenedForReadingOnlyWalksFromTheStoredEdges) {
     EXPECT_EQ(edge_dates(), kAllEdges);
 }
 
-TEST_F(EdgeBooks, AChangeDeletesTheEdgesFromItsDateOn) {
+TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
-    // In the last voucher's month: only the ends after it go (the latest
-    // year's and that month's), and the next figures store them again.
-    add_line("Sales", 20280915, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), kPassedEdges);
+    ASSERT_EQ(stale_rows(), "");
+    const std::int64_t item = c.items[0];
+    // In the last voucher's month: the item goes stale at the ends after it
+    // (the latest year's and that month's), every other row and every edge
+    // stays, and the kept values of those ends go. The next figures bring
+    // the item up to date.
+    ASSERT_GT(kept_values(20280915), 0);
+    add_line("Sales", 20280915, item, 1, 100);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, item));
+    EXPECT_EQ(kept_values(20280915), 0);
     figures();
-    EXPECT_EQ(edge_dates(), kAllEdges);
-    // After the latest year's end: all stay.
-    add_line("Sales", 20290402, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), "");
+    // After the latest year's end: nothing goes stale.
+    add_line("Sales", 20290402, item, 1, 100);
+    EXPECT_EQ(stale_rows(), "");
     exec_sql(b.db, "DELETE FROM vouchers WHERE date=20290402");
-    // In the middle of the latest year: the later month ends go.
-    add_line("Sales", 20280601, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
-    // Between the year ends: the later ones go.
-    add_line("Sales", 20270601, c.items[0], 1, 100);
-    EXPECT_EQ(edge_dates(), "20270331 ");
-    // A deleted voucher without item lines leaves them.
+    // In the middle of the latest year: from the next month end on.
+    add_line("Sales", 20280601, item, 1, 100);
+    EXPECT_EQ(stale_rows(), rows_of({20280630, 20280731, 20280831, 20280930, 20290331}, item));
+    // Between the year ends: from the next year end on, another item too.
+    add_line("Sales", 20270601, c.items[1], 1, 100);
+    EXPECT_EQ(stale_rows(), rows_of({20280331, 20280430, 20280531}, c.items[1]) +
+                                rows_of({20280630, 20280731, 20280831, 20280930, 20290331}, {item, c.items[1]}));
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    // A deleted voucher without item lines marks nothing.
     figures();
+    EXPECT_EQ(stale_rows(), "");
     run("INSERT INTO vouchers(vtype,number,date) VALUES(?,'J',20260501)", voucher_type("Journal"));
     exec_sql(b.db, "DELETE FROM vouchers WHERE number='J'");
-    EXPECT_EQ(edge_dates(), kAllEdges);
-    // A rolled-back change leaves them as they were.
+    EXPECT_EQ(stale_rows(), "");
+    // A rolled-back change leaves the edges as they were.
     {
         db::Transaction tx(b.db);
-        add_line("Sales", 20260601, c.items[0], 1, 100);
-        EXPECT_EQ(edges_stored(), 0);
+        add_line("Sales", 20260601, item, 1, 100);
+        EXPECT_EQ(stale_rows(), rows_of(dates_of(kAllEdges), item));
     }
+    EXPECT_EQ(stale_rows(), "");
     EXPECT_EQ(edge_dates(), kAllEdges);
     // Once a voucher of the next year is saved, the month ends of this one
     // go when edges are next stored: its year end serves.
-    add_line("Sales", 20290415, c.items[0], 1, 100);
+    add_line("Sales", 20290415, item, 1, 100);
     figures();
     EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
 }
@@ -381,6 +476,112 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
     b.closing_stocks({20280930});
     EXPECT_EQ(b.db.changes(), changes);
     EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20280930 ");
+}
+
+// Restores the number of stale items an edge may hold and still be used.
+struct StaleLimit {
+    std::size_t kept = stock_edge_stale_limit();
+    explicit StaleLimit(std::size_t n) { stock_edge_stale_limit() = n; }
+    ~StaleLimit() { stock_edge_stale_limit() = kept; }
+};
+
+// After a save in the latest month the closing stock of its month end
+// starts from that end itself: the saved items are walked over their own
+// lines, no line of the other items is read, and the edge is patched. With
+// more stale items than the limit the edge is passed over and made again
+// whole from the month end before it.
+TEST_F(EdgeBooks, ASaveInTheLatestMonthReadsOnlyItsItemsLines) {
+    figures();
+    const auto walk_to_month_end = [&] {
+        ClosingStockWalk walk(b, {20280930});
+        while (walk.step(1000)) {
+        }
+        b.stock_edges = false;
+        EXPECT_EQ(walk.values(), b.closing_stocks({20280930}));
+        b.stock_edges = true;
+        return walk.rows_read();
+    };
+    const auto lines_of_the_month = [&] {
+        return db::query_int(b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
+                                   "v.date>20280831 AND v.date<=20280930 AND v.optional=0 AND v.cancelled=0");
+    };
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool whole;  // the edge is passed over and made again whole
+    };
+    const Case cases[] = {{"within the limit", 300, false}, {"at the limit", 2, false}, {"over it", 1, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StaleLimit limit(k.limit);
+        add_line("Purchase", 20280912, c.items[2], 3, 3900);
+        add_line("Sales", 20280914, c.items[3], 1, 1800);
+        EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, {c.items[2], c.items[3]}));
+        EXPECT_EQ(walk_to_month_end(), k.whole ? lines_of_the_month() : 0);
+        EXPECT_EQ(stale_rows(), rows_of({20290331}, {c.items[2], c.items[3]}));
+        EXPECT_EQ(edge_dates(), kAllEdges);
+        // The patched (or remade) edge is read as it is next time.
+        EXPECT_EQ(walk_to_month_end(), 0);
+        expect_identity();
+    }
+}
+
+// A company of data version 10 had triggers that deleted every item's
+// edges from the date of a change on: opened, it gets the triggers that mark
+// items stale in one savepoint, keeps the edges it stored, and its figures.
+TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
+    figures();
+    const auto schema_of_edges = [](db::Database& d) {
+        std::string out;
+        db::Statement st(d, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('stock_edges', "
+                            "'stock_place_edges') OR sql LIKE '%stock_edges%' OR sql LIKE '%stock_place_edges%' "
+                            "ORDER BY type, name");
+        while (st.step()) out += db::column_text(st, 0) + " " + db::column_text(st, 1) + ": " + db::column_text(st, 2) + "\n";
+        return out;
+    };
+    const std::string made = schema_of_edges(b.db);
+    std::string older;
+    {
+        db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
+                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+                               "'sp_items', 'sp_stale')");
+        while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
+    }
+    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 18);
+    for (const std::string& sql : older_stock_edge_triggers()) older += sql + ";";
+    exec_sql(b.db, older + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    const std::string want = full_walk();
+    const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+    b.stock_edges = false;
+    const std::vector<std::int64_t> closing = b.closing_stocks(dates);
+    b.stock_edges = true;
+    const CompanyInfo company = b.company;
+    b.db.close();
+    // Opened for reading only, as a group of companies reads its members:
+    // no upgrade, and the edges are read as the older triggers left them.
+    {
+        Books ro;
+        ro.db.open_read_only(path);
+        ro.company = company;
+        ro.load_masters();
+        reports::forget_stock_values();
+        EXPECT_EQ(ro.closing_stocks(dates), closing);
+        EXPECT_EQ(ro.data_version(), 10);
+    }
+    b.open_company(path);
+    b.working_date = 20280930;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(schema_of_edges(b.db), made);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stale_rows(), "");
+    EXPECT_EQ(figures(), want);
+    // A save now marks its item stale instead of deleting the edges.
+    add_line("Sales", 20280920, c.items[4], 2, 2600);
+    EXPECT_EQ(stale_rows(), rows_of({20280930, 20290331}, c.items[4]));
+    expect_identity();
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    EXPECT_EQ(bt::integrity(b.db), "ok\n");
 }
 
 TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {

@@ -25,8 +25,8 @@ fail() { echo "$1" >&2; exit 1; }
 # Everything the company file holds, table by table in a fixed order. The
 # stored edges are left out: they are the reports' own reckoning kept beside
 # the books (a report stores the edge at its period's end when it first
-# walks there), never a figure of the books, and the triggers drop them on
-# any change.
+# walks there), never a figure of the books, and the triggers drop them (or
+# mark the changed items stale in them) on any change.
 dump() {
   local t
   for t in $(q "SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN
