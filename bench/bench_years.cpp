@@ -297,17 +297,24 @@ std::vector<PlannedSale> planned_saves(Books& b, int count) {
     return list;
 }
 
-// `after_edges`: the latest year's month ends are stored too, so that every
-// line saved is dated before stored edges (its item goes stale in them).
-double save_rate(bool edges, bool after_edges = false) {
-    const std::filesystem::path folder =
-        years_scratch().path / (after_edges ? "save-later-edges" : edges ? "save-edges" : "save-no-edges");
+// A fresh copy of the save company in its own scratch folder, opened in `b`
+// on the company's last day; the folder is returned for removing.
+std::filesystem::path open_save_copy(Books& b, const char* name) {
+    const std::filesystem::path folder = years_scratch().path / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(save_base(), folder / "books.db");
-    Books b;
     b.open_company((folder / "books.db").string());
     b.working_date = 20280331;
+    return folder;
+}
+
+// `after_edges`: the latest year's month ends are stored too, so that every
+// line saved is dated before stored edges (its item goes stale in them).
+double save_rate(bool edges, bool after_edges = false) {
+    Books b;
+    const std::filesystem::path folder =
+        open_save_copy(b, after_edges ? "save-later-edges" : edges ? "save-edges" : "save-no-edges");
     if (edges) {
         b.closing_stocks({20270531});
         b.all_ledger_totals(20270401, 20270531);
@@ -360,13 +367,8 @@ void BM_SaveByMonthIndex(benchmark::State& state) {
         // after a pause or the last before one.
         for (int step = 0; step < 3; ++step) {
             const int variant = (round + step) % 3;
-            const std::filesystem::path folder = years_scratch().path / "save-index";
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
-            std::filesystem::copy_file(save_base(), folder / "books.db");
             Books b;
-            b.open_company((folder / "books.db").string());
-            b.working_date = 20280331;
+            const std::filesystem::path folder = open_save_copy(b, "save-index");
             exec_sql(b.db, std::string("DROP INDEX IF EXISTS ix_lm_ym;") + kIndexVariants[variant]);
             b.closing_stocks({20270531});
             b.all_ledger_totals(20270401, 20270531);
