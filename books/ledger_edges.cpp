@@ -15,6 +15,7 @@
 
 #include "books/books.h"
 #include "books/ledger_month.h"
+#include "books/schema.h"
 #include "books/stock_edges.h"  // FinancialYears
 #include "foundation/dates.h"
 #include "foundation/util.h"
@@ -52,13 +53,7 @@ const char* const kRowEdgeStatements[] = {
     "WHERE date>=old.ym*100; END",
 };
 
-bool table_exists(Books& b, const char* name) {
-    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?");
-    st.bind_text(std::string_view(name));
-    return st.step() && sqlite3_column_int64(st, 0) > 0;
-}
-
-bool ledger_edge_table_exists(Books& b) { return table_exists(b, "ledger_edge_sums"); }
+bool ledger_edge_table_exists(Books& b) { return schema_holds(b.db, "table", "ledger_edge_sums"); }
 
 // ---- The packed edge ----
 //
@@ -477,7 +472,7 @@ void ensure_ledger_edges(Books& books) {
 
 void upgrade_ledger_edges(Books& b) {
     ensure_ledger_edges(b);
-    if (!table_exists(b, "ledger_edges")) return;
+    if (!schema_holds(b.db, "table", "ledger_edges")) return;
     // The whole edges of the older layout, packed as they are; one without
     // its marker was never finished and is left to be stored again.
     std::vector<int> whole;

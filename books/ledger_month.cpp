@@ -10,6 +10,7 @@
 
 #include "books/books.h"
 #include "books/ledger_edges.h"
+#include "books/schema.h"
 #include "foundation/util.h"
 
 namespace {
@@ -84,8 +85,7 @@ const char* const kMonthIndex =
 // order (by ledger) reads them: a long range, or a file of an older layout
 // opened for reading only.
 bool months_by_index(Books& books, int lo, int hi) {
-    if (db::query_int(books.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='ix_lm_ym'") == 0)
-        return false;
+    if (!schema_holds(books.db, "index", "ix_lm_ym")) return false;
     // One look-up down each end of the index.
     const int first = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(ym),0) FROM ledger_month"));
     const int last = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MAX(ym),0) FROM ledger_month"));
@@ -341,8 +341,7 @@ void summary_rows(Books& books, int lo, int hi,
 }
 
 void ensure_ledger_month(Books& books) {
-    const bool fresh =
-        db::query_int(books.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ledger_month'") == 0;
+    const bool fresh = !schema_holds(books.db, "table", "ledger_month");
     for (const std::string& sql : schema_statements()) exec_sql(books.db, sql);
     if (fresh)
         exec_sql(books.db, "INSERT INTO ledger_month(ledger,ym,branch,tender,dr,cr,n) SELECT e.ledger, " +

@@ -2,6 +2,8 @@
 // to the current one, and the extra indexes.
 #include "books/schema.h"
 
+#include <sqlite3.h>
+
 #include <string_view>
 
 #include "books/books.h"
@@ -334,4 +336,10 @@ void Books::add_extra_indexes() {
     for (const std::string& sql : index_statements()) exec_sql(db, sql);
     drop_retired_indexes();
     mark_data_version();
+}
+
+bool schema_holds(db::Database& database, const char* type, std::string_view name) {
+    db::Statement st(database, "SELECT COUNT(*) FROM sqlite_master WHERE type=? AND name=?");
+    st.bind_text(std::string_view(type)).bind_text(name);
+    return st.step() && sqlite3_column_int64(st, 0) > 0;
 }

@@ -3,6 +3,7 @@
 // hold: the schema objects the program makes, and nothing else.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::vector<std::string> retired_index_statements();
 // Every column that a migration step adds to an older layout, as the table
 // and the column's definition ("units", "uqc TEXT"), in the steps' order.
 std::vector<std::pair<std::string, std::string>> migration_columns();
+
+// Whether the company file holds a schema object of `type` ("table",
+// "index") named `name`.
+bool schema_holds(db::Database& database, const char* type, std::string_view name);
 
 // The data version of a company database in the current layout.
 constexpr int current_data_version = 12;

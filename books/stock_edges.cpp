@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "foundation/dates.h"
 #include "foundation/util.h"
 
@@ -198,17 +199,7 @@ std::string marker_of(const CompanyInfo& c) {
     return "kp-stock-edge 1 " + std::to_string(c.books_from) + " " + std::to_string(c.fy_from);
 }
 
-bool table_exists(Books& b, const char* name) {
-    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?");
-    st.bind_text(name);
-    return st.step() && sqlite3_column_int64(st, 0) > 0;
-}
-
-bool index_exists(Books& b, const char* name) {
-    db::Statement st(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?");
-    st.bind_text(name);
-    return st.step() && sqlite3_column_int64(st, 0) > 0;
-}
+bool table_exists(Books& b, const char* name) { return schema_holds(b.db, "table", name); }
 
 // The marker of a working place's edges: the company's, the place, and the
 // godowns whose lines its walk reads (and whether it reads those of a godown
@@ -386,7 +377,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     // A file that waits for its upgrade (open for reading only) has neither
     // the index of the stale rows nor a stale row.
-    const bool marks = index_exists(b, plan.by_place ? "sp_stale" : "se_stale");
+    const bool marks = schema_holds(b.db, "index", plan.by_place ? "sp_stale" : "se_stale");
     for (int d : ends) {
         if (!edge_stored(b, plan, d)) continue;
         std::vector<std::int64_t> stale = marks ? stale_items(b, plan, d) : std::vector<std::int64_t>{};

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "foundation/db.h"
 
 namespace {
@@ -21,12 +22,6 @@ const char* const kMetaBody =
     "INSERT INTO sync_outbox(kind,uid,deleted) SELECT 'meta','company',0 WHERE (SELECT applying FROM sync_ctl)=0; ";
 
 const char* const kNewUid = "lower(hex(randomblob(16)))";
-
-bool index_exists(db::Database& database, const std::string& name) {
-    db::Statement st(database, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?");
-    st.bind_text(name);
-    return st.step() && sqlite3_column_int64(st, 0) > 0;
-}
 
 bool has_uid_column(db::Database& database, const std::string& table) {
     for (const std::string& c : table_columns(database, table))
@@ -73,7 +68,7 @@ void ensure_sync_schema(db::Database& database) {
             exec_sql(database, "ALTER TABLE " + table + " ADD COLUMN " + sync_uid_column);
             exec_sql(database, "UPDATE " + table + " SET uid=" + kNewUid + " WHERE uid IS NULL");
         }
-        if (!index_exists(database, index)) {
+        if (!schema_holds(database, "index", index)) {
             // A copy whose rows share a uid could never get its unique index:
             // every row after the first of a shared uid gets a fresh one.
             exec_sql(database, "UPDATE " + table + " SET uid=" + kNewUid + " WHERE uid IS NOT NULL AND id NOT IN " +
