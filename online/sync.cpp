@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/shell_ops.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
 #include "online/session.h"
@@ -268,6 +269,10 @@ std::function<Transport(App&)>& transport_maker() {
 struct AppSync {
     std::string company;  // the online company the state belongs to
     SyncState state;
+    // sqlite3_total_changes64 when the frame's count of unsent changes was
+    // last read: the outbox is counted again only after a write.
+    std::int64_t counted_at = -1;
+    const void* counted_on = nullptr;  // the connection that count was read on
 };
 
 // The sync state of each App, tied to the App's online account: an App
@@ -290,6 +295,7 @@ AppSync& app_sync(App& app) {
     if (s.company != app.online_company.id && !s.state.running) {
         s.state = SyncState{};
         s.company = app.online_company.id;
+        s.counted_at = -1;
     }
     return s;
 }
@@ -301,8 +307,26 @@ bool sync_wanted(App& app) {
 // Nothing holds the books: no stepped save, no open savepoint.
 bool books_held(App& app) { return app.sync_held() || !books_free(app.books.db); }
 
-void act_on(App& app, const SyncState& state, const PassOutcome& o) {
+// The frame's count of unsent changes, read again only when the database
+// was written since the last count.
+void count_unsent(App& app, AppSync& s, bool force) {
+    const std::int64_t changes = sqlite3_total_changes64(app.books.db.handle());
+    if (!force && changes == s.counted_at && s.counted_on == app.books.db.handle()) return;
+    try {
+        app.sync_unsent = outbox_count(app.books.db);
+        s.counted_at = changes;
+        s.counted_on = app.books.db.handle();
+    } catch (const std::exception&) {
+        // The count is for show; the next pass meets the failure itself.
+    }
+}
+
+// Takes a pass's or an apply's outcome over; passed says the pass itself
+// went through, so that the frame can tell when the company was last in step.
+void act_on(App& app, const SyncState& state, const PassOutcome& o, bool passed = false) {
     app.sync_error = state.status;
+    if (passed && !state.error) app.sync_last_good = local_time_text("%H:%M");
+    count_unsent(app, app_sync(app), true);
     if (!o.message.empty()) app.show_message(o.message, o.message_error);
     if (o.reload) {
         app.books.load_masters();
@@ -374,7 +398,7 @@ void app_sync_now(App& app) {
                                      PassOutcome o =
                                          finish_pass(a->books.db, st.state, *in, std::move(*result), free);
                                      a->push_mode = st.state.push_mode;
-                                     act_on(*a, st.state, o);
+                                     act_on(*a, st.state, o, true);
                                  },
                                  true);
     if (!started) s.state.running = false;
@@ -389,10 +413,12 @@ void app_apply_pulled(App& app) {
 }
 
 void app_after_key(App& app) {
-    if (!sync_wanted(app)) return;
+    if (!app.company_open || app.online_company.id.empty()) return;
     AppSync& s = app_sync(app);
+    count_unsent(app, s, false);
+    if (!sync_wanted(app)) return;
     if (!s.state.pending.empty() && !app.is_editing() && !books_held(app)) app_apply_pulled(app);
-    if (!s.state.running && app.window && outbox_count(app.books.db) > 0)
+    if (!s.state.running && app.window && app.sync_unsent > 0)
         app.window->set_timer(kTimerSyncSoon, 600);
 }
 
