@@ -149,11 +149,16 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
         if (it != sent.end() && !d.deleted) {
             text.clear();
             json_write(text, d.body);
-            if (text == it->second) continue;
+            if (text == it->second) {
+                // The server's revision of this copy's voucher orders its number against received ones.
+                if (d.kind == "voucher") state.numbers.sent_revs[d.uid] = d.rev;
+                continue;
+            }
         }
         state.pending.push_back(std::move(d));
     }
     if (state.pending.empty()) {
+        state.numbers.sent_revs.clear();
         // Nothing to apply: the mark moves to what the server reported.
         std::int64_t rev = std::max(result.highest, in.since);
         if (rev != sync_rev(database)) set_sync_rev(database, rev);
@@ -165,10 +170,13 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
     return out;
 }
 
-ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest) {
-    // The documents and the revision mark are one transaction.
+ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest,
+                            const NumberContext& numbers) {
+    // The documents, the renumbered vouchers and the revision mark are one transaction.
     db::Transaction tx(database);
+    const std::set<std::string> new_in_batch = vouchers_new_in(database, docs);
     ApplyResult r = apply_documents(database, docs);
+    r.renumbered = renumber_provisional(database, docs, new_in_batch, numbers);
     std::int64_t rev = highest;
     // A failed document is fetched and tried again by the next pass.
     if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
@@ -182,9 +190,19 @@ PassOutcome apply_pending(db::Database& database, SyncState& state) {
     if (state.pending.empty() || !books_free(database)) return out;
     std::vector<Doc> docs = std::move(state.pending);
     state.pending.clear();
+    const NumberContext numbers = std::move(state.numbers);
+    state.numbers = NumberContext{};
+    state.numbers.user = numbers.user;
     try {
-        const ApplyResult r = apply_with_mark(database, docs, state.highest);
+        const ApplyResult r = apply_with_mark(database, docs, state.highest, numbers);
         out.reload = r.applied != 0 || r.deleted != 0;
+        if (!r.renumbered.empty()) {
+            out.message = r.renumbered.front();
+            if (r.renumbered.size() > 1)
+                out.message += " (and " + std::to_string(r.renumbered.size() - 1) + " more: see the history)";
+            // The renumbered vouchers go to the server soon.
+            out.next_pass_ms = 200;
+        }
         if (!r.errors.empty()) {
             state.error = true;
             state.status = r.errors.front();
@@ -372,6 +390,7 @@ void app_sync_now(App& app) {
     }
     auto in = std::make_shared<PassInput>();
     s.state.push_mode = app.push_mode;
+    s.state.numbers.user = app.books.history_user;
     try {
         *in = prepare_pass(app.books.db, s.state, app.online_company.id);
         // About one pass in ten also refreshes the list of online companies.
@@ -408,6 +427,7 @@ void app_apply_pulled(App& app) {
     if (!app.company_open) return;
     AppSync& s = app_sync(app);
     if (s.state.pending.empty() || books_held(app)) return;
+    s.state.numbers.user = app.books.history_user;
     PassOutcome o = apply_pending(app.books.db, s.state);
     act_on(app, s.state, o);
 }
