@@ -171,12 +171,13 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
 }
 
 ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest,
-                            const NumberContext& numbers) {
+                            const NumberContext* numbers) {
     // The documents, the renumbered vouchers and the revision mark are one transaction.
     db::Transaction tx(database);
-    const std::set<std::string> new_in_batch = vouchers_new_in(database, docs);
+    std::set<std::string> new_in_batch;
+    if (numbers) new_in_batch = vouchers_new_in(database, docs);
     ApplyResult r = apply_documents(database, docs);
-    r.renumbered = renumber_provisional(database, docs, new_in_batch, numbers);
+    if (numbers) r.renumbered = renumber_provisional(database, docs, new_in_batch, *numbers);
     std::int64_t rev = highest;
     // A failed document is fetched and tried again by the next pass.
     if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
@@ -194,7 +195,7 @@ PassOutcome apply_pending(db::Database& database, SyncState& state) {
     state.numbers = NumberContext{};
     state.numbers.user = numbers.user;
     try {
-        const ApplyResult r = apply_with_mark(database, docs, state.highest, numbers);
+        const ApplyResult r = apply_with_mark(database, docs, state.highest, &numbers);
         out.reload = r.applied != 0 || r.deleted != 0;
         if (!r.renumbered.empty()) {
             out.message = r.renumbered.front();

@@ -118,10 +118,12 @@ PassOutcome apply_pending(db::Database& database, SyncState& state);
 // Applies received documents and moves the revision mark in one transaction:
 // the mark goes to `highest`, or just below the lowest document that failed
 // (which is then fetched and tried again), never below 0. In the same
-// transaction this copy's provisional vouchers whose number a received one
-// had first are renumbered (renumber_provisional); result.renumbered says so.
+// transaction, when numbers is given (a sync pass; a first download has no
+// vouchers of its own), this copy's provisional vouchers whose number a
+// received one had first are renumbered (renumber_provisional); the result's
+// renumbered says so.
 ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest,
-                            const NumberContext& numbers = {});
+                            const NumberContext* numbers = nullptr);
 
 // What the first download of a company did.
 struct DownloadResult {
