@@ -86,12 +86,14 @@ void place_colours(App& app, std::uint32_t& fill, std::uint32_t& border, std::ui
     }
 }
 
-// The sync state of an online company as the frame shows it: two short
-// lines built from the App's fields alone (no query in a paint).
+// The sync state of an online company as the frame shows it, built from the
+// App's fields alone (no query in a paint): a head line, the detail (the
+// problem while the sync fails) and when the copy was last in step.
 struct SyncLines {
     std::string head;
     std::string detail;
-    char tone = 'k';  // 'k' in step, 'w' changes waiting, 'e' failing
+    std::string last;   // "Last in step 10:42"; empty before a clean pass
+    char tone = 'k';    // 'k' in step, 'w' changes waiting, 'e' failing
 };
 
 bool sync_state_shown(const App& app) { return app.company_open && !app.online_company.id.empty(); }
@@ -102,10 +104,10 @@ std::string unsent_text(std::int64_t n) {
 
 SyncLines sync_lines(const App& app) {
     SyncLines out;
+    if (!app.sync_last_good.empty()) out.last = "Last in step " + app.sync_last_good;
     if (!app.sync_error.empty()) {
         out.tone = 'e';
         out.head = "Not in step";
-        if (!app.sync_last_good.empty()) out.head += " since " + app.sync_last_good;
         if (app.sync_unsent > 0) out.head += " \u00B7 " + std::to_string(app.sync_unsent) + " unsent";
         out.detail = app.sync_error;
         return out;
@@ -119,7 +121,7 @@ SyncLines sync_lines(const App& app) {
     if (app.sync_unsent > 0) {
         out.tone = 'w';
         out.head = "Online \u00B7 " + unsent_text(app.sync_unsent);
-        out.detail = app.sync_last_good.empty() ? "Sending" : "Last in step " + app.sync_last_good;
+        out.detail = out.last.empty() ? "Sending" : out.last;
         return out;
     }
     if (app.sync_last_good.empty()) {
@@ -133,22 +135,53 @@ SyncLines sync_lines(const App& app) {
     return out;
 }
 
-// The sync state box: two lines in a rounded box of w x h at (x, y).
-void sync_state_box(const App& app, Painter& p, int x, int y, int w, int h) {
-    const SyncLines s = sync_lines(app);
-    std::uint32_t fill = theme_tint, border = theme_border, head = theme_accent_dark, detail = theme_muted;
-    if (s.tone == 'w') {
+void sync_colours(char tone, std::uint32_t& fill, std::uint32_t& border, std::uint32_t& text) {
+    fill = theme_tint;
+    border = theme_border;
+    text = theme_accent_dark;
+    if (tone == 'w') {
         fill = kPlaceSetFill;
         border = kPlaceSetBorder;
-        head = detail = kPlaceSetText;
-    } else if (s.tone == 'e') {
+        text = kPlaceSetText;
+    } else if (tone == 'e') {
         fill = theme_error_fill;
-        border = head = detail = theme_error;
+        border = text = theme_error;
     }
-    p.round_rect(x, y, w, h, 8, fill, border);
-    const int line = (h - 4) / 2;
-    p.text(x + 10, y + 2, w - 20, line, s.head, head, 3, 'l');
-    p.text(x + 10, y + 2 + line, w - 20, line, s.detail, detail, 2, 'l');
+}
+
+// Height of the classic key column's sync box: the problem takes up to two
+// wrapped lines and the time of the last clean pass one more.
+int sync_column_height(const App& app) {
+    if (!sync_state_shown(app)) return 0;
+    return app.sync_error.empty() ? 40 : 70;
+}
+
+// The classic key column's box, 192 wide at (x, y).
+void sync_column_box(const App& app, Painter& p, int x, int y) {
+    const SyncLines s = sync_lines(app);
+    std::uint32_t fill, border, colour;
+    sync_colours(s.tone, fill, border, colour);
+    const int h = sync_column_height(app);
+    p.round_rect(x, y, 192, h, 8, fill, border);
+    p.text(x + 10, y + 3, 172, 17, s.head, colour, 3, 'l');
+    if (s.tone != 'e') {
+        p.text(x + 10, y + 20, 172, 17, s.detail, colour, 2, 'l');
+        return;
+    }
+    p.wrap_text(x + 10, y + 20, 172, 16, 2, s.detail, colour, 2);
+    p.text(x + 10, y + 52, 172, 16, s.last.empty() ? "Not in step since opening" : s.last, colour, 2, 'l');
+}
+
+// The Modern top bar's box: two lines in w x 40 at (x, y); the time goes into the head.
+void sync_bar_box(const App& app, Painter& p, int x, int y, int w) {
+    SyncLines s = sync_lines(app);
+    if (s.tone == 'e' && !app.sync_last_good.empty())
+        s.head.insert(std::string_view("Not in step").size(), " since " + app.sync_last_good);
+    std::uint32_t fill, border, colour;
+    sync_colours(s.tone, fill, border, colour);
+    p.round_rect(x, y, w, 40, 8, fill, border);
+    p.text(x + 10, y + 2, w - 20, 18, s.head, colour, 3, 'l');
+    p.text(x + 10, y + 20, w - 20, 18, s.detail, colour, 2, 'l');
 }
 
 // Logical device rectangle helpers for clipping (absolute device pixels).
@@ -236,8 +269,8 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     if (sync_state_shown(app)) {
         // Between what the left shows and the date, as wide as there is room for.
         const int right_edge = W - rw - 192;
-        const int width = std::min(260, right_edge - left_end - 12);
-        if (width >= 90) sync_state_box(app, p, right_edge - width, 6, width, 40);
+        const int width = std::min(420, right_edge - left_end - 12);
+        if (width >= 90) sync_bar_box(app, p, right_edge - width, 6, width);
     }
 
     const int V = app.calc_open ? H - 168 : H;
@@ -337,7 +370,7 @@ void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client
     for (const auto& b : own) (spacer(b) ? s : n)++;
     const int g = static_cast<int>(app_keys.size());
     // The sync state of an online company sits above the company keys.
-    const int sync_h = sync_state_shown(app) ? 52 : 0;
+    const int sync_h = sync_state_shown(app) ? sync_column_height(app) + 12 : 0;
     int r = n == 0 ? 32 : std::clamp((H - 28 * g - 10 * s - 126 - sync_h) / n, 21, 32);
     int y = 62;
     for (const auto& b : own) {
@@ -346,7 +379,7 @@ void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client
     }
     int y_end = y + 10;
     y = std::max(y_end + sync_h, H - 28 * g - 46);
-    if (sync_h) sync_state_box(app, p, K + 10, y - 6 - sync_h + 4, 192, sync_h - 8);
+    if (sync_h) sync_column_box(app, p, K + 10, y - sync_h - 2);
     p.hline(K + 16, W - 16, y - 6, theme_border);
     for (const auto& b : app_keys) draw_key_button(app, p, K, y, b, 28);
 

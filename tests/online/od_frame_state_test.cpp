@@ -95,13 +95,15 @@ TEST_F(OdFrameState, FrameTellsInStepWaitingAndFailingInBothModes) {
         // The server cannot be reached: the problem and when the copy was last in step.
         cloud.fail = "No internet connection to the server (cannot connect)";
         f.pass();
-        EXPECT_TRUE(f.shows("Not in step since ")) << f.drawn();
+        const std::string when = modern ? "Not in step since " : "Last in step ";
+        EXPECT_TRUE(f.shows("Not in step")) << f.drawn();
+        EXPECT_TRUE(f.shows(when)) << f.drawn();
         EXPECT_TRUE(f.shows("2 unsent")) << f.drawn();
-        EXPECT_TRUE(f.shows("No internet connection to the server (cannot connect)")) << f.drawn();
+        EXPECT_TRUE(f.shows("No internet connection")) << f.drawn();
         // It is no status message: it stays after the messages have gone.
         f.h.advance(7000);
         f.h.repaint();
-        EXPECT_TRUE(f.shows("Not in step since ")) << f.drawn();
+        EXPECT_TRUE(f.shows(when)) << f.drawn();
         EXPECT_EQ(f.h.status(), "");
 
         // The server is back: the pass clears it.
@@ -125,7 +127,7 @@ TEST_F(OdFrameState, AVoucherThatCannotBeAppliedAndASignedOutCopyAreShown) {
     cloud.put(doc);
     f.pass();
     EXPECT_TRUE(f.shows("Not in step")) << f.drawn();
-    EXPECT_TRUE(f.shows("voucher v-lost: ")) << f.drawn();
+    EXPECT_TRUE(f.shows("voucher v-lost:")) << f.drawn();
 
     f.h.app().signed_in = false;
     f.h.app().sync_error.clear();
@@ -167,7 +169,7 @@ TEST_F(OdFrameStateOutside, ServerDownThenUnavailableThenBack) {
         const char* reason;
     };
     const Case cases[] = {
-        {"the server is down", [&] { now = &down; }, "No internet connection to the server"},
+        {"the server is down", [&] { now = &down; }, "No internet connection"},
         {"the server answers 503", [&] { server().set(R"({"fail_503": 1})"); }, "navailable"},
     };
     for (const Case& c : cases) {
@@ -176,7 +178,8 @@ TEST_F(OdFrameStateOutside, ServerDownThenUnavailableThenBack) {
         f.key();
         c.fault();
         f.pass();
-        EXPECT_TRUE(f.shows("Not in step since ")) << f.drawn();
+        EXPECT_TRUE(f.shows("Not in step")) << f.drawn();
+        EXPECT_TRUE(f.shows("Last in step ")) << f.drawn();
         EXPECT_TRUE(f.shows("1 unsent")) << f.drawn();
         EXPECT_TRUE(f.shows(c.reason)) << f.drawn();
         EXPECT_EQ(outbox_count(f.d()), 1);
