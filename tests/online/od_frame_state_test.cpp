@@ -79,7 +79,7 @@ TEST_F(OdFrameState, FrameTellsInStepWaitingAndFailingInBothModes) {
         FrameSync f;
         odtest::FakeCloud cloud;
         f.transport = [&] { return cloud.transport(); };
-        if (modern) f.h.app().toggle_mode();
+        if (f.h.app().classic_mode == modern) f.h.app().toggle_mode();
         ASSERT_EQ(!f.h.app().classic_mode, modern);
 
         f.pass();
@@ -179,7 +179,8 @@ TEST_F(OdFrameStateOutside, ServerDownThenUnavailableThenBack) {
         c.fault();
         f.pass();
         EXPECT_TRUE(f.shows("Not in step")) << f.drawn();
-        EXPECT_TRUE(f.shows("Last in step ")) << f.drawn();
+        // The time it was last in step: in the head (Modern) or a line of its own (classic).
+        EXPECT_TRUE(f.shows("Not in step since ") || f.shows("Last in step ")) << f.drawn();
         EXPECT_TRUE(f.shows("1 unsent")) << f.drawn();
         EXPECT_TRUE(f.shows(c.reason)) << f.drawn();
         EXPECT_EQ(outbox_count(f.d()), 1);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "foundation/dates.h"
 #include "online/sync.h"
 #include "tests/online/od_fake_cloud.h"
 #include "tests/online/od_fixture.h"
@@ -181,10 +182,10 @@ TEST_F(OdNumbers, TheNumberTheServerHadFirstStaysAndTheOtherIsRenumbered) {
         // The copy that gave the later number says so and keeps a history row; the others do neither.
         ASSERT_EQ(renumbering.messages.size(), 1u);
         EXPECT_EQ(renumbering.messages[0], std::string(c.type) + " No. 4 of " +
-                                               (loser == 0 ? "15-Dec-2026" : "14-Dec-2026") +
+                                               date_text(loser == 0 ? 20261215 : 20261214) +
                                                " is now No. 5: another copy's voucher had No. 4 online first");
         EXPECT_EQ(od_text(renumbering.db(), "SELECT action||'|'||name FROM history WHERE action='Renumbered'"),
-                  std::string("Renumbered|") + c.type + " No. 5  " + (loser == 0 ? "15-Dec-2026" : "14-Dec-2026"));
+                  std::string("Renumbered|") + c.type + " No. 5  " + date_text(loser == 0 ? 20261215 : 20261214));
         for (FakeHome* h : {&keeping, &t.c}) {
             EXPECT_TRUE(h->messages.empty()) << h->messages.front();
             EXPECT_EQ(od_int(h->db(), "SELECT COUNT(*) FROM history WHERE action='Renumbered'"), 0);
@@ -281,7 +282,7 @@ TEST_F(OdNumbersOutside, TwoHomesPayingNumberFourWhileApartEndWithoutADuplicate)
     }
     ASSERT_EQ(b_messages.size(), 1u);
     EXPECT_EQ(b_messages[0],
-              "Payment No. 4 of 14-Dec-2026 is now No. 5: another copy's voucher had No. 4 online first");
+              "Payment No. 4 of " + date_text(20261214) + " is now No. 5: another copy's voucher had No. 4 online first");
     EXPECT_EQ(od_text(b.db(), "SELECT info FROM history WHERE action='Renumbered'"),
               "No. 4 was given to another voucher online first; now No. 5");
     EXPECT_EQ(od_int(a.db(), "SELECT COUNT(*) FROM history WHERE action='Renumbered'"), 0);
