@@ -265,13 +265,20 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
 
     std::string right = app.company_open ? "Today: " + date_text(app.today) : "Ctrl+Alt+T: Tally mode";
     int rw = p.text_width(right, 2);
-    p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
+    bool date_shown = true;
     if (sync_state_shown(app)) {
-        // Between what the left shows and the date, as wide as there is room for.
-        const int right_edge = W - rw - 192;
-        const int width = std::min(420, right_edge - left_end - 12);
-        if (width >= 90) sync_bar_box(app, p, right_edge - width, 6, width);
+        // Between what the left shows and the date, as wide as there is room
+        // for; where a long title leaves too little, in the date's place.
+        int right_edge = W - rw - 192;
+        int width = std::min(420, right_edge - left_end - 12);
+        if (width < 90) {
+            date_shown = false;
+            right_edge = W - 160;
+            width = std::min(420, right_edge - left_end - 12);
+        }
+        if (width >= 60) sync_bar_box(app, p, right_edge - width, 6, width);
     }
+    if (date_shown) p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
 
     const int V = app.calc_open ? H - 168 : H;
     app.content_h = V - 52;
