@@ -367,7 +367,12 @@ private:
     std::uint64_t idle_seen_events_ = ~0ull;
 
 public:
-    std::string sync_error;  // last failure of the post-key sync check
+    // The online sync as the window frame shows it. The sync round keeps
+    // these up to date (after a key, a pass or an apply), so that a paint
+    // reads fields and runs no query.
+    std::string sync_error;           // the problem of the last pass or apply; empty after a clean pass
+    std::int64_t sync_unsent = 0;     // outbox entries of the open company
+    std::string sync_last_good;       // "HH:MM" of the last clean pass since the company was opened
 
     // Job threads; declared last so that it ends first, joining its threads
     // while everything a job may touch still exists.

@@ -115,6 +115,8 @@ void App::load_company(const std::string& path) {
         online_company = {};
         books.open_company(path);
         sync_error.clear();
+        sync_unsent = 0;
+        sync_last_good.clear();
         // The link to an online company (meta sync_company) stays: a company
         // opened by path is the same company, and the online open puts the
         // online record in force again afterwards.
@@ -258,6 +260,8 @@ void App::close_company() {
     user.clear();
     role.clear();
     sync_error.clear();
+    sync_unsent = 0;
+    sync_last_good.clear();
     retire_all();
     push(make_company_select(*this));
 }

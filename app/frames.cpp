@@ -86,6 +86,104 @@ void place_colours(App& app, std::uint32_t& fill, std::uint32_t& border, std::ui
     }
 }
 
+// The sync state of an online company as the frame shows it, built from the
+// App's fields alone (no query in a paint): a head line, the detail (the
+// problem while the sync fails) and when the copy was last in step.
+struct SyncLines {
+    std::string head;
+    std::string detail;
+    std::string last;   // "Last in step 10:42"; empty before a clean pass
+    char tone = 'k';    // 'k' in step, 'w' changes waiting, 'e' failing
+};
+
+bool sync_state_shown(const App& app) { return app.company_open && !app.online_company.id.empty(); }
+
+std::string unsent_text(std::int64_t n) {
+    return n == 1 ? "1 change unsent" : std::to_string(n) + " changes unsent";
+}
+
+SyncLines sync_lines(const App& app) {
+    SyncLines out;
+    if (!app.sync_last_good.empty()) out.last = "Last in step " + app.sync_last_good;
+    if (!app.sync_error.empty()) {
+        out.tone = 'e';
+        out.head = "Not in step";
+        if (app.sync_unsent > 0) out.head += " \u00B7 " + std::to_string(app.sync_unsent) + " unsent";
+        out.detail = app.sync_error;
+        return out;
+    }
+    if (!app.signed_in || app.offline) {
+        out.tone = 'w';
+        out.head = app.sync_unsent > 0 ? "Signed out \u00B7 " + unsent_text(app.sync_unsent) : "Signed out";
+        out.detail = "Alt+K: sign in to sync";
+        return out;
+    }
+    if (app.sync_unsent > 0) {
+        out.tone = 'w';
+        out.head = "Online \u00B7 " + unsent_text(app.sync_unsent);
+        out.detail = out.last.empty() ? "Sending" : out.last;
+        return out;
+    }
+    if (app.sync_last_good.empty()) {
+        out.tone = 'w';
+        out.head = "Online \u00B7 not synced yet";
+        out.detail = "Sending and fetching";
+        return out;
+    }
+    out.head = "Online \u00B7 in step";
+    out.detail = "Last sync " + app.sync_last_good;
+    return out;
+}
+
+void sync_colours(char tone, std::uint32_t& fill, std::uint32_t& border, std::uint32_t& text) {
+    fill = theme_tint;
+    border = theme_border;
+    text = theme_accent_dark;
+    if (tone == 'w') {
+        fill = kPlaceSetFill;
+        border = kPlaceSetBorder;
+        text = kPlaceSetText;
+    } else if (tone == 'e') {
+        fill = theme_error_fill;
+        border = text = theme_error;
+    }
+}
+
+// Height of the classic key column's sync box: the problem takes up to two
+// wrapped lines and the time of the last clean pass one more.
+int sync_column_height(const App& app) {
+    if (!sync_state_shown(app)) return 0;
+    return app.sync_error.empty() ? 40 : 70;
+}
+
+// The classic key column's box, 192 wide at (x, y).
+void sync_column_box(const App& app, Painter& p, int x, int y) {
+    const SyncLines s = sync_lines(app);
+    std::uint32_t fill, border, colour;
+    sync_colours(s.tone, fill, border, colour);
+    const int h = sync_column_height(app);
+    p.round_rect(x, y, 192, h, 8, fill, border);
+    p.text(x + 10, y + 3, 172, 17, s.head, colour, 3, 'l');
+    if (s.tone != 'e') {
+        p.text(x + 10, y + 20, 172, 17, s.detail, colour, 2, 'l');
+        return;
+    }
+    p.wrap_text(x + 10, y + 20, 172, 16, 2, s.detail, colour, 2);
+    p.text(x + 10, y + 52, 172, 16, s.last.empty() ? "Not in step since opening" : s.last, colour, 2, 'l');
+}
+
+// The Modern top bar's box: two lines in w x 40 at (x, y); the time goes into the head.
+void sync_bar_box(const App& app, Painter& p, int x, int y, int w) {
+    SyncLines s = sync_lines(app);
+    if (s.tone == 'e' && !app.sync_last_good.empty())
+        s.head.insert(std::string_view("Not in step").size(), " since " + app.sync_last_good);
+    std::uint32_t fill, border, colour;
+    sync_colours(s.tone, fill, border, colour);
+    p.round_rect(x, y, w, 40, 8, fill, border);
+    p.text(x + 10, y + 2, w - 20, 18, s.head, colour, 3, 'l');
+    p.text(x + 10, y + 20, w - 20, 18, s.detail, colour, 2, 'l');
+}
+
 // Logical device rectangle helpers for clipping (absolute device pixels).
 plat::Rect clip_rect(const Painter& p, int x_offset, int x1, int y1, int x2, int y2) {
     return {x_offset + p.dev(x1), p.dev(y1), x_offset + p.dev(x2), p.dev(y2)};
@@ -130,6 +228,7 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     std::string title = (app.company_open || base_modern) ? (base ? base->title() : "") : "Kesto ERP Plenar";
     p.text(24, 0, W / 2, 52, title, theme_text, 6, 'l');
     int title_w = p.text_width(title, 6);
+    int left_end = 24 + std::min(title_w, W / 2);
 
     if (base && !base_modern) {
         int x = title_w + 54;
@@ -143,6 +242,7 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
             app.titlebar_targets.push_back(button_area(x, 12, x + cw, 40, b));
             x += cw + 8;
         }
+        left_end = std::max(left_end, x);
     }
 
     window_buttons(app, p, W);
@@ -158,13 +258,27 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
                 p.round_rect(title_w + 48, 12, width, 28, 14, fill, border);
                 p.text(title_w + 62, 12, width - 22, 28, text, colour, 3, 'l');
                 app.titlebar_targets.push_back(area(title_w + 48, 12, title_w + 48 + width, 40, -5, "", label));
+                left_end = std::max(left_end, title_w + 48 + width);
             }
         }
     }
 
     std::string right = app.company_open ? "Today: " + date_text(app.today) : "Ctrl+Alt+T: Tally mode";
     int rw = p.text_width(right, 2);
-    p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
+    bool date_shown = true;
+    if (sync_state_shown(app)) {
+        // Between what the left shows and the date, as wide as there is room
+        // for; where a long title leaves too little, in the date's place.
+        int right_edge = W - rw - 192;
+        int width = std::min(420, right_edge - left_end - 12);
+        if (width < 90) {
+            date_shown = false;
+            right_edge = W - 160;
+            width = std::min(420, right_edge - left_end - 12);
+        }
+        if (width >= 60) sync_bar_box(app, p, right_edge - width, 6, width);
+    }
+    if (date_shown) p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
 
     const int V = app.calc_open ? H - 168 : H;
     app.content_h = V - 52;
@@ -262,14 +376,17 @@ void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client
     int n = 0, s = 0;
     for (const auto& b : own) (spacer(b) ? s : n)++;
     const int g = static_cast<int>(app_keys.size());
-    int r = n == 0 ? 32 : std::clamp((H - 28 * g - 10 * s - 126) / n, 21, 32);
+    // The sync state of an online company sits above the company keys.
+    const int sync_h = sync_state_shown(app) ? sync_column_height(app) + 12 : 0;
+    int r = n == 0 ? 32 : std::clamp((H - 28 * g - 10 * s - 126 - sync_h) / n, 21, 32);
     int y = 62;
     for (const auto& b : own) {
         if (spacer(b)) y += 10;
         else draw_key_button(app, p, K, y, b, r);
     }
     int y_end = y + 10;
-    y = std::max(y_end, H - 28 * g - 46);
+    y = std::max(y_end + sync_h, H - 28 * g - 46);
+    if (sync_h) sync_column_box(app, p, K + 10, y - sync_h - 2);
     p.hline(K + 16, W - 16, y - 6, theme_border);
     for (const auto& b : app_keys) draw_key_button(app, p, K, y, b, 28);
 

@@ -65,7 +65,7 @@ bool modern_keys(App& app, const Key& k) {
 void reload(App& app) {
     if (app.company_open) {
         app.books.load_masters();
-        app.sync_error.clear();
+        // The sync's problem stays in the frame until a pass goes through.
         app.sync_now();
     }
     if (Screen* top = app.top_screen()) top->refresh();

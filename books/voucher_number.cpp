@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/next_number.h"
 
 std::int64_t number_part(std::string_view number, std::string_view prefix, std::string_view suffix) {
     std::string_view s = number;
@@ -50,6 +51,27 @@ constexpr const char* kTouchTriggers =
     "BEGIN SELECT kp_voucher_touched(); END;";
 
 }  // namespace
+
+std::string next_free_voucher_number(db::Database& database, std::int64_t vtype_id) {
+    VoucherType t;
+    {
+        db::Statement st(database, "SELECT COALESCE(numbering,''),COALESCE(prefix,''),COALESCE(suffix,''),"
+                                   "COALESCE(width,0),COALESCE(start,1) FROM vtypes WHERE id=?");
+        st.bind_int(vtype_id);
+        if (!st.step()) return {};
+        t.numbering = db::column_text(st, 0);
+        t.prefix = db::column_text(st, 1);
+        t.suffix = db::column_text(st, 2);
+        t.width = sqlite3_column_int(st, 3);
+        t.start = sqlite3_column_int(st, 4);
+    }
+    if (t.numbering == "None") return {};
+    std::int64_t highest = static_cast<std::int64_t>(t.start) - 1;
+    db::Statement st(database, "SELECT number FROM vouchers WHERE vtype=?");
+    st.bind_int(vtype_id);
+    while (st.step()) highest = std::max(highest, number_part(db::column_text(st, 0), t.prefix, t.suffix));
+    return format_number(t, highest < INT64_MAX ? highest + 1 : highest);
+}
 
 void Books::count_voucher_touches() {
     voucher_touches = 0;

@@ -88,6 +88,9 @@ struct ApplyResult {
     std::vector<std::string> errors;
     std::vector<std::pair<std::string, std::string>> failed;
     std::int64_t lowest_failed_rev = 0;  // smallest rev among failed documents; 0 when none failed
+    // One message per voucher of this copy renumbered because a received one
+    // had its number first (apply_with_mark, online/numbers.h).
+    std::vector<std::string> renumbered;
 };
 
 // Writes received documents into the open company's database in one

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/shell_ops.h"
 #include "books/sync_log.h"
 #include "foundation/db.h"
 #include "online/session.h"
@@ -148,11 +149,16 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
         if (it != sent.end() && !d.deleted) {
             text.clear();
             json_write(text, d.body);
-            if (text == it->second) continue;
+            if (text == it->second) {
+                // The server's revision of this copy's voucher orders its number against received ones.
+                if (d.kind == "voucher") state.numbers.sent_revs[d.uid] = d.rev;
+                continue;
+            }
         }
         state.pending.push_back(std::move(d));
     }
     if (state.pending.empty()) {
+        state.numbers.sent_revs.clear();
         // Nothing to apply: the mark moves to what the server reported.
         std::int64_t rev = std::max(result.highest, in.since);
         if (rev != sync_rev(database)) set_sync_rev(database, rev);
@@ -164,10 +170,14 @@ PassOutcome finish_pass(db::Database& database, SyncState& state, const PassInpu
     return out;
 }
 
-ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest) {
-    // The documents and the revision mark are one transaction.
+ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest,
+                            const NumberContext* numbers) {
+    // The documents, the renumbered vouchers and the revision mark are one transaction.
     db::Transaction tx(database);
+    std::set<std::string> new_in_batch;
+    if (numbers) new_in_batch = vouchers_new_in(database, docs);
     ApplyResult r = apply_documents(database, docs);
+    if (numbers) r.renumbered = renumber_provisional(database, docs, new_in_batch, *numbers);
     std::int64_t rev = highest;
     // A failed document is fetched and tried again by the next pass.
     if (r.lowest_failed_rev > 0) rev = std::min(rev, r.lowest_failed_rev - 1);
@@ -181,9 +191,19 @@ PassOutcome apply_pending(db::Database& database, SyncState& state) {
     if (state.pending.empty() || !books_free(database)) return out;
     std::vector<Doc> docs = std::move(state.pending);
     state.pending.clear();
+    const NumberContext numbers = std::move(state.numbers);
+    state.numbers = NumberContext{};
+    state.numbers.user = numbers.user;
     try {
-        const ApplyResult r = apply_with_mark(database, docs, state.highest);
+        const ApplyResult r = apply_with_mark(database, docs, state.highest, &numbers);
         out.reload = r.applied != 0 || r.deleted != 0;
+        if (!r.renumbered.empty()) {
+            out.message = r.renumbered.front();
+            if (r.renumbered.size() > 1)
+                out.message += " (and " + std::to_string(r.renumbered.size() - 1) + " more: see the history)";
+            // The renumbered vouchers go to the server soon.
+            out.next_pass_ms = 200;
+        }
         if (!r.errors.empty()) {
             state.error = true;
             state.status = r.errors.front();
@@ -268,6 +288,10 @@ std::function<Transport(App&)>& transport_maker() {
 struct AppSync {
     std::string company;  // the online company the state belongs to
     SyncState state;
+    // sqlite3_total_changes64 when the frame's count of unsent changes was
+    // last read: the outbox is counted again only after a write.
+    std::int64_t counted_at = -1;
+    const void* counted_on = nullptr;  // the connection that count was read on
 };
 
 // The sync state of each App, tied to the App's online account: an App
@@ -290,6 +314,7 @@ AppSync& app_sync(App& app) {
     if (s.company != app.online_company.id && !s.state.running) {
         s.state = SyncState{};
         s.company = app.online_company.id;
+        s.counted_at = -1;
     }
     return s;
 }
@@ -301,8 +326,26 @@ bool sync_wanted(App& app) {
 // Nothing holds the books: no stepped save, no open savepoint.
 bool books_held(App& app) { return app.sync_held() || !books_free(app.books.db); }
 
-void act_on(App& app, const SyncState& state, const PassOutcome& o) {
+// The frame's count of unsent changes, read again only when the database
+// was written since the last count.
+void count_unsent(App& app, AppSync& s, bool force) {
+    const std::int64_t changes = sqlite3_total_changes64(app.books.db.handle());
+    if (!force && changes == s.counted_at && s.counted_on == app.books.db.handle()) return;
+    try {
+        app.sync_unsent = outbox_count(app.books.db);
+        s.counted_at = changes;
+        s.counted_on = app.books.db.handle();
+    } catch (const std::exception&) {
+        // The count is for show; the next pass meets the failure itself.
+    }
+}
+
+// Takes a pass's or an apply's outcome over; passed says the pass itself
+// went through, so that the frame can tell when the company was last in step.
+void act_on(App& app, const SyncState& state, const PassOutcome& o, bool passed = false) {
     app.sync_error = state.status;
+    if (passed && !state.error) app.sync_last_good = local_time_text("%H:%M");
+    count_unsent(app, app_sync(app), true);
     if (!o.message.empty()) app.show_message(o.message, o.message_error);
     if (o.reload) {
         app.books.load_masters();
@@ -348,6 +391,7 @@ void app_sync_now(App& app) {
     }
     auto in = std::make_shared<PassInput>();
     s.state.push_mode = app.push_mode;
+    s.state.numbers.user = app.books.history_user;
     try {
         *in = prepare_pass(app.books.db, s.state, app.online_company.id);
         // About one pass in ten also refreshes the list of online companies.
@@ -374,7 +418,7 @@ void app_sync_now(App& app) {
                                      PassOutcome o =
                                          finish_pass(a->books.db, st.state, *in, std::move(*result), free);
                                      a->push_mode = st.state.push_mode;
-                                     act_on(*a, st.state, o);
+                                     act_on(*a, st.state, o, true);
                                  },
                                  true);
     if (!started) s.state.running = false;
@@ -384,15 +428,18 @@ void app_apply_pulled(App& app) {
     if (!app.company_open) return;
     AppSync& s = app_sync(app);
     if (s.state.pending.empty() || books_held(app)) return;
+    s.state.numbers.user = app.books.history_user;
     PassOutcome o = apply_pending(app.books.db, s.state);
     act_on(app, s.state, o);
 }
 
 void app_after_key(App& app) {
-    if (!sync_wanted(app)) return;
+    if (!app.company_open || app.online_company.id.empty()) return;
     AppSync& s = app_sync(app);
+    count_unsent(app, s, false);
+    if (!sync_wanted(app)) return;
     if (!s.state.pending.empty() && !app.is_editing() && !books_held(app)) app_apply_pulled(app);
-    if (!s.state.running && app.window && outbox_count(app.books.db) > 0)
+    if (!s.state.running && app.window && app.sync_unsent > 0)
         app.window->set_timer(kTimerSyncSoon, 600);
 }
 

@@ -14,6 +14,7 @@
 #include "app/online_company.h"
 #include "online/client.h"
 #include "online/docs.h"
+#include "online/numbers.h"
 
 namespace db {
 class Database;
@@ -58,6 +59,10 @@ struct SyncState {
     std::vector<Doc> pending;      // pulled, not yet applied
     std::int64_t highest = 0;      // highest revision pulled in this run
     std::string push_mode = "edit";
+    // This copy's vouchers that a push sent and its pull brought back, with
+    // their revisions, and the user the history rows name: what settles a
+    // clash of voucher numbers when the pending documents are applied.
+    NumberContext numbers;
 };
 
 // What a pass takes with it to the background work.
@@ -112,8 +117,13 @@ PassOutcome apply_pending(db::Database& database, SyncState& state);
 
 // Applies received documents and moves the revision mark in one transaction:
 // the mark goes to `highest`, or just below the lowest document that failed
-// (which is then fetched and tried again), never below 0.
-ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest);
+// (which is then fetched and tried again), never below 0. In the same
+// transaction, when numbers is given (a sync pass; a first download has no
+// vouchers of its own), this copy's provisional vouchers whose number a
+// received one had first are renumbered (renumber_provisional); the result's
+// renumbered says so.
+ApplyResult apply_with_mark(db::Database& database, const std::vector<Doc>& docs, std::int64_t highest,
+                            const NumberContext* numbers = nullptr);
 
 // What the first download of a company did.
 struct DownloadResult {
