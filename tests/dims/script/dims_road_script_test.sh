@@ -13,7 +13,8 @@
 # vouchers and their "mbx." rows pointing both ways, the Inter-Branch Account
 # at nil, the partners' records and the posting Journal, and the party in
 # Bharat Stores and Asha Traders but not in Chetan Agencies (which asks for
-# logins and nobody is signed in), with no name twice in any business.
+# logins and nobody is signed in: Bharat keeps owing it the party), with no
+# name twice in any business.
 # Usage: dims_road_script_test.sh <kestoplen> <dims_road_company>
 set -euo pipefail
 exe=$1
@@ -129,6 +130,7 @@ got=$(q "SELECT t.name || ' ' || v.tender || ' ' || (SELECT SUM(amount) FROM ent
 
 # ---- the group ---------------------------------------------------------------
 gq() { sqlite3 -batch -noheader "$1" "$2"; }
+chetan_dir=$(basename "$(dirname "$chetan")")
 party="SELECT l.name || ' / ' || g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='Kiran Textiles'"
 got=$(gq "$bharat" "$party")
 [ "$got" = "Kiran Textiles / Sundry Debtors" ] || fail "Bharat Stores: '$got'"
@@ -143,8 +145,13 @@ for f in "$asha" "$bharat" "$chetan" "$db"; do
   [ -z "$got" ] || fail "$f: names twice: $got"
   got=$(gq "$f" "PRAGMA foreign_key_check")
   [ -z "$got" ] || fail "$f: foreign keys: $got"
-  got=$(gq "$f" "SELECT count(*) FROM mb_intents" 2>/dev/null || echo 0)
+  got=$(gq "$f" "SELECT count(*) FROM mb_intents WHERE member NOT LIKE '%/$chetan_dir/books.db'" 2>/dev/null ||
+        echo 0)
   [ "$got" = "0" ] || fail "$f: intents left: $got"
 done
+# Chetan Agencies asks for logins: Bharat Stores still owes it the party, for
+# an entry by a user who may alter its masters there.
+got=$(gq "$bharat" "SELECT count(*) FROM mb_intents WHERE kind='party' AND member LIKE '%/$chetan_dir/books.db'")
+[ "$got" = "1" ] || fail "Bharat Stores does not owe Chetan Agencies the party: '$got'"
 echo "branch, tender, money and goods moved; partners, capital and shares posted in tender $road;"
-echo "Kiran Textiles saved in Bharat Stores is in Asha Traders; Chetan Agencies skipped"
+echo "Kiran Textiles saved in Bharat Stores is in Asha Traders; Chetan Agencies still owed it"
