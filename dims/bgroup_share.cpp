@@ -175,14 +175,16 @@ using CopyInto = std::function<void(Books& member, const std::string& old_name)>
 // own rule is named and its intents dropped; one that left the group has its
 // intents dropped.
 int spend_intents(const std::string& data_folder, Books& books, const char* kind, std::int64_t master,
-                  const std::string& old_name, std::string* errors, const CopyInto& copy) {
+                  const std::string& old_name, bool after_save, std::string* errors, const CopyInto& copy) {
     const std::vector<Member> group = members(data_folder, books);
     std::vector<Intent> pending = pending_intents(books, kind, master);
-    // A business that joined the group after the company was entered (or a
-    // save made while the connection was not armed) is owed the master too.
+    // Right after a save, a business that joined the group after the company
+    // was entered (or a save made while the connection was not armed) is owed
+    // the master too. Finishing spends only what is recorded: a business that
+    // took the master already may have changed it since.
     std::vector<std::string> unowed;
     for (const Member& m : group)
-        if (!m.self &&
+        if (after_save && !m.self &&
             std::none_of(pending.begin(), pending.end(), [&](const Intent& i) { return i.member == m.path; }))
             unowed.push_back(m.path);
     if (!unowed.empty()) {
@@ -330,25 +332,38 @@ std::int64_t copy_item(Books& source, const StockItem& item, const std::string& 
     });
 }
 
-int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
-                const std::string& old_name, std::string* errors) {
+namespace {
+
+int spend_party(const std::string& data_folder, Books& books, std::int64_t ledger_id, const std::string& old_name,
+                bool after_save, std::string* errors) {
     const Ledger* found = books.ledger_by_id(ledger_id);
     if (!found || !is_common_party(books, *found) || !common_parties_on(books) || group_name(books).empty())
         return not_shared(books, "party", ledger_id);
     const Ledger party = *found;
     return spend_intents(
-        data_folder, books, "party", ledger_id, old_name, errors,
+        data_folder, books, "party", ledger_id, old_name, after_save, errors,
         [&](Books& member, const std::string& old) { copy_party(books, party, old, member); });
+}
+
+int spend_item(const std::string& data_folder, Books& books, std::int64_t item_id, const std::string& old_name,
+               bool after_save, std::string* errors) {
+    const StockItem* found = books.item_by_id(item_id);
+    if (!found || !common_items_on(books) || group_name(books).empty()) return not_shared(books, "item", item_id);
+    const StockItem item = *found;
+    return spend_intents(data_folder, books, "item", item_id, old_name, after_save, errors,
+                         [&](Books& member, const std::string& old) { copy_item(books, item, old, member); });
+}
+
+}  // namespace
+
+int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
+                const std::string& old_name, std::string* errors) {
+    return spend_party(data_folder, books, ledger_id, old_name, true, errors);
 }
 
 int share_item(const std::string& data_folder, Books& books, std::int64_t item_id,
                const std::string& old_name, std::string* errors) {
-    const StockItem* found = books.item_by_id(item_id);
-    if (!found || !common_items_on(books) || group_name(books).empty())
-        return not_shared(books, "item", item_id);
-    const StockItem item = *found;
-    return spend_intents(data_folder, books, "item", item_id, old_name, errors,
-                         [&](Books& member, const std::string& old) { copy_item(books, item, old, member); });
+    return spend_item(data_folder, books, item_id, old_name, true, errors);
 }
 
 int finish_pending(const std::string& data_folder, Books& books, std::string* errors) {
@@ -363,9 +378,9 @@ int finish_pending(const std::string& data_folder, Books& books, std::string* er
         if (kind == kJoinKind)
             count += finish_join(data_folder, books, errors);
         else if (kind == "party")
-            count += share_party(data_folder, books, master, "", errors);
+            count += spend_party(data_folder, books, master, "", false, errors);
         else if (kind == "item")
-            count += share_item(data_folder, books, master, "", errors);
+            count += spend_item(data_folder, books, master, "", false, errors);
     }
     return count;
 }

@@ -128,7 +128,7 @@ TEST_F(Dgroups1Share, SkippedBusinessIsCaughtUpOnTheNextEntryOfAnyBusiness) {
     a.history_user = dgfix::kFixtureAccountant;
     share_on_save();
     const std::filesystem::path bharat_folder = std::filesystem::path(g.bharat).parent_path();
-    const std::filesystem::path away = bharat_folder.string() + "-away";
+    const std::filesystem::path away = dir.str("bharat-away");  // out of the data folder
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

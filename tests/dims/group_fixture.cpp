@@ -78,10 +78,15 @@ std::string make_delta(const std::string& folder, int year) {
         l.phone = "0141-55500" + std::to_string(i);
         b.save_ledger(l);
     }
-    Unit nos;
-    nos.symbol = "Nos";
-    nos.formal = "Numbers";
-    const std::int64_t unit = b.save_unit(nos);
+    std::int64_t unit = 0;
+    if (const Unit* made = b.unit_by_symbol("Nos")) {  // a new company may have it already
+        unit = made->id;
+    } else {
+        Unit nos;
+        nos.symbol = "Nos";
+        nos.formal = "Numbers";
+        unit = b.save_unit(nos);
+    }
     StockGroup tools;
     tools.name = "Hand Tools";
     const std::int64_t grp = b.save_stock_group(tools);
