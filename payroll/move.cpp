@@ -241,6 +241,7 @@ std::int64_t move_employee(Books& here, std::int64_t employee, Books& other, int
         throw;
     }
     write_here(here, in, other.company.name);
+    clear_from_note(other, in.id);
     return id;
 }
 

@@ -16,9 +16,11 @@
 #include "platform/keys.h"
 #include "tests/dims/group_fixture.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/test_support.h"
 #include "ui/classic/company_form.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/navigation.h"
+#include "ui/modern/openers.h"
 
 namespace {
 
@@ -322,6 +324,34 @@ TEST_F(Dgroups1Home, LedgerFormSaveShowsWhatSharingDidAndTheNextEntryCatchesUp) 
     Books c;
     c.open_company(g.chetan);
     EXPECT_NE(c.ledger_by_name("Kiran Silks"), nullptr);
+}
+
+// The same in the Modern screens: the item form's own message and what
+// sharing did show together.
+TEST(Dgroups1Modern, ItemFormSaveShowsWhatSharingDid) {
+    testsupport::HarnessOptions o;
+    o.settings = "Groups=Yes\r\n";
+    testsupport::AppHarness h{o};
+    testsupport::TempDir dir;
+    static const dgfix::MadeOnce made;
+    const dgfix::GroupFolder g = made.copy_to(dir.str("group"));
+    use_data_path(h.app(), g.folder, false);
+    {
+        Books c;
+        c.open_company(g.chetan);
+        db::exec_sql(c.db, "UPDATE app_users SET active=0");  // Chetan without logins
+    }
+    h.app().load_company(g.asha);
+    ASSERT_TRUE(h.app().company_open) << h.status();
+    ASSERT_FALSE(h.app().classic_mode);
+    mui::open_item_form(h.app(), 0, "Widget", {});
+    h.repaint();
+    h.ctrl('S');
+    EXPECT_EQ(h.status(), "Item saved: Widget - Widget: also in 2 other businesses of the group");
+    EXPECT_FALSE(h.app().status_error);
+    Books b;
+    b.open_company(g.bharat);
+    EXPECT_NE(b.item_by_name("Widget"), nullptr);
 }
 
 }  // namespace
