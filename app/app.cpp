@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 #include "app/crashlog.h"
 #include "app/keyscript.h"
+#include "app/notes.h"
 #include "app/popups.h"
 #include "app/sound.h"
 #include "app/utf16.h"
@@ -27,11 +29,34 @@ std::string ascii_lower(std::string s) {
     return s;
 }
 
+// The notes of the action under way of each App (app/notes.h): they live
+// beside the App, as only the status line and a few callers look at them,
+// and go with the action (or the App).
+struct Notes {
+    std::string text;             // "; " joined
+    bool error = false;           // one of them is an error
+    bool lasting = false;         // one of them stays until a key or click
+    bool status_lasting = false;  // the status message shows one of them
+};
+
+std::map<const App*, Notes>& app_notes() {
+    static std::map<const App*, Notes> notes;
+    return notes;
+}
+
+const Notes* notes_of(const App* app) {
+    const auto it = app_notes().find(app);
+    return it == app_notes().end() ? nullptr : &it->second;
+}
+
+bool& lasting_status(const App* app) { return app_notes()[app].status_lasting; }
+
 }  // namespace
 
 App::App() { today = local_date_today(); }
 
 App::~App() {
+    app_notes().erase(this);
     db::set_stop_poll({});  // the window it asks goes with the App
     // Job threads first: a job's work may still be writing into a screen.
     jobs.detach_window();
@@ -144,6 +169,12 @@ void App::confirm_leave(const std::string& question, std::function<void()> yes) 
 
 void App::show_message(const std::string& text, bool error) {
     status_text = text;
+    const Notes* n = notes_of(this);
+    if (n && !n->text.empty() && text != n->text) {
+        status_text += " - " + n->text;
+        error = error || n->error;
+    }
+    if (n && n->lasting) lasting_status(this) = true;
     status_error = error;
     status_expired_ = false;
     std::uint32_t now = tick_count();
@@ -158,7 +189,29 @@ void App::show_message(const std::string& text, bool error) {
     invalidate();
 }
 
+void add_note(App& app, const std::string& text, bool error, bool lasting) {
+    if (text.empty()) return;
+    Notes& n = app_notes()[&app];
+    n.text += (n.text.empty() ? "" : "; ") + text;
+    n.error = n.error || error;
+    n.lasting = n.lasting || lasting;
+    app.show_message(n.text, n.error);
+}
+
+void end_notes(App& app) {
+    auto it = app_notes().find(&app);
+    if (it == app_notes().end()) return;
+    // A lasting message was seen: from now on it goes when its own time is up.
+    app_notes().erase(it);
+}
+
+bool status_lasting(const App& app) {
+    const Notes* n = notes_of(&app);
+    return n && n->status_lasting;
+}
+
 bool App::status_showing() {
+    if (status_lasting(*this)) return true;
     if (status_expired_) return false;
     // Compared as a signed difference so that the tick count may wrap.
     if (static_cast<std::int32_t>(status_until - tick_count()) > 0) return true;

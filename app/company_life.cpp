@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/entry_steps.h"
 #include "app/joins.h"
+#include "app/notes.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "app/shell_ops.h"
@@ -203,11 +204,13 @@ void App::enter_company() {
         show_message("Group " + group_name + ": all its businesses together (view only)");
         return;
     }
+    // A step's failure (a recorded change it could not finish) is a lasting
+    // note: the welcome and whatever else the open shows keep it in view.
     for (const auto& [name, step] : company_entry_steps()) {
         try {
             step(*this);
         } catch (const std::exception& ex) {
-            show_message(ex.what(), true);
+            add_note(*this, ex.what(), true, true);
         }
     }
     auto_backup_now(false);

@@ -8,6 +8,7 @@
 #include "app/crashlog.h"
 #include "app/frames.h"
 #include "app/joins.h"
+#include "app/notes.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 
@@ -150,6 +151,7 @@ void App::record_key_action(const Key& k) {
 
 void App::on_key(const Key& k) {
     ++input_events;
+    end_notes(*this);
     destroy_retired();
     if (screens.empty()) return;
     record_key_action(k);
@@ -178,6 +180,7 @@ void App::on_key(const Key& k) {
 
 void App::click(int x, int y) {
     ++input_events;
+    end_notes(*this);
     // While a step run is under way only its own screens (and the window's
     // minimise, size and key buttons) answer a click.
     const bool held = step_run_showing(*this);

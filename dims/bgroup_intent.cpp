@@ -80,6 +80,18 @@ bool holds_intents(Books& books) {
                          "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='mb_intents'") > 0;
 }
 
+bool holds_pending(const std::string& path) {
+    try {
+        db::Database d;
+        d.open_read_only(path);
+        if (db::query_int(d, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='mb_intents'") == 0)
+            return false;
+        return db::query_int(d, "SELECT EXISTS(SELECT 1 FROM mb_intents)") != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void arm_sharing(const std::string& data_folder, Books& books) {
     ensure_intent_tables(books);
     const int rc = sqlite3_create_function_v2(books.db.handle(), "mb_share_armed", 0, SQLITE_UTF8, &books,

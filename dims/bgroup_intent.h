@@ -1,6 +1,6 @@
 #pragma once
 // Business groups: the record of parties and items still to be copied into the
-// other businesses. A save of the open company and one row per other business
+// other businesses, and of joins still to be synchronised. A save of the open company and one row per other business
 // ("an intent") commit together: temporary triggers on the open company's
 // connection write the rows inside the save's own transaction. Each business
 // that takes a copy stores the intent's id in the same transaction as the copy,
@@ -15,11 +15,15 @@ class Books;
 
 namespace bgroup {
 
-// One master still owed to one business.
+// The kind of a join's intent: the company joined its group, and the
+// business named is owed the synchronising pass with it.
+inline constexpr const char* kJoinKind = "join";
+
+// One master (or a join) still owed to one business.
 struct Intent {
     std::string id;           // random, unique across the group's files
-    std::string kind;         // "party" or "item"
-    std::int64_t master = 0;  // the ledger or item id in the source company
+    std::string kind;         // "party", "item" or kJoinKind
+    std::int64_t master = 0;  // the ledger or item id in the source company; 0 for a join
     std::string old_name;     // the name before the change; empty for a new master
     std::string member;       // the books.db path of the business owed the copy
 };
@@ -33,6 +37,9 @@ void ensure_intent_tables(Books& books);
 
 // Whether the file holds the table of intents (a company that was ever armed).
 bool holds_intents(Books& books);
+// Whether the company file at `path` holds an intent still to spend: read
+// without touching the file; false when it cannot be read.
+bool holds_pending(const std::string& path);
 // Arms the open company's connection: the members owed copies (the other
 // businesses of its group now) and the triggers that write an intent per
 // member with every ledger or item the company saves. Saves made while

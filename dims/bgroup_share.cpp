@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "books/books.h"
+#include "books/rights_aside.h"
+#include "books/text_util.h"
 #include "books/users.h"
 #include "dims/bgroup_intent.h"
 #include "dims/bgroup_members.h"
@@ -90,8 +92,65 @@ void check_member_login(Books& source, Books& member) {
                 if (users::role_permissions(member.db, u.role).count(users::kManageMasters)) return;
                 break;
             }
-    throw std::runtime_error(user.empty() ? "it asks for a login; skipped"
-                                          : "skipped, as " + user + " may not alter its masters");
+    throw std::runtime_error(user.empty() ? "it asks for a login"
+                                          : user + " may not alter its masters there");
+}
+
+// Whether the business's file can be written now: false while another
+// program holds it (SQLite waits for no one here).
+bool writable_now(Books& b) {
+    try {
+        db::exec_sql(b.db, "BEGIN IMMEDIATE");
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        db::exec_sql(b.db, "ROLLBACK");
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+constexpr const char* kInUse = "it is in use by another program";
+// Follows the reason of a business that is still owed its copies.
+constexpr const char* kKeptForLater = " - kept, and tried again on the next entry";
+
+// Opens a business of the group for writing, as the open company's user:
+// throws Unreachable with the reason in the user's words when it cannot be
+// opened, asks for a login that user lacks there, or is held by another
+// program. A business in that state is owed its copies still.
+struct Unreachable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void open_member(Books& source, const std::string& path, Books& member) {
+    try {
+        member.open_company(path);
+    } catch (const std::exception& ex) {
+        const std::string why = ex.what();
+        if (why.find("locked") != std::string::npos || why.find("busy") != std::string::npos)
+            throw Unreachable(kInUse);
+        throw Unreachable("it cannot be opened (" + why + ")");
+    }
+    member.working_date = source.working_date;
+    try {
+        check_member_login(source, member);
+    } catch (const std::exception& ex) {
+        throw Unreachable(ex.what());
+    }
+    if (!writable_now(member)) throw Unreachable(kInUse);
+}
+
+// A business that is no member now: one whose file reads and names another
+// group (or none). A file that cannot be read is still owed what it was owed.
+bool left_group(Books& source, const std::string& path) {
+    try {
+        Books other;
+        other.open_company(path);
+        return bk::ascii_lower(group_name(other)) != bk::ascii_lower(group_name(source));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Keeps the open company's save hooks (and so its intent triggers) quiet.
@@ -110,17 +169,22 @@ private:
 using CopyInto = std::function<void(Books& member, const std::string& old_name)>;
 
 // Spends the intents of one master: each business owed it takes the copy and
-// the intents' ids in one transaction; the source then drops them. A
-// business that refuses (or cannot be opened) is named and its intents dropped.
+// the intents' ids in one transaction; the source then drops them. A business
+// that cannot take it now (unreachable, behind a login, held by another
+// program) keeps its intents for a later entry; one that refuses it by its
+// own rule is named and its intents dropped; one that left the group has its
+// intents dropped.
 int spend_intents(const std::string& data_folder, Books& books, const char* kind, std::int64_t master,
-                  const std::string& old_name, std::string* errors, const CopyInto& copy) {
+                  const std::string& old_name, bool after_save, std::string* errors, const CopyInto& copy) {
     const std::vector<Member> group = members(data_folder, books);
     std::vector<Intent> pending = pending_intents(books, kind, master);
-    // A business that joined the group after the company was entered (or a
-    // save made while the connection was not armed) is owed the master too.
+    // Right after a save, a business that joined the group after the company
+    // was entered (or a save made while the connection was not armed) is owed
+    // the master too. Finishing spends only what is recorded: a business that
+    // took the master already may have changed it since.
     std::vector<std::string> unowed;
     for (const Member& m : group)
-        if (!m.self &&
+        if (after_save && !m.self &&
             std::none_of(pending.begin(), pending.end(), [&](const Intent& i) { return i.member == m.path; }))
             unowed.push_back(m.path);
     if (!unowed.empty()) {
@@ -140,24 +204,32 @@ int spend_intents(const std::string& data_folder, Books& books, const char* kind
         for (const Intent& i : intents) ids.push_back(i.id);
         const auto member = std::find_if(group.begin(), group.end(),
                                          [&](const Member& m) { return !m.self && m.path == path; });
-        if (member == group.end()) {  // left the group since
-            drop_intents(books, ids);
+        if (member == group.end()) {
+            if (left_group(books, path))
+                drop_intents(books, ids);
+            else
+                add_error(errors, "The business at " + path, std::string("it cannot be opened") + kKeptForLater);
             continue;
         }
         try {
             Books other;
-            other.open_company(path);
-            other.working_date = books.working_date;
-            check_member_login(books, other);
-            if (!intents_taken(other, ids))
-                in_one_transaction(other, [&] {
-                    copy(other, intents.front().old_name);
-                    mark_taken(other, ids);
-                    return std::int64_t{0};
-                });
-            ++count;
-        } catch (const std::exception& ex) {
-            add_error(errors, member->name, ex.what());
+            open_member(books, path, other);
+            try {
+                if (!intents_taken(other, ids))
+                    in_one_transaction(other, [&] {
+                        // The oldest name finds the master there: every change since is in this copy.
+                        copy(other, intents.front().old_name);
+                        mark_taken(other, ids);
+                        return std::int64_t{0};
+                    });
+                ++count;
+            } catch (const std::exception& ex) {
+                if (!writable_now(other)) throw Unreachable(kInUse);
+                add_error(errors, member->name, ex.what());  // its own rule: refused for good
+            }
+        } catch (const Unreachable& ex) {
+            add_error(errors, member->name, ex.what() + std::string(kKeptForLater));
+            continue;
         }
         drop_intents(books, ids);
     }
@@ -260,101 +332,218 @@ std::int64_t copy_item(Books& source, const StockItem& item, const std::string& 
     });
 }
 
-int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
-                const std::string& old_name, std::string* errors) {
+namespace {
+
+int spend_party(const std::string& data_folder, Books& books, std::int64_t ledger_id, const std::string& old_name,
+                bool after_save, std::string* errors) {
     const Ledger* found = books.ledger_by_id(ledger_id);
     if (!found || !is_common_party(books, *found) || !common_parties_on(books) || group_name(books).empty())
         return not_shared(books, "party", ledger_id);
     const Ledger party = *found;
     return spend_intents(
-        data_folder, books, "party", ledger_id, old_name, errors,
+        data_folder, books, "party", ledger_id, old_name, after_save, errors,
         [&](Books& member, const std::string& old) { copy_party(books, party, old, member); });
+}
+
+int spend_item(const std::string& data_folder, Books& books, std::int64_t item_id, const std::string& old_name,
+               bool after_save, std::string* errors) {
+    const StockItem* found = books.item_by_id(item_id);
+    if (!found || !common_items_on(books) || group_name(books).empty()) return not_shared(books, "item", item_id);
+    const StockItem item = *found;
+    return spend_intents(data_folder, books, "item", item_id, old_name, after_save, errors,
+                         [&](Books& member, const std::string& old) { copy_item(books, item, old, member); });
+}
+
+}  // namespace
+
+int share_party(const std::string& data_folder, Books& books, std::int64_t ledger_id,
+                const std::string& old_name, std::string* errors) {
+    return spend_party(data_folder, books, ledger_id, old_name, true, errors);
 }
 
 int share_item(const std::string& data_folder, Books& books, std::int64_t item_id,
                const std::string& old_name, std::string* errors) {
-    const StockItem* found = books.item_by_id(item_id);
-    if (!found || !common_items_on(books) || group_name(books).empty())
-        return not_shared(books, "item", item_id);
-    const StockItem item = *found;
-    return spend_intents(data_folder, books, "item", item_id, old_name, errors,
-                         [&](Books& member, const std::string& old) { copy_item(books, item, old, member); });
+    return spend_item(data_folder, books, item_id, old_name, true, errors);
 }
 
 int finish_pending(const std::string& data_folder, Books& books, std::string* errors) {
+    RightsSetAside entitled(books);
     std::vector<std::pair<std::string, std::int64_t>> masters;
     for (const Intent& i : pending_intents(books)) {
         const std::pair<std::string, std::int64_t> key{i.kind, i.master};
         if (std::find(masters.begin(), masters.end(), key) == masters.end()) masters.push_back(key);
     }
     int count = 0;
-    for (const auto& [kind, master] : masters)
-        count += kind == "party" ? share_party(data_folder, books, master, "", errors)
-                                 : share_item(data_folder, books, master, "", errors);
+    for (const auto& [kind, master] : masters) {
+        if (kind == kJoinKind)
+            count += finish_join(data_folder, books, errors);
+        else if (kind == "party")
+            count += spend_party(data_folder, books, master, "", false, errors);
+        else if (kind == "item")
+            count += spend_item(data_folder, books, master, "", false, errors);
+    }
     return count;
 }
 
-int sync_common_masters(const std::string& data_folder, Books& books, std::string* errors) {
+int finish_group_intents(const std::string& data_folder, Books& books, std::string* errors) {
+    int count = finish_pending(data_folder, books, errors);
+    bool wrote_here = false;
+    for (const Member& m : members(data_folder, books)) {
+        if (m.self || !holds_pending(m.path)) continue;
+        try {
+            Books other;
+            other.open_company(m.path);
+            other.working_date = books.working_date;
+            other.history_user = books.history_user;
+            const int n = finish_pending(data_folder, other, errors);
+            count += n;
+            wrote_here = wrote_here || n > 0;
+        } catch (const std::exception& ex) {
+            add_error(errors, m.name, std::string(ex.what()) + kKeptForLater);
+        }
+    }
+    if (wrote_here) books.load_masters();  // the copies came in through another connection
+    return count;
+}
+
+namespace {
+
+// One business of a synchronising pass: its books (the open company's own,
+// or opened for the pass) and whether something kept it from the pass.
+struct SyncBusiness {
+    Books* books = nullptr;
+    std::string name;
+    std::string path;
+};
+
+// The pass itself; `kept` (when given) receives the path of every business
+// that could not take part or whose file another program held during a copy.
+int sync_members(const std::string& data_folder, Books& books, std::string* errors,
+                 std::vector<std::string>* kept) {
     if (group_name(books).empty()) return 0;
     std::vector<std::unique_ptr<Books>> opened;
-    std::vector<std::pair<Books*, std::string>> list;  // each business and its name
+    std::vector<SyncBusiness> list;
+    auto keep = [&](const std::string& path) {
+        if (kept && std::find(kept->begin(), kept->end(), path) == kept->end()) kept->push_back(path);
+    };
     for (const Member& m : members(data_folder, books)) {
         if (m.self) {
-            list.emplace_back(&books, m.name);
+            list.push_back({&books, m.name, m.path});
             continue;
         }
         try {
             auto other = std::make_unique<Books>();
-            other->open_company(m.path);
-            other->working_date = books.working_date;
-            check_member_login(books, *other);
-            list.emplace_back(other.get(), m.name);
+            open_member(books, m.path, *other);
+            list.push_back({other.get(), m.name, m.path});
             opened.push_back(std::move(other));
         } catch (const std::exception& ex) {
-            add_error(errors, m.name, ex.what());
+            add_error(errors, m.name, std::string(ex.what()) + (kept ? kKeptForLater : ""));
+            keep(m.path);
         }
     }
     QuietSaves quiet(books);
+    // A failed copy into `to`: another program holding the file keeps the
+    // business for later; anything else is its own rule refusing the master.
+    auto failed = [&](const SyncBusiness& to, const std::exception& ex) {
+        if (!writable_now(*to.books)) {
+            add_error(errors, to.name, std::string(kInUse) + (kept ? kKeptForLater : ""));
+            keep(to.path);
+        } else {
+            add_error(errors, to.name, ex.what());
+        }
+    };
     int count = 0;
     if (common_items_on(books))
-        for (const auto& [from, from_name] : list) {
-            const std::vector<StockItem> snapshot = from->items;
-            for (const auto& [to, to_name] : list) {
-                if (to == from) continue;
+        for (const SyncBusiness& from : list) {
+            const std::vector<StockItem> snapshot = from.books->items;
+            for (const SyncBusiness& to : list) {
+                if (to.books == from.books) continue;
                 for (const StockItem& item : snapshot) {
-                    if (to->item_by_name(item.name)) continue;
+                    if (to.books->item_by_name(item.name)) continue;
                     try {
-                        copy_item(*from, item, "", *to);
+                        copy_item(*from.books, item, "", *to.books);
                         ++count;
                     } catch (const std::exception& ex) {
-                        add_error(errors, to_name, ex.what());
+                        failed(to, ex);
                     }
                 }
             }
         }
     if (common_parties_on(books))
-        for (const auto& [from, from_name] : list) {
+        for (const SyncBusiness& from : list) {
             std::vector<Ledger> snapshot;
-            for (const Ledger& l : from->ledgers)
-                if (is_common_party(*from, l)) snapshot.push_back(l);
-            for (const auto& [to, to_name] : list) {
-                if (to == from) continue;
+            for (const Ledger& l : from.books->ledgers)
+                if (is_common_party(*from.books, l)) snapshot.push_back(l);
+            for (const SyncBusiness& to : list) {
+                if (to.books == from.books) continue;
                 for (const Ledger& party : snapshot) {
-                    if (to->ledger_by_name(party.name)) continue;
+                    if (to.books->ledger_by_name(party.name)) continue;
                     if (!party.gstin.empty() &&
-                        std::any_of(to->ledgers.begin(), to->ledgers.end(),
+                        std::any_of(to.books->ledgers.begin(), to.books->ledgers.end(),
                                     [&](const Ledger& l) { return l.gstin == party.gstin; }))
                         continue;
                     try {
-                        copy_party(*from, party, "", *to);
+                        copy_party(*from.books, party, "", *to.books);
                         ++count;
                     } catch (const std::exception& ex) {
-                        add_error(errors, to_name, ex.what());
+                        failed(to, ex);
                     }
                 }
             }
         }
     return count;
+}
+
+}  // namespace
+
+int sync_common_masters(const std::string& data_folder, Books& books, std::string* errors) {
+    return sync_members(data_folder, books, errors, nullptr);
+}
+
+int finish_join(const std::string& data_folder, Books& books, std::string* errors) {
+    const std::vector<Intent> joins = pending_intents(books, kJoinKind, 0);
+    if (joins.empty()) return 0;
+    RightsSetAside entitled(books);
+    std::vector<std::string> kept;
+    const int count = group_name(books).empty() ? 0 : sync_members(data_folder, books, errors, &kept);
+    if (count > 0) books.load_masters();
+    // A business still owed the pass keeps its intent, unless it left the
+    // group meanwhile (a file that cannot be read is still owed it).
+    const std::vector<Member> group = members(data_folder, books);
+    std::vector<std::string> done;
+    for (const Intent& i : joins) {
+        const bool member = std::any_of(group.begin(), group.end(), [&](const Member& m) { return m.path == i.member; });
+        if (member ? std::find(kept.begin(), kept.end(), i.member) == kept.end() : left_group(books, i.member))
+            done.push_back(i.id);
+        else if (!member)
+            add_error(errors, "The business at " + i.member, std::string("it cannot be opened") + kKeptForLater);
+    }
+    drop_intents(books, done);
+    return count;
+}
+
+int join_group(const std::string& data_folder, Books& books, const std::string& name, bool parties, bool items,
+               std::string* errors) {
+    ensure_intent_tables(books);
+    {
+        // The settings and one intent per business of the group the company
+        // joins commit together, before any copy: after a crash either no
+        // file knows of the join, or the intents finish it on the next entry
+        // of any business of the group.
+        db::Transaction tx(books.db);
+        set_group_name(books, name);
+        books.set_meta("mb_common_parties", parties ? "1" : "0");
+        books.set_meta("mb_common_items", items ? "1" : "0");
+        db::Statement(books.db, "DELETE FROM mb_intents WHERE kind=?").bind_text(kJoinKind).run();
+        if (!group_name(books).empty() && (parties || items)) {
+            std::vector<std::string> others;
+            for (const Member& m : members(data_folder, books))
+                if (!m.self) others.push_back(m.path);
+            add_intents(books, kJoinKind, 0, "", others);
+        }
+        tx.commit();
+    }
+    return finish_join(data_folder, books, errors);
 }
 
 }  // namespace bgroup

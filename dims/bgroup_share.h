@@ -38,14 +38,38 @@ int share_party(const std::string& data_folder, Books& books, std::int64_t ledge
 int share_item(const std::string& data_folder, Books& books, std::int64_t item_id,
                const std::string& old_name, std::string* errors);
 
-// Finishes every intent the open company still holds (a share a crash or a
-// closed program cut short); returns how many copies were made.
+// A business that cannot take a copy now (it cannot be opened, asks for a
+// login the open company's user lacks there, or another program holds its
+// file) stays owed it: its intents are kept, and its error text ends with
+// " - kept, and tried again on the next entry". One that refuses the copy by
+// its own rule is named with the refusal and owed nothing more; one that
+// left the group is owed nothing more.
+
+// Finishes every intent the company holds (a share or a join that a crash, a
+// closed program or an unreachable business cut short); returns how many
+// copies were made. Asks for no right of `books`: the intents record changes
+// an entitled user made.
 int finish_pending(const std::string& data_folder, Books& books, std::string* errors);
+// What a company's entry finishes, whoever enters it: its own intents, then
+// those of every other business of its group that holds any (each opened in
+// turn). The open company's masters are read again when copies came in.
+int finish_group_intents(const std::string& data_folder, Books& books, std::string* errors);
 
 // Copies the missing items and common parties among all businesses of the open
 // company's group; returns how many masters were copied. The open company's
 // save hooks and triggers stay quiet meanwhile.
 int sync_common_masters(const std::string& data_folder, Books& books, std::string* errors);
+
+// Puts the company in the group `name` (an empty name takes it out of its
+// group) with its two sharing switches. The settings and one join intent per
+// other business of the group commit in one transaction before any copy;
+// the synchronising pass then spends them (finish_join). Returns how many
+// masters were copied.
+int join_group(const std::string& data_folder, Books& books, const std::string& name, bool parties, bool items,
+               std::string* errors);
+// The synchronising pass for the company's recorded join: each business
+// reached drops its intent, one that could not take part keeps it.
+int finish_join(const std::string& data_folder, Books& books, std::string* errors);
 
 // "; " joined business failures, as above.
 void add_error(std::string* errors, const std::string& business, const std::string& message);

@@ -27,23 +27,18 @@ std::string members_line(App& app) {
 void accept_group_form(App& app, FormEditor& form) {
     app.require_right("alter_company");
     Books& books = app.books;
-    set_group_name(books, form.values["group"]);
     const bool parties = form.values["common"] != "No";
     const bool items = form.values["items"] != "No";
-    books.set_meta("mb_common_parties", parties ? "1" : "0");
-    books.set_meta("mb_common_items", items ? "1" : "0");
+    std::string errors;
+    const int copied = join_group(app.data_path, books, form.values["group"], parties, items, &errors);
     app.pop();
+    books.load_masters();
+    if (app.group_name.empty()) arm_sharing(app.data_path, books);  // the members owed copies changed
     const std::string name = group_name(books);
     if (name.empty()) {
-        if (app.group_name.empty()) arm_sharing(app.data_path, books);  // owes no one any more
         app.show_message("Not in a group");
         return;
     }
-    std::string errors;
-    int copied = 0;
-    if (parties || items) copied = sync_common_masters(app.data_path, books, &errors);
-    books.load_masters();
-    if (app.group_name.empty()) arm_sharing(app.data_path, books);
     const std::size_t n = members(app.data_path, books).size();
     std::string status = "Group " + name + ": " + std::to_string(n) + (n == 1 ? " business" : " businesses");
     if (copied != 0) status += ", " + std::to_string(copied) + " parties / items copied";

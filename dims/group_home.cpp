@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/notes.h"
 #include "books/text_util.h"
 #include "dims/bgroup_intent.h"
 #include "dims/bgroup_members.h"
@@ -38,36 +39,41 @@ std::vector<CompanyInfo> group_businesses(App& app) {
     return {};
 }
 
+// What sharing did after a save is a note: the save's own message ("Created:
+// ...") shows it too. A business that refused or could not take the master
+// is named in a note that stays until the user has pressed a key.
 void share_saved(App& app, bool item, std::int64_t id, const std::string& old_name) {
     std::string errors;
     const int n = item ? share_item(data_path(), app.books, id, old_name, &errors)
                        : share_party(data_path(), app.books, id, old_name, &errors);
     const std::string label = item ? "Common item: " : "Common party: ";
     if (!errors.empty()) {
-        app.show_message(label + errors, true);
+        add_note(app, label + errors, true, true);
     } else if (n > 0) {
         const StockItem* it = item ? app.books.item_by_id(id) : nullptr;
         const std::string name = item ? (it ? it->name : std::string()) : app.books.ledger_name(id);
-        app.show_message(name + ": also in " + std::to_string(n) +
-                         (n == 1 ? " other business" : " other businesses") + " of the group");
+        add_note(app, name + ": also in " + std::to_string(n) +
+                         (n == 1 ? " other business" : " other businesses") + " of the group",
+                     false);
     }
 }
 
-// A company entered for entries: its saves write intents from now on, and
-// what an earlier session left unshared is shared now. The group view changes
-// nothing; a company never in a group holds nothing to finish.
+// A company entered: for entries its saves write intents from now on; for
+// entries or for the group's view, whatever any business of its group left
+// unshared or unjoined is finished now, whoever entered (the intents record
+// changes an entitled user made). What cannot be finished yet is a lasting
+// note. A company never in a group holds nothing to finish.
 void company_entered(App& app) {
-    if (!app.group_name.empty()) return;
     Books& b = app.books;
     try {
         const bool grouped = !group_name(b).empty();
         if (!grouped && !holds_intents(b)) return;
-        if (grouped) arm_sharing(data_path(), b);
+        if (grouped && app.group_name.empty()) arm_sharing(data_path(), b);
         std::string errors;
-        finish_pending(data_path(), b, &errors);
-        if (!errors.empty()) app.show_message("Common party: " + errors, true);
+        finish_group_intents(data_path(), b, &errors);
+        if (!errors.empty()) add_note(app, "Business group: " + errors, true, true);
     } catch (const std::exception& ex) {
-        app.show_message("Common party: " + std::string(ex.what()), true);
+        add_note(app, "Business group: " + std::string(ex.what()), true, true);
     }
 }
 
@@ -151,8 +157,9 @@ void install_groups() {
     classic::business_group_form_hook() = [](App& app) {
         if (auto f = bgroup::business_group_form(app)) app.push(std::move(f));
     };
-    classic::copy_common_masters_hook() = [](App& app, Books& books, std::string* errors) {
-        const int copied = bgroup::sync_common_masters(app.data_path, books, errors);
+    classic::join_group_hook() = [](App& app, Books& books, const std::string& group, bool parties, bool items,
+                                    std::string* errors) {
+        const int copied = bgroup::join_group(app.data_path, books, group, parties, items, errors);
         if (&books == &app.books && app.company_open && app.group_name.empty())
             bgroup::arm_sharing(app.data_path, books);  // the group or its members may have changed
         return copied;

@@ -84,7 +84,11 @@ void install() {
     });
     take_slip_lines();
     voucher_delete_hooks()["salary"] = sal::forget_salary_voucher;
-    company_entry_steps()["salary moves"] = [](App& app) { sal::finish_moves(app.books); };
+    company_entry_steps()["salary moves"] = [](App& app) {
+        std::string errors;
+        sal::finish_moves(app.books, &errors);
+        if (!errors.empty()) throw std::runtime_error(errors);
+    };
 
     mui::PayrollHooks& h = mui::payroll_hooks();
     h.list_employees = [](Books& books, int month) {

@@ -4,17 +4,20 @@
 // intent first:
 //   1. here, one transaction: meta sal.move.<intent> := employee|date|branch|tender|path
 //   2. there, one transaction: the employee, his service record, "Transferred
-//      from", and sal.moved.<intent> := his id there (a replay finds it and
-//      does nothing)
+//      from", sal.moved.<intent> := his id there (a replay finds it and does
+//      nothing) and sal.movefrom.<intent> := this company's path
 //   3. here, one transaction: his leaving date, "Left", "Transferred to", and
 //      the intent removed.
-// A crash between the steps leaves the intent; finish_moves, run when the
-// company is entered, does what is left. When the other file never got its
-// side and cannot be opened, the intent is dropped: he stays here.
+// A crash between the steps leaves the intent; finish_moves, run whenever
+// either company is entered and by whoever enters it (the move is a change
+// an entitled user already made), does what is left. What it cannot finish
+// yet (the other file cannot be opened or refuses) stays recorded and is
+// named, to be tried again on the next open; nothing is dropped.
 #include <random>
 #include <set>
 
 #include "books/books.h"
+#include "books/rights_aside.h"
 #include "books/users.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -27,6 +30,7 @@ namespace {
 
 constexpr const char* kIntentPrefix = "sal.move.";
 constexpr const char* kDonePrefix = "sal.moved.";
+constexpr const char* kFromPrefix = "sal.movefrom.";  // there: the company he came from
 
 struct Intent {
     std::string id;            // random hex, unique to the move
@@ -122,6 +126,7 @@ std::int64_t write_there(Books& here, Books& other, const Intent& in) {
     }
     add_service_record(other, id, in.date, "Transferred from " + here.company.name);
     other.set_meta(done_key, std::to_string(id));
+    other.set_meta(kFromPrefix + in.id, here.db_path);
     tx.commit();
     keeper.commit();
     return id;
@@ -136,8 +141,57 @@ void write_here(Books& here, const Intent& in, const std::string& other_name) {
     e.left = add_days(in.date, -1);
     save_employee(here, e);
     add_service_record(here, in.employee, in.date, "Transferred to " + other_name);
-    exec_sql(here.db, "DELETE FROM meta WHERE k='" + key + "'");
+    db::Statement(here.db, "DELETE FROM meta WHERE k=?").bind_text(key).run();
     tx.commit();
+}
+
+// The other side's note of where he came from, once this side is written
+// too (best effort: a note left behind is cleared on that company's next open).
+void clear_from_note(Books& other, const std::string& id) {
+    try {
+        db::Statement(other.db, "DELETE FROM meta WHERE k=?").bind_text(kFromPrefix + id).run();
+    } catch (const std::exception&) {
+    }
+}
+
+// The text of a move that is not finished yet.
+std::string unfinished(Books& here, std::int64_t employee, const std::string& other, const std::string& why) {
+    const Ledger* l = here.ledger_by_id(employee);
+    return "Moving " + (l ? l->name : std::string("an employee")) + " to " +
+           (other.empty() ? std::string("another business") : other) + " is not finished (" + why +
+           "); it is tried again on the next open";
+}
+
+void add_failure(std::string* errors, const std::string& text) {
+    if (!errors) return;
+    if (!errors->empty()) *errors += "; ";
+    *errors += text;
+}
+
+// A move that reached this company (its side written here) but whose first
+// company may still lack its own side: that side is written now. True when
+// it was written here and now.
+bool finish_from(Books& here, const std::string& id, const std::string& from_path, std::string* errors) {
+    Books from;
+    bool wrote = false;
+    try {
+        require(!from_path.empty() && from_path != here.db_path, "the company he came from is not known");
+        from.open_company(from_path);
+        from.working_date = here.working_date;
+        from.history_user = here.history_user;
+        const std::string value = from.get_meta(kIntentPrefix + id);
+        if (!value.empty()) {
+            write_here(from, read_intent(id, value), here.company.name);
+            wrote = true;
+        }
+    } catch (const std::exception& ex) {
+        const std::string done = here.get_meta(kDonePrefix + id);
+        add_failure(errors, unfinished(here, done.empty() ? 0 : parse_int64(done),
+                                       from.db.is_open() ? from.company.name : std::string(), ex.what()));
+        return false;
+    }
+    db::Statement(here.db, "DELETE FROM meta WHERE k=?").bind_text(kFromPrefix + id).run();
+    return wrote;
 }
 
 void drop_intent(Books& here, const std::string& id) {
@@ -187,10 +241,12 @@ std::int64_t move_employee(Books& here, std::int64_t employee, Books& other, int
         throw;
     }
     write_here(here, in, other.company.name);
+    clear_from_note(other, in.id);
     return id;
 }
 
-int finish_moves(Books& here) {
+int finish_moves(Books& here, std::string* errors) {
+    RightsSetAside entitled(here);
     std::vector<Intent> open;
     {
         db::Statement st(here.db, "SELECT k,v FROM meta WHERE k>='sal.move.' AND k<'sal.move/' AND v<>''");
@@ -199,23 +255,29 @@ int finish_moves(Books& here) {
     int finished = 0;
     for (const Intent& in : open) {
         Books other;
-        std::string other_name;
         try {
-            require(!in.path.empty() && in.path != here.db_path, "Choose another business");
+            require(!in.path.empty() && in.path != here.db_path, "no other business is named");
             other.open_company(in.path);
             other.working_date = here.working_date;
             other.history_user = here.history_user;
-            other_name = other.company.name;
             write_there(here, other, in);
-        } catch (const std::exception&) {
-            // The other side was not written (or cannot be read): he stays here.
-            if (other.db.is_open() && !other.get_meta(kDonePrefix + in.id).empty()) throw;
-            drop_intent(here, in.id);
+            write_here(here, in, other.company.name);
+        } catch (const std::exception& ex) {
+            // Kept: whatever was written stays, and the next open goes on from there.
+            add_failure(errors, unfinished(here, in.employee,
+                                           other.db.is_open() ? other.company.name : std::string(), ex.what()));
             continue;
         }
-        write_here(here, in, other_name);
+        clear_from_note(other, in.id);
         ++finished;
     }
+    std::vector<std::pair<std::string, std::string>> arrived;  // intent id, the company he came from
+    {
+        db::Statement st(here.db,
+                         "SELECT k,v FROM meta WHERE k>='sal.movefrom.' AND k<'sal.movefrom/' AND v<>''");
+        while (st.step()) arrived.emplace_back(db::column_text(st, 0).substr(13), db::column_text(st, 1));
+    }
+    for (const auto& [id, from] : arrived) if (finish_from(here, id, from, errors)) ++finished;
     return finished;
 }
 

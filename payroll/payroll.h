@@ -241,9 +241,12 @@ reports::RTable salary_register(Books& books, int from, int to, std::int64_t emp
 // before, all or nothing across the two files; returns his id there.
 std::int64_t move_employee(Books& here, std::int64_t employee, Books& other, int date, std::int64_t branch,
                            std::int64_t tender);
-// Finishes (or, when the other business cannot be opened and never got it,
-// drops) the moves a crash left half done; returns how many were finished.
-// Called when a company is entered.
-int finish_moves(Books& here);
+// Finishes the moves a crash left half done, from either side: those this
+// company recorded, and those that reached it while the first company still
+// lacks its side. Asks for no right (the move was made by a user entitled to
+// it). A move it cannot finish stays recorded and is named in `errors`
+// ("; " joined); returns how many were finished. Called whenever a company
+// is entered.
+int finish_moves(Books& here, std::string* errors = nullptr);
 
 }  // namespace sal

@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "app/joins.h"
+#include "app/notes.h"
 #include "app/popups.h"
 #include "app/shell_ops.h"
 #include "books/books.h"
 #include "books/users.h"
+#include "foundation/db.h"
 #include "dims/bgroup_members.h"
 #include "dims/group_form.h"
 #include "dims/group_home.h"
 #include "platform/keys.h"
 #include "tests/dims/group_fixture.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/test_support.h"
 #include "ui/classic/company_form.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/navigation.h"
+#include "ui/modern/openers.h"
 
 namespace {
 
@@ -169,8 +173,8 @@ TEST_F(Dgroups1Home, GroupFormShowsTheGroupAndReportsEachAccept) {
         bool error;
     } cases[] = {
         {"join: Asha's party copied, Chetan asks for a login", "Mehta Group", "Yes", "Yes",
-         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login; "
-         "skipped",
+         "Group Mehta Group: 3 businesses, 1 parties / items copied - Chetan Agencies: it asks for a login - "
+         "kept, and tried again on the next entry",
          true},
         {"both switches off: nothing copied, nothing asked", "Mehta Group", "No", "No",
          "Group Mehta Group: 3 businesses", false},
@@ -230,6 +234,7 @@ TEST_F(Dgroups1Home, PartySavedInABusinessIsSharedAndTheStatusSaysWhere) {
     app().books.save_ledger(l);
     EXPECT_EQ(h.status(), "Kiran Textiles: also in 1 other business of the group");
     EXPECT_FALSE(app().status_error);
+    end_notes(app());  // as the next key does
     Books b;
     b.open_company(g.bharat);
     EXPECT_NE(b.ledger_by_name("Kiran Textiles"), nullptr);
@@ -248,7 +253,8 @@ TEST_F(Dgroups1Home, PartySavedInABusinessIsSharedAndTheStatusSaysWhere) {
         bgroup::set_group_name(c, "Mehta Group");
     }
     classic::apply_group_settings(app(), app().books, "mehta group", true, true);
-    EXPECT_EQ(h.status(), "0 common parties / items copied - Chetan Agencies: it asks for a login; skipped");
+    EXPECT_EQ(h.status(), "0 common parties / items copied - Chetan Agencies: it asks for a login - kept, and "
+                          "tried again on the next entry");
     EXPECT_TRUE(app().status_error);
     {
         Books c;
@@ -259,6 +265,93 @@ TEST_F(Dgroups1Home, PartySavedInABusinessIsSharedAndTheStatusSaysWhere) {
     EXPECT_EQ(h.status(), "3 common parties / items copied");  // item to Asha and Bharat, party to Chetan
     EXPECT_FALSE(app().status_error);
     EXPECT_NE(app().books.item_by_name("Chetan Item"), nullptr);
+}
+
+// A party made through the ledger form in a group company: the form's own
+// message and what sharing did show together. A business another program
+// holds is named in a message that stays until a key is pressed, and the
+// next entry of the company gives it the party.
+TEST_F(Dgroups1Home, LedgerFormSaveShowsWhatSharingDidAndTheNextEntryCatchesUp) {
+    {
+        Books c;
+        c.open_company(g.chetan);
+        db::exec_sql(c.db, "UPDATE app_users SET active=0");  // Chetan without logins
+    }
+    struct Case {
+        const char* name;
+        std::string party;
+        bool bharat_locked;
+        std::string status;
+    } cases[] = {
+        {"every business takes it", "Kiran Textiles", false,
+         "Created: Kiran Textiles - Kiran Textiles: also in 2 other businesses of the group"},
+        {"Bharat held by another program", "Kiran Silks", true,
+         "Created: Kiran Silks - Common party: Bharat Stores: it is in use by another program - kept, and tried "
+         "again on the next entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enter(g.asha);
+        {
+            db::Database holder;
+            if (c.bharat_locked) {
+                holder.open(g.bharat);
+                db::exec_sql(holder, "BEGIN IMMEDIATE");
+            }
+            h.type("cl");
+            h.type(c.party);
+            h.press(plat::VK_RETURN);
+            h.press(plat::VK_RETURN);
+            h.type("Sundry Debtors");
+            h.press(plat::VK_RETURN);
+            h.ctrl('A');
+        }
+        EXPECT_EQ(h.status(), c.status);
+        EXPECT_EQ(app().status_error, c.bharat_locked);
+        EXPECT_EQ(status_lasting(app()), c.bharat_locked);
+        ASSERT_NE(app().books.ledger_by_name(c.party), nullptr);
+        Books b;
+        b.open_company(g.bharat);
+        EXPECT_EQ(b.ledger_by_name(c.party) != nullptr, !c.bharat_locked);
+        h.press(plat::VK_ESCAPE);
+        EXPECT_FALSE(status_lasting(app())) << "seen";
+        app().close_company();
+    }
+    enter(g.asha);  // the company entered again: Bharat takes what it was owed
+    Books b;
+    b.open_company(g.bharat);
+    EXPECT_NE(b.ledger_by_name("Kiran Silks"), nullptr);
+    Books c;
+    c.open_company(g.chetan);
+    EXPECT_NE(c.ledger_by_name("Kiran Silks"), nullptr);
+}
+
+// The same in the Modern screens: the item form's own message and what
+// sharing did show together.
+TEST(Dgroups1Modern, ItemFormSaveShowsWhatSharingDid) {
+    testsupport::HarnessOptions o;
+    o.settings = "Groups=Yes\r\n";
+    testsupport::AppHarness h{o};
+    testsupport::TempDir dir;
+    static const dgfix::MadeOnce made;
+    const dgfix::GroupFolder g = made.copy_to(dir.str("group"));
+    use_data_path(h.app(), g.folder, false);
+    {
+        Books c;
+        c.open_company(g.chetan);
+        db::exec_sql(c.db, "UPDATE app_users SET active=0");  // Chetan without logins
+    }
+    h.app().load_company(g.asha);
+    ASSERT_TRUE(h.app().company_open) << h.status();
+    ASSERT_FALSE(h.app().classic_mode);
+    mui::open_item_form(h.app(), 0, "Widget", {});
+    h.repaint();
+    h.ctrl('S');
+    EXPECT_EQ(h.status(), "Item saved: Widget - Widget: also in 2 other businesses of the group");
+    EXPECT_FALSE(h.app().status_error);
+    Books b;
+    b.open_company(g.bharat);
+    EXPECT_NE(b.item_by_name("Widget"), nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "books/books.h"
+#include "foundation/db.h"
 #include "dims/bgroup_intent.h"
 #include "dims/bgroup_members.h"
 #include "dims/bgroup_share.h"
@@ -61,20 +65,21 @@ protected:
 };
 
 TEST_F(Dgroups1Share, BusinessWithLoginsTakesThePartyOnlyForAUserWhoMayAlterMasters) {
+    const std::string kept = " - kept, and tried again on the next entry";
     struct Case {
         const char* name;
         std::string user;
         bool chetan_takes;
         std::string errors;
     } cases[] = {
-        {"nobody signed in", "", false, "Chetan Agencies: it asks for a login; skipped"},
-        {"viewer", dgfix::kFixtureViewer, false,
-         "Chetan Agencies: skipped, as meena may not alter its masters"},
+        {"nobody signed in", "", false, "Chetan Agencies: it asks for a login" + kept},
+        {"viewer", dgfix::kFixtureViewer, false, "Chetan Agencies: meena may not alter its masters there" + kept},
         {"accountant, other case", "RAVI", true, ""},
-        {"unknown user", "gopal", false, "Chetan Agencies: skipped, as gopal may not alter its masters"},
+        {"unknown user", "gopal", false, "Chetan Agencies: gopal may not alter its masters there" + kept},
     };
     share_on_save();
     int n = 0;
+    std::size_t owed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         a.history_user = c.user;
@@ -86,7 +91,84 @@ TEST_F(Dgroups1Share, BusinessWithLoginsTakesThePartyOnlyForAUserWhoMayAlterMast
         EXPECT_EQ(errors, c.errors);
         EXPECT_NE(open(g.bharat)->ledger_by_name(name), nullptr);
         EXPECT_EQ(open(g.chetan)->ledger_by_name(name) != nullptr, c.chetan_takes);
-        EXPECT_TRUE(bgroup::pending_intents(a).empty());  // refused intents are dropped too
+        // A business behind a login is still owed the party; Bharat is owed nothing.
+        owed += c.chetan_takes ? 0 : 1;
+        const std::vector<bgroup::Intent> left = bgroup::pending_intents(a);
+        EXPECT_EQ(left.size(), owed);
+        for (const bgroup::Intent& i : left) EXPECT_EQ(i.member, g.chetan);
+    }
+    // The next entry by a user who may alter Chetan's masters gives it the
+    // three parties it was owed.
+    a.history_user = dgfix::kFixtureAccountant;
+    errors.clear();
+    EXPECT_EQ(bgroup::finish_group_intents(g.folder, a, &errors), 3);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(bgroup::pending_intents(a).empty());
+    auto c = open(g.chetan);
+    for (int i = 1; i <= n; ++i) EXPECT_NE(c->ledger_by_name("Kiran Textiles " + std::to_string(i)), nullptr) << i;
+}
+
+// A business that cannot take the party when it is saved (another program
+// holds its file, or its folder is away) is told and stays owed it; the next
+// entry of any business of the group, the saving one or the skipped one,
+// gives it the party.
+TEST_F(Dgroups1Share, SkippedBusinessIsCaughtUpOnTheNextEntryOfAnyBusiness) {
+    struct Case {
+        const char* name;
+        bool folder_away;  // else another program holds Bharat's file
+        bool bharat_enters;  // else Asha is entered again
+        std::string errors;
+    } cases[] = {
+        {"locked, Asha entered again", false, false,
+         "Bharat Stores: it is in use by another program - kept, and tried again on the next entry"},
+        {"locked, Bharat entered", false, true,
+         "Bharat Stores: it is in use by another program - kept, and tried again on the next entry"},
+        {"folder away, Bharat entered", true, true, ""},
+    };
+    a.history_user = dgfix::kFixtureAccountant;
+    share_on_save();
+    const std::filesystem::path bharat_folder = std::filesystem::path(g.bharat).parent_path();
+    const std::filesystem::path away = dir.str("bharat-away");  // out of the data folder
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Kiran Textiles " + std::to_string(++n);
+        shared = 0;
+        errors.clear();
+        {
+            db::Database holder;
+            if (c.folder_away) {
+                std::filesystem::rename(bharat_folder, away);
+            } else {
+                holder.open(g.bharat);
+                db::exec_sql(holder, "BEGIN IMMEDIATE");
+            }
+            dg1_party(a, name);
+            if (c.folder_away) std::filesystem::rename(away, bharat_folder);
+        }
+        EXPECT_EQ(shared, 1);  // Chetan alone
+        if (c.folder_away)
+            EXPECT_NE(errors.find("cannot be opened - kept, and tried again on the next entry"), std::string::npos)
+                << errors;
+        else
+            EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(open(g.bharat)->ledger_by_name(name), nullptr);
+        ASSERT_EQ(bgroup::pending_intents(a).size(), 1u);
+
+        std::string err;
+        if (c.bharat_enters) {
+            Books b;
+            b.open_company(g.bharat);
+            b.history_user = dgfix::kFixtureAccountant;
+            EXPECT_EQ(bgroup::finish_group_intents(g.folder, b, &err), 1);
+            EXPECT_NE(b.ledger_by_name(name), nullptr) << "the masters are read again";
+        } else {
+            EXPECT_EQ(bgroup::finish_group_intents(g.folder, a, &err), 1);
+        }
+        EXPECT_EQ(err, "");
+        EXPECT_TRUE(bgroup::pending_intents(a).empty());
+        EXPECT_NE(open(g.bharat)->ledger_by_name(name), nullptr);
+        EXPECT_EQ(bgroup::finish_group_intents(g.folder, a, &err), 0);  // nothing twice
     }
 }
 
@@ -193,6 +275,7 @@ TEST_F(Dgroups1Share, GstinMatchesOnlyASinglePartyAndANonPartyNameIsRefusedForTh
     EXPECT_EQ(shared, 1);
     EXPECT_EQ(errors, "Bharat Stores: 'Nilgiri Foods' in Bharat Stores is not a party ledger");
     EXPECT_NE(open(g.chetan)->ledger_by_name("Nilgiri Foods"), nullptr);
+    EXPECT_TRUE(bgroup::pending_intents(a).empty()) << "a refusal by Bharat's own rule is final";
 }
 
 TEST_F(Dgroups1Share, MissingGroupsAreMadeParentFirstInOneTransactionWithTheParty) {
@@ -360,8 +443,70 @@ TEST_F(Dgroups1Share, SyncNamesTheBusinessItCannotWrite) {
     it.name = "Asha Item";
     a.save_item(it);
     EXPECT_EQ(bgroup::sync_common_masters(g.folder, a, &err), 1);
-    EXPECT_EQ(err, "Chetan Agencies: it asks for a login; skipped");
+    EXPECT_EQ(err, "Chetan Agencies: it asks for a login");
     EXPECT_EQ(open(g.chetan)->item_by_name("Asha Item"), nullptr);
+}
+
+// The masters every file holds: each common party's and item's name with
+// the fields that travel, and how often the name is there.
+std::map<std::string, std::string> dg1_shared_masters(const std::string& path) {
+    Books b;
+    b.open_company(path);
+    std::map<std::string, std::string> out;
+    for (const Ledger& l : b.ledgers)
+        if (bgroup::is_common_party(b, l)) out["party " + l.name] += l.phone + "|" + l.gstin + ";";
+    for (const StockItem& i : b.items) {
+        const Unit* u = b.unit_by_id(i.unit);
+        const StockGroup* sg = b.stock_group_by_id(i.grp);
+        out["item " + i.name] += std::to_string(i.std_rate) + "|" + (u ? u->symbol : "") + "|" + (sg ? sg->name : "") + ";";
+    }
+    return out;
+}
+
+// Delta Supplies joins the group while another program holds Bharat's file:
+// the settings and an intent per business commit first; Asha and Chetan
+// swap masters with Delta at once; Bharat keeps its intent, and the next
+// entry of any business (here Chetan, by its accountant) finishes the join.
+TEST_F(Dgroups1Share, JoinKeepsAnIntentPerBusinessUntilTheNextEntryFinishesIt) {
+    a.history_user = dgfix::kFixtureAccountant;
+    share_on_save();
+    dg1_party(a, "Kiran Textiles");
+    StockItem widget;
+    widget.name = "Widget";
+    a.save_item(widget);
+    ASSERT_EQ(errors, "");
+    const std::string delta = dgfix::make_delta(g.folder);
+
+    Books d;
+    d.open_company(delta);
+    d.history_user = dgfix::kFixtureAccountant;
+    std::string err;
+    {
+        db::Database holder;
+        holder.open(g.bharat);
+        db::exec_sql(holder, "BEGIN IMMEDIATE");
+        EXPECT_GT(bgroup::join_group(g.folder, d, "Mehta Group", true, true, &err), 0);
+    }
+    EXPECT_NE(err.find("Bharat Stores: it is in use by another program - kept"), std::string::npos) << err;
+    const std::vector<bgroup::Intent> owed = bgroup::pending_intents(d);
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].kind, bgroup::kJoinKind);
+    EXPECT_EQ(owed[0].member, g.bharat);
+    EXPECT_EQ(dg1_shared_masters(g.asha), dg1_shared_masters(delta));
+    EXPECT_EQ(dg1_shared_masters(g.chetan), dg1_shared_masters(delta));
+    EXPECT_EQ(open(g.bharat)->item_by_name("Chisel"), nullptr);
+
+    Books c;
+    c.open_company(g.chetan);
+    c.history_user = dgfix::kFixtureAccountant;
+    err.clear();
+    EXPECT_EQ(bgroup::finish_group_intents(g.folder, c, &err), 8 + 3 + 0);  // Bharat lacked Delta's masters
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(bgroup::pending_intents(d).empty());
+    const auto all = dg1_shared_masters(delta);
+    EXPECT_EQ(all.size(), 8u + 1u + 3u + 1u);
+    for (const auto& [name, fields] : all) EXPECT_EQ(std::count(fields.begin(), fields.end(), ';'), 1) << name;
+    for (const std::string& path : {g.asha, g.bharat, g.chetan}) EXPECT_EQ(dg1_shared_masters(path), all) << path;
 }
 
 }  // namespace

@@ -66,6 +66,42 @@ GroupFolder make_group_folder(const std::string& folder, int year) {
     return g;
 }
 
+std::string make_delta(const std::string& folder, int year) {
+    const std::string path = make_member(folder, "Delta Supplies", "08AADCD5678B1Z2", "", year);
+    Books b;
+    b.open_company(path);
+    for (int i = 1; i <= 8; ++i) {
+        Ledger l;
+        l.name = "Delta Party " + std::to_string(i);
+        l.grp = b.group_id_by_name(i <= 4 ? "Sundry Debtors" : "Sundry Creditors");
+        l.state = "Rajasthan";
+        l.phone = "0141-55500" + std::to_string(i);
+        b.save_ledger(l);
+    }
+    std::int64_t unit = 0;
+    if (const Unit* made = b.unit_by_symbol("Nos")) {  // a new company may have it already
+        unit = made->id;
+    } else {
+        Unit nos;
+        nos.symbol = "Nos";
+        nos.formal = "Numbers";
+        unit = b.save_unit(nos);
+    }
+    StockGroup tools;
+    tools.name = "Hand Tools";
+    const std::int64_t grp = b.save_stock_group(tools);
+    int rate = 0;
+    for (const char* name : {"Chisel", "Hammer", "Spanner"}) {
+        StockItem it;
+        it.name = name;
+        it.grp = grp;
+        it.unit = unit;
+        it.std_rate = (rate += 15000);
+        b.save_item(it);
+    }
+    return path;
+}
+
 MadeOnce::MadeOnce(int year) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kp_group_XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");

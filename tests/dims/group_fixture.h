@@ -25,6 +25,12 @@ inline constexpr const char* kFixturePassword = "pass1234";
 // begin on 1 April of the given year. Throws what the company maker throws.
 GroupFolder make_group_folder(const std::string& folder, int year = 2026);
 
+// "Delta Supplies" made in `folder`, in no group: the parties "Delta Party 1"
+// to "Delta Party 8" (1 to 4 under Sundry Debtors, the rest under Sundry
+// Creditors, each with its own phone) and the items "Chisel", "Hammer" and
+// "Spanner" (unit "Nos") in the stock group "Hand Tools". Returns its books.db.
+std::string make_delta(const std::string& folder, int year = 2026);
+
 // The folder made once in a fresh temporary folder (removed with the object)
 // and copied for each test: making the companies takes seconds, a copy does not.
 class MadeOnce {

@@ -160,18 +160,22 @@ TEST_F(TwoCompanies, OtherCompanyWithLoginsNeedsTheUserThereWithMasters) {
     }
 }
 
-// A crash after each step: the intent alone; the intent and the other side.
-TEST_F(TwoCompanies, FinishMovesCompletesOrDropsWhatACrashLeft) {
+// A crash after each step: the intent alone; the intent and the other side,
+// finished by this company's next open or by the other company's; and a move
+// whose other file is away, which is kept and named until it can be finished.
+TEST_F(TwoCompanies, FinishMovesCompletesWhatACrashLeftFromEitherSideOrKeepsIt) {
     struct Case {
         const char* name;
         bool other_written;
-        bool other_missing;
+        bool other_away;
+        bool other_opens;  // else this company is opened next
         bool moved;
     };
     const Case cases[] = {
-        {"crash after the intent", false, false, true},
-        {"crash after the other side", true, false, true},
-        {"other file gone, never written", false, true, false},
+        {"crash after the intent", false, false, false, true},
+        {"crash after the other side", true, false, false, true},
+        {"crash after the other side, the other company opened next", true, false, true, true},
+        {"other file away, never written", false, true, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -181,7 +185,7 @@ TEST_F(TwoCompanies, FinishMovesCompletesOrDropsWhatACrashLeft) {
         e.salary = 100000;
         e.joined = 20250101;
         sal::save_employee(a, e);
-        const std::string path = c.other_missing ? (dir.path() / "nowhere" / "books.db").string() : z.db_path;
+        const std::string path = c.other_away ? (dir.path() / "nowhere" / "books.db").string() : z.db_path;
         const std::string id = "test" + std::to_string(n);
         a.set_meta("sal.move." + id, std::to_string(e.ledger) + "|20260401|0|0|" + path);
         if (c.other_written) {
@@ -191,9 +195,19 @@ TEST_F(TwoCompanies, FinishMovesCompletesOrDropsWhatACrashLeft) {
             there.joined = 20260401;
             const std::int64_t tid = sal::save_employee(z, there);
             z.set_meta("sal.moved." + id, std::to_string(tid));
+            z.set_meta("sal.movefrom." + id, a.db_path);
         }
-        EXPECT_EQ(sal::finish_moves(a), c.moved ? 1 : 0);
-        EXPECT_EQ(a.get_meta("sal.move." + id), "");
+        std::string errors;
+        EXPECT_EQ(sal::finish_moves(c.other_opens ? z : a, &errors), c.moved ? 1 : 0);
+        if (c.moved) {
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(a.get_meta("sal.move." + id), "");
+            EXPECT_EQ(z.get_meta("sal.movefrom." + id), "");
+        } else {
+            EXPECT_EQ(errors, "Moving " + e.name + " to another business is not finished (cannot open " + path +
+                                  "); it is tried again on the next open");
+            EXPECT_NE(a.get_meta("sal.move." + id), "") << "kept, never dropped";
+        }
         EXPECT_EQ(sal::read_employee(a, e.ledger).left, c.moved ? 20260331 : 0);
         z.load_masters();
         const Ledger* there = z.ledger_by_name(e.name);
@@ -202,7 +216,9 @@ TEST_F(TwoCompanies, FinishMovesCompletesOrDropsWhatACrashLeft) {
             EXPECT_EQ(db::query_int(z.db, "SELECT COUNT(*) FROM ledgers WHERE name='" + e.name + "'"), 1);
             EXPECT_EQ(z.get_meta("sal.moved." + id), std::to_string(there->id));
         }
-        EXPECT_EQ(sal::finish_moves(a), 0);  // a replay does nothing
+        // A replay from either side does nothing more.
+        EXPECT_EQ(sal::finish_moves(a), 0);
+        EXPECT_EQ(sal::finish_moves(z), 0);
     }
 }
 

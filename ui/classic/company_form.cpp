@@ -195,28 +195,26 @@ std::vector<Opt> group_choices(const std::string& data_folder) {
 void apply_group_settings(App& app, Books& books, const std::string& group, bool common_parties,
                           bool common_items) {
     if (group == kKeepGroup) return;
-    {
+    if (!join_group_hook()) {
         db::Transaction tx(books.db);
         books.set_meta("mb_group", trim(group));
         books.set_meta("mb_common_parties", common_parties ? "1" : "0");
         books.set_meta("mb_common_items", common_items ? "1" : "0");
         tx.commit();
-    }
-    if (trim(group).empty() || !(common_parties || common_items)) return;
-    if (!copy_common_masters_hook()) {
-        app.show_message("Sharing parties and items across a business group is not available in this build yet");
+        if (!trim(group).empty() && (common_parties || common_items))
+            app.show_message("Sharing parties and items across a business group is not available in this build yet");
         return;
     }
     std::string errors;
-    const int copied = copy_common_masters_hook()(app, books, &errors);
+    const int copied = join_group_hook()(app, books, group, common_parties, common_items, &errors);
     books.load_masters();
     if (copied == 0 && errors.empty()) return;
     app.show_message(std::to_string(copied) + " common parties / items copied" + (errors.empty() ? "" : " - " + errors),
                      !errors.empty());
 }
 
-std::function<int(App&, Books&, std::string*)>& copy_common_masters_hook() {
-    static std::function<int(App&, Books&, std::string*)> hook;
+std::function<int(App&, Books&, const std::string&, bool, bool, std::string*)>& join_group_hook() {
+    static std::function<int(App&, Books&, const std::string&, bool, bool, std::string*)> hook;
     return hook;
 }
 

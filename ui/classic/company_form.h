@@ -39,13 +39,15 @@ std::string create_and_open_company(App& app, const CompanyInfo& info,
 std::vector<Opt> group_choices(const std::string& data_folder);
 
 // Writes the business-group settings of a company (meta mb_group,
-// mb_common_parties, mb_common_items) in one savepoint. A group text of the
-// single byte 0x01 leaves them untouched.
-// When the company is in a group and shares parties or items, the group's
-// common masters are then copied (copy_common_masters_hook) and the result shown.
+// mb_common_parties, mb_common_items). A group text of the single byte 0x01
+// leaves them untouched. The business groups write them (join_group_hook):
+// with the join's record in the same transaction, then the group's common
+// masters copied, and the result shown; without that hook they are written
+// alone in one savepoint.
 void apply_group_settings(App& app, Books& books, const std::string& group, bool common_parties, bool common_items);
-// Set by the business groups: copies the common masters among the businesses
-// of the company's group; returns how many were copied, errors in the text.
-std::function<int(App&, Books&, std::string*)>& copy_common_masters_hook();
+// Set by the business groups: writes the settings (books, group, parties,
+// items) and copies the common masters among the businesses of the
+// company's group; returns how many were copied, errors in the text.
+std::function<int(App&, Books&, const std::string&, bool, bool, std::string*)>& join_group_hook();
 
 }  // namespace classic

@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
-        const dgfix::GroupFolder g =
-            dgfix::make_group_folder(argv[1], tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0));
-        std::printf("%s\n%s\n%s\n", g.asha.c_str(), g.bharat.c_str(), g.chetan.c_str());
+        const int year = tm.tm_year + 1900 - (tm.tm_mon < 3 ? 1 : 0);
+        const dgfix::GroupFolder g = dgfix::make_group_folder(argv[1], year);
+        const std::string delta = dgfix::make_delta(argv[1], year);  // joins the group in the script
+        std::printf("%s\n%s\n%s\n%s\n", g.asha.c_str(), g.bharat.c_str(), g.chetan.c_str(), delta.c_str());
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
         return 1;

@@ -13,7 +13,8 @@
 # vouchers and their "mbx." rows pointing both ways, the Inter-Branch Account
 # at nil, the partners' records and the posting Journal, and the party in
 # Bharat Stores and Asha Traders but not in Chetan Agencies (which asks for
-# logins and nobody is signed in), with no name twice in any business.
+# logins and nobody is signed in: Bharat keeps owing it the party), with no
+# name twice in any business.
 # Usage: dims_road_script_test.sh <kestoplen> <dims_road_company>
 set -euo pipefail
 exe=$1
@@ -21,7 +22,7 @@ maker=$2
 source "$(dirname "$0")/../../support/play_home.sh"
 printf 'Mode=Tally\r\nGroups=Yes\r\n' > "$KESTOPLEN_HOME/KestoPlen.ini"
 mapfile -t dbs < <("$maker" "$KESTOPLEN_HOME/Data")
-db=${dbs[0]} asha=${dbs[1]} bharat=${dbs[2]} chetan=${dbs[3]}
+db=${dbs[0]} asha=${dbs[1]} bharat=${dbs[2]} chetan=${dbs[3]} delta=${dbs[4]}
 q() { sqlite3 -batch -noheader "$db" "$1"; }
 fail() { echo "$1" >&2; exit 1; }
 E='{ENTER}'
@@ -54,7 +55,11 @@ s+="${menu}e{WAIT}{ESC}{WAIT}^{F3}y{WAIT}"
 # party is created (Create > Ledger, under Sundry Debtors); shut and quit.
 s+="mehta${E}{WAIT}h{WAIT}"
 s+="clKiran Textiles${E}${E}Sundry Debtors${E}^a{WAIT}"
-s+="{ESC}{ESC}{WAIT}^{F3}y{WAIT}{ESC}y"
+s+="{ESC}{ESC}{WAIT}^{F3}y{WAIT}"
+# Delta Supplies joins the group: Group Reports (U), its fourth row
+# "Business Group (settings)", the group's name, Ctrl+A; shut and quit.
+s+="delta${E}{WAIT}u{WAIT}{DOWN}{DOWN}{DOWN}${E}{WAIT}Mehta Group^a{WAIT}"
+s+="^{F3}y{WAIT}{ESC}y"
 printf '%s' "$s" > "$tmp/script.txt"
 play "$tmp/script.txt" 180
 
@@ -129,6 +134,7 @@ got=$(q "SELECT t.name || ' ' || v.tender || ' ' || (SELECT SUM(amount) FROM ent
 
 # ---- the group ---------------------------------------------------------------
 gq() { sqlite3 -batch -noheader "$1" "$2"; }
+chetan_dir=$(basename "$(dirname "$chetan")")
 party="SELECT l.name || ' / ' || g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='Kiran Textiles'"
 got=$(gq "$bharat" "$party")
 [ "$got" = "Kiran Textiles / Sundry Debtors" ] || fail "Bharat Stores: '$got'"
@@ -143,8 +149,37 @@ for f in "$asha" "$bharat" "$chetan" "$db"; do
   [ -z "$got" ] || fail "$f: names twice: $got"
   got=$(gq "$f" "PRAGMA foreign_key_check")
   [ -z "$got" ] || fail "$f: foreign keys: $got"
-  got=$(gq "$f" "SELECT count(*) FROM mb_intents" 2>/dev/null || echo 0)
+  got=$(gq "$f" "SELECT count(*) FROM mb_intents WHERE member NOT LIKE '%/$chetan_dir/books.db'" 2>/dev/null ||
+        echo 0)
   [ "$got" = "0" ] || fail "$f: intents left: $got"
 done
+# Chetan Agencies asks for logins: Bharat Stores still owes it the party, for
+# an entry by a user who may alter its masters there.
+got=$(gq "$bharat" "SELECT count(*) FROM mb_intents WHERE kind='party' AND member LIKE '%/$chetan_dir/books.db'")
+[ "$got" = "1" ] || fail "Bharat Stores does not owe Chetan Agencies the party: '$got'"
+# The join: Delta is in the group, has the group's party, and Asha and Bharat
+# have Delta's parties and items; Chetan (logins) is still owed the join.
+got=$(gq "$delta" "SELECT v FROM meta WHERE k='mb_group'")
+[ "$got" = "Mehta Group" ] || fail "Delta Supplies' group: '$got'"
+parties="SELECT group_concat(name, ',') FROM (SELECT name FROM ledgers WHERE name LIKE 'Delta Party %' OR
+         name='Kiran Textiles' ORDER BY name)"
+items="SELECT group_concat(i.name || '/' || g.name, ',') FROM (SELECT * FROM items ORDER BY name) i
+       JOIN stock_groups g ON g.id=i.grp WHERE i.name IN ('Chisel','Hammer','Spanner')"
+want_parties=$(gq "$delta" "$parties")
+want_items=$(gq "$delta" "$items")
+[ "$want_items" = "Chisel/Hand Tools,Hammer/Hand Tools,Spanner/Hand Tools" ] || fail "Delta's items: '$want_items'"
+for f in "$asha" "$bharat"; do
+  got=$(gq "$f" "$parties")
+  [ "$got" = "$want_parties" ] || fail "$f: parties '$got', Delta Supplies has '$want_parties'"
+  got=$(gq "$f" "$items")
+  [ "$got" = "$want_items" ] || fail "$f: items '$got'"
+done
+case "$want_parties" in *"Kiran Textiles"*) ;; *) fail "Delta Supplies lacks Kiran Textiles: '$want_parties'" ;; esac
+got=$(gq "$delta" "SELECT count(*) FROM mb_intents WHERE kind='join' AND member LIKE '%/$chetan_dir/books.db'")
+[ "$got" = "1" ] || fail "Delta Supplies does not owe Chetan Agencies the join: '$got'"
+got=$(gq "$delta" "SELECT count(*) FROM mb_intents WHERE member NOT LIKE '%/$chetan_dir/books.db'")
+[ "$got" = "0" ] || fail "Delta Supplies: intents left: $got"
+
 echo "branch, tender, money and goods moved; partners, capital and shares posted in tender $road;"
-echo "Kiran Textiles saved in Bharat Stores is in Asha Traders; Chetan Agencies skipped"
+echo "Kiran Textiles saved in Bharat Stores is in Asha Traders; Chetan Agencies still owed it;"
+echo "Delta Supplies joined Mehta Group: its masters in Asha and Bharat, theirs in Delta; Chetan owed the join"
