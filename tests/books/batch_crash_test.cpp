@@ -201,7 +201,9 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
     }
     EXPECT_GE(killed, kFewestKills) << "too few kills landed to mean anything";
     // With every kill wanted made, some fell before the batch's commit.
-    if (killed >= kWantedKills) EXPECT_GT(none, 0);
+    if (killed >= kWantedKills) {
+        EXPECT_GT(none, 0);
+    }
     RecordProperty("runs", runs);
     std::printf("[batch crash] %d runs, %d killed, %d none, %d whole (save %lld us, delete %lld us)\n", runs, killed,
                 none, whole, save_us, delete_us);

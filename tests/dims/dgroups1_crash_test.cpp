@@ -429,7 +429,9 @@ TEST(Dgroups1Crash, KilledSharesAreFinishedWholeOnTheNextOpen) {
     EXPECT_GE(killed, kFewestKills) << "too few kills landed to mean anything";
     // With every kill wanted made, some must have fallen between a save and
     // its share; fewer may all have missed that moment.
-    if (killed >= kCrashKills) EXPECT_GT(finished, 0) << "no kill fell between a save and its share";
+    if (killed >= kCrashKills) {
+        EXPECT_GT(finished, 0) << "no kill fell between a save and its share";
+    }
     std::printf("%d kills, %d left shares finished on the next open, %.1f s\n", killed, finished,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }

@@ -126,9 +126,12 @@ namespace {
 std::string enter_and_upgrade(testsupport::AppHarness& h, const std::string& path) {
     App& app = h.app();
     app.load_company(path);
-    if (h.top<ConfirmBox>()) {
+    auto* ask = h.top<ConfirmBox>();
+    if (ask && ask->question.find("older data structure") != std::string::npos) {
         h.type("y");
-        for (int i = 0; i < 2000 && h.top<ProgressScreen>(); ++i) h.advance(150);
+        // Until the steps end, wherever their screen lies (an automatic
+        // backup of the entry may stand above it for a while).
+        for (int i = 0; i < 4000 && step_run_showing(app); ++i) h.advance(150);
     }
     return h.status();
 }
@@ -152,7 +155,12 @@ TEST(ShellCrash, KilledUpgradesLeaveTheCompanyWholeAndTheNextEntryUpgradesIt) {
     // Some bulk, so that the copy of the old file takes most of the upgrade.
     const std::string path = shelltest::bulky_company(app.data_dir, "Eta Upgrade", 16);
     const std::vector<std::string> names = make_old_structure(path);
-    const int old_indexes = extra_indexes(path, names);
+    {
+        Books b;
+        b.open_company(path);  // opening itself makes some of them
+    }
+    const int opened_indexes = extra_indexes(path, names);
+    ASSERT_LT(opened_indexes, static_cast<int>(names.size()));
     const std::string part = (fs::path(path).parent_path() / "books-before-upgrade.db.part").string();
 
     auto upgrade = [&] { enter_and_upgrade(h, path); };
@@ -174,8 +182,8 @@ TEST(ShellCrash, KilledUpgradesLeaveTheCompanyWholeAndTheNextEntryUpgradesIt) {
         const bool killed = run_and_kill(upgrade, std::chrono::microseconds(pick(rng)));
         kills += killed;
         in_copy += killed && fs::exists(part);
-        // Old or upgraded, never between: the indexes made before the kill
-        // went with it.
+        // Old or upgraded, never between: the indexes the upgrade made
+        // before the kill went with it (those the entry itself makes may stay).
         ASSERT_EQ(shelltest::company_problem(path), "");
         int version = 0;
         {
@@ -184,7 +192,7 @@ TEST(ShellCrash, KilledUpgradesLeaveTheCompanyWholeAndTheNextEntryUpgradesIt) {
             version = b.data_version();
         }
         if (version == 3) {
-            EXPECT_EQ(extra_indexes(path, names), old_indexes);
+            EXPECT_LE(extra_indexes(path, names), opened_indexes);
         } else {
             EXPECT_EQ(version, current_data_version);
         }
