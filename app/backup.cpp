@@ -14,9 +14,11 @@
 // While it is written the part file is held under an advisory lock; a part
 // file (and the journal and WAL files SQLite keeps beside it) that nobody
 // holds was left by a backup that was killed, and the next backup into that
-// folder removes it.
+// folder removes it; so does the next copy to the same name (the copy an
+// upgrade keeps beside the company has a name of its own).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +117,24 @@ void remove_stale_parts(const fs::path& folder) {
         if (!fs::exists(fs::symlink_status(part, ec))) remove_part(part);
 }
 
+// Removes the part file of this very target, and the files SQLite kept
+// beside it, when no running copy holds it: a copy killed before its link
+// left it there, and under that name it would stop every later copy. A part
+// name that is not a plain file (a folder, a link) is left alone.
+void remove_own_leftover(const std::string& part) {
+    const int fd = ::open(part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // A journal or log without its part file: the new part file must not
+        // meet it, or SQLite would take it for the new file's own.
+        std::error_code ec;
+        if (errno == ENOENT && !fs::exists(fs::symlink_status(part, ec))) remove_part(part);
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_part(part);
+    ::close(fd);
+}
+
 // Links the checked part file (the backup run has flushed it to the disk)
 // to its final name and removes the part name; the part file is removed
 // when any of it fails.
@@ -138,12 +158,14 @@ void link_into_place(const std::string& part, const std::string& target) {
 }
 
 // The part file's name for a target that is not there yet, after the folder
-// was cleared of part files killed backups left.
+// was cleared of part files killed copies left.
 std::string part_for(const std::string& target) {
     std::error_code ec;
     if (fs::exists(target, ec)) throw std::runtime_error("output file already exists");
     remove_stale_parts(fs::path(target).parent_path());
-    return target + ".part";
+    const std::string part = target + ".part";
+    remove_own_leftover(part);
+    return part;
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ struct BankStatement {
     // the rows dated before it (a printed balance sets it, any other row adds
     // its amount).
     std::int64_t balance_before(int date) const;
+    // True when the rows' balances run on from the opening to the closing: each printed balance
+    // is the one before it carried through the amounts of the rows between. False says rows are
+    // missing or misread.
+    bool balances_run_on() const;
 };
 
 }  // namespace bank

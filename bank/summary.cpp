@@ -39,6 +39,19 @@ std::int64_t BankStatement::balance_before(int date) const {
     return value;
 }
 
+bool BankStatement::balances_run_on() const {
+    bool known = has_opening;
+    std::int64_t value = opening;
+    for (const BankTxn& t : txns) {
+        value = sum_held(value, t.amount);
+        if (!t.has_balance) continue;
+        if (known && value != t.balance) return false;
+        known = true;
+        value = t.balance;
+    }
+    return !has_opening || value == closing;
+}
+
 StatementSummary summarise_statement(const BankMatchResult& result) {
     StatementSummary s;
     // (party key, amount) -> the months it was paid in.

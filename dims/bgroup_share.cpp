@@ -199,7 +199,9 @@ int spend_intents(const std::string& data_folder, Books& books, const char* kind
         it->second.push_back(i);
     }
     int count = 0;
-    for (const auto& [path, intents] : owed) {
+    for (const auto& owing : owed) {
+        const std::string& path = owing.first;
+        const std::vector<Intent>& intents = owing.second;
         std::vector<std::string> ids;
         for (const Intent& i : intents) ids.push_back(i.id);
         const auto member = std::find_if(group.begin(), group.end(),

@@ -1,11 +1,15 @@
-// fuzz-links: tally
+// fuzz-links: foundation
+// fuzz-sources: tally/xml_read.cpp
 // fuzz-seeds: tests/fixtures/tally
 // Tally XML from outside: the bytes decoded as a Tally file is (UTF-16LE,
 // UTF-8 or 8-bit text), parsed into the element tree, and every element's
 // name and values read as the import reads them. Refusals of hostile input
-// are runtime errors; nothing else may go wrong.
+// are runtime errors; nothing else may go wrong. The import's look at the
+// whole text for declarations refuses at least all that the parser refuses.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -26,10 +30,25 @@ void visit(const tally::XNode& n, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string text;
     try {
-        const std::string text = tally::decode_tally_text(std::string(reinterpret_cast<const char*>(data), size));
-        visit(*tally::parse_tally_xml(text), 0);
+        text = tally::decode_tally_text(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const std::runtime_error&) {
+        return 0;
+    }
+    bool refused = false;
+    try {
+        tally::refuse_declarations(text);
+    } catch (const std::runtime_error&) {
+        refused = true;
+    }
+    try {
+        visit(*tally::parse_tally_xml(text), 0);
+    } catch (const std::runtime_error& e) {
+        if (!refused && std::string(e.what()).find("declares a document type") != std::string::npos) {
+            std::fprintf(stderr, "fuzz_tally: the parser refused a declaration the whole-text look let through\n");
+            std::abort();
+        }
     }
     return 0;
 }

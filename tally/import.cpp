@@ -709,6 +709,7 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
     TallyImport r;
     Importer im(books, r, progress);
     im.report("Parsing XML...");
+    refuse_declarations(text);
     // Only what TALLYMESSAGE elements hold becomes trees. A voucher's tree is
     // dropped at once (what the books beginning needs is kept) and made again
     // from the text in the voucher phase: a year of vouchers as trees takes

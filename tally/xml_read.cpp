@@ -100,6 +100,11 @@ std::string decode_8bit(std::string_view b) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+[[noreturn]] void throw_declaration() {
+    throw std::runtime_error(
+        "This XML declares a document type or entities, which Tally never writes: it is not imported");
+}
+
 }  // namespace
 
 std::string decode_tally_text(std::string_view bytes) {
@@ -174,6 +179,13 @@ std::string decode_entities(std::string_view s) {
     return out;
 }
 
+void refuse_declarations(std::string_view text) {
+    for (std::size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
+        const std::string_view rest = text.substr(at + 2);
+        if (starts_with_nocase(rest, "DOCTYPE") || starts_with_nocase(rest, "ENTITY")) throw_declaration();
+    }
+}
+
 void parse_xml(std::string_view text, std::size_t& pos, std::size_t end, XNode& parent, int depth) {
     if (depth > kMaxTallyDepth)
         throw std::runtime_error("This XML nests deeper than " + std::to_string(kMaxTallyDepth) +
@@ -200,9 +212,7 @@ void parse_xml(std::string_view text, std::size_t& pos, std::size_t end, XNode& 
             skip_to("?>");
             continue;
         }
-        if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY")
-            throw std::runtime_error(
-                "This XML declares a document type or entities, which Tally never writes: it is not imported");
+        if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY") throw_declaration();
         if (rest.substr(0, 2) == "</") {
             skip_to(">");
             return;

@@ -50,6 +50,11 @@ char named_entity(std::string_view name);
 // The text with &amp; &lt; &gt; &quot; &apos; and numeric references replaced,
 // in one pass; unknown names stay as written.
 std::string decode_entities(std::string_view text);
+// Throws when the text holds a document type or entity declaration anywhere
+// (before the root element, between messages, inside one, even in a comment:
+// Tally writes none): the import reads only parts of a file as trees, so the
+// whole text is looked at once before anything is read into the books.
+void refuse_declarations(std::string_view text);
 // Appends the elements found in text[pos, end) to the parent; pos ends after
 // the parent's closing tag. Throws for a document type or entity declaration
 // and for elements nested deeper than kMaxTallyDepth.

@@ -109,7 +109,7 @@ void ask_password(App& app, const JobPtr& job, bool wrong) {
 
 // Reads the PDF into the job's statement; throws the user's message.
 void read_statement(ImportJob& job) {
-    const std::vector<pdf::PageText> pages = pdf::pdf_open(job.data, job.password);
+    const std::vector<pdf::PageText> pages = pdf::pdf_open(job.data, job.password, &job.damaged_file);
     job.statement = read_bank_pdf(pages);
     if (!job.statement.txns.empty()) return;
     for (const pdf::PageText& p : pages)
@@ -152,6 +152,11 @@ void settings_form(App& app, const JobPtr& job) {
     f.values["big"] = format_paise(meta_int(books, "bank_big", "5000000"), true);
 
     f.fields.push_back(make_field("file", "Statement", classic::kReadOnly, 600));
+    // Said before anything is chosen or saved: what follows may lack rows.
+    if (job->damaged_file || !st.balances_run_on()) {
+        f.values["warn"] = kDamagedWarning;
+        f.fields.push_back(make_field("warn", "Warning", classic::kReadOnly, 600));
+    }
     f.fields.push_back(make_field("acct", "Account", classic::kReadOnly, 600));
     f.fields.push_back(make_field("rows", "Entries", classic::kReadOnly, 600));
     f.fields.push_back(make_field("bal", "Balance", classic::kReadOnly, 600));

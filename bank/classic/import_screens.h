@@ -37,6 +37,7 @@ struct ImportJob {
     std::string data;            // the whole file, byte for byte
     std::string password;        // of a protected PDF; empty at first
     BankStatement statement;     // what the reader found (refilled after a password)
+    bool damaged_file = false;   // the PDF was read as a damaged one (cut short, rebuilt)
     BankMatchResult match;       // the last matching, changed in place by the grid
 };
 using JobPtr = std::shared_ptr<ImportJob>;
@@ -49,8 +50,11 @@ void start_import(App& app);
 // Reads the job's PDF (asking for its password when it has one) and pushes
 // the "Bank Statement Import" form; a failure becomes an error message.
 void open_settings(App& app, const JobPtr& job);
-// Pushes the settings form for the statement already in the job.
+// Pushes the settings form for the statement already in the job. A file read
+// as a damaged one, or rows whose balances do not run on to the closing, put
+// kDamagedWarning at the top of the form.
 void settings_form(App& app, const JobPtr& job);
+inline constexpr const char* kDamagedWarning = "This PDF is damaged: some rows may be missing";
 // The settings form's accept: checks the values, matches the rows, stores the
 // settings and opens the entries grid. Throws the user's message.
 void show_preview(App& app, const JobPtr& job, FormEditor& form);

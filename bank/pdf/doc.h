@@ -71,14 +71,17 @@ struct Doc {
     std::vector<size_t> endstreams;     // every "endstream" in bytes, found on first need
     uint64_t stream_bytes_read = 0;     // bytes of stream bodies copied out of bytes so far
     bool endstreams_listed = false;     // endstreams has been filled
+    // The file was read as a damaged one: its cross-reference had to be rebuilt by scanning its
+    // bytes, or it does not end with "%%EOF" (cut short). Pages or rows may be missing.
+    bool damaged = false;
 
     Doc() = default;
     explicit Doc(std::string file) : bytes(std::move(file)) {}
     Doc(const Doc&) = delete;
     Doc& operator=(const Doc&) = delete;
 
-    // Fills xref and trailer from "startxref", rebuilding by scanning when that fails. Throws
-    // kDamaged when no trailer can be found at all.
+    // Fills xref and trailer from "startxref", rebuilding by scanning when that fails (and then
+    // sets `damaged`). Throws kDamaged when no trailer can be found at all.
     void load_xref();
     // Reads the cross-reference section at an offset and the older ones it names.
     void read_xref(uint64_t offset, std::set<uint64_t>& visited);

@@ -99,7 +99,7 @@ PageText read_page(Doc& doc, const PageRef& ref) {
 
 }  // namespace
 
-std::vector<PageText> pdf_open(const std::string& file, const std::string& password) {
+std::vector<PageText> pdf_open(const std::string& file, const std::string& password, bool* damaged) {
     if (file.size() < 8) throw std::runtime_error(kNotPdf);
     const size_t marker = std::string_view(file).substr(0, 1024 + 4).find("%PDF");
     if (marker == std::string::npos) throw std::runtime_error(kNotPdf);
@@ -118,6 +118,12 @@ std::vector<PageText> pdf_open(const std::string& file, const std::string& passw
     std::vector<PageText> pages;
     pages.reserve(refs.size());
     for (const PageRef& ref : refs) pages.push_back(read_page(doc, ref));
+    if (damaged) {
+        // A whole file ends with its end-of-file marker; writers may add a line or a little
+        // padding after it, so the last KiB is looked at.
+        const size_t tail = file.size() > 1024 ? file.size() - 1024 : 0;
+        *damaged = doc.damaged || std::string_view(file).substr(tail).find("%%EOF") == std::string_view::npos;
+    }
     return pages;
 }
 

@@ -10,8 +10,9 @@
 namespace pdf {
 
 // Reads every page's positioned text. Throws std::runtime_error with kNotPdf, kDamaged, kCertificate
-// or kTooLarge, or NeedPassword.
-std::vector<PageText> pdf_open(const std::string& file, const std::string& password);
+// or kTooLarge, or NeedPassword. With `damaged` given, tells whether the file had to be read as a
+// damaged one (Doc::damaged): what it gave may lack pages or rows.
+std::vector<PageText> pdf_open(const std::string& file, const std::string& password, bool* damaged = nullptr);
 
 // A page's decoded contents: its one stream, or the streams of its Contents array each followed by
 // one LF (so an operator split across two streams is not joined); nothing for anything else.

@@ -248,6 +248,7 @@ void Doc::load_xref() {
     const Obj* catalog = root && !xref.empty() ? resolve(root) : nullptr;
     if (catalog && catalog->kind == Dict) return;
     trailer = nullptr;
+    damaged = true;
     rebuild_xref();
     if (!trailer) throw std::runtime_error(kDamaged);
     unlock_if_ready();

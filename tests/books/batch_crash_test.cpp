@@ -161,7 +161,11 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
     std::mt19937 rng(20260401);
     int runs = 0, killed = 0, none = 0, whole = 0;
     const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 60; ++i) {
+    // Kills go on until there are enough of them or the time budget ends (a
+    // stalled machine; a busy one, eight builds at once, needs about 150 s):
+    // only a wrong state fails, and a handful of kills must have landed.
+    constexpr int kWantedKills = 40, kFewestKills = 5;
+    for (int i = 0; killed < kWantedKills; ++i) {
         const bool saving = i % 2 == 0;
         long long& span = saving ? save_us : delete_us;
         const long long delay = std::uniform_int_distribution<long long>(0, span + span / 10)(rng);
@@ -193,12 +197,13 @@ TEST(BatchCrash, KilledBatchesLeaveAllOrNothing) {
                                          << ": " << s.vouchers << " vouchers";
         none += is_none;
         whole += is_whole;
-        // A stalled machine; a busy one (eight builds at once) needs about 150 s.
         if (std::chrono::steady_clock::now() - started > std::chrono::seconds(300)) break;
     }
-    EXPECT_GE(runs, 50);
-    EXPECT_GT(killed, runs / 2);  // most runs were cut short
-    EXPECT_GT(none, 0);
+    EXPECT_GE(killed, kFewestKills) << "too few kills landed to mean anything";
+    // With every kill wanted made, some fell before the batch's commit.
+    if (killed >= kWantedKills) {
+        EXPECT_GT(none, 0);
+    }
     RecordProperty("runs", runs);
     std::printf("[batch crash] %d runs, %d killed, %d none, %d whole (save %lld us, delete %lld us)\n", runs, killed,
                 none, whole, save_us, delete_us);

@@ -48,7 +48,7 @@ TEST_F(CompanyFileCheck, EveryObjectTheProgramDoesNotMakeIsRefusedBeforeAnything
         const auto start = std::chrono::steady_clock::now();
         Books b;
         EXPECT_EQ(error_of([&] { b.open_company(path); }), c.refusal);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kBlowUpLimit);
         EXPECT_FALSE(b.db.is_open());
 
         const std::vector<CompanyInfo> list = list_companies(data);
@@ -154,16 +154,25 @@ TEST_F(CompanyFileCheck, ASubsystemAddsWhatItMakes) {
 // The check reads the schema once per file (about 1.5 ms on a loaded
 // machine, nearly all of it SQLite reading the file's schema; opening the
 // company takes about 11 ms); the program's own schema is made only once.
+// Measured against the opening it guards, in turns, so that a slow or busy
+// machine slows both alike.
 TEST_F(CompanyFileCheck, TheCheckCostsLittle) {
     CompanyInfo info;
     info.name = "Quick";
     const std::string path = new_company(data, info, 0);
     check_company_file(path);  // the program's own schema is made once
-    const int rounds = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) check_company_file(path);
-    const auto each = (std::chrono::steady_clock::now() - start) / rounds;
-    EXPECT_LT(each, std::chrono::milliseconds(5) * testsupport::kSlowdown);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration checking{}, opening{};
+    for (int i = 0; i < 40; ++i) {
+        const auto t0 = Clock::now();
+        check_company_file(path);
+        const auto t1 = Clock::now();
+        Books b;
+        b.open_company(path);
+        checking += t1 - t0;
+        opening += Clock::now() - t1;
+    }
+    EXPECT_LT(checking, opening) << "the check costs more than opening the company it guards";
 }
 
 }  // namespace

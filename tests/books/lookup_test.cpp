@@ -234,7 +234,7 @@ TEST_F(Lookups, CyclesInStoredGroupsEndEveryWalk) {
     std::map<std::int64_t, LedgerTotals> totals;
     totals[lid("In A")] = {5, 0, 0};
     EXPECT_EQ(b.group_totals(502, totals).opening, 5);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kBlowUpLimit);
 }
 
 TEST_F(Lookups, ADeepChainOfGroupsIsWalkedWhole) {

@@ -36,6 +36,30 @@ TEST_F(XlbImportMenu, DataMenuRowOpensTheImportMenu) {
     EXPECT_EQ(h.top<MenuScreen>(), menu);
 }
 
+// F12 on the picker of each import row says that there is nothing to
+// configure, as on every screen without settings, and the picker stays with
+// what was typed into it.
+TEST_F(XlbImportMenu, F12OnThePickerSaysThereIsNothingToConfigure) {
+    open_company();
+    for (const char* row : {"Ledgers from Excel (.xlsx)", "Stock Items from Excel (.xlsx)", "Bank Statement (PDF)"}) {
+        SCOPED_TRACE(row);
+        import_tools_menu(h.app());
+        ASSERT_TRUE(choose(row));
+        auto* picker = h.top<classic::FilePicker>();
+        ASSERT_NE(picker, nullptr);
+        h.type("st");
+        h.press(plat::VK_F12);
+        EXPECT_EQ(h.status(), "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
+        EXPECT_FALSE(h.status_error());
+        EXPECT_EQ(h.top<classic::FilePicker>(), picker);
+        EXPECT_EQ(picker->find, u"st");
+        h.press(plat::VK_ESCAPE);
+        EXPECT_EQ(h.top_title(), "Import");
+        h.press(plat::VK_ESCAPE);
+        h.app().status_text.clear();
+    }
+}
+
 TEST_F(XlbImportMenu, OpensOnlyWithACompanyAndTheRight) {
     struct Case {
         const char* name;

@@ -256,12 +256,24 @@ TEST_F(XlbPickFile, FileWithANameThatIsNotUtf8OpensByItsBytes) {
 TEST_F(XlbPickFile, AFolderOfTenThousandFilesListsQuickly) {
     const fs::path many = dir.path() / "many";
     fs::create_directories(many);
-    for (int i = 0; i < 10000; ++i) touch(many / ("Statement " + std::to_string(i) + (i % 2 ? ".xlsx" : ".pdf")));
-    const auto start = std::chrono::steady_clock::now();
-    const auto entries = classic::list_folder(many.string(), "*.xlsx");
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(entries.size(), 5000u);
-    EXPECT_LT(ms, 100.0 * testsupport::kSlowdown) << "listing 10,000 files took " << ms << " ms";
+    const fs::path few = dir.path() / "few";
+    fs::create_directories(few);
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "Statement " + std::to_string(i) + (i % 2 ? ".xlsx" : ".pdf");
+        touch(many / name);
+        if (i < 1000) touch(few / name);
+    }
+    // Ten times the files take about ten times as long on any machine; a
+    // cost that grows with the square of the count would take a hundred.
+    const auto time_of = [](const fs::path& folder, std::size_t expected) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto entries = classic::list_folder(folder.string(), "*.xlsx");
+        EXPECT_EQ(entries.size(), expected);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double few_ms = time_of(few, 500);
+    const double ms = time_of(many, 5000);
+    EXPECT_LT(ms, 40 * few_ms + 5.0) << "listing 10,000 files took " << ms << " ms, 1,000 " << few_ms << " ms";
     // The pop-up on that folder draws one page, and typing narrows at once.
     pick();
     h.type(many.string());

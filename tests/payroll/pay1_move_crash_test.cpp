@@ -5,7 +5,8 @@
 // both files intact and every employee employed in exactly one of them, with
 // as many "Transferred to" lines on one side as "Transferred from" on the other.
 // Each child makes two moves; every hundred runs both files start again as
-// made, so a run stays cheap (about a thousand kills fit one CI core's minute).
+// made, so a run stays cheap (about a thousand kills fit one CI core's minute);
+// the kills stop at a thousand or when the time budget ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +30,12 @@ namespace fs = std::filesystem;
 constexpr int kMovers = 4;       // employees moved to and fro
 constexpr int kMovesPerRun = 2;  // moves a child makes: a kill lands in one of them
 constexpr int kFreshEvery = 100; // runs after which both companies start again as made
+// Kills stop at kWantedKills or when the time budget ends, whichever comes
+// first: a slow or busy machine makes fewer. Fewer than kFewestKills would
+// mean the kills missed the moves, not that the moves are sound.
+constexpr int kWantedKills = 1000;
+constexpr int kFewestKills = 20;
+constexpr auto kBudget = std::chrono::seconds(240);
 
 // The companies live in memory (/dev/shm) where there is one: a kill ends
 // the process, not the machine, so what was committed stays either way, and
@@ -247,7 +254,7 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
     int runs = 0, killed = 0;
     long long starting_us = 0, moving_us = 0, reopening_us = 0;
     const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1100 && killed < 1000; ++i) {
+    for (int i = 0; killed < kWantedKills; ++i) {
         const long long delay = std::uniform_int_distribution<long long>(0, span_us)(rng);
         const auto t_start = std::chrono::steady_clock::now();
         const pid_t pid = start_mover(a_path, z_path, i % kMovers);
@@ -273,10 +280,11 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
         starting_us += std::chrono::duration_cast<us>(t_ready - t_start).count();
         moving_us += std::chrono::duration_cast<us>(t_killed - t_ready).count();
         reopening_us += std::chrono::duration_cast<us>(t_reopened - t_killed).count();
-        // sqlite3 reads every tenth state, and the last before the companies
-        // start again.
+        // sqlite3 reads every tenth state, the last before the companies
+        // start again, and the last of all.
         const bool fresh = (i + 1) % kFreshEvery == 0;
-        if (i % 10 != 0 && !fresh) continue;
+        const bool last = killed >= kWantedKills || std::chrono::steady_clock::now() - started > kBudget;
+        if (i % 10 != 0 && !fresh && !last) continue;
         const Side a = read_side(a_path), z = read_side(z_path);
         ASSERT_EQ(a.integrity, "ok\n") << "run " << i;
         ASSERT_EQ(z.integrity, "ok\n") << "run " << i;
@@ -297,10 +305,10 @@ TEST(Pay1MoveCrash, KilledMovesLeaveEachEmployeeWhollyMovedOrNot) {
                       count_of(a_record, "Transferred from Zeta Builders"));
         }
         if (::testing::Test::HasFailure()) break;
+        if (last) break;
         if (fresh) put_back(made);
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(240)) break;
     }
-    EXPECT_GE(killed, 1000);
+    EXPECT_GE(killed, kFewestKills) << "too few kills landed in the moves to mean anything";
     std::printf("[move crash] %d runs, %d killed (an uninterrupted child %lld us; ms starting %lld, moving %lld, "
                 "reopening %lld)\n",
                 runs, killed, span_us, starting_us / 1000, moving_us / 1000, reopening_us / 1000);

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by every test program.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -44,5 +45,10 @@ inline constexpr bool kSanitized = false;
 #endif
 // Time limits of speed checks are multiplied by this.
 inline constexpr int kSlowdown = kSanitized ? 20 : 1;
+// Work that takes a blink on any machine and minutes when it blows up (a loop
+// that does not end, a cost that grows with the square of a hostile input):
+// a test bounds such work by this, which no machine however slow or busy
+// comes near, never by a speed. How fast the program is, is the benchmarks' job.
+inline constexpr std::chrono::seconds kBlowUpLimit{60 * kSlowdown};
 
 }  // namespace testsupport

@@ -153,6 +153,55 @@ TEST_F(TallyImportRun, AFailedRunLeavesNothingAndReloadsTheMasters) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
 }
 
+// A declaration outside every message is refused as one inside is, before
+// anything is saved: the ledger named "Bomb &lol9; Ledger" and the journal
+// whose narration is "&lol9;" must not reach the books.
+TEST_F(TallyImportRun, DeclarationsAnywhereAreRefusedBeforeAnythingIsSaved) {
+    const std::string entities = "<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+                                 "<!ENTITY lol9 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">";
+    const std::string ledger = msg("<LEDGER NAME=\"Bomb &lol9; Ledger\"><PARENT>Sundry Debtors</PARENT></LEDGER>");
+    const std::string journal =
+        msg("<VOUCHER VCHTYPE=\"Journal\"><DATE>20260410</DATE><VOUCHERTYPENAME>Journal</VOUCHERTYPENAME>"
+            "<NARRATION>&lol9;</NARRATION>"
+            "<ALLLEDGERENTRIES.LIST><LEDGERNAME>Ravi Stores</LEDGERNAME><AMOUNT>-5.00</AMOUNT></ALLLEDGERENTRIES.LIST>"
+            "<ALLLEDGERENTRIES.LIST><LEDGERNAME>Cash</LEDGERNAME><AMOUNT>5.00</AMOUNT></ALLLEDGERENTRIES.LIST>"
+            "</VOUCHER>");
+    const std::string body = "<BODY><IMPORTDATA><REQUESTDATA>" + ledger + journal + "</REQUESTDATA></IMPORTDATA></BODY>";
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"document type before the envelope",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE ENVELOPE [" + entities + "]>\n<ENVELOPE>" + body + "</ENVELOPE>"},
+        {"entities alone before the envelope", entities + "<ENVELOPE>" + body + "</ENVELOPE>"},
+        {"inside the envelope, outside the messages", "<ENVELOPE><HEADER>" + entities + "</HEADER>" + body + "</ENVELOPE>"},
+        {"between two messages",
+         envelope(ledger + "<!DOCTYPE x [<!ENTITY a \"b\">]>" + journal)},
+        {"after the envelope, in lower case", "<ENVELOPE>" + body + "</ENVELOPE><!doctype x>"},
+        {"in a comment", "<!-- <!ENTITY lol \"lol\"> --><ENVELOPE>" + body + "</ENVELOPE>"},
+    };
+    const std::int64_t ledgers = count("SELECT COUNT(*) FROM ledgers");
+    const std::int64_t history = count("SELECT COUNT(*) FROM history");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            run(c.xml);
+            ADD_FAILURE() << "imported";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(),
+                         "This XML declares a document type or entities, which Tally never writes: it is not imported");
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers"), ledgers);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM history"), history);
+        EXPECT_EQ(b.ledger_by_name("Bomb &lol9; Ledger"), nullptr);
+        EXPECT_FALSE(b.importing);
+    }
+    // Without the declaration the same messages import.
+    const tally::TallyImport r = run("<ENVELOPE>" + body + "</ENVELOPE>");
+    EXPECT_EQ(r.ledgers, 1);
+}
+
 TEST_F(TallyImportRun, ItemLinesGoOnTheirLedgerAndAddUpToIt) {
     const std::int64_t pen = item("Pen");
     (void)pen;

@@ -203,7 +203,7 @@ void CompanySelect::refill() {
             const std::size_t n = members.size();
             g.cols = {"GROUP: " + name, "", "", std::to_string(n) + (n == 1 ? " business" : " businesses"), "", "",
                       "group data (view)", ""};
-            g.action = [a = app, name] { a->open_group(name); };
+            g.action = [a = app, name = name] { a->open_group(name); };
             items.push_back(g);
             ++listed;
             for (const CompanyInfo* c : members) {

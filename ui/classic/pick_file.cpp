@@ -255,6 +255,8 @@ bool FilePicker::key(const Key& k) {
         case plat::VK_NEXT: cursor = std::max(std::min(cursor + page_rows, n - 1), 0); break;
         case plat::VK_HOME: cursor = 0; break;
         case plat::VK_END: cursor = std::max(n - 1, 0); break;
+        // The program's own answer: the picker has nothing to configure.
+        case plat::VK_F12: return !plain;
         default: break;
     }
     return true;  // a pop-up: nothing reaches the screens below

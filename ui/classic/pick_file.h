@@ -79,7 +79,8 @@ void remember_pick_folder(const std::string& folder);
 // (by the name's letters, without regard to case); a typed path ("/...",
 // "~/...", or with a "/" inside) is taken as it stands on Enter. Enter opens a
 // folder or chooses a file, Backspace on an empty find line goes up a folder,
-// Tab switches the file kind, Esc closes it having chosen nothing.
+// Tab switches the file kind, Esc closes it having chosen nothing. F12 goes on
+// to the program's own keys, which say there is nothing to configure here.
 class FilePicker : public Screen {
 public:
     FilePicker(std::vector<FileFilter> filters, FileChosen chosen, std::string folder);

@@ -222,19 +222,7 @@ TEST_F(ShellTest, ClosingStopsAStepRunAndRollsItBack) {
 
 TEST_F(ShellTest, OlderCompanyIsOfferedTheUpgradeAndStoppingLeavesItAsItWas) {
     const std::string path = make_company("Epsilon Old");
-    std::vector<std::string> names;
-    {
-        Books b;
-        b.open_company(path);
-        for (const std::string& sql : index_statements()) {
-            const auto at = sql.find("EXISTS ");
-            if (at == std::string::npos) continue;
-            const std::string name = sql.substr(at + 7, sql.find(' ', at + 7) - at - 7);
-            names.push_back(name);
-            db::exec_sql(b.db, "DROP INDEX " + name);
-        }
-        db::exec_sql(b.db, "UPDATE meta SET v='3' WHERE k='cfg.data_ver'");
-    }
+    const std::vector<std::string> names = make_old_structure(path);
     ASSERT_EQ(names.size(), 14u);
     auto index_count = [&] {
         Books b;
@@ -274,4 +262,58 @@ TEST_F(ShellTest, OlderCompanyIsOfferedTheUpgradeAndStoppingLeavesItAsItWas) {
     Books old;
     old.open_company(copy.string());
     EXPECT_EQ(old.data_version(), 3);
+}
+
+// An upgrade killed while it copied the old file left the copy's part file
+// (and perhaps SQLite's journal beside it): the next upgrade replaces them
+// and completes. What cannot be replaced ends the upgrade in the user's
+// words, with the company as it was.
+TEST_F(ShellTest, LeftoversOfAKilledUpgradeCopyAreReplacedOrToldPlainly) {
+    const char* refused =
+        "The upgrade could not finish: the old file could not be copied to books-before-upgrade.db. The company is "
+        "unchanged.";
+    const struct {
+        const char* name;
+        bool part_file;   // "books-before-upgrade.db.part" holds a half copy
+        bool journal;     // "books-before-upgrade.db.part-journal" is there
+        bool part_folder; // the part name is a folder with a file in it
+        const char* status;
+    } cases[] = {
+        {"half copy", true, false, false, "Company data upgraded"},
+        {"half copy and its journal", true, true, false, "Company data upgraded"},
+        {"journal alone", false, true, false, "Company data upgraded"},
+        {"a folder under the part name", false, false, true, refused},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = make_company("Zeta Killed " + std::to_string(++n));
+        make_old_structure(path);
+        const fs::path copy = fs::path(path).parent_path() / "books-before-upgrade.db";
+        const std::string part = copy.string() + ".part";
+        if (c.part_file) testsupport::write_file(part, std::string(5000, 'x'));
+        if (c.journal) testsupport::write_file(part + "-journal", std::string(700, 'j'));
+        if (c.part_folder) {
+            fs::create_directories(part);
+            testsupport::write_file(fs::path(part) / "keep.txt", "mine");
+        }
+        app().load_company(path);
+        ASSERT_TRUE(h.top<ConfirmBox>());
+        h.type("y");
+        for (int i = 0; i < 200 && h.top<ProgressScreen>(); ++i) h.advance(150);
+        EXPECT_EQ(h.status(), c.status);
+        const bool upgraded = std::string(c.status) == "Company data upgraded";
+        EXPECT_EQ(app().books.data_version(), upgraded ? current_data_version : 3);
+        app().close_company();
+        if (upgraded) {
+            EXPECT_FALSE(fs::exists(part));
+            EXPECT_FALSE(fs::exists(part + "-journal"));
+            Books old;
+            old.open_company(copy.string());
+            EXPECT_EQ(old.data_version(), 3);
+        } else {
+            EXPECT_TRUE(fs::exists(fs::path(part) / "keep.txt")) << "what is not our file stays";
+            EXPECT_FALSE(fs::exists(copy));
+        }
+    }
 }

@@ -13,7 +13,9 @@
 #include "app/joins.h"
 #include "app/shell_ops.h"
 #include "books/company_create.h"
+#include "books/schema.h"
 #include "books/users.h"
+#include "foundation/db.h"
 #include "tests/support/app_harness.h"
 
 // The screen a recorded menu puts on the stack.
@@ -62,6 +64,23 @@ public:
     void refresh() override { ++refreshed; }
     void paint(Painter&, const plat::Rect&) override {}
 };
+
+// Puts the company at `path` back into the older data structure: data
+// version 3, without the extra indexes. Returns the names of those indexes.
+inline std::vector<std::string> make_old_structure(const std::string& path) {
+    std::vector<std::string> names;
+    Books b;
+    b.open_company(path);
+    for (const std::string& sql : index_statements()) {
+        const auto at = sql.find("EXISTS ");
+        if (at == std::string::npos) continue;
+        const std::string name = sql.substr(at + 7, sql.find(' ', at + 7) - at - 7);
+        names.push_back(name);
+        db::exec_sql(b.db, "DROP INDEX IF EXISTS " + name);
+    }
+    db::exec_sql(b.db, "UPDATE meta SET v='3' WHERE k='cfg.data_ver'");
+    return names;
+}
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "bank/pdf/open.h"
 #include "tests/bank/pdf/pdfa_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(PdfOpen, PageTreeBounds) {
     objs.emplace_back(83, "<</Type /Page /MediaBox [0 0 20 20]>>");
     const auto start = std::chrono::steady_clock::now();
     const std::vector<pdf::PageText> pages = pdf::pdf_open(pdf_file(objs, "/Root 1 0 R"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kBlowUpLimit);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].width, 10);
     EXPECT_EQ(pages[1].width, 20);

@@ -10,6 +10,7 @@
 #include "bank/pdf/doc.h"
 #include "bank/pdf/open.h"
 #include "tests/bank/pdf/pdfa_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST(PdfXref, ManyStreamsWithoutEndstreamAreRefusedQuickly) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), pdf::kTooLarge);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kBlowUpLimit);
     }
     // One stream without "endstream" (a file cut short) still reads to the end of the file.
     pdf::Doc cut("%PDF-1.4\n1 0 obj <</Root 1 0 R>> endobj\n2 0 obj <</Length 9>>stream\nabc");

@@ -179,7 +179,7 @@ TEST(PdfcContent, FormRunsAreBounded) {
         auto start = std::chrono::steady_clock::now();
         pdf::PageText text = page.run(c.page);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0 * testsupport::kSlowdown);
+        EXPECT_LT(seconds, static_cast<double>(testsupport::kBlowUpLimit.count()));
         EXPECT_EQ(text.items.size(), c.items);
     }
 }

@@ -198,7 +198,7 @@ TEST(PdfcFont, HostileMappingsAreBounded) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(font->to_unicode.size(), 65536u);
     EXPECT_EQ(font->widths.size(), 65536u);
-    EXPECT_LT(seconds, 3.0 * testsupport::kSlowdown);
+    EXPECT_LT(seconds, static_cast<double>(testsupport::kBlowUpLimit.count()));
     // Codes beyond two bytes are never shown and never stored.
     pdf::Font wide;
     pdf::parse_tounicode(pdfc_cmap("1 beginbfrange <00FFFF00> <00FFFFFF> <0041> endbfrange "
