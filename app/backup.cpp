@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -31,6 +32,7 @@
 #include "app/shell_ops.h"
 #include "books/company_create.h"
 #include "foundation/db.h"
+#include "foundation/disk_fault.h"
 #include "foundation/text.h"
 
 namespace fs = std::filesystem;
@@ -181,7 +183,11 @@ public:
         fd_ = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno == EEXIST) throw std::runtime_error("output file already exists");
         if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             if (fd_ >= 0) ::close(fd_);
+            if (auto kind = db::disk_fault_kind_of_errno(error))
+                db::throw_disk_fault(*kind, "cannot write " + target + ": " + std::strerror(error),
+                                     "The backup was not kept", "the backup folder", "take the backup again");
             throw std::runtime_error("cannot write " + target);
         }
     }

@@ -31,6 +31,12 @@ bool changes_data(const std::string& right) {
            right == "manage_masters" || right == "alter_company";
 }
 
+// The rights whose work writes to the company file: none of them is open on
+// a company whose file is read-only.
+bool writes_books(const std::string& right) {
+    return changes_data(right) || right == "import_data" || right == "manage_users" || right == "restore_data";
+}
+
 // The words of a right in the refusal message; an unknown right is its key.
 const std::string& right_phrase(const std::string& right) {
     static const std::map<std::string, std::string> phrases = {
@@ -149,6 +155,7 @@ void App::enter_company() {
         if (!group_name.empty() && changes_data(right))
             throw std::runtime_error(
                 "Group data is for viewing: open a business (Select Company) to enter or change anything");
+        if (books.read_only && writes_books(right)) throw std::runtime_error(kReadOnlyCompanyMessage);
         require_right(right);
     };
     recompute_period();
@@ -195,13 +202,20 @@ void App::enter_company() {
         }
     }
     books.load_masters();
-    bgroup_entered(*this);
+    if (!books.read_only) bgroup_entered(*this);
     if (!group_name.empty()) {
         books.working_branch = 0;
         books.working_tender = 0;
         section = "ghome";
         push_home(*this, true);
         show_message("Group " + group_name + ": all its businesses together (view only)");
+        return;
+    }
+    if (books.read_only) {
+        // Nothing may be written: the entry steps (recorded intents, sync,
+        // automatic backup) wait for an open that can write.
+        push_home(*this, false);
+        add_note(*this, kReadOnlyCompanyMessage, true, true);
         return;
     }
     // A step's failure (a recorded change it could not finish) is a lasting
@@ -271,6 +285,7 @@ void App::close_company() {
 
 void App::require_right(const std::string& right) const {
     if (has_right(right)) return;
+    if (company_open && books.read_only && writes_books(right)) throw std::runtime_error(kReadOnlyCompanyMessage);
     // Nobody has logged in yet, so there is no role to name.
     if (login_pending) throw std::runtime_error("Log in to " + books.company.name + " first");
     throw std::runtime_error("Your role (" + role_title(online_company.role) + ") cannot " + right_phrase(right) +
@@ -294,6 +309,7 @@ void App::check_data_version() {
 // the rights to its set.
 bool App::has_right(const std::string& key) const {
     if (login_pending) return false;
+    if (books.read_only && writes_books(key)) return false;
     if (online_company.id.empty() && role.empty() && online_company.role.empty()) return true;
     return online_company.rights.count(key) > 0;
 }

@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "app/theme.h"
 #include "foundation/db.h"
+#include "foundation/disk_fault.h"
 #include "platform/http.h"
 #include "platform/resources.h"
 
@@ -54,6 +55,9 @@ void App::start(plat::Platform& platform, const std::vector<std::string>& args, 
     settings_path = join_path(home_dir, "KestoPlen.ini");
     crash_log_path = join_path(home_dir, "crash.log");
     crash::set_log_path(crash_log_path);
+    // The user is told a disk fault in plain words; SQLite's or the system's
+    // own words go to the log.
+    db::set_disk_fault_log([](std::string_view detail) { crash_log_line("Disk or file: " + std::string(detail), 0, nullptr); });
 
     read_settings_file(settings_path, *this);
     apply_theme(theme, dark);

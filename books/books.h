@@ -138,6 +138,10 @@ public:
     std::vector<std::string> ledger_names_at;
 
     bool importing = false;          // a Tally XML import is writing
+    // The company's file, or the folder that holds it, cannot be written (a
+    // read-only disk, a folder without write permission): the file is open
+    // for reading only and nothing is written to it or beside it.
+    bool read_only = false;
     bool no_history = false;         // a batch is being saved: no history rows
     // The action a new voucher's history row names while a batch saver
     // writes it ("Generated", "Imported"); empty: "Created".
@@ -206,7 +210,9 @@ public:
     // ===================================================================
     // Opens books.db at path (it must be a company database), brings the schema
     // up to date, reads the settings, tops up the built-in masters, chooses the
-    // working date and loads the masters.
+    // working date and loads the masters. A file that cannot be written (see
+    // company_file_writable) is opened for reading only (read_only): nothing
+    // is migrated or topped up, and a file in an older structure is refused.
     void open_company(const std::string& path);
     // Empties and refills every master list, the dim openings and the indexes.
     void load_masters();
@@ -527,3 +533,11 @@ bool party_bal_on(Books& books);
 // and the refusal (a newer data version, a schema object the program does not
 // make) otherwise.
 void check_company_file(const std::string& path);
+// Whether the program may write the company file at path and the files
+// SQLite keeps beside it (-wal, -shm): the file, any of those already there
+// and the folder must all be writable.
+bool company_file_writable(const std::string& path);
+// The refusal of every change to a company whose file is read-only.
+inline constexpr const char* kReadOnlyCompanyMessage =
+    "This company's file is read-only (a read-only disk or a folder without write permission): it is open for "
+    "viewing, printing and export only. Copy the company to a folder you can write to in order to change it";

@@ -246,6 +246,7 @@ Unlisted::Why read_company(const fs::path& db_file, const std::string& folder_na
         fresh();  // what a failed read filled in goes
         read = read_closed_company(path, c, ListRead::immutable);
     }
+    if (read) c.read_only = !company_file_writable(path);
     return read ? Unlisted::listed : Unlisted::not_company;
 }
 

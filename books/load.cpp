@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "books/books.h"
 #include "books/schema.h"
@@ -79,9 +80,24 @@ void check_company_file(const std::string& path) {
     if (!refusal.empty()) throw std::runtime_error(refusal);
 }
 
+bool company_file_writable(const std::string& path) {
+    if (::access(path.c_str(), W_OK) != 0) return false;
+    for (const char* beside : {"-wal", "-shm", "-journal"}) {
+        const std::string p = path + beside;
+        if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0) return false;
+    }
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 void Books::open_company(const std::string& path) {
     check_company_file(path);
-    db.open(path);
+    read_only = !company_file_writable(path);
+    if (read_only)
+        db.open_read_only(path);
+    else
+        db.open(path);
     db::TimeLimit bound(db, kOpenTimeLimit);
     // The file may come from elsewhere: its triggers and views must not call
     // functions that are unsafe outside the program's own SQL.
@@ -91,7 +107,15 @@ void Books::open_company(const std::string& path) {
     // million-voucher company ran about three times faster). Writes still go
     // through the journal as before.
     exec_sql(db, "PRAGMA mmap_size=1073741824");
-    migrate_schema();
+    if (!read_only) {
+        migrate_schema();
+    } else if (data_version() < current_data_version) {
+        db.close();
+        throw std::runtime_error(
+            "This company is in an older data structure and its file is read-only (a read-only disk or a folder "
+            "without write permission), so it cannot be brought up to date: copy the company to a folder you can "
+            "write to and open it there");
+    }
     db_path = path;
     company.db_path = path;
 
@@ -125,7 +149,7 @@ void Books::open_company(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().filename().string();
     if (!folder.empty()) c.number = bk::folder_number(folder);
 
-    seed_defaults();
+    if (!read_only) seed_defaults();
 
     working_date = bk::leading_int(get_meta("today", "0"));
     if (working_date == 0)

@@ -43,6 +43,9 @@ struct CompanyInfo {
     // settings are then left unread. Empty when it opens. Filled by the
     // company list only.
     std::string refused;
+    // The file or its folder cannot be written: the company opens for viewing
+    // only. Filled by the company list only.
+    bool read_only = false;
 };
 
 // An account group (table groups).

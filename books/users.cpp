@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "books/books.h"
+#include "books/schema.h"
 #include "foundation/db.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
@@ -116,8 +117,15 @@ std::set<std::string> builtin_permissions(std::string_view key) {
 
 // ---- store ------------------------------------------------------------------------------
 
-void ensure_user_table(db::Database& db) { db::exec_sql(db, kUserTable); }
-void ensure_role_table(db::Database& db) { db::exec_sql(db, kRoleTable); }
+// A file open for reading only (a read-only company) gets no table: nothing
+// may be written to it, and a missing table reads as no users or roles.
+static bool read_only_file(db::Database& db) { return sqlite3_db_readonly(db.handle(), "main") == 1; }
+void ensure_user_table(db::Database& db) {
+    if (!read_only_file(db)) db::exec_sql(db, kUserTable);
+}
+void ensure_role_table(db::Database& db) {
+    if (!read_only_file(db)) db::exec_sql(db, kRoleTable);
+}
 
 std::vector<Role> list_roles(db::Database& db) {
     ensure_role_table(db);
@@ -206,6 +214,7 @@ long long other_active_admins(db::Database& db, const std::string& name) {
 }
 
 bool count_active_users(db::Database& db) {
+    if (read_only_file(db) && !schema_holds(db, "table", "app_users")) return false;
     ensure_user_table(db);
     return db::query_int(db, "SELECT COUNT(*) FROM app_users WHERE active=1") > 0;
 }

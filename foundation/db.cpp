@@ -1,6 +1,7 @@
 #include "foundation/db.h"
 
 #include "foundation/copy_check.h"
+#include "foundation/disk_fault.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -25,6 +26,7 @@ int exec_sql(sqlite3* handle, const std::string& sql) {
     }
     std::string msg = err ? std::string(err) : std::string("sql error");
     sqlite3_free(err);
+    if (auto kind = db::disk_fault_kind(sqlite3_extended_errcode(handle))) db::throw_disk_fault(*kind, msg);
     throw std::runtime_error(msg);
 }
 
@@ -216,10 +218,22 @@ void Database::open(const std::string& path) {
 void Database::open_read_only(const std::string& path) {
     close();
     std::error_code ec;
-    const bool immutable = !std::filesystem::exists(path + "-wal", ec) && !ec;
+    bool immutable = !std::filesystem::exists(path + "-wal", ec) && !ec;
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(db::file_uri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &h,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kConnectionFlags, nullptr);
+    // A write-ahead log can only be read through its -shm index, which SQLite
+    // must be able to open (or make) beside the file: on a read-only disk or in
+    // a folder without write permission it cannot, and the first read fails.
+    // The file is then read as it is, without its log.
+    if (rc == SQLITE_OK && !immutable &&
+        sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        h = nullptr;
+        immutable = true;
+        rc = sqlite3_open_v2(db::file_uri(path, "immutable=1").c_str(), &h,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kConnectionFlags, nullptr);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
         throw std::runtime_error("cannot open " + path);
@@ -336,7 +350,9 @@ bool Statement::step() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     db_.throw_if_stopped(rc);
-    throw std::runtime_error("step: " + db_error_text(sqlite3_db_handle(stmt_)));
+    sqlite3* h = sqlite3_db_handle(stmt_);
+    if (auto kind = disk_fault_kind(sqlite3_extended_errcode(h))) throw_disk_fault(*kind, "step: " + db_error_text(h));
+    throw std::runtime_error("step: " + db_error_text(h));
 }
 
 void Statement::run() {
@@ -517,6 +533,14 @@ struct BackupRun::Check {
     }
 };
 
+// A copy that the disk of its folder refused (full, read-only ...) is told
+// in the user's words; anything else with SQLite's.
+[[noreturn]] static void copy_failed(int code, const std::string& detail) {
+    if (auto kind = disk_fault_kind(code))
+        throw_disk_fault(*kind, detail, "The backup was not kept", "the backup folder", "take the backup again");
+    throw std::runtime_error(detail);
+}
+
 BackupRun::BackupRun(Database& from, std::string path, CopyCheck check)
     : from_(from), path_(std::move(path)), kind_(check) {
     sqlite3* source = from.handle();
@@ -525,8 +549,9 @@ BackupRun::BackupRun(Database& from, std::string path, CopyCheck check)
     // A savepoint of this connection still open would be copied half done.
     if (sqlite3_get_autocommit(source) == 0) throw std::runtime_error("cannot back up while a change is being saved");
     if (sqlite3_open_v2(path_.c_str(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const int code = copy_ ? sqlite3_extended_errcode(copy_) : SQLITE_CANTOPEN;
         end_copy();
-        throw std::runtime_error("cannot write " + path_);
+        copy_failed(code, "cannot write " + path_);
     }
     sqlite3_limit(copy_, SQLITE_LIMIT_LENGTH, Database::max_value_bytes);
     try {
@@ -577,7 +602,7 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
         done_ = true;
         if (found != "ok")
             throw std::runtime_error("The backup was not kept: the copy failed its integrity check: " + found);
-        if (!flushed) throw std::runtime_error("cannot write " + path_);
+        if (!flushed) copy_failed(SQLITE_IOERR_FSYNC, "cannot write " + path_);
         return false;
     }
     const int rc = sqlite3_backup_step(backup_, backup_step_pages);
@@ -596,8 +621,9 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     // file, as a backup has always been.
     if (failure.empty() && sqlite3_exec(copy_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         failure = db_error_text(copy_);
+    const int code = failure.empty() ? SQLITE_OK : sqlite3_extended_errcode(copy_);
     end_copy();
-    if (!failure.empty()) throw std::runtime_error(failure);
+    if (!failure.empty()) copy_failed(code, failure);
     check_ = std::make_unique<Check>(path_, kind_);
     return true;
 }

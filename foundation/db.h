@@ -75,7 +75,9 @@ public:
     // Closes any open connection, then opens the existing file for reading
     // only, without touching it: no setting is changed, and when no -wal file
     // lies beside it the file is read as immutable (no lock, no -shm or -wal
-    // file made). Throws "cannot open " + path.
+    // file made). A -wal file that cannot be read (its -shm index can be
+    // neither opened nor made: a read-only disk or folder) is passed over and
+    // the file read as immutable. Throws "cannot open " + path.
     void open_read_only(const std::string& path);
     // Finalizes the idle statements and closes the connection. A statement still
     // held by a guard keeps SQLite's connection alive until the guard ends.

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "books/books.h"
 #include "books/master_batch.h"
+#include "foundation/disk_fault.h"
 #include "foundation/numbers.h"
 #include "import_xl/plan.h"
 
@@ -75,6 +76,8 @@ int apply_plan(Books& books, const Plan& plan) {
                 save_ledger_row(books, row);
             else
                 save_item_row(books, row, godown);
+        } catch (const db::DiskFault& fault) {
+            db::rethrow_told(fault, "The workbook's rows were not imported", "this company", "import it again");
         } catch (const std::exception& e) {
             throw std::runtime_error("Row " + std::to_string(row.number) + " (" + row.name + "): " + e.what());
         }

@@ -15,6 +15,7 @@
 #include "books/vbase.h"
 #include "foundation/dates.h"
 #include "foundation/db.h"
+#include "foundation/disk_fault.h"
 #include "foundation/text.h"
 #include "tally/xml_read.h"
 
@@ -150,6 +151,8 @@ public:
                 try {
                     b_.save_group(g);
                     ++r_.groups;
+                } catch (const db::DiskFault&) {
+                    throw;  // the disk, not the row: the whole import stops
                 } catch (const std::exception& ex) {
                     master_issue("Group " + name + ": " + ex.what());
                 }
@@ -169,6 +172,8 @@ public:
             try {
                 b_.save_unit(u);
                 ++r_.units;
+            } catch (const db::DiskFault&) {
+                throw;  // the disk, not the row: the whole import stops
             } catch (const std::exception& ex) {
                 master_issue("Unit " + name + ": " + ex.what());
             }
@@ -191,6 +196,8 @@ public:
                 try {
                     save(m);
                     ++count;
+                } catch (const db::DiskFault&) {
+                    throw;  // the disk, not the row: the whole import stops
                 } catch (const std::exception& ex) {
                     master_issue(std::string(tag) + " " + name + ": " + ex.what());
                 }
@@ -254,6 +261,8 @@ public:
             try {
                 b_.save_vtype(t);
                 ++r_.voucher_types;
+            } catch (const db::DiskFault&) {
+                throw;  // the disk, not the row: the whole import stops
             } catch (const std::exception& ex) {
                 master_issue("Voucher type " + name + ": " + ex.what());
             }
@@ -357,6 +366,8 @@ public:
                 else
                     b_.save_ledger(l);
                 ++r_.ledgers;
+            } catch (const db::DiskFault&) {
+                throw;  // the disk, not the row: the whole import stops
             } catch (const std::exception& ex) {
                 master_issue("Ledger " + name + ": " + ex.what());
             }
@@ -430,6 +441,8 @@ public:
             try {
                 b_.save_item(it, rows);
                 ++r_.items;
+            } catch (const db::DiskFault&) {
+                throw;  // the disk, not the row: the whole import stops
             } catch (const std::exception& ex) {
                 master_issue("Item " + name + ": " + ex.what());
             }
@@ -674,6 +687,8 @@ private:
         try {
             b_.save_voucher(v);
             ++r_.vouchers;
+        } catch (const db::DiskFault&) {
+            throw;  // the disk, not the row: the whole import stops
         } catch (const std::exception& ex) {
             ++r_.failed;
             voucher_issue(caption + ex.what());
@@ -785,7 +800,11 @@ TallyImport import_tally_text(Books& books, std::string text, const ImportProgre
         // Masters and settings saved in the run were rolled back: memory
         // must not keep them (the batch reads the lists again as it ends).
         books.company = settings_before;
-        throw;
+        try {
+            throw;
+        } catch (const db::DiskFault& fault) {
+            db::rethrow_told(fault, "The Tally data was not imported", "this company", "import it again");
+        }
     }
     batch.reset();
     books.importing = false;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "foundation/disk_fault.h"
 #include "foundation/files.h"
 #include "platform/platform.h"
 
@@ -57,7 +58,11 @@ std::string xml_escape(const std::string& text) {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int err) {
-    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(err));
+    const std::string detail = "Cannot write " + path + ": " + std::strerror(err);
+    if (auto kind = db::disk_fault_kind_of_errno(err))
+        db::throw_disk_fault(*kind, detail, std::filesystem::path(path).filename().string() + " was not written",
+                             "the folder " + files::folder_of(path), "export it again");
+    throw std::runtime_error(detail);
 }
 
 // Creates a new file beside path that no one else uses; -1 when none can be made.
@@ -80,7 +85,10 @@ void write_file(const std::string& path, const std::string& bytes) {
 
     std::string temp;
     int fd = open_temp(path, temp);
-    if (fd < 0) throw std::runtime_error("Cannot write " + path + " (is it open in another program?)");
+    if (fd < 0) {
+        if (errno != EEXIST && db::disk_fault_kind_of_errno(errno)) fail(path, errno);
+        throw std::runtime_error("Cannot write " + path + " (is it open in another program?)");
+    }
 
     const char* p = bytes.data();
     size_t left = bytes.size();

@@ -207,7 +207,8 @@ TEST_F(DbLimits, AReadOnlyOpenLeavesTheFileAsItIs) {
         db::Database ro;
         ro.open_read_only(path);
         EXPECT_EQ(db::query_int(ro, "SELECT COUNT(*) FROM t"), 1);
-        EXPECT_NE(timed_run([&] { exec_sql(ro, "INSERT INTO t(name) VALUES('two')"); }).message.find("readonly"),
+        // Refused as a disk fault, in the user's words.
+        EXPECT_NE(timed_run([&] { exec_sql(ro, "INSERT INTO t(name) VALUES('two')"); }).message.find("is read-only"),
                   std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
         EXPECT_FALSE(std::filesystem::exists(path + "-shm"));

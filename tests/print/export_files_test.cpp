@@ -88,7 +88,8 @@ TEST(WriteFile, FailuresKeepWhatWasThere) {
 }
 
 // A disk that fills up in the middle of the write (here a file-size limit,
-// which fails the write the same way) reports the failure and keeps the old file.
+// which fails the write the same way) reports the failure in the user's words
+// and keeps the old file.
 TEST(WriteFileFault, FullDiskKeepsTheOldFile) {
     testsupport::TempDir dir;
     const std::string path = dir.str("report.xlsx");
@@ -109,7 +110,9 @@ TEST(WriteFileFault, FullDiskKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, old_handler);
 
-    EXPECT_EQ(error.rfind("Cannot write " + path + ": ", 0), 0u) << error;
+    // Told in the user's words: which file, why, what to do.
+    EXPECT_EQ(error, "report.xlsx was not written: the disk holding the folder " + dir.path().string() +
+                         " is full. Free some space and export it again; nothing was lost.");
     EXPECT_EQ(testsupport::read_file(path), "the old workbook");
     EXPECT_EQ(entries(dir.path()), 1);
 }

@@ -64,10 +64,11 @@ std::vector<std::string> unlisted_notes(const std::vector<Unlisted>& unlisted) {
 }
 
 // The name column of a company row: the name with the mark of an older data
-// structure, or the mark of a file the program refuses (its name unread).
+// structure or of a file that cannot be written (opened for viewing only), or
+// the mark of a file the program refuses (its name unread).
 std::string marked_name(const CompanyInfo& c) {
     if (!c.refused.empty()) return "[refused]";
-    return c.name + (c.old_data ? "  [upgrade]" : "");
+    return c.name + (c.old_data ? "  [upgrade]" : "") + (c.read_only ? "  [read-only]" : "");
 }
 
 }  // namespace
@@ -258,6 +259,9 @@ void CompanySelect::refill() {
     for (const std::string& note : unlisted_notes(unlisted)) notes.push_back(note);
     for (const CompanyInfo* c : local)
         if (!c->refused.empty()) notes.push_back("[refused] " + std::to_string(c->number) + ": " + c->refused);
+    if (std::any_of(local.begin(), local.end(), [](const CompanyInfo* c) { return c->read_only && c->refused.empty(); }))
+        notes.push_back("[read-only] the file or folder cannot be written: the company opens for viewing, printing "
+                        "and export only.");
 
     current = -1;
     for (int i = pinned; i < static_cast<int>(items.size()); ++i)

@@ -7,6 +7,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "platform/keys.h"
+#include "foundation/disk_fault.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void FormEditor::run_accept() {
     try {
         save(*this);
     } catch (const std::exception& ex) {
-        error = ex.what();
+        error = db::failure_words(ex, "It was not saved", "this company", "press Ctrl+A again");
         if (app) app->invalidate();
         return;
     }

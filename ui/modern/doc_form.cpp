@@ -33,6 +33,7 @@
 #include "ui/modern/hooks.h"
 #include "ui/modern/openers.h"
 #include "ui/modern/text.h"
+#include "foundation/disk_fault.h"
 
 namespace mui {
 
@@ -621,7 +622,8 @@ void DocForm::save(int after) {
         a.show_message(message);
         if (after == 2 || print_after) prt::print_voucher_now(a, id);
     } catch (const std::exception& e) {
-        kit.error = e.what();
+        kit.error = db::failure_words(e, std::string("The ") + quick::kind_name(kind) + " was not saved", "this company",
+                                      "press Ctrl+A again");
         a.play_sound(1);
     }
 }

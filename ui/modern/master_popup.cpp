@@ -9,6 +9,7 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "platform/keys.h"
+#include "foundation/disk_fault.h"
 
 namespace mui {
 
@@ -87,7 +88,7 @@ void MasterPopup::finish(std::int64_t id, const std::string& message) {
 }
 
 void MasterPopup::refuse(const std::exception& why) {
-    kit.error = why.what();
+    kit.error = db::failure_words(why, "It was not saved", "this company", "press Ctrl+A again");
     app->play_sound(1);
 }
 

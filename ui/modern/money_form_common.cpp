@@ -15,6 +15,7 @@
 #include "ui/modern/helpers.h"
 #include "ui/modern/payroll_join.h"
 #include "ui/modern/screen.h"
+#include "foundation/disk_fault.h"
 
 namespace mui {
 
@@ -113,7 +114,7 @@ Field& add_marked_field(MScreen& form, const std::string& key, FK kind, const st
 }
 
 void refuse_save(MScreen& form, const std::exception& why) {
-    form.kit.error = why.what();
+    form.kit.error = db::failure_words(why, "The entry was not saved", "this company", "press Ctrl+A again");
     form.app->play_sound(1);
 }
 

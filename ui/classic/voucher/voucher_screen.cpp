@@ -15,6 +15,7 @@
 #include "foundation/util.h"
 #include "ui/classic/masters/amounts.h"
 #include "ui/classic/menu.h"
+#include "foundation/disk_fault.h"
 
 namespace classic {
 
@@ -709,7 +710,7 @@ void VoucherScreen::save_built(Voucher built) {
         Voucher copy = built;
         id = b.save_voucher(copy);
     } catch (const std::exception& ex) {
-        error = ex.what();
+        error = db::failure_words(ex, "The voucher was not saved", "this company", "press Ctrl+A again");
         app_.invalidate();
         return;
     }
