@@ -203,7 +203,7 @@ TEST_F(QuickDocVoucher, EachLineTaxedAtItsOwnRate) {
         Doc d = doc(quick::kSale, c.party, lines);
         d.bill_discount = c.bill_discount;
         Totals t;
-        const Voucher v = quick::doc_voucher(b, d, t, false);
+        const Voucher v = quick::doc_voucher(b, d, t, true);  // as saved: the discount on its own ledger
         EXPECT_EQ(t.line_taxes, c.taxes);
         EXPECT_EQ(c.party == delhi ? t.igst : t.cgst, c.head_total);
         std::int64_t sum = 0;
