@@ -197,20 +197,9 @@ std::int64_t Books::tax_amount(const Voucher& v, std::int64_t duty_ledger_id) co
             double rate = item ? item_gst_rate(*item, v.date) : 0;
             if (rate == 0) rate = ledger_gst_rate(*l, v.date);
             if (is_cess) {
-                const double item_cess_rate = item ? item->cess_rate : 0;
-                const double item_cess_qty = item ? item->cess_qty : 0;
-                double c, q;
-                if (duty->cess_type.empty()) {
-                    c = item_cess_rate > 0 ? item_cess_rate : duty->duty_rate;
-                    q = item_cess_qty > 0 ? item_cess_qty : 0;
-                } else {
-                    const bool on_value = duty->cess_type.find("Value") != std::string::npos;
-                    const bool on_qty = duty->cess_type.find("Quantity") != std::string::npos;
-                    c = item_cess_rate > 0 ? item_cess_rate : (on_value ? duty->duty_rate : 0);
-                    q = item_cess_qty > 0 ? item_cess_qty : (on_qty ? duty->cess_unit : 0);
-                }
-                tax += std::fabs(line.qty) * q * (a < 0 ? -1 : 1);
-                rate = c;
+                const CessRates c = cess_rates(item, duty);
+                tax += std::fabs(line.qty) * c.per_unit * (a < 0 ? -1 : 1);
+                rate = c.on_value;
             }
             parts.push_back({a, rate});
             taxable_total += a;
@@ -254,4 +243,42 @@ GstSplit Books::gst_split(const Voucher& v) const {
             out.sgst = tax_amount(copy, l.id);
     }
     return out;
+}
+
+CessRates cess_rates(const StockItem* item, const Ledger* cess_ledger) {
+    CessRates out;
+    const double own_rate = item ? item->cess_rate : 0, own_qty = item ? item->cess_qty : 0;
+    bool on_value = false, on_qty = false;
+    if (cess_ledger) {
+        const std::string& type = cess_ledger->cess_type;
+        on_value = type.empty() || type.find("Value") != std::string::npos;
+        on_qty = !type.empty() && type.find("Quantity") != std::string::npos;
+    }
+    out.on_value = own_rate > 0 ? own_rate : on_value ? cess_ledger->duty_rate : 0;
+    out.per_unit = own_qty > 0 ? own_qty : on_qty ? cess_ledger->cess_unit : 0;
+    return out;
+}
+
+CessClaim cess_claim(const CessRates& rates, long double taxable, double qty, double gst_rate) {
+    CessClaim c;
+    c.taxed = gst_rate > 0;
+    c.value = std::fabs(taxable);
+    c.own = c.value * rates.on_value / 100 + std::fabs(qty) * rates.per_unit;
+    if (!std::isfinite(c.own) || c.own < 0) c.own = 0;
+    if (!std::isfinite(c.value)) c.value = 0;
+    return c;
+}
+
+bool cess_without_carrier(std::int64_t cess, const std::vector<CessClaim>& lines) {
+    return cess != 0 && std::none_of(lines.begin(), lines.end(), [](const CessClaim& c) { return c.own > 0; });
+}
+
+std::vector<std::int64_t> share_cess(std::int64_t cess, const std::vector<CessClaim>& lines) {
+    const bool by_value = cess_without_carrier(cess, lines);
+    const bool any_taxed = std::any_of(lines.begin(), lines.end(), [](const CessClaim& c) { return c.taxed; });
+    std::vector<long double> weights;
+    weights.reserve(lines.size());
+    for (const CessClaim& c : lines)
+        weights.push_back(!by_value ? c.own : c.taxed || !any_taxed ? c.value : 0);
+    return largest_remainder_shares(cess, weights);
 }

@@ -1,11 +1,13 @@
 #include "foundation/numbers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -191,4 +193,38 @@ std::string trimmed_decimal(double value, int places) {
     }
     if (s == "-0") s = "0";
     return s;
+}
+
+std::vector<std::int64_t> largest_remainder_shares(std::int64_t total, const std::vector<long double>& weights) {
+    std::vector<std::int64_t> out(weights.size(), 0);
+    if (weights.empty() || total == 0) return out;
+    long double sum = 0;
+    for (long double w : weights) sum += std::max<long double>(w, 0);
+    const bool negative = total < 0;
+    const std::int64_t t = negative ? -total : total;
+    if (sum <= 0) {
+        out[0] = total;
+        return out;
+    }
+    std::vector<long double> rest(weights.size(), 0);
+    std::int64_t given = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const long double exact = static_cast<long double>(t) * std::max<long double>(weights[i], 0) / sum;
+        const long double whole = std::floor(exact);
+        out[i] = static_cast<std::int64_t>(whole);
+        rest[i] = exact - whole;
+        given += out[i];
+    }
+    std::vector<size_t> order(weights.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
+    // Rounding of the exact shares may leave a paisa too many or too few.
+    for (size_t k = 0; given < t; k = (k + 1) % order.size(), ++given) ++out[order[k]];
+    for (size_t k = order.size(); given > t; ++k) {
+        size_t i = order[order.size() - 1 - (k % order.size())];
+        if (out[i] > 0) --out[i], --given;
+    }
+    if (negative)
+        for (std::int64_t& s : out) s = -s;
+    return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Rupees to paise: x100 rounded half away from zero; NaN gives 0; clamped to
 // plus or minus 9e18 paise.
@@ -40,3 +41,8 @@ int parse_int(std::string_view text);
 // start with one gives 0. Always finite: values beyond the range of double
 // are clamped to the largest double, values too small for it give 0.
 double parse_double(std::string_view text);
+
+// Shares total over the weights in proportion, each share rounded down and the
+// paise left over given one each to the largest remainders (ties: the earlier
+// weight). Negative weights count as 0; all weights 0 gives all to the first.
+std::vector<std::int64_t> largest_remainder_shares(std::int64_t total, const std::vector<long double>& weights);

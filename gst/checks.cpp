@@ -40,6 +40,7 @@ const std::vector<std::pair<std::string, std::string>>& short_texts() {
         {"comp_tax", "GST under Composition"},
         {"notax", "no GST charged"},
         {"itc_unreg", "ITC from unregistered"},
+        {"cess_by_value", "cess on no cess item"},
     };
     return texts;
 }
@@ -155,11 +156,12 @@ void Walk::check(const Voucher& v, const std::string& base) {
     }
 
     // Tax heads and goods of the voucher, the party's entries aside.
-    std::int64_t igst = 0, cgst = 0, goods = 0, exempt = 0;
+    std::int64_t igst = 0, cgst = 0, cess = 0, goods = 0, exempt = 0;
     for (const Entry& e : v.entries) {
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l || l->id == party->id) continue;
         if (l->duty_head == "IGST") igst += std::llabs(e.amount);
+        if (l->duty_head == "Cess") cess += std::llabs(e.amount);
         if (l->duty_head == "CGST" || l->duty_head == "SGST/UTGST" || l->duty_head == "SGST") cgst += std::llabs(e.amount);
         for (const InvLine& line : e.inv) {
             goods += line.amount;
@@ -190,6 +192,12 @@ void Walk::check(const Voucher& v, const std::string& base) {
         add("itc_unreg", "Tax claimed on a purchase from an unregistered supplier",
             "Enter: set Reverse Charge = Yes, or remove the tax lines");
     }
+
+    // The returns put cess on the goods that carry a cess rate; without one
+    // it can only be spread over the goods by value.
+    if (cess != 0 && gst_voucher(books, v, base).cess_by_value)
+        add("cess_by_value", "Cess charged but no item or ledger of the voucher carries a cess rate",
+            "Enter: open the voucher - give the items their cess rate, or remove the cess");
 }
 
 }  // namespace
@@ -255,17 +263,33 @@ void gst_problem_summary(const std::vector<GstProblem>& problems, reports::RTabl
     }
 }
 
-void add_regime_note(const reports::RQuery& query, reports::RTable& table, const std::string& reg_type,
-                     const std::string& ranges) {
+namespace {
+
+// The parts of from..to under the registration type, as "1-Apr-26 to 30-Sep-26, ...".
+std::string regime_ranges(const Books& books, int from, int to, const std::string& reg_type) {
+    std::string out;
+    for (const auto& [first, last] : books.reg_type_periods(from, to, reg_type))
+        out += (out.empty() ? "" : ", ") + date_text(first) + " to " + date_text(last);
+    return out;
+}
+
+}  // namespace
+
+void add_regime_note(const Books& books, const reports::RQuery& query, reports::RTable& table,
+                     const std::string& reg_type) {
     const bool regular = reg_type == "Regular";
-    if (ranges.empty()) {
+    const std::string other = regular ? "Composition" : "Regular";
+    const std::string own = regime_ranges(books, query.from, query.to, reg_type);
+    if (own.empty()) {
         table.notes.push_back("The company was not " + reg_type + " in this period - see " +
                               (regular ? "CMP-08 (Composition)" : "GSTR-1 / GSTR-3B (Regular)"));
         return;
     }
-    if (ranges == date_text(query.from) + " to " + date_text(query.to)) return;
-    table.notes.push_back(reg_type + " dates in this period: " + ranges + "   (the other dates are in the " +
-                          (regular ? "Composition" : "Regular") + " return)");
+    // Only dates really under the other type send the reader to its return.
+    const std::string others = regime_ranges(books, query.from, query.to, other);
+    if (others.empty()) return;
+    table.notes.push_back(reg_type + " dates in this period: " + own + "   (the other dates, " + others +
+                          ", are in the " + other + " return)");
 }
 
 }  // namespace gst

@@ -70,9 +70,10 @@ private:
 };
 
 // Adds to the table's notes what part of the request's period the company
-// had the registration type for (ranges as gst_figures writes them); no note
-// when it had it the whole period.
-void add_regime_note(const reports::RQuery& query, reports::RTable& table, const std::string& reg_type,
-                     const std::string& ranges);
+// had the registration type for ("Regular" or "Composition") and which dates
+// of it were under the other type; no note when no date was under the other
+// type.
+void add_regime_note(const Books& books, const reports::RQuery& query, reports::RTable& table,
+                     const std::string& reg_type);
 
 }  // namespace gst

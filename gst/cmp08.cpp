@@ -60,7 +60,6 @@ reports::RTable cmp08_report(Books& books, const reports::RQuery& query) {
                          "Total Tax"},
                         {5, 1, 3, 2, 2, 2}, "lrrrrr");
 
-    std::string regime;
     std::int64_t invoices = 0, turnover = 0, tax = 0;
     const int anchor = first_quarter_start(query.from, company.fy_from);
     int last_start = 0, last_end = 0;
@@ -81,7 +80,6 @@ reports::RTable cmp08_report(Books& books, const reports::RQuery& query) {
         std::string ranges;
         const std::vector<GstVoucher> sales = gst_figures(books, from, to, {"Sales"}, "Composition", &ranges);
         const std::vector<GstVoucher> credits = gst_figures(books, from, to, {"Credit Note"}, "Composition");
-        if (!ranges.empty()) regime += (regime.empty() ? "" : ", ") + ranges;
 
         std::int64_t q_turnover = 0;
         for (const GstVoucher& g : sales) q_turnover += g.value;
@@ -99,7 +97,7 @@ reports::RTable cmp08_report(Books& books, const reports::RQuery& query) {
     }
     s.set_total(amount_row("Total", invoices, turnover, tax));
     t.sections.push_back(std::move(s));
-    add_regime_note(query, t, "Composition", regime);
+    add_regime_note(books, query, t, "Composition");
     return t;
 }
 

@@ -36,6 +36,32 @@ int direction(const Books& books, const Voucher& v) {
     return 1;
 }
 
+// The voucher's cess shared over its lines by the cess their rates lay on
+// them under the voucher's cess ledger (see share_cess).
+void share_voucher_cess(const Books& books, const Voucher& v, GstVoucher& g) {
+    const Ledger* cess_ledger = nullptr;
+    for (const Entry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (l && l->duty_head == "Cess") {
+            cess_ledger = l;
+            break;
+        }
+    }
+    std::vector<CessClaim> claims;
+    claims.reserve(g.lines.size());
+    for (const GstVoucherLine& line : g.lines) {
+        CessRates rates;
+        if (line.item != 0)
+            rates = cess_rates(books.item_by_id(line.item), cess_ledger);
+        else if (line.rate > 0)
+            rates = cess_rates(nullptr, cess_ledger);
+        claims.push_back(cess_claim(rates, line.taxable, line.qty, line.rate));
+    }
+    g.cess_by_value = cess_without_carrier(g.cess, claims);
+    const std::vector<std::int64_t> shares = share_cess(g.cess, claims);
+    for (std::size_t i = 0; i < g.lines.size(); ++i) g.lines[i].cess = shares[i];
+}
+
 }  // namespace
 
 GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& base, GstMemo* memo) {
@@ -172,6 +198,7 @@ GstVoucher gst_voucher(const Books& books, const Voucher& v, const std::string& 
     double sum = 0;
     for (const GstVoucherLine& line : g.lines) sum += line.taxable;
     g.taxable = to_paise(std::fabs(sum));
+    if (g.cess != 0) share_voucher_cess(books, v, g);
     return g;
 }
 

@@ -22,6 +22,7 @@ struct GstVoucherLine {
     double qty = 0;           // the inventory line's quantity; 0 for a ledger line
     std::int64_t item = 0;    // the stock item; 0 for a ledger line
     double taxable = 0;       // rupees, positive on the voucher's main side
+    std::int64_t cess = 0;    // the line's share of the voucher's cess, paise (see share_cess)
 };
 
 // The GST view of one voucher. Amounts are paise.
@@ -38,6 +39,7 @@ struct GstVoucher {
     std::int64_t igst = 0, cgst = 0, sgst = 0, cess = 0;  // absolute amounts posted per duty head
     bool is_note = false;     // asked for as "Credit Note" or "Debit Note"
     std::vector<GstVoucherLine> lines;
+    bool cess_by_value = false;  // it has cess but no line carrying a cess rate: spread by value
     bool rcm = false;         // reverse charge
     std::int64_t rcm_igst = 0, rcm_cgst = 0, rcm_sgst = 0;  // worked-out tax of a reverse-charge voucher
     std::string pos;          // place of supply, a state name as the books hold it

@@ -38,24 +38,23 @@ void put_tax(double taxable, double rate, bool inter, double& igst, double& cgst
     }
 }
 
-// The voucher's lines merged by rate, ascending; the voucher's cess spread
-// over them by taxable value.
+// The voucher's lines merged by rate, ascending, each with its lines' shares
+// of the voucher's cess.
 std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
     std::map<double, GstRateLine> by_rate;
+    std::map<double, std::int64_t> cess;
     for (const GstVoucherLine& l : v.lines) {
         GstRateLine& r = by_rate[l.rate];
         r.rate = l.rate;
         r.taxable += std::fabs(l.taxable);
         put_tax(std::fabs(l.taxable), l.rate, v.inter, r.igst, r.cgst, r.sgst);
+        cess[l.rate] += l.cess;
     }
     std::vector<GstRateLine> out;
-    double total = 0;
     for (auto& [rate, r] : by_rate) {
-        total += r.taxable;
+        r.cess = static_cast<double>(cess[rate]) / 100;
         out.push_back(r);
     }
-    if (v.cess != 0 && total > 0)
-        for (GstRateLine& r : out) r.cess = static_cast<double>(v.cess) / 100 * r.taxable / total;
     return out;
 }
 
@@ -152,8 +151,6 @@ void Collect::add(const GstVoucher& v, const std::string& base) {
 
 void Collect::add_hsn(const GstVoucher& v, double s) {
     auto& target = v.gstin.empty() ? hsn_b2c_ : hsn_b2b_;
-    double all = 0;
-    for (const GstVoucherLine& l : v.lines) all += std::fabs(l.taxable);
     for (const GstVoucherLine& l : v.lines) {
         HsnRow& r = target[{l.hsn, l.rate}];
         r.hsn = l.hsn;
@@ -178,7 +175,7 @@ void Collect::add_hsn(const GstVoucher& v, double s) {
         r.qty += s * l.qty;
         r.taxable += s * taxable;
         put_tax(s * taxable, l.rate, v.inter, r.igst, r.cgst, r.sgst);
-        if (v.cess != 0 && all > 0) r.cess += static_cast<double>(v.cess) * s / 100 * taxable / all;
+        r.cess += s * static_cast<double>(l.cess) / 100;
         r.value = r.taxable + r.igst + r.cgst + r.sgst + r.cess;
     }
 }

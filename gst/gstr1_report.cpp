@@ -77,9 +77,7 @@ RTable gstr1_report(Books& books, const RQuery& q) {
     // The data and the checks from one pass over the period.
     const GstReportData data(books, q.from, q.to, true, false, true);
     RTable t = gstr1_summary_table(books, q, *data.gstr1);
-    std::string ranges;
-    gst_figures(books, q.from, q.to, {}, "Regular", &ranges);
-    add_regime_note(q, t, "Regular", ranges);
+    add_regime_note(books, q, t, "Regular");
     gst_problem_summary(*data.problems, t);
     return t;
 }

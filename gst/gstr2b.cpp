@@ -8,11 +8,13 @@
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "books/books.h"
 #include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/numbers.h"
+#include "foundation/text.h"
 
 namespace gst {
 
@@ -203,6 +205,8 @@ void read_b2b(JsonReader& r, B2bList& list) {
 struct Level {
     bool has_period = false;
     std::string period;
+    bool has_gstin = false;
+    std::string gstin;            // the recipient's GSTIN the statement is for
     bool has_docdata = false;
     B2bList docdata, direct;
 
@@ -217,6 +221,7 @@ struct Root {
 
     const Level& source() const { return has_data ? data : top; }
     const std::string& period() const { return has_data && data.has_period ? data.period : top.period; }
+    const std::string& gstin() const { return has_data && data.has_gstin ? data.gstin : top.gstin; }
 };
 
 // Reads the members of one level; root is given for the top level only.
@@ -225,6 +230,9 @@ void read_level(JsonReader& r, Level& level, Root* root) {
         if (key == "rtnprd" && !level.has_period) {
             level.has_period = true;
             level.period = r.value().as_text();
+        } else if (key == "gstin" && !level.has_gstin) {
+            level.has_gstin = true;
+            level.gstin = r.value().as_text();
         } else if (key == "docdata" && !level.has_docdata) {
             level.has_docdata = true;
             each_member(r, [&](const std::string& inner) {
@@ -244,6 +252,32 @@ void read_level(JsonReader& r, Level& level, Root* root) {
     });
 }
 
+// The first day of a return period "MMYYYY"; 0 when it is no such month.
+int period_start(const std::string& period) {
+    if (period.size() != 6) return 0;
+    for (const char c : period)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    const int month = std::stoi(period.substr(0, 2)), year = std::stoi(period.substr(2));
+    if (month < 1 || month > 12 || year < 1901 || year > 2999) return 0;
+    return year * 10000 + month * 100 + 1;
+}
+
+// Refuses a statement that is not this company's: another GSTIN's, or a
+// return period that is no month or lies before the books begin.
+void check_statement(const Books& books, const std::string& gstin, const std::string& period) {
+    const std::string own = trim(books.company.gstin);
+    const std::string theirs = trim(gstin);
+    if (!theirs.empty() && lower(theirs) != lower(own))
+        throw std::runtime_error("This GSTR-2B is for GSTIN " + theirs + ", not for this company (" +
+                                 (own.empty() ? std::string("no GSTIN given") : own) + ")");
+    if (trim(period).empty()) return;
+    const int start = period_start(trim(period));
+    if (start == 0) throw std::runtime_error("The return period of this GSTR-2B (" + period + ") is not a month MMYYYY");
+    if (month_end(start) < books.company.books_from)
+        throw std::runtime_error("This GSTR-2B is for " + trim(period).substr(0, 2) + "-" + trim(period).substr(2) +
+                                 ", before this company's books begin (" + date_text(books.company.books_from) + ")");
+}
+
 }  // namespace
 
 int import_gstr2b(Books& books, std::string_view text) {
@@ -252,7 +286,6 @@ int import_gstr2b(Books& books, std::string_view text) {
         throw std::runtime_error("This is a ZIP file: unpack it and choose the JSON inside");
     if (static_cast<std::int64_t>(text.size()) > kGstr2bMaxBytes)
         throw std::runtime_error("The file is larger than 256 MB");
-    ensure_itc_2b(books);
 
     Root root;
     JsonReader reader(text);
@@ -261,6 +294,8 @@ int import_gstr2b(Books& books, std::string_view text) {
     const B2bList& list = root.source().b2b();
     if (!list.array) throw std::runtime_error("This is not a GSTR-2B JSON (no b2b invoices)");
     const std::string& period = root.period();
+    check_statement(books, root.gstin(), period);
+    ensure_itc_2b(books);
 
     db::Transaction tx(books.db);
     if (!period.empty()) {

@@ -43,8 +43,12 @@ inline constexpr std::int64_t kGstr2bMaxBytes = 256LL * 1024 * 1024;
 // with a history row; returns the number of invoices stored. Needs the right
 // "import_data". Refuses a ZIP file ("This is a ZIP file: unpack it and choose
 // the JSON inside"), text that is not JSON ("JSON: ..."), text after the value
-// ("JSON: trailing data") and JSON without a b2b array ("This is not a
-// GSTR-2B JSON (no b2b invoices)"); nothing is written then.
+// ("JSON: trailing data"), JSON without a b2b array ("This is not a
+// GSTR-2B JSON (no b2b invoices)"), a statement whose gstin is not the
+// company's ("This GSTR-2B is for GSTIN ..., not for this company (...)"),
+// and one whose return period is no month or lies before the books begin;
+// nothing is written then, not even the table. A statement replaces only the
+// rows of its own period (and so of the company's own GSTIN).
 int import_gstr2b(Books& books, std::string_view text);
 
 // The rows of one return period (every period when empty), by invoice date.

@@ -156,9 +156,7 @@ reports::RTable gstr3b_report(Books& books, const reports::RQuery& query) {
     reports::RTable t;
     t.title = "GSTR-3B";
     t.subtitle = books.company.name + "  " + date_text(query.from) + " to " + date_text(query.to);
-    std::string ranges;
-    gst_figures(books, query.from, query.to, {}, "Regular", &ranges);
-    add_regime_note(query, t, "Regular", ranges);
+    add_regime_note(books, query, t, "Regular");
 
     // The figures and the checks from one pass over the period.
     const GstReportData data(books, query.from, query.to, false, true, true);

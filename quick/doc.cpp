@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/books.h"
@@ -55,6 +56,55 @@ void add_duties(Books& b, const PostingLedgers& pl, Voucher& v, int s, Totals& t
 
 std::int64_t duty_sum(const Totals& t) { return t.cgst + t.sgst + t.igst + t.cess; }
 
+// What a document line brings to the line figures.
+struct LineBasis {
+    const StockItem* item = nullptr;
+    double qty = 0;
+    double rate = 0;  // GST percent, as the books take it for the line
+};
+
+// Each line's own tax: its value after its share of the bill discount times
+// its own rate, per duty head (half each for CGST and SGST), rounded; the
+// paise by which the lines miss the head's total go to the largest taxed
+// line, so the lines add up to the voucher's duties. The cess is shared by
+// the books' one rule (share_cess).
+void own_line_taxes(Books& b, const PostingLedgers& pl, const std::vector<LineBasis>& basis, std::int64_t item_value,
+                    Totals& t) {
+    const std::size_t n = basis.size();
+    t.line_taxes.assign(n, 0);
+    t.line_cess.assign(n, 0);
+    if (n == 0 || item_value == 0) return;
+    const long double net = static_cast<long double>(item_value - t.discount_on_taxable) / 100;
+    std::vector<long double> taxable(n);
+    std::size_t largest = 0;
+    bool largest_taxed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        taxable[i] = static_cast<long double>(t.line_amounts[i]) * net / static_cast<long double>(item_value);
+        const bool taxed = basis[i].rate > 0;
+        if ((taxed && !largest_taxed) || (taxed == largest_taxed && taxable[i] > taxable[largest])) {
+            largest = i;
+            largest_taxed = taxed;
+        }
+    }
+    for (const auto& [total, part] : {std::pair{t.cgst, 0.5L}, std::pair{t.sgst, 0.5L}, std::pair{t.igst, 1.0L}}) {
+        if (total == 0) continue;
+        std::int64_t given = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t share = std::llround(taxable[i] * basis[i].rate * part);
+            t.line_taxes[i] += share;
+            given += share;
+        }
+        t.line_taxes[largest] += total - given;
+    }
+    const Ledger* cess_ledger = b.ledger_by_id(pl.cess);
+    std::vector<CessClaim> claims;
+    claims.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        claims.push_back(cess_claim(cess_rates(basis[i].item, cess_ledger), taxable[i], basis[i].qty, basis[i].rate));
+    t.line_cess = share_cess(t.cess, claims);
+    for (std::size_t i = 0; i < n; ++i) t.line_taxes[i] += t.line_cess[i];
+}
+
 }  // namespace
 
 Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
@@ -79,6 +129,8 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
     const std::int64_t godown = main ? main->id : 0;
     std::int64_t item_value = 0;
     std::vector<InvLine> lines;
+    std::vector<LineBasis> basis;
+    const Ledger* items_ledger = b.ledger_by_id(item_ledger);
     for (const Line& l : doc.lines) {
         if (l.item == 0) continue;
         const StockItem* item = b.item_by_id(l.item);
@@ -97,6 +149,9 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
         require(value >= 0, "The discount on " + name + " is more than its value");
         item_value = add_paise(item_value, value, "The bill total");
         t.line_amounts.push_back(value);
+        double rate = b.item_gst_rate(*item, doc.date);
+        if (rate == 0 && items_ledger) rate = b.ledger_gst_rate(*items_ledger, doc.date);
+        basis.push_back({item, l.quantity, rate});
 
         InvLine inv;
         inv.item = l.item;
@@ -199,9 +254,7 @@ Voucher doc_voucher(Books& b, const Doc& doc, Totals& t, bool saving) {
         v.entries[0].bills.push_back(a);
     }
 
-    const std::int64_t taxes = duty_sum(t);
-    for (const std::int64_t value : t.line_amounts)
-        t.line_taxes.push_back(prorate(value, taxes, item_value, "The GST of the bill"));
+    own_line_taxes(b, pl, basis, item_value, t);
 
     std::int64_t paid = 0;
     for (const PayLine& p : doc.payments) paid = add_paise(paid, check_paise(p.amount, "A payment"), "The payments");
@@ -234,16 +287,18 @@ Totals doc_totals(Books& b, const Doc& doc) {
         t.pending = t.total - t.paid;
     }
     // The line figures belong to the document's own rows, 0 for the skipped ones.
-    std::vector<std::int64_t> amounts, taxes;
+    std::vector<std::int64_t> amounts, taxes, cess;
     std::size_t next = 0;
     for (const Line& l : doc.lines) {
         const bool kept = l.item != 0 && l.quantity > 0;
         amounts.push_back(kept ? t.line_amounts[next] : 0);
         taxes.push_back(kept ? t.line_taxes[next] : 0);
+        cess.push_back(kept ? t.line_cess[next] : 0);
         if (kept) ++next;
     }
     t.line_amounts = std::move(amounts);
     t.line_taxes = std::move(taxes);
+    t.line_cess = std::move(cess);
     return t;
 }
 

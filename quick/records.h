@@ -110,7 +110,9 @@ struct Totals {
     std::int64_t paid = 0;                  // a finance sale counts the finance amount as paid
     std::int64_t pending = 0;               // total less paid
     std::vector<std::int64_t> line_amounts; // each line's value after its own discounts
-    std::vector<std::int64_t> line_taxes;   // each line's share of all GST
+    std::vector<std::int64_t> line_taxes;   // each line's own GST (its value after its share of the bill
+                                            // discount x its rate) and its share of the cess
+    std::vector<std::int64_t> line_cess;    // each line's share of the cess (in line_taxes too)
     bool inter_state = false;
 };
 

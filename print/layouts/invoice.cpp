@@ -91,14 +91,8 @@ void build_columns(InvoiceRun& r) {
 // out: the weight by which the cess ledgers' tax is shared over the codes.
 long double line_cess(const InvoiceRun& r, const StockItem* item, std::int64_t amount, double qty) {
     if (!r.has_cess) return 0;
-    const Ledger& d = r.cess;
-    const bool by_type = !d.cess_type.empty();
-    const bool on_value = !by_type || d.cess_type.find("Value") != std::string::npos;
-    const bool on_qty = by_type && d.cess_type.find("Quantity") != std::string::npos;
-    const double own_rate = item ? item->cess_rate : 0, own_qty = item ? item->cess_qty : 0;
-    const double rate = own_rate > 0 ? own_rate : on_value ? d.duty_rate : 0;
-    const double per_unit = own_qty > 0 ? own_qty : on_qty ? d.cess_unit : 0;
-    return static_cast<long double>(amount) / 100 * rate / 100 + std::fabs(qty) * per_unit;
+    const long double own = cess_claim(cess_rates(item, &r.cess), static_cast<long double>(amount) / 100, qty, 1).own;
+    return amount < 0 ? -own : own;
 }
 
 // The description of an item line split at ";" into trimmed, non-empty pieces.

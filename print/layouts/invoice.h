@@ -47,12 +47,6 @@ std::vector<HsnRow> hsn_summary_rows(const std::map<std::string, HsnTotal>& tota
                                      std::int64_t first_total, std::int64_t second_total,
                                      std::int64_t cess_total = 0);
 
-// Shares total over the weights in proportion, each share rounded down and the
-// paise left over given one each to the largest remainders (ties: the earlier
-// weight). Negative weights count as 0; all weights 0 gives all to the first.
-std::vector<std::int64_t> largest_remainder_shares(std::int64_t total,
-                                                   const std::vector<long double>& weights);
-
 // The grand total of an invoice: the absolute amount of the (last) entry of
 // the party ledger; without one, or when it is 0, the sum of the voucher-level
 // item line amounts.

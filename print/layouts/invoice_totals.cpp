@@ -5,7 +5,6 @@
 // through which saved vouchers print.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -18,61 +17,25 @@
 
 namespace prt {
 
-std::vector<std::int64_t> largest_remainder_shares(std::int64_t total,
-                                                   const std::vector<long double>& weights) {
-    std::vector<std::int64_t> out(weights.size(), 0);
-    if (weights.empty() || total == 0) return out;
-    long double sum = 0;
-    for (long double w : weights) sum += std::max<long double>(w, 0);
-    const bool negative = total < 0;
-    const std::int64_t t = negative ? -total : total;
-    if (sum <= 0) {
-        out[0] = total;
-        return out;
-    }
-    std::vector<long double> rest(weights.size(), 0);
-    std::int64_t given = 0;
-    for (size_t i = 0; i < weights.size(); ++i) {
-        const long double exact = static_cast<long double>(t) * std::max<long double>(weights[i], 0) / sum;
-        const long double whole = std::floor(exact);
-        out[i] = static_cast<std::int64_t>(whole);
-        rest[i] = exact - whole;
-        given += out[i];
-    }
-    std::vector<size_t> order(weights.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
-    // Rounding of the exact shares may leave a paisa too many or too few.
-    for (size_t k = 0; given < t; k = (k + 1) % order.size(), ++given) ++out[order[k]];
-    for (size_t k = order.size(); given > t; ++k) {
-        size_t i = order[order.size() - 1 - (k % order.size())];
-        if (out[i] > 0) --out[i], --given;
-    }
-    if (negative)
-        for (std::int64_t& s : out) s = -s;
-    return out;
-}
-
 std::vector<HsnRow> hsn_summary_rows(const std::map<std::string, HsnTotal>& totals,
                                      std::int64_t first_total, std::int64_t second_total,
                                      std::int64_t cess_total) {
     std::vector<HsnRow> rows;
-    std::vector<long double> by_tax, by_value, by_cess;
-    bool any_tax = false, any_cess = false;
+    std::vector<long double> by_tax, by_value;
+    std::vector<CessClaim> claims;
+    bool any_tax = false;
     for (const auto& [code, t] : totals) {
         if (t.taxable == 0) continue;
         rows.push_back({code.empty() ? "-" : code, t.taxable, t.rate});
         by_tax.push_back(static_cast<long double>(t.taxable) * t.rate);
         by_value.push_back(static_cast<long double>(t.taxable));
-        by_cess.push_back(t.cess);
+        claims.push_back({t.cess, static_cast<long double>(t.taxable) / 100, t.rate > 0});
         any_tax = any_tax || by_tax.back() > 0;
-        any_cess = any_cess || t.cess > 0;
     }
     const std::vector<long double>& weights = any_tax ? by_tax : by_value;
     const std::vector<std::int64_t> first = largest_remainder_shares(first_total, weights);
     const std::vector<std::int64_t> second = largest_remainder_shares(second_total, weights);
-    const std::vector<std::int64_t> cess =
-        largest_remainder_shares(cess_total, any_cess ? by_cess : by_value);
+    const std::vector<std::int64_t> cess = share_cess(cess_total, claims);
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].first = first[i];
         rows[i].second = second[i];

@@ -256,30 +256,42 @@ TEST_F(GstChecks, SummaryForTheReports) {
     EXPECT_EQ(clean.problems, "Earlier");
 }
 
-TEST(GstRegimeNote, Notes) {
+// The note names the dates under the registration type and the other
+// dates only when some dates really are under the other type.
+TEST_F(GstChecks, RegimeNotes) {
     struct Case {
         const char* name;
-        std::string type, ranges, note;
+        std::string hist, type, note;
     };
     const Case cases[] = {
-        {"never regular", "Regular", "", "The company was not Regular in this period - see CMP-08 (Composition)"},
-        {"never composition", "Composition", "",
+        {"never regular", "0|Composition", "Regular",
+         "The company was not Regular in this period - see CMP-08 (Composition)"},
+        {"never composition", "0|Regular", "Composition",
          "The company was not Composition in this period - see GSTR-1 / GSTR-3B (Regular)"},
-        {"whole period", "Regular", "1-Apr-26 to 31-Mar-27", ""},
-        {"part regular", "Regular", "1-Apr-26 to 30-Sep-26",
-         "Regular dates in this period: 1-Apr-26 to 30-Sep-26   (the other dates are in the Composition return)"},
-        {"part composition", "Composition", "1-Oct-26 to 31-Mar-27",
-         "Composition dates in this period: 1-Oct-26 to 31-Mar-27   (the other dates are in the Regular return)"},
+        {"whole period regular", "0|Regular", "Regular", ""},
+        {"whole period composition", "0|Composition", "Composition", ""},
+        {"part regular", "0|Regular;20261001|Composition", "Regular",
+         "Regular dates in this period: 1-Apr-26 to 30-Sep-26   (the other dates, 1-Oct-26 to 31-Mar-27, are in "
+         "the Composition return)"},
+        {"part composition", "0|Regular;20261001|Composition", "Composition",
+         "Composition dates in this period: 1-Oct-26 to 31-Mar-27   (the other dates, 1-Apr-26 to 30-Sep-26, are "
+         "in the Regular return)"},
+        {"composition twice", "0|Composition;20260701|Regular;20261001|Composition", "Composition",
+         "Composition dates in this period: 1-Apr-26 to 30-Jun-26, 1-Oct-26 to 31-Mar-27   (the other dates, "
+         "1-Jul-26 to 30-Sep-26, are in the Regular return)"},
     };
     reports::RQuery q;
     q.from = 20260401;
     q.to = 20270331;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CompanyInfo info = b.company;
+        info.gst_reg_hist = c.hist;
+        b.save_company(info);
         reports::RTable t;
-        gst::add_regime_note(q, t, c.type, c.ranges);
+        gst::add_regime_note(b, q, t, c.type);
         if (c.note.empty()) {
-            EXPECT_TRUE(t.notes.empty());
+            EXPECT_TRUE(t.notes.empty()) << t.notes.at(0);
         } else {
             ASSERT_EQ(t.notes.size(), 1u);
             EXPECT_EQ(t.notes[0], c.note);

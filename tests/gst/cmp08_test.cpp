@@ -59,7 +59,17 @@ TEST_F(Cmp08, QuartersOfTheYear) {
     EXPECT_EQ(s.total.cells, (std::vector<std::string>{"Total", "2", "6,000.00", "30.00", "30.00", "60.00"}));
     ASSERT_EQ(t.notes.size(), 1u);
     EXPECT_EQ(t.notes[0],
-              "Composition dates in this period: 1-Jan-27 to 31-Mar-27   (the other dates are in the Regular return)");
+              "Composition dates in this period: 1-Jan-27 to 31-Mar-27   (the other dates, 1-Apr-26 to 31-Dec-26, are "
+              "in the Regular return)");
+}
+
+// Composition for the whole period: no note of other dates, whatever the quarters.
+TEST_F(Cmp08, WholePeriodUnderCompositionHasNoNote) {
+    CompanyInfo info = b.company;
+    info.gst_reg_hist = "0|Composition";
+    b.save_company(info);
+    EXPECT_TRUE(cmp08(b, 20260401, 20260930).notes.empty());
+    EXPECT_TRUE(cmp08(b, 20260401, 20270331).notes.empty());
 }
 
 TEST_F(Cmp08, ClippedQuartersKeepTheirLabels) {

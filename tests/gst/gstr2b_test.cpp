@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "books/schema.h"
 #include "gst/gstr2b.h"
@@ -184,7 +185,86 @@ TEST_F(Gstr2bImport, AFailedInsertUndoesThePeriodAndLeavesNoHistory) {
     EXPECT_EQ(history_rows(), 1);
 }
 
+// A company registered as 27AAPFU0939F1ZV with its own April statement of
+// three invoices, and the statements that are not its own.
+class Gstr2bOwnStatement : public Gstr2bImport {
+public:
+    static constexpr const char* kOwn = "27AAPFU0939F1ZV";
+    void SetUp() override {
+        Gstr2bImport::SetUp();
+        CompanyInfo info = b.company;
+        info.state = "Maharashtra";
+        info.gstin = kOwn;
+        b.save_company(info);
+        ASSERT_EQ(gst::import_gstr2b(b, statement(kOwn, "042026",
+                                                  R"({"inum":"A1","dt":"03-04-2026","val":1180},)"
+                                                  R"({"inum":"A2","dt":"09-04-2026","val":2360},)"
+                                                  R"({"inum":"A3","dt":"21-04-2026","val":590})")),
+                  3);
+    }
+    // A statement as the portal gives it: the recipient's GSTIN and the period in the data object.
+    static std::string statement(const std::string& gstin, const std::string& period, const std::string& invoices) {
+        return R"({"chksum":"x","data":{"gstin":")" + gstin + R"(","rtnprd":")" + period +
+               R"(","docdata":{"b2b":[{"ctin":"24AAACB2222C1Z3","trdnm":"Gujarat Steel","inv":[)" + invoices + "]}]}}}";
+    }
+    struct Refusal {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    static std::vector<Refusal> refusals() {
+        const std::string one = R"({"inum":"G-77","dt":"10-04-2026","val":5900})";
+        return {
+            {"another taxpayer's April", statement("24AAACG1111G1ZG", "042026", one),
+             "This GSTR-2B is for GSTIN 24AAACG1111G1ZG, not for this company (27AAPFU0939F1ZV)"},
+            {"another taxpayer at the root", R"({"gstin":"24AAACG1111G1ZG","rtnprd":"052026","docdata":{"b2b":[]}})",
+             "This GSTR-2B is for GSTIN 24AAACG1111G1ZG, not for this company (27AAPFU0939F1ZV)"},
+            {"March 2019, before the books", statement(kOwn, "032019", one),
+             "This GSTR-2B is for 03-2019, before this company's books begin (1-Apr-26)"},
+            {"a period that is no month", statement(kOwn, "132026", one),
+             "The return period of this GSTR-2B (132026) is not a month MMYYYY"},
+        };
+    }
+};
+
+TEST_F(Gstr2bOwnStatement, OtherTaxpayersAndPeriodsOutsideTheBooksRefused) {
+    const std::string april = stored("042026");
+    for (const Refusal& c : refusals()) {
+        SCOPED_TRACE(c.name);
+        try {
+            gst::import_gstr2b(b, c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_EQ(std::string(ex.what()), c.message);
+        }
+        EXPECT_EQ(stored("042026"), april);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM itc_2b"), 3);
+        EXPECT_EQ(history_rows(), 1);
+    }
+    // Its own GSTIN in small letters is its own; May is added beside April.
+    EXPECT_EQ(gst::import_gstr2b(b, statement("27aapfu0939f1zv", "052026", R"({"inum":"M1","dt":"02-05-2026"})")), 1);
+    EXPECT_EQ(stored("042026"), april);
+}
+
 using Gstr2bSqlite = Gstr2bImport;
+using Gstr2bOwnSqlite = Gstr2bOwnStatement;
+
+// The company file as sqlite3 dumps it is the same before and after each refusal.
+TEST_F(Gstr2bOwnSqlite, RefusalsLeaveTheCompanyFileAsItWas) {
+    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+    const auto dump = [&] {
+        const testsupport::CommandRun run = testsupport::run_command("sqlite3 '" + path + "' .dump");
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
+    };
+    const std::string before = dump();
+    ASSERT_NE(before.find("'A3'"), std::string::npos);
+    for (const Refusal& c : refusals()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(gst::import_gstr2b(b, c.text), std::runtime_error);
+        EXPECT_EQ(dump(), before);
+    }
+}
 
 TEST_F(Gstr2bSqlite, CompanyFileWithTheTableIsAllowedAndSqliteReadsIt) {
     ASSERT_EQ(gst::import_gstr2b(

@@ -114,7 +114,8 @@ TEST_F(Gstr3b, ReportRows) {
     EXPECT_EQ(t.subtitle, b.company.name + "  1-Apr-26 to 31-Mar-27");
     ASSERT_EQ(t.notes.size(), 1u);
     EXPECT_EQ(t.notes[0],
-              "Regular dates in this period: 1-Apr-26 to 31-Dec-26   (the other dates are in the Composition return)");
+              "Regular dates in this period: 1-Apr-26 to 31-Dec-26   (the other dates, 1-Jan-27 to 31-Mar-27, are in "
+              "the Composition return)");
     EXPECT_GE(t.problem_count, 0);
     ASSERT_EQ(t.sections.size(), 1u);
     const reports::RSection& s = t.sections[0];

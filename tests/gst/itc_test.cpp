@@ -142,7 +142,7 @@ TEST_F(ItcRegister, MarksAndTheRegister) {
     gst::save_itc_mark(b, blocked, "Blocked", 202605);
     EXPECT_EQ(b.get_meta("itc." + std::to_string(blocked)), "Blocked|202605");
     import_2b("042026", {{"B-2", "360", "11-04-2026"}, {"X-9", "50", "20-04-2026"}, {"X-10", "50", "02-05-2026"}});
-    import_2b("032026", {{"X-11", "70", "30-04-2026"}});
+    import_2b("052026", {{"X-11", "70", "30-04-2026"}});  // filed late: in May's statement
 
     const reports::RTable t = gst::itc_register(b, 20260401, 20260430);
     EXPECT_EQ(t.title, "ITC Register");

@@ -178,6 +178,61 @@ TEST_F(QuickDocVoucher, RefusalsAndStrictAmounts) {
     }
 }
 
+// Each line's tax is its own value after its share of the bill discount at
+// its own rate; the lines add up to the voucher's duties, a paisa over or
+// short going to the largest line. The invoice of items at 18 %, 5 % and
+// 40 % once read 102.86 / 376.24 / 152.38 with a bill discount of 100.00.
+TEST_F(QuickDocVoucher, EachLineTaxedAtItsOwnRate) {
+    const std::int64_t tumbler = item("Steel Tumbler", 18), rice = item("Rice Bag", 5), cola = item("Cola Crate", 40);
+    const std::vector<quick::Line> lines = {line(tumbler, 3, 250, 10), line(rice, 2, 1234.56), line(cola, 1, 999.99)};
+    struct Case {
+        const char* name;
+        std::int64_t party, bill_discount;
+        std::vector<std::int64_t> taxes;
+        std::int64_t head_total;  // CGST within the state, IGST across it
+    };
+    const Case cases[] = {
+        {"within the state", ravi, 0, {12150, 12346, 40000}, 32248},
+        {"within the state, bill discount", ravi, 10000, {11896, 12088, 39164}, 31574},
+        // 644.952 of IGST is 644.95: the lines' 644.96 gives the paisa back on the largest line.
+        {"across the state", delhi, 0, {12150, 12345, 40000}, 64495},
+        {"across the state, bill discount", delhi, 10000, {11896, 12089, 39164}, 63149},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d = doc(quick::kSale, c.party, lines);
+        d.bill_discount = c.bill_discount;
+        Totals t;
+        const Voucher v = quick::doc_voucher(b, d, t, true);  // as saved: the discount on its own ledger
+        EXPECT_EQ(t.line_taxes, c.taxes);
+        EXPECT_EQ(c.party == delhi ? t.igst : t.cgst, c.head_total);
+        std::int64_t sum = 0;
+        for (std::int64_t x : t.line_taxes) sum += x;
+        EXPECT_EQ(sum, t.cgst + t.sgst + t.igst + t.cess);
+        // The saved voucher's duty entries are what the lines add up to.
+        std::int64_t duties = 0;
+        for (const Entry& e : v.entries)
+            if (const Ledger* l = b.ledger_by_id(e.ledger); l && !l->duty_head.empty()) duties += std::llabs(e.amount);
+        EXPECT_EQ(duties, sum);
+        EXPECT_EQ(quick::doc_totals(b, d).line_taxes, c.taxes);
+    }
+}
+
+// The cess stays on the line whose item carries it.
+TEST_F(QuickDocVoucher, CessOnTheLineThatCarriesIt) {
+    StockItem drink;
+    drink.name = "Aerated Drink";
+    drink.gst_rate = 40;
+    drink.cess_rate = 12;
+    const std::int64_t drink_id = b.save_item(drink);
+    b.ensure_tax_ledgers();
+    Totals t;
+    quick::doc_voucher(b, doc(quick::kSale, ravi, {line(widget, 1, 1000), line(drink_id, 1, 500)}), t, false);
+    EXPECT_EQ(t.cess, 6000);
+    EXPECT_EQ(t.line_cess, (std::vector<std::int64_t>{0, 6000}));
+    EXPECT_EQ(t.line_taxes, (std::vector<std::int64_t>{18000, 20000 + 6000}));
+}
+
 TEST_F(QuickDocVoucher, TotalsWhileTyping) {
     // Only empty rows: nothing but the payments.
     Doc empty = doc(quick::kSale, ravi, {line(0, 0, 0), line(widget, 0, 50)}, {pay("Cash", 500), pay("Card", 250)});

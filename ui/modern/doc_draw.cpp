@@ -216,11 +216,12 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
         const std::int64_t tax =
             pos < static_cast<int>(totals.line_taxes.size()) ? totals.line_taxes[static_cast<std::size_t>(pos)] : 0;
         const double qty = loose_number(kit.value(row_key("q", n)));
-        std::int64_t cess = 0;
-        if (item && (item->cess_rate != 0 || item->cess_qty != 0)) {
-            const double c = (qty * item->cess_qty + static_cast<double>(taxable) / 100.0 * item->cess_rate / 100.0) * 100.0;
-            cess = static_cast<std::int64_t>(std::max(-9e18, std::min(9e18, std::round(c))));
-        }
+        const std::int64_t cess =
+            pos < static_cast<int>(totals.line_cess.size()) ? totals.line_cess[static_cast<std::size_t>(pos)] : 0;
+        // A price that does not read is no free line: the line shows the field's error.
+        const std::string price_text = trim(kit.value(row_key("p", n)));
+        double price = 0;
+        const bool price_unread = !price_text.empty() && !read_number_text(price_text, price);
         int cx = x0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const int cw = cols[c].width;
@@ -258,7 +259,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
             case kDisc: kit.draw_box(p, row_key("d", n), bx, ry, bw, 36); break;
             case kDiscAmt: kit.draw_box(p, row_key("a", n), bx, ry, bw, 36); break;
             case kTax:
-                if (item) {
+                if (item && !price_unread) {
                     p.text(cx, ry - 2, cw - 10, 20, num_text(item->gst_rate) + "%", theme::muted, 2, 'r');
                     p.text(cx, ry + 16, cw - 10, 20, format_paise(tax - cess), theme::text, 2, 'r');
                 }
@@ -274,7 +275,9 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
                 }
                 break;
             case kAmount:
-                if (item && loose_number(kit.value(row_key("p", n))) == 0)
+                if (item && price_unread)
+                    p.text(cx, ry, cw - 10, 36, "Not a number", bad_colour(), 3, 'r');
+                else if (item && price == 0)
                     p.text(cx, ry, cw - 10, 36, "FREE / GIFT", good_colour(), 3, 'r');
                 else if (item)
                     p.text(cx, ry, cw - 10, 36, format_paise(taxable + tax), theme::text, 0, 'r');

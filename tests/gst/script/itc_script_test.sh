@@ -17,7 +17,7 @@ year=$(date +%Y)
 export HOME="$tmp/user"
 mkdir -p "$HOME/Downloads"
 cat > "$HOME/Downloads/gstr2b.json" <<JSON
-{"data":{"gstin":"08ABCDE1234F1Z0","rtnprd":"04$year","docdata":{"b2b":[
+{"data":{"gstin":"08AAACR5055K1Z7","rtnprd":"04$year","docdata":{"b2b":[
  {"ctin":"08AAACA1111A1ZS","trdnm":"Alpha Traders","inv":[
   {"inum":"INV/7","dt":"10-04-$year","val":11800,"items":[{"txval":10000,"igst":0,"cgst":900,"sgst":900,"cess":0}]},
   {"inum":"INV-9","dt":"31-02-$year","val":"590.50","itms":[{"itm_det":{"txval":500,"iamt":90.5}}]}]}]}}}
