@@ -39,7 +39,8 @@ constexpr double kMargin = 36;      // left and right margin and the footer's ro
 constexpr double kFullSize = 8.5;   // rows and headers, as the report screens print
 constexpr double kLeastSize = 6.5;  // a wide table draws no smaller
 constexpr double kSizeStep = 0.5;
-constexpr double kPad = 6;         // a cell's text stands 3 points inside each rule
+constexpr double kPad = 6;         // a cell's text stands 3 points inside each rule ...
+constexpr double kLeastPad = 4;    // ... or 2 in a table too wide for that
 constexpr double kIndent = 6;      // the first cell of a row, per level
 constexpr double kRowStep = 13.5;  // a row of one line at the full size
 constexpr double kLineStep = 1.2;  // a further line of a cell: this many times the size
@@ -84,21 +85,22 @@ Measure measure(prt::Page& page, const reports::RSection& s) {
     return m;
 }
 
-double sum_at(const std::vector<double>& widths, double size) {
+double sum_at(const std::vector<double>& widths, double size, double pad) {
     double sum = 0;
-    for (double w : widths) sum += w * kSlack * size / kFullSize + kPad;
+    for (double w : widths) sum += w * kSlack * size / kFullSize + pad;
     return sum;
 }
 
 // Whether the section's words fit the width at the full size.
 bool fits(const Measure& m, double width) {
-    return sum_at(m.need, kFullSize) <= width;
+    return sum_at(m.need, kFullSize, kPad) <= width;
 }
 
-// One section laid out on the page: its text size, its columns and whether
-// words break over lines.
+// One section laid out on the page: its text size, its cells' padding, its
+// columns and whether words break over lines.
 struct Fitted {
     double size = kFullSize;
+    double pad = kPad;
     std::vector<double> x, width;
     bool break_words = false;
 };
@@ -106,11 +108,17 @@ struct Fitted {
 Fitted fit(const Measure& m, double left, double available) {
     Fitted f;
     const std::size_t n = m.want.size();
-    while (f.size > kLeastSize && sum_at(m.need, f.size) > available) f.size -= kSizeStep;
+    // The largest size at which the words fit with the full padding, else
+    // with the least padding.
+    for (f.pad = kPad;; f.pad = kLeastPad) {
+        for (f.size = kFullSize; f.size > kLeastSize && sum_at(m.need, f.size, f.pad) > available;)
+            f.size -= kSizeStep;
+        if (f.pad == kLeastPad || sum_at(m.need, f.size, f.pad) <= available) break;
+    }
     std::vector<double> need(n), want(n);
     for (std::size_t i = 0; i < n; ++i) {
-        need[i] = m.need[i] * kSlack * f.size / kFullSize + kPad;
-        want[i] = m.want[i] * kSlack * f.size / kFullSize + kPad;
+        need[i] = m.need[i] * kSlack * f.size / kFullSize + f.pad;
+        want[i] = m.want[i] * kSlack * f.size / kFullSize + f.pad;
     }
     double need_sum = 0, want_sum = 0;
     for (std::size_t i = 0; i < n; ++i) need_sum += need[i], want_sum += want[i];
@@ -139,7 +147,7 @@ Fitted fit(const Measure& m, double left, double available) {
 // The lines of one cell in its column.
 std::vector<std::string> cell_lines(prt::Page& page, const Fitted& f, std::size_t i, const std::string& text,
                                     bool bold, double indent) {
-    const double room = f.width[i] - kPad - indent;
+    const double room = f.width[i] - f.pad - indent;
     if (text.empty()) return {};
     if (page.text_width(text, bold, f.size) <= room) return {text};
     return f.break_words ? prt::column_lines(page, text, room, bold, f.size)
@@ -247,7 +255,7 @@ private:
         for (std::size_t i = 0; i < l.lines.size(); ++i) {
             const char a = i < s.align.size() ? s.align[i] : prt::kAlignLeft;
             const double indent = i == 0 ? kIndent * indent_level : 0;
-            const double left = f.x[i] + kPad / 2 + indent, room = f.width[i] - kPad - indent;
+            const double left = f.x[i] + f.pad / 2 + indent, room = f.width[i] - f.pad - indent;
             double y = y_;
             for (const std::string& line : l.lines[i]) {
                 // Placed, never cut: the column was made wide enough for it.

@@ -125,8 +125,9 @@ TEST_F(GstPdfOutside, Gstr1TablesHoldEveryTableWithItsReportsTotals) {
     EXPECT_TRUE(gst::write_gstr1_tables_pdf(b, q, written).empty());
     int pages = 0;
     const std::string text_pdf = vector_file(gst::gstr1_tables_page(b, kFrom, kTo), dir.str("gstr1-text.pdf"), &pages);
-    expect_sound_file(written, pages, "595.28 x 841.89");
-    expect_sound_file(text_pdf, pages, "595.28 x 841.89");
+    // The B2B table does not fit upright: the pages turn.
+    expect_sound_file(written, pages, "841.89 x 595.28");
+    expect_sound_file(text_pdf, pages, "841.89 x 595.28");
 
     const std::string text = pdf_text(text_pdf);
     for (const char* caption : {"B2B Invoices (4A, 4B, 6B, 6C)", "B2C (Large) Invoices (5)", "B2C (Others) (7)",
