@@ -263,9 +263,14 @@ TEST_F(InvoiceOutside, PlaceOfSupplyAndQuantityTotalsByUnit) {
             layout_text(file("pos-" + std::to_string(n) + ".pdf",
                              vector_pdf([&](Page& p) { print_voucher_by_id(p, b, id); })));
         const std::regex place(std::string("Place of Supply[^\n]*\n[^\n]*") + c.place);
-        if (*c.place) EXPECT_TRUE(std::regex_search(text, place)) << text;
-        else EXPECT_EQ(text.find("Place of Supply"), std::string::npos) << text;
-        if (*c.buyer_state) EXPECT_TRUE(std::regex_search(text, std::regex(std::string("State Name +") + c.buyer_state))) << text;
+        if (*c.place) {
+            EXPECT_TRUE(std::regex_search(text, place)) << text;
+        } else {
+            EXPECT_EQ(text.find("Place of Supply"), std::string::npos) << text;
+        }
+        if (*c.buyer_state) {
+            EXPECT_TRUE(std::regex_search(text, std::regex(std::string("State Name +") + c.buyer_state))) << text;
+        }
         // A quantity of the total stands once more than in the item rows.
         for (const std::string& q : c.quantity_totals) {
             std::size_t rows = 0;
@@ -275,6 +280,8 @@ TEST_F(InvoiceOutside, PlaceOfSupplyAndQuantityTotalsByUnit) {
             }
             EXPECT_EQ(occurrences(text, q), rows + 1) << q << "\n" << text;
         }
-        if (*c.never) EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+        if (*c.never) {
+            EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include "quick/items.h"
 #include "quick/save_doc.h"
@@ -41,7 +42,13 @@ TEST_F(ShareOutside, InterStateSaleShowsPlaceOfSupplyAndQuantityPerUnit) {
         d.party = delhi_id;
         d.date = books().working_date;
         d.place_of_supply = c.place_typed;
-        d.lines = {{oil_id, 100, 150}, {case_id, 30, 300}};
+        for (const auto& [item, qty, rate] : {std::tuple{oil_id, 100.0, 150.0}, std::tuple{case_id, 30.0, 300.0}}) {
+            quick::Line l;
+            l.item = item;
+            l.quantity = qty;
+            l.rate = rate;
+            d.lines.push_back(l);
+        }
         const std::int64_t id = quick::save_doc(books(), d);
         const std::string pdf = mui::share_pdf(h.app(), id);
         ASSERT_FALSE(pdf.empty());
