@@ -20,11 +20,18 @@ extern const std::vector<std::string> kGstr1PdfTables;
 // The joined table of the request's period (its dates only; no branch or
 // tender filter): the summary's title, subtitle and section (every line,
 // B2B first, and the total), then each table's section under its report title
-// without "GSTR-1: "; no notes. Columns are as wide as their longest texts.
-// Everything comes from the one data given.
+// without "GSTR-1: "; no notes. Everything comes from the one data given.
 reports::RTable gstr1_tables(Books& books, const reports::RQuery& query, const Gstr1Data& data);
 // The same, with the period's GSTR-1 data built here, once.
 reports::RTable gstr1_tables(Books& books, int from, int to);
+
+// Draws the joined table from its first page to its last with every value
+// whole: each column as wide as its widest value needs, the pages turned to
+// landscape (unless the output fixed the page) when a table's words do not
+// fit upright, a table still too wide drawn smaller down to 6.5 points, and
+// a cell wrapped at blanks onto more lines of its row. Words are broken over
+// lines only when they cannot fit even so; nothing is ever cut.
+void draw_gstr1_tables(prt::Page& page, Books& books, const reports::RTable& table);
 
 // Draws the whole document of the period on the page.
 void print_gstr1_tables(prt::Page& page, Books& books, int from, int to);

@@ -1,7 +1,8 @@
 // FORM GSTR-3B on paper: each numbered table is a grid of wrapped cells with
-// a header row and a column-number row; the figures come ready from
-// gstr3b_figures, and only the sums of 4(C) and the split of table 6 are
-// worked out here.
+// a header row and a column-number row, its columns at least as wide as
+// their widest words so that no figure is ever cut; the figures come ready
+// from gstr3b_figures, and only the sums of 4(C) and the split of table 6
+// are worked out here.
 #include "gst/gstr3b_pdf.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr double kTopAfterBreak = 50;
 constexpr double kBottom = 40;       // no table row or text reaches nearer the bottom edge
 constexpr double kNewTableRoom = 120;
 constexpr double kCellSize = 7.6;
+constexpr double kLeastCellSize = 6;  // a table too wide for the page draws no smaller
+constexpr double kCellInset = 4;      // a cell's text stands this far inside each rule
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
@@ -61,10 +64,7 @@ public:
             y += 11;
         }
         y -= 3;
-        edges_.assign(1, kSide);
-        const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
-        for (double w : widths) edges_.push_back(edges_.back() + cw_ * w / sum);
-        edges_.back() = right_;
+        set_edges(headers, widths, rows);
         Cells numbers;
         for (std::size_t i = 1; i <= headers.size(); ++i) numbers.push_back(std::to_string(i));
 
@@ -86,6 +86,58 @@ private:
     prt::Page& p_;
     double right_, cw_;
     std::vector<double> edges_;
+    double size_ = kCellSize;   // the table's text size
+    bool break_words_ = false;  // words too wide for their columns go on over lines
+
+    // The widest word of each column (header words bold) at the size, with
+    // the cell's insets: an amount, a code or a GSTIN is one word.
+    std::vector<double> word_widths(const Cells& headers, const std::vector<Cells>& rows, double size) {
+        std::vector<double> need(headers.size(), 0);
+        auto take = [&](const Cells& cells, bool bold) {
+            for (std::size_t i = 0; i < cells.size() && i < need.size(); ++i)
+                need[i] = std::max(need[i], prt::widest_word(p_, cells[i], bold, size) + 2 * kCellInset);
+        };
+        take(headers, true);
+        for (const Cells& r : rows) take(r, false);
+        return need;
+    }
+
+    // The column edges: the table's shares of the width, each column widened
+    // to its widest word at the expense of the columns with room to spare; a
+    // table whose words do not fit draws smaller, and at the least size its
+    // columns share the width by their words.
+    void set_edges(const Cells& headers, const std::vector<double>& shares, const std::vector<Cells>& rows) {
+        size_ = kCellSize;
+        std::vector<double> need = word_widths(headers, rows, size_);
+        auto total = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        while (total(need) > cw_ && size_ > kLeastCellSize) {
+            size_ = std::max(kLeastCellSize, size_ - 0.2);
+            need = word_widths(headers, rows, size_);
+        }
+        break_words_ = total(need) > cw_;
+        std::vector<double> w(shares.size(), 0);
+        const double sum = total(shares);
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] = cw_ * shares[i] / sum;
+        if (break_words_) {
+            const double all = total(need);
+            for (std::size_t i = 0; i < w.size() && i < need.size(); ++i)
+                w[i] = all > 0 ? cw_ * need[i] / all : 0;
+        } else {
+            double short_of = 0, spare = 0;
+            for (std::size_t i = 0; i < w.size() && i < need.size(); ++i) {
+                if (w[i] < need[i])
+                    short_of += need[i] - w[i];
+                else
+                    spare += w[i] - need[i];
+            }
+            if (short_of > 0 && spare > 0)
+                for (std::size_t i = 0; i < w.size() && i < need.size(); ++i)
+                    w[i] = w[i] < need[i] ? need[i] : w[i] - (w[i] - need[i]) * short_of / spare;
+        }
+        edges_.assign(1, kSide);
+        for (double x : w) edges_.push_back(edges_.back() + x);
+        edges_.back() = right_;
+    }
 
     struct Wrapped {
         std::vector<std::vector<std::string>> lines;  // per drawn column
@@ -97,10 +149,11 @@ private:
         w.height = min_height;
         const std::size_t n = std::min(edges_.size() - 1, cells.size());
         for (std::size_t i = 0; i < n; ++i) {
-            // text_in_box keeps a point free on either side: wrapping to that
-            // room leaves only a single word too wide for its cell to be cut.
-            const double width = edges_[i + 1] - edges_[i] - 6;
-            w.lines.push_back(prt::wrap_text(p_, cells[i], width - 2, bold, kCellSize));
+            // Wrapped at blanks to the room between the insets; the columns
+            // are as wide as their widest words, so no word is cut.
+            const double width = edges_[i + 1] - edges_[i] - 2 * kCellInset;
+            w.lines.push_back(break_words_ ? prt::column_lines(p_, cells[i], width, bold, size_)
+                                           : prt::wrap_text(p_, cells[i], width, bold, size_));
             w.height = std::max(w.height, 4 + 9 * double(w.lines.back().size()));
         }
         return w;
@@ -108,10 +161,12 @@ private:
 
     void row(const Wrapped& w, bool bold) {
         for (std::size_t i = 0; i < w.lines.size(); ++i) {
-            const double width = edges_[i + 1] - edges_[i] - 6;
-            for (std::size_t k = 0; k < w.lines[i].size(); ++k)
-                prt::text_in_box(p_, edges_[i] + 3, y + 10 + 9 * double(k), width, w.lines[i][k], bold, kCellSize,
-                                 i == 0 ? prt::kAlignLeft : prt::kAlignRight);
+            const double left = edges_[i] + kCellInset, width = edges_[i + 1] - edges_[i] - 2 * kCellInset;
+            for (std::size_t k = 0; k < w.lines[i].size(); ++k) {
+                const std::string& t = w.lines[i][k];
+                const double x = i == 0 ? left : left + width - p_.text_width(t, bold, size_);
+                p_.text(x, y + 10 + 9 * double(k), t, bold, size_);
+            }
         }
         y += w.height;
         p_.line(kSide, y, right_, y, 0.4);
@@ -156,8 +211,14 @@ void draw_gstr3b(prt::Page& page, Books& books, const Gstr3bFigures& f) {
     page.text(40, 104, "1.   GSTIN", false, 8.6);
     page.text(180, 104, c.gstin, true, 8.6);
     page.text(40, 117, "2.   Legal name of the registered person", false, 8.6);
-    page.text(240, 117, c.mailing.empty() ? c.name : c.mailing, true, 8.6);
-    d.y = 137;
+    // A long legal name goes on over lines rather than past the page's edge.
+    double name_y = 117;
+    for (const std::string& line :
+         prt::wrap_text(page, c.mailing.empty() ? c.name : c.mailing, R - 240, true, 8.6)) {
+        page.text(240, name_y, line, true, 8.6);
+        name_y += 11;
+    }
+    d.y = std::max(137.0, name_y + 9);
 
     const std::string none;
     d.table("3.1 Details of Outward Supplies and inward supplies liable to reverse charge",

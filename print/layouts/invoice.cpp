@@ -1,7 +1,8 @@
 // The first half of the invoice layout: page geometry, the columns of the
 // item table, the title, the header with logo, company block, number and date
 // cells and party boxes, the item and ledger rows with the running totals the
-// second half prints, and the page break of the item table.
+// second half prints, the place of supply and the quantity totals, and the
+// page break of the item table.
 #include "print/layouts/invoice.h"
 
 #include <algorithm>
@@ -165,8 +166,12 @@ void invoice_item_row(InvoiceRun& r, const InvLine& l) {
         r.y += kRowHeight - 0.8;
     }
     r.y += 2;
-    r.total_qty += l.qty;
-    r.last_unit = unit_symbol;
+    auto unit_total = std::find_if(r.qty_by_unit.begin(), r.qty_by_unit.end(),
+                                   [&](const auto& u) { return u.first == unit_symbol; });
+    if (unit_total == r.qty_by_unit.end())
+        r.qty_by_unit.emplace_back(unit_symbol, l.qty);
+    else
+        unit_total->second += l.qty;
     HsnTotal& t = r.hsn[hsn];
     t.taxable += l.amount;
     t.rate = rate;
@@ -235,6 +240,30 @@ void item_cell(InvoiceRun& r, int col, double y, const std::string& text, bool b
                char align) {
     fitted_column_text(*r.page, r.bounds, r.aligns, col, y, text, bold, size, 3 * r.scale, min_fit_size(r, size),
                        italic, align);
+}
+
+std::string place_of_supply_text(const InvoiceRun& r) {
+    const std::string& base = r.type->base;
+    if (base != "Sales" && base != "Credit Note") return {};
+    const Books& b = *r.books;
+    std::string state = trim(r.v->ship_state);
+    if (state.empty())
+        if (const Ledger* party = b.ledger_by_id(r.v->party)) state = trim(party->state);
+    if (state.empty()) state = trim(b.company.state);
+    if (state.empty()) return {};
+    const std::string code = state_code_of(state);
+    return code.empty() ? state : state + ", Code : " + code;
+}
+
+std::vector<std::string> quantity_totals(const InvoiceRun& r) {
+    std::vector<std::string> out;
+    for (const auto& [unit, qty] : r.qty_by_unit) {
+        if (qty == 0) continue;
+        std::string q = format_qty(qty);
+        if (!unit.empty()) q += " " + unit;
+        out.push_back(std::move(q));
+    }
+    return out;
 }
 
 bool supplier_side(const std::string& base) { return base == "Purchase" || base == "Debit Note"; }
@@ -322,6 +351,15 @@ void draw_header(InvoiceRun& r, const std::string& copy_label) {
         p.line(r.mid, c, r.right, c, 0.4);
     }
     p.line(r.mid + r.half, 42, r.mid + r.half, c, 0.4);
+    if (const std::string place = place_of_supply_text(r); !place.empty()) {
+        // A long State name goes on over a second line rather than past the box.
+        const std::vector<std::string> lines = wrap_text(p, place, r.right - r.mid - 6, true, 8.6);
+        p.text(r.mid + 3, c + 9, "Place of Supply", false, 7.4);
+        for (size_t i = 0; i < lines.size(); ++i)
+            p.text(r.mid + 3, c + 20 + 10 * double(i), lines[i], true, 8.6);
+        c += 26 + 10 * double(std::max<size_t>(lines.size(), 1) - 1);
+        p.line(r.mid, c, r.right, c, 0.4);
+    }
 
     const bool show_addr = print_setting_on(b, "party_addr");
     const bool show_gst = print_setting_on(b, "party_gst");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "print/layouts/invoice.h"
@@ -54,8 +55,10 @@ struct InvoiceRun {
     double y = 0;
     double table_top = 0;
     int serial = 0;
-    double total_qty = 0;
-    std::string last_unit;
+    // The quantity of the item lines by unit symbol, in the order the units
+    // first appear ("" for items without a unit): the totals row adds up only
+    // quantities of one unit.
+    std::vector<std::pair<std::string, double>> qty_by_unit;
     std::int64_t items_total = 0;
     std::map<std::string, HsnTotal> hsn;
     std::map<std::string, std::int64_t> tax_by_head;
@@ -83,8 +86,20 @@ bool supplier_side(const std::string& base);
 // Sets up the geometry, columns, title and totals of a new run.
 void start_run(InvoiceRun& r, Page& page, Books& books, const Voucher& v, const VoucherType& type);
 
+// The place of supply a sale or credit note states, as its GST return reads
+// it: the consignee's State when one is given, else the party's, else the
+// company's own; with its GST code when the State has one ("Maharashtra,
+// Code : 27"). Empty for other vouchers and when no State is known.
+std::string place_of_supply_text(const InvoiceRun& r);
+
+// The lines of the quantity total: one when every item line has the same
+// unit, else one per unit (in the order the units first appear); units whose
+// quantities add up to nothing are left out.
+std::vector<std::string> quantity_totals(const InvoiceRun& r);
+
 // Draws the header of the first page (title, copy label, logo, company block,
-// number and date cells, party boxes) and the item table's heading.
+// number and date cells, place of supply, party boxes) and the item table's
+// heading.
 void draw_header(InvoiceRun& r, const std::string& copy_label);
 
 // The item table's heading at the given top; y becomes the first row's baseline.

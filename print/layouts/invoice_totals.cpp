@@ -85,20 +85,25 @@ bool summary_drawn(InvoiceRun& r) {
     return print_setting_on(*r.books, "hsn_summary") && !r.tax_by_head.empty() && !r.composition;
 }
 
-void totals_row(InvoiceRun& r, double bottom, std::int64_t grand) {
+// The height of the totals row: a line more for each further unit of the
+// quantity total.
+double totals_height(const std::vector<std::string>& quantities) {
+    return 16 + kRowHeight * double(std::max<size_t>(quantities.size(), 1) - 1);
+}
+
+void totals_row(InvoiceRun& r, double bottom, std::int64_t grand,
+                const std::vector<std::string>& quantities) {
     Page& p = *r.page;
-    column_rules(r, bottom + 16);
+    const double end = bottom + totals_height(quantities);
+    column_rules(r, end);
     p.line(kLeft, bottom, r.right, bottom, 0.5);
     const double y = bottom + 11;
     column_text(p, r.bounds, r.aligns, r.col_descr, y, "Total", false, 8.4, false, kAlignRight);
-    if (r.total_qty != 0) {
-        std::string q = format_qty(r.total_qty);
-        if (!r.last_unit.empty()) q += " " + r.last_unit;
-        item_cell(r, r.col_qty, y, q, true, 8.2);
-    }
+    for (size_t i = 0; i < quantities.size(); ++i)
+        item_cell(r, r.col_qty, y + kRowHeight * double(i), quantities[i], true, 8.2);
     item_cell(r, r.col_amount, y, "\u20B9 " + format_paise(grand, true), true, 10);
-    p.line(kLeft, bottom + 16, r.right, bottom + 16, 0.5);
-    r.y = bottom + 16;
+    p.line(kLeft, end, r.right, end, 0.5);
+    r.y = end;
 }
 
 // Ends a page the closing blocks filled (its outer rules down to the foot
@@ -436,6 +441,8 @@ void draw_closing(InvoiceRun& r) {
         for (const auto& [code, t] : r.hsn) n += t.taxable != 0;
         reserve = (n + 1) * 11.5 + 180;
     }
+    const std::vector<std::string> quantities = quantity_totals(r);
+    reserve += totals_height(quantities) - 16;
     if (!finance.empty()) reserve += 46;
     if (!referrer.empty()) reserve += 16;
     const double bottom = r.h - 40 - reserve;
@@ -443,11 +450,12 @@ void draw_closing(InvoiceRun& r) {
         // The blocks go below the headings of a new page when they fit there;
         // more than a page of them follow the last row and run on over pages.
         const bool fit_a_page = bottom >= kContinuedTop + 34;
-        if (fit_a_page || r.y + 4 + 16 > r.h - kBreakMargin) invoice_page_break(r, 0, true);
+        if (fit_a_page || r.y + 4 + totals_height(quantities) > r.h - kBreakMargin)
+            invoice_page_break(r, 0, true);
     }
     r.box_top = r.table_top;
 
-    totals_row(r, std::max(bottom, r.y + 4), grand);
+    totals_row(r, std::max(bottom, r.y + 4), grand, quantities);
     words_block(r, grand);
     if (v.rcm) reverse_charge(r);
     if (print_setting_on(b, "narr") && !trim(v.narration).empty()) {

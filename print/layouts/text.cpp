@@ -124,6 +124,17 @@ std::vector<std::string> column_lines(Page& page, const std::string& text, doubl
     return lines;
 }
 
+double widest_word(Page& page, const std::string& text, bool bold, double size) {
+    double widest = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        if (blank > at) widest = std::max(widest, page.text_width(text.substr(at, blank - at), bold, size));
+        at = blank + 1;
+    }
+    return widest;
+}
+
 void page_frame(Page& page, double top, double width, double height) {
     page.line(30, top, 30 + width, top, 0.7);
     page.line(30, top + height, 30 + width, top + height, 0.7);

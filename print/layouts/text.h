@@ -65,6 +65,10 @@ std::vector<std::string> wrap_text(Page& page, const std::string& text, double w
 // width is a line of its own). An empty text gives no line.
 std::vector<std::string> column_lines(Page& page, const std::string& text, double width, bool bold, double size);
 
+// The width of the widest blank-separated word of the text (0 for none): the
+// least a column can be where its texts wrap at blanks and no word is cut.
+double widest_word(Page& page, const std::string& text, bool bold, double size);
+
 // A rectangle of 0.7-point lines, left edge at x = 30, from y = top down by height.
 void page_frame(Page& page, double top, double width, double height);
 

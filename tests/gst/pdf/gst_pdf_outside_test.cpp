@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "foundation/numbers.h"
@@ -73,7 +74,44 @@ protected:
         gt::Gstr1Company::SetUp();
         gst::install();
     }
+
+    // The month with values as wide as a return's get: a buyer of a long
+    // name, invoice numbers with the financial year in them, an eight-digit
+    // HSN code sold by the kilogram and crores of taxable value with cess.
+    void book_wide_month() {
+        book_month();
+        const std::int64_t works = party("Karnataka Heavy Engineering Works Private Limited",
+                                         "Sundry Debtors", "Karnataka", "29AABCK1234L1ZI", "Regular");
+        StockItem tubes;
+        tubes.name = "Seamless Steel Tubes";
+        tubes.gst_rate = 18;
+        tubes.hsn = "73041910";
+        tubes.unit = b.unit_by_symbol("Kg")->id;
+        const std::int64_t tube = b.save_item(tubes);
+        save("Sales", 20260906, works,
+             {e(works, 1456789990), e(sales, -1234567788, {line(tube, 12345.675, 1234567788)}),
+              e(igst, -222222202)},
+             [](Voucher& x) { x.number = "KA/2026-27/000123"; });
+        save("Sales", 20260929, local,
+             {e(local, 1530864198), e(sales, -1234567890, {line(widget, 9999, 1234567890)}),
+              e(cgst, -111111110), e(sgst, -111111110), e(cess, -74074088)},
+             [](Voucher& x) { x.number = "RJ/2026-27/000124"; });
+    }
 };
+
+// The blank-separated words of a text.
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Whether every word of want stands whole among the words of the page text.
+void expect_whole_words(const std::set<std::string>& page, const std::string& want) {
+    for (const std::string& w : words_of(want))
+        EXPECT_TRUE(page.count(w)) << "'" << w << "' of '" << want << "'";
+}
 
 }  // namespace
 
@@ -87,8 +125,9 @@ TEST_F(GstPdfOutside, Gstr1TablesHoldEveryTableWithItsReportsTotals) {
     EXPECT_TRUE(gst::write_gstr1_tables_pdf(b, q, written).empty());
     int pages = 0;
     const std::string text_pdf = vector_file(gst::gstr1_tables_page(b, kFrom, kTo), dir.str("gstr1-text.pdf"), &pages);
-    expect_sound_file(written, pages, "595.28 x 841.89");
-    expect_sound_file(text_pdf, pages, "595.28 x 841.89");
+    // The B2B table does not fit upright: the pages turn.
+    expect_sound_file(written, pages, "841.89 x 595.28");
+    expect_sound_file(text_pdf, pages, "841.89 x 595.28");
 
     const std::string text = pdf_text(text_pdf);
     for (const char* caption : {"B2B Invoices (4A, 4B, 6B, 6C)", "B2C (Large) Invoices (5)", "B2C (Others) (7)",
@@ -196,5 +235,79 @@ TEST_F(GstPdfOutside, Gstr3bWithThirtySixPlacesShowsEveryStateAndTable) {
             EXPECT_NE(page.find("Place of Supply"), std::string::npos) << "page " << p;
         }
         EXPECT_EQ(table_pages, c.table_pages);
+    }
+}
+
+// Every value of every table of the GSTR-1 tables PDF (GSTINs, names,
+// invoice numbers, dates, places, HSN codes, UQCs, quantities and amounts) is
+// read back whole from the page text, on A4 and on A5: wide tables turn the
+// page, draw smaller or wrap a name in its cell, never cut a value.
+TEST_F(GstPdfOutside, Gstr1TablesPrintEveryValueWhole) {
+    book_wide_month();
+    const reports::RTable table = gst::gstr1_tables(b, kFrom, kTo);
+    for (const char* paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        b.set_meta("prt.paper", paper);
+        int pages = 0;
+        const std::string pdf = vector_file(gst::gstr1_tables_page(b, kFrom, kTo),
+                                            dir.str(std::string("gstr1-whole-") + paper + ".pdf"), &pages);
+        const std::string text = pdf_text(pdf);
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        const std::vector<std::string> read = words_of(text);
+        const std::set<std::string> page(read.begin(), read.end());
+        std::size_t values = 0;
+        for (const reports::RSection& s : table.sections) {
+            SCOPED_TRACE(s.caption);
+            std::vector<std::vector<std::string>> rows;
+            for (const reports::RRow& r : s.rows) rows.push_back(r.cells);
+            if (s.has_total) rows.push_back(s.total.cells);
+            for (const std::vector<std::string>& cells : rows)
+                for (const std::string& cell : cells) {
+                    values += !cell.empty();
+                    expect_whole_words(page, cell);
+                }
+        }
+        EXPECT_GT(values, 300u);
+        for (const char* wide :
+             {"29AABCK1234L1ZI", "KA/2026-27/000123", "73041910", "KGS", "1,23,45,677.88", "22,22,222.02"})
+            EXPECT_TRUE(page.count(wide)) << wide;
+    }
+}
+
+// FORM GSTR-3B of the same month on A4 and A5: the GSTIN, the legal name
+// and every figure of tables 3.1 to 6 read back whole from the page text.
+TEST_F(GstPdfOutside, Gstr3bPrintsEveryFigureWhole) {
+    book_wide_month();
+    CompanyInfo info = b.company;
+    info.mailing = "Sharma Traders and Distributors of Rajasthan Private Limited (Jaipur Head Office Unit)";
+    b.save_company(info);
+    const gst::Gstr3bFigures f = gst::gstr3b_figures(b, kFrom, kTo);
+    std::vector<std::int64_t> amounts;
+    for (const gst::GstTotals& t : {f.out_taxable, f.in_rcm, f.itc_rcm, f.itc_other})
+        for (std::int64_t a : {t.taxable, t.igst, t.cgst, t.sgst, t.cess}) amounts.push_back(a);
+    for (const auto& [state, pair] : f.inter_unreg) {
+        amounts.push_back(pair.first);
+        amounts.push_back(pair.second);
+    }
+    amounts.push_back(f.out_nil);
+    amounts.push_back(f.in_exempt_inter);
+    amounts.push_back(f.in_exempt_intra);
+    const gst::GstTotals payable = gst::gstr3b_payable(f);
+    for (std::int64_t a : {payable.igst, payable.cgst, payable.sgst, payable.cess})
+        if (a > 0) amounts.push_back(a);
+    ASSERT_GE(f.out_taxable.taxable, 2000000000);
+    for (const char* paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        b.set_meta("prt.paper", paper);
+        const std::string pdf =
+            vector_file(gst::gstr3b_page(b, f), dir.str(std::string("gstr3b-whole-") + paper + ".pdf"));
+        const std::string text = pdf_text(pdf);
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        const std::vector<std::string> read = words_of(text);
+        const std::set<std::string> page(read.begin(), read.end());
+        expect_whole_words(page, b.company.gstin);
+        expect_whole_words(page, info.mailing);
+        for (std::int64_t a : amounts)
+            if (a != 0) expect_whole_words(page, format_paise(a));
     }
 }

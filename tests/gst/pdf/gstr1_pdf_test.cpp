@@ -1,6 +1,7 @@
 // The GSTR-1 tables document: the summary (B2B line first) and the nine
 // tables as their reports show them, under their titles without "GSTR-1: ",
-// without notes or the e-commerce table, all from the one GSTR-1 data given.
+// without notes or the e-commerce table, all from the one GSTR-1 data given;
+// the pages turn for wide tables and no text is cut.
 #include <gtest/gtest.h>
 
 #include "gst/gstr1.h"
@@ -8,6 +9,7 @@
 #include "gst/install.h"
 #include "reports/report.h"
 #include "tests/gst/gstr1_fixture.h"
+#include "tests/gst/pdf/drawn_page.h"
 
 namespace {
 
@@ -127,4 +129,35 @@ TEST_F(Gstr1Doc, EveryTableFromTheOneDataGiven) {
     EXPECT_EQ(t.sections[9].rows.at(0).cells.at(1), "GIVEN-1");
     // What the books hold (nothing) is not read again for any table.
     EXPECT_TRUE(gst::gstr1_invoices(b, kFrom, kTo).b2b.empty());
+}
+
+// The document turns its pages to landscape only when a table's words do not
+// fit upright, and no text of it is cut: a month of supplies is landscape,
+// a month with nothing in any table stays upright; a page size fixed by the
+// output is kept, the tables drawn smaller or wrapped instead.
+TEST_F(Gstr1Doc, PagesTurnOnlyForWideTablesAndNoTextIsCut) {
+    gst::install();
+    book_month();
+    struct Case {
+        const char* name;
+        int from, to;
+        bool fixed;      // the output fixed an upright A4 page
+        bool landscape;  // expected
+    } cases[] = {{"month with supplies", kFrom, kTo, false, true},
+                 {"month without supplies", 20261001, 20261031, false, false},
+                 {"month with supplies on a fixed page", kFrom, kTo, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpdf::DrawnPage page;
+        page.size_fixed = c.fixed;
+        gst::print_gstr1_tables(page, b, c.from, c.to);
+        ASSERT_GT(page.pages_begun, 0);
+        EXPECT_EQ(page.width > page.height, c.landscape);
+        for (const std::string& t : page.texts()) EXPECT_EQ(t.find(".."), std::string::npos) << t;
+        // Every GSTIN of the B2B table is drawn whole.
+        if (c.from != kFrom) continue;
+        for (const char* gstin : {gt::kDelhiGstin, mt::kGstinRajasthan}) {
+            EXPECT_NE(page.find(gstin), nullptr) << gstin;
+        }
+    }
 }

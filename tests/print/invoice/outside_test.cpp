@@ -2,13 +2,15 @@
 // pdftotext finds the party, the items, the totals and the amount in words in
 // the vector file, and long item and ledger names whole inside their columns
 // on A5 and A4; pdftoppm renders the picture file of a two-page invoice, an
-// A5 invoice and a payment form, compared with committed pictures.
+// A5 invoice and a payment form, compared with committed pictures; the place
+// of supply and the quantity totals by unit read back from the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "foundation/numbers.h"
 #include "print/entry/voucher_print.h"
@@ -183,5 +185,103 @@ TEST_F(InvoiceOutside, LongNamesPrintWholeInsideTheirColumnsOnA5AndA4) {
         for (const std::string& name : names) EXPECT_NE(read.find(name + " "), std::string::npos) << name << "\n" << read;
 
         if (std::string(paper) == "A5") expect_pictures(file("a5.pdf", voucher_pdf_bytes(b, id)), "invoice_a5", 2);
+    }
+}
+
+// The text of a vector file lines up as pdftotext -layout reads it.
+std::string layout_text(const std::string& pdf) {
+    const auto text = printtest::run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(text.status, 0) << text.output;
+    return text.output;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// A Karnataka shop's first inter-state sale (100 Ltr of oil and 30 Nos of
+// bottles to Mumbai) and its neighbours: every sale and credit note names
+// its place of supply with the State's code under the number and date, the
+// buyer's State stands in the buyer's box, and the quantity total adds up
+// only quantities of one unit, else gives one line per unit.
+TEST_F(InvoiceOutside, PlaceOfSupplyAndQuantityTotalsByUnit) {
+    Unit ltr = *b.unit_by_symbol("Ltr");
+    const std::int64_t oil = item(b, "Sunflower Oil 1 L", 5, "1512");
+    StockItem oil_item = *b.item_by_id(oil);
+    oil_item.unit = ltr.id;
+    b.save_item(oil_item);
+    item(b, "Steel Water Bottle 1 L", 18, "7323");
+    Ledger mumbai;
+    mumbai.name = "Mumbai Mart";
+    mumbai.grp = b.group_id_by_name("Sundry Debtors");
+    mumbai.state = "Maharashtra";
+    mumbai.gstin = "27AAGCM5678K1ZT";
+    b.save_ledger(mumbai);
+    Ledger walk_in;
+    walk_in.name = "Walk-in Buyer";
+    walk_in.grp = b.group_id_by_name("Sundry Debtors");
+    b.save_ledger(walk_in);
+
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* party;
+        const char* ship_state;
+        std::vector<Line> lines;
+        const char* place;          // the place of supply printed; empty: none
+        const char* buyer_state;    // the State line of the buyer's box; empty: none
+        std::vector<std::string> quantity_totals;
+        const char* never;          // a total that must not appear
+    } cases[] = {
+        {"inter-state sale of litres and numbers", "Sales", "Mumbai Mart", "",
+         {{"Sunflower Oil 1 L", 100, 150}, {"Steel Water Bottle 1 L", 30, 300}}, "Maharashtra, Code : 27",
+         ": Maharashtra, Code : 27", {"100 Ltr", "30 Nos"}, "130 Nos"},
+        {"local sale of one unit", "Sales", "Ravi Traders", "", {{"Widget", 3, 100}, {"Gadget", 7, 10}},
+         "Rajasthan, Code : 08", ": Rajasthan, Code : 08", {"10 Nos"}, ""},
+        {"sale shipped to another State", "Sales", "Ravi Traders", "Delhi", {{"Widget", 2, 100}},
+         "Delhi, Code : 07", ": Rajasthan, Code : 08", {"2 Nos"}, ""},
+        {"buyer without a State supplies in the company's State", "Sales", "Walk-in Buyer", "",
+         {{"Widget", 1, 100}}, "Rajasthan, Code : 08", "", {"1 Nos"}, ""},
+        {"credit note of two units", "Credit Note", "Mumbai Mart", "",
+         {{"Sunflower Oil 1 L", 4, 150}, {"Steel Water Bottle 1 L", 1, 300}, {"Sunflower Oil 1 L", 6, 150}},
+         "Maharashtra, Code : 27", ": Maharashtra, Code : 27", {"10 Ltr", "1 Nos"}, "11 Ltr"},
+        {"purchase", "Purchase", "Ravi Traders", "", {{"Widget", 5, 100}}, "", ": Rajasthan, Code : 08", {"5 Nos"},
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Voucher v = sales(c.lines, std::string(c.party) == "Mumbai Mart", c.type);
+        v.party = id_of(c.party);
+        v.entries.front().ledger = v.party;
+        v.ship_state = c.ship_state;
+        v.number = "POS-" + std::to_string(++n);
+        const std::int64_t id = save(v);
+        const std::string text =
+            layout_text(file("pos-" + std::to_string(n) + ".pdf",
+                             vector_pdf([&](Page& p) { print_voucher_by_id(p, b, id); })));
+        const std::regex place(std::string("Place of Supply[^\n]*\n[^\n]*") + c.place);
+        if (*c.place) {
+            EXPECT_TRUE(std::regex_search(text, place)) << text;
+        } else {
+            EXPECT_EQ(text.find("Place of Supply"), std::string::npos) << text;
+        }
+        if (*c.buyer_state) {
+            EXPECT_TRUE(std::regex_search(text, std::regex(std::string("State Name +") + c.buyer_state))) << text;
+        }
+        // A quantity of the total stands once more than in the item rows.
+        for (const std::string& q : c.quantity_totals) {
+            std::size_t rows = 0;
+            for (const Line& l : c.lines) {
+                const StockItem* it = b.item_by_name(l.item);
+                rows += format_qty(l.qty) + " " + b.unit_by_id(it->unit)->symbol == q;
+            }
+            EXPECT_EQ(occurrences(text, q), rows + 1) << q << "\n" << text;
+        }
+        if (*c.never) {
+            EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+        }
     }
 }
