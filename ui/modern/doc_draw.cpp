@@ -140,9 +140,54 @@ void DocForm::draw(Painter& p, const plat::Rect& rc) {
     const int table_h = std::max(130, rc.y2 - 84 - lower - 14 - table_y);
     draw_table(p, x0, table_y, W, table_h);
     const int lower_y = table_y + table_h + 14;
-    draw_lower(p, x0, lower_y, W, W - 444);
-    draw_totals(p, right, lower_y);
+    const int totals_w = totals_width(p, W);
+    draw_lower(p, x0, lower_y, W, W - totals_w - 24);
+    draw_totals(p, right, lower_y, totals_w);
     draw_bottom(p, rc, x0, W);
+}
+
+// The item table's columns as wide as what they show: the typed quantities,
+// prices and discounts (with the box's padding), the units, the tax and
+// amount figures; the item names take the rest. In a narrow window the unit
+// gives way first, then the tax column (the totals show the tax).
+void DocForm::size_table(Painter& p, std::vector<Column>& cols, const std::vector<TableCol>& ids,
+                         const std::vector<int>& lines, const std::vector<const StockItem*>& items) {
+    Books& b = app->books;
+    const auto typed = [&](const char* prefix) {
+        std::vector<std::string> out;
+        for (int n : lines) out.push_back(kit.value(row_key(prefix, n)));
+        return out;
+    };
+    std::vector<std::string> units, taxes, amounts;
+    bool free = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const StockItem* item = items[i];
+        if (!item) continue;
+        if (const Unit* u = b.unit_by_id(item->unit)) units.push_back(u->symbol);
+        const int pos = static_cast<int>(std::find(item_rows.begin(), item_rows.end(), lines[i]) - item_rows.begin());
+        const std::size_t at = static_cast<std::size_t>(pos);
+        const std::int64_t taxable = at < totals.line_amounts.size() ? totals.line_amounts[at] : 0;
+        const std::int64_t tax = at < totals.line_taxes.size() ? totals.line_taxes[at] : 0;
+        taxes.push_back(format_paise(tax));
+        amounts.push_back(format_paise(taxable + tax));
+        free = free || loose_number(kit.value(row_key("p", lines[i]))) == 0;
+    }
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        Column& col = cols[c];
+        switch (ids[c]) {
+        case kQty: col.width = std::max(70, column_need(p, col.title, typed("q"), 0) + 16); break;
+        case kUnit: col.width = std::max(50, column_need(p, col.title, units, 0)), col.drop = 1; break;
+        case kPrice: col.width = std::max(96, column_need(p, col.title, typed("p"), 0) + 16); break;
+        case kDisc: col.width = std::max(70, column_need(p, col.title, typed("d"), 0) + 16); break;
+        case kDiscAmt: col.width = std::max(80, column_need(p, col.title, typed("a"), 0) + 16); break;
+        case kTax: col.width = std::max(70, column_need(p, col.title, taxes, 2)), col.drop = 2; break;
+        case kAmount:
+            col.width = std::max(90, column_need(p, col.title, amounts, 0));
+            if (free) col.width = std::max(col.width, p.text_width("FREE / GIFT", 3) + 20);
+            break;
+        default: break;
+        }
+    }
 }
 
 void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
@@ -162,10 +207,9 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
         lines.push_back(n);
         items.push_back(item);
     }
-    enum Col { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDisc, kDiscAmt, kTax, kCess, kAmount, kRemove };
     std::vector<Column> cols;
-    std::vector<Col> ids;
-    const auto col = [&](Col id, const char* title, int w, char align) {
+    std::vector<TableCol> ids;
+    const auto col = [&](TableCol id, const char* title, int w, char align) {
         cols.push_back({title, w, align});
         ids.push_back(id);
     };
@@ -182,7 +226,8 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     if (any_cess) col(kCess, "CESS", 90, 'r');
     col(kAmount, "AMOUNT", 130, 'r');
     col(kRemove, "", 36, 'l');
-    fit_columns(cols, W);
+    size_table(p, cols, ids, lines, items);
+    fit_columns_to(cols, W, 150);
 
     draw_card(p, x0, y0, W, H);
     p.round_rect(x0, y0, W, 34, 8, theme::panel);
@@ -224,6 +269,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
         int cx = x0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const int cw = cols[c].width;
+            if (cw <= 0) continue;  // given way to a narrow window
             const int bx = cx + 4, bw = cw - 8;
             switch (ids[c]) {
             case kNo: p.text(cx + 10, ry, cw - 10, 36, std::to_string(row + 1), theme::muted, 0, 'l'); break;
@@ -320,10 +366,16 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
     for (const quick::LaterPay& l : later_) later_sum = quick::add_paise(later_sum, l.amount, "Paid");
     const std::int64_t paid = totals.paid + later_sum;
     const std::int64_t pending = totals.pending - later_sum;
-    p.text(x0, y, 190, 20, buy_side ? "PAID BY" : "RECEIVED BY", theme::muted, 3, 'l');
+    const char* heading = buy_side ? "PAID BY" : "RECEIVED BY";
     std::string summary = std::string(buy_side ? "Paid " : "Received ") + money_text(paid) + "     " +
                           (pending < 0 ? "More than the bill by " + money_text(-pending) : "Pending " + money_text(pending));
-    p.text(x0 + 200, y, W - 644, 20, summary, pending == 0 ? good_colour() : bad_colour(), 3, 'r');
+    // The figures keep their whole width: the heading gives way to them
+    // when both do not fit on the line.
+    const int heading_w = p.text_width(heading, 3) + 16;
+    const bool with_heading = p.text_width(summary, 3) <= w - heading_w;
+    if (with_heading) p.text(x0, y, heading_w, 20, heading, theme::muted, 3, 'l');
+    p.text(with_heading ? x0 + heading_w : x0, y, with_heading ? w - heading_w : w, 20, summary,
+           pending == 0 ? good_colour() : bad_colour(), 3, 'r');
 
     int mw = 190, aw = 220, amw = 140;
     if (w < 700) {
@@ -332,9 +384,10 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
         if (w * 28 < 19000) mw = w * 28 / 100;
     }
     const int rw = w - mw - aw - amw - 64;
-    // Too narrow beside the account (a small window) to show what is typed:
-    // the reference goes on a row of its own under the account and amount.
-    const bool ref_below = rw < 40;
+    // Too narrow beside the account to show its placeholder (what is asked)
+    // whole: the reference goes on a row of its own under the account and
+    // amount.
+    const bool ref_below = rw < p.text_width(kPayRefPlaceholder, 0) + 24;
     int ly = y + 24;
     for (int n : pay_rows) {
         const bool empty = trim(kit.value(row_key("pm", n))).empty();
@@ -370,10 +423,19 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
     }
 }
 
-void DocForm::draw_totals(Painter& p, int right, int y) {
+int DocForm::totals_width(Painter& p, int W) {
+    // The payments keep 560 when the window has room for both.
+    if (W - 444 >= 560) return 420;
+    const int total = p.text_width("Total", 6) + p.text_width(money_text(totals.total, true), 6) + 80;
+    const int rows = p.text_width("Discount (incl. GST)", 0) + 140 + 60;
+    return std::clamp(std::max(total, rows), 260, 420);
+}
+
+void DocForm::draw_totals(Painter& p, int right, int y, int width) {
     const int h = lower_height();
-    draw_card(p, right - 420, y, 420, h);
-    const int lx = right - 400, ax = right - 220;
+    draw_card(p, right - width, y, width, h);
+    // Labels from the left, figures to the right edge, 20 in from the card's sides.
+    const int lx = right - width + 20, ax = right - 220;
     const auto row = [&](int ry, const std::string& label, std::int64_t amount) {
         p.text(lx, ry, 200, 22, label, theme::muted, 0, 'l');
         p.text(ax, ry, 200, 22, money_text(amount, true), theme::text, 0, 'r');
@@ -386,7 +448,7 @@ void DocForm::draw_totals(Painter& p, int right, int y) {
         kit.draw_box(p, "bdisc", right - 160, ry, 140, 30);
         ry += 32;
         if (totals.discount_on_taxable != 0) {
-            p.text(lx, ry, 380, 18, "taxable part " + money_text(totals.discount_on_taxable), theme::faint, 2, 'l');
+            p.text(lx, ry, width - 40, 18, "taxable part " + money_text(totals.discount_on_taxable), theme::faint, 2, 'l');
             ry += 20;
         }
     } else {
