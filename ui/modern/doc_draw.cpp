@@ -2,6 +2,8 @@
 // its scrolling, the payments, the totals card and the bottom bar, and the
 // actions of a saved document (print, preview, share, delete).
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -356,7 +358,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     }
 }
 
-void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
+void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
     const bool buy_side = kind == quick::kPurchase || kind == quick::kSaleReturn;
     if (sw.note) {
         kit.draw_field(p, "note", x0, y, w, 34);
@@ -473,22 +475,60 @@ void DocForm::draw_bottom(Painter& p, const plat::Rect& rc, int x0, int W) {
     const int right = x0 + W;
     p.hline(rc.x1, rc.x2, rc.y2 - 64, border_colour());
     const int by = rc.y2 - 56;
-    kit.button(p, right - 130, by, 130, 42, "Save", 0, [this] { save(0); });
-    kit.button(p, right - 266, by, 130, 42, "Save & New", 1, [this] { save(1); });
-    kit.button(p, right - 402, by, 130, 42, "Save & Print", 1, [this] { save(2); });
-    kit.button(p, right - (kit.view ? 240 : 512), by, 100, 42, kit.view ? "Close" : "Cancel", 3, [this] { back(); });
-    if (voucher_id == 0) {
-        p.text(x0, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit",
-               theme::faint, 2, 'l');
-        return;
-    }
+    // The buttons of a saved document from the left, as wide as their
+    // captions; where they would reach the save buttons on the right, Save &
+    // Print gives way (Save, then Print), then Preview (Print shows it too).
+    const bool saved = voucher_id != 0;
+    struct Left {
+        const char* caption;
+        int style;
+        std::function<void()> action;
+        int w = 0;
+    };
     App* a = app;
     const std::int64_t id = voucher_id;
-    kit.button(p, x0, by, 84, 42, "Print", 3, [a, id] { prt::print_voucher_now(*a, id); });
-    kit.button(p, x0 + 94, by, 94, 42, "Preview", 3, [a, id] { preview_voucher(*a, id); });
-    kit.button(p, x0 + 198, by, 110, 42, "Share PDF", 3, [this] { share(true); });
-    kit.button(p, x0 + 318, by, 110, 42, "WhatsApp", 4, [this] { share(false); });
-    if (kit.view) kit.button(p, x0 + 438, by, 90, 42, "Delete", 5, [this] { delete_doc(); });
+    std::vector<Left> left;
+    if (saved) {
+        left.push_back({"Print", 3, [a, id] { prt::print_voucher_now(*a, id); }});
+        left.push_back({"Preview", 3, [a, id] { preview_voucher(*a, id); }});
+        left.push_back({"Share PDF", 3, [this] { share(true); }});
+        left.push_back({"WhatsApp", 4, [this] { share(false); }});
+        if (kit.view) left.push_back({"Delete", 5, [this] { delete_doc(); }});
+    }
+    int left_end = x0;
+    for (Left& l : left) {
+        l.w = std::max(84, p.text_width(l.caption, 1) + 32);
+        left_end += l.w + 10;
+    }
+    int right_start = right - (kit.view ? 240 : 512);
+    bool with_print_save = !kit.view;
+    if (saved && with_print_save && left_end > right_start) with_print_save = false, right_start += 136;
+    if (saved && left_end > right_start && left.size() > 1) {
+        left_end -= left[1].w + 10;
+        left.erase(left.begin() + 1);
+    }
+    kit.button(p, right - 130, by, 130, 42, "Save", 0, [this] { save(0); });
+    kit.button(p, right - 266, by, 130, 42, "Save & New", 1, [this] { save(1); });
+    if (with_print_save) kit.button(p, right - 402, by, 130, 42, "Save & Print", 1, [this] { save(2); });
+    // Viewing in a window too narrow for all, Close gives way last (Esc closes).
+    if (!kit.view || left_end <= right_start)
+        kit.button(p, right_start, by, 100, 42, kit.view ? "Close" : "Cancel", 3, [this] { back(); });
+    if (!saved) {
+        // The keys, when the room left of Cancel holds them whole.
+        const char* keys[] = {"Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", "Ctrl+A save   Ctrl+Q quit",
+                              "Ctrl+A save"};
+        for (const char* k : keys)
+            if (p.text_width(k, 2) <= right_start - 16 - x0) {
+                p.text(x0, by, right_start - 16 - x0, 42, k, theme::faint, 2, 'l');
+                break;
+            }
+        return;
+    }
+    int x = x0;
+    for (Left& l : left) {
+        kit.button(p, x, by, l.w, 42, l.caption, l.style, std::move(l.action));
+        x += l.w + 10;
+    }
 }
 
 // ---- actions of a saved document ---------------------------------------------

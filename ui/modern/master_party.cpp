@@ -39,8 +39,8 @@ constexpr int kMinTypeWidth = 100;  // the "Type" column in a narrow table
 // The transactions table's columns from what they show (the widest cell of
 // each, measured once per reading of the rows) in the card's width: the
 // type takes what is left; in a narrow card the status gives way first
-// (the pending figure or balance says it too), then the number, then the
-// type. Dates and amounts keep their whole width.
+// (the pending figure or balance says it too), then the number, the type,
+// the credit and the debit. Dates and amounts keep their whole width.
 void fit_txn_columns(Painter& p, std::vector<Column>& cols, int width, const std::vector<int>& need) {
     for (std::size_t c = 0; c < cols.size(); ++c) {
         Column& col = cols[c];
@@ -55,6 +55,9 @@ void fit_txn_columns(Painter& p, std::vector<Column>& cols, int width, const std
         }
         col.width = std::max(p.text_width(col.title, 3) + 20, c < need.size() ? need[c] : col.width);
         if (title == "No.") col.drop = 2;
+        // Then what the running balance sums up (the entry opens on a click).
+        if (title == "Credit") col.drop = 4;
+        if (title == "Debit") col.drop = 5;
     }
     fit_columns_to(cols, width, kMinTypeWidth);
 }

@@ -561,7 +561,7 @@ void MoneyForm::draw(Painter& p, const plat::Rect& rc) {
         if (kit.value("ptype") == kPtypeInvoice) {
             draw_summary(p, x0, y0, W);
             // The mode and date rows (108) and the buttons (76) keep their room.
-            Y += draw_bills(p, x0, y0, W, B - 76 - 108 - 12 - Y) + 12;
+            Y += draw_bills(p, x0, y0, W, B - 76 - 108 - 12 - 24 - Y) + 12;
         }
     }
 
