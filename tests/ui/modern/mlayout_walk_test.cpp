@@ -346,6 +346,20 @@ TEST_F(LayoutWalk, MessagesKeepToTheTopBar) {
     }
 }
 
+// The F11 features form in the Modern frame shows its Save button and the
+// keys that save, and Ctrl+S saves it as Ctrl+A does.
+TEST_F(LayoutWalk, FeaturesFormSavesWithCtrlS) {
+    resize(900, 600);
+    h.app().push(make_features(h.app()));
+    h.repaint();
+    const std::string title = h.top_title();
+    ASSERT_EQ(title.rfind("Company Features", 0), 0u) << title;
+    EXPECT_TRUE(h.drawn_text_contains("Ctrl+S or Ctrl+A: save"));
+    EXPECT_TRUE(h.drawn_text_contains("Save"));
+    h.ctrl('S');
+    EXPECT_NE(h.top_title(), title) << "saved and closed";
+}
+
 // The screens the narrow window changed most, as pictures at 1024 x 640
 // (tests/fixtures/ui/modern_1024_*.png; KP_UPDATE_FIXTURES=1 writes them
 // again after an intended change of the drawing).
