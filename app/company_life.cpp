@@ -34,12 +34,21 @@ bool changes_data(const std::string& right) {
 // The rights whose work writes to the company file: none of them is open on
 // a company whose file is read-only.
 bool writes_books(const std::string& right) {
-    return changes_data(right) || right == "import_data" || right == "manage_users" || right == "restore_data";
+    return changes_data(right) || right == "import_data" || right == "manage_users" || right == "restore_data" ||
+           right == "sales" || right == "purchase" || right == "payments" || right == "expenses" ||
+           right == "service";
 }
 
-// The words of a right in the refusal message; an unknown right is its key.
-const std::string& right_phrase(const std::string& right) {
+// The words of a right in the refusal message, so that it reads as a
+// sentence ("cannot make sales"); an unknown right (a custom one) reads
+// "use <key>".
+std::string right_phrase(const std::string& right) {
     static const std::map<std::string, std::string> phrases = {
+        {"sales", "make sales"},
+        {"purchase", "enter purchases"},
+        {"payments", "enter payments"},
+        {"expenses", "enter expenses"},
+        {"service", "enter service jobs"},
         {"view_reports", "view reports"},
         {"enter_vouchers", "enter vouchers"},
         {"alter_vouchers", "alter saved vouchers"},
@@ -52,7 +61,7 @@ const std::string& right_phrase(const std::string& right) {
         {"alter_company", "alter company details"},
     };
     auto it = phrases.find(right);
-    return it == phrases.end() ? right : it->second;
+    return it == phrases.end() ? "use " + right : it->second;
 }
 
 // A leading decimal number of text (an optional minus sign first); 0 when none.

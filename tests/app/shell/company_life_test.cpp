@@ -85,6 +85,27 @@ TEST_F(ShellTest, LoginUsersKeepTheCompanyClosedAndEveryRightRefused) {
     } catch (const std::runtime_error& ex) {
         EXPECT_STREQ(ex.what(), "Your role (Viewer (reports only)) cannot enter vouchers in this company");
     }
+    // Every refusal reads as a sentence, the task rights of the Modern forms too.
+    struct Refusal {
+        const char* right;
+        const char* text;
+    } refusals[] = {
+        {"sales", "Your role (Viewer (reports only)) cannot make sales in this company"},
+        {"purchase", "Your role (Viewer (reports only)) cannot enter purchases in this company"},
+        {"payments", "Your role (Viewer (reports only)) cannot enter payments in this company"},
+        {"expenses", "Your role (Viewer (reports only)) cannot enter expenses in this company"},
+        {"service", "Your role (Viewer (reports only)) cannot enter service jobs in this company"},
+        {"stock_audit", "Your role (Viewer (reports only)) cannot use stock_audit in this company"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.right);
+        try {
+            app().require_right(r.right);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_STREQ(ex.what(), r.text);
+        }
+    }
     app().close_company();
     EXPECT_TRUE(app().user.empty());
     EXPECT_TRUE(app().has_right("backup_data"));  // no company: nothing restricted

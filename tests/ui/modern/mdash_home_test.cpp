@@ -41,8 +41,9 @@ TEST_F(MdashHome, EmptyCompanyShowsItsEmptyTextsAndNeverCallsMissingPayrollGoodN
     EXPECT_TRUE(drawn("Nothing due - every return and salary is paid").empty());
     EXPECT_EQ(drawn("Payroll is not available in this build yet").size(), 1u);
     EXPECT_TRUE(drawn("Branches this month (profit)").empty());
-    // The page is 1066 + 40 pixels tall with no transactions.
-    EXPECT_EQ(home.scroll_max, std::max(0, 1106 - h.app().content_h));
+    // The page is 1066 + 40 pixels tall with no transactions, and 56 more
+    // when the greeting's line needs the width the buttons beside it took.
+    EXPECT_EQ(home.scroll_max, std::max(0, 1106 + 56 - h.app().content_h));
 }
 
 TEST_F(MdashHome, DueCardSaysWhyItHasNoLines) {
