@@ -108,6 +108,29 @@ TEST_F(PartyFormTest, NewPartiesAreSavedAsTypedAndTheCallbackGetsTheLedger) {
     }
 }
 
+// The State follows the GSTIN key by key, before any save: the two digits
+// of the State code are enough; a code of no State leaves it.
+TEST_F(PartyFormTest, TheStateFollowsTheGstinAsItIsTyped) {
+    const struct {
+        const char* typed;
+        const char* state;
+    } cases[] = {
+        {"2", "Maharashtra"},  // one digit: no code yet
+        {"29", "Karnataka"},
+        {"29ABCPS1234F1ZT", "Karnataka"},
+        {"08", "Rajasthan"},
+        {"99", "Maharashtra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PartyForm& form = open(0, "Ganesh Stores");
+        ASSERT_EQ(form.kit.value("state"), "Maharashtra");  // the company's State to begin with
+        enter(form, "gstin", c.typed);
+        EXPECT_EQ(form.kit.value("state"), c.state);
+        form.close_self();
+    }
+}
+
 TEST_F(PartyFormTest, StoredPartiesOpenWithTheirValues) {
     struct Case {
         const char* name;
