@@ -248,6 +248,7 @@ TEST_F(GstScreen, RegisteredWithoutGstinByDateOpensTheHistoryAtThatRow) {
     const std::int64_t ganesh = party("Ganesh Store", "Sundry Debtors", "Rajasthan", "", "Unregistered",
                                       "0|||Regular|;20260520|||Unregistered|");
     const std::int64_t sale = taxed_sale(20260515, ganesh, widget);
+    app().books.open_company(path);  // the App reads the new masters
     ReportScreen* list = open("gstfix");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(cursor_to(list, sale, "regular_nogstin"));

@@ -242,8 +242,18 @@ TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
     ASSERT_NE(f, nullptr);
     const std::size_t opened = h.platform().opened().size();
     accept(f, "Excel (.xls)", "  ", (h.home() / "plain").string(), "No");
-    EXPECT_TRUE(fs::exists(h.home() / "plain" / "Trial_Balance.xls"));
+    // The readable title and the period; a second export takes the next free name.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(h.home() / "plain")) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("Trial_Balance_", 0), 0u) << names[0];
+    const std::string stem = names[0].substr(0, names[0].size() - 4);
+    EXPECT_EQ(names[0], stem + ".xls");
     EXPECT_EQ(h.platform().opened().size(), opened);
+    f = open_form();
+    ASSERT_NE(f, nullptr);
+    accept(f, "Excel (.xls)", "", (h.home() / "plain").string(), "No");
+    EXPECT_TRUE(fs::exists(h.home() / "plain" / (stem + "_2.xls")));
 }
 
 }  // namespace

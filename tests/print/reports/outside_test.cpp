@@ -175,7 +175,7 @@ TEST_F(OutsideReports, LibreOfficeReadsTheExportsAsTheReportsCells) {
 // them; voucher numbers and names stay text.
 TEST_F(OutsideReports, LibreOfficeReadsDatesAndAmountsAsTyped) {
     if (!have("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    if (run("python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "python3-openpyxl is not installed";
+    if (run("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "python3-openpyxl is not installed";
     reports::RTable t;
     t.title = "Day Book";
     reports::RSection s({"Date", "Particulars", "Vch No.", "Debit", "Credit", "Balance"}, {1, 3, 1, 1, 1, 1}, "llrrrr");
@@ -194,7 +194,7 @@ TEST_F(OutsideReports, LibreOfficeReadsDatesAndAmountsAsTyped) {
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "for row in ws.iter_rows(min_row=6, max_row=8):\n"
                              "    print('|'.join('%s:%s' % (type(c.value).__name__, c.value) for c in row))\n";
-    const auto cells = run("python3 " + script + " " + xlsx.string());
+    const auto cells = run("/usr/bin/python3 " + script + " " + xlsx.string());
     ASSERT_EQ(cells.status, 0) << cells.output;
     EXPECT_EQ(cells.output,
               "datetime:2026-12-05 00:00:00|str:Kaveri Stores|str:1|float:25980.0|NoneType:None|float:25980.0\n"

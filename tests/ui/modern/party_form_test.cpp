@@ -292,7 +292,12 @@ TEST_F(PartyFormTest, LeavingAChangedFormAsksFirst) {
         if (c.asks) {
             ASSERT_TRUE(question());
             EXPECT_EQ(question()->question, "Close without saving?");
-            h.press(plat::VK_ESCAPE);  // Esc answers Yes: leave
+            h.press(plat::VK_ESCAPE);  // Esc answers No: back to the form, nothing lost
+            ASSERT_FALSE(question());
+            ASSERT_TRUE(h.find<PartyForm>());
+            h.press(plat::VK_ESCAPE);
+            ASSERT_TRUE(question());
+            h.press(plat::VK_RETURN);  // Enter answers Yes: leave
         }
         EXPECT_FALSE(h.find<PartyForm>());
         EXPECT_EQ(ledger_count(), before);

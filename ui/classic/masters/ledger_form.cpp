@@ -243,9 +243,9 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
     add("email", "E-mail", kText, 1, party);
     add("upi", "UPI ID (name@bank, more with commas)", kText, 1, party).width = 300;
     add_list("regtype", "Registration type", 1, reg_type_opts, party, "Tax Registration Details");
-    FormField& gstin = add("gstin", "GSTIN/UIN  (Alt+L: fetch)", kText, 1, [party, is] {
-        return party() && !is("regtype", "Unregistered") && !is("regtype", "Consumer");
-    });
+    // Offered to unregistered parties too: a GSTIN typed makes the party Regular.
+    FormField& gstin = add("gstin", "GSTIN/UIN  (Alt+L: fetch)", kText, 1,
+                           [party, is] { return party() && !is("regtype", "Consumer"); });
     gstin.check = [f](const std::string& t) { return gstin_commit_check(*f, t); };
     add("pan", "PAN/IT No.", kText, 1, party);
     auto fixed = under({"Fixed Assets"});

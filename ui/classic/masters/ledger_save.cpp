@@ -59,6 +59,7 @@ void ledger_save_reaction(App& app, FormEditor& form, const std::string& key) {
             v["inventory"] = "Yes";
     } else if (key == "gstin") {
         const std::string& gstin = v["gstin"];
+        if (!trim(gstin).empty() && v["regtype"] == "Unregistered") v["regtype"] = "Regular";
         if (gstin.size() >= 2 && v["state"].empty()) {
             // The same 23 codes as the company's GST details form.
             const std::string s = gst_details_state(gstin);
@@ -120,6 +121,7 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     const bool party =
         std::any_of(kPartyGroups.begin(), kPartyGroups.end(), [&](const std::string& g) { return under(g.c_str()); });
     l.reg_type = party ? v["regtype"] : before.reg_type.empty() ? std::string("Regular") : before.reg_type;
+    if (party && l.reg_type == "Unregistered" && !trim(l.gstin).empty()) l.reg_type = "Regular";  // a GSTIN given
     l.gstin = v["gstin"];
     l.bank_acno = v["acno"];
     l.ifsc = v["ifsc"];

@@ -328,7 +328,13 @@ TEST_F(LedgerTest, PartyWithoutGstinIsUnregisteredAndItsFirstRegistrationIsUndat
     // A new party: no GSTIN, so Unregistered, and saved so.
     FormEditor* f = ledger("Ganesh Provision Store", "Sundry Debtors");
     EXPECT_EQ(f->values["regtype"], "Unregistered");
-    EXPECT_FALSE(shown(f, "gstin"));
+    // The GSTIN is offered all the same; typing one makes the party Regular.
+    EXPECT_TRUE(shown(f, "gstin"));
+    f->values["gstin"] = valid_gstin("29ABCPS1234F1Z");
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["regtype"], "Regular");
+    f->values["gstin"] = "";
+    f->values["regtype"] = "Unregistered";
     ASSERT_EQ(accept(f), "");
     const std::int64_t ganesh = books().ledger_by_name("Ganesh Provision Store")->id;
     EXPECT_EQ(books().ledger_by_id(ganesh)->reg_type, "Unregistered");
@@ -417,6 +423,7 @@ TEST_F(LedgerTest, EscOnQuitWithoutSavingGoesBackToTheWork) {
         FormEditor* f = open("ledger");
         const std::size_t depth = h.depth();
         h.type("Sundry Deb");
+        h.press(plat::VK_RETURN);
         h.press(plat::VK_ESCAPE);
         auto* box = h.top<ConfirmBox>();
         ASSERT_NE(box, nullptr);
@@ -431,7 +438,6 @@ TEST_F(LedgerTest, EscOnQuitWithoutSavingGoesBackToTheWork) {
         if (c.form_stays) {
             ASSERT_EQ(h.top<FormEditor>(), f);
             EXPECT_EQ(h.depth(), depth);
-            f->commit(false);
             EXPECT_EQ(f->values["name"], "Sundry Deb");  // nothing typed is lost
             h.app().pop();
         } else {
