@@ -121,8 +121,8 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     const bool party =
         std::any_of(kPartyGroups.begin(), kPartyGroups.end(), [&](const std::string& g) { return under(g.c_str()); });
     l.reg_type = party ? v["regtype"] : before.reg_type.empty() ? std::string("Regular") : before.reg_type;
-    if (party && l.reg_type == "Unregistered" && !trim(l.gstin).empty()) l.reg_type = "Regular";  // a GSTIN given
     l.gstin = v["gstin"];
+    if (party && l.reg_type == "Unregistered" && !trim(l.gstin).empty()) l.reg_type = "Regular";  // a GSTIN given
     l.bank_acno = v["acno"];
     l.ifsc = v["ifsc"];
     // 8. UPI.
