@@ -189,7 +189,7 @@ TEST_F(OutsideReports, LibreOfficeReadsDatesAndAmountsAsTyped) {
                                                       out.string());
     const fs::path xlsx = out / "daybook.xlsx";
     ASSERT_TRUE(fs::exists(xlsx)) << r.output;
-    const std::string script = dir.str("types.py");
+    const std::string script = dir.str("sheet_cells.py");  // not types.py: that name is a module of python3's own
     std::ofstream(script) << "import sys, openpyxl\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "for row in ws.iter_rows(min_row=6, max_row=8):\n"
