@@ -192,14 +192,16 @@ TEST_F(OutsideReports, LibreOfficeReadsDatesAndAmountsAsTyped) {
     const std::string script = dir.str("sheet_cells.py");  // not types.py: that name is a module of python3's own
     std::ofstream(script) << "import sys, openpyxl\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "num = lambda v: isinstance(v, (int, float)) and not isinstance(v, bool)\n"
                              "for row in ws.iter_rows(min_row=6, max_row=8):\n"
-                             "    print('|'.join('%s:%s' % (type(c.value).__name__, c.value) for c in row))\n";
+                             "    print('|'.join('number:%g' % c.value if num(c.value) else\n"
+                             "                   '%s:%s' % (type(c.value).__name__, c.value) for c in row))\n";
     const auto cells = run("/usr/bin/python3 " + script + " " + xlsx.string());
     ASSERT_EQ(cells.status, 0) << cells.output;
     EXPECT_EQ(cells.output,
-              "datetime:2026-12-05 00:00:00|str:Kaveri Stores|str:1|float:25980.0|NoneType:None|float:25980.0\n"
-              "datetime:2026-12-14 00:00:00|str:Rent|str:2|NoneType:None|float:15000.0|float:-1230.0\n"
-              "datetime:2027-03-31 00:00:00|str:Canara Bank|str:3|NoneType:None|float:-450.5|float:-200000.0\n");
+              "datetime:2026-12-05 00:00:00|str:Kaveri Stores|str:1|number:25980|NoneType:None|number:25980\n"
+              "datetime:2026-12-14 00:00:00|str:Rent|str:2|NoneType:None|number:15000|number:-1230\n"
+              "datetime:2027-03-31 00:00:00|str:Canara Bank|str:3|NoneType:None|number:-450.5|number:-200000\n");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(MastersTest, OpeningBillWiseGrid) {
 
     // Esc leaves the allocations as they were: the form saves its one default bill.
     h.press(plat::VK_ESCAPE);
-    if (h.top<FormEditor>() != f) h.press(plat::VK_RETURN);  // "Quit without saving?": Yes
+    if (h.top<FormEditor>() != f) h.press(plat::VK_ESCAPE);  // "Quit without saving?": Esc leaves
     ASSERT_EQ(h.top<FormEditor>(), f);
     ASSERT_EQ(accept(f), "");
     const Ledger* l = books().ledger_by_name("Nair Agencies");
