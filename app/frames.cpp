@@ -291,7 +291,10 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     int bi = base_screen_index(app);
     Screen* base = bi >= 0 ? app.screens[bi].get() : nullptr;
     bool base_modern = base && base->is_modern();
-    std::string title = (app.company_open || base_modern) ? (base ? base->title() : "") : "Kesto ERP Plenar";
+    // Before a company is open the bar names the program, unless a form is
+    // being filled in (company creation): then it names the form.
+    const bool form_open = base && !base_modern && base->is_editing() && !base->title().empty();
+    std::string title = (app.company_open || base_modern || form_open) ? (base ? base->title() : "") : "Kesto ERP Plenar";
     int title_w = p.text_width(title, 6);
     int left_end = 24 + std::min(title_w, W / 2);
     // The messages take the room between the title and the window buttons

@@ -542,40 +542,7 @@ std::string DocForm::party_phone() {
     return l ? l->phone : std::string();
 }
 
-namespace {
-
-// The vector back end, noting whether the document needs more than its
-// plain fonts (letters beyond ASCII other than the rupee sign) or pictures.
-class ShareVectorPage : public prt::PdfPage {
-public:
-    bool falls_short = false;
-    void text(double x, double y, const std::string& text, bool bold, double size, bool italic) override {
-        for (std::size_t i = 0; i < text.size() && !falls_short; ++i) {
-            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
-            if (text.compare(i, 3, "\xE2\x82\xB9") == 0) i += 2;
-            else falls_short = true;
-        }
-        PdfPage::text(x, y, text, bold, size, italic);
-    }
-    void image(double x, double y, double w, double h, const std::string& bytes) override {
-        if (!bytes.empty()) falls_short = true;
-        PdfPage::image(x, y, w, h, bytes);
-    }
-};
-
-}  // namespace
-
-std::string share_pdf(App& app, std::int64_t voucher_id) {
-    const Voucher v = app.books.load_voucher(voucher_id);
-    ShareVectorPage page;
-    prt::voucher_document(app, v)(page);
-    if (page.falls_short) return prt::voucher_pdf(app, voucher_id);
-    const std::string path = (std::filesystem::path(app.exports_dir) /
-                              (prt::safe_file_name(prt::voucher_title(app, v)) + "-" + prt::time_stamp() + ".pdf"))
-                                 .string();
-    prt::write_file(path, prt::write_vector_pdf(page));
-    return path;
-}
+std::string share_pdf(App& app, std::int64_t voucher_id) { return prt::voucher_pdf(app, voucher_id); }
 
 void DocForm::share(bool with_pdf) {
     App& a = *app;

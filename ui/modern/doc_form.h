@@ -123,9 +123,7 @@ double loose_number(const std::string& text);
 void open_doc_form(App& app, quick::Kind kind, std::int64_t voucher_id);
 
 // The PDF a saved voucher is shared as, written to the Exports folder: the
-// vector file, whose texts the receiver can read, search and copy, unless
-// the voucher needs more than its plain fonts or holds a picture (then the
-// picture file of voucher_pdf). Returns its path.
+// same file as its Save as PDF (prt::voucher_pdf). Returns its path.
 std::string share_pdf(App& app, std::int64_t voucher_id);
 
 // The print preview of a saved voucher, pushed.

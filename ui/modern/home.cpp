@@ -40,14 +40,20 @@ bool inside(const Kit& k, int x, int y, int w, int h) {
     return k.mouse_x >= x && k.mouse_x < x + w && k.mouse_y >= y && k.mouse_y < y + h;
 }
 
-// round(part x 1000 / whole) / 10, half away from zero, as num_text shows it.
+// part / whole as a percentage with one decimal: round(part x 1000 / whole)
+// half away from zero, written from that whole number of tenths, so that the
+// figure is rounded once, to the decimal shown (22.9 for 11,000 / 48,000).
 std::string margin_text(std::int64_t part, std::int64_t whole) {
     const __int128 scaled = static_cast<__int128>(part) * 1000;
     __int128 q = scaled / whole;
     const __int128 r = scaled % whole;
     if (r != 0 && (r < 0 ? -r : r) * 2 >= (whole < 0 ? -static_cast<__int128>(whole) : whole))
         q += (scaled < 0) != (whole < 0) ? -1 : 1;
-    return num_text(static_cast<double>(q) / 10.0);
+    const bool negative = q < 0;
+    const __int128 tenths = negative ? -q : q;
+    std::string text = std::to_string(static_cast<long long>(tenths / 10)) + "." +
+                       std::to_string(static_cast<int>(tenths % 10));
+    return negative ? "-" + text : text;
 }
 
 const char* const kBucketLabels[4] = {"0-30 days", "31-60", "61-90", "90+ days"};
@@ -153,7 +159,7 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     const bool branches = !data.branches.empty() || !data.branches_note.empty();
     const int e = branches ? (w - 64) / 2 : w - 48;
     draw_list_card(p, 24, top + 740, e, 196, "Due soon (GST, TDS, PF, ESI, salary)", data.dues,
-                   "Nothing due - every return and salary is paid", false, data.dues_note);
+                   "Nothing due - no tax or salary to pay", false, data.dues_note);
     kit.add_target(24, top + 740, e, 196, [a] { open_stattrack_report(*a); });
     if (branches) {
         draw_list_card(p, e + 40, top + 740, e, 196, "Branches this month (profit)", data.branches, "", true,
