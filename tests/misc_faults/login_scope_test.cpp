@@ -91,37 +91,37 @@ protected:
         return q;
     }
 
+    static std::string cells_of(const reports::RRow& r) {
+        std::string out;
+        for (const std::string& c : r.cells) out += c + "|";
+        return out;
+    }
+
+    // Every row of a section: the body, the total and the rows after it.
+    static std::vector<const reports::RRow*> rows_of(const reports::RSection& s) {
+        std::vector<const reports::RRow*> out;
+        for (const reports::RRow& r : s.rows) out.push_back(&r);
+        if (s.has_total) out.push_back(&s.total);
+        for (const reports::RRow& r : s.tail) out.push_back(&r);
+        return out;
+    }
+
     // Every text of the table, a line a row (cells joined by "|").
     static std::string text_of(const reports::RTable& t) {
         std::string out = t.title + "\n" + t.subtitle + "\n";
-        for (const reports::RSection& s : t.sections) {
-            for (const reports::RRow& r : s.rows) {
-                for (const std::string& c : r.cells) out += c + "|";
-                out += "\n";
-            }
-            for (const std::string& c : s.total) out += c + "|";
-            out += "\n";
-        }
+        for (const reports::RSection& s : t.sections)
+            for (const reports::RRow* r : rows_of(s)) out += cells_of(*r) + "\n";
         for (const std::string& n : t.notes) out += n + "\n";
         return out;
     }
 
-    // The cells of the first row (or total) whose first cell is `label`,
+    // The cells of the first row with a cell that begins with `label`,
     // joined by "|"; "<none>" when there is none.
     static std::string row_of(const reports::RTable& t, const std::string& label) {
-        for (const reports::RSection& s : t.sections) {
-            for (const reports::RRow& r : s.rows) {
-                if (r.cells.empty() || r.cells[0].find(label) == std::string::npos) continue;
-                std::string out;
-                for (const std::string& c : r.cells) out += c + "|";
-                return out;
-            }
-            if (!s.total.empty() && s.total[0] == label) {
-                std::string out;
-                for (const std::string& c : s.total) out += c + "|";
-                return out;
-            }
-        }
+        for (const reports::RSection& s : t.sections)
+            for (const reports::RRow* r : rows_of(s))
+                for (const std::string& c : r->cells)
+                    if (c.rfind(label, 0) == 0) return cells_of(*r);
         return "<none>";
     }
 };
@@ -142,11 +142,11 @@ TEST_F(LoginScope, EveryReportShowsTheLoginsOwnFiguresAgainstTheHandPlan) {
         const char* name;
         const char* key;
         const char* sub;
-        const char* row;             // the first cell of the row looked at ("" the whole table)
+        const char* row;             // how a cell of the row looked at begins ("" the whole table)
         const char* expected[3];     // text the row holds, per scope; "-" no such row or no amount in it
     };
     const Case cases[] = {
-        {"trial balance cash", "tb", "", "Cash", {"7,550.00", "1,350.00", "650.00"}},
+        {"trial balance current assets", "tb", "", "Current Assets", {"7,550.00", "1,350.00", "650.00"}},
         {"trial balance interest", "tb", "", "Indirect Incomes", {"7,000.00", "1,000.00", "-"}},
         {"profit and loss indirect incomes", "pl", "", "Indirect Incomes", {"7,000.00", "1,000.00", "-"}},
         {"profit and loss sales", "pl", "", "Sales Accounts", {"850.00", "650.00", "650.00"}},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/shell_ops.h"
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "ui/classic/form_editor.h"
 
