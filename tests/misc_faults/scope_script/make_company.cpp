@@ -35,6 +35,12 @@ void placed(Books& b, const char* type, int date, std::int64_t debit, std::int64
     b.save_voucher(v);
 }
 
+// The ledger of that name, made under the group when the new company has none.
+std::int64_t ledger(Books& b, const char* name, const char* group) {
+    if (const Ledger* l = b.ledger_by_name(name)) return l->id;
+    return testsupport::script_ledger(b, name, group);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,10 +54,10 @@ int main(int argc, char** argv) {
         const std::int64_t site = place(b, "Tender", "Site 4", north);
         b.load_masters();
         const std::int64_t cash = b.ledger_by_name("Cash")->id;
-        const std::int64_t interest = testsupport::script_ledger(b, "Interest Received", "Indirect Incomes");
-        const std::int64_t commission = testsupport::script_ledger(b, "Commission Received", "Indirect Incomes");
-        const std::int64_t sales = testsupport::script_ledger(b, "Sales", "Sales Accounts");
-        const std::int64_t rent = testsupport::script_ledger(b, "Rent", "Indirect Expenses");
+        const std::int64_t interest = ledger(b, "Interest Received", "Indirect Incomes");
+        const std::int64_t commission = ledger(b, "Commission Received", "Indirect Incomes");
+        const std::int64_t sales = ledger(b, "Sales", "Sales Accounts");
+        const std::int64_t rent = ledger(b, "Rent", "Indirect Expenses");
         const int june = c.books_from + 200;  // 1 June of the year
         placed(b, "Receipt", june + 4, cash, interest, 100000, north, 0);
         placed(b, "Receipt", june + 9, cash, sales, 65000, north, site);
