@@ -33,7 +33,7 @@ const char* const kScopeNames[] = {"whole company", "branch North", "tender Site
 
 class LoginScope : public vt::Company {
 protected:
-    std::int64_t north = 0, south = 0, site = 0, interest = 0, commission = 0;
+    std::int64_t north = 0, south = 0, site = 0, dam = 0, interest = 0, commission = 0;
     testsupport::AppHarness h;
 
     void SetUp() override {
@@ -42,6 +42,7 @@ protected:
         north = dim("Branch", "North");
         south = dim("Branch", "South");
         site = dim("Tender", "Site 4", north);
+        dam = dim("Tender", "Dam 2", south);
         interest = ledger("Interest Received", "Indirect Incomes");
         commission = ledger("Commission Received", "Indirect Incomes");
         placed(voucher("Receipt", 20260605, {{cash, 100000}, {interest, -100000}}), north, 0);
@@ -231,6 +232,28 @@ TEST_F(LoginScope, ReportsOfWholeBusinessesAreRefusedToAKeptLogin) {
                                                       " is kept to logins of the whole company");
             }
         }
+        app().close_company();
+    }
+}
+
+TEST_F(LoginScope, TendersOutsideTheScopeAreNeitherListedNorStated) {
+    for (Scope s : {kWhole, kNorth, kSite}) {
+        SCOPED_TRACE(kScopeNames[s]);
+        enter(s);
+        const reports::RTable list = reports::run_report(app().books, query("tenderreg"));
+        EXPECT_NE(row_of(list, "Site 4"), "<none>") << text_of(list);
+        EXPECT_EQ(row_of(list, "Dam 2") == "<none>", s != kWhole) << text_of(list);
+        // Dam 2 of South: its partners' statement is the whole company's to read.
+        try {
+            reports::run_report(app().books, query("tpstmt", "", dam));
+            EXPECT_EQ(s, kWhole) << "not refused";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_NE(s, kWhole) << ex.what();
+            EXPECT_EQ(std::string(ex.what()),
+                      std::string("Your login sees ") + (s == kNorth ? "Branch: North" : "Tender: Site 4") + " only");
+        }
+        const reports::RTable own = reports::run_report(app().books, query("tpstmt", "", site));
+        EXPECT_NE(text_of(own).find("650.00"), std::string::npos) << text_of(own);
         app().close_company();
     }
 }
