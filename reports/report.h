@@ -6,8 +6,9 @@
 //
 // Index of the files that implement the sections below:
 //   model.cpp       records, cell texts, balance columns, CSV text
-//   dispatch.cpp    run_report, chart, party regrouping, drill-down links,
-//                   report menu and titles, the small built-in reports
+//   dispatch.cpp    run_report, chart, the login's scope, party regrouping,
+//                   drill-down links, report menu and titles, the small
+//                   built-in reports
 //   figures.cpp     period figures (trading figures, stock, profit brought
 //                   forward, working capital, statement lines) and the cache
 //                   of totals and stock
