@@ -129,6 +129,7 @@ TEST_F(ShellTest, WorkingPlaceIsReadBackOnEntering) {
         {"login fixed to a branch", "b1|0", "Bb2", "accountant", 2, 0, true},
         {"login fixed to a tender", "b1|0", "Tt", "accountant", 0, 3, true},
         {"admin keeps the stored view", "b1|t", "Bb2", "admin", 1, 3, false},
+        {"login fixed to branch 0 is the head office", "b1|0", "B0", "accountant", -1, 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -162,7 +163,12 @@ TEST_F(ShellTest, WorkingPlaceIsReadBackOnEntering) {
         EXPECT_EQ(app().books.working_branch, id_of(c.branch));
         EXPECT_EQ(app().books.working_tender, id_of(c.tender));
         EXPECT_EQ(app().scope_locked, c.locked);
+        // The books hold the login's place for the reports, whatever place
+        // they are asked for.
+        EXPECT_EQ(app().books.scope_branch, c.locked ? id_of(c.branch) : 0);
+        EXPECT_EQ(app().books.scope_tender, c.locked ? id_of(c.tender) : 0);
         app().close_company();
+        EXPECT_FALSE(app().books.scoped());
     }
 }
 
