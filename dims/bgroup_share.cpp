@@ -14,6 +14,7 @@
 #include "books/rights_aside.h"
 #include "books/text_util.h"
 #include "books/users.h"
+#include "foundation/disk_fault.h"
 #include "dims/bgroup_intent.h"
 #include "dims/bgroup_members.h"
 
@@ -126,12 +127,16 @@ struct Unreachable : std::runtime_error {
 void open_member(Books& source, const std::string& path, Books& member) {
     try {
         member.open_company(path);
+    } catch (const db::DiskFault& fault) {
+        if (fault.kind() == db::DiskFaultKind::locked) throw Unreachable(kInUse);
+        throw Unreachable("it cannot be opened (" + fault.detail() + ")");
     } catch (const std::exception& ex) {
         const std::string why = ex.what();
         if (why.find("locked") != std::string::npos || why.find("busy") != std::string::npos)
             throw Unreachable(kInUse);
         throw Unreachable("it cannot be opened (" + why + ")");
     }
+    if (member.read_only) throw Unreachable("its file is read-only");
     member.working_date = source.working_date;
     try {
         check_member_login(source, member);
