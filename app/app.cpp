@@ -162,7 +162,7 @@ void App::confirm(const std::string& question, std::function<void()> yes, std::f
 
 void App::confirm_leave(const std::string& question, std::function<void()> yes) {
     if (sounds && window) window->beep(plat::Beep::Plain);
-    push(std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, true));
+    push(std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, false));
 }
 
 // ---- status, sounds, timers ------------------------------------------------------

@@ -215,7 +215,8 @@ public:
     bool on_home() { return at_home(); }
     // Yes/No question over the current screen; Esc answers No.
     void confirm(const std::string& question, std::function<void()> yes, std::function<void()> no = {});
-    // A question whose safe answer is to leave; Esc answers Yes.
+    // A question whose Yes throws typed work away; Esc answers No (a user
+    // pressing Esc means to go back to the work, not to lose it).
     void confirm_leave(const std::string& question, std::function<void()> yes);
 
     // ---- status, sounds, timers -----------------------------------------------------

@@ -34,12 +34,21 @@ bool changes_data(const std::string& right) {
 // The rights whose work writes to the company file: none of them is open on
 // a company whose file is read-only.
 bool writes_books(const std::string& right) {
-    return changes_data(right) || right == "import_data" || right == "manage_users" || right == "restore_data";
+    return changes_data(right) || right == "import_data" || right == "manage_users" || right == "restore_data" ||
+           right == "sales" || right == "purchase" || right == "payments" || right == "expenses" ||
+           right == "service";
 }
 
-// The words of a right in the refusal message; an unknown right is its key.
-const std::string& right_phrase(const std::string& right) {
+// The words of a right in the refusal message, so that it reads as a
+// sentence ("cannot make sales"); an unknown right (a custom one) reads
+// "use <key>".
+std::string right_phrase(const std::string& right) {
     static const std::map<std::string, std::string> phrases = {
+        {"sales", "make sales"},
+        {"purchase", "enter purchases"},
+        {"payments", "enter payments"},
+        {"expenses", "enter expenses"},
+        {"service", "enter service jobs"},
         {"view_reports", "view reports"},
         {"enter_vouchers", "enter vouchers"},
         {"alter_vouchers", "alter saved vouchers"},
@@ -52,7 +61,7 @@ const std::string& right_phrase(const std::string& right) {
         {"alter_company", "alter company details"},
     };
     auto it = phrases.find(right);
-    return it == phrases.end() ? right : it->second;
+    return it == phrases.end() ? "use " + right : it->second;
 }
 
 // A leading decimal number of text (an optional minus sign first); 0 when none.
@@ -117,6 +126,8 @@ void App::load_company(const std::string& path) {
         books.db.close();
         user.clear();
         role.clear();
+        books.scope_branch = 0;
+        books.scope_tender = 0;
         login_pending = false;
         company_open = false;
         online_company = {};
@@ -161,12 +172,15 @@ void App::enter_company() {
     recompute_period();
     retire_all();
     section = "home";
+    // The computer's date becomes the working date once the books have
+    // begun; before that the company keeps its own, and the App shows the
+    // date the forms use.
     const int now = std::atoi(local_time_text("%Y%m%d").c_str());
-    today = now;
     if (now >= books.company.books_from) {
         books.working_date = now;
         if (period_to < now) recompute_period();
     }
+    today = books.working_date;
     bgroup_set_data_path(data_dir);
     auto shared = [this](bool item) {
         return [this, item](std::int64_t id, const std::string& old_name) {
@@ -186,11 +200,16 @@ void App::enter_company() {
     const auto bar = view.find('|');
     books.working_tender = bar == std::string::npos ? 0 : leading_number(view.substr(bar + 1));
     scope_locked = false;
+    books.scope_branch = 0;
+    books.scope_tender = 0;
     books.history_user = user;
     if (!user.empty()) {
         const std::string scope = books.get_meta("uscope." + lower(user));
         if (!scope.empty() && role != "admin") {
-            const std::int64_t place = leading_number(scope.substr(1));
+            // A kept login never widens to the whole company: a place of 0
+            // is the head office (no tender).
+            std::int64_t place = leading_number(scope.substr(1));
+            if (place == 0) place = -1;
             if (scope[0] == 'B') {
                 books.working_branch = place;
                 books.working_tender = 0;
@@ -198,6 +217,8 @@ void App::enter_company() {
                 books.working_tender = place;
                 books.working_branch = 0;
             }
+            books.scope_branch = books.working_branch;
+            books.scope_tender = books.working_tender;
             scope_locked = true;
         }
     }
@@ -276,6 +297,8 @@ void App::close_company() {
     online_company = {};
     user.clear();
     role.clear();
+    books.scope_branch = 0;
+    books.scope_tender = 0;
     sync_error.clear();
     sync_unsent = 0;
     sync_last_good.clear();

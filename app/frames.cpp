@@ -73,6 +73,72 @@ void status_message(App& app, Painter& p, int x1, int y1, int x2, int y2) {
     }
 }
 
+// The messages of the Modern top bar, right of the title: the status
+// message and the top screen's note (its refusal, or that it is only being
+// viewed). The top bar is a band of their own, so a message never covers a
+// form's fields, refusal or buttons.
+struct BarMessage {
+    std::string text;
+    std::uint32_t fill = 0, border = 0, colour = 0;
+    int w = 0;           // chip width
+    bool two = false;    // in two lines of the small font
+};
+
+std::vector<BarMessage> bar_messages(App& app) {
+    std::vector<BarMessage> out;
+    Screen* top = app.top_screen();
+    const Screen::Note note = top ? top->top_note() : Screen::Note{};
+    if (!note.text.empty()) {
+        if (note.error) out.push_back({note.text, theme_error_fill, theme_error, theme_error});
+        else out.push_back({note.text, kPlaceSetFill, kPlaceSetFill, plat::rgb(180, 106, 0)});
+    }
+    if (!app.status_text.empty() && app.status_showing() && (out.empty() || out[0].text != app.status_text)) {
+        if (app.status_error) out.insert(out.begin(), {app.status_text, theme_error_fill, theme_error, theme_error});
+        else out.insert(out.begin(), {app.status_text, kInfoBox, kInfoBox, kWhite});
+    }
+    return out;
+}
+
+// Sizes the messages for `room` pixels: each on one line when all fit so,
+// else the longest ones in two lines of the small font. True when they fit.
+bool fit_bar_messages(Painter& p, std::vector<BarMessage>& ms, int room) {
+    int total = 0;
+    for (BarMessage& m : ms) {
+        m.two = false;
+        m.w = p.text_width(m.text, 1) + 32;
+        total += m.w + 8;
+    }
+    while (total > room) {
+        BarMessage* widest = nullptr;
+        for (BarMessage& m : ms)
+            if (!m.two && (!widest || m.w > widest->w)) widest = &m;
+        if (!widest) return false;
+        // Two lines: about half the text's width, plus a word's slack.
+        const int half = (p.text_width(widest->text, 3) + 1) / 2 + 60;
+        if (half + 24 >= widest->w) return false;
+        total -= widest->w - (half + 24);
+        widest->w = half + 24;
+        widest->two = true;
+    }
+    return true;
+}
+
+void draw_bar_messages(Painter& p, const std::vector<BarMessage>& ms, int right) {
+    int x = right;
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+        const BarMessage& m = *it;
+        x -= m.w;
+        if (m.two) {
+            p.round_rect(x, 5, m.w, 42, 10, m.fill, m.border);
+            p.wrap_text(x + 12, 7, m.w - 24, 19, 2, m.text, m.colour, 3);
+        } else {
+            p.round_rect(x, 9, m.w, 34, 10, m.fill, m.border);
+            p.text(x, 9, m.w, 34, m.text, m.colour, 1, 'c');
+        }
+        x -= 8;
+    }
+}
+
 // Working-place chip colours: highlighted while a branch or tender is set.
 void place_colours(App& app, std::uint32_t& fill, std::uint32_t& border, std::uint32_t& text) {
     if (app.place_set()) {
@@ -225,18 +291,31 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     int bi = base_screen_index(app);
     Screen* base = bi >= 0 ? app.screens[bi].get() : nullptr;
     bool base_modern = base && base->is_modern();
-    std::string title = (app.company_open || base_modern) ? (base ? base->title() : "") : "Kesto ERP Plenar";
-    p.text(24, 0, W / 2, 52, title, theme_text, 6, 'l');
+    // Before a company is open the bar names the program, unless a form is
+    // being filled in (company creation): then it names the form.
+    const bool form_open = base && !base_modern && base->is_editing() && !base->title().empty();
+    std::string title = (app.company_open || base_modern || form_open) ? (base ? base->title() : "") : "Kesto ERP Plenar";
     int title_w = p.text_width(title, 6);
     int left_end = 24 + std::min(title_w, W / 2);
+    // The messages take the room between the title and the window buttons
+    // (the date gives way to them); when even two lines will not hold them,
+    // the title gives its room too.
+    std::vector<BarMessage> messages = bar_messages(app);
+    const int bar_right = W - 150;
+    const bool fits_beside = fit_bar_messages(p, messages, bar_right - (24 + std::min(title_w, W / 2) + 24));
+    const bool over_title = !messages.empty() && !fits_beside;
+    if (over_title) fit_bar_messages(p, messages, bar_right - 24);
+    if (!over_title) p.text(24, 0, W / 2, 52, title, theme_text, 6, 'l');
+    int message_w = 0;
+    for (const BarMessage& m : messages) message_w += m.w + 8;
 
-    if (base && !base_modern) {
+    if (base && !base_modern && !over_title) {
         int x = title_w + 54;
         for (const auto& b : app.top_screen()->side_keys()) {
             if (b.key.empty() || !b.active) continue;
             std::string text = b.caption + "  " + b.key;
             int cw = p.text_width(text, 2) + 24;
-            if (x + cw >= W - 519) break;
+            if (x + cw >= std::min(W - 519, bar_right - message_w)) break;
             p.round_rect(x, 12, cw, 28, 14, theme_tint, theme_border);
             p.text(x, 12, cw, 28, text, theme_accent_dark, 2, 'c');
             app.titlebar_targets.push_back(button_area(x, 12, x + cw, 40, b));
@@ -247,12 +326,13 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
 
     window_buttons(app, p, W);
 
-    if (app.company_open && base_modern) {
+    // The place chip stays when the messages leave it room.
+    if (app.company_open && base_modern && !over_title) {
         std::string label = app.place_label();
         if (!label.empty()) {
             std::string text = label + "  \u25BE";
             int width = std::min(p.text_width(text, 3) + 28, W / 2 - title_w - 60);
-            if (width >= 80) {
+            if (width >= 80 && title_w + 48 + width + 16 <= bar_right - message_w) {
                 std::uint32_t fill, border, colour;
                 place_colours(app, fill, border, colour);
                 p.round_rect(title_w + 48, 12, width, 28, 14, fill, border);
@@ -263,22 +343,27 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
         }
     }
 
-    std::string right = app.company_open ? "Today: " + date_text(app.today) : "Ctrl+Alt+T: Tally mode";
-    int rw = p.text_width(right, 2);
-    bool date_shown = true;
-    if (sync_state_shown(app)) {
-        // Between what the left shows and the date, as wide as there is room
-        // for; where a long title leaves too little, in the date's place.
-        int right_edge = W - rw - 192;
-        int width = std::min(420, right_edge - left_end - 12);
-        if (width < 90) {
-            date_shown = false;
-            right_edge = W - 160;
-            width = std::min(420, right_edge - left_end - 12);
+    if (messages.empty()) {
+        std::string right = app.company_open ? "Today: " + date_text(app.today) : "Ctrl+Alt+T: Tally mode";
+        int rw = p.text_width(right, 2);
+        bool date_shown = true;
+        if (sync_state_shown(app)) {
+            // Between what the left shows and the date, as wide as there is
+            // room for; where a long title leaves too little, in the date's
+            // place. A message in the bar takes the room while it shows.
+            int right_edge = W - rw - 192;
+            int width = std::min(420, right_edge - left_end - 12);
+            if (width < 90) {
+                date_shown = false;
+                right_edge = W - 160;
+                width = std::min(420, right_edge - left_end - 12);
+            }
+            if (width >= 60) sync_bar_box(app, p, right_edge - width, 6, width);
         }
-        if (width >= 60) sync_bar_box(app, p, right_edge - width, 6, width);
+        if (date_shown) p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
+    } else {
+        draw_bar_messages(p, messages, bar_right);
     }
-    if (date_shown) p.text(W - rw - 180, 0, rw + 20, 52, right, theme_muted, 2, 'l');
 
     const int V = app.calc_open ? H - 168 : H;
     app.content_h = V - 52;
@@ -291,7 +376,6 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
         canvas.reset_clip();
     }
     if (app.calc_open) app.draw_calculator(p, H - 168, W);
-    status_message(app, p, 0, 52, W, V);
 }
 
 void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client) {

@@ -110,6 +110,16 @@ public:
     // characters are then kept out of the crash log's last action.
     virtual bool is_masked_input() { return false; }
 
+    // A note the Modern frame shows in its top bar while this screen is on
+    // top, where no message covers the screen's own fields and buttons: the
+    // screen's refusal (`error`) or a state such as "Viewing - press E or
+    // Enter to edit". An empty text: none.
+    struct Note {
+        std::string text;
+        bool error = false;
+    };
+    virtual Note top_note() { return {}; }
+
     // The owning App; set by App::push.
     App* app = nullptr;
 };

@@ -7,7 +7,7 @@
 //   backup.cpp      backup_company, auto_backup_settings, backup_company_part, backup_file_name
 //   restore.cpp     restore_company, restore_file
 //   data_folder.cpp change_data_path
-//   sidebar.cpp     section_visible, in_section_family (and draw_sidebar, open_section of joins.h)
+//   sidebar.cpp     section_visible, in_section_family, sidebar_rows (and draw_sidebar, open_section of joins.h)
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +21,19 @@ struct Key;
 namespace db {
 class Database;
 }
+
+// ---- side bar -----------------------------------------------------------------
+// The heights of the side bar's rows: a section row, and a row under an
+// unfolded Sale or Purchase. The tallest (section rows 24 to 38 high) whose
+// `tops` section rows and `subs` sub-rows together fit `room` pixels, so the
+// last row, Settings, is always drawn.
+struct SidebarRows {
+    int top = 0;
+    int sub = 0;
+};
+inline constexpr int kSidebarRowMax = 38;
+inline constexpr int kSidebarRowMin = 24;
+SidebarRows sidebar_rows(int room, int tops, int subs);
 
 // ---- menus --------------------------------------------------------------------
 // The rows of each menu for the App's present state (built afresh each time).

@@ -113,6 +113,18 @@ const std::vector<SectionEntry>& section_table() {
     return table;
 }
 
+SidebarRows sidebar_rows(int room, int tops, int subs) {
+    // The tallest rows that fit, a sub-row being 4 lower than a section row
+    // and never over 30; below the smallest readable rows they stay at that
+    // size (the window is never so low that it comes to this).
+    SidebarRows out;
+    for (int h = kSidebarRowMax; h >= kSidebarRowMin; --h) {
+        out = SidebarRows{h, std::min(h - 4, 30)};
+        if (tops * out.top + subs * out.sub <= room) break;
+    }
+    return out;
+}
+
 bool in_section_family(const std::string& current, const std::string& family) {
     if (family == "sale") return current == "sale" || current == "payin" || current == "salert";
     return current == "purchase" || current == "payout" || current == "purrt";
@@ -154,13 +166,13 @@ void draw_sidebar(App& app, Painter& p, int c) {
         rows.push_back(&e);
         (*e.group ? subs : tops) += 1;
     }
-    const int h = std::clamp((c - 28 * subs - 182) / std::max(tops, 1), 28, 38);
-    const int h2 = std::min(h - 4, 30);
+    const SidebarRows size = sidebar_rows(c - 182, tops, subs);
+    const int h = size.top, h2 = size.sub;
     int y = 122;
     for (const SectionEntry* e : rows) {
         const bool sub = *e->group != 0;
         const int rh = sub ? h2 : h;
-        if (y + rh >= c - 59) break;
+        if (y + rh > c - 60) break;  // only in a window lower than any the user can make
         const std::string key = e->key;
         const std::string caption = e->caption;
         if (sub) {

@@ -123,6 +123,12 @@ public:
     // Tender: 0 all, negative no tender, positive a Dim id.
     std::int64_t working_branch = 0;
     std::int64_t working_tender = 0;
+    // The place the signed-in login is kept to, in the same numbers as the
+    // working place; 0 in both when the login sees the whole company. Set
+    // on entering the company; every report holds its working place inside
+    // it (reports::PlaceKeeper), so a kept login reads its own figures only.
+    std::int64_t scope_branch = 0;
+    std::int64_t scope_tender = 0;
 
     // Name indexes (name lower-cased; groups, ledgers and items also by alias,
     // a name always winning over an alias). Units are keyed by symbol.
@@ -282,6 +288,11 @@ public:
     std::string posting_filter(std::string_view alias) const;
     std::string place_condition(std::string_view alias) const;
     std::string place_caption() const;
+    bool scoped() const { return scope_branch != 0 || scope_tender != 0; }
+    // Whether the working place lies inside the login's scope.
+    bool place_in_scope() const;
+    // The scope in words: "Branch: North", "Tender: Site 4".
+    std::string scope_caption() const;
     bool godown_in_place(std::int64_t godown_id) const;
     std::int64_t place_godown(std::int64_t branch, std::int64_t tender) const;
     std::int64_t ledger_opening(const Ledger& ledger) const;

@@ -166,6 +166,30 @@ std::string Books::place_caption() const {
     return out;
 }
 
+bool Books::place_in_scope() const {
+    if (scope_branch != 0 && working_branch != scope_branch) return false;
+    if (scope_tender == 0) return true;
+    if (working_tender != scope_tender) return false;
+    // A tender's login reads its tender within the tender's own branch only.
+    if (working_branch == 0) return true;
+    const Dim* d = scope_tender > 0 ? dim_by_id(scope_tender) : nullptr;
+    return working_branch == (d && d->branch > 0 ? d->branch : -1);
+}
+
+std::string Books::scope_caption() const {
+    std::string out;
+    if (scope_branch != 0) {
+        const Dim* d = scope_branch > 0 ? dim_by_id(scope_branch) : nullptr;
+        out = "Branch: " + (d ? d->name : std::string("Head Office"));
+    }
+    if (scope_tender != 0) {
+        const Dim* d = scope_tender > 0 ? dim_by_id(scope_tender) : nullptr;
+        if (!out.empty()) out += "  |  ";
+        out += "Tender: " + (d ? d->name : std::string("No tender"));
+    }
+    return out;
+}
+
 bool Books::godown_in_place(std::int64_t godown_id) const {
     if (working_branch == 0 && working_tender == 0) return true;
     const Godown* g = godown_by_id(godown_id);

@@ -370,8 +370,10 @@ void Books::load_masters() {
         db::Statement st(db, "SELECT ledger,dim,SUM(amount) FROM dim_openings GROUP BY ledger,dim");
         while (st.step()) dim_openings[{i64(st, 0), i64(st, 1)}] = i64(st, 2);
     }
-    if (working_branch > 0 && !dim_by_id(working_branch)) working_branch = 0;
-    if (working_tender > 0 && !dim_by_id(working_tender)) working_tender = 0;
+    // A place since removed leaves the whole company, but a login kept to
+    // a place stays in it.
+    if (working_branch > 0 && !dim_by_id(working_branch)) working_branch = scope_branch;
+    if (working_tender > 0 && !dim_by_id(working_tender)) working_tender = scope_tender;
     {
         db::Statement st(db,
                          "SELECT id,name,COALESCE(alias,''),grp,unit,COALESCE(hsn,''),COALESCE(valuation,'Avg. Cost'),"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,21 @@ std::string progress_text(std::int64_t billed, std::int64_t value) {
     return std::string(buf) + "%";
 }
 
+namespace {
+
+// Whether a login kept to a place may read the tender: its own tender, or a
+// tender of its branch.
+bool tender_in_scope(const Books& books, const Dim& d) {
+    if (books.scope_tender != 0) return d.id == books.scope_tender;
+    if (books.scope_branch != 0) return (d.branch > 0 ? d.branch : -1) == books.scope_branch;
+    return true;
+}
+
+}  // namespace
+
 TenderFigures tender_figures(Books& books, std::int64_t tender, int from, int to) {
-    require_tender(books, tender);
+    if (!tender_in_scope(books, require_tender(books, tender)))
+        throw std::runtime_error("Your login sees " + books.scope_caption() + " only");
     TenderFigures f;
     f.tender = tender;
     f.from = from;
@@ -127,7 +141,7 @@ TenderFigures tender_figures(Books& books, std::int64_t tender, int from, int to
     f.basis = tender_basis(books, tender);
     Wide profit = 0, itc = 0;
     {
-        PlaceSwap place(books, 0, tender);
+        PlaceSwap place(books, books.scope_branch, tender);
         const std::vector<reports::DimFigures> rows = reports::dim_summary(books, "Tender", from, to);
         if (const reports::DimFigures* r = row_of(rows, tender)) profit = r->nett_profit;
         profit += posted_to(books, kProfitShared, from, to);
@@ -231,6 +245,7 @@ reports::RTable tender_register(Books& books, int from, int to) {
     const std::vector<reports::DimFigures> rows = reports::dim_summary(books, "Tender", from, to);
     const int start = books.company.books_from;
     for (const Dim& d : books.dims_of_kind("Tender")) {
+        if (!tender_in_scope(books, d)) continue;
         const reports::DimFigures none;
         const reports::DimFigures* r = row_of(rows, d.id);
         if (r == nullptr) r = &none;

@@ -151,6 +151,20 @@ GstTotals gstr3b_payable(const Gstr3bFigures& f) {
     return p;
 }
 
+Gstr3bSetOff gstr3b_set_off(const Gstr3bFigures& f) {
+    const GstTotals net = gstr3b_payable(f);
+    Gstr3bSetOff out;
+    auto split = [](std::int64_t v, std::int64_t& payable, std::int64_t& carried) {
+        payable = v > 0 ? v : 0;
+        carried = v < 0 ? -v : 0;
+    };
+    split(net.igst, out.payable.igst, out.carried.igst);
+    split(net.cgst, out.payable.cgst, out.carried.cgst);
+    split(net.sgst, out.payable.sgst, out.carried.sgst);
+    split(net.cess, out.payable.cess, out.carried.cess);
+    return out;
+}
+
 reports::RTable gstr3b_report(Books& books, const reports::RQuery& query) {
     using reports::RRow;
     reports::RTable t;
@@ -187,10 +201,16 @@ reports::RTable gstr3b_report(Books& books, const reports::RQuery& query) {
     s.rows.emplace_back(amount_cells("4A(5) ITC: all other ITC (net of debit notes)", 0, f.itc_other), 0, true);
     std::vector<std::string> table5 =
         amount_cells("5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)", 0, none);
-    table5[1] = format_paise(f.in_exempt_inter, true) + " | " + format_paise(f.in_exempt_intra, true);
+    // Blank when there is nothing on either side (a lone "|" reads as a text cursor).
+    if (f.in_exempt_inter != 0 || f.in_exempt_intra != 0)
+        table5[1] = format_paise(f.in_exempt_inter, false) + " | " + format_paise(f.in_exempt_intra, false);
     s.rows.emplace_back(std::move(table5), 0, true);
-    s.rows.emplace_back(
-        amount_cells("Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", 0, gstr3b_payable(f)), 0, true);
+    const Gstr3bSetOff set_off = gstr3b_set_off(f);
+    s.rows.emplace_back(amount_cells("Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", 0, set_off.payable), 0,
+                        true);
+    if (set_off.carried.igst != 0 || set_off.carried.cgst != 0 || set_off.carried.sgst != 0 ||
+        set_off.carried.cess != 0)
+        s.rows.emplace_back(amount_cells("ITC carried forward to the next period", 0, set_off.carried), 0, true);
     t.sections.push_back(std::move(s));
     return t;
 }

@@ -72,6 +72,15 @@ private:
 // negative when the credit is larger. taxable stays 0.
 GstTotals gstr3b_payable(const Gstr3bFigures& f);
 
+// The tax payable per head never below nil: a head whose credit is larger
+// pays nothing and carries the rest of its credit to the next period. Each
+// head is set off against its own credit, as in the return's table 6.
+struct Gstr3bSetOff {
+    GstTotals payable;  // max(0, gstr3b_payable) per head
+    GstTotals carried;  // max(0, -gstr3b_payable) per head
+};
+Gstr3bSetOff gstr3b_set_off(const Gstr3bFigures& f);
+
 // The GSTR-3B report of the request's period (report key gstr3b).
 reports::RTable gstr3b_report(Books& books, const reports::RQuery& query);
 

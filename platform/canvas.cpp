@@ -301,7 +301,7 @@ struct Canvas::Impl {
     void record(TraceItem::Kind kind, const Rect& r, Color c, std::string_view text = {},
                 const FontSpec& f = {}, Align a = Align::Left) {
         if (!tracing) return;
-        trace.push_back(TraceItem{kind, r, c, std::string(text), f, a});
+        trace.push_back(TraceItem{kind, r, c, std::string(text), f, a, clip});
     }
 };
 

@@ -111,7 +111,8 @@ private:
 
 // One drawing operation, recorded while tracing is on (for tests of layouts):
 // the rectangle in absolute device pixels (origin applied), the colour (fill
-// colour for round_rect), the text and font for text.
+// colour for round_rect), the text and font for text, and the clip that
+// limited what showed of it.
 struct TraceItem {
     enum Kind { Fill, RoundRect, Blend, Text, Image } kind = Fill;
     Rect rect;
@@ -119,6 +120,7 @@ struct TraceItem {
     std::string text;
     FontSpec font;
     Align align = Align::Left;
+    Rect clip;  // the clip rectangle in force, absolute device pixels
 };
 
 class Canvas {

@@ -102,13 +102,18 @@ std::int64_t save_bill(Books& b, Expense& e) {
         a.amount = -tax.total;
         top.bills.push_back(a);
     }
-    v.entries.push_back(std::move(top));
+    // A supplier's bill names the supplier first, as a purchase does; a bill
+    // paid at once names the expense first and the cash or bank account
+    // last, as a payment typed on the keyboard does, so that the day book
+    // and the registers say what the money went on.
+    if (e.supplier != 0) v.entries.push_back(std::move(top));
     v.entries.push_back(entry_of(head, claimed ? tax.taxable : tax.total));
     if (claimed) {
         if (tax.igst != 0) v.entries.push_back(entry_of(pl.igst, tax.igst));
         if (tax.cgst != 0) v.entries.push_back(entry_of(pl.cgst, tax.cgst));
         if (tax.sgst != 0) v.entries.push_back(entry_of(pl.sgst, tax.sgst));
     }
+    if (e.supplier == 0) v.entries.push_back(std::move(top));
     b.save_voucher(v);
     e.id = v.id;
     e.number = v.number;
@@ -169,11 +174,15 @@ Expense load_expense(Books& b, std::int64_t voucher) {
     e.narration = v.narration;
     e.bill_number = v.ref_no;
     e.place_of_supply = v.ship_state;
-    if (v.entries.size() >= 2) {
-        e.head = b.ledger_name(v.entries[1].ledger);
-        if (const Ledger* head = b.ledger_by_id(v.entries[1].ledger)) e.dep_rate = head->dep_rate;
+    // The head is the first debit and the supplier or the account paid from
+    // the credit, whichever comes first (older bills stored the credit first).
+    const auto debit = std::find_if(v.entries.begin(), v.entries.end(), [](const Entry& x) { return x.amount > 0; });
+    const auto credit = std::find_if(v.entries.begin(), v.entries.end(), [](const Entry& x) { return x.amount < 0; });
+    if (v.entries.size() >= 2 && debit != v.entries.end()) {
+        e.head = b.ledger_name(debit->ledger);
+        if (const Ledger* head = b.ledger_by_id(debit->ledger)) e.dep_rate = head->dep_rate;
     }
-    if (e.supplier == 0 && !v.entries.empty()) e.paid_from = v.entries[0].ledger;
+    if (e.supplier == 0 && credit != v.entries.end()) e.paid_from = credit->ledger;
     // A payment voucher deleted elsewhere leaves the bill on credit.
     if (payment != 0 && voucher_exists(b, payment)) e.paid_from = load_money(b, payment).account;
     return e;

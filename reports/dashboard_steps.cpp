@@ -270,6 +270,8 @@ void add_report_preparer(const std::string& name, ReportPreparer preparer) {
 
 bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
                     std::function<void(const std::string&)> stopped) {
+    // A report refused to the login is refused by run_report, with nothing read first.
+    if (!scope_refusal(app.books, q.key).empty()) return false;
     for (const auto& [name, p] : added_preparers())
         if (p(app, q, again, stopped)) return true;
     if (q.key == "ratio") return prepare_ratios(app, q, std::move(again), std::move(stopped));

@@ -769,7 +769,51 @@ std::string DimSummaryWalk::what() const {
     return "Branch and tender figures";
 }
 
-std::vector<DimFigures> DimSummaryWalk::take() { return std::move(s_->out); }
+namespace {
+
+// The branch that runs a tender, the head office as -1.
+std::int64_t tender_branch(const Books& books, std::int64_t tender) {
+    const Dim* d = tender > 0 ? books.dim_by_id(tender) : nullptr;
+    return d && d->branch > 0 ? d->branch : -1;
+}
+
+// The rows a login kept to a place may see: those inside its place, and the
+// total as the sum of just those. Rows of the scope's own kind are worked
+// out with the place set to each row, so only its own row is kept and the
+// total is that row; rows of the other kind are worked out with the scope
+// held, and keep those of its branch.
+std::vector<DimFigures> rows_in_scope(const Books& books, bool by_tender, std::vector<DimFigures> rows) {
+    if (!books.scoped()) return rows;
+    const std::int64_t own = by_tender ? books.scope_tender : books.scope_branch;
+    std::vector<DimFigures> out;
+    std::optional<DimFigures> total;
+    for (DimFigures& f : rows) {
+        if (f.id == 0) {
+            if (own == 0) total = std::move(f);
+            continue;
+        }
+        bool keep;
+        if (own != 0)
+            keep = f.id == own;
+        else if (books.scope_branch != 0)
+            keep = f.id < 0 || tender_branch(books, f.id) == books.scope_branch;
+        else
+            keep = f.id == tender_branch(books, books.scope_tender);
+        if (!keep) continue;
+        if (own != 0) {
+            total = f;
+            total->id = 0;
+            total->name = "Total";
+        }
+        out.push_back(std::move(f));
+    }
+    if (total) out.push_back(std::move(*total));
+    return out;
+}
+
+}  // namespace
+
+std::vector<DimFigures> DimSummaryWalk::take() { return rows_in_scope(s_->books, s_->by_tender, std::move(s_->out)); }
 
 std::size_t& places_walked_alone() {
     // A place walked by itself starts from its stored edges and stores them

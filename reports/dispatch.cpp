@@ -57,6 +57,12 @@ PlaceKeeper::PlaceKeeper(Books& books)
 PlaceKeeper::PlaceKeeper(Books& books, const RQuery& q) : PlaceKeeper(books) {
     if (q.branch != 0) b.working_branch = q.branch;
     if (q.tender != 0) b.working_tender = q.tender;
+    if (!b.scoped() || b.place_in_scope()) return;
+    // A kept login reads inside its place: a query for another place is
+    // refused, and a working place left wider than the scope narrows to it.
+    if (q.branch != 0 || q.tender != 0) throw std::runtime_error("Your login sees " + b.scope_caption() + " only");
+    b.working_branch = b.scope_branch;
+    b.working_tender = b.scope_tender;
 }
 
 PlaceKeeper::~PlaceKeeper() {
@@ -262,7 +268,18 @@ RTable chart(Books& books, const RQuery& q) {
     return t;
 }
 
+std::string scope_refusal(const Books& books, const std::string& key) {
+    // Reports of whole businesses or of the company's own dealings, with no
+    // form for one branch or tender.
+    static const std::set<std::string> whole = {"grpbs",   "grppl",   "partyall", "grpsum",    "grpdim",
+                                                "grpparty", "grpitem", "grpbuy",   "stattrack", "audit"};
+    if (!books.scoped() || !whole.count(key)) return {};
+    return "Your login sees " + books.scope_caption() + " only: " + report_title(key) +
+           " is kept to logins of the whole company";
+}
+
 RTable run_report(Books& books, const RQuery& q) {
+    if (const std::string refused = scope_refusal(books, q.key); !refused.empty()) throw std::runtime_error(refused);
     static const std::set<std::string> regroup = {"tb",      "bs", "receivable", "group",   "ratio",
                                                   "payable", "pl", "fundsflow",  "cashflow"};
     static const std::set<std::string> no_caption = {"grpbs",  "dimsum",  "partyall", "grppl",     "grpdim",

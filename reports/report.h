@@ -6,8 +6,9 @@
 //
 // Index of the files that implement the sections below:
 //   model.cpp       records, cell texts, balance columns, CSV text
-//   dispatch.cpp    run_report, chart, party regrouping, drill-down links,
-//                   report menu and titles, the small built-in reports
+//   dispatch.cpp    run_report, chart, the login's scope, party regrouping,
+//                   drill-down links, report menu and titles, the small
+//                   built-in reports
 //   figures.cpp     period figures (trading figures, stock, profit brought
 //                   forward, working capital, statement lines) and the cache
 //                   of totals and stock
@@ -163,11 +164,16 @@ std::string table_csv(const RTable& table);
 // Dispatch, links, menu (dispatch.cpp)
 // ===================================================================
 RTable run_report(Books& books, const RQuery& query);
+// The refusal of a report that has no form for the place a login is kept to
+// (a group's or the whole company's report); empty when it may be built.
+std::string scope_refusal(const Books& books, const std::string& key);
 RTable chart(Books& books, const RQuery& query);
 
 // Keeps the books' working branch and tender and puts them back however the
 // scope ends; given a query, sets the query's place for the scope first (a
-// branch or tender of 0 leaves that one as it is), as run_report does.
+// branch or tender of 0 leaves that one as it is), as run_report does, held
+// inside the place the login is kept to (Books::scope_branch, scope_tender):
+// a query for a place outside it throws the refusal.
 struct PlaceKeeper {
     Books& b;
     std::int64_t branch, tender;

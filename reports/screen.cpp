@@ -17,6 +17,7 @@
 #include "books/voucher_hooks.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/gst_period.h"
 #include "reports/lists_flows.h"
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
@@ -24,6 +25,7 @@
 #include "reports/tracker_hook.h"
 #include "ui/classic/editor.h"
 #include "ui/classic/input_forms.h"
+#include "ui/classic/masters/ledger_form.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/voucher/voucher_screen.h"
 
@@ -94,6 +96,7 @@ void open_master(App& app, const std::string& kind, std::int64_t id) {
 
 ReportScreen::ReportScreen(App& a, RQuery q) : query(std::move(q)) {
     app = &a;
+    apply_gst_period(query.key, a.books.db_path, a.period_from, a.period_to, query.from, query.to);
     if (query.from == 0) query.from = a.period_from;
     if (query.to == 0) query.to = a.period_to;
     query.detailed = false;
@@ -179,6 +182,7 @@ void ReportScreen::rebuild() {
         if (!app->has_right("view_reports")) throw std::runtime_error(kNoReportRight);
         if (!app->company_open) throw std::runtime_error("No company is open");
         const std::string& k = query.key;
+        if (shares_gst_period(k)) remember_gst_period(app->books.db_path, query.from, query.to);
         query.c_open = option_on("c_open", false);
         query.c_trans = option_on("c_trans", false);
         query.c_net = option_on("c_net", false);
@@ -690,6 +694,12 @@ void ReportScreen::correct_gst(const std::string& link) {
         } catch (const std::exception& e) {
             a.show_message(e.what(), true);
         }
+        return;
+    }
+    if (code == "regular_nogstin" && ledger != 0 && classic::master_hooks().make_form) {
+        // The registration as it stood on the voucher's date.
+        const int date = voucher != 0 ? a.books.load_voucher(voucher).date : a.books.working_date;
+        classic::masters::open_party_registration(a, ledger, date);
         return;
     }
     if ((code == "regular_nogstin" || code == "bad_gstin" || code == "nostate") && ledger != 0) {

@@ -1,6 +1,9 @@
 // The statements of the balance family: trial balance, group summary,
 // balance sheet, profit and loss account and the cash and bank summary.
+#include <stdexcept>
+
 #include "foundation/util.h"
+#include "reports/opening_difference.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -29,6 +32,42 @@ void put_sides(RTable& t, RSection left, std::int64_t left_total, RSection right
 }
 
 }  // namespace
+
+std::int64_t opening_difference(Books& books) {
+    std::int64_t sum = opening_stock(books, fy_start(books, books.company.books_from));
+    for (const Ledger& l : books.ledgers) sum += l.opening;
+    return sum;
+}
+
+std::string opening_difference_note(std::int64_t difference) {
+    const std::string amount = format_paise(difference < 0 ? -difference : difference);
+    return "Opening balances differ by " + amount + ": the " + (difference > 0 ? "debit" : "credit") +
+           " openings are the larger - usually the owner's capital has no opening yet (give it one, or correct "
+           "the openings)";
+}
+
+std::string put_opening_difference_to_capital(Books& books) {
+    const std::int64_t difference = opening_difference(books);
+    if (difference == 0) return {};
+    const Group* capital = books.group_by_name("Capital Account");
+    if (!capital) throw std::runtime_error("The group Capital Account is missing");
+    Ledger owner;
+    bool found = false;
+    for (const Ledger& l : books.ledgers)
+        if (!l.reserved && books.group_is_under(l.grp, "Capital Account")) {
+            owner = l;
+            found = true;
+            break;
+        }
+    if (!found) {
+        owner.name = "Owner's Capital";
+        if (books.ledger_by_name(owner.name)) throw std::runtime_error("'Owner's Capital' is not under Capital Account");
+        owner.grp = capital->id;
+    }
+    owner.opening -= difference;
+    books.save_ledger(owner);
+    return owner.name;
+}
 
 RTable trial_balance(Books& books, const RQuery& q) {
     RTable t;
@@ -60,6 +99,7 @@ RTable trial_balance(Books& books, const RQuery& q) {
         RRow r(cols.cells("Difference in opening balances", LedgerTotals{c - d, 0, 0}), 0, false);
         r.italic = true;
         s.rows.push_back(std::move(r));
+        t.notes.insert(t.notes.begin(), opening_difference_note(d - c));
         acc.opening += c - d;
         if (c - d > 0)
             acc.closing_dr = c;
@@ -181,6 +221,7 @@ RTable balance_sheet(Books& books, const RQuery& q) {
     if (k != 0) {
         RRow r({"Difference in opening balances", format_paise(k < 0 ? -k : k, true)}, 0, false);
         r.italic = true;
+        t.notes.insert(t.notes.begin(), opening_difference_note(k));
         if (k < 0) {
             assets.rows.push_back(std::move(r));
             at += -k;

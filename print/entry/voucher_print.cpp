@@ -39,9 +39,9 @@ void run_choice(App& app, const std::string& to, const std::string& title, const
         } else if (to.rfind("Preview", 0) == 0) {
             show_preview(app, title, doc, false);
         } else {
-            const std::string path = save_titled_pdf(app, pdf_title, doc);
+            const std::string path = save_text_first_pdf(app, pdf_title, doc);
             open_file(app, path);
-            app.show_message("PDF: " + path);
+            app.show_message("PDF saved in the Exports folder: " + path);
         }
     } catch (const std::exception& ex) {
         app.show_message(ex.what(), true);
@@ -96,7 +96,7 @@ void print_voucher_now(App& app, std::int64_t id) {
 
 std::string voucher_pdf(App& app, std::int64_t id) {
     const Voucher v = app.books.load_voucher(id);
-    return save_titled_pdf(app, voucher_title(app, v), voucher_document(app, v));
+    return save_text_first_pdf(app, voucher_title(app, v), voucher_document(app, v));
 }
 
 void print_voucher_obj(App& app, const Voucher& v) {

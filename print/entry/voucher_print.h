@@ -34,7 +34,8 @@ std::vector<PageShot> voucher_pages(App& app, std::int64_t id);
 // Sends a saved voucher to the printer choice.
 void print_voucher_now(App& app, std::int64_t id);
 
-// Saves a saved voucher as a PDF in the Exports folder; returns the path.
+// Saves a saved voucher as a PDF in the Exports folder (save_text_first_pdf,
+// the one rule of every voucher PDF); returns the path.
 std::string voucher_pdf(App& app, std::int64_t id);
 
 // Pushes the "Print to" form of the voucher (which need not be saved).

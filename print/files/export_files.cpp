@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "foundation/dates.h"
 #include "foundation/disk_fault.h"
 #include "foundation/files.h"
 #include "platform/platform.h"
@@ -36,6 +37,40 @@ std::string safe_file_name(const std::string& title) {
         if (!keep) c = '_';
     }
     return out;
+}
+
+std::string readable_file_name(const std::string& title) {
+    std::string out;
+    bool gap = false;
+    auto put = [&](const std::string& piece) {
+        if (gap && !out.empty()) out += '_';
+        gap = false;
+        out += piece;
+    };
+    for (char c : title) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        if (keep)
+            put(std::string(1, c));
+        else if (c == '&') {
+            gap = true;
+            put("and");
+            gap = true;
+        } else
+            gap = true;
+    }
+    return out.empty() ? std::string("Export") : out;
+}
+
+std::string period_file_part(int from, int to) {
+    if (from == 0 || to == 0) return {};
+    const auto month = [](int date) {
+        const std::string text = date_text(date);  // "1-Dec-26"
+        return text.substr(text.find('-') + 1);
+    };
+    if (from % 100 == 1 && to == month_end(to) && from <= to)
+        return from / 100 == to / 100 ? month(from) : month(from) + "_to_" + month(to);
+    if (from == to) return date_text(from);
+    return date_text(from) + "_to_" + date_text(to);
 }
 
 std::string xml_escape(const std::string& text) {

@@ -14,6 +14,15 @@ std::string time_stamp(std::time_t when);
 // Every byte that is not an ASCII letter, digit or "-" becomes "_" (same length in bytes).
 std::string safe_file_name(const std::string& title);
 
+// A file name a person reads: "&" as "and", every run of other characters
+// that are not ASCII letters, digits or "-" as one "_", none at either end
+// ("Profit & Loss A/c" gives "Profit_and_Loss_A_c"); "Export" when nothing is left.
+std::string readable_file_name(const std::string& title);
+// The period in a file name: "Dec-26" for one whole month, "Apr-26_to_Mar-27"
+// for whole months, "16-Dec-26" for one day, "1-Dec-26_to_15-Dec-26" for
+// any other; "" without dates.
+std::string period_file_part(int from, int to);
+
 // "&", "<", ">" and the double quote as entities; the control characters
 // that XML 1.0 does not allow (all below 0x20 but tab, line feed and
 // carriage return) are dropped; every other byte is copied.

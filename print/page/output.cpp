@@ -301,6 +301,41 @@ std::vector<PageShot> render_shots(const Document& document) {
     return std::move(shots.shots);
 }
 
+namespace {
+
+// The vector back end, noting whether the document needs more than its
+// plain fonts (letters beyond ASCII other than the rupee sign) or pictures.
+class PlainTextPage : public PdfPage {
+public:
+    bool falls_short = false;
+    void text(double x, double y, const std::string& text, bool bold, double size, bool italic) override {
+        for (std::size_t i = 0; i < text.size() && !falls_short; ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+            if (text.compare(i, 3, "\xE2\x82\xB9") == 0)
+                i += 2;
+            else
+                falls_short = true;
+        }
+        PdfPage::text(x, y, text, bold, size, italic);
+    }
+    void image(double x, double y, double w, double h, const std::string& bytes) override {
+        if (!bytes.empty()) falls_short = true;
+        PdfPage::image(x, y, w, h, bytes);
+    }
+};
+
+}  // namespace
+
+std::string save_text_first_pdf(App& app, const std::string& title, const Document& document) {
+    PlainTextPage page;
+    document(page);
+    if (page.falls_short) return save_titled_pdf(app, title, document);
+    const std::string path =
+        (std::filesystem::path(app.exports_dir) / (safe_file_name(title) + "-" + time_stamp() + ".pdf")).string();
+    write_file(path, write_vector_pdf(page));
+    return path;
+}
+
 std::string save_titled_pdf(App& app, const std::string& title, const Document& document) {
     const std::string name = safe_file_name(title) + "-" + time_stamp() + ".pdf";
     const std::string path = (std::filesystem::path(app.exports_dir) / name).string();

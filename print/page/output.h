@@ -136,6 +136,14 @@ std::vector<PageShot> render_shots(const Document& document);
 // error of write_file.
 std::string save_titled_pdf(App& app, const std::string& title, const Document& document);
 
+// The one rule of the PDFs of vouchers and other documents read more than
+// printed (Save as PDF, Share, the PDF offered when there is no printer): the
+// text file, whose words the receiver can read, search and copy (the rupee
+// sign written "Rs."), unless the document needs letters beyond its plain
+// fonts or holds a picture (a logo, a QR code): then the picture file of
+// save_titled_pdf. Saved and named like save_titled_pdf; returns the path.
+std::string save_text_first_pdf(App& app, const std::string& title, const Document& document);
+
 // ---- printing (print/page/printer.cpp) -----------------------------------------
 
 // One printer of the printing system.
@@ -188,7 +196,10 @@ inline constexpr const char* kPrintingStopped = "Printing stopped: the job was c
 // waiting about two seconds at most. The list keeps a copy of the document
 // and runs it only when the user picks a printer, after this call returned:
 // like the preview's, the document must own what it draws (the open Books
-// aside). With no printer to be had it says so at once and opens nothing.
+// aside). With no printer to be had it says so at once ("Printing failed:
+// <why>") and offers the same pages instead: the preview on screen, or a PDF
+// in the Exports folder (save_titled_pdf for a report, save_text_first_pdf
+// for any other document), whose path the status line then gives.
 void print_to_printer(App& app, const std::string& title, const Document& document, bool report);
 
 }  // namespace prt

@@ -26,6 +26,7 @@
 #include "platform/picture.h"
 #include "platform/raster_page.h"
 #include "print/page/output.h"
+#include "print/preview/preview.h"
 #include "ui/classic/menu.h"
 
 namespace prt {
@@ -450,9 +451,28 @@ void print_to_printer(App& app, const std::string& title, const Document& docume
     std::string problem;
     const std::vector<PrinterChoice> printers = printer_choices(&problem);
     if (printers.empty()) {
-        app.show_message(problem.empty() ? std::string("Printing failed: no printer is set up on this computer")
-                                         : "Printing failed: " + problem,
-                         true);
+        const std::string why = problem.empty() ? std::string("no printer is set up on this computer") : problem;
+        app.show_message("Printing failed: " + why, true);
+        // Not a dead end: the same pages on screen, or as a PDF to print elsewhere.
+        MenuRows instead = {
+            {"Preview on screen",
+             [&app, title, document, report] {
+                 app.pop();
+                 show_preview(app, title, document, report);
+             }},
+            {"Save as PDF in the Exports folder",
+             [&app, title, document, report] {
+                 app.pop();
+                 try {
+                     const std::string path = report ? save_titled_pdf(app, title, document)
+                                                     : save_text_first_pdf(app, title, document);
+                     app.show_message("PDF saved in the Exports folder: " + path);
+                 } catch (const std::exception& e) {
+                     app.show_message(e.what(), true);
+                 }
+             }},
+        };
+        app.push(classic::pick_list("Cannot print (" + why + ") - instead", instead));
         return;
     }
     MenuRows rows;

@@ -359,7 +359,9 @@ std::unique_ptr<PreviewScr> make_preview(App& app, const std::string& title,
 void show_preview(App& app, const std::string& title, Document document, bool report) {
     auto source = [document] { return render_shots(document); };
     auto print = [&app, title, document, report] { print_to_printer(app, title, document, report); };
-    auto pdf = [&app, title, document] { return save_titled_pdf(app, title, document); };
+    auto pdf = [&app, title, document, report] {
+        return report ? save_titled_pdf(app, title, document) : save_text_first_pdf(app, title, document);
+    };
     app.push(make_preview(app, title, std::move(source), std::move(print), std::move(pdf)));
 }
 

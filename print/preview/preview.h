@@ -95,7 +95,7 @@ std::unique_ptr<PreviewScr> make_preview(App& app, const std::string& title,
 
 // Renders the document and pushes its preview; Print runs print_to_printer
 // (report: a report table, which may print landscape), Save PDF runs
-// save_titled_pdf.
+// save_titled_pdf for a report and save_text_first_pdf for any other document.
 void show_preview(App& app, const std::string& title, Document document, bool report);
 
 // Opens the folder that holds the file with the desktop's program (a file

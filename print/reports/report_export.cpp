@@ -4,12 +4,14 @@
 #include "print/reports/report_export.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "app/app.h"
+#include "foundation/dates.h"
 #include "foundation/text.h"
 #include "platform/platform.h"
 #include "print/files/export_files.h"
@@ -111,10 +113,19 @@ std::string sheet_name(const std::string& title) {
 bool xml_number(const std::string& cell, double& value) {
     std::string t = trim(cell);
     if (t.empty()) return false;
+    // A balance's side: Dr as it stands, Cr below nil (xml_row shows the side again).
+    double sign = 1;
+    if (t.size() > 3 && (t.compare(t.size() - 3, 3, " Dr") == 0 || t.compare(t.size() - 3, 3, " Cr") == 0)) {
+        if (t[t.size() - 2] == 'C') sign = -1;
+        t = trim(t.substr(0, t.size() - 3));
+    }
     bool negative = false;
     if (t.rfind("(-)", 0) == 0) {
         negative = true;
         t.erase(0, 3);
+    } else if (t.rfind('-', 0) == 0) {
+        negative = true;
+        t.erase(0, 1);
     }
     std::string kept;
     for (char c : t) {
@@ -122,26 +133,59 @@ bool xml_number(const std::string& cell, double& value) {
         if ((c >= '0' && c <= '9') || c == '.') kept += c;
         else return false;
     }
-    if (kept.empty() || kept.find('.') == std::string::npos) return false;
+    if (kept.empty() || kept.find('.') == std::string::npos || kept[0] == '.') return false;
     char* end = nullptr;
     const double v = std::strtod(kept.c_str(), &end);
     if (end != kept.c_str() + kept.size()) return false;  // "1.2.3"
-    value = negative ? -v : v;
+    value = sign * (negative ? -v : v);
     return true;
+}
+
+int xml_date(const std::string& cell) {
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string t = trim(cell);
+    const std::size_t first = t.find('-');
+    const std::size_t second = first == std::string::npos ? first : t.find('-', first + 1);
+    if (first == std::string::npos || second != first + 4 || t.size() != second + 3 || first == 0 || first > 2)
+        return 0;
+    int day = 0, year = 0, month = 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        if (t[i] < '0' || t[i] > '9') return 0;
+        day = day * 10 + (t[i] - '0');
+    }
+    for (std::size_t i = second + 1; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return 0;
+        year = year * 10 + (t[i] - '0');
+    }
+    for (int m = 0; m < 12; ++m)
+        if (t.compare(first + 1, 3, kMonths[m]) == 0) month = m + 1;
+    const int date = (2000 + year) * 10000 + month * 100 + day;
+    return month != 0 && valid_date(date) && date_text(date) == t ? date : 0;
 }
 
 void xml_row(std::ostream& out, const RRow& row, bool bold, int level) {
     out << "<Row>";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const std::string& cell = row.cells[i];
-        if (i == 0) {
-            xml_text_cell(out, std::string(2 * static_cast<std::size_t>(std::max(level, 0)), ' ') + trim(cell), bold);
+        // Dates as dates and figures as numbers, so that the sheet sums and sorts them.
+        if (const int date = xml_date(cell); date != 0) {
+            char iso[32];
+            std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT00:00:00.000", date / 10000, date / 100 % 100, date % 100);
+            out << "<Cell ss:StyleID=\"" << (bold ? "db" : "d") << "\"><Data ss:Type=\"DateTime\">" << iso
+                << "</Data></Cell>";
             continue;
         }
         double v = 0;
-        if (xml_number(cell, v))
-            out << "<Cell ss:StyleID=\"" << (bold ? "nb" : "n") << "\"><Data ss:Type=\"Number\">" << number_text(v)
-                << "</Data></Cell>";
+        if (i != 0 && xml_number(cell, v)) {
+            const std::string t = trim(cell);
+            const bool side = t.size() > 3 && (t.compare(t.size() - 3, 3, " Dr") == 0 || t.compare(t.size() - 3, 3, " Cr") == 0);
+            out << "<Cell ss:StyleID=\"" << (side ? "s" : "n") << (bold ? "b" : "") << "\"><Data ss:Type=\"Number\">"
+                << number_text(v) << "</Data></Cell>";
+            continue;
+        }
+        if (i == 0)
+            xml_text_cell(out, std::string(2 * static_cast<std::size_t>(std::max(level, 0)), ' ') + trim(cell), bold);
         else
             xml_text_cell(out, cell, bold);
     }
@@ -156,7 +200,13 @@ std::string report_xml(const Books& books, const RTable& t) {
            "ss:Bold=\"1\"/><Interior ss:Color=\"#E5F1E8\" ss:Pattern=\"Solid\"/></Style><Style ss:ID=\"t\"><Font "
            "ss:Bold=\"1\" ss:Size=\"13\"/></Style><Style ss:ID=\"b\"><Font ss:Bold=\"1\"/></Style><Style "
            "ss:ID=\"n\"><NumberFormat ss:Format=\"#,##0.00\"/></Style><Style ss:ID=\"nb\"><Font "
-           "ss:Bold=\"1\"/><NumberFormat ss:Format=\"#,##0.00\"/></Style></Styles>\n";
+           "ss:Bold=\"1\"/><NumberFormat ss:Format=\"#,##0.00\"/></Style>"
+           // Balances with their side: Dr above nil, Cr below.
+           "<Style ss:ID=\"s\"><NumberFormat ss:Format=\"#,##0.00&quot; Dr&quot;;#,##0.00&quot; Cr&quot;\"/></Style>"
+           "<Style ss:ID=\"sb\"><Font ss:Bold=\"1\"/><NumberFormat "
+           "ss:Format=\"#,##0.00&quot; Dr&quot;;#,##0.00&quot; Cr&quot;\"/></Style>"
+           "<Style ss:ID=\"d\"><NumberFormat ss:Format=\"d-mmm-yy\"/></Style><Style ss:ID=\"db\"><Font "
+           "ss:Bold=\"1\"/><NumberFormat ss:Format=\"d-mmm-yy\"/></Style></Styles>\n";
     out << "<Worksheet ss:Name=\"" << xml_escape(sheet_name(t.title)) << "\"><Table>\n";
     out << "<Row><Cell ss:StyleID=\"t\"><Data ss:Type=\"String\">" << xml_escape(company_print_name(books))
         << "</Data></Cell></Row>\n";
@@ -232,10 +282,15 @@ void run_export(App& app, RTable table, FormEditor& form) {
     const std::string fmt = value("fmt");
     if (fmt.empty()) throw std::runtime_error("Choose the file format");
     std::string name = trim(value("name"));
-    if (name.empty()) name = safe_file_name(table.title);
+    const bool named_by_us = name.empty() || name == default_export_name(table);
+    if (name.empty()) name = default_export_name(table);
     const std::string ext = export_extension(fmt);
     const std::string dir = trim(value("dir"));
-    const std::string path = export_path(dir, name, ext);
+    std::string path = export_path(dir, name, ext);
+    // The name the form made up never replaces an earlier export of the same
+    // report and period: the next free "_2", "_3" ... is taken instead.
+    for (int n = 2; named_by_us && std::filesystem::exists(path) && n < 1000; ++n)
+        path = export_path(dir, name + "_" + std::to_string(n), ext);
     const bool open = value("open") == "Yes";
     App* a = &app;
     auto finish = [a, dir, open](const std::string& written) {
@@ -283,6 +338,11 @@ void run_export(App& app, RTable table, FormEditor& form) {
     finish(path);
 }
 
+std::string default_export_name(const RTable& table) {
+    const std::string period = period_file_part(table.from, table.to);
+    return readable_file_name(table.title) + (period.empty() ? std::string() : "_" + period);
+}
+
 void export_report(App& app, const RTable& table) {
     auto f = std::make_unique<FormEditor>();
     const bool gst = is_gst_report(table.key);
@@ -316,7 +376,7 @@ void export_report(App& app, const RTable& table) {
     f->values["as"] = gst ? kAsReturn : kAsReport;
     f->values["fmt"] = key == "gstr1" ? kFmtGstr1Xlsx : key == "gstr3b" ? kFmtGstr3bPdf : kFmtXls;
     f->values["dir"] = app.exports_dir;
-    f->values["name"] = safe_file_name(table.title) + "-" + time_stamp();
+    f->values["name"] = default_export_name(table);
     f->values["open"] = "Yes";
 
     f->on_change = [](FormEditor& form, const std::string& field) {

@@ -56,13 +56,21 @@ std::string export_extension(const std::string& fmt);
 // the name could leave the folder (a "/" or "\\", or "..").
 std::string export_path(const std::string& folder, const std::string& name, const std::string& extension);
 
+// The file name the export form starts with: the title read as a name and
+// the period ("Profit_and_Loss_A_c_Dec-26").
+std::string default_export_name(const reports::RTable& table);
+
 // The sheet name of a report title: its first 28 bytes (a character cut in
 // two is dropped) with * / : ? [ \ ] as blanks.
 std::string sheet_name(const std::string& title);
 
 // The number an XML cell holds, when the cell is a figure with a decimal
-// point ("12,34,567.89", "(-)450.00"); false for any other text.
+// point ("12,34,567.89", "(-)450.00", "-5.00"), a balance's " Cr" below nil
+// and " Dr" as it stands ("1,000.00 Cr" is -1000); false for any other text
+// (whole numbers such as voucher numbers stay text).
 bool xml_number(const std::string& cell, double& value);
+// The date a cell holds as the reports write dates ("1-Apr-27"), else 0.
+int xml_date(const std::string& cell);
 
 // One table row of each file format.
 void xml_row(std::ostream& out, const reports::RRow& row, bool bold, int level);

@@ -79,7 +79,7 @@ TEST(ModernFrame, HeaderChipClickTypesItsKey) {
     EXPECT_EQ(s.keys[0], apptest::vk_key('P', false, true));
 }
 
-TEST(ModernFrame, CalculatorMovesContentAndStatusUp) {
+TEST(ModernFrame, CalculatorMovesContentUpAndTheStatusStaysInTheTopBar) {
     AppHarness h;
     auto& s = h.app().push_new<RecordingScreen>();
     h.app().calc_open = true;
@@ -90,7 +90,7 @@ TEST(ModernFrame, CalculatorMovesContentAndStatusUp) {
     auto items = h.drawn_text_items();
     auto it = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.text == "Copied"; });
     ASSERT_NE(it, items.end());
-    EXPECT_EQ(it->rect.y1, 800 - 168 - 56);
+    EXPECT_LE(it->rect.y2, 52);  // in the top bar, clear of the calculator and the content
     h.app().calc_open = false;
 }
 

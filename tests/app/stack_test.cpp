@@ -115,7 +115,7 @@ TEST(ConfirmSounds, BeepByQuestion) {
     h.app().confirm_leave("Quit without saving?", nullptr);
     EXPECT_EQ(h.beeps(plat::Beep::Plain), 1);
     ASSERT_NE(h.top<ConfirmBox>(), nullptr);
-    EXPECT_TRUE(h.top<ConfirmBox>()->esc_yes);
+    EXPECT_FALSE(h.top<ConfirmBox>()->esc_yes);  // Esc goes back to the work
 }
 
 namespace {
@@ -153,7 +153,7 @@ TEST(ConfirmBoxKeys, Answers) {
         AppHarness h;
         auto& below = h.app().push_new<RecordingScreen>("Below");
         int yes = 0, no = 0;
-        if (c.esc_yes) h.app().confirm_leave("Leave?", [&] { ++yes; });
+        if (c.esc_yes) h.app().push(std::make_unique<ConfirmBox>("Leave?", [&] { ++yes; }, nullptr, true));
         else h.app().confirm("Sure?", [&] { ++yes; }, [&] { ++no; });
         if (c.esc_yes) {
             // No action of its own: the No answer only closes the box.
@@ -207,7 +207,8 @@ TEST(ConfirmBoxDrawing, ButtonsAndHint) {
     EXPECT_EQ(box->yes_area.x1 - box->no_area.x1, 132);
     h.app().confirm_leave("Quit without saving?", nullptr);
     h.repaint();
-    EXPECT_TRUE(h.drawn_text_contains("Enter = Yes   Esc = Yes"));
+    EXPECT_TRUE(h.drawn_text_contains("Enter = Yes   Esc = No"));
+    EXPECT_FALSE(h.drawn_text_contains("Esc = Yes"));
 }
 
 TEST(ConfirmBoxDrawing, ClicksOnTheButtonsAnswer) {

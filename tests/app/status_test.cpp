@@ -69,7 +69,9 @@ TEST(StatusMessage, ExpiredMessageStaysAwayWhenTheTickCountComesRound) {
     EXPECT_EQ(h.status(), "Again");
 }
 
-TEST(StatusMessage, DrawnAsANavyBoxNearTheBottom) {
+// In the Modern frame the message is a navy box in the top bar, a band of
+// its own that covers no form's refusal or buttons; the date gives way to it.
+TEST(StatusMessage, DrawnAsANavyBoxInTheTopBar) {
     AppHarness h;
     h.app().show_message("Refreshed");
     h.repaint();
@@ -77,11 +79,10 @@ TEST(StatusMessage, DrawnAsANavyBoxNearTheBottom) {
     auto it = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.text == "Refreshed"; });
     ASSERT_NE(it, items.end());
     EXPECT_EQ(it->color, plat::rgb(255, 255, 255));
-    EXPECT_EQ(it->rect.y2, 800 - 56 + 38);
-    EXPECT_EQ(it->rect.height(), 38);
-    EXPECT_EQ(h.pixel(640, 800 - 56 + 19 - 12), plat::rgb(13, 27, 52)) << "box fill above the text";
-    // The box is centred.
-    EXPECT_NEAR(it->rect.x1 + it->rect.x2, 1280, 1);
+    EXPECT_EQ(it->rect.y1, 9);
+    EXPECT_EQ(it->rect.height(), 34);
+    EXPECT_EQ(h.pixel((it->rect.x1 + it->rect.x2) / 2, 9 + 17 - 12), plat::rgb(13, 27, 52)) << "box fill above the text";
+    EXPECT_FALSE(h.drawn_text_contains("Today:"));
 }
 
 TEST(StatusMessage, ErrorBoxUsesTheErrorColours) {

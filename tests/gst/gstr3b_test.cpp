@@ -134,8 +134,9 @@ TEST_F(Gstr3b, ReportRows) {
         {"4A(5) ITC: all other ITC (net of debit notes)", "", "5,040.00", "720.00", "720.00", "300.00"},
         {"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)", "2,500.00 | 1,000.00", "",
          "", "", ""},
-        {"Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", "", "(-)540.00", "450.00", "450.00",
-         "(-)100.00"},
+        // Never below nil: the larger IGST and cess credits go forward.
+        {"Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", "", "", "450.00", "450.00", ""},
+        {"ITC carried forward to the next period", "", "540.00", "", "", "100.00"},
     };
     ASSERT_EQ(s.rows.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -160,7 +161,7 @@ TEST_F(Gstr3b, CompositionPeriodIsEmpty) {
     for (const reports::RRow& r : s.rows) {
         SCOPED_TRACE(r.cells[0]);
         for (std::size_t c = 1; c < r.cells.size(); ++c)
-            EXPECT_TRUE(r.cells[c].empty() || r.cells[c] == " | ") << r.cells[c];
+            EXPECT_TRUE(r.cells[c].empty()) << r.cells[c];  // not even table 5's " | "
     }
 }
 

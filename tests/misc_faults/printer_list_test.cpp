@@ -118,7 +118,8 @@ TEST_F(PrinterList, ThePrintCommandTellsTheServerCannotBeReached) {
     prt::print_to_printer(
         h.app(), "Day Book", [](prt::Page&) {}, false);
     EXPECT_LT(Clock::now() - start, kNeverThatLong);
-    EXPECT_EQ(h.depth(), depth);  // no printer list opened
+    EXPECT_EQ(h.depth(), depth + 1);  // no printer list: the preview-or-PDF choice
+    EXPECT_EQ(h.top_title(), "Cannot print (the print server " + name + " cannot be reached) - instead");
     EXPECT_TRUE(h.status_error());
     EXPECT_EQ(h.status(), "Printing failed: the print server " + name + " cannot be reached");
 }

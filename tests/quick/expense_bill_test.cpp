@@ -39,19 +39,37 @@ TEST_F(QuickExpenseBill, WithAndWithoutTheTaxCredit) {
     const std::int64_t rent_ledger = b.ledger_by_name("Rent")->id;
     EXPECT_TRUE(b.ledger_by_id(rent_ledger)->gst_applicable);
     const Voucher v = b.load_voucher(id);
+    // What the money went on first, as a payment typed on the keyboard lists
+    // it (the day book names the first line); the account paid from last.
     ASSERT_EQ(v.entries.size(), 4u);
-    EXPECT_EQ(v.entries[0].ledger, bank);
-    EXPECT_EQ(v.entries[0].amount, -1180000);
-    EXPECT_EQ(v.entries[1].ledger, rent_ledger);
-    EXPECT_EQ(v.entries[1].amount, 1000000);
-    EXPECT_EQ(v.entries[2].amount + v.entries[3].amount, 180000);
-    EXPECT_EQ(v.entries[2].amount, 90000);
+    EXPECT_EQ(v.entries[0].ledger, rent_ledger);
+    EXPECT_EQ(v.entries[0].amount, 1000000);
+    EXPECT_EQ(v.entries[1].amount + v.entries[2].amount, 180000);
+    EXPECT_EQ(v.entries[1].amount, 90000);
+    EXPECT_EQ(v.entries[3].ledger, bank);
+    EXPECT_EQ(v.entries[3].amount, -1180000);
     EXPECT_EQ(meta("qexp." + id_text(id)), "0|18|1|0|1000000|0");
+    const Expense loaded = quick::load_expense(b, id);
+    EXPECT_EQ(loaded.head, "Rent");
+    EXPECT_EQ(loaded.paid_from, bank);
 
     Expense plain_rent = rent(1000000, 18, false);
     const std::int64_t pid = quick::save_expense_bill(b, plain_rent);
     EXPECT_EQ(type_of(pid), "Payment");
-    EXPECT_EQ(entries_of(pid), "State Bank:-1180000 Rent:1180000");
+    EXPECT_EQ(entries_of(pid), "Rent:1180000 State Bank:-1180000");
+    EXPECT_EQ(quick::load_expense(b, pid).paid_from, bank);
+    EXPECT_EQ(quick::load_expense(b, pid).head, "Rent");
+
+    // A bill stored before, with the account first, still loads.
+    {
+        Voucher old = b.load_voucher(pid);
+        std::swap(old.entries[0], old.entries[1]);
+        b.save_voucher(old);
+        ASSERT_EQ(entries_of(pid), "State Bank:-1180000 Rent:1180000");
+        const Expense before = quick::load_expense(b, pid);
+        EXPECT_EQ(before.head, "Rent");
+        EXPECT_EQ(before.paid_from, bank);
+    }
 
     Expense half = rent(1000000, 12.5, true);
     EXPECT_EQ(meta("qexp." + id_text(quick::save_expense_bill(b, half))), "0|12.5|1|0|1000000|0");
@@ -59,7 +77,7 @@ TEST_F(QuickExpenseBill, WithAndWithoutTheTaxCredit) {
     // No supplier and no account: bought for cash.
     Expense cash_bill = rent(5000, 0, false);
     cash_bill.paid_from = 0;
-    EXPECT_EQ(entries_of(quick::save_expense_bill(b, cash_bill)), "Cash:-5000 Rent:5000");
+    EXPECT_EQ(entries_of(quick::save_expense_bill(b, cash_bill)), "Rent:5000 Cash:-5000");
 }
 
 TEST_F(QuickExpenseBill, SupplierPaidAtOnceSavedAgainAndDeleted) {

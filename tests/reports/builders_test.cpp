@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "books/company_create.h"
 #include "foundation/util.h"
+#include "reports/opening_difference.h"
 #include "reports/report.h"
 #include "reports/screen.h"
 #include "tests/reports/fixture.h"
@@ -51,6 +53,73 @@ public:
         return nullptr;
     }
 };
+
+// A bank opened with 2,00,000 and no capital: the difference in opening
+// balances says what it means where it shows, and putting it to the owner's
+// capital balances the openings.
+TEST(OpeningDifference, SaidWhereItShowsAndPutToTheOwnersCapital) {
+    testsupport::TempDir dir;
+    CompanyInfo info;
+    info.name = "Sharma Traders";
+    info.state = "Karnataka";
+    Books b;
+    b.open_company(new_company(dir.str("Data"), info, 0));
+    Ledger bank;
+    bank.name = "Canara Bank Current";
+    bank.grp = b.group_id_by_name("Bank Accounts");
+    bank.opening = 20000000;
+    b.save_ledger(bank);
+    auto report = [&b](const char* key) {
+        RQuery q;
+        q.key = key;
+        q.from = b.company.books_from;
+        q.to = add_days(b.company.books_from, 364);
+        return run_report(b, q);
+    };
+    auto difference_row = [](const RTable& t) {
+        for (const RSection& s : t.sections)
+            for (const RRow& r : s.rows)
+                if (trim(r.cells[0]) == "Difference in opening balances") return true;
+        return false;
+    };
+    const std::string said =
+        "Opening balances differ by 2,00,000.00: the debit openings are the larger - usually the owner's capital "
+        "has no opening yet (give it one, or correct the openings)";
+    for (const char* key : {"bs", "tb"}) {
+        SCOPED_TRACE(key);
+        const RTable t = report(key);
+        EXPECT_TRUE(difference_row(t));
+        ASSERT_FALSE(t.notes.empty());
+        EXPECT_EQ(t.notes.front(), said);
+    }
+    EXPECT_EQ(opening_difference(b), 20000000);
+
+    const std::string capital = put_opening_difference_to_capital(b);
+    ASSERT_FALSE(capital.empty());
+    const Ledger* owner = b.ledger_by_name(capital);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(b.group_is_under(owner->grp, "Capital Account"));
+    EXPECT_EQ(owner->opening, -20000000);
+    EXPECT_EQ(opening_difference(b), 0);
+    for (const char* key : {"bs", "tb"}) {
+        SCOPED_TRACE(key);
+        const RTable t = report(key);
+        EXPECT_FALSE(difference_row(t));
+        EXPECT_TRUE(t.notes.empty() || t.notes.front() != said);
+    }
+    EXPECT_EQ(put_opening_difference_to_capital(b), "");  // nothing left to put
+
+    // A credit opening too large goes the other way, into the same ledger.
+    Ledger loan;
+    loan.name = "Bank Loan";
+    loan.grp = b.group_id_by_name("Loans (Liability)");
+    loan.opening = -5000000;
+    b.save_ledger(loan);
+    EXPECT_EQ(opening_difference(b), -5000000);
+    EXPECT_NE(report("bs").notes.front().find("the credit openings are the larger"), std::string::npos);
+    EXPECT_EQ(put_opening_difference_to_capital(b), capital);
+    EXPECT_EQ(b.ledger_by_name(capital)->opening, -15000000);
+}
 
 TEST_F(Builders, StatementsAgreeWithEachOther) {
     for (const auto& [from, to] : {std::pair{20260401, 20270331}, std::pair{20270401, 20280331},

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
 #include "books/gst_rates.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -86,6 +88,60 @@ void FeatForm::refresh() {
     if (!advance_pending) return;
     advance_pending = false;
     if (find_cell(cur_key) >= 0) move_focus(+1);
+}
+
+void FeatForm::fit_columns(Painter& p, int width) {
+    if (width == fitted_width_) return;
+    fitted_width_ = width;
+    int left = 0, right = 0;
+    for (const FormField& f : fields) (f.column == 1 ? right : left) = std::max(f.column == 1 ? right : left,
+                                                                                 p.text_width(f.label, 0));
+    // Two columns when each label, a Yes/No box and (on the right) a PAN or
+    // CIN box fit side by side; else one column, the right one's fields
+    // under the left one's.
+    const int left_w = left + 24, right_w = right + 24;
+    const bool two = 24 + left_w + 80 + 40 + right_w + 230 + 24 <= width;
+    one_column = !two;
+    label_width = std::max(left_w, two ? left_w : right_w);
+    right_x = 24 + left_w + 80 + 40;
+    right_label_width = right_w;
+    if (!cells.empty()) rebuild();  // the focus stays where it was
+}
+
+void FeatForm::paint(Painter& p, const plat::Rect& r) {
+    save_box_ = {};
+    if (app && !app->classic_mode) {
+        footer_height = 64;
+        fit_columns(p, r.width());
+    }
+    FormEditor::paint(p, r);
+}
+
+void FeatForm::paint_footer(Painter& p, const plat::Rect& r) {
+    if (!app || app->classic_mode) return;
+    const int y = r.y2 - footer_height;
+    p.fill(r.x1, y, r.width(), footer_height, theme_card);
+    p.hline(r.x1, r.x2, y, theme_border);
+    const int bw = 130, bh = 42, bx = r.x2 - bw - 20, by = y + (footer_height - bh) / 2;
+    p.round_rect(bx, by, bw, bh, 8, theme_accent);
+    p.text(bx, by, bw, bh, "Save", rgb(255, 255, 255), 1, 'c');
+    save_box_ = plat::Rect{bx, by, bx + bw, by + bh};
+    p.text(r.x1 + 20, by, std::max(0, bx - r.x1 - 40), bh, "Ctrl+S or Ctrl+A: save     Esc: back", theme_faint, 2,
+           'l');
+}
+
+bool FeatForm::click(int x, int y) {
+    if (save_box_.empty() || !save_box_.contains(x, y)) return FormEditor::click(x, y);
+    key(Key{'A', 0, true, false, false});  // as Ctrl+A: the typed value first
+    return true;
+}
+
+bool FeatForm::extra_key(const Key& k) {
+    // Ctrl+S saves as Ctrl+A does (the Modern forms' key).
+    if (k.ch == 0 && k.vk == 'S' && k.ctrl && !k.alt && !display_only) {
+        return key(Key{'A', 0, true, false, false});
+    }
+    return FormEditor::extra_key(k);
 }
 
 std::unique_ptr<FeatForm> make_features(App& app) {

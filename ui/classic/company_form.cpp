@@ -3,6 +3,7 @@
 // removed again, so accepting the same form twice never leaves two companies.
 #include "ui/classic/company_form.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -26,12 +27,30 @@ namespace {
 constexpr int kDefaultYearStart = 20260401;
 const char kKeepGroup[] = "\x01";  // apply_group_settings leaves the group alone
 
+// The State of the company made last in the data folder (the highest
+// folder number), "" when there is none: a new company starts there rather
+// than in a State the user never chose.
+std::string last_company_state(const std::string& data_folder) {
+    std::string state;
+    long long highest = -1;
+    for (const CompanyInfo& c : list_companies(data_folder)) {
+        const std::string folder = std::filesystem::path(c.db_path).parent_path().filename().string();
+        const long long number = std::atoll(folder.c_str());
+        if (number > highest) {
+            highest = number;
+            state = c.state;
+        }
+    }
+    return state;
+}
+
 // What the form starts from: a new company's defaults, or the open company.
 CompanyInfo start_info(App& app, bool alter) {
     if (alter) return app.books.company;
     CompanyInfo info;
     info.fy_from = kDefaultYearStart;
     info.books_from = kDefaultYearStart;
+    info.state = last_company_state(app.data_path);
     return info;
 }
 

@@ -9,6 +9,8 @@
 #include "app/app.h"
 #include "app/utf16.h"
 #include "foundation/text.h"
+#include "ui/classic/form_editor.h"
+#include "ui/classic/voucher/voucher_screen.h"
 
 namespace classic {
 
@@ -361,6 +363,14 @@ void Editor::create_master(const std::string& kind, std::function<void(const std
         return;
     }
     std::unique_ptr<Screen> form = hooks.make_form(*app, kind, 0, std::move(done), name);
+    // A ledger made for a voucher's field goes under the group the field
+    // asks for, not under whatever group the last ledger went.
+    const auto* voucher = dynamic_cast<const classic::VoucherScreen*>(this);
+    auto* ledger_form = dynamic_cast<FormEditor*>(form.get());
+    if (kind == "ledger" && voucher && ledger_form && ledger_form->values.count("under")) {
+        ledger_form->values["under"] = voucher->new_ledger_group(cur_key);
+        if (ledger_form->on_change) ledger_form->on_change(*ledger_form, "under");
+    }
     if (form) app->push(std::move(form));
 }
 
@@ -373,6 +383,7 @@ std::function<void(const std::string&)> Editor::created_from_list(const std::str
             try {
                 store(name);
                 dirty = true;
+                error.clear();  // the name refused before now exists
             } catch (const std::exception& ex) {
                 error = ex.what();
             }
@@ -407,6 +418,7 @@ std::function<void(const std::string&)> Editor::created_by_alt_c(const std::stri
             return;
         }
         dirty = true;
+        error.clear();  // the name refused before now exists
         rebuild();
         focus(key);
         if (Cell* c = current(); c && c->then) {

@@ -54,7 +54,7 @@ std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) 
     for (size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
         if (!visible(f) || f.column >= 2) continue;
-        int& y = f.column == 1 ? y_right : y_left;
+        int& y = f.column == 1 && !one_column ? y_right : y_left;
         if (!f.heading.empty()) y += 30;
         ys[i] = y;
         y += 24;
@@ -95,7 +95,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.key = f.key;
         c.kind = f.kind;
         c.label = f.label;
-        if (f.column == 1) {
+        if (f.column == 1 && !one_column) {
             c.label_x = x0 + right_x;
             c.x = c.label_x + right_label_width;
         } else {
@@ -105,6 +105,8 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.y = row.second;
         c.width = f.width;
         if (popup) c.width = std::max(60, std::min(f.width, w - (c.x - x0) - 34));
+        // On a Modern page, a value box never runs past the page's right edge.
+        else if (app && !app->classic_mode && app->view_width > 0) c.width = std::max(60, std::min(c.width, app->view_width - c.x - 30));
         c.editable = f.kind != classic::kReadOnly;
         c.masked = f.masked;
         c.max_chars = f.max_chars;
@@ -255,7 +257,7 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     }
     for (const auto& [f, y] : placed) {
         if (f->heading.empty()) continue;
-        const int colx = f->column == 1 ? right_x : 24;
+        const int colx = f->column == 1 && !one_column ? right_x : 24;
         const int x = x0 + colx;
         const int yy = dy + y;
         const int t = popup ? std::min(w - colx - 24, 440) : 440;

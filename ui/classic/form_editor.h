@@ -69,6 +69,7 @@ public:
     int label_width = 226;        // left column: label x to value x
     int right_x = 560;            // x of the right column's labels
     int right_label_width = 200;  // right column: label x to value x
+    bool one_column = false;      // the right column's fields go under the left one's
     std::vector<std::string> notes;
     bool show_notes = false;
     std::string prompt = "Accept?";  // empty: no question

@@ -5,6 +5,7 @@
 #include "ui/modern/cash_bank.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -187,10 +188,29 @@ void CashBank::draw_rows(Painter& p, int x0, int Y, int w, int bottom) {
     p.text(x0 + 40, Y + 12, w - 80, 28,
            app->books.ledger_name(chosen) + " - transactions  (click the card again to edit the account)", theme::text,
            kCashTitleFont, 'l');
-    std::vector<Column> cols = {{"Date", 104, 'l'},     {"Type", 140, 'l'},      {"No.", 80, 'l'},
-                                {"Party / Account", 0, 'l'}, {"Money in", 140, 'r'}, {"Money out", 140, 'r'},
-                                {"Balance", 150, 'r'}};
-    fit_columns(cols, w - 60);
+    // The columns as wide as their widest text (a figure's width follows its
+    // length, so the largest amount is measured, not every one); the party
+    // takes the rest. In a narrow window the number gives way first, then
+    // the type.
+    std::int64_t in = 0, out = 0, balance = 0;
+    const CashRow* longest_type = nullptr;
+    const CashRow* longest_number = nullptr;
+    for (const CashRow& r : rows) {
+        if (r.amount > 0) in = std::max(in, r.amount);
+        if (r.amount < 0 && r.amount > std::numeric_limits<std::int64_t>::min()) out = std::max(out, -r.amount);
+        if (r.balance > std::numeric_limits<std::int64_t>::min()) balance = std::max(balance, r.balance < 0 ? -r.balance : r.balance);
+        if (!longest_type || r.type.size() > longest_type->type.size()) longest_type = &r;
+        if (!longest_number || r.number.size() > longest_number->number.size()) longest_number = &r;
+    }
+    std::vector<Column> cols = {
+        {"Date", column_need(p, "Date", {"30-May-26"}, kCashBodyFont), 'l'},
+        {"Type", column_need(p, "Type", {longest_type ? longest_type->type : ""}, kCashBodyFont), 'l', 2},
+        {"No.", column_need(p, "No.", {longest_number ? longest_number->number : ""}, kCashBodyFont), 'l', 1},
+        {"Party / Account", 0, 'l'},
+        {"Money in", column_need(p, "Money in", {format_paise(in, false)}, kCashBodyFont), 'r'},
+        {"Money out", column_need(p, "Money out", {format_paise(out, false)}, kCashBodyFont), 'r'},
+        {"Balance", column_need(p, "Balance", {format_paise(balance, false) + " Dr"}, kCashBoldFont), 'r'}};
+    fit_columns_to(cols, w - 60, 100);
     draw_header(p, x0 + 30, Y + 40, cols);
 
     const int count = static_cast<int>(std::min<std::size_t>(rows.size(), 1 << 30));
@@ -219,6 +239,7 @@ void CashBank::draw_rows(Painter& p, int x0, int Y, int w, int bottom) {
                                           (r.balance < 0 ? " Cr" : " Dr")};
         int x = x0 + 30;
         for (std::size_t k = 0; k < cols.size(); ++k) {
+            if (cols[k].width <= 0) continue;  // given way to a narrow window
             const std::uint32_t ink = k == 4 ? good_colour() : k == 5 ? bad_colour() : theme::text;
             p.text(x + 10, y, cols[k].width - 20, 32, cells[k], ink, k == 6 ? kCashBoldFont : kCashBodyFont,
                    cols[k].align);

@@ -2,6 +2,8 @@
 // its scrolling, the payments, the totals card and the bottom bar, and the
 // actions of a saved document (print, preview, share, delete).
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -140,9 +142,54 @@ void DocForm::draw(Painter& p, const plat::Rect& rc) {
     const int table_h = std::max(130, rc.y2 - 84 - lower - 14 - table_y);
     draw_table(p, x0, table_y, W, table_h);
     const int lower_y = table_y + table_h + 14;
-    draw_lower(p, x0, lower_y, W, W - 444);
-    draw_totals(p, right, lower_y);
+    const int totals_w = totals_width(p, W);
+    draw_lower(p, x0, lower_y, W, W - totals_w - 24);
+    draw_totals(p, right, lower_y, totals_w);
     draw_bottom(p, rc, x0, W);
+}
+
+// The item table's columns as wide as what they show: the typed quantities,
+// prices and discounts (with the box's padding), the units, the tax and
+// amount figures; the item names take the rest. In a narrow window the unit
+// gives way first, then the tax column (the totals show the tax).
+void DocForm::size_table(Painter& p, std::vector<Column>& cols, const std::vector<TableCol>& ids,
+                         const std::vector<int>& lines, const std::vector<const StockItem*>& items) {
+    Books& b = app->books;
+    const auto typed = [&](const char* prefix) {
+        std::vector<std::string> out;
+        for (int n : lines) out.push_back(kit.value(row_key(prefix, n)));
+        return out;
+    };
+    std::vector<std::string> units, taxes, amounts;
+    bool free = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const StockItem* item = items[i];
+        if (!item) continue;
+        if (const Unit* u = b.unit_by_id(item->unit)) units.push_back(u->symbol);
+        const int pos = static_cast<int>(std::find(item_rows.begin(), item_rows.end(), lines[i]) - item_rows.begin());
+        const std::size_t at = static_cast<std::size_t>(pos);
+        const std::int64_t taxable = at < totals.line_amounts.size() ? totals.line_amounts[at] : 0;
+        const std::int64_t tax = at < totals.line_taxes.size() ? totals.line_taxes[at] : 0;
+        taxes.push_back(format_paise(tax));
+        amounts.push_back(format_paise(taxable + tax));
+        free = free || loose_number(kit.value(row_key("p", lines[i]))) == 0;
+    }
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        Column& col = cols[c];
+        switch (ids[c]) {
+        case kQty: col.width = std::max(70, column_need(p, col.title, typed("q"), 0) + 16); break;
+        case kUnit: col.width = std::max(50, column_need(p, col.title, units, 0)), col.drop = 1; break;
+        case kPrice: col.width = std::max(96, column_need(p, col.title, typed("p"), 0) + 16); break;
+        case kDisc: col.width = std::max(70, column_need(p, col.title, typed("d"), 0) + 16); break;
+        case kDiscAmt: col.width = std::max(80, column_need(p, col.title, typed("a"), 0) + 16); break;
+        case kTax: col.width = std::max(70, column_need(p, col.title, taxes, 2)), col.drop = 2; break;
+        case kAmount:
+            col.width = std::max(90, column_need(p, col.title, amounts, 0));
+            if (free) col.width = std::max(col.width, p.text_width("FREE / GIFT", 3) + 20);
+            break;
+        default: break;
+        }
+    }
 }
 
 void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
@@ -162,10 +209,9 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
         lines.push_back(n);
         items.push_back(item);
     }
-    enum Col { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDisc, kDiscAmt, kTax, kCess, kAmount, kRemove };
     std::vector<Column> cols;
-    std::vector<Col> ids;
-    const auto col = [&](Col id, const char* title, int w, char align) {
+    std::vector<TableCol> ids;
+    const auto col = [&](TableCol id, const char* title, int w, char align) {
         cols.push_back({title, w, align});
         ids.push_back(id);
     };
@@ -182,7 +228,8 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     if (any_cess) col(kCess, "CESS", 90, 'r');
     col(kAmount, "AMOUNT", 130, 'r');
     col(kRemove, "", 36, 'l');
-    fit_columns(cols, W);
+    size_table(p, cols, ids, lines, items);
+    fit_columns_to(cols, W, 150);
 
     draw_card(p, x0, y0, W, H);
     p.round_rect(x0, y0, W, 34, 8, theme::panel);
@@ -225,6 +272,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
         int cx = x0;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const int cw = cols[c].width;
+            if (cw <= 0) continue;  // given way to a narrow window
             const int bx = cx + 4, bw = cw - 8;
             switch (ids[c]) {
             case kNo: p.text(cx + 10, ry, cw - 10, 36, std::to_string(row + 1), theme::muted, 0, 'l'); break;
@@ -313,7 +361,7 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     }
 }
 
-void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
+void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
     const bool buy_side = kind == quick::kPurchase || kind == quick::kSaleReturn;
     if (sw.note) {
         kit.draw_field(p, "note", x0, y, w, 34);
@@ -323,10 +371,16 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
     for (const quick::LaterPay& l : later_) later_sum = quick::add_paise(later_sum, l.amount, "Paid");
     const std::int64_t paid = totals.paid + later_sum;
     const std::int64_t pending = totals.pending - later_sum;
-    p.text(x0, y, 190, 20, buy_side ? "PAID BY" : "RECEIVED BY", theme::muted, 3, 'l');
+    const char* heading = buy_side ? "PAID BY" : "RECEIVED BY";
     std::string summary = std::string(buy_side ? "Paid " : "Received ") + money_text(paid) + "     " +
                           (pending < 0 ? "More than the bill by " + money_text(-pending) : "Pending " + money_text(pending));
-    p.text(x0 + 200, y, W - 644, 20, summary, pending == 0 ? good_colour() : bad_colour(), 3, 'r');
+    // The figures keep their whole width: the heading gives way to them
+    // when both do not fit on the line.
+    const int heading_w = p.text_width(heading, 3) + 16;
+    const bool with_heading = p.text_width(summary, 3) <= w - heading_w;
+    if (with_heading) p.text(x0, y, heading_w, 20, heading, theme::muted, 3, 'l');
+    p.text(with_heading ? x0 + heading_w : x0, y, with_heading ? w - heading_w : w, 20, summary,
+           pending == 0 ? good_colour() : bad_colour(), 3, 'r');
 
     int mw = 190, aw = 220, amw = 140;
     if (w < 700) {
@@ -335,9 +389,10 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
         if (w * 28 < 19000) mw = w * 28 / 100;
     }
     const int rw = w - mw - aw - amw - 64;
-    // Too narrow beside the account (a small window) to show what is typed:
-    // the reference goes on a row of its own under the account and amount.
-    const bool ref_below = rw < 40;
+    // Too narrow beside the account to show its placeholder (what is asked)
+    // whole: the reference goes on a row of its own under the account and
+    // amount.
+    const bool ref_below = rw < p.text_width(kPayRefPlaceholder, 0) + 24;
     int ly = y + 24;
     for (int n : pay_rows) {
         const bool empty = trim(kit.value(row_key("pm", n))).empty();
@@ -373,10 +428,19 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int W, int w) {
     }
 }
 
-void DocForm::draw_totals(Painter& p, int right, int y) {
+int DocForm::totals_width(Painter& p, int W) {
+    // The payments keep 560 when the window has room for both.
+    if (W - 444 >= 560) return 420;
+    const int total = p.text_width("Total", 6) + p.text_width(money_text(totals.total, true), 6) + 80;
+    const int rows = p.text_width("Discount (incl. GST)", 0) + 140 + 60;
+    return std::clamp(std::max(total, rows), 260, 420);
+}
+
+void DocForm::draw_totals(Painter& p, int right, int y, int width) {
     const int h = lower_height();
-    draw_card(p, right - 420, y, 420, h);
-    const int lx = right - 400, ax = right - 220;
+    draw_card(p, right - width, y, width, h);
+    // Labels from the left, figures to the right edge, 20 in from the card's sides.
+    const int lx = right - width + 20, ax = right - 220;
     const auto row = [&](int ry, const std::string& label, std::int64_t amount) {
         p.text(lx, ry, 200, 22, label, theme::muted, 0, 'l');
         p.text(ax, ry, 200, 22, money_text(amount, true), theme::text, 0, 'r');
@@ -389,7 +453,7 @@ void DocForm::draw_totals(Painter& p, int right, int y) {
         kit.draw_box(p, "bdisc", right - 160, ry, 140, 30);
         ry += 32;
         if (totals.discount_on_taxable != 0) {
-            p.text(lx, ry, 380, 18, "taxable part " + money_text(totals.discount_on_taxable), theme::faint, 2, 'l');
+            p.text(lx, ry, width - 40, 18, "taxable part " + money_text(totals.discount_on_taxable), theme::faint, 2, 'l');
             ry += 20;
         }
     } else {
@@ -414,22 +478,60 @@ void DocForm::draw_bottom(Painter& p, const plat::Rect& rc, int x0, int W) {
     const int right = x0 + W;
     p.hline(rc.x1, rc.x2, rc.y2 - 64, border_colour());
     const int by = rc.y2 - 56;
-    kit.button(p, right - 130, by, 130, 42, "Save", 0, [this] { save(0); });
-    kit.button(p, right - 266, by, 130, 42, "Save & New", 1, [this] { save(1); });
-    kit.button(p, right - 402, by, 130, 42, "Save & Print", 1, [this] { save(2); });
-    kit.button(p, right - (kit.view ? 240 : 512), by, 100, 42, kit.view ? "Close" : "Cancel", 3, [this] { back(); });
-    if (voucher_id == 0) {
-        p.text(x0, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit",
-               theme::faint, 2, 'l');
-        return;
-    }
+    // The buttons of a saved document from the left, as wide as their
+    // captions; where they would reach the save buttons on the right, Save &
+    // Print gives way (Save, then Print), then Preview (Print shows it too).
+    const bool saved = voucher_id != 0;
+    struct Left {
+        const char* caption;
+        int style;
+        std::function<void()> action;
+        int w = 0;
+    };
     App* a = app;
     const std::int64_t id = voucher_id;
-    kit.button(p, x0, by, 84, 42, "Print", 3, [a, id] { prt::print_voucher_now(*a, id); });
-    kit.button(p, x0 + 94, by, 94, 42, "Preview", 3, [a, id] { preview_voucher(*a, id); });
-    kit.button(p, x0 + 198, by, 110, 42, "Share PDF", 3, [this] { share(true); });
-    kit.button(p, x0 + 318, by, 110, 42, "WhatsApp", 4, [this] { share(false); });
-    if (kit.view) kit.button(p, x0 + 438, by, 90, 42, "Delete", 5, [this] { delete_doc(); });
+    std::vector<Left> left;
+    if (saved) {
+        left.push_back({"Print", 3, [a, id] { prt::print_voucher_now(*a, id); }});
+        left.push_back({"Preview", 3, [a, id] { preview_voucher(*a, id); }});
+        left.push_back({"Share PDF", 3, [this] { share(true); }});
+        left.push_back({"WhatsApp", 4, [this] { share(false); }});
+        if (kit.view) left.push_back({"Delete", 5, [this] { delete_doc(); }});
+    }
+    int left_end = x0;
+    for (Left& l : left) {
+        l.w = std::max(84, p.text_width(l.caption, 1) + 32);
+        left_end += l.w + 10;
+    }
+    int right_start = right - (kit.view ? 240 : 512);
+    bool with_print_save = !kit.view;
+    if (saved && with_print_save && left_end > right_start) with_print_save = false, right_start += 136;
+    if (saved && left_end > right_start && left.size() > 1) {
+        left_end -= left[1].w + 10;
+        left.erase(left.begin() + 1);
+    }
+    kit.button(p, right - 130, by, 130, 42, "Save", 0, [this] { save(0); });
+    kit.button(p, right - 266, by, 130, 42, "Save & New", 1, [this] { save(1); });
+    if (with_print_save) kit.button(p, right - 402, by, 130, 42, "Save & Print", 1, [this] { save(2); });
+    // Viewing in a window too narrow for all, Close gives way last (Esc closes).
+    if (!kit.view || left_end <= right_start)
+        kit.button(p, right_start, by, 100, 42, kit.view ? "Close" : "Cancel", 3, [this] { back(); });
+    if (!saved) {
+        // The keys, when the room left of Cancel holds them whole.
+        const char* keys[] = {"Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", "Ctrl+A save   Ctrl+Q quit",
+                              "Ctrl+A save"};
+        for (const char* k : keys)
+            if (p.text_width(k, 2) <= right_start - 16 - x0) {
+                p.text(x0, by, right_start - 16 - x0, 42, k, theme::faint, 2, 'l');
+                break;
+            }
+        return;
+    }
+    int x = x0;
+    for (Left& l : left) {
+        kit.button(p, x, by, l.w, 42, l.caption, l.style, std::move(l.action));
+        x += l.w + 10;
+    }
 }
 
 // ---- actions of a saved document ---------------------------------------------
@@ -440,40 +542,7 @@ std::string DocForm::party_phone() {
     return l ? l->phone : std::string();
 }
 
-namespace {
-
-// The vector back end, noting whether the document needs more than its
-// plain fonts (letters beyond ASCII other than the rupee sign) or pictures.
-class ShareVectorPage : public prt::PdfPage {
-public:
-    bool falls_short = false;
-    void text(double x, double y, const std::string& text, bool bold, double size, bool italic) override {
-        for (std::size_t i = 0; i < text.size() && !falls_short; ++i) {
-            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
-            if (text.compare(i, 3, "\xE2\x82\xB9") == 0) i += 2;
-            else falls_short = true;
-        }
-        PdfPage::text(x, y, text, bold, size, italic);
-    }
-    void image(double x, double y, double w, double h, const std::string& bytes) override {
-        if (!bytes.empty()) falls_short = true;
-        PdfPage::image(x, y, w, h, bytes);
-    }
-};
-
-}  // namespace
-
-std::string share_pdf(App& app, std::int64_t voucher_id) {
-    const Voucher v = app.books.load_voucher(voucher_id);
-    ShareVectorPage page;
-    prt::voucher_document(app, v)(page);
-    if (page.falls_short) return prt::voucher_pdf(app, voucher_id);
-    const std::string path = (std::filesystem::path(app.exports_dir) /
-                              (prt::safe_file_name(prt::voucher_title(app, v)) + "-" + prt::time_stamp() + ".pdf"))
-                                 .string();
-    prt::write_file(path, prt::write_vector_pdf(page));
-    return path;
-}
+std::string share_pdf(App& app, std::int64_t voucher_id) { return prt::voucher_pdf(app, voucher_id); }
 
 void DocForm::share(bool with_pdf) {
     App& a = *app;

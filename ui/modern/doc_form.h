@@ -14,7 +14,12 @@
 #include "ui/modern/doc_pieces.h"
 #include "ui/modern/screen.h"
 
+struct StockItem;
+
 namespace mui {
+
+// What a payment line's reference box asks while empty.
+inline constexpr const char* kPayRefPlaceholder = "Cheque / UTR / ref. no.";
 
 class DocForm : public MScreen {
 public:
@@ -96,8 +101,15 @@ private:
     std::map<std::string, std::vector<Option>> pay_lists_;      // account lists by mode
     void add_header(const quick::Doc& doc);
     void draw_table(Painter& p, int x, int y, int w, int h);
+    // The item table's columns, in drawing order.
+    enum TableCol { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDisc, kDiscAmt, kTax, kCess, kAmount, kRemove };
+    void size_table(Painter& p, std::vector<Column>& cols, const std::vector<TableCol>& ids,
+                    const std::vector<int>& lines, const std::vector<const StockItem*>& items);
     void draw_lower(Painter& p, int x, int y, int w, int left_w);
-    void draw_totals(Painter& p, int right, int y);
+    void draw_totals(Painter& p, int right, int y, int width);
+    // The totals card's width: 420, or as narrow as its labels and figures
+    // allow (at least 260) when the window leaves the payments too little.
+    int totals_width(Painter& p, int W);
     void draw_bottom(Painter& p, const plat::Rect& rc, int x, int w);
     int lower_height();
 };
@@ -111,9 +123,7 @@ double loose_number(const std::string& text);
 void open_doc_form(App& app, quick::Kind kind, std::int64_t voucher_id);
 
 // The PDF a saved voucher is shared as, written to the Exports folder: the
-// vector file, whose texts the receiver can read, search and copy, unless
-// the voucher needs more than its plain fonts or holds a picture (then the
-// picture file of voucher_pdf). Returns its path.
+// same file as its Save as PDF (prt::voucher_pdf). Returns its path.
 std::string share_pdf(App& app, std::int64_t voucher_id);
 
 // The print preview of a saved voucher, pushed.

@@ -292,7 +292,7 @@ void DocForm::add_pay(const quick::PayLine* pay) {
 
     Field& r = fs[2];
     r.key = row_key("pr", n);
-    r.placeholder = "Cheque / UTR / ref. no.";
+    r.placeholder = kPayRefPlaceholder;
     r.on_change = [this](Field&) { changed = true; };
 
     Field& amt = fs[3];

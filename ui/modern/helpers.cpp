@@ -121,8 +121,50 @@ void fit_columns(std::vector<Column>& columns, int width) {
         if (c.width == 0) c.width = share;
 }
 
+int column_need(Painter& p, const char* title, const std::vector<std::string>& texts, int font) {
+    int need = p.text_width(title, 3);
+    for (const std::string& t : texts) need = std::max(need, p.text_width(t, font));
+    return need + 20;
+}
+
+int fit_columns_to(std::vector<Column>& columns, int width, int least) {
+    auto total = [&] {
+        int sum = 0;
+        for (const Column& c : columns) sum += c.width > 0 ? c.width : (c.drop >= 0 && c.width == 0 ? least : 0);
+        return sum;
+    };
+    // Columns of width 0 are the flexible ones; one that gave way is marked
+    // by a negative drop rank while fitting.
+    int rank = 1;
+    int max_rank = 0;
+    for (const Column& c : columns) max_rank = std::max(max_rank, c.drop);
+    while (total() > width && rank <= max_rank) {
+        for (Column& c : columns)
+            if (c.drop == rank) c.width = 0, c.drop = -rank;
+        ++rank;
+    }
+    int fixed = 0, open = 0;
+    for (const Column& c : columns) {
+        if (c.drop < 0) continue;
+        if (c.width > 0) fixed += c.width;
+        else ++open;
+    }
+    const int share = open ? std::max((width - fixed) / open, least) : 0;
+    int used = 0;
+    for (Column& c : columns) {
+        if (c.drop < 0) {
+            c.drop = -c.drop;
+            continue;  // given way: width 0
+        }
+        if (c.width == 0) c.width = share;
+        used += c.width;
+    }
+    return used;
+}
+
 void draw_header(Painter& p, int x, int y, const std::vector<Column>& columns) {
     for (const Column& c : columns) {
+        if (c.width <= 0) continue;
         p.text(x + 10, y, c.width - 20, 32, c.title, theme::muted, 3, c.align);
         x += c.width;
     }

@@ -25,6 +25,9 @@ struct Column {
     const char* title = "";  // never null
     int width = 0;           // logical pixels
     char align = 'l';        // 'l', 'c' or 'r'
+    // 0: always shown; else the column gives way when the table is too
+    // narrow (fit_columns_to), rank 1 first. A column given way has width 0.
+    int drop = 0;
 };
 
 // A typed amount that does not read; the message is the user's.
@@ -79,8 +82,22 @@ void period_dates(App& app, const std::string& period, int& from, int& to);
 // the others leave of `width`, at least 60 each.
 void fit_columns(std::vector<Column>& columns, int width);
 
+// The width a column needs to show each of the texts whole in the font, and
+// its title in the header's font: the widest, with 10 pixels each side.
+int column_need(Painter& p, const char* title, const std::vector<std::string>& texts, int font);
+
+// Lays a table out from its content, narrow columns first and the names or
+// description last: every column of a width (as a rule its column_need)
+// keeps it, and the columns of width 0 share what is left, at least `least`
+// each. When that does not fit `width`, the columns with a drop rank give
+// way, lowest rank first (their width becomes 0; draw_header and the rows
+// skip them). Returns the table's width, more than `width` when even then
+// it does not fit (the caller lets it scroll sideways).
+int fit_columns_to(std::vector<Column>& columns, int width, int least);
+
 // The header row of a table: each title in its column, 10 pixels in from
-// both sides, 32 high, muted, in the column's alignment. No background.
+// both sides, 32 high, muted, in the column's alignment (a column of width
+// 0 shows nothing). No background.
 void draw_header(Painter& p, int x, int y, const std::vector<Column>& columns);
 
 // Bounded formatting (C99 snprintf rules): at most size - 1 bytes, always

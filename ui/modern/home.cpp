@@ -40,14 +40,20 @@ bool inside(const Kit& k, int x, int y, int w, int h) {
     return k.mouse_x >= x && k.mouse_x < x + w && k.mouse_y >= y && k.mouse_y < y + h;
 }
 
-// round(part x 1000 / whole) / 10, half away from zero, as num_text shows it.
+// part / whole as a percentage with one decimal: round(part x 1000 / whole)
+// half away from zero, written from that whole number of tenths, so that the
+// figure is rounded once, to the decimal shown (22.9 for 11,000 / 48,000).
 std::string margin_text(std::int64_t part, std::int64_t whole) {
     const __int128 scaled = static_cast<__int128>(part) * 1000;
     __int128 q = scaled / whole;
     const __int128 r = scaled % whole;
     if (r != 0 && (r < 0 ? -r : r) * 2 >= (whole < 0 ? -static_cast<__int128>(whole) : whole))
         q += (scaled < 0) != (whole < 0) ? -1 : 1;
-    return num_text(static_cast<double>(q) / 10.0);
+    const bool negative = q < 0;
+    const __int128 tenths = negative ? -q : q;
+    std::string text = std::to_string(static_cast<long long>(tenths / 10)) + "." +
+                       std::to_string(static_cast<int>(tenths % 10));
+    return negative ? "-" + text : text;
 }
 
 const char* const kBucketLabels[4] = {"0-30 days", "31-60", "61-90", "90+ days"};
@@ -133,10 +139,13 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     if (!loaded && !work_) gather();
     // x is measured from the content's left edge (rc.x1 is 0 for a page).
     const int w = rc.width();
-    const int top = rc.y1 + 20 - scroll;
+    int top = rc.y1 + 20 - scroll;
     const int c = (w - 48) * 62 / 100, r = w - 48 - c, u = (w - 80) / 3;
-    draw_header(p, w, top);
-    draw_cards(p, w, top);
+    // A narrow page puts the buttons and the cards on more lines; what
+    // follows moves down by as much.
+    const int lower = draw_header(p, w, top);
+    const int more = lower + draw_cards(p, w, top + lower);
+    top += more;
     draw_chart(p, c, top);
     draw_money_rows(p, c, r, top);
     draw_profit(p, u, top);
@@ -150,7 +159,7 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     const bool branches = !data.branches.empty() || !data.branches_note.empty();
     const int e = branches ? (w - 64) / 2 : w - 48;
     draw_list_card(p, 24, top + 740, e, 196, "Due soon (GST, TDS, PF, ESI, salary)", data.dues,
-                   "Nothing due - every return and salary is paid", false, data.dues_note);
+                   "Nothing due - no tax or salary to pay", false, data.dues_note);
     kit.add_target(24, top + 740, e, 196, [a] { open_stattrack_report(*a); });
     if (branches) {
         draw_list_card(p, e + 40, top + 740, e, 196, "Branches this month (profit)", data.branches, "", true,
@@ -159,27 +168,33 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     }
     draw_recent(p, w, top);
     const int m = std::max<int>(1, static_cast<int>(data.recent.size()));
-    scroll_max = std::max(0, 1066 + 40 * m - rc.height());
+    scroll_max = std::max(0, 1066 + more + 40 * m - rc.height());
 }
 
-void Home::draw_header(Painter& p, int w, int top) {
+int Home::draw_header(Painter& p, int w, int top) {
     App* a = app;
     const std::string& company = a->books.company.name;
-    p.text(24, top, w - 688, 30, a->user.empty() ? company : "Hello, " + a->user, theme::text, 6, 'l');
-    kit.button(p, w - 624, top + 4, 120, 40, "Transfer", 3, [a] { new_journal(*a, true, 0); });
     const int s = data.date / 100 * 100 + 1;
-    if (!data.page_note.empty())
-        p.text(24, top + 30, w - 688, 20, data.page_note, bad_colour(), 2, 'l');
-    else
-        p.text(24, top + 30, w - 688, 20,
-               "Here is how " + company + " is doing this month (" + date_text(s) + " onwards)", theme::muted, 2,
-               'l');
-    kit.button(p, w - 494, top + 4, 150, 40, "+ Add Sale", 2, [a] { new_doc(*a, 0, 0); });
-    kit.button(p, w - 334, top + 4, 170, 40, "+ Add Purchase", 0, [a] { new_doc(*a, 1, 0); });
-    kit.button(p, w - 154, top + 4, 130, 40, "+ Add More", 1, [a] { open_add_menu(*a); });
+    const std::string hello = a->user.empty() ? company : "Hello, " + a->user;
+    const std::string line = !data.page_note.empty()
+                                 ? data.page_note
+                                 : "Here is how " + company + " is doing this month (" + date_text(s) + " onwards)";
+    // The greeting beside the buttons when it fits there whole, else the
+    // buttons on a line of their own under it.
+    const bool beside = std::max(p.text_width(hello, 6), p.text_width(line, 2)) <= w - 688;
+    const int text_w = beside ? w - 688 : w - 48;
+    p.text(24, top, text_w, 30, hello, theme::text, 6, 'l');
+    p.text(24, top + 30, text_w, 20, line, data.page_note.empty() ? theme::muted : bad_colour(), 2, 'l');
+    const int by = beside ? top + 4 : top + 60;
+    const int right = beside ? w : std::min(w, 24 + 624 + 24);
+    kit.button(p, right - 624, by, 120, 40, "Transfer", 3, [a] { new_journal(*a, true, 0); });
+    kit.button(p, right - 494, by, 150, 40, "+ Add Sale", 2, [a] { new_doc(*a, 0, 0); });
+    kit.button(p, right - 334, by, 170, 40, "+ Add Purchase", 0, [a] { new_doc(*a, 1, 0); });
+    kit.button(p, right - 154, by, 130, 40, "+ Add More", 1, [a] { open_add_menu(*a); });
+    return beside ? 0 : 56;
 }
 
-void Home::draw_cards(Painter& p, int w, int top) {
+int Home::draw_cards(Painter& p, int w, int top) {
     const quick::MonthFigures& f = data.figures;
     struct Card {
         const char* title;
@@ -195,21 +210,39 @@ void Home::draw_cards(Painter& p, int w, int top) {
         {"Purchase (this month)", f.purchases, theme::accent, "net of returns", "purchase"},
         {"Expenses (this month)", f.expenses, kAmber, "indirect expenses", "expenses"},
     };
-    const int q = (w - 48 - 4 * 16) / 5, y = top + 70;
+    // The narrowest card that shows every title, figure and line whole: as
+    // many a row as fit that (the titles in the small font when that keeps
+    // all five on one row).
+    int need = 0, need_small = 0;
+    for (const Card& card : cards) {
+        const int figure = p.text_width(data.page_note.empty() ? money_text(card.amount, false) : "-", 6) + 32;
+        const int rest = std::max(figure, p.text_width(card.line, 2) + 32);
+        need = std::max({need, rest, p.text_width(card.title, 0) + 44});
+        need_small = std::max({need_small, rest, p.text_width(card.title, 2) + 44});
+    }
+    const int room = w - 48;
+    const int title_font = 5 * need + 64 <= room ? 0 : 2;
+    const int each = title_font == 0 ? need : need_small;
+    const int per_row = std::clamp((room + 16) / (each + 16), 1, 5);
+    const int rows = (5 + per_row - 1) / per_row;
+    const int q = (room - (per_row - 1) * 16) / per_row;
     App* a = app;
     for (int i = 0; i < 5; ++i) {
         const Card& card = cards[i];
-        const int x = 24 + i * (q + 16);
+        const int x = 24 + (i % per_row) * (q + 16);
+        const int dy = (i / per_row) * 120;
+        const int y = top + 70 + dy;
         draw_card(p, x, y, q, 104);
         if (inside(kit, x, y, q, 104)) p.round_rect(x, y, q, 104, 8, theme::card, theme::hot_border);
-        p.fill(x + 16, top + 88, 4, 18, card.colour);
-        p.text(x + 28, top + 84, q - 40, 26, card.title, theme::muted, 0, 'l');
-        p.text(x + 16, top + 114, q - 32, 32, data.page_note.empty() ? money_text(card.amount, false) : "-",
+        p.fill(x + 16, top + dy + 88, 4, 18, card.colour);
+        p.text(x + 28, top + dy + 84, q - 40, 26, card.title, theme::muted, title_font, 'l');
+        p.text(x + 16, top + dy + 114, q - 32, 32, data.page_note.empty() ? money_text(card.amount, false) : "-",
                card.colour, 6, 'l');
-        p.text(x + 16, top + 144, q - 32, 20, card.line, theme::faint, 2, 'l');
+        p.text(x + 16, top + dy + 144, q - 32, 20, card.line, theme::faint, 2, 'l');
         const std::string key = card.section;
         kit.add_target(x, y, q, 104, [a, key] { a->show_section(key); });
     }
+    return (rows - 1) * 120;
 }
 
 void Home::draw_chart(Painter& p, int c, int top) {

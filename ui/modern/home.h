@@ -115,8 +115,13 @@ private:
     // to a step run behind the progress screen.
     void gather();
     void take(HomeFigures&& figures);
-    void draw_header(Painter& p, int w, int top);
-    void draw_cards(Painter& p, int w, int top);
+    // The greeting and the buttons; returns how much lower than on a wide
+    // page the cards begin (the buttons under the greeting when the page is
+    // too narrow for both on a line).
+    int draw_header(Painter& p, int w, int top);
+    // The figure cards, in rows of as many as show their figures and titles
+    // whole; returns the height they take beyond one row.
+    int draw_cards(Painter& p, int w, int top);
     void draw_chart(Painter& p, int c, int top);
     void draw_money_rows(Painter& p, int c, int r, int top);
     void draw_profit(Painter& p, int u, int top);

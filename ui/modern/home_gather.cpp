@@ -231,10 +231,19 @@ bool HomeWork::step(StepState& state) {
                 more = dues_->walk.step(kDuesSlice);
                 if (more) return;
                 for (const gst::StatLine& l : dues_->walk.lines()) {
-                    if (l.paid != 0 || l.liability <= 0) continue;
-                    std::string text = l.head + " " + salary_month_text(l.month) + " - due " + date_text(l.due);
-                    if (l.due < d) text += " (overdue)";
-                    o.dues.emplace_back(std::move(text), l.liability);
+                    if (l.paid != 0) continue;
+                    const std::string month = l.head + " " + salary_month_text(l.month);
+                    if (l.liability > 0) {
+                        std::string text = month + " - due " + date_text(l.due);
+                        if (l.due < d) text += " (overdue)";
+                        o.dues.emplace_back(std::move(text), l.liability);
+                    } else if (l.head == "GST" && l.filed == 0 && (l.output_gst != 0 || l.itc != 0)) {
+                        // Nothing to pay (the credit covers the tax), yet the
+                        // month's return is still to be filed.
+                        std::string text = month + " - nil to pay, file the return by " + date_text(l.due);
+                        if (l.due < d) text += " (overdue)";
+                        o.dues.emplace_back(std::move(text), std::int64_t{0});
+                    }
                 }
             });
             if (more) {

@@ -210,16 +210,21 @@ void Master::draw(Painter& p, const plat::Rect& rc) {
     const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
     left_ = x0;
 
-    draw_card(p, x0 + 20, top + 16, 360, height - 32);
-    kit.draw_box(p, "q", x0 + 34, top + 30, 332, 36);
-    kit.button(p, x0 + 34, top + 74, 332, 38, items ? "+ Add Item" : "+ Add Party", kStyleRed, [this] { add_new(); });
-    kit.button(p, x0 + 34, top + 120, 161, 32, "Import Excel", kStyleAccentOutline, [this] { import_excel(); });
+    // The list takes two fifths of a narrow page (260 to 360), the record's
+    // card the rest.
+    list_w_ = std::clamp(width * 2 / 5, 260, 360);
+    const int L = list_w_, half = (L - 38) / 2;
+    draw_card(p, x0 + 20, top + 16, L, height - 32);
+    kit.draw_box(p, "q", x0 + 34, top + 30, L - 28, 36);
+    kit.button(p, x0 + 34, top + 74, L - 28, 38, items ? "+ Add Item" : "+ Add Party", kStyleRed, [this] { add_new(); });
+    kit.button(p, x0 + 34, top + 120, half, 32, "Import Excel", kStyleAccentOutline, [this] { import_excel(); });
     const bool stock_items = items;
     App* a = app;
-    kit.button(p, x0 + 205, top + 120, 161, 32, "Excel template", kStylePlain,
+    kit.button(p, x0 + 44 + half, top + 120, half, 32, "Excel template", kStylePlain,
                [a, stock_items] { save_import_template(*a, stock_items); });
-    p.text(x0 + 38, top + 164, 180, 22, items ? "ITEM" : "PARTY", theme::muted, kFontSmallBold, 'l');
-    p.text(x0 + 200, top + 164, 162, 22, items ? "QUANTITY" : "AMOUNT", theme::muted, kFontSmallBold, 'r');
+    p.text(x0 + 38, top + 164, L / 2, 22, items ? "ITEM" : "PARTY", theme::muted, kFontSmallBold, 'l');
+    p.text(x0 + L / 2 + 20, top + 164, L / 2 - 18, 22, items ? "QUANTITY" : "AMOUNT", theme::muted, kFontSmallBold,
+           'r');
 
     const std::vector<int>& m = matching_rows();
     const int n = static_cast<int>(m.size());
@@ -247,49 +252,54 @@ void Master::draw(Painter& p, const plat::Rect& rc) {
                                                       : "Working out the stock...")
                                  : (party_steps_ == 2 ? "Parties not read - Alt+F5 to try again"
                                                       : "Reading the parties...");
-        p.text(x0 + 38, top + 188, 324, 30, note, theme::faint, kFontItalic, 'l');
+        p.text(x0 + 38, top + 188, L - 36, 30, note, theme::faint, kFontItalic, 'l');
     } else if (n == 0) {
         const char* empty = !match_text_.empty() ? "No match" : items ? "No items yet" : "No parties yet";
-        p.text(x0 + 38, top + 188, 324, 30, empty, theme::faint, kFontItalic, 'l');
+        p.text(x0 + 38, top + 188, L - 36, 30, empty, theme::faint, kFontItalic, 'l');
     }
 
     if (selected == 0 || waiting) return;
+    // The card's drawing counts from a 360-wide list: it gets the page moved
+    // left by what the list gave up.
+    const int gave = 360 - L;
     if (items)
-        draw_item(p, x0 + kDetailX, top + 60, width - 416, height - 32);
+        draw_item(p, x0 + kDetailX - gave, top + 60, width - 416 + gave, height - 32);
     else
-        draw_party(p, rc);
+        draw_party(p, plat::Rect{rc.x1 - gave, rc.y1, rc.x2, rc.y2});
 }
 
 void Master::draw_list_row(Painter& p, int x0, int y, int position) {
+    const int L = list_w_;
     const std::int64_t id = row_id(position);
     if (id == selected) {
-        p.round_rect(x0 + 26, y, 348, 48, 6, theme::panel, theme::selection);
+        p.round_rect(x0 + 26, y, L - 12, 48, 6, theme::panel, theme::selection);
         p.fill(x0 + 26, y + 10, 3, 28, accent_colour());
-    } else if (kit.mouse_x >= x0 + 26 && kit.mouse_x <= x0 + 373 && kit.mouse_y >= y && kit.mouse_y <= y + 47) {
-        p.round_rect(x0 + 26, y, 348, 48, 6, theme::page);
+    } else if (kit.mouse_x >= x0 + 26 && kit.mouse_x <= x0 + L + 13 && kit.mouse_y >= y && kit.mouse_y <= y + 47) {
+        p.round_rect(x0 + 26, y, L - 12, 48, 6, theme::page);
     }
     const auto i = static_cast<std::size_t>(position);
     if (items) {
         const quick::ItemRow& r = item_rows[i];
-        p.text(x0 + 38, y + 4, 210, 24, r.name, theme::text, kFontBold, 'l');
-        p.text(x0 + 38, y + 26, 210, 20, r.services ? "Service" : money_text(to_paise(r.sale_price)) + " / " + r.unit,
+        p.text(x0 + 38, y + 4, L - 150, 24, r.name, theme::text, kFontBold, 'l');
+        p.text(x0 + 38, y + 26, L - 150, 20, r.services ? "Service" : money_text(to_paise(r.sale_price)) + " / " + r.unit,
                theme::muted, kFontSmall, 'l');
         if (r.services) {
-            p.text(x0 + 240, y, 122, 48, "-", theme::text, kFontBold, 'r');
+            p.text(x0 + L - 120, y, 122, 48, "-", theme::text, kFontBold, 'r');
         } else {
             const bool low = r.reorder > 0 && r.stock_qty <= r.reorder;
-            p.text(x0 + 240, y, 122, 48, qty_text(r.stock_qty) + " " + r.unit, low ? bad_colour() : theme::text,
+            p.text(x0 + L - 120, y, 122, 48, qty_text(r.stock_qty) + " " + r.unit, low ? bad_colour() : theme::text,
                    kFontBold, 'r');
         }
     } else {
         const quick::PartyRow& r = parties[i];
-        p.text(x0 + 38, y + 4, 190, 24, r.name, theme::text, kFontBold, 'l');
+        // A name too long for a narrow list is whole on the card its row opens.
+        p.text(x0 + 38, y + 4, L - 170, 24, r.name, theme::text, kFontBold, 'l');
         const std::string& second = !r.phone.empty() ? r.phone : !r.gstin.empty() ? r.gstin : std::string("-");
-        p.text(x0 + 38, y + 26, 190, 20, second, theme::muted, kFontSmall, 'l');
+        p.text(x0 + 38, y + 26, L - 170, 20, second, theme::muted, kFontSmall, 'l');
         const std::uint32_t ink = r.balance > 0 ? good_colour() : r.balance < 0 ? bad_colour() : theme::muted;
-        p.text(x0 + 220, y, 142, 48, money_text(r.balance), ink, kFontBold, 'r');
+        p.text(x0 + L - 140, y, 142, 48, money_text(r.balance), ink, kFontBold, 'r');
     }
-    kit.add_target(x0 + 26, y, 348, 48, [this, id] { choose(id); });
+    kit.add_target(x0 + 26, y, L - 12, 48, [this, id] { choose(id); });
 }
 
 // ---- list actions -------------------------------------------------------------
@@ -371,7 +381,7 @@ bool Master::on_key(const Key& k) {
 
 bool Master::wheel(int delta) {
     const int step = delta <= 0 ? kWheelRows : -kWheelRows;
-    if (kit.mouse_x > left_ + kDetailX) {
+    if (kit.mouse_x > left_ + list_w_ + 36) {
         txn_top = std::max(0, txn_top + step);
         return true;
     }

@@ -86,9 +86,11 @@ private:
     quick::Party info_;               // party_info of info_for_
     std::int64_t info_for_ = -1;
     std::vector<std::vector<std::string>> cells_;  // one text per column of each transaction
+    std::vector<int> cell_need_;      // the widest of cells_ per column, measured at the first paint
     std::int64_t info_balance_ = 0;   // the chosen party's balance in the list
     std::string group_;               // the company's business group, read with the list
     int left_ = 0;                    // left edge of the last drawing
+    int list_w_ = 360;                // width of the list's card in the last drawing
     // Working out every item's stock behind the progress screen: 0 not
     // started, 1 running, 2 stopped by the user (until a reload key).
     int stock_steps_ = 0;

@@ -1,6 +1,7 @@
 // The item card of the items section: the item's name, Edit and Stock report,
 // six figures, and the newest transactions that carry the item (read once as
 // the item is chosen), drawn with the parties' transactions table.
+#include <algorithm>
 #include <string>
 
 #include "app/app.h"
@@ -38,15 +39,6 @@ void Master::draw_item(Painter& p, int x, int y, int w, int h) {
             r = row;
             break;
         }
-    draw_card(p, x, y, w, 150);
-    p.text(x + 20, y + 14, w - 300, 30, r.name, theme::text, kFontLarge, 'l');
-    App* a = app;
-    const std::int64_t id = selected;
-    kit.button(p, x + w - 266, y + 16, 90, 34, "Edit", kStylePlain,
-               [this, a, id] { open_item_form(*a, id, "", [this](std::int64_t) { loaded = false; }); });
-    kit.button(p, x + w - 168, y + 16, 148, 34, "Stock report", kStyleAccentOutline,
-               [a, id] { open_mreport(*a, card_query(*a, "item", id)); });
-
     const std::string figures[6][2] = {
         {"Sale price", money_text(to_paise(r.sale_price))},
         {"Purchase price", money_text(to_paise(r.purchase_price))},
@@ -55,18 +47,39 @@ void Master::draw_item(Painter& p, int x, int y, int w, int h) {
         {"HSN / SAC", r.hsn.empty() ? std::string("-") : r.hsn},
         {"GST", num_text(r.gst_rate) + " %"},
     };
-    const int cw = (w - 40) / 6;
+    // The name beside the buttons when it fits there, else on a line of its
+    // own above them; the figures flow in rows, each as wide as it needs, so
+    // none is cut.
+    const bool name_alone = p.text_width(r.name, kFontLarge) > w - 300;
+    const int figures_top = name_alone ? 108 : 66;
+    int fx[6], fy[6], fw[6];
+    int cx = x + 20, cy = figures_top;
     for (int j = 0; j < 6; ++j) {
-        const int fx = x + 20 + cw * j;
-        p.text(fx, y + 66, cw - 10, 20, figures[j][0], theme::muted, kFontSmall, 'l');
-        p.text(fx, y + 88, cw - 10, 30, figures[j][1], theme::text, kFontHeading, 'l');
+        fw[j] = std::max(p.text_width(figures[j][0], kFontSmall), p.text_width(figures[j][1], kFontHeading)) + 16;
+        if (cx > x + 20 && cx + fw[j] > x + w - 20) cx = x + 20, cy += 58;
+        fx[j] = cx, fy[j] = cy;
+        cx += fw[j] + 8;
+    }
+    const int card_h = cy + 84;
+    draw_card(p, x, y, w, card_h);
+    p.text(x + 20, y + 14, name_alone ? w - 40 : w - 300, 30, r.name, theme::text, kFontLarge, 'l');
+    const int by = name_alone ? y + 56 : y + 16;
+    App* a = app;
+    const std::int64_t id = selected;
+    kit.button(p, x + w - 266, by, 90, 34, "Edit", kStylePlain,
+               [this, a, id] { open_item_form(*a, id, "", [this](std::int64_t) { loaded = false; }); });
+    kit.button(p, x + w - 168, by, 148, 34, "Stock report", kStyleAccentOutline,
+               [a, id] { open_mreport(*a, card_query(*a, "item", id)); });
+    for (int j = 0; j < 6; ++j) {
+        p.text(fx[j], y + fy[j], fw[j], 20, figures[j][0], theme::muted, kFontSmall, 'l');
+        p.text(fx[j], y + fy[j] + 22, fw[j], 30, figures[j][1], theme::text, kFontHeading, 'l');
     }
 
     // Chosen by a key, the wheel or a click, the rows are read already; the
     // first record the list shows (or a search leaves) is read here.
     if (txns_for != selected) load_item_txns(selected);
     // The table ends level with the list card.
-    draw_txns(p, x, y + 166, w, h - 210, txns, false);
+    draw_txns(p, x, y + card_h + 16, w, h - 60 - card_h, txns, false);
 }
 
 }  // namespace mui

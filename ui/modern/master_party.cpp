@@ -36,23 +36,30 @@ constexpr int kStylePrimary = 0, kStyleAccentOutline = 1, kStylePlain = 3, kStyl
 constexpr int kTxnRowH = 38;
 constexpr int kMinTypeWidth = 100;  // the "Type" column in a narrow table
 
-// fit_columns, and where the fixed columns would leave "Type" (column 1) less
-// than kMinTypeWidth, as in a narrow panel, the fixed ones narrowed in
-// proportion so that the table stays inside its card.
-void fit_txn_columns(std::vector<Column>& cols, int width) {
-    fit_columns(cols, width);
-    int fixed = 0;
-    for (std::size_t c = 0; c < cols.size(); ++c)
-        if (c != 1) fixed += cols[c].width;
-    const int room = width - kMinTypeWidth;
-    if (fixed <= room || room <= 0) return;
-    int used = 0;
-    for (std::size_t c = 0; c < cols.size(); ++c)
-        if (c != 1) {
-            cols[c].width = cols[c].width * room / fixed;
-            used += cols[c].width;
+// The transactions table's columns from what they show (the widest cell of
+// each, measured once per reading of the rows) in the card's width: the
+// type takes what is left; in a narrow card the status gives way first
+// (the pending figure or balance says it too), then the number, the type,
+// the credit and the debit. Dates and amounts keep their whole width.
+void fit_txn_columns(Painter& p, std::vector<Column>& cols, int width, const std::vector<int>& need) {
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        Column& col = cols[c];
+        const std::string title = col.title;
+        if (title == "Type") {
+            col.width = 0, col.drop = 3;
+            continue;
         }
-    cols[1].width = width - used;
+        if (title == "Status") {
+            col.width = p.text_width("Partial", 3) + 18 + 20, col.drop = 1;
+            continue;
+        }
+        col.width = std::max(p.text_width(col.title, 3) + 20, c < need.size() ? need[c] : col.width);
+        if (title == "No.") col.drop = 2;
+        // Then what the running balance sums up (the entry opens on a click).
+        if (title == "Credit") col.drop = 4;
+        if (title == "Debit") col.drop = 5;
+    }
+    fit_columns_to(cols, width, kMinTypeWidth);
 }
 
 // One of the party card's buttons: its left edge counted back from the
@@ -153,18 +160,34 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
     const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
     const int dw = width - 416;
     const bool wide = dw >= 960;
-    const int s = wide ? 0 : 40;
     const quick::Party& info = chosen_party();
     const std::int64_t b = info_balance_;
+    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
+    // Below the name (a card narrower than the row placed from the right),
+    // the buttons are as wide as their captions and go on as many lines as
+    // the card needs, so no caption is cut.
+    int bxs[5], bys[5], bws[5];
+    int lines = 1;
+    {
+        int bx = x0 + 416, line = 0;
+        for (int i = 0; i < 5; ++i) {
+            bws[i] = wide ? kPartyButtons[i].width : std::max(80, p.text_width(captions[i], 1) + 28);
+            if (!wide && bx > x0 + 416 && bx + bws[i] > x0 + width - 40) bx = x0 + 416, ++line;
+            bxs[i] = wide ? x0 + width - kPartyButtons[i].from_right : bx;
+            bys[i] = line * 42;
+            bx += bws[i] + kButtonGap;
+        }
+        lines = line + 1;
+    }
+    const int s = wide ? 0 : 40 + 42 * (lines - 1);
 
-    draw_card(p, x0 + 396, top + 60, dw, wide ? 150 : 190);
+    draw_card(p, x0 + 396, top + 60, dw, wide ? 150 : 190 + 42 * (lines - 1));
     p.text(x0 + 416, top + 74, wide ? width - 1116 : width - 456, 30, info.name, theme::text, kFontLarge, 'l');
 
     App* a = app;
     const std::int64_t id = selected;
     const std::string name = info.name, phone = info.phone;
     const int by = wide ? top + 76 : top + 112;
-    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
     const std::function<void()> actions[5] = {
         [a, id, name, phone, b] { share_ledger(*a, id, name, phone, b); },
         [a, name, phone, b] { share_whatsapp(*a, phone, reminder_message(name, a->books.company.name, b), ""); },
@@ -172,21 +195,8 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
         [a, id] { open_mreport(*a, card_query(*a, "ledger", id)); },
         [a, id, b] { new_money(*a, b < 0 ? "out" : "in", 0, id); },
     };
-    // A panel too narrow for the row as placed from the right edge (it would
-    // start left of the card) gets the row from the card's inside edge, the
-    // buttons sharing its width in their proportions.
-    const int row_start = x0 + width - kPartyButtons[0].from_right;
-    const bool squeeze = row_start < x0 + 416;
-    const int natural = kPartyButtons[0].from_right - 40 - 4 * kButtonGap;
-    const int room = width - 456 - 4 * kButtonGap;
-    int bx = x0 + 416;
-    for (int i = 0; i < 5; ++i) {
-        const PartyButton& pb = kPartyButtons[i];
-        const int bw = squeeze ? pb.width * room / natural : pb.width;
-        const int left = squeeze ? bx : x0 + width - pb.from_right;
-        kit.button(p, left, by, bw, 34, captions[i], pb.style, actions[i]);
-        bx += bw + kButtonGap;
-    }
+    for (int i = 0; i < 5; ++i)
+        kit.button(p, bxs[i], by + bys[i], bws[i], 34, captions[i], kPartyButtons[i].style, actions[i]);
 
     std::string contact;
     if (!info.phone.empty()) contact += "Phone: " + info.phone + "     ";
@@ -212,6 +222,7 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
 
 void Master::make_txn_cells(bool with_balances) {
     cells_.clear();
+    cell_need_.clear();
     cells_.reserve(txns.size());
     std::vector<std::string> kinds = modern_kind_names(*app, txns);
     for (std::size_t i = 0; i < txns.size(); ++i) {
@@ -244,7 +255,19 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
     else
         cols = {{"Date", 96, 'l'},     {"Type", 0, 'l'},      {"No.", 70, 'l'},
                 {"Total", 130, 'r'},   {"Pending", 120, 'r'}, {"Status", 96, 'l'}};
-    fit_txn_columns(cols, w - 20);
+    if (cell_need_.empty() && !cells_.empty()) {
+        // Dates and figures are as wide as they are long (the digits are all
+        // one width): the longest text of a column is measured, not every one.
+        std::vector<std::size_t> longest(cols.size(), 0);
+        for (std::size_t r = 0; r < cells_.size(); ++r)
+            for (std::size_t c = 0; c < cells_[r].size() && c < cols.size(); ++c)
+                if (cells_[r][c].size() > cells_[longest[c]][c].size()) longest[c] = r;
+        cell_need_.assign(cols.size(), 0);
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (c < cells_[longest[c]].size())
+                cell_need_[c] = p.text_width(cells_[longest[c]][c], with_balances && c == 5 ? kFontBold : kFontNormal) + 20;
+    }
+    fit_txn_columns(p, cols, w - 20, cell_need_);
     draw_header(p, x + 10, y + 40, cols);
 
     const int count = static_cast<int>(rows.size());
@@ -261,6 +284,7 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
         int cx = x + 10;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const Column& col = cols[c];
+            if (col.width <= 0) continue;  // given way to a narrow card
             if (c + 1 == cols.size()) {
                 if (!t.status.empty()) {
                     const std::uint32_t ink = t.status == "Paid" ? good_colour() : t.status == "Partial" ? kAmber : bad_colour();

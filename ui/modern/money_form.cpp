@@ -560,7 +560,8 @@ void MoneyForm::draw(Painter& p, const plat::Rect& rc) {
         Y = y0 + 218;
         if (kit.value("ptype") == kPtypeInvoice) {
             draw_summary(p, x0, y0, W);
-            Y += draw_bills(p, x0, y0, W) + 12;
+            // The mode and date rows (108) and the buttons (76) keep their room.
+            Y += draw_bills(p, x0, y0, W, B - 76 - 108 - 12 - 24 - Y) + 12;
         }
     }
 

@@ -96,7 +96,9 @@ private:
     int bill_index(const std::string& name) const;
     int bill_field_index(std::size_t row);
     void save_salary(const quick::Money& m);
-    int draw_bills(Painter& p, int x0, int y0, int w);
+    // The bills table, at most `room` high (its rows scroll with the focus);
+    // returns its height.
+    int draw_bills(Painter& p, int x0, int y0, int w, int room);
     void draw_summary(Painter& p, int x0, int y0, int w);
 
     PartyFacts facts_;

@@ -336,9 +336,10 @@ void MoneyForm::draw_summary(Painter& p, int x0, int y0, int W) {
     p.text(x0 + 308, y0 + 168, W - 336, 34, text, colour, 3, 'l');
 }
 
-int MoneyForm::draw_bills(Painter& p, int x0, int y0, int W) {
+int MoneyForm::draw_bills(Painter& p, int x0, int y0, int W, int room) {
     const int n = static_cast<int>(bills.size());
-    const int height = n <= 1 ? 68 : std::min((n + 1) * 34, 200);
+    // The header and at least one row, however low the window.
+    const int height = n <= 1 ? 68 : std::max(68, std::min({(n + 1) * 34, 200, room}));
     draw_card(p, x0 + 28, y0 + 218, W - 56, height);
     std::vector<Column> cols = {{"Bill", 0, 'l'}, {"Date", 120, 'l'}, {"Pending", 150, 'r'}, {"This payment", 170, 'r'}};
     fit_columns(cols, W - 76);

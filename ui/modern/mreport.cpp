@@ -12,7 +12,10 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
+#include "reports/gst_period.h"
+#include "reports/opening_difference.h"
 #include "gst/marks_form.h"
 #include "print/reports/report_export.h"
 #include "print/reports/report_print.h"
@@ -69,6 +72,8 @@ void install_report_viewer() {
 
 MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
     attach(app);
+    // The GST returns open at the period last chosen on one of them.
+    reports::apply_gst_period(query.key, app.books.db_path, app.period_from, app.period_to, query.from, query.to);
     // A request without dates is for the App's working period.
     if (query.from == 0) query.from = app.period_from;
     if (query.to == 0) query.to = app.period_to;
@@ -228,6 +233,7 @@ bool MReport::read_day_book_in_steps() {
 void MReport::load() {
     App& a = *app;
     loaded = true;  // also after a failure: a failing report is not retried at every paint
+    if (reports::shares_gst_period(query.key)) reports::remember_gst_period(a.books.db_path, query.from, query.to);
     ++generation_;
     ++runs;
     // A large company's figures are worked out in steps behind the progress
@@ -266,7 +272,31 @@ void MReport::load() {
         kit.error = e.what();
     }
     title_text = table.title.empty() ? "Report" : table.title;
+    opening_gap_ = 0;
+    if (table.key == "bs" || table.key == "tb")
+        for (const reports::RSection& sec : table.sections)
+            for (const reports::RRow& r : sec.rows)
+                if (!r.cells.empty() && r.cells[0] == "Difference in opening balances")
+                    opening_gap_ = reports::opening_difference(a.books);
     index_rows();
+}
+
+void MReport::put_gap_to_capital() {
+    App* a = app;
+    const std::int64_t gap = opening_gap_;
+    const std::string amount = format_paise(gap < 0 ? -gap : gap);
+    a->confirm("Put " + amount + " into the owner's capital as its opening (" +
+                   (gap > 0 ? "credit" : "debit") + "), so that the openings balance?",
+               [this, a] {
+                   try {
+                       const std::string name = reports::put_opening_difference_to_capital(a->books);
+                       a->show_message(name.empty() ? std::string("The openings already balance")
+                                                    : "Opening balance of " + name + " set: the openings balance");
+                   } catch (const std::exception& e) {
+                       a->show_message(e.what(), true);
+                   }
+                   loaded = false;
+               });
 }
 
 // After a run: the deepest level, and every row's cells lower-cased once,
@@ -592,7 +622,12 @@ void MReport::draw(Painter& p, const plat::Rect& rc) {
         if (top_row > 0)
             p.text(x0 + 20 + W - 20 - 200, y0 + 10, 200, 20, "scrolled - wheel / PgUp", theme::faint, 2, 'r');
     }
-    if (!table.notes.empty()) p.text(x0 + 20, bottom - 34, width - 40, 22, table.notes.front(), theme::faint, 2);
+    const int link_w = opening_gap_ != 0 ? 270 : 0;
+    if (!table.notes.empty())
+        p.text(x0 + 20, bottom - 34, width - 40 - link_w, 22, table.notes.front(), theme::faint, 2);
+    if (opening_gap_ != 0)
+        kit.link(p, x0 + width - 20 - link_w, bottom - 34, link_w, 22, "Put it to the owner's capital",
+                 [this] { put_gap_to_capital(); }, 'r');
 }
 
 void MReport::draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start) {

@@ -87,8 +87,11 @@ private:
     bool read_day_book_in_steps();
     void draw_header(Painter& p, int x0, int width, int top);
     void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
+    // Asks, then puts the difference in opening balances to the owner's capital.
+    void put_gap_to_capital();
 
     int max_level_ = 0;
+    std::int64_t opening_gap_ = 0;  // the difference in opening balances a balance sheet or trial balance shows
     bool large_ = false;            // the company is large enough for step runs (read once)
     std::uint64_t generation_ = 0;  // counts the runs: the kept rows belong to one
     struct Kept {

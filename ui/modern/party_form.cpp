@@ -103,7 +103,13 @@ PartyForm::PartyForm(App& app, std::int64_t party, const std::string& name, Save
     const std::int64_t size = rec.opening < 0 ? -rec.opening : rec.opening;
     add_entry("name", "Party name *", rec.name);
     add_entry("phone", "Phone", rec.phone);
-    add_entry("gstin", "GSTIN (Alt+L: fill the details from it)", rec.gstin, FK_TEXT, true);
+    add_entry("gstin", "GSTIN (Alt+L: fill the details from it)", rec.gstin, FK_TEXT, true).on_change =
+        [this](Field& f) {
+            changed = true;
+            // The State follows the GSTIN's first two digits as they are typed.
+            const std::string state = gstin_state_name(trim(f.text));
+            if (Field* st = kit.find("state"); st && !state.empty()) st->text = state;
+        };
     add_entry("email", "E-mail", rec.email);
     add_choice("state", "State", rec.state.empty() ? app.books.company.state : rec.state, state_options(), true);
     add_entry("address", "Billing address", rec.address);

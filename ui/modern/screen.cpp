@@ -69,7 +69,10 @@ void MScreen::paint(Painter& p, const plat::Rect& rc) {
 
     draw(p, rc);
 
-    if (kit.view) {
+    // In the Modern frame the refusal and the view note of a full-page form
+    // go to the top bar (top_note), so that they cover none of the form.
+    const bool in_frame = app && !app->classic_mode;
+    if (kit.view && (popup || !in_frame)) {
         const int w = p.text_width(kViewBanner, 3) + 28;
         const int x = popup ? card.x2 - w - 16 : rc.x2 - w - 20;
         const int y = popup ? card.y1 + 12 : rc.y1 + 8;
@@ -80,13 +83,19 @@ void MScreen::paint(Painter& p, const plat::Rect& rc) {
     if (kit.relayout_now) redraw_after_pick(p, rc);
     kit.draw_list(p);
 
-    if (!kit.error.empty()) {
+    if (!kit.error.empty() && !in_frame) {
         const int w = std::min(p.text_width(kit.error, 1) + 40, rc.x2 - 40);
         const int x = (rc.x2 - w) / 2;
         const int y = rc.y2 - 50;
         p.round_rect(x, y, w, 34, 8, theme::error_back, theme::error_text);
         p.text(x, y, w, 34, kit.error, theme::error_text, 1, 'c');
     }
+}
+
+Screen::Note MScreen::top_note() {
+    if (!kit.error.empty()) return Note{kit.error, true};
+    if (kit.view && !popup) return Note{kViewBanner, false};
+    return {};
 }
 
 // A pick that changes which fields show: lay out again, then move on from

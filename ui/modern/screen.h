@@ -41,6 +41,9 @@ public:
     bool hover(int x, int y) override;
     bool wheel(int delta) override;
     bool is_masked_input() override;
+    // The kit's refusal, else the view note of a full-page form; the Modern
+    // frame draws it in its top bar (a pop-up draws the view note on its card).
+    Note top_note() override;
 
     // ---- Modern -------------------------------------------------------------
     // Draws the content, fields, buttons and links; gets paint's rectangle.

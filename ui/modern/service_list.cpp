@@ -135,19 +135,27 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
     App* a = app;
     const int x0 = rc.x1, w = rc.width(), top = rc.y1;
 
-    kit.draw_field(p, "period", x0 + 20, top + 16, 200, 34);
-    kit.draw_field(p, "status", x0 + 234, top + 16, 180, 34);
-    kit.draw_field(p, "q", x0 + 428, top + 16, 320, 34);
-    kit.button(p, x0 + w - 220, top + 32, 200, 40, "+ New Service Job", 0, [a] { open_job(*a, 0); });
+    // The search box takes what the button leaves (the button's caption
+    // shorter in a narrow window), never running under it.
+    const char* caption = w >= 900 ? "+ New Service Job" : "+ New Job";
+    const int bw = p.text_width(caption, 1) + 48;
+    const int bx = x0 + w - 20 - bw;
+    const int narrow = w < 900 ? 30 : 0;
+    kit.draw_field(p, "period", x0 + 20, top + 16, 200 - narrow, 34);
+    kit.draw_field(p, "status", x0 + 234 - narrow, top + 16, 180 - narrow, 34);
+    kit.draw_field(p, "q", x0 + 428 - 2 * narrow, top + 16, std::min(320, bx - 16 - (x0 + 428 - 2 * narrow)), 34);
+    kit.button(p, bx, top + 32, bw, 40, caption, 0, [a] { open_job(*a, 0); });
 
     const std::string figures[4] = {std::to_string(counts.open), std::to_string(counts.working),
                                     std::to_string(counts.done), money_text(reports::held_paise(counts.charges))};
     const char* const captions[4] = {"Open", "In progress / waiting", "Done / delivered", "Charges (done)"};
     const std::uint32_t inks[4] = {bad_colour(), accent_colour(), good_colour(), accent_colour()};
+    const int card_w = std::min(220, (w - 40 - 3 * 16) / 4);
     for (int c = 0; c < 4; ++c) {
-        draw_card(p, x0 + 20 + 236 * c, top + 90, 220, 74);
-        p.text(x0 + 34 + 236 * c, top + 98, 192, 22, captions[c], theme::muted, kFontNormal, 'l');
-        p.text(x0 + 34 + 236 * c, top + 122, 192, 32, figures[c], inks[c], kFontFigure, 'l');
+        const int cx = x0 + 20 + (card_w + 16) * c;
+        draw_card(p, cx, top + 90, card_w, 74);
+        p.text(cx + 14, top + 98, card_w - 28, 22, captions[c], theme::muted, kFontNormal, 'l');
+        p.text(cx + 14, top + 122, card_w - 28, 32, figures[c], inks[c], kFontFigure, 'l');
     }
 
     std::vector<Column> cols = {{"No.", 70, 'l'},      {"Date", 100, 'l'},     {"Customer", 0, 'l'},

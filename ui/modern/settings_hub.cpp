@@ -5,6 +5,8 @@
 #include "ui/modern/settings_hub.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "app/joins.h"
@@ -139,31 +141,55 @@ void Settings::draw(Painter& p, const plat::Rect& rc) {
         loaded_ = true;
     }
     const int left = rc.x1, w = rc.x2 - rc.x1;
-    const int tw = (w - 88) / kTilesPerRow;
+    // Four tiles a row, fewer when a tile would be narrower than 220.
+    const int per_row = std::clamp((w - 24) / (220 + 16), 1, kTilesPerRow);
+    const int tw = (w - 40 - 16 * (per_row - 1)) / per_row;
     // The hover border keeps the light palette's accent on both themes.
     const std::uint32_t hover_line = theme_palette(app->theme, false).accent;
     int y = rc.y1 + 16 - scroll;
     for (const SettingsSection& section : sections_) {
         p.text(left + 20, y, w - 40, 26, section.heading, theme::muted, kHubHeadingFont);
-        const int y0 = y + 30;
         const int n = static_cast<int>(section.tiles.size());
-        for (int i = 0; i < n; ++i) {
-            const SettingsTile& tile = section.tiles[static_cast<std::size_t>(i)];
-            const int x = left + 20 + (i % kTilesPerRow) * (tw + 16);
-            const int ty = y0 + (i / kTilesPerRow) * kTileRowStep;
-            draw_card(p, x, ty, tw, kTileHeight);
-            const bool hot =
-                kit.mouse_x >= x && kit.mouse_x < x + tw && kit.mouse_y >= ty && kit.mouse_y < ty + kTileHeight;
-            if (hot) p.round_rect(x, ty, tw, kTileHeight, 8, theme::panel, hover_line);
-            p.text(x + 16, ty + 10, tw - 32, 26, tile.title, theme::text, kHubTitleFont);
-            p.text(x + 16, ty + 36, tw - 32, 22, tile.subtitle, theme::muted, kHubNoteFont);
-            // The states shown are read again once the action has run.
-            kit.add_target(x, ty, tw, kTileHeight, [this, act = tile.action] {
-                loaded_ = false;
-                act();
-            });
+        int ty = y + 30;
+        for (int row = 0; row * per_row < n; ++row) {
+            // A title or note too long for the tile takes two lines, and
+            // the whole row grows with it: a state is never cut.
+            const int first = row * per_row, last = std::min(n, first + per_row);
+            int row_h = kTileHeight;
+            std::vector<std::pair<bool, bool>> two(static_cast<std::size_t>(last - first));
+            for (int i = first; i < last; ++i) {
+                const SettingsTile& tile = section.tiles[static_cast<std::size_t>(i)];
+                auto& [title_two, note_two] = two[static_cast<std::size_t>(i - first)];
+                title_two = p.width_within(tile.title, kHubTitleFont, tw) > tw - 32;
+                note_two = p.width_within(tile.subtitle, kHubNoteFont, tw) > tw - 32;
+                row_h = std::max(row_h, kTileHeight + (title_two ? 20 : 0) + (note_two ? 18 : 0));
+            }
+            for (int i = first; i < last; ++i) {
+                const SettingsTile& tile = section.tiles[static_cast<std::size_t>(i)];
+                const auto [title_two, note_two] = two[static_cast<std::size_t>(i - first)];
+                const int x = left + 20 + (i % per_row) * (tw + 16);
+                draw_card(p, x, ty, tw, row_h);
+                const bool hot =
+                    kit.mouse_x >= x && kit.mouse_x < x + tw && kit.mouse_y >= ty && kit.mouse_y < ty + row_h;
+                if (hot) p.round_rect(x, ty, tw, row_h, 8, theme::panel, hover_line);
+                int ly = ty + 10;
+                if (title_two) {
+                    p.wrap_text(x + 16, ly + 2, tw - 32, 22, 2, tile.title, theme::text, kHubTitleFont);
+                    ly += 20;
+                } else {
+                    p.text(x + 16, ly, tw - 32, 26, tile.title, theme::text, kHubTitleFont);
+                }
+                if (note_two) p.wrap_text(x + 16, ly + 26, tw - 32, 18, 2, tile.subtitle, theme::muted, kHubNoteFont);
+                else p.text(x + 16, ly + 26, tw - 32, 22, tile.subtitle, theme::muted, kHubNoteFont);
+                // The states shown are read again once the action has run.
+                kit.add_target(x, ty, tw, row_h, [this, act = tile.action] {
+                    loaded_ = false;
+                    act();
+                });
+            }
+            ty += row_h + (kTileRowStep - kTileHeight);
         }
-        y = y0 + (n + kTilesPerRow - 1) / kTilesPerRow * kTileRowStep + 14;
+        y = ty + 14;
     }
     scroll_max = std::max(0, y + scroll - rc.y2);
 }

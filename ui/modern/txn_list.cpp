@@ -83,24 +83,39 @@ std::vector<Column> txn_columns(char set) {
     else
         cols = {{"Date", 110, 'l'},     {"No.", 110, 'l'},      {"Party", 0, 'l'},
                 {"Amount", 160, 'r'},   {"Balance", 160, 'r'},  {"Status", 120, 'l'}};
-    cols.push_back({"", 222, 'r'});
+    // The row's buttons: View always; Edit and Share (both also on the
+    // opened entry) give way first to a narrow window.
+    cols.push_back({"", 72, 'r'});
+    cols.push_back({"", 150, 'r', 1});
     return cols;
 }
 
-// The payment set is wider than the card of a 1280-pixel window: there
-// "Against", then "Mode", give up room (down to 160 and 140 pixels) until the
-// party keeps 160 and the row buttons stay inside the card.
-void squeeze_columns(std::vector<Column>& cols, int width) {
-    int fixed = 0;
-    for (const Column& c : cols) fixed += c.width;
-    int over = fixed + 160 - width;
-    for (const auto& [title, least] : {std::pair<const char*, int>{"Against", 160}, {"Mode", 140}}) {
-        for (Column& c : cols) {
-            if (over <= 0 || std::string(c.title) != title) continue;
-            const int take = std::min(over, std::max(0, c.width - least));
-            c.width -= take;
-            over -= take;
-        }
+// The widths the fixed columns need for the rows of the list: the widest
+// date, number and amounts (digits are all one width, so the largest
+// amount is the widest) and the status pills. Then, for a narrow window,
+// the order the columns give way in: the row's Edit and Share buttons, the
+// status (the balance says it too), the mode, then what the payment was
+// against.
+void measure_columns(Painter& p, std::vector<Column>& cols, const std::vector<std::size_t>& list,
+                     const std::vector<quick::Txn>& rows) {
+    std::int64_t amount = 0, pending = 0;
+    std::size_t number = 0;
+    const quick::Txn* longest = nullptr;
+    for (std::size_t i : list) {
+        const quick::Txn& r = rows[i];
+        amount = std::max(amount, r.amount < 0 ? -r.amount : r.amount);
+        pending = std::max(pending, r.pending < 0 ? -r.pending : r.pending);
+        if (!longest || r.number.size() > number) longest = &r, number = r.number.size();
+    }
+    for (Column& c : cols) {
+        const std::string title = c.title;
+        if (title == "Date") c.width = column_need(p, c.title, {"30-May-26"}, kFontNormal);
+        else if (title == "No.") c.width = column_need(p, c.title, {longest ? longest->number : ""}, kFontNormal);
+        else if (title == "Amount") c.width = std::max(column_need(p, c.title, {money_text(amount)}, kFontNormal), 110);
+        else if (title == "Balance") c.width = std::max(column_need(p, c.title, {money_text(pending)}, kFontNormal), 110);
+        else if (title == "Status") c.width = p.text_width("Partial", 3) + 18 + 20, c.drop = 2;
+        else if (title == "Mode") c.drop = 3, c.width = std::min(c.width, 160);
+        else if (title == "Against") c.drop = 4, c.width = std::min(c.width, 200);
     }
 }
 
@@ -440,9 +455,13 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
     const TxnKind& tk = k ? *k : fallback;
     const int x0 = rc.x1, w = rc.width(), top = rc.y1;
 
+    // The new-entry button as wide as its caption, at the right; the search
+    // box takes what is left between the period and it.
+    const int bw = std::max(160, p.text_width(tk.button, 1) + 48);
+    const int bx = x0 + w - 20 - bw;
     kit.draw_field(p, "period", x0 + 20, top + 16, 220, 34);
-    kit.draw_field(p, "q", x0 + 256, top + 16, 300, 34);
-    kit.button(p, x0 + w - 240, top + 32, 220, 40, tk.button, tk.style, [this] { new_entry(); });
+    kit.draw_field(p, "q", x0 + 256, top + 16, std::min(300, bx - 16 - (x0 + 256)), 34);
+    kit.button(p, bx, top + 32, bw, 40, tk.button, tk.style, [this] { new_entry(); });
 
     const std::vector<std::size_t>& list = shown();
     const std::int64_t t = reports::held_paise(total_), d = reports::held_paise(due_);
@@ -456,19 +475,24 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
         cards.push_back({kind == "sale" ? "Received" : "Paid", reports::held_paise(total_ - due_), good_colour()});
         cards.push_back({"Balance due", d, bad_colour()});
     }
+    // The cards share the width (260 at most), so none runs past the page.
+    const int n_cards = static_cast<int>(cards.size());
+    const int card_w = std::min(260, (w - 40 - 16 * (n_cards - 1)) / n_cards);
     for (std::size_t c = 0; c < cards.size(); ++c) {
-        const int cx = static_cast<int>(c) * 276;
-        draw_card(p, x0 + 20 + cx, top + 90, 260, 78);
-        p.text(x0 + 36 + cx, top + 100, 228, 22, cards[c].label, theme::muted, kFontNormal, 'l');
-        p.text(x0 + 36 + cx, top + 124, 228, 32, money_text(cards[c].amount), cards[c].colour, kFontFigure, 'l');
+        const int cx = static_cast<int>(c) * (card_w + 16);
+        draw_card(p, x0 + 20 + cx, top + 90, card_w, 78);
+        p.text(x0 + 36 + cx, top + 100, card_w - 32, 22, cards[c].label, theme::muted, kFontNormal, 'l');
+        p.text(x0 + 36 + cx, top + 124, card_w - 32, 32, money_text(cards[c].amount), cards[c].colour, kFontFigure,
+               'l');
     }
 
     std::vector<Column> cols = txn_columns(tk.columns);
-    squeeze_columns(cols, w - 60);
-    fit_columns(cols, w - 60);
+    measure_columns(p, cols, list, rows);
+    fit_columns_to(cols, w - 60, 120);
     const int count = static_cast<int>(list.size());
     const ListPage page = draw_list_table(*this, p, x0, w, top + 184, rc.y2, cols, kTxnRowH, count);
     int y = page.y;
+    const bool all_actions = cols.back().width > 0;  // Edit and Share beside View
     for (int i = page.first; i < page.end; ++i) {
         const quick::Txn& r = rows[list[static_cast<std::size_t>(i)]];
         draw_row_hover(*this, p, x0, w, y, 36);
@@ -488,7 +512,8 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
             cells[4] = money_text(r.pending);
         }
         int x = x0 + 30;
-        for (std::size_t c = 0; c + 1 < cols.size(); ++c) {
+        for (std::size_t c = 0; c + 2 < cols.size(); ++c) {
+            if (cols[c].width <= 0) continue;  // given way to a narrow window
             if (tk.columns == 'd' && c == 5) {
                 const std::uint32_t ink = r.status == "Paid"      ? good_colour()
                                           : r.status == "Partial" ? rgb(180, 106, 0)
@@ -506,15 +531,18 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
         const int e = x;
         App* ap = &a;
         const quick::Txn copy = r;
+        // A name shortened to fit is one click away whole: the row opens the entry.
         kit.add_target(x0 + 28, y, e - x0 - 28, 36, [ap, copy] { open_voucher_modern(*ap, copy); });
         kit.button(p, e + 6, y + 5, 62, 26, "View", kStyleLight, [ap, copy] { open_voucher_modern(*ap, copy); });
-        kit.button(p, e + 74, y + 5, 62, 26, "Edit", kStyleOutline, [ap, copy] {
-            open_voucher_modern(*ap, copy);
-            if (ap->screens.empty()) return;
-            auto* top_screen = dynamic_cast<MScreen*>(ap->screens.back().get());
-            if (top_screen && top_screen->kit.view && top_screen->kit.on_edit) top_screen->kit.on_edit();
-        });
-        kit.button(p, e + 142, y + 5, 74, 26, "Share", kStyleGreen, [ap, copy] { share_entry(*ap, copy); });
+        if (all_actions) {
+            kit.button(p, e + 74, y + 5, 62, 26, "Edit", kStyleOutline, [ap, copy] {
+                open_voucher_modern(*ap, copy);
+                if (ap->screens.empty()) return;
+                auto* top_screen = dynamic_cast<MScreen*>(ap->screens.back().get());
+                if (top_screen && top_screen->kit.view && top_screen->kit.on_edit) top_screen->kit.on_edit();
+            });
+            kit.button(p, e + 142, y + 5, 74, 26, "Share", kStyleGreen, [ap, copy] { share_entry(*ap, copy); });
+        }
         p.hline(x0 + 34, x0 + w - 34, y + 37, soft_line_colour());
         y += kTxnRowH;
     }

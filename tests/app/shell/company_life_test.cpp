@@ -85,6 +85,27 @@ TEST_F(ShellTest, LoginUsersKeepTheCompanyClosedAndEveryRightRefused) {
     } catch (const std::runtime_error& ex) {
         EXPECT_STREQ(ex.what(), "Your role (Viewer (reports only)) cannot enter vouchers in this company");
     }
+    // Every refusal reads as a sentence, the task rights of the Modern forms too.
+    struct Refusal {
+        const char* right;
+        const char* text;
+    } refusals[] = {
+        {"sales", "Your role (Viewer (reports only)) cannot make sales in this company"},
+        {"purchase", "Your role (Viewer (reports only)) cannot enter purchases in this company"},
+        {"payments", "Your role (Viewer (reports only)) cannot enter payments in this company"},
+        {"expenses", "Your role (Viewer (reports only)) cannot enter expenses in this company"},
+        {"service", "Your role (Viewer (reports only)) cannot enter service jobs in this company"},
+        {"stock_audit", "Your role (Viewer (reports only)) cannot use stock_audit in this company"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.right);
+        try {
+            app().require_right(r.right);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error& ex) {
+            EXPECT_STREQ(ex.what(), r.text);
+        }
+    }
     app().close_company();
     EXPECT_TRUE(app().user.empty());
     EXPECT_TRUE(app().has_right("backup_data"));  // no company: nothing restricted
@@ -108,6 +129,7 @@ TEST_F(ShellTest, WorkingPlaceIsReadBackOnEntering) {
         {"login fixed to a branch", "b1|0", "Bb2", "accountant", 2, 0, true},
         {"login fixed to a tender", "b1|0", "Tt", "accountant", 0, 3, true},
         {"admin keeps the stored view", "b1|t", "Bb2", "admin", 1, 3, false},
+        {"login fixed to branch 0 is the head office", "b1|0", "B0", "accountant", -1, 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -141,7 +163,12 @@ TEST_F(ShellTest, WorkingPlaceIsReadBackOnEntering) {
         EXPECT_EQ(app().books.working_branch, id_of(c.branch));
         EXPECT_EQ(app().books.working_tender, id_of(c.tender));
         EXPECT_EQ(app().scope_locked, c.locked);
+        // The books hold the login's place for the reports, whatever place
+        // they are asked for.
+        EXPECT_EQ(app().books.scope_branch, c.locked ? id_of(c.branch) : 0);
+        EXPECT_EQ(app().books.scope_tender, c.locked ? id_of(c.tender) : 0);
         app().close_company();
+        EXPECT_FALSE(app().books.scoped());
     }
 }
 

@@ -25,11 +25,24 @@ TEST_F(SidebarTest, RowsFollowTheSectionAndTheCompany) {
     EXPECT_TRUE(h.drawn_text_contains("Nu Modern"));
     EXPECT_TRUE(h.drawn_text_contains("Ctrl+Alt+T: Tally mode"));
 
-    // 800 pixels high: 38-pixel rows and three 30-pixel sub-rows leave no
-    // room for the last row above the foot.
+    // An unfolded family takes its sub-rows' room from the section rows, so
+    // the last row, Settings, stays: at 800 and at 600 pixels high.
+    const Keys unfolded = {"switch", "home", "parties", "items", "sale", "sale", "payin", "salert", "purchase",
+                           "expenses", "assets", "service", "salary", "dims", "cashbank", "reports", "backup",
+                           "settings"};
+    for (int height : {800, 640, 600}) {
+        SCOPED_TRACE(height);
+        h.platform().resize(1280, height);
+        h.pump();
+        app().show_section("payin");
+        EXPECT_EQ(targets(), unfolded);
+        EXPECT_LE(app().sidebar_targets.back().y2, height - 60);
+        EXPECT_TRUE(h.drawn_text_contains("Settings"));
+    }
+    h.platform().resize(1280, 800);
+    h.pump();
     app().show_section("payin");
-    EXPECT_EQ(targets(), (Keys{"switch", "home", "parties", "items", "sale", "sale", "payin", "salert", "purchase",
-                               "expenses", "assets", "service", "salary", "dims", "cashbank", "reports", "backup"}));
+    h.repaint();
     EXPECT_TRUE(h.drawn_text_contains("Payment-In"));
     EXPECT_TRUE(h.drawn_text_contains("Sale Return / Cr. Note"));
 
@@ -42,10 +55,10 @@ TEST_F(SidebarTest, RowsFollowTheSectionAndTheCompany) {
     fewer.erase(std::find(fewer.begin(), fewer.end(), "salary"));
     fewer.erase(std::find(fewer.begin(), fewer.end(), "dims"));
     EXPECT_EQ(targets(), fewer);
-    // The rows grow to fill the height, within 28..38 pixels.
+    // The rows grow to fill the height, within 24..38 pixels.
     const auto& t = app().sidebar_targets;
     EXPECT_EQ(t[1].y1, 122);
-    EXPECT_GE(t[1].y2 - t[1].y1, 28);
+    EXPECT_GE(t[1].y2 - t[1].y1, 24);
     EXPECT_LE(t[1].y2 - t[1].y1, 38);
 
     app().set_user("meera", "admin");
@@ -83,6 +96,29 @@ TEST_F(SidebarTest, ClicksOpenSectionsAndTheDataMenu) {
     h.press(plat::VK_ESCAPE);
     open_section(app(), "gclose");
     EXPECT_FALSE(app().company_open);
+}
+
+TEST(SidebarRows, TheTallestRowsThatFitTheRoom) {
+    struct Case {
+        const char* name;
+        int room, tops, subs;
+        SidebarRows want;
+    } cases[] = {
+        {"few rows: the tallest", 618, 10, 0, {38, 30}},
+        {"sale unfolded at 800 high", 618, 14, 3, {37, 30}},
+        {"sale unfolded at 600 high", 418, 14, 3, {25, 21}},
+        {"nothing unfolded at 600 high", 418, 14, 0, {29, 25}},
+        {"lower than any window: the smallest", 200, 14, 3, {24, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SidebarRows got = sidebar_rows(c.room, c.tops, c.subs);
+        EXPECT_EQ(got.top, c.want.top);
+        EXPECT_EQ(got.sub, c.want.sub);
+        if (c.room >= 400) {
+            EXPECT_LE(c.tops * got.top + c.subs * got.sub, c.room);
+        }
+    }
 }
 
 TEST(SectionFamily, Members) {

@@ -16,6 +16,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/ui/classic/png_image.h"
 #include "ui/classic/form_editor.h"
+#include "ui/classic/grid_popup.h"
 #include "ui/classic/menu.h"
 #include "ui/classic/voucher/voucher_screen.h"
 
@@ -238,6 +239,58 @@ TEST_F(GstScreen, EnterOnEachCorrectionLineOpensItsCorrection) {
             EXPECT_EQ(form->values["name"], c.master);
         }
         while (h().depth() >= depth) h().press(plat::VK_ESCAPE);
+    }
+}
+
+// A party made unregistered from a date after the sale: the fault is in the
+// history's earlier row, so the correction opens the history there.
+TEST_F(GstScreen, RegisteredWithoutGstinByDateOpensTheHistoryAtThatRow) {
+    const std::int64_t ganesh = party("Ganesh Store", "Sundry Debtors", "Rajasthan", "", "Unregistered",
+                                      "0|||Regular|;20260520|||Unregistered|");
+    const std::int64_t sale = taxed_sale(20260515, ganesh, widget);
+    app().books.open_company(path);  // the App reads the new masters
+    ReportScreen* list = open("gstfix");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(cursor_to(list, sale, "regular_nogstin"));
+    const std::size_t depth = h().depth();
+    h().press(plat::VK_RETURN);
+    ASSERT_EQ(h().depth(), depth + 2);
+    auto* grid = h().top<GridPopup>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->title_text, "GST details history (each line applies from its date)");
+    EXPECT_EQ(grid->cell_text(0, "reg"), "Regular");
+    EXPECT_EQ(grid->cur_key, "0:reg");  // the row in force on 15-May
+    h().press(plat::VK_ESCAPE);
+    auto* form = h().top<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values["name"], "Ganesh Store");
+}
+
+// The period chosen on one GST return is the one the next opens at while
+// the program runs; other reports keep the working period, and dates a
+// request names stay.
+TEST_F(GstScreen, TheGstReturnsShareTheirPeriod) {
+    ReportScreen* first = open("gstr1", kMayFrom, kMayTo);
+    ASSERT_NE(first, nullptr);
+    h().press(plat::VK_NEXT);  // Page Down: June
+    EXPECT_EQ(first->query.from, 20260601);
+    const struct {
+        const char* key;
+        int from, to;        // asked for (0: no dates)
+        int shown_from, shown_to;
+    } cases[] = {
+        {"gstr3b", 0, 0, 20260601, 20260630},
+        {"gstfix", 0, 0, 20260601, 20260630},
+        {"gstr3b", 20260401, 20270331, 20260601, 20260630},  // the working period as a whole
+        {"gstr3b", 20260501, 20260531, 20260501, 20260531},  // named dates stay
+        {"daybook", 0, 0, 20260401, 20270331},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.from));
+        ReportScreen* r = open(c.key, c.from, c.to);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->query.from, c.shown_from);
+        EXPECT_EQ(r->query.to, c.shown_to);
     }
 }
 

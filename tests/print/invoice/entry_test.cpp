@@ -94,7 +94,7 @@ TEST_F(PrintEntry, AltPOnASavedInvoiceSavesItAsPdf) {
     const auto files = exports("Sales_INV-9-");
     ASSERT_EQ(files.size(), 1u) << h.status();
     EXPECT_EQ(files[0].extension(), ".pdf");
-    EXPECT_EQ(h.status(), "PDF: " + files[0].string());
+    EXPECT_EQ(h.status(), "PDF saved in the Exports folder: " + files[0].string());
     ASSERT_EQ(h.platform().opened().size(), 1u);
     EXPECT_EQ(h.platform().opened()[0], files[0].string());
     const std::string bytes = testsupport::read_file(files[0]);
@@ -146,7 +146,7 @@ TEST_F(PrintEntry, SeveralVouchersPrintAsOneDocument) {
     choose("PDF");
     const auto files = exports("Vouchers-");
     ASSERT_EQ(files.size(), 1u) << h.status();
-    EXPECT_EQ(h.status(), "PDF: " + files[0].string());
+    EXPECT_EQ(h.status(), "PDF saved in the Exports folder: " + files[0].string());
 
     // The document runs each voucher from the books in list order, each on
     // its own pages.

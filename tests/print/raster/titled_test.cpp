@@ -75,7 +75,23 @@ TEST(PrinterChoice, NoPrintingSystemMeansAClearMessage) {
     testsupport::AppHarness h(classic());
     const size_t depth = h.depth();
     print_to_printer(h.app(), "Day Book", one_page(), false);
-    EXPECT_EQ(h.depth(), depth);
     EXPECT_TRUE(h.status_error());
     EXPECT_EQ(h.status(), "Printing failed: the print server 127.0.0.1:9 cannot be reached");
+    // No dead end: the preview or a PDF instead.
+    ASSERT_EQ(h.depth(), depth + 1);
+    EXPECT_EQ(h.top_title(), "Cannot print (the print server 127.0.0.1:9 cannot be reached) - instead");
+    h.press(plat::VK_DOWN);
+    h.press(plat::VK_RETURN);  // Save as PDF in the Exports folder
+    EXPECT_EQ(h.depth(), depth);
+    EXPECT_FALSE(h.status_error()) << h.status();
+    const std::string said = "PDF saved in the Exports folder: ";
+    ASSERT_EQ(h.status().rfind(said, 0), 0u) << h.status();
+    const std::filesystem::path pdf = h.status().substr(said.size());
+    EXPECT_EQ(pdf.parent_path(), std::filesystem::path(h.app().exports_dir));
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+
+    print_to_printer(h.app(), "Day Book", one_page(), false);
+    h.press(plat::VK_RETURN);  // Preview on screen
+    EXPECT_EQ(h.depth(), depth + 1);
+    EXPECT_NE(h.top_title().find("Day Book"), std::string::npos) << h.top_title();
 }

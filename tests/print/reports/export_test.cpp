@@ -27,9 +27,11 @@ TEST(ExportCells, FiguresWithAPointAreXmlNumbersEverythingElseText) {
         double value;
     } cases[] = {
         {"(-)1,00,000.50", true, -100000.5}, {"12,34,567.89", true, 1234567.89}, {"0.05", true, 0.05},
-        {"100", false, 0},                   {"2025", false, 0},               {"12,34,567.89 Dr", false, 0},
-        {"18%", false, 0},                   {"1-Apr-27", false, 0},           {"", false, 0},
-        {"1.2.3", false, 0},                 {"(-)", false, 0},                {"-5.00", false, 0},
+        {"100", false, 0},                   {"2025", false, 0},               {"12,34,567.89 Dr", true, 1234567.89},
+        {"1,000.00 Cr", true, -1000},        {"18%", false, 0},                {"1-Apr-27", false, 0},
+        {"", false, 0},                      {"1.2.3", false, 0},              {"(-)", false, 0},
+        {"-5.00", true, -5},                 {"- 5", false, 0},                {".5", false, 0},
+        {"Dr", false, 0},                    {" Cr", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -46,6 +48,30 @@ TEST(ExportCells, FiguresWithAPointAreXmlNumbersEverythingElseText) {
               "<Cell ss:StyleID=\"nb\"><Data ss:Type=\"Number\">-100000.5</Data></Cell>"
               "<Cell ss:StyleID=\"b\"><Data ss:Type=\"String\">100</Data></Cell>"
               "<Cell ss:StyleID=\"b\"><Data ss:Type=\"String\"> </Data></Cell></Row>\n");
+    // A day book line: the date as a date (in the first column too), the
+    // balance with its side kept by the cell's format.
+    std::ostringstream line;
+    prt::xml_row(line, RRow({"5-Dec-26", "Rent", "2", "1,230.00 Cr"}), false, 0);
+    EXPECT_EQ(line.str(),
+              "<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">2026-12-05T00:00:00.000</Data></Cell>"
+              "<Cell><Data ss:Type=\"String\">Rent</Data></Cell>"
+              "<Cell><Data ss:Type=\"String\">2</Data></Cell>"
+              "<Cell ss:StyleID=\"s\"><Data ss:Type=\"Number\">-1230</Data></Cell></Row>\n");
+}
+
+TEST(ExportCells, DatesAreTheReportsOwnDates) {
+    const struct {
+        const char* cell;
+        int date;
+    } cases[] = {
+        {"5-Dec-26", 20261205}, {"31-Mar-27", 20270331}, {" 1-Apr-27 ", 20270401}, {"29-Feb-24", 20240229},
+        {"29-Feb-27", 0},       {"05-Dec-26", 0},        {"5-dec-26", 0},          {"5-Dec-2026", 0},
+        {"Dec-26", 0},          {"5-Dec-26 Dr", 0},      {"", 0},                   {"1-Apr", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(prt::xml_date(c.cell), c.date);
+    }
 }
 
 TEST(ExportCells, SheetNamesAreCutAndCleaned) {
@@ -87,6 +113,31 @@ TEST(ExportCells, HtmlCellsCannotRunAsFormulas) {
     EXPECT_NE(csv.find("\"(-)5.00\""), std::string::npos);
 }
 
+TEST(ExportCells, FileNamesAreReadable) {
+    const struct {
+        const char* title;
+        int from, to;
+        const char* name;
+    } cases[] = {
+        {"Profit & Loss A/c", 20261201, 20261231, "Profit_and_Loss_A_c_Dec-26"},
+        {"Balance Sheet", 20260401, 20270331, "Balance_Sheet_Apr-26_to_Mar-27"},
+        {"Day Book", 20261216, 20261216, "Day_Book_16-Dec-26"},
+        {"Ledger: Kaveri Stores", 20261201, 20261215, "Ledger_Kaveri_Stores_1-Dec-26_to_15-Dec-26"},
+        {"GSTR-1", 20260401, 20260630, "GSTR-1_Apr-26_to_Jun-26"},
+        {"  Stock  Summary  ", 0, 0, "Stock_Summary"},
+        {"Caf\xC3\xA9 & Co", 20240201, 20240229, "Caf_and_Co_Feb-24"},
+        {"***", 0, 0, "Export"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        RTable t;
+        t.title = c.title;
+        t.from = c.from;
+        t.to = c.to;
+        EXPECT_EQ(prt::default_export_name(t), c.name);
+    }
+}
+
 TEST(ExportCells, TypedNamesCannotLeaveTheFolder) {
     for (const char* bad : {"../escape", "sub/name", "..", "a\\b", "x..y"}) {
         SCOPED_TRACE(bad);
@@ -120,7 +171,7 @@ TEST_F(ExportForm, StartsWithTheReportsDefaults) {
     EXPECT_EQ(f->title(), "Export: Trial Balance");
     EXPECT_EQ(f->values["fmt"], "Excel (.xls)");
     EXPECT_EQ(f->values["dir"], app().exports_dir);
-    EXPECT_EQ(f->values["name"].rfind("Trial_Balance-", 0), 0u);
+    EXPECT_EQ(f->values["name"].rfind("Trial_Balance_", 0), 0u) << f->values["name"];
     EXPECT_EQ(f->values["open"], "Yes");
     EXPECT_EQ(f->fields[0].show_if(), false);  // "Export" is offered for the GST returns only
 }
@@ -191,8 +242,18 @@ TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
     ASSERT_NE(f, nullptr);
     const std::size_t opened = h.platform().opened().size();
     accept(f, "Excel (.xls)", "  ", (h.home() / "plain").string(), "No");
-    EXPECT_TRUE(fs::exists(h.home() / "plain" / "Trial_Balance.xls"));
+    // The readable title and the period; a second export takes the next free name.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(h.home() / "plain")) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("Trial_Balance_", 0), 0u) << names[0];
+    const std::string stem = names[0].substr(0, names[0].size() - 4);
+    EXPECT_EQ(names[0], stem + ".xls");
     EXPECT_EQ(h.platform().opened().size(), opened);
+    f = open_form();
+    ASSERT_NE(f, nullptr);
+    accept(f, "Excel (.xls)", "", (h.home() / "plain").string(), "No");
+    EXPECT_TRUE(fs::exists(h.home() / "plain" / (stem + "_2.xls")));
 }
 
 }  // namespace

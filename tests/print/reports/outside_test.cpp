@@ -169,4 +169,39 @@ TEST_F(OutsideReports, LibreOfficeReadsTheExportsAsTheReportsCells) {
     }
 }
 
+// A day book and a balance column as LibreOffice reads the XML Spreadsheet
+// (turned into xlsx) and python3's openpyxl reads that: dates are dates and
+// amounts are numbers (Cr balances below nil), so a sheet sums and sorts
+// them; voucher numbers and names stay text.
+TEST_F(OutsideReports, LibreOfficeReadsDatesAndAmountsAsTyped) {
+    if (!have("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (run("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "python3-openpyxl is not installed";
+    reports::RTable t;
+    t.title = "Day Book";
+    reports::RSection s({"Date", "Particulars", "Vch No.", "Debit", "Credit", "Balance"}, {1, 3, 1, 1, 1, 1}, "llrrrr");
+    s.rows.push_back(reports::RRow({"5-Dec-26", "Kaveri Stores", "1", "25,980.00", "", "25,980.00 Dr"}));
+    s.rows.push_back(reports::RRow({"14-Dec-26", "Rent", "2", "", "15,000.00", "(-)1,230.00"}));
+    s.rows.push_back(reports::RRow({"31-Mar-27", "Canara Bank", "3", "", "-450.50", "2,00,000.00 Cr"}));
+    t.sections.push_back(s);
+    save("daybook.xls", prt::report_xml(books, t));
+    const fs::path out = dir.path() / "lo-xlsx";
+    const auto r = printtest::soffice(dir.path(), "--convert-to xlsx " + dir.str("daybook.xls") + " --outdir " +
+                                                      out.string());
+    const fs::path xlsx = out / "daybook.xlsx";
+    ASSERT_TRUE(fs::exists(xlsx)) << r.output;
+    const std::string script = dir.str("sheet_cells.py");  // not types.py: that name is a module of python3's own
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "num = lambda v: isinstance(v, (int, float)) and not isinstance(v, bool)\n"
+                             "for row in ws.iter_rows(min_row=6, max_row=8):\n"
+                             "    print('|'.join('number:%g' % c.value if num(c.value) else\n"
+                             "                   '%s:%s' % (type(c.value).__name__, c.value) for c in row))\n";
+    const auto cells = run("/usr/bin/python3 " + script + " " + xlsx.string());
+    ASSERT_EQ(cells.status, 0) << cells.output;
+    EXPECT_EQ(cells.output,
+              "datetime:2026-12-05 00:00:00|str:Kaveri Stores|str:1|number:25980|NoneType:None|number:25980\n"
+              "datetime:2026-12-14 00:00:00|str:Rent|str:2|NoneType:None|number:15000|number:-1230\n"
+              "datetime:2027-03-31 00:00:00|str:Canara Bank|str:3|NoneType:None|number:-450.5|number:-200000\n");
+}
+
 }  // namespace

@@ -90,7 +90,10 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
         ASSERT_TRUE(run_out());
         ReportScreen* s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h.status();
-        EXPECT_TRUE(s->table.notes.empty());
+        // No note of work left undone; the books' own opening difference,
+        // said where it shows, is the only note a statement may carry here.
+        for (const std::string& note : s->table.notes)
+            EXPECT_EQ(note.rfind("Opening balances differ by ", 0), 0u) << note;
         if (c.steps) {
             EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
         }

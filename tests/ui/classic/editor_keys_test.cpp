@@ -229,7 +229,9 @@ TEST_F(KeysTest, EscLeavesAtOnceWithoutChangesAndAsksAfterThem) {
     EXPECT_EQ(question()->question, "Quit without saving?");
     h.type("n");  // No keeps the form
     EXPECT_TRUE(on_top(form));
-    h.script("{ESC}{ESC}");  // asked again; Esc on the question leaves
+    h.script("{ESC}{ESC}");  // asked again; Esc on the question goes back too
+    EXPECT_TRUE(on_top(form));
+    h.script("{ESC}y");  // only Yes leaves
     EXPECT_FALSE(on_stack(form));
 }
 

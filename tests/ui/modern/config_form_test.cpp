@@ -238,7 +238,7 @@ TEST_F(ConfigFormTest, EscAfterAChangeAsksBeforeClosing) {
     if (h.top<mui::ConfigForm>() == &f) h.press(plat::VK_ESCAPE);  // a key closed the list first
     ASSERT_EQ(h.top_title(), "Confirm");
     EXPECT_TRUE(h.drawn_text_contains("Close without saving?"));
-    h.press(plat::VK_ESCAPE);
+    h.press(plat::VK_RETURN);  // Yes (Esc would go back to the form)
     EXPECT_EQ(h.top<mui::ConfigForm>(), nullptr);
     EXPECT_EQ(stored_options(books()), "");
 }

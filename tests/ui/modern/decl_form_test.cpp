@@ -127,7 +127,12 @@ TEST_F(DeclFormTest, TypedLinesAreNotDroppedWithoutAQuestion) {
     auto* box = h.top<ConfirmBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->question, "Close without saving?");
-    h.press(plat::VK_ESCAPE);  // Esc leaves without saving
+    h.press(plat::VK_ESCAPE);  // Esc goes back to the form: nothing is lost
+    ASSERT_EQ(h.top<ConfirmBox>(), nullptr);
+    EXPECT_NE(h.top<mui::DeclForm>(), nullptr);
+    click_button(*f, "Cancel");
+    ASSERT_NE(h.top<ConfirmBox>(), nullptr);
+    h.press(plat::VK_RETURN);  // Yes: leave without saving
     EXPECT_EQ(h.top<mui::DeclForm>(), nullptr);
     EXPECT_EQ(h.app().books.get_meta("prt.decl1", "(absent)"), "(absent)");
 }

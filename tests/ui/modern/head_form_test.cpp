@@ -145,7 +145,7 @@ TEST_F(HeadFormTest, EscAfterTypingAsks) {
     h.press(plat::VK_ESCAPE);
     ASSERT_TRUE(question());
     EXPECT_EQ(question()->question, "Close without saving?");
-    h.press(plat::VK_ESCAPE);
+    h.press(plat::VK_RETURN);  // Yes (Esc would go back to the form)
     EXPECT_FALSE(h.find<HeadForm>());
     EXPECT_EQ(books().ledger_by_name("Printer"), nullptr);
 }

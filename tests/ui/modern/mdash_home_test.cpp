@@ -38,11 +38,12 @@ TEST_F(MdashHome, EmptyCompanyShowsItsEmptyTextsAndNeverCallsMissingPayrollGoodN
     EXPECT_EQ(drawn("Here is how Modern Test Traders is doing this month (1-Jun-26 onwards)").size(), 1u);
     EXPECT_EQ(drawn("\u20b9 0.00").size(), 9u);  // five cards, cash, bank, stock and the profit
     // Payroll is not in this build: the due card says so, never "all paid".
-    EXPECT_TRUE(drawn("Nothing due - every return and salary is paid").empty());
+    EXPECT_TRUE(drawn("Nothing due - no tax or salary to pay").empty());
     EXPECT_EQ(drawn("Payroll is not available in this build yet").size(), 1u);
     EXPECT_TRUE(drawn("Branches this month (profit)").empty());
-    // The page is 1066 + 40 pixels tall with no transactions.
-    EXPECT_EQ(home.scroll_max, std::max(0, 1106 - h.app().content_h));
+    // The page is 1066 + 40 pixels tall with no transactions, and 56 more
+    // when the greeting's line needs the width the buttons beside it took.
+    EXPECT_EQ(home.scroll_max, std::max(0, 1106 + 56 - h.app().content_h));
 }
 
 TEST_F(MdashHome, DueCardSaysWhyItHasNoLines) {
@@ -61,15 +62,15 @@ TEST_F(MdashHome, DueCardSaysWhyItHasNoLines) {
     };
     const Case cases[] = {
         {"payroll missing", nullptr, "Payroll is not available in this build yet",
-         "Nothing due - every return and salary is paid"},
+         "Nothing due - no tax or salary to pay"},
         {"payroll failing",
          [](Books&, int, int, std::int64_t) -> std::vector<mui::SalaryRow> {
              throw std::runtime_error("disk I/O error");
          },
-         "Not worked out: disk I/O error", "Nothing due - every return and salary is paid"},
+         "Not worked out: disk I/O error", "Nothing due - no tax or salary to pay"},
         {"everything paid",
          [row](Books&, int, int, std::int64_t) { return std::vector<mui::SalaryRow>{row(202606, 500000, 500000)}; },
-         "Nothing due - every return and salary is paid", "Payroll is not available in this build yet"},
+         "Nothing due - no tax or salary to pay", "Payroll is not available in this build yet"},
         {"salary unpaid",
          [row](Books&, int first, int last, std::int64_t) {
              EXPECT_EQ(first, 202605);
@@ -78,7 +79,7 @@ TEST_F(MdashHome, DueCardSaysWhyItHasNoLines) {
              return std::vector<mui::SalaryRow>{row(202605, 500000, 200000), row(202606, 100000, 150000),
                                                 row(-202606, 700000, 0)};
          },
-         "Salary still to pay", "Nothing due - every return and salary is paid"},
+         "Salary still to pay", "Nothing due - no tax or salary to pay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +221,26 @@ TEST_F(MdashHome, ListsAreCutToTheirLargestAndNewest) {
     EXPECT_TRUE(drawn("2-Apr-26").empty());
 }
 
+// A month whose input credit covers its GST has nothing to pay, yet its
+// return is still to be filed: the card says so instead of "all paid".
+TEST_F(MdashHome, DueCardNamesANilReturnStillToFile) {
+    const std::int64_t debtor = ledger("Mumbai Mart", "Sundry Debtors");
+    const std::int64_t supplier = ledger("Rao Wholesale", "Sundry Creditors");
+    const std::int64_t rice = goods("Basmati Rice", 1800, 5);
+    const std::int64_t bottle = goods("Steel Bottle", 300, 18);
+    quick_doc(quick::kSale, debtor, 20260605, rice, 1, 1000);        // 50 of output tax
+    quick_doc(quick::kPurchase, supplier, 20260603, bottle, 10, 1000);  // 1,800 of credit
+    mui::Home& home = this->home();
+    bool named = false;
+    for (const HomeLine& l : home.data.dues)
+        if (l.first.find("GST Jun-26 - nil to pay, file the return by 20-Jul-26") == 0) {
+            named = true;
+            EXPECT_EQ(l.second, 0);
+        }
+    EXPECT_TRUE(named) << home.data.dues_note;
+    EXPECT_TRUE(drawn("Nothing due - no tax or salary to pay").empty());
+}
+
 TEST_F(MdashHome, MarginsAreRoundedToOneDecimal) {
     const std::int64_t debtor = ledger("Ravi Stores", "Sundry Debtors");
     const std::int64_t supplier = ledger("Mohan Suppliers", "Sundry Creditors");
@@ -230,8 +251,23 @@ TEST_F(MdashHome, MarginsAreRoundedToOneDecimal) {
     mui::Home& home = this->home();
     EXPECT_EQ(home.data.gross_profit, 123400);
     EXPECT_EQ(home.data.net_profit, 100000);
-    EXPECT_EQ(drawn("Gross margin 12.30%   |   Net 10% of sales").size(), 1u);
+    // Rounded once, to the one decimal shown (never "12.30").
+    EXPECT_EQ(drawn("Gross margin 12.3%   |   Net 10.0% of sales").size(), 1u);
     EXPECT_EQ(home.data.figures.expenses, 23400);
+}
+
+// The first month's figures: 11,000 gross and -4,000 net on 48,000 of sales.
+TEST_F(MdashHome, MarginsOfALossMakingMonth) {
+    const std::int64_t debtor = ledger("Mumbai Mart", "Sundry Debtors");
+    const std::int64_t supplier = ledger("Kaveri Wholesale", "Sundry Creditors");
+    classic("Sales", 20260605, debtor, sales_ledger(), 4800000);
+    classic("Purchase", 20260606, supplier, ledger("Goods Bought", "Purchase Accounts"), -3700000);
+    classic("Payment", 20260607, ledger("Shop Rent", "Indirect Expenses"), books().ledger_by_name("Cash")->id,
+            1500000);
+    mui::Home& home = this->home();
+    EXPECT_EQ(home.data.gross_profit, 1100000);
+    EXPECT_EQ(home.data.net_profit, -400000);
+    EXPECT_EQ(drawn("Gross margin 22.9%   |   Net -8.3% of sales").size(), 1u);
 }
 
 // The gathering read a part a step (the month's figures, the party list a

@@ -85,12 +85,12 @@ TEST_F(ExpenseFormTest, EachKindOfBillIsBookedWithItsTaxSplit) {
         bool payment;  // a payment voucher follows the bill
     } cases[] = {
         {"cash expense, 18 % with ITC", false, "Rent", "", "10000", "18", "Yes", "Cash", "Purchase",
-         "Cash:-1180000 Rent:1000000 CGST:90000 SGST:90000",
+         "Rent:1000000 CGST:90000 SGST:90000 Cash:-1180000",
          "Expense of \u20b9 11,800.00 saved - ITC \u20b9 1,800.00", false},
         {"cash expense, GST in the cost", false, "Rent", "", "10000", "18", "No", "Cash", "Payment",
-         "Cash:-1180000 Rent:1180000", "Expense of \u20b9 11,800.00 saved", false},
+         "Rent:1180000 Cash:-1180000", "Expense of \u20b9 11,800.00 saved", false},
         {"no GST: no ITC part although ITC reads Yes", false, "Rent", "", "100", "0", "Yes", "Cash", "Payment",
-         "Cash:-10000 Rent:10000", "Expense of \u20b9 100.00 saved", false},
+         "Rent:10000 Cash:-10000", "Expense of \u20b9 100.00 saved", false},
         {"asset from another state on credit", true, "Computer", "Delhi Computers", "50000", "18", "Yes", "",
          "Purchase", "Delhi Computers:-5900000 Computer:5000000 IGST:900000",
          "Asset purchase of \u20b9 59,000.00 saved - ITC \u20b9 9,000.00", false},

@@ -4,6 +4,8 @@
 // wrap), the messages, and the actions with their rights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -138,16 +140,18 @@ TEST_F(PartyCard, NarrowLayoutBelowNineHundredSixtyPixels) {
         Painter p(canvas, 1.0);
         m->kit.targets.clear();
         m->draw(p, plat::Rect{0, 0, width, 900});
+        // Share Ledger: placed from the right on a wide card, first under the name on a narrow one.
         int button_y = -1;
         for (const mui::Target& t : m->kit.targets)
-            if (t.x0 == width - 690) button_y = t.y0;
+            if (t.x0 == (dw >= 960 ? width - 690 : 416)) button_y = t.y0;
         EXPECT_EQ(button_y, dw >= 960 ? 76 : 112) << "Share Ledger";
     }
 }
 
 // Below about 1106 pixels of content (the 1280-pixel window among them) the
 // button row placed from the right edge would start over the list card: it
-// then starts inside the party's card and its buttons share the width.
+// then starts inside the party's card, each button as wide as its caption,
+// on a second line when the card is too narrow for one.
 TEST_F(PartyCard, NarrowPanelsKeepTheButtonsInsideTheCard) {
     mui::Master* m = show("parties");
     ASSERT_TRUE(m);
@@ -159,11 +163,16 @@ TEST_F(PartyCard, NarrowPanelsKeepTheButtonsInsideTheCard) {
         m->draw(p, plat::Rect{0, 0, width, 800});
         std::vector<const mui::Target*> row;
         for (const mui::Target& t : m->kit.targets)
-            if (t.y0 == 112 && t.y1 == 146) row.push_back(&t);
+            if ((t.y0 == 112 || t.y0 == 154) && t.y1 - t.y0 == 34) row.push_back(&t);
         ASSERT_EQ(row.size(), 5u);
-        EXPECT_GE(row.front()->x0, 416);
-        EXPECT_LE(row.back()->x1, width - 40);
-        for (std::size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i]->x0, row[i - 1]->x1);
+        const int list_gave = 360 - std::clamp(width * 2 / 5, 260, 360);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            EXPECT_GE(row[i]->x0, 416 - list_gave);
+            EXPECT_LE(row[i]->x1, width - 40);
+            if (i > 0 && row[i]->y0 == row[i - 1]->y0) {
+                EXPECT_GT(row[i]->x0, row[i - 1]->x1);
+            }
+        }
     }
 }
 

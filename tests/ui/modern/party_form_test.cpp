@@ -108,6 +108,29 @@ TEST_F(PartyFormTest, NewPartiesAreSavedAsTypedAndTheCallbackGetsTheLedger) {
     }
 }
 
+// The State follows the GSTIN key by key, before any save: the two digits
+// of the State code are enough; a code of no State leaves it.
+TEST_F(PartyFormTest, TheStateFollowsTheGstinAsItIsTyped) {
+    const struct {
+        const char* typed;
+        const char* state;
+    } cases[] = {
+        {"2", "Maharashtra"},  // one digit: no code yet
+        {"29", "Karnataka"},
+        {"29ABCPS1234F1ZT", "Karnataka"},
+        {"08", "Rajasthan"},
+        {"99", "Maharashtra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PartyForm& form = open(0, "Ganesh Stores");
+        ASSERT_EQ(form.kit.value("state"), "Maharashtra");  // the company's State to begin with
+        enter(form, "gstin", c.typed);
+        EXPECT_EQ(form.kit.value("state"), c.state);
+        form.close_self();
+    }
+}
+
 TEST_F(PartyFormTest, StoredPartiesOpenWithTheirValues) {
     struct Case {
         const char* name;
@@ -269,7 +292,12 @@ TEST_F(PartyFormTest, LeavingAChangedFormAsksFirst) {
         if (c.asks) {
             ASSERT_TRUE(question());
             EXPECT_EQ(question()->question, "Close without saving?");
-            h.press(plat::VK_ESCAPE);  // Esc answers Yes: leave
+            h.press(plat::VK_ESCAPE);  // Esc answers No: back to the form, nothing lost
+            ASSERT_FALSE(question());
+            ASSERT_TRUE(h.find<PartyForm>());
+            h.press(plat::VK_ESCAPE);
+            ASSERT_TRUE(question());
+            h.press(plat::VK_RETURN);  // Enter answers Yes: leave
         }
         EXPECT_FALSE(h.find<PartyForm>());
         EXPECT_EQ(ledger_count(), before);

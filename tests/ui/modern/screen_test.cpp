@@ -96,7 +96,13 @@ TEST_F(ModernBase, EscClosesAnUntouchedFormAndAsksAboutAChangedOne) {
     h.press(plat::VK_ESCAPE);
     ASSERT_NE(h.top<ConfirmBox>(), nullptr);
     EXPECT_TRUE(h.drawn_text_contains("Close without saving?"));
-    h.press(plat::VK_ESCAPE);  // Esc on the question leaves
+    h.press(plat::VK_ESCAPE);  // Esc on the question goes back to the form, as typed
+    EXPECT_EQ(h.top<ConfirmBox>(), nullptr);
+    EXPECT_EQ(h.top<TwoFieldForm>(), &f);
+    EXPECT_TRUE(f.changed);
+    h.press(plat::VK_ESCAPE);
+    ASSERT_NE(h.top<ConfirmBox>(), nullptr);
+    h.press(plat::VK_RETURN);  // Yes leaves
     EXPECT_EQ(h.depth(), depth);
 }
 

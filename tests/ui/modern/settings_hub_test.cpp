@@ -143,7 +143,11 @@ TEST_F(SettingsHub, SwitchTilesShowTheStoredStateAndFlipIt) {
         for (const auto& [k, v] : c.stored) books().set_meta(k, v);
         ASSERT_NE(open_hub(), nullptr);
         EXPECT_EQ(tile_title(c.tile), c.before);
-        EXPECT_TRUE(h.drawn_text_contains(c.before));
+        // A title too long for its tile is drawn whole, on two lines.
+        std::string shown;
+        for (const std::string& t : h.drawn_texts())
+            if (!shown.empty() || std::string(c.before).rfind(t, 0) == 0) shown += (shown.empty() ? "" : " ") + t;
+        EXPECT_NE(shown.find(c.before), std::string::npos) << shown;
 
         click_tile(c.tile);
         for (const auto& [k, v] : c.first) EXPECT_EQ(books().get_meta(k, "(absent)"), v) << k;
@@ -353,9 +357,11 @@ TEST_F(SettingsHub, WheelScrollsToTheLastRowAndClicksFollow) {
     auto* hub = open_hub();
     ASSERT_NE(hub, nullptr);
     const int bottom = 52 + h.app().content_h;
-    // 16 above the first heading; Business 2 rows, six sections of 1 row.
+    // 16 above the first heading; Business 2 rows, six sections of 1 row,
+    // each row at least a tile high (taller where a title or note takes two
+    // lines).
     const int page = 16 + (30 + 2 * mui::kTileRowStep + 14) + 6 * (30 + mui::kTileRowStep + 14);
-    EXPECT_EQ(hub->scroll_max, std::max(0, 52 + page - bottom));
+    EXPECT_GE(hub->scroll_max, std::max(0, 52 + page - bottom));
     ASSERT_GT(hub->scroll_max, 0);
     for (int i = 0; i < 40; ++i) h.wheel(-120);
     EXPECT_EQ(hub->scroll, hub->scroll_max);

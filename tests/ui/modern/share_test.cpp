@@ -171,9 +171,10 @@ TEST(ModernShareOutside, AppLinkOnlyWhenTheDesktopHasAHandler) {
          "WhatsApp opened for +919876543210"},
         {"app installed, no number", true, "", "", "whatsapp://send?text=", "WhatsApp opened - choose the contact"},
         {"no app: the web link", false, "", "98765 43210", "https://api.whatsapp.com/send?phone=919876543210&text=",
-         "WhatsApp opened for +919876543210"},
+         "No WhatsApp program here: WhatsApp Web opened in the browser for +919876543210"},
         {"no app, own host", false, "wa.example.test", "+44 20 7946 0000",
-         "https://wa.example.test/send?phone=442079460000&text=", "WhatsApp opened for +442079460000"},
+         "https://wa.example.test/send?phone=442079460000&text=",
+         "No WhatsApp program here: WhatsApp Web opened in the browser for +442079460000"},
     };
     for (const ShareCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,13 +200,14 @@ TEST(ModernShareOutside, PdfGoesOnTheClipboardAndTheUserPastesIt) {
     const std::string pdf = desk.dir.str("Ledger of Om Traders.pdf");
     mui::share_whatsapp(h.app(), "9876543210", "Ledger attached", pdf);
     EXPECT_EQ(h.platform().clipboard_uri_list(), plat::file_uri(pdf) + "\r\n");
-    EXPECT_EQ(h.status(), "WhatsApp opening - press Ctrl+V in the chat to attach the PDF, then Enter to send");
+    EXPECT_EQ(h.status(), "WhatsApp opened for +919876543210 - Ctrl+V in the chat attaches the PDF (PDF saved as " +
+                              pdf + ")");
 
     // The clipboard refuses the file: the plain message.
     h.platform().set_clipboard_text("");
     h.platform().set_files_clipboard_works(false);
     mui::share_whatsapp(h.app(), "9876543210", "Ledger attached", pdf);
-    EXPECT_EQ(h.status(), "WhatsApp opened for +919876543210");
+    EXPECT_EQ(h.status(), "WhatsApp opened for +919876543210 - attach the PDF yourself: PDF saved as " + pdf);
 
     // Nothing opens the link: the message itself goes on the clipboard.
     h.platform().set_files_clipboard_works(true);
@@ -213,8 +215,15 @@ TEST(ModernShareOutside, PdfGoesOnTheClipboardAndTheUserPastesIt) {
     mui::share_whatsapp(h.app(), "9876543210", kShareText, pdf);
     EXPECT_EQ(h.clipboard(), kShareText);
     EXPECT_EQ(h.platform().clipboard_uri_list(), "");
-    EXPECT_EQ(h.status(), "Could not open WhatsApp - the message is copied, paste it in WhatsApp");
+    EXPECT_EQ(h.status(), "Could not open WhatsApp - the message is copied, paste it in WhatsApp; PDF saved as " + pdf);
     EXPECT_TRUE(h.status_error());
+
+    // A file in the Exports folder is named by the folder.
+    h.platform().set_open_works(true);
+    const std::string exported = (fs::path(h.app().exports_dir) / "Sales 1-20261216.pdf").string();
+    mui::share_whatsapp(h.app(), "", "Invoice attached", exported);
+    EXPECT_EQ(h.status(), "WhatsApp opened - choose the contact - Ctrl+V in the chat attaches the PDF (PDF saved in "
+                          "the Exports folder as Sales 1-20261216.pdf)");
 }
 
 // The link as the desktop's handler receives it from the real xdg-open (one

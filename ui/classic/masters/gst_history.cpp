@@ -109,7 +109,7 @@ void ask_applicable(App& app, const std::string& what, std::function<void(int, i
 }
 
 void edit_history(App& app, FormEditor& form, const std::vector<std::pair<std::string, std::string>>& columns,
-                  std::function<std::string()> stored_text) {
+                  std::function<std::string()> stored_text, int at_date, const std::string& at_column) {
     auto grid = std::make_unique<GridPopup>();
     grid->title_text = "GST details history (each line applies from its date)";
     grid->esc = GridPopup::EscAction::Discard;
@@ -119,7 +119,9 @@ void edit_history(App& app, FormEditor& form, const std::vector<std::pair<std::s
     std::string text = form.values["__hist"];
     if (text.empty()) text = stored_text ? stored_text() : std::string();
     if (text == "-") text.clear();
+    int at_row = 0;
     for (const GstHistRow& r : gst_hist_parse(text)) {
+        if (r.date <= at_date && r.date != 0) at_row = static_cast<int>(grid->rows.size());
         std::map<std::string, std::string> row;
         row["from"] = r.date == 0 ? "(beginning)" : stored_date_text(r.date);
         for (std::size_t i = 0; i < columns.size(); ++i) row[columns[i].first] = i < r.fields.size() ? r.fields[i] : "";
@@ -147,7 +149,12 @@ void edit_history(App& app, FormEditor& form, const std::vector<std::pair<std::s
         f->dirty = true;
         a->show_message("History changed - saved with the master (Ctrl+A)");
     };
+    GridPopup* shown = grid.get();
     app.push(std::move(grid));
+    if (!at_column.empty()) {
+        shown->rebuild();
+        shown->focus(std::to_string(at_row) + ":" + at_column);
+    }
 }
 
 }  // namespace classic::masters

@@ -42,8 +42,9 @@ std::optional<std::string> gst_hist_for_save(const std::string& typed, bool appl
 void ask_applicable(App& app, const std::string& what, std::function<void(int, int)> done);
 
 // Pushes the history grid of the master form; its accept puts the new text
-// (or "-" for no rows) into the form's "__hist" value.
+// (or "-" for no rows) into the form's "__hist" value. With `at_column` the
+// cursor starts in that column of the row in force on `at_date`.
 void edit_history(App& app, FormEditor& form, const std::vector<std::pair<std::string, std::string>>& columns,
-                  std::function<std::string()> stored_text);
+                  std::function<std::string()> stored_text, int at_date = 0, const std::string& at_column = {});
 
 }  // namespace classic::masters

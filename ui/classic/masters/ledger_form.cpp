@@ -70,6 +70,28 @@ void set_notes(App& app, FormEditor& f) {
 
 }  // namespace
 
+void ledger_gst_history(App& app, FormEditor& form, std::int64_t id, int at_date) {
+    App* a = &app;
+    edit_history(app, form, {{"rate", "GST rate %"}, {"hsn", "HSN/SAC"}, {"reg", "Registration"}, {"gstin", "GSTIN"}},
+                 [a, id] {
+                     const Ledger* l = a->books.ledger_by_id(id);
+                     return l ? l->gst_hist : std::string();
+                 },
+                 at_date, at_date != 0 ? "reg" : "");
+}
+
+void open_party_registration(App& app, std::int64_t id, int date) {
+    const Ledger* l = app.books.ledger_by_id(id);
+    if (!l) return;
+    const bool dated = !l->gst_hist.empty();
+    std::unique_ptr<Screen> screen = make_master_form(app, "ledger", id, {}, "");
+    auto* form = dynamic_cast<FormEditor*>(screen.get());
+    app.push(std::move(screen));
+    // A registration that has changed over time is mended in the history,
+    // at the row the voucher's date falls in, not in the ledger's latest values.
+    if (form && dated) ledger_gst_history(app, *form, id, date);
+}
+
 std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int64_t id, Done done,
                                     const std::string& name) {
     Books& b = app.books;
@@ -120,7 +142,8 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
     v["gstapp"] = l.gst_applicable ? "Applicable" : "Not Applicable";
     v["taxtype"] = l.tax_type.empty() ? "GST" : l.tax_type;
     v["cesstype"] = l.cess_type.empty() ? "On Value" : l.cess_type;
-    v["regtype"] = l.reg_type.empty() ? "Regular" : l.reg_type;
+    // A party without a GSTIN is unregistered until told otherwise: Regular needs one.
+    v["regtype"] = !l.reg_type.empty() ? l.reg_type : trim(l.gstin).empty() ? "Unregistered" : "Regular";
     v["ptype"] = l.payhead_type.empty() ? "Earnings for Employees" : l.payhead_type;
     v["calc"] = l.payhead_calc.empty() ? "As User Defined Value" : l.payhead_calc;
     v["depm"] = l.dep_method.empty() ? "WDV" : l.dep_method;
@@ -220,9 +243,9 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
     add("email", "E-mail", kText, 1, party);
     add("upi", "UPI ID (name@bank, more with commas)", kText, 1, party).width = 300;
     add_list("regtype", "Registration type", 1, reg_type_opts, party, "Tax Registration Details");
-    FormField& gstin = add("gstin", "GSTIN/UIN  (Alt+L: fetch)", kText, 1, [party, is] {
-        return party() && !is("regtype", "Unregistered") && !is("regtype", "Consumer");
-    });
+    // Offered to unregistered parties too: a GSTIN typed makes the party Regular.
+    FormField& gstin = add("gstin", "GSTIN/UIN  (Alt+L: fetch)", kText, 1,
+                           [party, is] { return party() && !is("regtype", "Consumer"); });
     gstin.check = [f](const std::string& t) { return gstin_commit_check(*f, t); };
     add("pan", "PAN/IT No.", kText, 1, party);
     auto fixed = under({"Fixed Assets"});
@@ -260,15 +283,7 @@ std::unique_ptr<Screen> ledger_form(App& app, const std::string& kind, std::int6
     };
 
     form->keys.push_back(alt_form_key('L', "Fetch GSTIN Details", [a, f] { fetch_gstin_details(*a, *f); }));
-    if (id) {
-        form->keys.push_back(alt_form_key('W', "GST History", [a, f, id] {
-            edit_history(*a, *f, {{"rate", "GST rate %"}, {"hsn", "HSN/SAC"}, {"reg", "Registration"}, {"gstin", "GSTIN"}},
-                         [a, id] {
-                             const Ledger* l = a->books.ledger_by_id(id);
-                             return l ? l->gst_hist : std::string();
-                         });
-        }));
-    }
+    if (id) form->keys.push_back(alt_form_key('W', "GST History", [a, f, id] { ledger_gst_history(*a, *f, id); }));
     form->on_accept = [a, id, done, kind, shared](FormEditor& fe) { ledger_save(*a, fe, id, done, kind, shared); };
     if (id && !l.reserved) form->on_delete = [a, id] { a->books.delete_master("ledger", id); };
     return form;

@@ -31,6 +31,14 @@ bool under_any(App& app, FormEditor& form, const std::vector<std::string>& group
 // parties are grouped by the sign of their balance).
 std::vector<Opt> ledger_group_list(App& app);
 
+// Pushes the GST details history grid of ledger `id` over its form; with a
+// date the cursor starts in the registration of the row in force then.
+void ledger_gst_history(App& app, FormEditor& form, std::int64_t id, int at_date = 0);
+// Opens the ledger to correct a party's registration as it stood on `date`:
+// the alteration form, and over it the history grid at that date's row when
+// the registration has a history.
+void open_party_registration(App& app, std::int64_t id, int date);
+
 // The ledger save: the form's accept action.
 void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, const std::string& kind,
                  const std::shared_ptr<LedgerShared>& shared);

@@ -2,7 +2,10 @@
 // checked in a fixed order, the rename and GST-change questions, the GST
 // details history kept in step, then Books::save_ledger. Also the form's
 // reactions to "under" and "gstin" and the GSTIN commit check.
+#include <algorithm>
+
 #include "app/app.h"
+#include "books/ledger_use.h"
 #include "books/states.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -56,6 +59,7 @@ void ledger_save_reaction(App& app, FormEditor& form, const std::string& key) {
             v["inventory"] = "Yes";
     } else if (key == "gstin") {
         const std::string& gstin = v["gstin"];
+        if (!trim(gstin).empty() && v["regtype"] == "Unregistered") v["regtype"] = "Regular";
         if (gstin.size() >= 2 && v["state"].empty()) {
             // The same 23 codes as the company's GST details form.
             const std::string s = gst_details_state(gstin);
@@ -112,8 +116,13 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     l.hsn = v["hsn"];
     l.address = v["address"];
     l.state = v["state"];
-    l.reg_type = v["regtype"];
+    // The registration is asked of parties (unregistered without a GSTIN);
+    // other ledgers keep theirs, Regular when never given.
+    const bool party =
+        std::any_of(kPartyGroups.begin(), kPartyGroups.end(), [&](const std::string& g) { return under(g.c_str()); });
+    l.reg_type = party ? v["regtype"] : before.reg_type.empty() ? std::string("Regular") : before.reg_type;
     l.gstin = v["gstin"];
+    if (party && l.reg_type == "Unregistered" && !trim(l.gstin).empty()) l.reg_type = "Regular";  // a GSTIN given
     l.bank_acno = v["acno"];
     l.ifsc = v["ifsc"];
     // 8. UPI.
@@ -218,7 +227,12 @@ void ledger_save(App& app, FormEditor& form, std::int64_t id, const Done& done, 
     const bool hsn_changed = l.hsn != before.hsn;
     const bool reg_changed =
         !arrival && ((l.reg_type != before.reg_type && !before.reg_type.empty()) || before.gstin != g_new);
-    if (id && shared->stage < 2 && (rate_changed || hsn_changed || reg_changed) && v["__hist"].empty()) {
+    // The first registration of a ledger that no voucher before today uses
+    // applies from the beginning of the books: there is nothing to date it by.
+    const bool first_registration = id && reg_changed && !rate_changed && !hsn_changed && before.gst_hist.empty() &&
+                                    !ledger_used_before(b, id, b.working_date);
+    if (id && shared->stage < 2 && (rate_changed || hsn_changed || reg_changed) && !first_registration &&
+        v["__hist"].empty()) {
         ask_applicable(app, rate_changed ? "GST rate" : hsn_changed ? "HSN/SAC" : "GST registration",
                        [a, f, shared](int from, int upto) {
                            shared->stage = 2;

@@ -434,6 +434,14 @@ void VoucherScreen::settle_blank_side() {
     last.side = sum > 0 ? "Cr" : "Dr";
 }
 
+std::string VoucherScreen::new_ledger_group(const std::string& cell_key) const {
+    const bool buying = base == "Purchase" || base == "Debit Note";
+    if (cell_key == "party") return buying ? "Sundry Creditors" : "Sundry Debtors";
+    if (cell_key == "sl") return buying ? "Purchase Accounts" : "Sales Accounts";
+    if (cell_key == "acct") return "Bank Accounts";
+    return {};
+}
+
 // ---- the layout ------------------------------------------------------------------------------
 
 void VoucherScreen::add_extra_line(std::vector<Cell>& out, int i, int& y, int name_width, int amt_x, int amt_w) {

@@ -847,11 +847,14 @@ void VoucherScreen::switch_type(const std::string& base_text) {
 
     App* a = &app_;
     const bool was_altering = altering;
+    // An untouched new voucher has nothing to keep: its switch says nothing.
+    const bool typed = dirty || !trim(c.narration).empty() || !trim(c.party).empty() || !c.lines.empty() ||
+                       !c.items.empty() || !trim(c.ref_no).empty();
     const Voucher saved = voucher;
     const std::int64_t own_type = own_vtype_id ? own_vtype_id : vtype_id;
     const std::string own_no = own_vtype_id ? own_number : number;
     Screen* old = this;
-    open_vtype(app_, base_text, [a, old, c, was_altering, saved, own_type, own_no](const std::string& t) {
+    open_vtype(app_, base_text, [a, old, c, was_altering, typed, saved, own_type, own_no](const std::string& t) {
         // The new screen is made first: the old one leaves the stack only
         // when its replacement stands ready, so typed content is never lost.
         std::unique_ptr<Screen> n = classic::make_voucher_screen(*a, t, 0);
@@ -872,10 +875,15 @@ void VoucherScreen::switch_type(const std::string& base_text) {
             vs->rebuild();
             vs->focus_first();
         }
-        // Every switch says what happened, on a new voucher as on a saved
-        // one: the fresh screen can look just like the old one.
-        a->show_message(own ? std::string("Back to the voucher's own type")
-                            : "Type changed to " + t + " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
+        // A switch with something typed or saved says what happened, on a
+        // new voucher as on a saved one: the fresh screen can look just like
+        // the old one. An untouched new voucher only shows its new type.
+        if (own)
+            a->show_message("Back to the voucher's own type");
+        else if (was_altering || typed)
+            a->show_message("Type changed to " + t + " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
+        else
+            a->show_message("");
         if (a->top_screen() == old)
             a->pop();
         else

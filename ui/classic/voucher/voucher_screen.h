@@ -231,6 +231,11 @@ public:
     std::vector<Opt> eco_operator_list();
     std::vector<Opt> ship_to_list();
     std::vector<Opt> batch_list(int i);
+    // The group a ledger created from the cell (Alt+C, Create) starts under:
+    // the party's Sundry Debtors or Creditors, the sales or purchase ledger's
+    // accounts group, a bank for the account; "" (asked) for a line that
+    // takes any ledger.
+    std::string new_ledger_group(const std::string& cell_key) const;
 
     // ---- title, keys, options (voucher_keys.cpp) --------------------------------------
     std::string title() override;

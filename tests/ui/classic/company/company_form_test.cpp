@@ -43,7 +43,7 @@ TEST_F(CompanyFormTest, CreationAndAlterationFieldsInOrder) {
     EXPECT_EQ(keys_of(f), creation_keys);
     EXPECT_EQ(f.values["fy"], "1-Apr-26");
     EXPECT_EQ(f.values["bb"], "1-Apr-26");
-    EXPECT_EQ(f.values["state"], "Rajasthan");
+    EXPECT_EQ(f.values["state"], "");  // no company yet: no State the user never chose
     EXPECT_EQ(f.values["dir"], data());
     EXPECT_TRUE(h.drawn_text_contains("Directory"));
     EXPECT_EQ(f.cur_key, "name");  // the read-only Directory row is skipped
@@ -57,6 +57,37 @@ TEST_F(CompanyFormTest, CreationAndAlterationFieldsInOrder) {
     ASSERT_EQ(alter->keys.size(), 2u);
     EXPECT_EQ(alter->keys[0].caption, "Delete Company");
     EXPECT_EQ(alter->keys[1].caption, "Fetch GSTIN Details");
+}
+
+// A new company starts in the State of the company made last, or in none;
+// its form names itself in the Modern window's bar too.
+TEST_F(CompanyFormTest, CreationStartsInTheLastCompanysStateAndSaysWhatItIs) {
+    const struct {
+        const char* made;  // the company made before the form opens ("" none)
+        const char* state;
+        const char* starts;
+    } cases[] = {
+        {"", "", ""},
+        {"Sharma Traders", "Karnataka", "Karnataka"},
+        {"Aaa Goa Stores", "Goa", "Goa"},  // made last, though first by name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.starts);
+        if (*c.made) {
+            CompanyInfo info;
+            info.state = c.state;
+            make_company(c.made, info);
+        }
+        FormEditor& f = creation();
+        EXPECT_EQ(f.values["state"], c.starts);
+        h.press(plat::VK_ESCAPE);
+    }
+
+    testsupport::AppHarness modern;  // the Modern mode, no company open
+    modern.app().push(classic::make_company_form(modern.app(), false));
+    modern.repaint();
+    EXPECT_TRUE(modern.drawn_text_contains("Company Creation"));
+    EXPECT_FALSE(modern.drawn_text_contains("Kesto ERP Plenar"));
 }
 
 TEST_F(CompanyFormTest, ChangesFillMailingStateAndBooksBeginning) {

@@ -3,6 +3,7 @@
 // openings, parties grouped by balance, the duty head rule and GST changes.
 #include "tests/ui/classic/masters/masters_fixture.h"
 
+#include "app/popups.h"
 #include "books/gst_rates.h"
 #include "ui/classic/masters/gst_history.h"
 
@@ -320,6 +321,129 @@ TEST_F(LedgerTest, RegistrationArrivesAndGstinFillsTheState) {
     auto* dates = h.top<FormEditor>();
     ASSERT_NE(dates, f);
     EXPECT_EQ(dates->fields[0].label, "New GST registration applies from");
+}
+
+// A party's registration without a GSTIN, and when a change of it is dated.
+TEST_F(LedgerTest, PartyWithoutGstinIsUnregisteredAndItsFirstRegistrationIsUndated) {
+    // A new party: no GSTIN, so Unregistered, and saved so.
+    FormEditor* f = ledger("Ganesh Provision Store", "Sundry Debtors");
+    EXPECT_EQ(f->values["regtype"], "Unregistered");
+    // The GSTIN is offered all the same; typing one makes the party Regular.
+    EXPECT_TRUE(shown(f, "gstin"));
+    f->values["gstin"] = valid_gstin("29ABCPS1234F1Z");
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["regtype"], "Regular");
+    f->values["gstin"] = "";
+    f->values["regtype"] = "Unregistered";
+    ASSERT_EQ(accept(f), "");
+    const std::int64_t ganesh = books().ledger_by_name("Ganesh Provision Store")->id;
+    EXPECT_EQ(books().ledger_by_id(ganesh)->reg_type, "Unregistered");
+
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    auto receipt = [&](std::int64_t party, int date) {
+        Voucher v;
+        v.vtype = books().vtype_by_name("Receipt")->id;
+        v.date = date;
+        v.entries = {Entry{0, cash, 10000, {}, {}, {}}, Entry{0, party, -10000, {}, {}, {}}};
+        books().save_voucher(v);
+    };
+    auto regular = [&](const std::string& name) {
+        Ledger l;
+        l.name = name;
+        l.grp = group_id("Sundry Debtors");
+        l.reg_type = "Regular";  // as the form once defaulted, without a GSTIN
+        books().save_ledger(l);
+        return books().ledger_by_name(name)->id;
+    };
+    const struct {
+        const char* name;
+        int voucher_date;  // 0: none
+        bool asks;
+    } cases[] = {
+        {"no vouchers", 0, false},
+        {"only a voucher dated today", 20260601, false},
+        {"a voucher dated the day before", 20260531, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t id = regular("Party " + std::to_string(++n));
+        if (c.voucher_date) receipt(id, c.voucher_date);
+        f = open("ledger", id);
+        EXPECT_EQ(f->values["regtype"], "Regular");  // a stored choice stays
+        f->values["regtype"] = "Unregistered";
+        ASSERT_EQ(accept(f), "");
+        if (c.asks) {
+            auto* dates = h.top<FormEditor>();
+            ASSERT_NE(dates, f);
+            EXPECT_EQ(dates->fields[0].label, "New GST registration applies from");
+            h.app().pop();
+            h.app().pop();
+            continue;
+        }
+        EXPECT_EQ(h.status(), "Altered: Party " + std::to_string(n));  // saved, no question
+        const Ledger* saved = books().ledger_by_id(id);
+        EXPECT_EQ(saved->reg_type, "Unregistered");
+        EXPECT_EQ(saved->gst_hist, "");  // in force from the beginning
+        EXPECT_EQ(books().party_reg_type(*saved, 20260401), "Unregistered");
+    }
+
+    // A second change of a dated registration asks even without vouchers.
+    Ledger dated;
+    dated.name = "Dated Co";
+    dated.grp = group_id("Sundry Debtors");
+    dated.reg_type = "Unregistered";
+    dated.gst_hist = "0|||Regular|;20260501|||Unregistered|";
+    books().save_ledger(dated);
+    f = open("ledger", books().ledger_by_name("Dated Co")->id);
+    f->values["regtype"] = "Consumer";
+    ASSERT_EQ(accept(f), "");
+    auto* dates = h.top<FormEditor>();
+    ASSERT_NE(dates, f);
+    EXPECT_EQ(dates->title_text, "Applicable");
+}
+
+// Esc on a form with typed work asks; Esc on the question goes back to the
+// work (No), as its hint says; only Enter or Y throws the work away.
+TEST_F(LedgerTest, EscOnQuitWithoutSavingGoesBackToTheWork) {
+    const struct {
+        const char* name;
+        int vk;
+        char16_t ch;
+        bool form_stays;
+    } cases[] = {
+        {"Esc", plat::VK_ESCAPE, 0, true},
+        {"N", 0, u'n', true},
+        {"Backspace", plat::VK_BACK, 0, true},
+        {"Enter", plat::VK_RETURN, 0, false},
+        {"Y", 0, u'y', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormEditor* f = open("ledger");
+        const std::size_t depth = h.depth();
+        h.type("Sundry Deb");
+        h.press(plat::VK_RETURN);
+        h.press(plat::VK_ESCAPE);
+        auto* box = h.top<ConfirmBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->question, "Quit without saving?");
+        h.repaint();
+        EXPECT_TRUE(h.drawn_text_contains("Enter = Yes   Esc = No"));
+        if (c.ch)
+            h.type(std::string(1, static_cast<char>(c.ch)));
+        else
+            h.press(c.vk);
+        EXPECT_EQ(h.top<ConfirmBox>(), nullptr);
+        if (c.form_stays) {
+            ASSERT_EQ(h.top<FormEditor>(), f);
+            EXPECT_EQ(h.depth(), depth);
+            EXPECT_EQ(f->values["name"], "Sundry Deb");  // nothing typed is lost
+            h.app().pop();
+        } else {
+            EXPECT_EQ(h.depth(), depth - 1);
+        }
+    }
 }
 
 TEST_F(LedgerTest, PayHeadSave) {

@@ -3,6 +3,10 @@
 // company panel.
 #include "tests/ui/classic/menus/menus_fixture.h"
 
+#include <cstdlib>
+
+#include "app/shell_ops.h"
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "ui/classic/form_editor.h"
 
@@ -157,6 +161,34 @@ TEST_F(GatewayTest, F2ChangesTheWorkingDateAndStretchesThePeriod) {
     EXPECT_EQ(h.app().period_from, 20260401);
     EXPECT_EQ(h.app().books.get_meta("today"), "20261015");
     EXPECT_TRUE(h.drawn_text_contains("Thursday, 15-Oct-26"));
+}
+
+TEST_F(GatewayTest, ReopenedCompanyShowsItsOwnWorkingDateWhereTheBooksBeginLater) {
+    // Books that begin after the computer's date keep the working date they
+    // were left on (20 March of the year after); the panel shows that date,
+    // the one the forms use, not the computer's.
+    const int year = std::atoi(local_time_text("%Y").c_str()) + 5;
+    CompanyInfo info;
+    info.name = "Later Books Traders";
+    info.fy_from = year * 10000 + 401;
+    info.books_from = info.fy_from;
+    const std::string path = new_company(h.app().data_path, info, 0);
+    const int working = (year + 1) * 10000 + 320;
+    {
+        Books b;
+        b.open_company(path);
+        b.set_meta("today", std::to_string(working));
+    }
+    App& a = h.app();
+    a.classic_mode = true;
+    a.load_company(path);
+    ASSERT_TRUE(a.company_open) << h.status();
+    ASSERT_NE(h.top<Gateway>(), nullptr);
+    EXPECT_EQ(a.books.working_date, working);
+    EXPECT_EQ(a.today, working);
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains(classic::weekday_name(working) + ", " + date_text(working)))
+        << classic::weekday_name(working) << ", " << date_text(working);
 }
 
 TEST_F(GatewayTest, AltF2OpensTheChangePeriodForm) {

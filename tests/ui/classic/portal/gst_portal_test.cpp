@@ -278,7 +278,7 @@ TEST_F(PortalTest, ComparisonChoices) {
          {{"name", "Unnati Paints"}, {"address", "Unit 5, MIDC Bhosari, Pune"}, {"gstin", gstin}},
          "Details taken from the GST portal"},
         {"Esc leaves the ledger as it was", "{ESC}", kept, ""},
-        {"Esc after an edit, once confirmed, too", "{ENTER}Elsewhere{ENTER}{ESC}{ESC}", kept, ""},
+        {"Esc after an edit, once confirmed, too", "{ENTER}Elsewhere{ENTER}{ESC}{ENTER}", kept, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

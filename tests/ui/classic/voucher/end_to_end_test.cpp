@@ -101,14 +101,14 @@ TEST(EndToEnd, CompanyInvoiceReceiptAndAlteration) {
         EXPECT_EQ(it->unit, b.unit_by_symbol("Nos")->id);
     }
 
-    // Third part: the type switch says what it did; the Contra is saved.
+    // Third part: the type switch of an untouched new voucher says nothing
+    // (there is nothing to keep); the Contra is saved.
     back_to_company_list();
     trail.clear();
     play(KP_VOUCHER_CONTRA_SCRIPT);
     SCOPED_TRACE(trail);
-    const std::string keep = " - save (Ctrl+A) to keep it, Esc leaves the voucher as it was";
-    EXPECT_EQ(shown["{F8}"], "Type changed to Sales" + keep);
-    EXPECT_EQ(shown["{F4}"], "Type changed to Contra" + keep);
+    EXPECT_EQ(shown["{F8}"], "");
+    EXPECT_EQ(shown["{F4}"], "");
     ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM vouchers"), 4);
     const Voucher contra = b.load_voucher(4);
     EXPECT_EQ(b.vtype_by_id(contra.vtype)->name, "Contra");

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "tests/ui/classic/voucher/voucher_fixture.h"
+#include "ui/classic/form_editor.h"
+#include "ui/classic/masters/ledger_form.h"
 
 namespace vt {
 namespace {
@@ -132,6 +134,50 @@ TEST_F(Entry, SalesOrderKeepsItsLinesOnTheVoucher) {
     EXPECT_EQ(v.inv[0].amount, 50000);
     EXPECT_EQ(v.inv[0].due, 20260430);
     EXPECT_EQ(v.inv[0].order_no, v.number);
+}
+
+// Alt+C on a voucher field makes the ledger under the group the field asks
+// for (a party: Sundry Debtors or Creditors; a line that takes any ledger:
+// the group is asked), not under the group the last ledger went to; once the
+// ledger is made, the refusal of the name typed before leaves the voucher.
+TEST_F(Entry, AltCLedgerGoesUnderTheFieldsGroupAndTheRefusalGoes) {
+    const struct {
+        const char* name;
+        const char* type;
+        const char* cell;
+        const char* under;   // what the creation form starts with
+        const char* chosen;  // what the test gives it
+    } cases[] = {
+        {"a sales party", "Sales", "party", "Sundry Debtors", "Sundry Debtors"},
+        {"a purchase party", "Purchase", "party", "Sundry Creditors", "Sundry Creditors"},
+        {"a payment line", "Payment", "l0:led", "", "Indirect Expenses"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        classic::masters::last_parent()["ledger"] = "Capital Account";
+        VoucherScreen& v = open(c.type);
+        v.focus(c.cell);
+        h.type("Electr1200");
+        h.press(plat::VK_RETURN);
+        ASSERT_EQ(h.top<VoucherScreen>(), &v);
+        EXPECT_NE(v.error.find("'Electr1200' is not in the list"), std::string::npos) << v.error;
+        h.alt('C');
+        auto* form = h.top<FormEditor>();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->title(), "Ledger Creation");
+        EXPECT_EQ(form->values["under"], c.under);
+        form->values["name"] = "Electricity " + std::to_string(++n);
+        form->values["under"] = c.chosen;
+        form->on_change(*form, "under");
+        h.ctrl('A');
+        ASSERT_EQ(h.top<VoucherScreen>(), &v) << h.status();
+        const Ledger* made = b().ledger_by_name("Electricity " + std::to_string(n));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(b().group_by_id(made->grp)->name, c.chosen);
+        EXPECT_EQ(v.error, "");
+        while (h.depth() > 1) app().pop();
+    }
 }
 
 TEST_F(Entry, EnterPastTheLastFieldAsksAcceptFirst) {

@@ -75,6 +75,19 @@ TEST_F(TypeSwitch, EverySwitchingKeyOpensItsTypeWithTheMessage) {
     }
 }
 
+// A new voucher with nothing typed has nothing to keep: its switch is quiet.
+TEST_F(TypeSwitch, AnUntouchedNewVoucherSwitchesWithoutAWord) {
+    for (int vk : {plat::VK_F6, plat::VK_F4, plat::VK_F5}) {
+        SCOPED_TRACE(vk);
+        open("Sales");
+        app().show_message("");
+        h.press(vk);
+        ASSERT_NE(h.top<VoucherScreen>(), nullptr);
+        EXPECT_EQ(h.status(), "");
+        while (h.depth() > 1) app().pop();
+    }
+}
+
 TEST_F(TypeSwitch, ASavedVoucherSaysItsTypeChangedAndWhenItIsBack) {
     open("Payment");
     h.script("{ENTER}{ENTER}Rent{ENTER}1000{ENTER}^a");
