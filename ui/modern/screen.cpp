@@ -4,6 +4,7 @@
 #include "ui/modern/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "app/joins.h"
@@ -191,10 +192,14 @@ bool MScreen::hover(int x, int y) {
 }
 
 bool MScreen::wheel(int delta) {
+    // One event may carry several notches (a fast spin); each one moves a
+    // step, and a fraction of a notch (a touch pad) moves one step.
+    const int notches = std::max(1, std::abs(delta) / 120);
+    const int way = delta > 0 ? -1 : 1;
     if (kit.list_open) {
-        kit.list_scroll = std::max(0, kit.list_scroll + (delta > 0 ? -3 : 3));
+        kit.list_scroll = std::max(0, kit.list_scroll + way * 3 * notches);
     } else {
-        scroll += delta > 0 ? -60 : 60;
+        scroll += way * 60 * notches;
         scroll = std::max(0, std::min(scroll, scroll_max));
     }
     return true;

@@ -2,8 +2,9 @@
 # Drives the real program from a fresh home folder: a company and a GST sales
 # invoice typed in, the saved invoice reopened with Page Up and printed with
 # Alt+P to "PDF" on the "Print to" form. The file in the Exports folder is
-# read with qpdf and poppler's pdfinfo and pdfimages: a sound PDF of one A4
-# page holding one JPEG picture. The invoice itself is read back with sqlite3.
+# read with qpdf and poppler's pdfinfo and pdftotext: a sound text PDF of one
+# A4 page whose words hold the party, the invoice number and the amount in
+# "Rs.". The invoice itself is read back with sqlite3.
 # Usage: play_invoice_print_test.sh <kestoplen> <invoice_print_road.txt>
 set -euo pipefail
 exe=$1
@@ -34,6 +35,8 @@ pdf=${files[0]}
 qpdf --check "$pdf" > "$tmp/check.txt" || { cat "$tmp/check.txt" >&2; fail "qpdf --check failed"; }
 [ "$(qpdf --show-npages "$pdf")" = 1 ] || fail "expected one page"
 pdfinfo "$pdf" | grep -Eq '^Page size: +595\.2[0-9]* x 841\.8[0-9]* pts \(A4\)' || { pdfinfo "$pdf" >&2; fail "not A4"; }
-jpegs=$(pdfimages -list "$pdf" | awk 'NR>2 && $3=="image" && $9=="jpeg"' | wc -l)
-[ "$jpegs" = 1 ] || { pdfimages -list "$pdf" >&2; fail "expected one JPEG page picture"; }
+pdftotext -layout "$pdf" "$tmp/words.txt"
+for want in "Ravi Traders" "INV-1" "Rs." "1,180.00"; do
+  grep -qF -- "$want" "$tmp/words.txt" || { cat "$tmp/words.txt" >&2; fail "the PDF's text lacks '$want'"; }
+done
 echo "printed $(basename "$pdf"): one A4 page"

@@ -54,7 +54,7 @@ dump > "$tmp/before.txt"
 s='home{ENTER}{WAIT}{CLICK 300 742}{WAIT}'
 # The home's "You'll Receive" card opens Parties on its first row (Asha
 # Stores); her Statement, exported as it stands; back to Parties.
-s+='{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
+s+='{CLICK 323 250}{WAIT}{CLICK 650 223}{WAIT}'
 export_as 'Asha Statement'
 s+='{ESC}{WAIT}'
 # The side bar's Items, Cash & Bank and Sale (its Sale Invoices).
@@ -73,7 +73,7 @@ s+="{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}$U$U$U$U$U$U$U$U$U$U{WAIT}{CLICK
 s+='{CLICK 660 571}{WAIT}{CLICK 307 732}{WAIT}{DOWN}{ENTER}{WAIT}'
 # Esc home: the "You'll Receive" card is there again, and the statement it
 # leads to is exported once more. Shut the company, quit.
-s+='{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{CLICK 323 190}{WAIT}{CLICK 872 181}{WAIT}'
+s+='{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{CLICK 323 250}{WAIT}{CLICK 650 223}{WAIT}'
 export_as 'Back Home'
 s+='^{F3}y{WAIT}{ESC}y'
 printf '%s' "$s" > "$tmp/script.txt"

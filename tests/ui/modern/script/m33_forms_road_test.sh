@@ -57,13 +57,13 @@ s+='{CLICK 295 587}{WAIT}{CLICK 780 150}{WAIT}{ENTER}{TAB}5000{TAB}{WAIT}^a{WAIT
 s+='{F6}{WAIT}Meena{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}^a{WAIT}'
 # + Add More > Expense: Shop Repairs, no supplier, no bill number, 2,000 at
 # 18 %, ITC claimed. Ctrl+A.
-s+='{CLICK 935 96}{WAIT}{CLICK 476 308}{WAIT}Shop Repairs{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}2000{ENTER}{WAIT}'
+s+='{CLICK 815 152}{WAIT}{CLICK 476 308}{WAIT}Shop Repairs{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}2000{ENTER}{WAIT}'
 s+='18{ENTER}{WAIT}{ENTER}{WAIT}^a{WAIT}'
 # F4: 10,000 from Cash to HDFC Bank. Ctrl+A.
 s+='{F4}{WAIT}Cash{ENTER}{WAIT}HDFC{ENTER}{WAIT}10000{ENTER}{WAIT}^a{WAIT}'
 # Service Jobs > + New Service Job: a repair of her phone SN-C3, saved; the
 # job reopened from its row, Status Done clicked, saved.
-s+='{CLICK 93 406}{WAIT}{CLICK 995 104}{WAIT}{ENTER}{ENTER}Meena{ENTER}{WAIT}9845012345{ENTER}Smart{ENTER}{WAIT}'
+s+='{CLICK 93 406}{WAIT}{CLICK 945 104}{WAIT}{ENTER}{ENTER}Meena{ENTER}{WAIT}9845012345{ENTER}Smart{ENTER}{WAIT}'
 s+='SN-C3{ENTER}Screen flickers{ENTER}{WAIT}^a{WAIT}{CLICK 400 294}{WAIT}{CLICK 617 304}{WAIT}^a{WAIT}'
 # Shut the company, quit.
 s+='^{F3}y{WAIT}{ESC}y'
@@ -93,7 +93,7 @@ expect "the bill and what settled it" \
   "New Ref Sale-1 2360000 100;Agst Ref Sale-1 -500000 010;Agst Ref Sale-1 -1860000 001;"
 expect "the bill left open" "$(q "SELECT SUM(amount) FROM bills WHERE ledger=$meena AND name='Sale-1'")" "0"
 exp=$(only Purchase)
-expect "the expense with its input tax" "$(entries "$exp")" "Cash -236000;Shop Repairs 200000;CGST 18000;SGST 18000;"
+expect "the expense with its input tax" "$(entries "$exp")" "Shop Repairs 200000;CGST 18000;SGST 18000;Cash -236000;"
 # not an asset, 18 %, ITC claimed, no separate payment, 2,000 before tax, no supplier
 expect "the expense's record" "$(q "SELECT v FROM meta WHERE k='qexp.$exp'")" "0|18|1|0|200000|0"
 contra=$(only Contra)

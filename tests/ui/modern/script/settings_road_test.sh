@@ -22,14 +22,15 @@ s+="clOwner Capital${E}${E}Capital Account${E}10000${E}^a{WAIT}{ESC}{ESC}{WAIT}"
 # The frame's mode button, then the side bar's Settings row.
 s+="{CLICK 300 742}{WAIT}{CLICK 100 635}{WAIT}"
 # Voucher Configuration: the "Finance sale" box, Yes from its list, Ctrl+S.
-s+="{CLICK 720 130}{WAIT}{CLICK 850 590}{WAIT}y${E}^s{WAIT}"
-# Users and Roles: + New role, the name, sales Yes, Ctrl+S.
-s+="{CLICK 340 600}{WAIT}{CLICK 900 268}{WAIT}Cashier{TAB}y${E}^s{WAIT}"
+s+="{CLICK 880 140}{WAIT}{CLICK 850 590}{WAIT}y${E}^s{WAIT}"
+# Users and Roles, further down (ten wheel notches in one turn): + New
+# role, the name, sales Yes, Ctrl+S.
+s+="{WHEEL -10}{WAIT}{CLICK 340 350}{WAIT}{CLICK 900 268}{WAIT}Cashier{TAB}y${E}^s{WAIT}"
 # Back to Settings: the declaration's first line, Ctrl+S; Salary off.
-s+="{CLICK 100 635}{WAIT}{CLICK 530 215}{WAIT}Goods once sold will not be taken back.^s{WAIT}{CLICK 720 345}{WAIT}"
+s+="{CLICK 100 635}{WAIT}{CLICK 880 225}{WAIT}Goods once sold will not be taken back.^s{WAIT}{CLICK 880 455}{WAIT}"
 # Branches & Tenders: + New Branch, Ctrl+S; Openings by branch: the capital,
 # 4,000 of its credit opening to the branch, Ctrl+S; the form stays open.
-s+="{CLICK 530 470}{WAIT}{CLICK 744 104}{WAIT}Pune Branch^s{WAIT}{CLICK 455 204}{WAIT}Owner${E}-4000^s{WAIT}"
+s+="{CLICK 620 685}{WAIT}{CLICK 744 104}{WAIT}Pune Branch^s{WAIT}{CLICK 455 204}{WAIT}Owner${E}-4000^s{WAIT}"
 # Close the form, shut the company, quit.
 s+="{ESC}{ESC}{WAIT}^{F3}y{WAIT}{ESC}y"
 printf '%s' "$s" > "$tmp/script.txt"
