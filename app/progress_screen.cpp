@@ -83,6 +83,9 @@ void ProgressScreen::finish(bool ok, const std::string& message) {
         a->show_message(e.what(), true);
     }
     if (!msg.empty()) a->show_message(msg, true);
+    // A run that was started under this one (an upgrade under the page's own
+    // figures) goes on: the timer was this run's and ended with it.
+    if (a->window && step_run_showing(*a)) a->window->set_timer(kTimerSteps, 1);
     a->invalidate();
 }
 

@@ -1,6 +1,7 @@
 // Step runs behind the progress screen: slices, counts, time left, the stop
 // question and finishing once.
 #include <stdexcept>
+#include <thread>
 
 #include "app/progress_screen.h"
 #include "tests/app/services_fixture.h"
@@ -214,6 +215,31 @@ TEST_F(ProgressTest, SlicesGoOnUnderAnotherScreen) {
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(done_calls, 1);
     EXPECT_EQ(top_title(), "Above");
+}
+
+// A run started above another (the page's figures over an upgrade on entry):
+// when the upper one ends, the lower one goes on to its end, either way the
+// upper one ends.
+TEST_F(ProgressTest, ARunUnderAnotherGoesOnWhenTheUpperOneEnds) {
+    for (const bool upper_fails : {false, true}) {
+        SCOPED_TRACE(upper_fails);
+        int lower = 0, upper = 0, lower_done = 0;
+        app->run_steps("Upgrading", [&](StepState& s) {
+            s.slice_ms = 1;
+            std::this_thread::sleep_for(2ms);
+            return ++lower < 40;
+        }, [&] { ++lower_done; }, {}, "Stop?");
+        win.advance(30);
+        ASSERT_GT(lower, 0);
+        app->run_steps("Working out the dashboard", [&](StepState&) -> bool {
+            if (upper_fails) throw std::runtime_error("Not worked out");
+            return ++upper < 3;
+        }, {}, {}, "Stop?");
+        for (int i = 0; i < 200 && progress() != nullptr; ++i) win.advance(30);
+        EXPECT_EQ(progress(), nullptr);
+        EXPECT_EQ(lower, 40);
+        EXPECT_EQ(lower_done, 1);
+    }
 }
 
 TEST_F(ProgressTest, StepFailureStopsWithTheMessage) {

@@ -13,6 +13,7 @@
 #include "app/joins.h"
 #include "app/jobs.h"
 #include "app/painter.h"
+#include "app/progress_screen.h"
 #include "app/theme.h"
 #include "books/books.h"
 #include "foundation/dates.h"
@@ -136,7 +137,9 @@ void Home::gather() {
 }
 
 void Home::draw(Painter& p, const plat::Rect& rc) {
-    if (!loaded && !work_) gather();
+    // Not while another run works on the books (an upgrade on entry): the
+    // figures are gathered once it has ended.
+    if (!loaded && !work_ && !step_run_showing(*app)) gather();
     // x is measured from the content's left edge (rc.x1 is 0 for a page).
     const int w = rc.width();
     int top = rc.y1 + 20 - scroll;
