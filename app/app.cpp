@@ -10,6 +10,7 @@
 #include "app/keyscript.h"
 #include "app/notes.h"
 #include "app/popups.h"
+#include "app/progress_screen.h"
 #include "app/sound.h"
 #include "app/utf16.h"
 #include "foundation/db.h"
@@ -286,6 +287,14 @@ void App::play_script_tick() {
     // A script waits for the background jobs its keys started (a sign-in, a
     // download): keys played into the wait box would be lost.
     if (jobs.pending() > 0) return;
+    // Nor does it play into the progress box of a run (the Modern home's
+    // figures on a slow machine): the box takes every key and click, and all
+    // but Esc, which stops the run, would be lost.
+    if (script_next < script.size() && !screens.empty() &&
+        dynamic_cast<const ProgressScreen*>(screens.back().get()) != nullptr) {
+        const Key& next = script[script_next];
+        if (next.vk != kScriptWait && (next.vk != plat::VK_ESCAPE || next.ch != 0)) return;
+    }
     int played = 0;
     while (script_next < script.size()) {
         Key k = script[script_next++];

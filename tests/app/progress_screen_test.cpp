@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/keyscript.h"
 #include "app/progress_screen.h"
 #include "tests/app/services_fixture.h"
 
@@ -240,6 +241,36 @@ TEST_F(ProgressTest, ARunUnderAnotherGoesOnWhenTheUpperOneEnds) {
         EXPECT_EQ(lower, 40);
         EXPECT_EQ(lower_done, 1);
     }
+}
+
+// A key script does not play into the progress box of a run (the box takes
+// every key and click, and they would be lost): it goes on when the run has
+// ended, but for Esc, which reaches the box and asks to stop the run.
+TEST_F(ProgressTest, AScriptWaitsForARunButEscStopsIt) {
+    bool more = true;
+    std::vector<Key> keys;
+    parse_key_script(u"{WAIT}q{ESC}", keys);
+    app->script = keys;
+    app->script_next = 0;
+    app->run_steps("Working out the dashboard", [&](StepState&) { return more; }, on_done, on_stop, "Stop?");
+    app->play_script_tick();
+    app->play_script_tick();
+    EXPECT_EQ(app->script_next, 1u);  // past the wait; the q waits
+    more = false;
+    win.advance(30);
+    ASSERT_EQ(progress(), nullptr);
+    app->play_script_tick();
+    EXPECT_EQ(app->script_next, keys.size());
+    EXPECT_EQ(done_calls, 1);
+
+    more = true;
+    const int asked = count_titled("Confirm");
+    app->script = {Key{plat::VK_ESCAPE}};
+    app->script_next = 0;
+    app->run_steps("Working out the dashboard", [&](StepState&) { return more; }, on_done, on_stop, "Stop?");
+    app->play_script_tick();
+    EXPECT_EQ(app->script_next, 1u);
+    EXPECT_EQ(count_titled("Confirm"), asked + 1);  // the stop question
 }
 
 TEST_F(ProgressTest, StepFailureStopsWithTheMessage) {
