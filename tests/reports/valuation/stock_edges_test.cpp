@@ -478,6 +478,29 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
     EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20280930 ");
 }
 
+// Each edge is written as the walk passes it (the walk never holds the
+// states of every month end at once): a walk dropped half way has stored the
+// edges before the lines it read, and they give the full walk's figures.
+TEST_F(EdgeBooks, AWalkStoppedHalfWayKeepsTheEdgesItPassed) {
+    const std::string want = full_walk();
+    clear_stock_edges(b);
+    const std::int64_t changes = b.db.changes();
+    const std::int64_t lines_to_june = db::query_int(
+        b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE v.date<=20280615 AND "
+              "v.optional=0 AND v.cancelled=0");
+    {
+        ClosingStockWalk walk(b, {20280930});
+        while (walk.rows_read() < lines_to_june && walk.step(50)) {
+        }
+        ASSERT_FALSE(walk.done());
+        EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    }
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    EXPECT_EQ(b.db.changes(), changes);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+}
+
 // Restores the number of stale items an edge may hold and still be used.
 struct StaleLimit {
     std::size_t kept = stock_edge_stale_limit();
