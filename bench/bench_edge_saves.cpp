@@ -55,6 +55,9 @@ std::vector<PlannedSale> planned_saves(Books& b, int first_date) {
         const bool purchase = i % 3 == 0;
         v.vtype = purchase ? purchase_type : sales_type;
         v.date = first_date + i % 28;
+        // Numbered here: the type's next number would be looked for among
+        // the company's million.
+        v.number = "E" + std::to_string(first_date) + "-" + std::to_string(i + 1);
         v.party = first_ledger + (purchase ? 6000 + i % 3000 : i % 6000);
         const std::int64_t account = first_ledger + (purchase ? 9500 + i % 498 : 9000 + i % 500);
         Entry e1, e2;
