@@ -9,10 +9,12 @@
 //  - before every stored edge (in the first year);
 //  - before the year-end edge only (after the last stored month end);
 //  - after every edge (in the year after).
-// Each run saves into its own fresh copy; the figure is the median rate of
-// the runs, and the summary prints each case's ratio (aim at least 0.8).
-//   bench_edge_saves [runs, default 3]
+// Each run saves into its own fresh copy (written out before the saves
+// begin), the runs with and without the edges by turns; the figure is the
+// median rate of the runs, and the summary prints each case's ratio (aim at least 0.8).
+//   bench_edge_saves [runs, default 3] [cases, e.g. 13: the first and third; default all]
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +118,8 @@ double save_rate(const SaveCase& c, bool edges) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(edged_base(), folder / "books.db");
+    // The copy is written out first: its writing back would slow the saves.
+    sync();
     double rate = 0;
     {
         Books b;
@@ -157,18 +161,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string cases = argc > 2 ? argv[2] : "123";
+    const auto measured = [&](int c) { return cases.find(static_cast<char>('1' + c)) != std::string::npos; };
     edged_base();
     std::vector<double> with_rates[3], without_rates[3];
     for (int k = 0; k < runs; ++k)
         for (int c = 0; c < 3; ++c) {
-            with_rates[c].push_back(save_rate(kCases[c], true));
+            if (!measured(c)) continue;
+            // Each case's two runs in turn, the first of them by turns.
+            if (k % 2 == 0) with_rates[c].push_back(save_rate(kCases[c], true));
             without_rates[c].push_back(save_rate(kCases[c], false));
+            if (k % 2 == 1) with_rates[c].push_back(save_rate(kCases[c], true));
             std::printf("  %s run %d: %.0f/s with the edges, %.0f/s without\n", kCases[c].name, k + 1,
                         with_rates[c].back(), without_rates[c].back());
             std::fflush(stdout);
         }
     std::printf("\nSaves of %d vouchers, median of %d runs\n", kSaves, runs);
     for (int c = 0; c < 3; ++c) {
+        if (!measured(c)) continue;
         const double with = median(with_rates[c]), without = median(without_rates[c]);
         std::printf("  %-30s %6.0f/s with the edges, %6.0f/s without: %.2f (aim at least 0.8), %.0f us more each\n",
                     kCases[c].name, with, without, with / without, 1e6 / with - 1e6 / without);
