@@ -180,8 +180,13 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 3; ++c) {
         if (!measured(c)) continue;
         const double with = median(with_rates[c]), without = median(without_rates[c]);
-        std::printf("  %-30s %6.0f/s with the edges, %6.0f/s without: %.2f (aim at least 0.8), %.0f us more each\n",
-                    kCases[c].name, with, without, with / without, 1e6 / with - 1e6 / without);
+        // Each run's ratio to the run without the edges beside it: the
+        // machine's load moves both alike.
+        std::vector<double> ratios;
+        for (std::size_t k = 0; k < with_rates[c].size(); ++k) ratios.push_back(with_rates[c][k] / without_rates[c][k]);
+        std::printf("  %-30s %6.0f/s with the edges, %6.0f/s without: %.2f, by run %.2f (aim at least 0.8), %.0f us "
+                    "more each\n",
+                    kCases[c].name, with, without, with / without, median(ratios), 1e6 / with - 1e6 / without);
     }
     return 0;
 }
