@@ -6,7 +6,9 @@
 //  - the voucher list the day book reads (Books::voucher_register), of every
 //    type and of the sales alone;
 //  - the day book report and the sales register built from it.
-// A summary with each figure's ratio to the plain query is printed last.
+// A summary with each figure's ratio to the plain query is printed last, also
+// by the thread's CPU time (which leaves out the waits for a core on a busy
+// machine).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,21 +29,25 @@ constexpr int kFrom = 20270101, kTo = 20270131;
 
 struct DayBookFigures {
     double plain = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
+    double plain_cpu = 0, day_book_cpu = 0;  // the best CPU time of the thread
     std::size_t vouchers = 0;
 } figures;
 
 // Runs f once untimed (the allocator and the file's pages warmed, as in a
 // program that has run a while), then state-many times keeping the best time.
 template <class F>
-void best_of(benchmark::State& state, double& out, F f) {
+void best_of(benchmark::State& state, double& out, F f, double* cpu_out = nullptr) {
     f();
-    double best = 1e18;
+    double best = 1e18, best_cpu = 1e18;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = bench::thread_cpu_ms();
         f();
         best = std::min(best, ms_since(t0));
+        best_cpu = std::min(best_cpu, bench::thread_cpu_ms() - c0);
     }
     out = best;
+    if (cpu_out) *cpu_out = best_cpu;
     state.counters["best_ms"] = best;
 }
 
@@ -64,7 +70,7 @@ void BM_PlainVoucherQuery(benchmark::State& state) {
         }
         figures.vouchers = n;
         benchmark::DoNotOptimize(sum);
-    });
+    }, &figures.plain_cpu);
 }
 
 void BM_VoucherListMonth(benchmark::State& state) {
@@ -84,9 +90,10 @@ void BM_VoucherListMonthSales(benchmark::State& state) {
 void BM_DayBookMonth(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     Books& b = *bench::big_books();
-    best_of(state, figures.day_book, [&] {
-        benchmark::DoNotOptimize(reports::run_report(b, bench::report_query("daybook", kFrom, kTo)));
-    });
+    best_of(
+        state, figures.day_book,
+        [&] { benchmark::DoNotOptimize(reports::run_report(b, bench::report_query("daybook", kFrom, kTo))); },
+        &figures.day_book_cpu);
 }
 
 void BM_SalesRegisterMonth(benchmark::State& state) {
@@ -117,5 +124,7 @@ int main(int argc, char** argv) {
                 figures.list_all / p, figures.list_sales, figures.list_sales / p);
     std::printf("  day book %.1f ms (%.2fx, aim at most 1.5x), sales register %.1f ms (%.2fx)\n", figures.day_book,
                 figures.day_book / p, figures.sales_register, figures.sales_register / p);
+    std::printf("  by the thread's CPU time: plain query %.1f ms, day book %.1f ms (%.2fx)\n", figures.plain_cpu,
+                figures.day_book_cpu, figures.plain_cpu > 0 ? figures.day_book_cpu / figures.plain_cpu : 0);
     return 0;
 }

@@ -10,21 +10,31 @@
 // stock values of the year's edges before it starts (worked out once by an
 // earlier process), as a report finds them when they are stored: the rest of
 // the report's first run apart from the stock valuation walk.
+// Last, the first report ever: each run on a fresh copy of the company with
+// no edge stored (as a company upgraded or imported finds them), warm, with
+// the anonymous memory left after it and the highest seen while it ran.
 // Prints each run and the medians.
 //   bench_first_report [runs, default 5] [bs|pl|tb ...]
+// With KP_FIRST_EVER_ONLY set, only the runs of the first report ever.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/big_company.h"
 #include "books/books.h"
+#include "books/ledger_edges.h"
+#include "books/stock_edges.h"
 #include "reports/report.h"
 
 namespace {
@@ -137,6 +147,88 @@ void measure(const std::string& path, const std::string& key, bool cold, bool st
     std::fflush(stdout);
 }
 
+// The anonymous memory of this process (RssAnon), in MB.
+double anonymous_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024;
+    return 0;
+}
+
+struct EverRun {
+    double ms = 0, anonymous = 0, highest = 0;
+};
+
+// A copy of the company beside it with every edge and kept value cleared,
+// as a company upgraded or imported comes; its path.
+std::string copy_without_edges(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path().parent_path() / "first-ever";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        Books b;
+        b.open_company(path);
+        exec_sql(b.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    std::filesystem::copy_file(path, folder / "books.db");
+    Books b;
+    b.open_company((folder / "books.db").string());
+    exec_sql(b.db, "BEGIN");
+    clear_ledger_edges(b);
+    clear_stock_edges(b);
+    exec_sql(b.db, "COMMIT");
+    exec_sql(b.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    return (folder / "books.db").string();
+}
+
+void measure_first_ever(const std::string& path, const std::string& key, int runs) {
+    std::vector<double> ms, anonymous, highest;
+    for (int k = 0; k < runs; ++k) {
+        const std::string copy = copy_without_edges(path);
+        EverRun r;
+        const bool ok = in_child(r, [&] {
+            EverRun out;
+            Books b;
+            b.open_company(copy);
+            b.working_date = 20280331;
+            const reports::RQuery q = query_of(key);
+            std::atomic<bool> running{true};
+            std::atomic<double> high{anonymous_mb()};
+            std::thread sampler([&] {
+                while (running) {
+                    const double a = anonymous_mb();
+                    if (a > high) high = a;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+            const auto t0 = Clock::now();
+            reports::run_report(b, q);
+            out.ms = ms_since(t0);
+            running = false;
+            sampler.join();
+            out.anonymous = anonymous_mb();
+            out.highest = std::max(high.load(), out.anonymous);
+            return out;
+        });
+        std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
+        if (!ok) {
+            std::printf("  %s first ever: the run failed\n", key.c_str());
+            return;
+        }
+        std::printf("  %s first ever run %d: %.0f ms, anonymous %.1f MB after, %.1f MB highest\n", key.c_str(),
+                    k + 1, r.ms, r.anonymous, r.highest);
+        std::fflush(stdout);
+        ms.push_back(r.ms);
+        anonymous.push_back(r.anonymous);
+        highest.push_back(r.highest);
+    }
+    std::printf("%s first ever (no edge stored), median of %d: %.0f ms (aim within 1500), anonymous %.1f MB after, "
+                "%.1f MB highest (aim at most 100)\n",
+                key.c_str(), runs, median(ms), median(anonymous), median(highest));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +241,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> keys;
     for (int i = 2; i < argc; ++i) keys.emplace_back(argv[i]);
     if (keys.empty()) keys = {"bs", "tb"};
+    if (std::getenv("KP_FIRST_EVER_ONLY")) {
+        for (const std::string& key : keys) measure_first_ever(path, key, runs);
+        return 0;
+    }
     for (const std::string& key : keys) {
         measure(path, key, true, false, runs);
         measure(path, key, false, false, runs);
@@ -169,5 +265,6 @@ int main(int argc, char** argv) {
         measure(path, key, true, true, runs);
         measure(path, key, false, true, runs);
     }
+    for (const std::string& key : keys) measure_first_ever(path, key, runs);
     return 0;
 }

@@ -403,20 +403,26 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
     VoucherRow r;
     bool started = false;
     const VoucherType* type = nullptr;
+    bool type_inventory = false;  // the type's vouchers are worth their own item lines
     std::int64_t party = 0, first_amount = 0, party_sum = 0;
     bool party_seen = false;
-    // The types met so far, kept at hand: a period holds a handful of them.
-    std::vector<const VoucherType*> types_met;
+    // The types met so far, kept at hand with whether each is worth its own
+    // item lines: a period holds a handful of them.
+    std::vector<std::pair<const VoucherType*, bool>> types_met;
     auto type_of = [&](std::int64_t id) {
-        for (const VoucherType* t : types_met)
-            if (t->id == id) return t;
+        for (const auto& [t, inventory] : types_met)
+            if (t->id == id) {
+                type_inventory = inventory;
+                return t;
+            }
         const VoucherType* t = vtype_by_id(id);
-        if (t) types_met.push_back(t);
+        type_inventory = t && is_inventory_base(t->base);
+        if (t) types_met.emplace_back(t, type_inventory);
         return t;
     };
     auto hand_over = [&] {
         if (!type) return;
-        if (is_inventory_base(r.base)) {
+        if (type_inventory) {
             const auto it = own.find(r.id);
             const std::int64_t total = it == own.end() ? 0 : it->second;
             bool debit = stock_direction(r.base) == 1;

@@ -321,6 +321,15 @@ void Books::migrate_schema() {
         set_meta("cfg.data_ver", "12");
         tx.commit();
     }
+    if (data_version() == 12) {
+        // Data version 13: a saved or deleted item line notes its item and
+        // date, which the next walk marks stale at the edges, instead of
+        // marking it at every later edge as it is saved.
+        db::Transaction tx(db);
+        renew_stock_edge_triggers(*this);
+        set_meta("cfg.data_ver", "13");
+        tx.commit();
+    }
     ensure_sync_schema(*this);
 }
 

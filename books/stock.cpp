@@ -595,7 +595,7 @@ public:
             std::sort(fresh_ids_.begin(), fresh_ids_.end());
             std::vector<StockEdge> patches = fresh_states(books, plan_, plan_.start);
             fresh_ = patches.back();
-            if (plan_.writable) write_stock_edges(books, plan_, patches);
+            if (plan_.writable) store_edges(books, patches);
         }
         rows_.emplace(books, plan_, plan_.start);
         good_ = true;
@@ -629,18 +629,21 @@ public:
     }
 
     // Before the walk feeds a line dated `date`: the state of every pass is
-    // kept for each edge still to store that lies before it, and that of the
-    // stale items of each stored edge passed.
-    void reach(int date, const Books& books, const std::vector<Valuation>& passes) {
+    // stored for each edge still to store that lies before it, and that of
+    // the stale items of each stored edge passed. Each edge is written as it
+    // is passed, so the walk holds one edge's states at a time, not those of
+    // every month end of the year.
+    void reach(int date, Books& books, const std::vector<Valuation>& passes) {
         while (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) {
             StockEdge e;
             e.date = plan_.to_make[next_++];
+            e.states.reserve(passes.size());
             for (std::size_t i = 0; i < passes.size(); ++i) {
                 if (!passes[i].fed()) continue;
                 e.states.emplace_back(books.items[i].id, std::string());
                 passes[i].save(e.states.back().second);
             }
-            made_.push_back(std::move(e));
+            store(books, std::move(e));
         }
         while (next_patch_ < patches_.size() && patches_[next_patch_].first < date) {
             const auto& [edge, items] = patches_[next_patch_++];
@@ -655,7 +658,7 @@ public:
                 else
                     e.gone.push_back(item);  // no item of the books: its row has no use
             }
-            made_.push_back(std::move(e));
+            store(books, std::move(e));
         }
     }
 
@@ -666,10 +669,10 @@ public:
         stop(books);
     }
 
-    // Stores the edges the walk has passed so far; it stores no more.
+    // The walk stores no more edges (those passed are stored); the month
+    // ends of earlier years go now when no edge was written to take them.
     void stop(Books& books) {
-        write_stock_edges(books, plan_, made_);
-        made_.clear();
+        if (plan_.prune) store_edges(books, {});
         plan_.to_make.clear();
         patches_.clear();
         next_patch_ = 0;
@@ -684,6 +687,18 @@ public:
     }
 
 private:
+    void store(Books& books, StockEdge e) {
+        std::vector<StockEdge> one;
+        one.push_back(std::move(e));
+        store_edges(books, one);
+    }
+
+    // Writes edges (the month ends of earlier years going with the first).
+    void store_edges(Books& books, const std::vector<StockEdge>& edges) {
+        write_stock_edges(books, plan_, edges);
+        plan_.prune = false;
+    }
+
     // The stored edges after the start whose stale items the walk brings up
     // to date as it passes them, earliest first: only a walk whose passes
     // hold the state as an edge keeps it.
@@ -703,7 +718,6 @@ private:
     std::optional<StockEdgeRows> rows_;  // the edge being restored
     bool good_ = true;
     std::size_t next_ = 0;
-    std::vector<StockEdge> made_;
     std::vector<std::pair<int, std::vector<std::int64_t>>> patches_ = patches_of(plan_);
     std::size_t next_patch_ = 0;
     StockEdge fresh_;                     // the start's stale items made afresh

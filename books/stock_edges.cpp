@@ -63,6 +63,30 @@ std::string has_lines(const std::string& v) { return "EXISTS (SELECT 1 FROM inv 
 // The items of the lines of voucher row `v`.
 std::string items_of(const std::string& v) { return "SELECT item FROM inv WHERE voucher=" + v + ".id"; }
 
+// The table of items whose lines changed since the edges were last brought
+// up to date (stock_edges.h): each item once, with the earliest date from
+// which its rows at the edges are stale.
+const char* const kMarksTable =
+    "CREATE TABLE IF NOT EXISTS stock_edge_marks(item INTEGER PRIMARY KEY, date INTEGER NOT NULL)";
+
+// The two statements that mark an item stale at every edge of `table`
+// dated on or after a date, the item and date given by `item` and `from`
+// (SQL expressions, or parameters): the item's rows there lose their state,
+// and the edges without a row of it get an empty one.
+std::vector<std::string> mark_statements(const EdgeTable& table, const std::string& item, const std::string& from) {
+    std::string match, e_keys;
+    for (const char* k : {"branch", "tender", "date"})
+        if (table.keys.find(k) != std::string::npos) {
+            match += std::string(" AND r.") + k + "=e." + k;
+            e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+        }
+    return {"UPDATE " + table.name + " SET state=X'' WHERE item=" + item + " AND date>=" + from +
+                " AND length(state)>0",
+            "INSERT INTO " + table.name + "(" + table.keys + ", item, state) SELECT " + e_keys + ", " + item +
+                ", X'' FROM " + table.name + " e WHERE e.item=0 AND e.date>=" + from + " AND NOT EXISTS (SELECT 1 FROM " +
+                table.name + " r WHERE r.item=" + item + match + ")"};
+}
+
 // The triggers that keep the edge table right, their names beginning with
 // `prefix`: the same for the company's edges and the places'. A change of
 // item lines marks their items stale from its date on; a change of the
@@ -70,45 +94,32 @@ std::string items_of(const std::string& v) { return "SELECT item FROM inv WHERE 
 std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string& prefix) {
     const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
     const std::string all = "DELETE FROM " + table.name + "; END";
-    // A line whose voucher is gone (deleted with it: the voucher's own
-    // trigger has done the work) finds no date and marks nothing.
-    //
-    // A single line's item is marked by two triggers, so that the usual save
-    // (of an item with a row at every edge after it) reads no table into a
-    // temporary one: the first empties the item's rows from the date on, the
-    // second adds its rows to the edges that have none (only then reading
-    // the edges' own table, as an INSERT from it must).
+    // A line saved or deleted only notes its item and date in
+    // stock_edge_marks (one look-up on the item), when an edge lies on or
+    // after its date: the next walk marks the item's rows stale (marking
+    // them here cost a rewrite of a row at every later edge, at the first
+    // save of each item). The closing stock value kept beside an edge goes
+    // at once, as it is read without a walk. A line whose voucher is gone
+    // (deleted with it: the voucher's own trigger has done the work) finds
+    // no date and notes nothing. Plain INSERT and UPDATE: the conflict
+    // handling of the statement that fires the trigger cannot turn them into
+    // something else.
     const auto of_line = [&](const std::string& r) {
         const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
-        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN UPDATE " + table.name +
-               " SET state=X'' WHERE item=" + r + ".item AND date>=" + from + " AND length(state)>0; DELETE FROM " +
-               table.name + " WHERE item=-1 AND date>=" + from + "; END";
-    };
-    const auto of_line_missing = [&](const std::string& r) {
-        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
-        std::string match;
-        for (const char* k : {"branch", "tender", "date"})
-            if (table.keys.find(k) != std::string::npos) match += std::string(" AND r.") + k + "=e." + k;
-        std::string e_keys;
-        for (const char* k : {"branch", "tender", "date"})
-            if (table.keys.find(k) != std::string::npos)
-                e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
-        const std::string missing = " FROM " + table.name + " e WHERE e.item=0 AND e.date>=" + from +
-                                    " AND NOT EXISTS (SELECT 1 FROM " + table.name + " r WHERE r.item=" + r +
-                                    ".item" + match + ")";
-        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1" + missing + ") BEGIN INSERT INTO " + table.name + "(" +
-               table.keys + ", item, state) SELECT " + e_keys + ", " + r + ".item, X''" + missing + "; END";
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) +
+               " BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " + r + ".item, " + from +
+               " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" + from +
+               "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
     };
     const std::string moved = from_vouchers("old.voucher", "new.voucher");
     const std::string dated = "MIN(old.date, new.date)";
     // The triggers on item lines and vouchers are named apart from those
-    // of the layout that deleted whole edges, which an upgrade drops.
+    // of the layouts before, which an upgrade drops.
     const std::string m = t + "mark_";
     return {
-        m + "inv_insert AFTER INSERT ON inv " + of_line("new"),
-        m + "inv_insert_missing AFTER INSERT ON inv " + of_line_missing("new"),
-        m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
-        m + "inv_delete_missing AFTER DELETE ON inv " + of_line_missing("old"),
+        t + "note_inv_insert AFTER INSERT ON inv " + of_line("new"),
+        t + "note_inv_delete AFTER DELETE ON inv " + of_line("old"),
         // A line moved to another item marks both.
         m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
             "role, tracking_no ON inv WHEN " + edge_from(table, moved) + " BEGIN " +
@@ -130,6 +141,41 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
         t + "item_delete AFTER DELETE ON items BEGIN DELETE FROM " + table.name + " WHERE item=old.id; END",
         // The base of a voucher type decides which way its lines move stock.
         t + "vtype_update AFTER UPDATE OF base ON vtypes WHEN old.base IS NOT new.base BEGIN " + all,
+    };
+}
+
+// The triggers of data version 12 on saved and deleted item lines, which
+// marked the item's rows stale at once: two a change, the first emptying
+// the item's rows from the date on, the second adding its rows to the edges
+// that had none.
+std::vector<std::string> marking_line_triggers(const EdgeTable& table, const std::string& prefix) {
+    const std::string m = "CREATE TRIGGER IF NOT EXISTS " + prefix + "mark_";
+    const auto of_line = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) + " BEGIN UPDATE " + table.name +
+               " SET state=X'' WHERE item=" + r + ".item AND date>=" + from + " AND length(state)>0; DELETE FROM " +
+               table.name + " WHERE item=-1 AND date>=" + from + "; END";
+    };
+    const auto of_line_missing = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        std::string match;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos) match += std::string(" AND r.") + k + "=e." + k;
+        std::string e_keys;
+        for (const char* k : {"branch", "tender", "date"})
+            if (table.keys.find(k) != std::string::npos)
+                e_keys += std::string(e_keys.empty() ? "" : ", ") + "e." + k;
+        const std::string missing = " FROM " + table.name + " e WHERE e.item=0 AND e.date>=" + from +
+                                    " AND NOT EXISTS (SELECT 1 FROM " + table.name + " r WHERE r.item=" + r +
+                                    ".item" + match + ")";
+        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1" + missing + ") BEGIN INSERT INTO " + table.name + "(" +
+               table.keys + ", item, state) SELECT " + e_keys + ", " + r + ".item, X''" + missing + "; END";
+    };
+    return {
+        m + "inv_insert AFTER INSERT ON inv " + of_line("new"),
+        m + "inv_insert_missing AFTER INSERT ON inv " + of_line_missing("new"),
+        m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
+        m + "inv_delete_missing AFTER DELETE ON inv " + of_line_missing("old"),
     };
 }
 
@@ -176,6 +222,7 @@ std::vector<std::string> edge_indexes(const EdgeTable& table, const std::string&
 
 std::vector<std::string> edge_statements() {
     std::vector<std::string> out = {
+        kMarksTable,
         "CREATE TABLE IF NOT EXISTS stock_edges(date INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, "
         "PRIMARY KEY(date, item)) WITHOUT ROWID"};
     for (std::string& sql : edge_indexes(company_edges(), "se_")) out.push_back(std::move(sql));
@@ -185,6 +232,7 @@ std::vector<std::string> edge_statements() {
 
 std::vector<std::string> place_edge_statements() {
     std::vector<std::string> out = {
+        kMarksTable,
         "CREATE TABLE IF NOT EXISTS stock_place_edges(branch INTEGER NOT NULL, tender INTEGER NOT NULL, date "
         "INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL, PRIMARY KEY(branch, tender, date, item)) "
         "WITHOUT ROWID"};
@@ -322,18 +370,67 @@ void ensure_stock_place_edges(Books& books) {
 std::vector<std::string> older_stock_edge_triggers() {
     std::vector<std::string> out = older_edge_triggers("stock_edges", "se_");
     for (std::string& sql : older_edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : marking_line_triggers(company_edges(), "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : marking_line_triggers(place_edges(), "sp_")) out.push_back(std::move(sql));
     return out;
 }
 
 void renew_stock_edge_triggers(Books& books) {
-    const auto renew = [&](const char* table, const char* prefix, const std::vector<std::string>& statements) {
-        if (!table_exists(books, table)) return;
-        for (const std::string& sql : older_edge_triggers(table, prefix))
+    const auto renew = [&](const EdgeTable& table, const char* prefix, const std::vector<std::string>& statements) {
+        if (!table_exists(books, table.name.c_str())) return;
+        for (const std::string& sql : older_edge_triggers(table.name, prefix))
+            exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
+        for (const std::string& sql : marking_line_triggers(table, prefix))
             exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
         for (const std::string& sql : statements) exec_sql(books.db, sql);
     };
-    renew("stock_edges", "se_", edge_statements());
-    renew("stock_place_edges", "sp_", place_edge_statements());
+    renew(company_edges(), "se_", edge_statements());
+    renew(place_edges(), "sp_", place_edge_statements());
+}
+
+namespace {
+
+bool marks_table_exists(Books& b) { return table_exists(b, "stock_edge_marks"); }
+
+// The earliest date of a noted item still to be marked; 0 when none.
+int earliest_mark(Books& b) {
+    if (!marks_table_exists(b)) return 0;
+    return static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MIN(date),0) FROM stock_edge_marks"));
+}
+
+}  // namespace
+
+void apply_stock_edge_marks(Books& b) {
+    if (!b.db.is_open() || sqlite3_db_readonly(b.db.handle(), "main") == 1 || !marks_table_exists(b) ||
+        earliest_mark(b) == 0)
+        return;
+    const std::int64_t before = sqlite3_total_changes64(b.db.handle());
+    try {
+        db::Transaction tx(b.db);
+        // The notes of items the books no longer hold go unmarked: their rows
+        // went with them.
+        std::vector<std::pair<std::int64_t, int>> marks;
+        {
+            db::Statement st(b.db, "SELECT m.item, m.date FROM stock_edge_marks m WHERE EXISTS (SELECT 1 FROM items "
+                                   "WHERE id=m.item) ORDER BY m.item");
+            while (st.step()) marks.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1));
+        }
+        for (const EdgeTable& table : {company_edges(), place_edges()}) {
+            if (!table_exists(b, table.name.c_str())) continue;
+            std::vector<db::Statement> statements;
+            for (const std::string& sql : mark_statements(table, "?1", "?2")) statements.emplace_back(b.db, sql);
+            for (const auto& [item, date] : marks)
+                for (db::Statement& st : statements) {
+                    st.bind_int(item).bind_int(date);
+                    st.run();
+                }
+        }
+        exec_sql(b.db, "DELETE FROM stock_edge_marks");
+        tx.commit();
+    } catch (const std::exception&) {
+        // The notes stay; the next walk marks them.
+    }
+    b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
 }
 
 StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
@@ -351,6 +448,11 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     } else {
         plan.marker = marker_of(b.company);
     }
+    // The items noted by saves since the last walk are marked stale first;
+    // a file open for reading only cannot mark them, and the edges from the
+    // earliest of them on are passed over.
+    apply_stock_edge_marks(b);
+    const int unmarked_from = earliest_mark(b);
     plan.changes = b.db.changes();
     plan.rollbacks = b.db.rollbacks();
     plan.to = to;
@@ -379,7 +481,7 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
     // the index of the stale rows nor a stale row.
     const bool marks = schema_holds(b.db, "index", plan.by_place ? "sp_stale" : "se_stale");
     for (int d : ends) {
-        if (!edge_stored(b, plan, d)) continue;
+        if ((unmarked_from != 0 && d >= unmarked_from) || !edge_stored(b, plan, d)) continue;
         std::vector<std::int64_t> stale = marks ? stale_items(b, plan, d) : std::vector<std::int64_t>{};
         if (stale.size() > stock_edge_stale_limit()) continue;
         plan.stored.push_back(d);
@@ -621,6 +723,7 @@ void keep_stock_values(Books& b, const std::vector<int>& dates, const std::vecto
 }
 
 void clear_stock_edges(Books& b) {
+    if (marks_table_exists(b)) exec_sql(b.db, "DELETE FROM stock_edge_marks");
     if (table_exists(b, "stock_edges")) exec_sql(b.db, "DELETE FROM stock_edges");
     if (table_exists(b, "stock_place_edges")) exec_sql(b.db, "DELETE FROM stock_place_edges");
 }

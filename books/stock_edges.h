@@ -17,7 +17,11 @@
 // cancellation, batch save or import: every write path goes through them)
 // mark the items of those lines stale at the edges from the change's date
 // on: their rows there hold no state, while an item that has not moved by an
-// edge has no row at all. An item's state depends only on its own openings
+// edge has no row at all. A line saved or deleted only notes its item and
+// date (table stock_edge_marks, one row an item with its earliest date), and
+// the next walk marks the noted items before it reads the edges: a run of
+// saves then costs a look-up a line, not a rewrite of each item's row at
+// every later edge. An item's state depends only on its own openings
 // and lines, so the other items' rows stay good, and a walk starting from
 // (or passing) such an edge brings the stale items up to date from their own
 // lines alone. A change of an item's openings or of a voucher type's base
@@ -59,14 +63,22 @@ void ensure_stock_edges(Books& books);
 // The same for the working places' edges (table stock_place_edges).
 void ensure_stock_place_edges(Books& books);
 // Replaces the triggers of both edge tables (those that exist) with the
-// current ones, which mark items stale instead of deleting whole edges, and
-// makes the indexes they use. The stored edges stay good. Runs inside the
+// current ones, which mark items stale (or note a saved line's item) instead
+// of deleting whole edges, and makes the table and indexes they use. The stored edges stay good. Runs inside the
 // caller's savepoint.
 void renew_stock_edge_triggers(Books& books);
-// The triggers of both edge tables as the older layout made them (which
-// deleted every item's edges from the date of a change on): a file that
-// waits for its upgrade holds them.
+// The triggers of both edge tables as the older layouts made them (which
+// deleted every item's edges from the date of a change on, or marked a saved
+// line's item stale at once): a file that waits for its upgrade holds them.
 std::vector<std::string> older_stock_edge_triggers();
+
+// Marks the items noted by saved and deleted lines (stock_edge_marks) stale
+// at the edges from their dates on, as the walks find them, and forgets the
+// notes; the rows written are no change of the books (db::Database::changes).
+// Done by plan_stock_edges before it reads the edges; does nothing on a file
+// open for reading only (a plan then passes over the edges from the earliest
+// note on). A failure marks nothing and is left unsaid.
+void apply_stock_edge_marks(Books& books);
 
 // The working place's walk reads the lines of every godown (those of a godown
 // the books do not know too): its stock is the whole company's.

@@ -226,6 +226,18 @@ void DayBookBuilder::read(int from, int to) {
     const RQuery& q = q_;
     Books& books = books_;
     RSection& s = s_;
+    // A row a voucher: room for the rest of the period is made at once, when
+    // the rows are one a voucher of every type (no type, party or filter
+    // leaves some out, no detail adds any), rather than the list being moved
+    // as it grows.
+    if (!reserved_ && base_.empty() && vtype_ == 0 && q.id == 0 && q.filter.empty() &&
+        !(q.detailed || q.narr || q.invdet) && valid_date(q.from) && valid_date(q.to)) {
+        reserved_ = true;
+        RQuery rest = q;
+        rest.from = from;
+        s.rows.reserve(s.rows.size() + static_cast<std::size_t>(std::max<std::int64_t>(
+                                           0, day_book_voucher_count(books, rest))));
+    }
     // The list comes in date order: a date's text is made once for its run.
     books.each_voucher_row(from, to, base_, q.id, vtype_, [&](const VoucherRow& v) {
         ++vouchers_;

@@ -464,6 +464,7 @@ private:
     std::string date_shown_;
     int next_ = 0;  // the next day to read; 0 when every day is read
     std::int64_t vouchers_ = 0;
+    bool reserved_ = false;  // room for the rows of the rest of the period was made
 };
 
 // What run_report sets on every table it builds: the query's key, record and

@@ -214,6 +214,8 @@ meta v|TEXT|0||0
 stock_cats id|INTEGER|0||1
 stock_cats name|TEXT|1||0
 stock_cats parent|INTEGER|0|0|0
+stock_edge_marks item|INTEGER|0||1
+stock_edge_marks date|INTEGER|1||0
 stock_edges date|INTEGER|1||1
 stock_edges item|INTEGER|1||2
 stock_edges state|BLOB|1||0
@@ -383,14 +385,14 @@ std::string expected_triggers() {
     // Before them the stock edges' own triggers (the company's, then the
     // places'), before those the ledger_month summary's, and first the
     // ledger edges' (on the summary).
-    out = "sp_item_delete|items\nsp_mark_inv_delete|inv\nsp_mark_inv_delete_missing|inv\n"
-          "sp_mark_inv_insert|inv\nsp_mark_inv_insert_missing|inv\nsp_mark_inv_update|inv\n"
+    out = "sp_item_delete|items\nsp_mark_inv_update|inv\n"
           "sp_mark_voucher_delete|vouchers\nsp_mark_voucher_update|vouchers\n"
+          "sp_note_inv_delete|inv\nsp_note_inv_insert|inv\n"
           "sp_opening_delete|item_openings\nsp_opening_insert|item_openings\nsp_opening_update|item_openings\n"
           "sp_vtype_update|vtypes\n" + out;
-    out = "se_item_delete|items\nse_mark_inv_delete|inv\nse_mark_inv_delete_missing|inv\n"
-          "se_mark_inv_insert|inv\nse_mark_inv_insert_missing|inv\nse_mark_inv_update|inv\n"
+    out = "se_item_delete|items\nse_mark_inv_update|inv\n"
           "se_mark_voucher_delete|vouchers\nse_mark_voucher_update|vouchers\n"
+          "se_note_inv_delete|inv\nse_note_inv_insert|inv\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
           "se_vtype_update|vtypes\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"

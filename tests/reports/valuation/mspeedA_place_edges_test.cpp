@@ -440,6 +440,7 @@ TEST_F(PlaceEdgeBooks, PlacesShownEmptyOrWholeNeedNoWalkOfTheirOwn) {
         const std::size_t alone = reports::places_walked_alone();
         reports::places_walked_alone() = 0;
         add_place_line("Sales", 20280325, c.godowns[0], 1, 1500);
+        apply_stock_edge_marks(b);
         EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_place_edges WHERE branch=4 AND length(state)=0"), 0);
         const std::string changed = full_walk();
         EXPECT_EQ(lines_read(), company_walk());

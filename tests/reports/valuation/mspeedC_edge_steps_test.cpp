@@ -161,6 +161,7 @@ TEST_F(PartBooks, StaleItemsOfAnEdgeRestoredInPartsGiveTheFullWalksFigures) {
             vt::add_item_line(b, n % 2 ? "Sales" : "Purchase", d, item, 0, 1 + n % 3, 1000 + 37 * n);
             ++n;
         }
+        apply_stock_edge_marks(b);
         ASSERT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE length(state)=0"), 0);
         const std::string want = full_walk();
         std::vector<int> restoring;

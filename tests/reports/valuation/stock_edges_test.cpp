@@ -71,8 +71,10 @@ public:
         return out;
     }
 
-    // The stale rows of the edges: "date:item " each, by date and item.
+    // The stale rows of the edges: "date:item " each, by date and item, once
+    // the items noted by saves are marked (as the next walk marks them).
     std::string stale_rows() {
+        apply_stock_edge_marks(b);
         std::string out;
         db::Statement st(b.db, "SELECT date, item FROM stock_edges WHERE length(state)=0 ORDER BY date, item");
         while (st.step())
@@ -397,6 +399,66 @@ TEST_F(EdgeBooks, AFileOpenedForReadingOnlyWalksFromTheStoredEdges) {
     EXPECT_EQ(edge_dates(), kAllEdges);
 }
 
+// A saved or deleted line only notes its item and date: the edges' rows stay
+// as they were until the next walk marks the item stale, a file opened for
+// reading only (which cannot mark it) passes over the edges from the note on,
+// and the figures equal the full walk's throughout.
+TEST_F(EdgeBooks, ASavedLineIsNotedForTheNextWalk) {
+    figures();
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    const auto rows = [&] {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, item, length(state) FROM stock_edges WHERE item<>-1 ORDER BY date, item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int(st, 0)) + ":" + std::to_string(sqlite3_column_int64(st, 1)) +
+                   ":" + std::to_string(sqlite3_column_int64(st, 2)) + " ";
+        return out;
+    };
+    const auto notes = [&] {
+        std::string out;
+        db::Statement st(b.db, "SELECT item, date FROM stock_edge_marks ORDER BY item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int64(st, 0)) + "@" + std::to_string(sqlite3_column_int(st, 1)) + " ";
+        return out;
+    };
+    const std::string before = rows();
+    add_line("Purchase", 20280712, c.items[2], 3, 3900);
+    add_line("Sales", 20280512, c.items[2], 1, 1800);
+    add_line("Sales", 20280820, c.items[4], 1, 1700);
+    const std::int64_t v = voucher_with_lines(20280331);
+    const std::int64_t deleted_item =
+        db::query_int(b.db, "SELECT item FROM inv WHERE id=(SELECT MAX(id) FROM inv WHERE voucher=?)", v, true);
+    const std::int64_t deleted_date = db::query_int(b.db, "SELECT date FROM vouchers WHERE id=?", v, true);
+    run("DELETE FROM inv WHERE id=(SELECT MAX(id) FROM inv WHERE voucher=?)", v);
+    EXPECT_EQ(rows(), before);
+    const auto noted = [&](std::int64_t item) {
+        return db::query_int(b.db, "SELECT date FROM stock_edge_marks WHERE item=?", item, true);
+    };
+    EXPECT_EQ(noted(c.items[2]), deleted_item == c.items[2] ? std::min<std::int64_t>(deleted_date, 20280512) : 20280512);
+    EXPECT_EQ(noted(c.items[4]), deleted_item == c.items[4] ? std::min<std::int64_t>(deleted_date, 20280820) : 20280820);
+    EXPECT_EQ(noted(deleted_item), deleted_item == c.items[2]   ? std::min<std::int64_t>(deleted_date, 20280512)
+                                   : deleted_item == c.items[4] ? std::min<std::int64_t>(deleted_date, 20280820)
+                                                                : deleted_date);
+    const std::string want = full_walk();
+    {
+        Books r;
+        r.db.open_read_only(path);
+        r.company = b.company;
+        r.working_date = b.working_date;
+        r.load_masters();
+        const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+        b.stock_edges = false;
+        const std::vector<std::int64_t> closing = b.closing_stocks(dates);
+        b.stock_edges = true;
+        EXPECT_EQ(r.closing_stocks(dates), closing);
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(notes(), "");
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(figures(), want);
+}
+
 TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     figures();
     ASSERT_EQ(edge_dates(), kAllEdges);
@@ -478,6 +540,29 @@ TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
     EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20280930 ");
 }
 
+// Each edge is written as the walk passes it (the walk never holds the
+// states of every month end at once): a walk dropped half way has stored the
+// edges before the lines it read, and they give the full walk's figures.
+TEST_F(EdgeBooks, AWalkStoppedHalfWayKeepsTheEdgesItPassed) {
+    const std::string want = full_walk();
+    clear_stock_edges(b);
+    const std::int64_t changes = b.db.changes();
+    const std::int64_t lines_to_june = db::query_int(
+        b.db, "SELECT COUNT(*) FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE v.date<=20280615 AND "
+              "v.optional=0 AND v.cancelled=0");
+    {
+        ClosingStockWalk walk(b, {20280930});
+        while (walk.rows_read() < lines_to_june && walk.step(50)) {
+        }
+        ASSERT_FALSE(walk.done());
+        EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    }
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20280430 20280531 ");
+    EXPECT_EQ(b.db.changes(), changes);
+    EXPECT_EQ(figures(), want);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+}
+
 // Restores the number of stale items an edge may hold and still be used.
 struct StaleLimit {
     std::size_t kept = stock_edge_stale_limit();
@@ -543,11 +628,12 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     std::string older;
     {
         db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
+                               "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
                                "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
-    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 18);
+    ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
     for (const std::string& sql : older_stock_edge_triggers()) older += sql + ";";
     exec_sql(b.db, older + "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','10')");
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
