@@ -182,8 +182,11 @@ TEST_F(OcServerOutside, ServerFaults) {
         // client's time-out (the slow answer's own case aside, which waits
         // for that time-out and no less).
         const bool waits = std::string(k.message).find("timed out") != std::string::npos;
-        if (waits) EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(k.timeout_ms));
-        if (!waits) EXPECT_EQ(last.find("timed out"), std::string::npos) << last;
+        if (waits) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(k.timeout_ms));
+        } else {
+            EXPECT_EQ(last.find("timed out"), std::string::npos) << last;
+        }
         EXPECT_TRUE(c.signed_in());  // a fault does not end the session
         server().set(R"({"slow":0,"slow_count":0})");
         EXPECT_NO_THROW(c.my_companies());

@@ -104,7 +104,9 @@ TEST_F(PrintJobs, EveryWayAServerFailsEndsInTimeWithItsCause) {
         EXPECT_EQ(message.find("(Success)"), std::string::npos);
         // Silence is noticed only once the limit has passed; the message says
         // it was the job's own limit, not the server's end, that stopped it.
-        if (c.expected == office + "does not answer") EXPECT_GE(took, std::chrono::milliseconds(kShortSilenceMs));
+        if (c.expected == office + "does not answer") {
+            EXPECT_GE(took, std::chrono::milliseconds(kShortSilenceMs));
+        }
         if (c.expected.empty()) {
             EXPECT_EQ(job_id, FakePrintServer::kJobId);
             EXPECT_EQ(server.document(), document);
