@@ -273,7 +273,8 @@ TEST_F(XlbPickFile, AFolderOfTenThousandFilesListsQuickly) {
         for (int run = 0; run < 5; ++run) {
             const auto start = std::chrono::steady_clock::now();
             const auto entries = classic::list_folder(folder.string(), "*.xlsx");
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             EXPECT_EQ(entries.size(), expected);
             best = run == 0 ? ms : std::min(best, ms);
         }

@@ -36,7 +36,8 @@ int oc_mode(const fs::path& p) {
 // Pumps the App's events until done() holds or the time is up (by default far
 // more than any machine needs: only a fault runs it out).
 template <class Pred>
-bool oc_wait(testsupport::AppHarness& h, Pred done, int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
+bool oc_wait(testsupport::AppHarness& h, Pred done,
+             int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

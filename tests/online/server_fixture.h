@@ -62,8 +62,8 @@ public:
             _exit(127);
         }
         using namespace std::chrono_literals;
-        for (auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit; std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(20ms)) {
+        for (auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
             std::ifstream in(dir_.str("port"));
             if (in >> port_) break;
             if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {

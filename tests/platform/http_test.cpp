@@ -142,7 +142,8 @@ protected:
         if (tls_) cert_ = cert;
         const std::string port_file = dir_->str("ports");
         pid_ = testsupport::start_python_standin(script, port_file, tls_ ? cert : std::string(), key);
-        for (auto until = Clock::now() + testsupport::kBlowUpLimit; Clock::now() < until; std::this_thread::sleep_for(20ms)) {
+        for (auto until = Clock::now() + testsupport::kBlowUpLimit; Clock::now() < until;
+             std::this_thread::sleep_for(20ms)) {
             std::ifstream in(port_file);
             if (in >> port_ >> tls_port_) break;
         }

@@ -49,7 +49,8 @@ protected:
     testsupport::AppHarness& h() { return *harness; }
     GstinFetch* popup() { return harness->find<GstinFetch>(); }
 
-    bool pump_until(const std::function<bool()>& done, int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
+    bool pump_until(const std::function<bool()>& done,
+                    int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
         for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
             h().pump();
