@@ -113,9 +113,9 @@ TEST_F(JobsTest, UiThreadOnlyTriesTheLock) {
     while (!holding) std::this_thread::sleep_for(1ms);
     const auto t0 = std::chrono::steady_clock::now();
     // Must not wait for the job: it holds the lock until released below, so
-    // waiting would never end; the bound only keeps a fault from hanging.
+    // waiting would never end; the bound only catches a wait that gives up.
     app->copy_sync_status();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, testsupport::kBlowUpLimit);
     EXPECT_EQ(copies, 0);
     release.set_value();
     ASSERT_TRUE(pump_until([&] { return done; }));

@@ -12,15 +12,16 @@
 #include "app/app.h"
 #include "platform/headless.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/test_support.h"
 
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override { app->sounds = true; }
 
-    // Pumps the window's events until pred holds or about 10 s of real time
-    // have passed (job threads run on their own).
+    // Pumps the window's events until pred holds, or until far more real time
+    // passed than any machine needs (job threads run on their own).
     bool pump_until(const std::function<bool()>& pred) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
         while (std::chrono::steady_clock::now() < until) {
             h.pump();
             if (pred()) return true;

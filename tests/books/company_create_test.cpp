@@ -220,8 +220,8 @@ TEST_F(CompanyList, ListAndOpenReadACompanyAlike) {
 
 // Something named books.db that is not a regular file is never opened: a
 // FIFO would hold the list, and so the program's start, until a writer came.
-// A guard thread plays that writer after five seconds, so a list that waits
-// fails here instead of hanging.
+// A guard thread plays that writer after a time no listing comes near on any
+// machine, so a list that waits fails here instead of hanging.
 TEST_F(CompanyList, NonFilesNamedBooksDbAreLeftOutWithoutWaiting) {
     new_company(data.string(), named("Real Co"), 0);
     for (const char* folder : {"20001", "20002", "20003", "20004"}) fs::create_directories(data / folder);
@@ -244,7 +244,7 @@ TEST_F(CompanyList, NonFilesNamedBooksDbAreLeftOutWithoutWaiting) {
     bool rescued = false;
     std::thread guard([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        if (cv.wait_for(lock, testsupport::kBlowUpLimit, [&] { return done; })) return;
         rescued = true;
         while (!done) {
             lock.unlock();

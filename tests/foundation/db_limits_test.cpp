@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -77,7 +78,7 @@ TEST_F(DbLimits, ANeverEndingStatementStopsAtTheTimeLimitThroughEveryWayOfRunnin
         const Outcome o = timed_run(c.work);
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.message, "Stopped: the work took longer than 300 ms");
-        EXPECT_LT(o.took, 3s);
+        EXPECT_GE(o.took, 300ms);
         // The connection works on.
         EXPECT_EQ(db::query_int(db, "SELECT 7"), 7);
     }
@@ -102,11 +103,8 @@ TEST_F(DbLimits, EveryConnectionHasATimeLimitAndAGuardLowersItForAWhile) {
 
 TEST_F(DbLimits, TheStopCheckStopsALongStatementAndIsNotAskedDuringShortOnes) {
     int asked = 0;
-    Clock::time_point stop_from = Clock::time_point::max();
-    PollGuard guard([&] {
-        ++asked;
-        return Clock::now() >= stop_from;
-    });
+    int yes_from = std::numeric_limits<int>::max();  // the asking that answers yes
+    PollGuard guard([&] { return ++asked >= yes_from; });
     // Short statements never ask: a key typed meanwhile stays the screen's.
     for (int i = 0; i < 200; ++i) db::Statement(db, "INSERT INTO t(name) VALUES('x')").run();
     EXPECT_EQ(db::query_int(db, "SELECT COUNT(*) FROM t"), 200);
@@ -114,14 +112,13 @@ TEST_F(DbLimits, TheStopCheckStopsALongStatementAndIsNotAskedDuringShortOnes) {
 
     // A long one asks, once per interval at most, until the answer is yes.
     db.set_time_limit(0ms);
-    stop_from = Clock::now() + 700ms;
+    yes_from = 3;
     const Outcome o = timed_run([this] { db::query_int(db, kForever); });
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.message, "Stopped: Esc was pressed before the work was done");
-    EXPECT_GE(o.took, 700ms);
-    EXPECT_LT(o.took, 3s);
+    EXPECT_EQ(asked, 3);
+    EXPECT_GE(o.took, db::stop_poll_after + 2 * db::stop_poll_interval);
     const auto intervals = (o.took - db::stop_poll_after) / db::stop_poll_interval;
-    EXPECT_GE(asked, 2);
     EXPECT_LE(asked, intervals + 1);
 }
 

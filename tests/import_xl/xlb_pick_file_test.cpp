@@ -4,6 +4,7 @@
 // a walk through the pop-up with keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -265,11 +266,19 @@ TEST_F(XlbPickFile, AFolderOfTenThousandFilesListsQuickly) {
     }
     // Ten times the files take about ten times as long on any machine; a
     // cost that grows with the square of the count would take a hundred.
+    // The best of a few listings each: a busy machine slows some of them,
+    // and the quickest is what the listing itself costs.
     const auto time_of = [](const fs::path& folder, std::size_t expected) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto entries = classic::list_folder(folder.string(), "*.xlsx");
-        EXPECT_EQ(entries.size(), expected);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double best = 0;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto entries = classic::list_folder(folder.string(), "*.xlsx");
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(entries.size(), expected);
+            best = run == 0 ? ms : std::min(best, ms);
+        }
+        return best;
     };
     const double few_ms = time_of(few, 500);
     const double ms = time_of(many, 5000);

@@ -18,6 +18,7 @@
 #include "print/page/output.h"
 #include "tests/print/cups/server_setting.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ protected:
     cupstest::ServerSetting setting;
 };
 
-// Far above the listing's own bound (about 2.25 s), far below a hang: a
-// loaded machine cannot make a bounded listing take this long.
-constexpr auto kNeverThatLong = std::chrono::seconds(20);
+// Only a listing without a bound of its own (about 2.25 s) comes near this:
+// it stops a hang and says nothing about the machine's speed.
+constexpr auto kNeverThatLong = testsupport::kBlowUpLimit;
 
 TEST_F(PrinterList, AServerThatCannotBeReachedGivesAnEmptyListAndSaysSo) {
     const struct {

@@ -169,14 +169,24 @@ TEST_F(OcServerOutside, ServerFaults) {
         c.sign_in(office_test::kOwner, office_test::kOwnerPass);
         server().set(k.switches);
         const auto start = std::chrono::steady_clock::now();
+        std::string last;
         try {
             c.my_companies();
             FAIL() << "no error";
         } catch (const cloud::Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(k.message, 0), 0u) << e.what();
+            last = e.what();
+            EXPECT_EQ(last.rfind(k.message, 0), 0u) << last;
             EXPECT_EQ(e.status, k.status);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        // A fault is noticed for what it is, never by waiting out the
+        // client's time-out (the slow answer's own case aside, which waits
+        // for that time-out and no less).
+        const bool waits = std::string(k.message).find("timed out") != std::string::npos;
+        if (waits) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(k.timeout_ms));
+        } else {
+            EXPECT_EQ(last.find("timed out"), std::string::npos) << last;
+        }
         EXPECT_TRUE(c.signed_in());  // a fault does not end the session
         server().set(R"({"slow":0,"slow_count":0})");
         EXPECT_NO_THROW(c.my_companies());

@@ -33,9 +33,11 @@ int oc_mode(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
 
-// Pumps the App's events until done() holds or the time is up.
+// Pumps the App's events until done() holds or the time is up (by default far
+// more than any machine needs: only a fault runs it out).
 template <class Pred>
-bool oc_wait(testsupport::AppHarness& h, Pred done, int ms = 15000) {
+bool oc_wait(testsupport::AppHarness& h, Pred done,
+             int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -159,14 +161,16 @@ TEST_F(OcSessionOutside, SignedOutSessionDeletesTheFile) {
 }
 
 // Signing out empties everything at once; the logout reaches the server from
-// a job of its own, while the window goes on.
+// a job of its own, while the window goes on. The server holds its answers
+// until the test lets them go, so sign-out coming back at all, with the
+// logout still waiting, shows it never waited for the server.
 TEST_F(OcSessionOutside, SignOutNeverWaitsForTheServer) {
     sign_in();
     app().save_session();
-    server().set(R"({"slow":2,"slow_count":1})");
-    const auto start = std::chrono::steady_clock::now();
+    server().set(R"({"hold":true})");
     app().sign_out();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_GT(app().jobs.pending(), 0u);  // the logout waits on the server
+    server().set(R"({"hold":false})");
     EXPECT_FALSE(app().signed_in);
     EXPECT_TRUE(app().online_companies.empty());
     EXPECT_FALSE(fs::exists(app().session_path));
@@ -182,9 +186,7 @@ TEST_F(OcSessionOutside, SignOutNeverWaitsForTheServer) {
 TEST_F(OcSessionOutside, SignOutWhileAJobHoldsTheLock) {
     sign_in();
     std::unique_lock<std::mutex> held(app().lock);
-    const auto start = std::chrono::steady_clock::now();
-    app().sign_out();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    app().sign_out();  // this thread holds the lock: a sign-out that waited for it would never end
     EXPECT_FALSE(app().signed_in);
     EXPECT_FALSE(fs::exists(app().session_path));
     EXPECT_TRUE(server().requests("/auth/v1/logout").empty());
@@ -197,15 +199,16 @@ TEST_F(OcSessionOutside, SignOutWhileAJobHoldsTheLock) {
     EXPECT_EQ(server().requests("/auth/v1/logout").size(), 1u);
 }
 
-// The same with a real job: a slow call under the lock, and sign-out meanwhile.
+// The same with a real job: a call under the lock that the server holds
+// unanswered, and sign-out meanwhile.
 TEST_F(OcSessionOutside, SignOutDuringASlowCall) {
     sign_in();
-    server().set(R"({"slow":1.5,"slow_count":1})");
+    server().set(R"({"hold":true})");
     app().busy("Opening your companies", [this] { client().my_companies(); }, [] {});
     ASSERT_TRUE(oc_wait(h(), [&] { return !server().requests(office_test::kRpcPath).empty(); }));
-    const auto start = std::chrono::steady_clock::now();
     app().sign_out();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_GT(app().jobs.pending(), 0u);  // the call is still unanswered
+    server().set(R"({"hold":false})");
     EXPECT_FALSE(app().signed_in);
     ASSERT_TRUE(oc_wait(h(), [&] { return app().jobs.pending() == 0 && !server().requests("/logout").empty(); }));
     EXPECT_TRUE(client().access_token.empty());

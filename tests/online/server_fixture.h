@@ -62,8 +62,8 @@ public:
             _exit(127);
         }
         using namespace std::chrono_literals;
-        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(20ms)) {
+        for (auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
             std::ifstream in(dir_.str("port"));
             if (in >> port_) break;
             if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -127,7 +127,7 @@ public:
     // Every fault switch off, token lives of an hour, an empty request log.
     void reset() const {
         set(R"({"slow":0,"slow_count":0,"rpc_401":0,"fail_503":0,"cut_body":0,"stuck_pull":false,)"
-            R"("refresh_fail":0,"fault_after_pulls":0,"token_ttl":3600})");
+            R"("refresh_fail":0,"fault_after_pulls":0,"hold":false,"token_ttl":3600})");
         clear_log();
     }
     // Every request so far (method, path, body, headers, json_ok), oldest first.

@@ -28,10 +28,10 @@ std::unique_ptr<plat::Platform> dummy_platform() {
     }
 }
 
-// Waits for the first event of the given type, giving up after 5 seconds of
-// other events.
+// Waits for the first event of the given type, giving up only when a fault
+// keeps it from coming (other events for far longer than any machine needs).
 bool wait_for(plat::Platform& p, EventType type, Event& out) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
     while (std::chrono::steady_clock::now() < end) {
         if (!p.wait_event(out)) return false;
         if (out.type == type) return true;

@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(TakeEscape, TheSdlWindowKeepsEveryOtherEvent) {
     EXPECT_FALSE(p->take_escape());
     Event e;
     bool job = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
     while (!job && std::chrono::steady_clock::now() < end && p->poll_event(e))
         job = e.type == EventType::JobDone && e.token == 42;
     EXPECT_TRUE(job);

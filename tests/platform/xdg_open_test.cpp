@@ -41,7 +41,8 @@ protected:
     }
     std::string recorded() {
         fs::path out = dir.path() / "args.txt";
-        for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        const auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
+        while (!fs::exists(out) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(out) ? testsupport::read_file(out) : std::string("(nothing)");
     }

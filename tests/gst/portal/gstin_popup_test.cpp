@@ -49,7 +49,8 @@ protected:
     testsupport::AppHarness& h() { return *harness; }
     GstinFetch* popup() { return harness->find<GstinFetch>(); }
 
-    bool pump_until(const std::function<bool()>& done, int ms = 10000) {
+    bool pump_until(const std::function<bool()>& done,
+                    int ms = static_cast<int>(std::chrono::milliseconds(testsupport::kBlowUpLimit).count())) {
         for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
             h().pump();
@@ -246,10 +247,10 @@ TEST_F(GstinPopup, PortalOutOfReach) {
         SCOPED_TRACE(c.name);
         start(c.base);
         GstinFetch* f = open(kPopupGstin);
-        const auto begun = std::chrono::steady_clock::now();
         ASSERT_TRUE(captcha_loaded());
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
         EXPECT_EQ(f->captcha_note.substr(0, c.message.size()), c.message);
+        // Seen for what it is, never by waiting out the time-out.
+        EXPECT_EQ(f->captcha_note.find("timed out"), std::string::npos) << f->captcha_note;
         EXPECT_EQ(f->error, f->captcha_note);
         EXPECT_TRUE(f->captcha_note.ends_with(" - F5 to try again"));
         h().repaint();

@@ -104,10 +104,11 @@ TEST_F(PortalClient, CaptchaFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gst::PortalVisit visit(c.base);
-        const auto start = std::chrono::steady_clock::now();
         const gst::CaptchaAnswer a = gst::fetch_captcha(visit, 7);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(a.failure.substr(0, c.failure.size()), c.failure);
+        // Each failure is seen for what it is at once, never by waiting out
+        // the time-out.
+        EXPECT_EQ(a.failure.find("timed out"), std::string::npos) << a.failure;
         if (c.requests == 0) {
             EXPECT_EQ(a.failure.back(), ')');
         }

@@ -33,8 +33,8 @@ public:
         if (tls && !testsupport::make_loopback_certificate(cert, key)) return;
         pid_ = testsupport::start_python_standin(script, port_file, tls ? cert : std::string(), key);
         using namespace std::chrono_literals;
-        for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(20ms)) {
+        for (auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
             std::ifstream in(port_file);
             if (in >> port_) break;
         }

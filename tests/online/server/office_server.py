@@ -77,6 +77,7 @@ switches = {
     "stuck_pull": False,   # a pull answers the first full page again whatever "since" is
     "refresh_fail": 0,     # refresh requests answered with this status (0: normally)
     "fault_after_pulls": 0,  # fail_503 and cut_body wait until this many pulls were answered
+    "hold": False,         # answers wait (after being logged) until the test clears this
 }
 
 for u in CONFIG.get("users", DEFAULT_USERS):
@@ -325,6 +326,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 switches["fail_503"] -= 1
         if slow:
             time.sleep(slow)
+        while switches["hold"]:
+            time.sleep(0.01)
         if fail:
             return self.answer(503, {"message": "Service unavailable"})
         body = None

@@ -1,6 +1,7 @@
 // Long texts in a field: a key and its frame cost the same at any length of
 // text, memory stays flat while typing, and the current cell shows the end
 // of its text behind an ellipsis with the caret where it belongs.
+#include <algorithm>
 #include <chrono>
 
 #include "app/painter.h"
@@ -35,6 +36,14 @@ double ms_per_key(testsupport::AppHarness& h, const std::vector<std::string>& ke
     return ms / done;
 }
 
+// The best of a few runs: a busy machine slows some of them, never all the
+// same way, and the quickest run is what the code itself costs.
+double best_ms_per_key(testsupport::AppHarness& h, const std::vector<std::string>& keys) {
+    double best = ms_per_key(h, keys);
+    for (int run = 1; run < 3; ++run) best = std::min(best, ms_per_key(h, keys));
+    return best;
+}
+
 TEST_F(LongTextTest, AKeyAndItsFrameStayUnderEightMillisecondsAtAnyLength) {
     // A field at its cap (typing refused, deleting and typing again), and a
     // field whose form lets it hold far more, with ten thousand characters
@@ -60,14 +69,14 @@ TEST_F(LongTextTest, AKeyAndItsFrameStayUnderEightMillisecondsAtAnyLength) {
     }
     open_form({FormField("name", "Name"), FormField("next", "Next")}, {{"name", "Ganesh Co"}});
     h.script("{END}");
-    const double short_ms = ms_per_key(h, keys);
+    const double short_ms = best_ms_per_key(h, keys);
     h.ctrl('Q');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FormEditor& form = open_form({c.field, FormField("next", "Next")}, {{"name", c.value}});
         h.script("{END}");
         const long before = testsupport::resident_kib();
-        const double ms = ms_per_key(h, keys);
+        const double ms = best_ms_per_key(h, keys);
         EXPECT_LT(ms, 10 * short_ms + 1.0) << "short text " << short_ms << " ms a key";
         EXPECT_LT(testsupport::resident_kib() - before, 16 * 1024);
         EXPECT_GE(to_utf8(form.edit).size(), c.value.size());

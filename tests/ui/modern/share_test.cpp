@@ -144,7 +144,9 @@ public:
     // What the stub of that name was started with ("" while it was not).
     std::string recorded(const std::string& name) {
         const fs::path out = dir.path() / (name + ".args");
-        for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + testsupport::kBlowUpLimit;
+        while (!fs::exists(out) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(out) ? testsupport::read_file(out) : std::string();
     }
 
