@@ -5,6 +5,7 @@
 // whole inside the window; at 1024 x 640 and 1280 x 800 the pictures are
 // compared with tests/fixtures/ui/pick_*.png (KP_UPDATE_FIXTURES=1 writes
 // them again after an intended change of the drawing).
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,6 +128,35 @@ TEST_F(PickLists, PartyListKeepsItsColumnsForALongName) {
                                              "Create  (Alt+C)"};
     const std::vector<std::string> faults = pick_test::pane_faults(h.platform().frame(), "List of Ledger Accounts", wanted);
     EXPECT_TRUE(faults.empty()) << pick_test::lines(faults);
+}
+
+// A click on a row of the list chooses that entry, as Enter on it would, in
+// the base screen's list and in a pop-up's.
+TEST_F(PickLists, AClickOnARowChoosesIt) {
+    resize(1024, 768);
+    const auto click_on = [&](const std::string& text) {
+        for (const plat::TraceItem& t : h.drawn_text_items())
+            if (t.text == text) {
+                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
+                return true;
+            }
+        return false;
+    };
+    VoucherScreen& s = open("Sales");
+    h.script("{ENTER}INV-1{ENTER}12-4{ENTER}Shree");
+    ASSERT_TRUE(s.showing_list());
+    ASSERT_TRUE(click_on("Shree Rajasthan Agro Industries and Cold Storage"));
+    EXPECT_EQ(s.party, "Shree Rajasthan Agro Industries and Cold Storage");
+    EXPECT_NE(s.cur_key, "party") << "moved on to the next field";
+
+    while (h.depth() > 1) app().pop();
+    open("Sales", sale);
+    h.alt('P');
+    auto* form = h.top<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(click_on("PDF (preview, save or print from it)"));
+    EXPECT_EQ(h.top<FormEditor>(), nullptr) << "the form was accepted";
+    EXPECT_TRUE(std::filesystem::exists(app().exports_dir));
 }
 
 TEST_F(PickLists, PicturesAt1024By640And1280By800) {
