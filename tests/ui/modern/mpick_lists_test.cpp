@@ -19,6 +19,7 @@
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/classic/editor.h"
+#include "ui/classic/form_editor.h"
 
 namespace mpick_test {
 namespace {
@@ -71,6 +72,11 @@ protected:
         h.repaint();  // a form lays its cells out on its first paint
         auto* e = dynamic_cast<Editor*>(h.app().top_screen());
         if (!e) return nullptr;
+        // The folders the forms offer lie in the test's own temporary home:
+        // the same ones on every run, for the pictures.
+        if (auto* form = dynamic_cast<FormEditor*>(e))
+            for (const char* key : {"dir", "src", "dst"})
+                if (form->values.count(key)) form->values[key] = std::string("/home/shop/KestoPlen/") + key;
         e->focus(c.field);
         h.move(5, h.platform().client_height() - 5);
         h.repaint();
