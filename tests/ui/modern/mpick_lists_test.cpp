@@ -24,7 +24,7 @@
 namespace mpick_test {
 namespace {
 
-class PickLists : public modern_test::ModernApp {
+class ModernPickLists : public modern_test::ModernApp {
 protected:
     void SetUp() override { open_company(); }
 
@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(PickLists, EveryChoiceShowsWholeAt900By600) {
+TEST_F(ModernPickLists, EveryChoiceShowsWholeAt900By600) {
     resize(900, 600);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -97,7 +97,7 @@ TEST_F(PickLists, EveryChoiceShowsWholeAt900By600) {
     }
 }
 
-TEST_F(PickLists, PicturesAt1024By640And1280By800) {
+TEST_F(ModernPickLists, PicturesAt1024By640And1280By800) {
     for (const auto& [w, hgt] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
         resize(w, hgt);
         for (const Case& c : cases()) {
