@@ -101,7 +101,6 @@ public:
     int content_w = 1084, content_h = 690;         // area left to the screens at the last paint
     int& view_width = content_w;
     int& view_height = content_h;
-    int list_right = 0;  // the window's logical width minus 2 (0 before the first paint)
 
     // ---- window state and company scope -----------------------------------
     bool maximized = true;

@@ -1,6 +1,7 @@
 #include "app/painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,16 @@ void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t
 int Painter::text_width(std::string_view s, int index) {
     int w = canvas.text_width(s, font(index));
     return static_cast<int>(w / scale + 0.5);
+}
+
+int Painter::clip_left() const {
+    const double v = (canvas.clip().x1 - canvas.origin_x()) / scale;
+    return static_cast<int>(std::ceil(v));
+}
+
+int Painter::clip_right() const {
+    const double v = (canvas.clip().x2 - canvas.origin_x()) / scale;
+    return static_cast<int>(std::floor(v));
 }
 
 int Painter::width_within(std::string_view s, int index, int w) {

@@ -76,6 +76,12 @@ public:
     // image's proportions for height h. Unknown or short images draw nothing.
     void logo(int x, int y, int w, int h, std::string_view name);
 
+    // The left and right edges of the clip in force, in logical pixels from
+    // the current origin: the box a screen may really draw in, which can be
+    // narrower or wider than the rectangle it was handed.
+    int clip_left() const;
+    int clip_right() const;
+
     // Logical -> device.
     int dev(int v) const { return static_cast<int>(v * scale + 0.5); }
     plat::Rect dev_rect(int x, int y, int w, int h) const {

@@ -79,7 +79,6 @@ void App::paint(plat::Canvas& canvas, const plat::Rect& client) {
     sidebar_w = want_sidebar ? kSidebarWidth : 0;
     content_x = 0;
     sidebar_targets.clear();
-    list_right = static_cast<int>(client.width() / scale) - 2;
     canvas.reset_state();
     if (!classic_mode) {
         plat::Rect rc = client;

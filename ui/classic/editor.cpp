@@ -75,6 +75,7 @@ const std::vector<Opt>& Editor::list_entries() {
         lc.file = file;
         lc.writes = writes;
         lc.ordered_ok = false;
+        lc.text_need = -1;
         c = current();
         if (!c) {
             list_changed();
@@ -101,6 +102,7 @@ void Editor::list_changed() {
     list_cache_.ordered_ok = false;
     list_cache_.source.clear();
     list_cache_.ordered.clear();
+    list_cache_.text_need = -1;
 }
 
 bool Editor::take_calc_result(const std::string& field_key, const std::string& text) {

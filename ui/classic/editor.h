@@ -67,7 +67,8 @@ public:
     int sel = 0;                // selected entry of the list pane
     int list_top = 0;           // first entry shown in the list pane
     std::vector<std::string> heads;  // column heads of the current list
-    std::vector<int> head_widths;    // their widths
+    std::vector<int> head_widths;    // their widths as the list gives them
+    int list_left = 0;          // left edge of the list pane at its last paint
     bool sel_moved = false;     // the list keys moved the selection (arms Create)
     int scroll = 0;             // vertical scroll offset of the cells
     bool dirty = false;         // some stored value changed since opening
@@ -81,6 +82,8 @@ public:
     // ---- Screen ----------------------------------------------------------
     void paint(Painter& p, const plat::Rect& r) override;
     bool key(const Key& k) override;
+    // A click on an entry of the list pane chooses it as Enter would.
+    bool click(int x, int y) override;
     void refresh() override;
     void config_changed() override;
     bool is_editing() override { return true; }
@@ -145,8 +148,21 @@ private:
         std::vector<Opt> ordered;      // order_entries of the source
         std::vector<std::string> heads;
         std::vector<int> widths;
+        // What the source's entries need, measured once per source with the
+        // drawing font (see measure_list); -1: not measured yet.
+        int text_need = -1;            // left of the columns: name, alias and detail of the widest row
+        int wide_need = 0;             // the whole pane: the title and the headings
+        std::vector<int> column_need;  // per column: its widest text and head
     };
+    // Fills text_need and column_need of the kept list for the pane titled
+    // `title`. Only the entries with the longest texts are measured, so a
+    // list of thousands of masters costs a few dozen measurements, once.
+    void measure_list(Painter& p, const std::string& title);
     ListCache list_cache_;
+    // The rows of the list pane at its last paint, for clicks.
+    int list_right_ = 0;       // right edge of the pane
+    int list_rows_top_ = 0;    // top of the first row shown (20 px a row)
+    int list_rows_shown_ = 0;  // rows drawn
     std::uint64_t layouts_ = 0;        // rebuilds so far
 
     bool type_char(char16_t c);

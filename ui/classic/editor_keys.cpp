@@ -367,3 +367,31 @@ void Editor::paste() {
     if (clip.empty()) return;
     insert_text(clip);
 }
+
+bool Editor::click(int x, int y) {
+    if (!showing_list() || x < list_left || x >= list_right_) return false;
+    const int row = y < list_rows_top_ ? -1 : (y - list_rows_top_) / 20;
+    if (row < 0 || row >= list_rows_shown_) return true;  // the pane's title or the room below its rows
+    const int i = list_top + row;
+    const std::vector<Opt>& shown = list_entries();
+    if (i >= static_cast<int>(shown.size()) || shown[static_cast<size_t>(i)].heading) return true;
+    sel = i;
+    sel_moved = true;  // a click on Create creates, as the arrows and Enter do
+    const Opt& o = shown[static_cast<size_t>(i)];
+    if (!is_create_entry(o) && !is_end_list_entry(o)) {
+        // The chosen name is taken as typed; the list is ordered for it again
+        // and the same entry selected in that order.
+        const std::string text = o.text, value = o.value;
+        edit = to_wide(text);
+        fresh = false;
+        cursor = -1;
+        const std::vector<Opt>& again = list_entries();
+        for (size_t k = 0; k < again.size(); ++k)
+            if (again[k].text == text && again[k].value == value && !again[k].heading) {
+                sel = static_cast<int>(k);
+                break;
+            }
+    }
+    commit(true);
+    return true;
+}

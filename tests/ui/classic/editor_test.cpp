@@ -271,7 +271,10 @@ TEST_F(PaintTest, MessageBandIsShorterBesideTheListPane) {
     EXPECT_EQ(band(t), (plat::Rect{0, 572, 1100, 600}));
     s.focus("l");
     t = paint(s, r);
-    EXPECT_EQ(band(t), (plat::Rect{0, 572, 980, 600}));
+    // The pane stands at the right of the canvas (the clip), 316 px wide
+    // with a 2 px border; the band stops at the border.
+    EXPECT_EQ(band(t), (plat::Rect{0, 572, canvas.width() - 318, 600}));
+    EXPECT_EQ(s.list_left, canvas.width() - 318);
     EXPECT_NE(text(t, "Something is wrong"), nullptr);
 }
 

@@ -90,7 +90,6 @@ TEST_F(ScreenshotTest, TwoColumnFormWithListPane) {
     const int W = 1440, H = 600;
     h.app().view_width = W;
     h.app().view_height = H;
-    h.app().list_right = W - 2;
     form.rebuild();
     plat::Canvas canvas(W, H);
     {

@@ -156,12 +156,7 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
     Editor::paint(p, r);
     // Notes that stand inside the cells' boxes go over the cells; never over
     // the list pane or the message line.
-    int right = r.x2;
-    if (showing_list()) {
-        int C = 0;
-        for (int w : head_widths) C += w;
-        right = ((app_.list_right != 0) ? app_.list_right : r.x2) - (C + 316) - 2;
-    }
+    const int right = showing_list() ? std::min(r.x2, list_left) : r.x2;
     const int bottom = error.empty() ? r.y2 : r.y2 - 28;
     for (const Overlay& o : overlay_) {
         const int w = std::min(o.w, right - o.x);

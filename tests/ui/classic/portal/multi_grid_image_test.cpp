@@ -31,7 +31,6 @@ protected:
         App& a = h.app();
         a.view_width = W;
         a.view_height = H;
-        a.list_right = W - 2;
         plat::Canvas canvas(W, H);
         {
             Painter p(canvas, 1.0);

@@ -32,7 +32,6 @@ TEST_F(Golden, SalesInvoiceAt1280x800) {
     const int W = 1280, H = 800;
     app().view_width = W;
     app().view_height = H;
-    app().list_right = W - 2;
     plat::Canvas canvas(W, H);
     {
         Painter p(canvas, 1.0);

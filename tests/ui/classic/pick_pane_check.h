@@ -1,0 +1,84 @@
+#pragma once
+// Reads the keyboard forms' pick-list pane back from the frame drawn last (a
+// traced canvas): every text drawn in the pane shows whole, inside its clip
+// and the window, and every choice the list offers is among them. Shared by
+// the pick-list tests of both modes.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "ui/classic/editor.h"
+#include "ui/classic/opt.h"
+
+namespace pick_test {
+
+// One line a fault of the pane titled `title` (its title band is drawn first,
+// then heads and rows); `wanted` are texts that must be among the pane's
+// texts, whole.
+inline std::vector<std::string> pane_faults(plat::Canvas& canvas, const std::string& title,
+                                            const std::vector<std::string>& wanted) {
+    std::vector<std::string> out;
+    const std::vector<plat::TraceItem>& trace = canvas.trace();
+    const int W = canvas.width(), H = canvas.height();
+    std::size_t at = trace.size();
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        if (trace[i].kind == plat::TraceItem::Text && trace[i].text == title) at = i;
+    if (at == trace.size()) return {"no pane titled \"" + title + "\""};
+    // The title stands 10 px right of the pane's left edge.
+    const int left = trace[at].rect.x1 - 10, top = trace[at].rect.y1;
+    std::vector<std::string> shown;
+    for (std::size_t i = at; i < trace.size(); ++i) {
+        const plat::TraceItem& t = trace[i];
+        if (t.kind != plat::TraceItem::Text || t.text.empty() || t.rect.x1 < left || t.rect.y1 < top) continue;
+        const plat::Rect clip{std::max(0, t.clip.x1), std::max(0, t.clip.y1), std::min(W, t.clip.x2),
+                              std::min(H, t.clip.y2)};
+        if (t.rect.y1 >= clip.y2) continue;  // a row below the pane's bottom is not drawn
+        const int tw = canvas.text_width(t.text, t.font);
+        int x1 = t.rect.x1;
+        if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+        if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+        std::ostringstream where;
+        where << "\"" << t.text << "\" at " << t.rect.x1 << "," << t.rect.y1 << " (" << t.rect.width()
+              << " wide, " << tw << " needed; clip to " << clip.x2 << ")";
+        if (tw > t.rect.width() + 1) out.push_back("cut: " + where.str());
+        else if (x1 < clip.x1 - 1 || x1 + tw > clip.x2 + 1) out.push_back("past its clip or the window: " + where.str());
+        else shown.push_back(t.text);
+    }
+    for (const std::string& w : wanted)
+        if (std::find(shown.begin(), shown.end(), w) == shown.end()) out.push_back("not shown whole: \"" + w + "\"");
+    return out;
+}
+
+// What the current list of the editor must show: its column heads and, for
+// its first `most` entries, the name, detail and column texts (Create and End
+// of List as drawn).
+inline std::vector<std::string> choices(Editor& e, std::size_t most = 12) {
+    std::vector<std::string> out;
+    const std::vector<Opt>& entries = e.list_entries();
+    for (std::size_t i = 0; i < entries.size() && i < most; ++i) {
+        const Opt& o = entries[i];
+        if (is_create_entry(o)) {
+            out.push_back("Create  (Alt+C)");
+        } else if (is_end_list_entry(o)) {
+            out.push_back("End of List");
+        } else {
+            out.push_back(o.text);
+            if (!o.detail.empty()) out.push_back(o.detail);
+            for (const std::string& c : o.columns)
+                if (!c.empty()) out.push_back(c);
+        }
+    }
+    for (const std::string& head : e.heads) out.push_back(head);
+    return out;
+}
+
+// The faults as one text for a test's message.
+inline std::string lines(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    return all;
+}
+
+}  // namespace pick_test
