@@ -125,6 +125,14 @@ public:
     int sidebar_w = 0;
     std::vector<ClickArea> titlebar_targets;
     bool hover_flag = false;  // pointer was over the side bar or a frame target
+    // Where the screens are drawn, logical pixels of the window (set by the
+    // frame at each paint; empty before the first).
+    plat::Rect screens_area;
+    // The digests (plat::Canvas::digest) of what the side bar and the rest
+    // of the chrome drew at the last paint that drew them: a paint of part
+    // of the window that finds either changed outside its area paints all.
+    std::uint64_t sidebar_digest = 0, chrome_digest = 0;
+    bool chrome_changed = false;  // the paint under way found it so
     // Counts keys, clicks and finished jobs: what the frame reads from the
     // books (the side bar's sections) is read again only after one of them.
     std::uint64_t input_events = 0;
@@ -180,6 +188,7 @@ public:
     void handle_event(const plat::Event& e);
     // One frame into the canvas (client rectangle in device pixels).
     void paint(plat::Canvas& canvas, const plat::Rect& client);
+    void paint_once(plat::Canvas& canvas, const plat::Rect& client);
     // The single entry of every key: typed, clicked, wheeled or scripted.
     void on_key(const Key& k);
     // A left click at (x, y) in logical pixels of the window.
@@ -246,7 +255,19 @@ public:
     void save_settings();
 
     // ---- small services ---------------------------------------------------------------
+    // The next paint redraws the whole window.
     void invalidate();
+    // The next paint need redraw only this part (logical pixels of the window).
+    void invalidate_area(const plat::Rect& r);
+    // The next paint need redraw only the screens (what a key, a wheel turn or
+    // a click on a screen changes); the chrome around them is painted too only
+    // when what it draws turns out changed.
+    void invalidate_screens();
+    // While painting: true when what the chrome drew since
+    // canvas.restart_digest() is what it drew last time (kept in `kept`) or
+    // the paint redraws all of `area` (device pixels) anyway; else notes
+    // chrome_changed, for paint to paint the whole window.
+    bool chrome_same(const plat::Canvas& canvas, std::uint64_t& kept, const plat::Rect& area);
     // Ends the event loop (the program then shuts down).
     void quit();
     std::uint32_t tick_count();
