@@ -90,6 +90,24 @@ void App::invalidate_area(const plat::Rect& r) {
 
 void App::invalidate_screens() { invalidate_area(screens_area); }
 
+void App::read_soon(unsigned ms, std::function<void()> read) {
+    read_waiting = std::move(read);
+    if (ms == 0)
+        run_read_soon();
+    else if (window)
+        window->set_timer(kTimerReadSoon, ms);
+}
+
+bool App::run_read_soon() {
+    if (window) window->kill_timer(kTimerReadSoon);
+    if (!read_waiting) return false;
+    const std::function<void()> read = std::move(read_waiting);
+    read_waiting = nullptr;
+    read();
+    invalidate_screens();
+    return true;
+}
+
 bool App::chrome_same(const plat::Canvas& canvas, std::uint64_t& kept, const plat::Rect& area) {
     const std::uint64_t now = canvas.digest();
     const plat::Rect b = canvas.bounds();
@@ -281,6 +299,13 @@ void App::on_timer(int id) {
     case kTimerKeyScript: play_script_tick(); break;
     case kTimerSteps: progress_tick(); break;
     case kTimerIdle: idle_tick(); break;
+    case kTimerReadSoon:
+        try {
+            run_read_soon();
+        } catch (const std::exception& ex) {
+            show_message(ex.what(), true);
+        }
+        break;
     default: break;  // unknown ids are ignored
     }
 }

@@ -60,6 +60,7 @@ enum AppTimer {
     kTimerKeyScript = 6,     // plays the key script
     kTimerSteps = 7,         // runs the slices of a progress screen
     kTimerIdle = 8,          // every second: the company's log checkpointed once the user is idle
+    kTimerReadSoon = 9,      // reads what a screen asked for once the keys pause (App::read_soon)
 };
 
 // Window frame sizes the shell relies on.
@@ -132,6 +133,7 @@ public:
     // of the chrome drew at the last paint that drew them: a paint of part
     // of the window that finds either changed outside its area paints all.
     std::uint64_t sidebar_digest = 0, chrome_digest = 0;
+    std::function<void()> read_waiting;  // the read_soon not run yet
     bool chrome_changed = false;  // the paint under way found it so
     // Counts keys, clicks and finished jobs: what the frame reads from the
     // books (the side bar's sections) is read again only after one of them.
@@ -255,6 +257,14 @@ public:
     void save_settings();
 
     // ---- small services ---------------------------------------------------------------
+    // Runs `read` once `ms` milliseconds pass without another read_soon (timer
+    // 9), then repaints the screens: a screen's figures of a record chosen by
+    // a key or the wheel are read once the keys pause, never in a frame. The
+    // newest call replaces one still waiting; 0 ms reads at once. Without a
+    // window it waits until run_read_soon.
+    void read_soon(unsigned ms, std::function<void()> read);
+    // Runs the read waiting, if any; true when one ran.
+    bool run_read_soon();
     // The next paint redraws the whole window.
     void invalidate();
     // The next paint need redraw only this part (logical pixels of the window).

@@ -161,6 +161,34 @@ TEST_F(MframesRepaint, KeysAndWheelRepaintTheScreensAloneUnlessTheChromeChanged)
     EXPECT_EQ(differing_rows(shown, pixels()), "");
 }
 
+TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {
+    fill();
+    App& a = h.app();
+    a.show_section("parties");
+    h.repaint();
+    auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->txns_for, m->selected);  // the first party, read at once here
+    const std::int64_t first = m->selected;
+    mui::master_read_delay_ms() = 120;
+    // Three Downs in a row: none of them reads, every frame says the rows
+    // are coming and shows none of another party's.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        h.press(plat::VK_DOWN);
+        EXPECT_EQ(m->txns_for, first);
+        EXPECT_TRUE(drawn(mui::kReadingTxns).size() == 1u);
+        h.advance(50);  // less than the pause
+    }
+    EXPECT_NE(m->selected, first);
+    EXPECT_EQ(m->txns_for, first);
+    h.advance(120);
+    EXPECT_EQ(m->txns_for, m->selected);  // read once, for the party chosen last
+    EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+    EXPECT_FALSE(m->txns.empty());
+    expect_whole_picture();
+}
+
 TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
     const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
     classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
