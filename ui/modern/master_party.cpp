@@ -133,15 +133,30 @@ std::string running_balance_text(__int128 balance) {
 
 // ---- the party card -----------------------------------------------------------------
 
+// The card's details come from the party's row of the list, read with it:
+// choosing a party reads nothing. A party the list does not hold is read.
 const quick::Party& Master::chosen_party() {
     if (info_for_ != selected) {
-        info_ = quick::party_info(app->books, selected);
-        info_balance_ = 0;
+        const quick::PartyRow* row = nullptr;
         for (const quick::PartyRow& r : parties)
             if (r.id == selected) {
-                info_balance_ = r.balance;
+                row = &r;
                 break;
             }
+        if (row) {
+            info_ = quick::Party();
+            info_.id = row->id;
+            info_.name = row->name;
+            info_.phone = row->phone;
+            info_.email = row->email;
+            info_.gstin = row->gstin;
+            info_.state = row->state;
+            info_.address = row->address;
+            info_balance_ = row->balance;
+        } else {
+            info_ = quick::party_info(app->books, selected);
+            info_balance_ = 0;
+        }
         info_for_ = selected;
     }
     return info_;
