@@ -135,11 +135,13 @@ public:
     std::uint64_t sidebar_digest = 0, chrome_digest = 0;
     std::function<void()> read_waiting;  // the read_soon not run yet
     bool chrome_changed = false;  // the paint under way found it so
-    // Counts keys, clicks and finished jobs: what the frame reads from the
-    // books (the side bar's sections) is read again only after one of them.
+    // Counts keys, clicks and finished jobs.
     std::uint64_t input_events = 0;
+    std::uint64_t jobs_finished = 0;  // background jobs finished
     struct FrameSwitches {
-        std::uint64_t stamp = ~0ull;
+        std::int64_t changes = -1;      // the connection's total_changes when read
+        std::uint64_t jobs = ~0ull;     // jobs_finished when read
+        const void* connection = nullptr;  // the company's connection when read
         std::string company;
         bool service = true, assets = true, salary = true, dims = true;
     };

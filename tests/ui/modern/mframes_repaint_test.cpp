@@ -4,6 +4,8 @@
 // changed behind a partial repaint is painted whole. The home while its
 // figures are still being gathered: a finished date in its heading, and
 // every card not worked out yet saying so.
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -171,8 +173,17 @@ TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {
     ASSERT_EQ(m->txns_for, m->selected);  // the first party, read at once here
     const std::int64_t first = m->selected;
     mui::master_read_delay_ms() = 120;
-    // Three Downs in a row: none of them reads, every frame says the rows
-    // are coming and shows none of another party's.
+    // Three Downs in a row: no statement at all runs for them (neither the
+    // card nor the side bar's switches), every frame says the rows are
+    // coming and shows none of another party's.
+    int statements = 0;
+    sqlite3_trace_v2(
+        a.books.db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void*) -> int {
+            ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &statements);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         h.press(plat::VK_DOWN);
@@ -180,6 +191,8 @@ TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {
         EXPECT_TRUE(drawn(mui::kReadingTxns).size() == 1u);
         h.advance(50);  // less than the pause
     }
+    sqlite3_trace_v2(a.books.db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(statements, 0);
     EXPECT_NE(m->selected, first);
     EXPECT_EQ(m->txns_for, first);
     h.advance(120);
