@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -71,6 +72,53 @@ App::~App() {
 
 void App::invalidate() {
     if (window) window->invalidate();
+}
+
+void App::invalidate_area(const plat::Rect& r) {
+    if (!window) return;
+    if (r.empty()) {
+        window->invalidate();
+        return;
+    }
+    // Out to whole device pixels, and a little more for what anti-aliasing
+    // and rounded corners let spill over an edge.
+    const int m = static_cast<int>(std::ceil(2 * scale));
+    window->invalidate_rect({static_cast<int>(std::floor(r.x1 * scale)) - m,
+                             static_cast<int>(std::floor(r.y1 * scale)) - m,
+                             static_cast<int>(std::ceil(r.x2 * scale)) + m,
+                             static_cast<int>(std::ceil(r.y2 * scale)) + m});
+}
+
+void App::invalidate_screens() { invalidate_area(screens_area); }
+
+void App::read_soon(unsigned ms, std::function<void()> read) {
+    read_waiting = std::move(read);
+    if (ms == 0)
+        run_read_soon();
+    else if (window)
+        window->set_timer(kTimerReadSoon, ms);
+}
+
+bool App::run_read_soon() {
+    if (window) window->kill_timer(kTimerReadSoon);
+    if (!read_waiting) return false;
+    const std::function<void()> read = std::move(read_waiting);
+    read_waiting = nullptr;
+    read();
+    invalidate_screens();
+    return true;
+}
+
+bool App::chrome_same(const plat::Canvas& canvas, std::uint64_t& kept, const plat::Rect& area) {
+    const std::uint64_t now = canvas.digest();
+    const plat::Rect b = canvas.bounds();
+    const bool drawn = b.x1 <= area.x1 && b.y1 <= area.y1 && b.x2 >= area.x2 && b.y2 >= area.y2;
+    if (drawn || now == kept) {
+        kept = now;
+        return true;
+    }
+    chrome_changed = true;
+    return false;
 }
 
 void App::quit() {
@@ -252,6 +300,13 @@ void App::on_timer(int id) {
     case kTimerKeyScript: play_script_tick(); break;
     case kTimerSteps: progress_tick(); break;
     case kTimerIdle: idle_tick(); break;
+    case kTimerReadSoon:
+        try {
+            run_read_soon();
+        } catch (const std::exception& ex) {
+            show_message(ex.what(), true);
+        }
+        break;
     default: break;  // unknown ids are ignored
     }
 }

@@ -60,6 +60,7 @@ enum AppTimer {
     kTimerKeyScript = 6,     // plays the key script
     kTimerSteps = 7,         // runs the slices of a progress screen
     kTimerIdle = 8,          // every second: the company's log checkpointed once the user is idle
+    kTimerReadSoon = 9,      // reads what a screen asked for once the keys pause (App::read_soon)
 };
 
 // Window frame sizes the shell relies on.
@@ -124,11 +125,22 @@ public:
     int sidebar_w = 0;
     std::vector<ClickArea> titlebar_targets;
     bool hover_flag = false;  // pointer was over the side bar or a frame target
-    // Counts keys, clicks and finished jobs: what the frame reads from the
-    // books (the side bar's sections) is read again only after one of them.
+    // Where the screens are drawn, logical pixels of the window (set by the
+    // frame at each paint; empty before the first).
+    plat::Rect screens_area;
+    // The digests (plat::Canvas::digest) of what the side bar and the rest
+    // of the chrome drew at the last paint that drew them: a paint of part
+    // of the window that finds either changed outside its area paints all.
+    std::uint64_t sidebar_digest = 0, chrome_digest = 0;
+    std::function<void()> read_waiting;  // the read_soon not run yet
+    bool chrome_changed = false;  // the paint under way found it so
+    // Counts keys, clicks and finished jobs.
     std::uint64_t input_events = 0;
+    std::uint64_t jobs_finished = 0;  // background jobs finished
     struct FrameSwitches {
-        std::uint64_t stamp = ~0ull;
+        std::int64_t changes = -1;      // the connection's total_changes when read
+        std::uint64_t jobs = ~0ull;     // jobs_finished when read
+        const void* connection = nullptr;  // the company's connection when read
         std::string company;
         bool service = true, assets = true, salary = true, dims = true;
     };
@@ -179,6 +191,7 @@ public:
     void handle_event(const plat::Event& e);
     // One frame into the canvas (client rectangle in device pixels).
     void paint(plat::Canvas& canvas, const plat::Rect& client);
+    void paint_once(plat::Canvas& canvas, const plat::Rect& client);
     // The single entry of every key: typed, clicked, wheeled or scripted.
     void on_key(const Key& k);
     // A left click at (x, y) in logical pixels of the window.
@@ -245,7 +258,27 @@ public:
     void save_settings();
 
     // ---- small services ---------------------------------------------------------------
+    // Runs `read` once `ms` milliseconds pass without another read_soon (timer
+    // 9), then repaints the screens: a screen's figures of a record chosen by
+    // a key or the wheel are read once the keys pause, never in a frame. The
+    // newest call replaces one still waiting; 0 ms reads at once. Without a
+    // window it waits until run_read_soon.
+    void read_soon(unsigned ms, std::function<void()> read);
+    // Runs the read waiting, if any; true when one ran.
+    bool run_read_soon();
+    // The next paint redraws the whole window.
     void invalidate();
+    // The next paint need redraw only this part (logical pixels of the window).
+    void invalidate_area(const plat::Rect& r);
+    // The next paint need redraw only the screens (what a key, a wheel turn or
+    // a click on a screen changes); the chrome around them is painted too only
+    // when what it draws turns out changed.
+    void invalidate_screens();
+    // While painting: true when what the chrome drew since
+    // canvas.restart_digest() is what it drew last time (kept in `kept`) or
+    // the paint redraws all of `area` (device pixels) anyway; else notes
+    // chrome_changed, for paint to paint the whole window.
+    bool chrome_same(const plat::Canvas& canvas, std::uint64_t& kept, const plat::Rect& area);
     // Ends the event loop (the program then shuts down).
     void quit();
     std::uint32_t tick_count();

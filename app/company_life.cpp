@@ -131,6 +131,7 @@ void App::load_company(const std::string& path) {
         login_pending = false;
         company_open = false;
         online_company = {};
+        frame_switches_ = FrameSwitches();  // read afresh from the company opened
         books.open_company(path);
         sync_error.clear();
         sync_unsent = 0;

@@ -282,6 +282,7 @@ void draw_key_button(App& app, Painter& p, int K, int& y, const KeyButton& b, in
 
 void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client, int x_offset) {
     Painter p(canvas, app.scale);
+    canvas.restart_digest();
     const int W = static_cast<int>(client.width() / app.scale);
     const int H = static_cast<int>(client.height() / app.scale);
     app.titlebar_targets.clear();
@@ -369,6 +370,9 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     app.content_h = V - 52;
     app.content_w = W;
     app.clip_w = W;
+    app.screens_area = {app.sidebar_w, 52, app.sidebar_w + W, V};
+    const plat::Rect chrome{client.x1 + x_offset, client.y1, client.x2 + x_offset, client.y2};
+    if (!app.chrome_same(canvas, app.chrome_digest, chrome)) return;
     if (bi >= 0) {
         plat::Rect rc{0, 52, W, V};
         canvas.set_clip(clip_rect(p, x_offset, 0, 52, W, V));
@@ -380,6 +384,7 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
 
 void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client) {
     Painter p(canvas, app.scale);
+    canvas.restart_digest();
     const int W = static_cast<int>(client.width() / app.scale);
     const int H = static_cast<int>(client.height() / app.scale);
     const int K = W - 212;
@@ -497,6 +502,8 @@ void draw_classic_frame(App& app, plat::Canvas& canvas, const plat::Rect& client
     }
 
     const int C = app.calc_open ? H - 204 : B;
+    app.screens_area = {0, 52, K, C};
+    if (!app.chrome_same(canvas, app.chrome_digest, client)) return;
     if (base) {
         bool panel = !base->is_full_page() && !base->is_modern();
         if (panel) {

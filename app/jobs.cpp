@@ -106,6 +106,7 @@ bool App::start_job(std::function<void()> work, std::function<void()> done, bool
 
 void App::on_job_done(std::uint64_t token) {
     ++input_events;
+    ++jobs_finished;
     std::unique_ptr<BackgroundJob> job = jobs.finish(token);
     if (!job) return;
     copy_sync_status();

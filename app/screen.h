@@ -97,6 +97,9 @@ public:
         (void)x, (void)y;
         return false;
     }
+    // After hover asked for a repaint: the part of the screen it changed, in
+    // the same coordinates; empty means all of it.
+    virtual plat::Rect hover_area() { return {}; }
     // Wheel turned (+120 per notch away from the user); true = taken.
     virtual bool wheel(int delta) {
         (void)delta;

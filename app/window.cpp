@@ -74,7 +74,19 @@ void App::paint_window() {
     window->end_paint();
 }
 
+// A paint of part of the window draws everything through the canvas's
+// bounds; when the chrome around the screens turns out to draw something
+// else than at the last paint, the whole window is painted instead.
 void App::paint(plat::Canvas& canvas, const plat::Rect& client) {
+    chrome_changed = false;
+    paint_once(canvas, client);
+    if (!chrome_changed) return;
+    canvas.reset_bounds();
+    chrome_changed = false;
+    paint_once(canvas, client);
+}
+
+void App::paint_once(plat::Canvas& canvas, const plat::Rect& client) {
     bool want_sidebar = company_open && !screens.empty() && screens.front()->is_modern();
     sidebar_w = want_sidebar ? kSidebarWidth : 0;
     content_x = 0;
@@ -84,11 +96,13 @@ void App::paint(plat::Canvas& canvas, const plat::Rect& client) {
         plat::Rect rc = client;
         int offset = 0;
         if (want_sidebar) {
+            offset = static_cast<int>(kSidebarWidth * scale + 0.5);
             {
                 Painter p(canvas, scale);
+                canvas.restart_digest();
                 draw_sidebar(*this, p, static_cast<int>(client.height() / scale));
             }
-            offset = static_cast<int>(kSidebarWidth * scale + 0.5);
+            if (!chrome_same(canvas, sidebar_digest, {client.x1, client.y1, client.x1 + offset, client.y2})) return;
             canvas.set_origin(offset, 0);
             rc.x2 -= offset;
         }
@@ -174,7 +188,7 @@ void App::on_key(const Key& k) {
     } catch (const std::exception& ex) {
         sync_error = ex.what();
     }
-    invalidate();
+    invalidate_screens();
 }
 
 void App::click(int x, int y) {
@@ -238,18 +252,35 @@ void App::click(int x, int y) {
             show_message(ex.what(), true);
         }
     }
-    invalidate();
+    invalidate_screens();
 }
 
 void App::mouse_move(const plat::Event& e) {
     mouse_x = static_cast<int>(e.x / scale);
     mouse_y = static_cast<int>(e.y / scale);
-    bool hover = sidebar_w != 0 && mouse_x < sidebar_w;
+    const bool over_sidebar = sidebar_w != 0 && mouse_x < sidebar_w;
+    bool hover = over_sidebar;
     if (!hover && classic_mode) hover = titlebar_hit(mouse_x, mouse_y);
-    if (hover || hover_flag) invalidate();
+    if (hover || hover_flag) {
+        // The side bar lights the row under the pointer: it alone is
+        // redrawn while the pointer is on it or has just left it.
+        const bool sidebar_only = (over_sidebar || !classic_mode) && !titlebar_hit(mouse_x, mouse_y);
+        if (sidebar_only && sidebar_w != 0)
+            invalidate_area({0, 0, sidebar_w, static_cast<int>(window ? window->client_height() / scale : 0)});
+        else
+            invalidate();
+    }
     hover_flag = hover;
     if (Screen* top = top_screen()) {
-        if (top->hover(mouse_x - sidebar_w - content_x, mouse_y)) invalidate();
+        const int x0 = sidebar_w + content_x;
+        if (top->hover(mouse_x - x0, mouse_y)) {
+            // What the pointer lit or left, in the screen's coordinates.
+            const plat::Rect r = classic_mode ? plat::Rect{} : top->hover_area();
+            if (r.empty())
+                invalidate();
+            else
+                invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
+        }
     }
 }
 
@@ -274,7 +305,7 @@ void App::double_click(const plat::Event& e) {
 void App::mouse_wheel(const plat::Event& e) {
     int delta = e.wheel;
     if (Screen* top = top_screen(); top && top->wheel(delta)) {
-        invalidate();
+        invalidate_screens();
         return;
     }
     for (int i = 0; i < 3; ++i) {

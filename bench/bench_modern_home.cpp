@@ -183,6 +183,35 @@ void bench_company(const char* title, const std::string& kept, int date) {
         worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c0);
     }
     std::sort(frame_ms.begin(), frame_ms.end());
+
+    // The whole window as the program paints it (side bar, top bar and the
+    // page) after each pointer move: redrawn whole, and redrawn through the
+    // band of rows the move lit or left (what the window asks for), with the
+    // frame kept from the paint before.
+    mui::MScreen* page = home.get();
+    app.push(std::move(home));
+    plat::Canvas window{kW, kH};
+    const plat::Rect client{0, 0, kW, kH};
+    app.paint(window, client);
+    std::vector<double> whole_ms, part_ms;
+    int partial = 0;
+    for (int i = 0; i < frames; ++i) {
+        const bool lit = page->hover(40 + (i * 37) % (kW - kSide - 80), 80 + (i * 53) % (kH - 160));
+        auto t = Clock::now();
+        app.paint(window, client);
+        whole_ms.push_back(ms_since(t));
+        const plat::Rect band = page->hover_area();
+        t = Clock::now();
+        if (lit) {
+            window.set_bounds(band.empty() ? client : plat::Rect{band.x1 + kSide - 2, band.y1 - 2, band.x2 + kSide + 2, band.y2 + 2});
+            app.paint(window, client);
+            window.reset_bounds();
+            ++partial;
+        }
+        part_ms.push_back(ms_since(t));
+    }
+    std::sort(whole_ms.begin(), whole_ms.end());
+    std::sort(part_ms.begin(), part_ms.end());
     sqlite3_trace_v2(app.books.db.handle(), 0, nullptr, nullptr);
 
     std::printf("%s (copied in %.0f ms), reference date %d:\n", title, copy_ms, date);
@@ -198,6 +227,10 @@ void bench_company(const char* title, const std::string& kept, int date) {
                 "system %.2f ms\n",
                 frame_ms[frame_ms.size() / 2], worst_work.layouts, worst_work.minor, worst_work.major,
                 worst_work.switches, worst_work.system_ms);
+    std::printf("  the whole window after a pointer move: redrawn whole median %.2f, worst %.2f ms; through the\n"
+                "  band it changed (%d of %d moves change one) median %.2f, worst %.2f ms  (aim 8)\n",
+                whole_ms[whole_ms.size() / 2], whole_ms.back(), partial, frames, part_ms[part_ms.size() / 2],
+                part_ms.back());
 }
 
 }  // namespace

@@ -283,6 +283,16 @@ void item_card_reads(SectionBench& b) {
                 times[n / 2], times.back(), static_cast<double>(statements) / static_cast<double>(n));
 }
 
+// The read of the record chosen last, which waits for the keys to pause
+// (App::read_soon): outside the frames, timed on its own.
+void read_after_pause(SectionBench& b) {
+    const auto t0 = bench::Clock::now();
+    const bool read = b.app.run_read_soon();
+    b.paint();
+    std::printf("    then the chosen record read and painted        %8.2f ms%s\n", bench::ms_since(t0),
+                read ? "" : " (nothing was waiting)");
+}
+
 void run_section(const std::string& path, int working_date, bool items, const char* title, const char* search) {
     SectionBench b(path, working_date);
     const Figures f = b.open(items);
@@ -297,6 +307,7 @@ void run_section(const std::string& path, int working_date, bool items, const ch
         item_card_reads(b);
     }
     print_frames("Down through the list (chooses), worst of 100", b.frames([&](int) { b.key(plat::VK_DOWN); }));
+    read_after_pause(b);
     const std::u16string typed(search, search + std::char_traits<char>::length(search));
     print_frames("search typed and cleared, worst of 100", b.frames([&](int i) {
         const int at = i % (2 * static_cast<int>(typed.size()));
@@ -305,9 +316,11 @@ void run_section(const std::string& path, int working_date, bool items, const ch
         else
             b.key(plat::VK_BACK);
     }));
+    read_after_pause(b);
     b.master->kit.mouse_x = 200;
     b.master->kit.mouse_y = 400;
     print_frames("wheel over the list (chooses), worst of 100", b.frames([&](int i) { b.master->wheel(i % 20 < 10 ? -120 : 120); }));
+    read_after_pause(b);
     b.master->kit.mouse_x = 700;
     print_frames("wheel and PgDn over the table, worst of 100", b.frames([&](int i) {
         if (i % 2)

@@ -275,8 +275,10 @@ struct Canvas::Impl {
     int w = 0, h = 0;
     int ox = 0, oy = 0;
     Rect clip;
+    Rect bounds;  // every clip lies within
     bool tracing = false;
     std::vector<TraceItem> trace;
+    std::uint64_t digest = 14695981039346656037ULL;  // of the drawing calls made so far
 
     void make(int width, int height) {
         destroy();
@@ -285,7 +287,7 @@ struct Canvas::Impl {
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cr = cairo_create(surface);
         ox = oy = 0;
-        clip = Rect{0, 0, w, h};
+        clip = bounds = Rect{0, 0, w, h};
     }
     void destroy() {
         if (cr) cairo_destroy(cr);
@@ -298,8 +300,32 @@ struct Canvas::Impl {
         return Rect{std::min(r.x1, r.x2) + ox, std::min(r.y1, r.y2) + oy,
                     std::max(r.x1, r.x2) + ox, std::max(r.y1, r.y2) + oy};
     }
+    // True when nothing of the absolute rectangle can show.
+    bool outside(const Rect& a) const {
+        return a.x2 <= clip.x1 || a.x1 >= clip.x2 || a.y2 <= clip.y1 || a.y1 >= clip.y2;
+    }
+    // Sets the clip to c (already within the bounds) in Cairo too.
+    void apply_clip(const Rect& c) {
+        clip = c;
+        cairo_reset_clip(cr);
+        if (c == Rect{0, 0, w, h}) return;
+        cairo_rectangle(cr, c.x1, c.y1, c.width(), c.height());
+        cairo_clip(cr);
+    }
+    // FNV-1a over the words of a drawing call.
+    void mix(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) digest = (digest ^ (v & 255)) * 1099511628211ULL;
+    }
     void record(TraceItem::Kind kind, const Rect& r, Color c, std::string_view text = {},
                 const FontSpec& f = {}, Align a = Align::Left) {
+        mix(static_cast<std::uint64_t>(kind) << 32 | c);
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x1)) << 32 | static_cast<std::uint32_t>(r.y1));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x2)) << 32 | static_cast<std::uint32_t>(r.y2));
+        if (kind == TraceItem::Text) {
+            for (const char ch : text) digest = (digest ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+            mix(static_cast<std::uint64_t>(f.px * 64) << 32 | static_cast<std::uint64_t>(f.weight) << 16 |
+                static_cast<std::uint64_t>(f.width_pct) << 4 | (f.italic ? 8U : 0U) | static_cast<unsigned>(a));
+        }
         if (!tracing) return;
         trace.push_back(TraceItem{kind, r, c, std::string(text), f, a, clip});
     }
@@ -331,20 +357,29 @@ int Canvas::origin_y() const { return impl_->oy; }
 
 void Canvas::set_clip(const Rect& r) {
     Impl& m = *impl_;
-    Rect c{std::max(0, std::min(r.x1, r.x2)), std::max(0, std::min(r.y1, r.y2)),
-           std::min(m.w, std::max(r.x1, r.x2)), std::min(m.h, std::max(r.y1, r.y2))};
-    if (c.x2 < c.x1) c.x2 = c.x1;
-    if (c.y2 < c.y1) c.y2 = c.y1;
-    m.clip = c;
-    cairo_reset_clip(m.cr);
-    cairo_rectangle(m.cr, c.x1, c.y1, c.width(), c.height());
-    cairo_clip(m.cr);
+    const Rect c{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+    m.apply_clip(intersected(c, m.bounds));
 }
 
-void Canvas::reset_clip() {
-    impl_->clip = Rect{0, 0, impl_->w, impl_->h};
-    cairo_reset_clip(impl_->cr);
+void Canvas::reset_clip() { impl_->apply_clip(impl_->bounds); }
+
+void Canvas::set_bounds(const Rect& r) {
+    Impl& m = *impl_;
+    const Rect c{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+    m.bounds = intersected(c, Rect{0, 0, m.w, m.h});
+    m.apply_clip(m.bounds);
 }
+
+void Canvas::reset_bounds() {
+    impl_->bounds = Rect{0, 0, impl_->w, impl_->h};
+    reset_clip();
+}
+
+Rect Canvas::bounds() const { return impl_->bounds; }
+
+std::uint64_t Canvas::digest() const { return impl_->digest; }
+
+void Canvas::restart_digest() { impl_->digest = 14695981039346656037ULL; }
 
 Rect Canvas::clip() const { return impl_->clip; }
 
@@ -357,7 +392,7 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     Impl& m = *impl_;
     Rect a = m.abs(r);
     m.record(TraceItem::Fill, a, c);
-    if (a.empty()) return;
+    if (a.empty() || m.outside(a)) return;
     cairo_set_antialias(m.cr, CAIRO_ANTIALIAS_NONE);
     set_source(m.cr, c);
     cairo_rectangle(m.cr, a.x1, a.y1, a.width(), a.height());
@@ -369,7 +404,8 @@ void Canvas::round_rect(const Rect& r, int ellipse_w, int ellipse_h, Color fill,
     Impl& m = *impl_;
     Rect a = m.abs(r);
     m.record(TraceItem::RoundRect, a, fill);
-    if (a.empty()) return;
+    m.mix(static_cast<std::uint64_t>(border) << 32 | static_cast<std::uint32_t>(ellipse_w * 4096 + ellipse_h));
+    if (a.empty() || m.outside(a)) return;
     double rx = std::max(0, ellipse_w) / 2.0, ry = std::max(0, ellipse_h) / 2.0;
     rounded_path(m.cr, a.x1, a.y1, a.x2, a.y2, rx, ry);
     set_source(m.cr, fill);
@@ -387,7 +423,8 @@ void Canvas::blend_rect(const Rect& r, Color c, int alpha) {
     Impl& m = *impl_;
     Rect a = m.abs(r);
     m.record(TraceItem::Blend, a, c);
-    if (a.empty()) return;
+    m.mix(static_cast<std::uint64_t>(alpha));
+    if (a.empty() || m.outside(a)) return;
     alpha = std::clamp(alpha, 0, 255);
     cairo_set_antialias(m.cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(m.cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0,
@@ -420,7 +457,7 @@ void Canvas::draw_text(const Rect& box, std::string_view utf8, const FontSpec& f
     m.record(TraceItem::Text, a, c, utf8, font, align);
     if (utf8.empty() || a.width() <= 0) return;
     // Skip texts wholly outside the clip.
-    if (a.x2 <= m.clip.x1 || a.x1 >= m.clip.x2 || a.y2 <= m.clip.y1 || a.y1 >= m.clip.y2) return;
+    if (m.outside(a)) return;
 
     TextEngine& te = TextEngine::get();
     double sx = std::clamp(font.width_pct, 1, 100) / 100.0;
@@ -459,7 +496,8 @@ void Canvas::draw_image(const Bitmap& image, const Rect& dst) {
     Impl& m = *impl_;
     Rect a = m.abs(dst);
     m.record(TraceItem::Image, a, 0);
-    if (a.empty()) return;
+    m.mix(reinterpret_cast<std::uintptr_t>(&image));
+    if (a.empty() || m.outside(a)) return;
     cairo_surface_t* s = image.impl().surface;
     int iw = cairo_image_surface_get_width(s), ih = cairo_image_surface_get_height(s);
     cairo_t* cr = m.cr;

@@ -37,6 +37,23 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The smallest rectangle holding both (an empty one adds nothing).
+inline Rect united(const Rect& a, const Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return Rect{a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
+                a.y2 > b.y2 ? a.y2 : b.y2};
+}
+
+// What the two have in common (empty when they do not meet).
+inline Rect intersected(const Rect& a, const Rect& b) {
+    Rect r{a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1, a.x2 < b.x2 ? a.x2 : b.x2,
+           a.y2 < b.y2 ? a.y2 : b.y2};
+    if (r.x2 < r.x1) r.x2 = r.x1;
+    if (r.y2 < r.y1) r.y2 = r.y1;
+    return r;
+}
+
 // A font request. px is the character (em) height in device pixels; weight
 // 400 normal, 600 semibold, 700 bold; width_pct below 100 narrows every glyph
 // horizontally to that percentage of its natural width.
@@ -141,12 +158,20 @@ public:
     void set_origin(int x, int y);
     int origin_x() const;
     int origin_y() const;
-    // Clip rectangle in absolute device pixels (the origin does not move it).
+    // Clip rectangle in absolute device pixels (the origin does not move it),
+    // always within the bounds.
     void set_clip(const Rect& absolute);
-    void reset_clip();  // the whole canvas
+    void reset_clip();  // the bounds (the whole canvas unless narrowed)
     Rect clip() const;
-    // Origin and clip back to (0, 0) and the whole canvas.
+    // Origin and clip back to (0, 0) and the bounds.
     void reset_state();
+    // Narrows every later clip to `absolute` until reset_bounds (reset_state
+    // keeps them): a frame that redraws part of the window draws everything
+    // through them and what lies outside stays as the last frame left it.
+    // Drawing calls wholly outside the clip cost next to nothing.
+    void set_bounds(const Rect& absolute);
+    void reset_bounds();  // the whole canvas again
+    Rect bounds() const;
 
     // --- drawing (coordinates relative to the origin) -----------------
     void fill_rect(const Rect& r, Color c);
@@ -185,6 +210,14 @@ public:
     int stride() const;
     // Writes the canvas as a PNG file; false on failure.
     bool write_png(const std::string& path) const;
+
+    // --- digest --------------------------------------------------------
+    // A running hash of every drawing call made (kind, place, colours, text,
+    // font), inside the clip or not: a stretch of drawing that leaves it as
+    // it moved last time drew the same as then (the frame's chrome compares
+    // it to learn whether a partial repaint may leave its chrome alone).
+    std::uint64_t digest() const;
+    void restart_digest();
 
     // --- tracing (tests) ----------------------------------------------
     void set_trace(bool on);

@@ -169,7 +169,7 @@ void Headless::resize(int width, int height) {
     e.width = canvas_.width();
     e.height = canvas_.height();
     inject(e);
-    invalid_ = true;
+    invalidate();
 }
 
 void Headless::set_work_area(const Rect& r) {
@@ -213,24 +213,31 @@ void Headless::create_window(const WindowSpec& ws) {
 void Headless::show_window(bool minimized) {
     shown_ = true;
     minimized_ = minimized;
-    invalid_ = true;
+    invalidate();
 }
 
 void Headless::set_window_rect(const Rect& r) {
     bool resized = r.width() != rect_.width() || r.height() != rect_.height();
     rect_ = r;
     if (resized && !r.empty()) resize(r.width(), r.height());
-    invalid_ = true;
+    invalidate();
 }
 
 Canvas& Headless::begin_paint() {
     invalid_ = false;  // invalidating while painting asks for another paint
+    const Rect all{0, 0, canvas_.width(), canvas_.height()};
+    last_area_ = whole_ || part_.empty() ? all : intersected(part_, all);
+    whole_ = false;
+    part_ = Rect{};
     canvas_.reset_state();
+    canvas_.set_bounds(last_area_);
     return canvas_;
 }
 
 void Headless::end_paint() {
     ++paints_;
+    last_area_ = canvas_.bounds();  // the whole frame when the paint found it had to draw all
+    canvas_.reset_bounds();
     canvas_.reset_state();
 }
 

@@ -113,7 +113,17 @@ public:
     int client_height() override { return canvas_.height(); }
     void minimize() override { minimized_ = true; }
     void set_hit_test(std::function<HitArea(int x, int y)> hit) override { hit_ = std::move(hit); }
-    void invalidate() override { invalid_ = true; }
+    void invalidate() override {
+        invalid_ = true;
+        whole_ = true;
+    }
+    void invalidate_rect(const Rect& r) override {
+        invalid_ = true;
+        part_ = united(part_, r);
+    }
+    // The area the last paint redrew (device pixels; the whole frame unless
+    // only parts were invalidated).
+    Rect last_paint_area() const { return last_area_; }
     Canvas& begin_paint() override;
     void end_paint() override;
     void set_clipboard_text(std::string_view utf8) override {
@@ -137,6 +147,9 @@ private:
     Handler handler_;
     Mods mods_;
     bool invalid_ = true;
+    bool whole_ = true;      // the next paint redraws everything
+    Rect part_;              // else the parts invalidated since the last paint
+    Rect last_area_;
     bool quit_posted_ = false;
     bool quit_delivered_ = false;
     int paints_ = 0;

@@ -159,10 +159,16 @@ public:
     // Called with client device pixels whenever the desktop asks what a point
     // is (at least on every left press). Null means Client everywhere.
     virtual void set_hit_test(std::function<HitArea(int x, int y)> hit) = 0;
-    // Requests a Paint event.
+    // Requests a Paint event that redraws the whole client area.
     virtual void invalidate() = 0;
-    // The back buffer of the client size (origin and clip reset; contents are
-    // the previous frame). Draw all of it, then call end_paint to show it.
+    // Requests a Paint event that need redraw only `r` (client device
+    // pixels). The areas asked for before the paint add up; a whole
+    // invalidate among them makes it whole.
+    virtual void invalidate_rect(const Rect& r) = 0;
+    // The back buffer of the client size (origin reset; contents are the
+    // previous frame) with its bounds and clip on the area to redraw (see
+    // Canvas::set_bounds): the whole client area unless only parts of it were
+    // invalidated. Draw all of it, then call end_paint to show that area.
     virtual Canvas& begin_paint() = 0;
     virtual void end_paint() = 0;
 

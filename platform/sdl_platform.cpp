@@ -288,14 +288,14 @@ public:
         if (hit_) SDL_SetWindowHitTest(window_, &SdlPlatform::hit_callback, this);
         resize_back(client_width(), client_height());
         work_ = query_work_area();
-        invalid_ = true;
+        invalidate();
     }
 
     void show_window(bool minimized) override {
         if (!window_) return;
         SDL_ShowWindow(window_);
         if (minimized) SDL_MinimizeWindow(window_);
-        invalid_ = true;
+        invalidate();
     }
 
     void set_title(const std::string& title) override {
@@ -328,7 +328,7 @@ public:
         if (!window_ || r.empty()) return;
         SDL_SetWindowPosition(window_, r.x1, r.y1);
         SDL_SetWindowSize(window_, r.width(), r.height());
-        invalid_ = true;
+        invalidate();
     }
 
     Rect window_rect() override {
@@ -362,33 +362,63 @@ public:
                                  hit_ ? this : nullptr);
     }
 
-    void invalidate() override { invalid_ = true; }
+    void invalidate() override {
+        invalid_ = true;
+        whole_ = true;
+    }
+
+    void invalidate_rect(const Rect& r) override {
+        invalid_ = true;
+        part_ = united(part_, r);
+    }
 
     Canvas& begin_paint() override {
         invalid_ = false;
         int w = std::max(1, client_width()), h = std::max(1, client_height());
-        if (w != back_.width() || h != back_.height())
+        bool whole = whole_ || part_.empty();
+        if (w != back_.width() || h != back_.height()) {
             resize_back(w, h);
-        else
+            whole = true;
+        } else {
             back_.reset_state();
+        }
+        const Rect all{0, 0, back_.width(), back_.height()};
+        whole_ = false;
+        back_.set_bounds(whole ? all : intersected(part_, all));
+        part_ = Rect{};
         return back_;
     }
 
     void end_paint() override {
+        // The bounds as the paint left them: the whole frame when it found
+        // it had to draw all.
+        Rect area = back_.bounds();
+        back_.reset_bounds();
         back_.reset_state();
         if (!window_) return;
         SDL_Surface* s = SDL_GetWindowSurface(window_);
         if (!s) return;
         if (s != surface_) {
+            // A new window surface holds nothing yet: all of the frame goes.
             surface_ = s;
             populate_pages(s->pixels, static_cast<std::size_t>(s->pitch) * s->h);
+            area = Rect{0, 0, back_.width(), back_.height()};
         }
-        int w = std::min(s->w, back_.width()), h = std::min(s->h, back_.height());
-        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, back_.data(), back_.stride(),
-                          s->format->format, s->pixels, s->pitch);
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        SDL_UpdateWindowSurface(window_);
+        area = intersected(area, Rect{0, 0, std::min(s->w, back_.width()), std::min(s->h, back_.height())});
+        if (!area.empty()) {
+            // Only the rows and columns of the redrawn area are converted and sent.
+            const int bpp = s->format->BytesPerPixel;
+            if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+            SDL_ConvertPixels(area.width(), area.height(), SDL_PIXELFORMAT_RGB888,
+                              back_.data() + static_cast<std::ptrdiff_t>(area.y1) * back_.stride() + area.x1 * 4,
+                              back_.stride(), s->format->format,
+                              static_cast<std::uint8_t*>(s->pixels) +
+                                  static_cast<std::ptrdiff_t>(area.y1) * s->pitch + area.x1 * bpp,
+                              s->pitch);
+            if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+            const SDL_Rect sent{area.x1, area.y1, area.width(), area.height()};
+            SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+        }
         if (first_frame_fd_ >= 0) tell_first_frame();
     }
 
@@ -632,7 +662,7 @@ private:
                 e.width = w.data1;
                 e.height = w.data2;
                 pending_.push_back(e);
-                invalid_ = true;
+                invalidate();
                 keep_minimum_size(w.data1, w.data2);
                 break;
             }
@@ -640,7 +670,7 @@ private:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-                invalid_ = true;
+                invalidate();
                 break;
             case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -739,6 +769,8 @@ private:
     Uint32 job_event_ = 0;
     std::deque<Event> pending_;
     bool invalid_ = false;
+    bool whole_ = true;  // the next paint redraws everything
+    Rect part_;          // else the parts invalidated since the last paint
     bool quit_ = false;
     sdlmap::KeyTranslator keys_;
     std::function<HitArea(int, int)> hit_;

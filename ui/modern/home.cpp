@@ -72,6 +72,8 @@ Home::~Home() = default;
 
 void Home::refresh() { loaded = false; }
 
+const HomeFigures& Home::shown() const { return work_ ? work_->result() : data; }
+
 void Home::take(HomeFigures&& figures) {
     data = std::move(figures);
     // The kind names read the books: once here, never while painting.
@@ -102,6 +104,7 @@ void Home::gather() {
         }
     } catch (const std::exception& e) {
         HomeFigures failed;
+        failed.date = default_date(a);
         failed.page_note = not_worked_out(e.what());
         for (std::string* note : {&failed.profit_note, &failed.owes_note, &failed.best_note, &failed.ageing_note,
                                   &failed.dues_note})
@@ -154,40 +157,41 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     draw_profit(p, u, top);
 
     App* a = app;
-    draw_list_card(p, u + 40, top + 494, u, 230, "Who owes the most", data.owes, "Nobody owes you", false,
-                   data.owes_note);
+    const HomeFigures& f = shown();
+    draw_list_card(p, u + 40, top + 494, u, 230, "Who owes the most", f.owes,
+                   f.pending & kPartOwes ? kWorkingOut : "Nobody owes you", false, f.owes_note);
     kit.add_target(u + 40, top + 494, u, 230, [a] { open_receivable_report(*a); });
-    draw_list_card(p, 2 * u + 56, top + 494, u, 230, "Best selling (this month)", data.best,
-                   "No sales this month yet", false, data.best_note);
-    const bool branches = !data.branches.empty() || !data.branches_note.empty();
+    draw_list_card(p, 2 * u + 56, top + 494, u, 230, "Best selling (this month)", f.best,
+                   f.pending & kPartBest ? kWorkingOut : "No sales this month yet", false, f.best_note);
+    const bool branches = !f.branches.empty() || !f.branches_note.empty();
     const int e = branches ? (w - 64) / 2 : w - 48;
-    draw_list_card(p, 24, top + 740, e, 196, "Due soon (GST, TDS, PF, ESI, salary)", data.dues,
-                   "Nothing due - no tax or salary to pay", false, data.dues_note);
+    draw_list_card(p, 24, top + 740, e, 196, "Due soon (GST, TDS, PF, ESI, salary)", f.dues,
+                   f.pending & kPartDues ? kWorkingOut : "Nothing due - no tax or salary to pay", false, f.dues_note);
     kit.add_target(24, top + 740, e, 196, [a] { open_stattrack_report(*a); });
     if (branches) {
-        draw_list_card(p, e + 40, top + 740, e, 196, "Branches this month (profit)", data.branches, "", true,
-                       data.branches_note);
+        draw_list_card(p, e + 40, top + 740, e, 196, "Branches this month (profit)", f.branches, "", true,
+                       f.branches_note);
         kit.add_target(e + 40, top + 740, e, 196, [a] { open_branch_summary_report(*a); });
     }
     draw_recent(p, w, top);
-    const int m = std::max<int>(1, static_cast<int>(data.recent.size()));
+    const int m = std::max<int>(1, static_cast<int>(f.recent.size()));
     scroll_max = std::max(0, 1066 + more + 40 * m - rc.height());
 }
 
 int Home::draw_header(Painter& p, int w, int top) {
     App* a = app;
     const std::string& company = a->books.company.name;
-    const int s = data.date / 100 * 100 + 1;
+    const int s = shown().date / 100 * 100 + 1;
     const std::string hello = a->user.empty() ? company : "Hello, " + a->user;
-    const std::string line = !data.page_note.empty()
-                                 ? data.page_note
+    const std::string line = !shown().page_note.empty()
+                                 ? shown().page_note
                                  : "Here is how " + company + " is doing this month (" + date_text(s) + " onwards)";
     // The greeting beside the buttons when it fits there whole, else the
     // buttons on a line of their own under it.
     const bool beside = std::max(p.text_width(hello, 6), p.text_width(line, 2)) <= w - 688;
     const int text_w = beside ? w - 688 : w - 48;
     p.text(24, top, text_w, 30, hello, theme::text, 6, 'l');
-    p.text(24, top + 30, text_w, 20, line, data.page_note.empty() ? theme::muted : bad_colour(), 2, 'l');
+    p.text(24, top + 30, text_w, 20, line, shown().page_note.empty() ? theme::muted : bad_colour(), 2, 'l');
     const int by = beside ? top + 4 : top + 60;
     const int right = beside ? w : std::min(w, 24 + 624 + 24);
     kit.button(p, right - 624, by, 120, 40, "Transfer", 3, [a] { new_journal(*a, true, 0); });
@@ -198,7 +202,14 @@ int Home::draw_header(Painter& p, int w, int top) {
 }
 
 int Home::draw_cards(Painter& p, int w, int top) {
-    const quick::MonthFigures& f = data.figures;
+    const quick::MonthFigures& f = shown().figures;
+    // A figure not worked out yet says so; a page whose figures were not
+    // worked out shows a dash.
+    const bool working = shown().pending & kPartFigures;
+    auto figure_text = [&](std::int64_t amount) -> std::string {
+        if (!shown().page_note.empty()) return "-";
+        return working ? kWorkingOut : money_text(amount, false);
+    };
     struct Card {
         const char* title;
         std::int64_t amount;
@@ -218,7 +229,7 @@ int Home::draw_cards(Painter& p, int w, int top) {
     // all five on one row).
     int need = 0, need_small = 0;
     for (const Card& card : cards) {
-        const int figure = p.text_width(data.page_note.empty() ? money_text(card.amount, false) : "-", 6) + 32;
+        const int figure = p.text_width(figure_text(card.amount), 6) + 32;
         const int rest = std::max(figure, p.text_width(card.line, 2) + 32);
         need = std::max({need, rest, p.text_width(card.title, 0) + 44});
         need_small = std::max({need_small, rest, p.text_width(card.title, 2) + 44});
@@ -239,8 +250,8 @@ int Home::draw_cards(Painter& p, int w, int top) {
         if (inside(kit, x, y, q, 104)) p.round_rect(x, y, q, 104, 8, theme::card, theme::hot_border);
         p.fill(x + 16, top + dy + 88, 4, 18, card.colour);
         p.text(x + 28, top + dy + 84, q - 40, 26, card.title, theme::muted, title_font, 'l');
-        p.text(x + 16, top + dy + 114, q - 32, 32, data.page_note.empty() ? money_text(card.amount, false) : "-",
-               card.colour, 6, 'l');
+        p.text(x + 16, top + dy + 114, q - 32, 32, figure_text(card.amount), working ? theme::faint : card.colour,
+               working ? 5 : 6, 'l');
         p.text(x + 16, top + dy + 144, q - 32, 20, card.line, theme::faint, 2, 'l');
         const std::string key = card.section;
         kit.add_target(x, y, q, 104, [a, key] { a->show_section(key); });
@@ -251,7 +262,11 @@ int Home::draw_cards(Painter& p, int w, int top) {
 void Home::draw_chart(Painter& p, int c, int top) {
     draw_card(p, 24, top + 194, c, 280);
     p.text(44, top + 208, 300, 26, "Sales - last 6 months", theme::text, 4, 'l');
-    const auto& months = data.figures.months;
+    const auto& months = shown().figures.months;
+    if (shown().pending & kPartFigures) {
+        p.text(64, top + 300, c - 80, 30, kWorkingOut, theme::faint, 5, 'l');
+        return;
+    }
     std::int64_t most = 1;
     for (const auto& m : months) most = std::max(most, m.second);
     const int base = top + 434;
@@ -276,7 +291,7 @@ void Home::draw_chart(Painter& p, int c, int top) {
 void Home::draw_money_rows(Painter& p, int c, int r, int top) {
     draw_card(p, c + 40, top + 194, r - 16, 280);
     p.text(c + 60, top + 208, r - 56, 26, "Cash, Bank and Stock", theme::text, 4, 'l');
-    const quick::MonthFigures& f = data.figures;
+    const quick::MonthFigures& f = shown().figures;
     struct Row {
         const char* label;
         std::int64_t amount;
@@ -290,7 +305,8 @@ void Home::draw_money_rows(Painter& p, int c, int r, int top) {
         const int y = top + 250 + 56 * i;
         if (inside(kit, c + 50, y, r - 36, 52)) p.round_rect(c + 50, y, r - 36, 52, 6, theme::panel, theme::panel);
         p.text(c + 64, y, r - 64, 52, rows[i].label, theme::muted, 0, 'l');
-        const std::string amount = data.page_note.empty() ? money_text(rows[i].amount, true) : "-";
+        const bool working = shown().pending & kPartFigures;
+        const std::string amount = !shown().page_note.empty() ? "-" : working ? kWorkingOut : money_text(rows[i].amount, true);
         p.text(c + 64, y, r - 64, 52, amount, rows[i].amount < 0 ? bad_colour() : theme::text, 4, 'r');
         const std::string key = rows[i].section;
         kit.add_target(c + 50, y, r - 36, 52, [a, key] { a->show_section(key); });
@@ -307,27 +323,33 @@ void Home::draw_profit(Painter& p, int u, int top) {
     const int v = u - 36;
     draw_card(p, 24, top + 494, u, 230);
     p.text(42, top + 506, v, 26, "Profit this month", theme::text, 4, 'l');
-    const std::int64_t net = data.net_profit;
-    if (!data.profit_note.empty()) {
+    const std::int64_t net = shown().net_profit;
+    if (shown().pending & kPartProfit) {
+        p.text(42, top + 544, v, 40, kWorkingOut, theme::faint, 5, 'l');
+    } else if (!shown().profit_note.empty()) {
         p.text(42, top + 544, v, 40, "-", bad_colour(), 6, 'l');
-        p.text(42, top + 590, v, 22, data.profit_note, bad_colour(), 2, 'l');
+        p.text(42, top + 590, v, 22, shown().profit_note, bad_colour(), 2, 'l');
     } else {
         p.text(42, top + 544, v, 40, money_text(net, true), net >= 0 ? good_colour() : bad_colour(), 6, 'l');
-        const std::int64_t sales = data.sales_total;
+        const std::int64_t sales = shown().sales_total;
         const std::string line = sales < 1 ? std::string("No sales this month yet")
-                                           : "Gross margin " + margin_text(data.gross_profit, sales) +
+                                           : "Gross margin " + margin_text(shown().gross_profit, sales) +
                                                  "%   |   Net " + margin_text(net, sales) + "% of sales";
         p.text(42, top + 590, v, 22, line, theme::muted, 2, 'l');
     }
     p.text(42, top + 620, v, 22, "Receivable by age", theme::muted, 3, 'l');
     const std::uint32_t colours[4] = {good_colour(), theme::accent, kAmber, bad_colour()};
-    if (!data.ageing_note.empty()) {
-        p.text(42, top + 640, v, 24, data.ageing_note, bad_colour(), 2, 'l');
+    if (!shown().ageing_note.empty()) {
+        p.text(42, top + 640, v, 24, shown().ageing_note, bad_colour(), 2, 'l');
+        return;
+    }
+    if (shown().pending & kPartAgeing) {
+        p.text(42, top + 640, v, 24, kWorkingOut, theme::faint, 5, 'l');
         return;
     }
     int x = 42;
     for (int k = 0; k < 4; ++k) {
-        const int width = ageing_width(data.ageing, k, v);
+        const int width = ageing_width(shown().ageing, k, v);
         if (width > 0) p.fill(x, top + 646, width, 12, colours[k]);
         x += width;
     }
@@ -336,29 +358,31 @@ void Home::draw_profit(Painter& p, int u, int top) {
         const int bx = 42 + k * l;
         p.fill(bx, top + 670, 8, 8, colours[k]);
         p.text(bx + 12, top + 662, l - 12, 20, kBucketLabels[k], theme::muted, 2, 'l');
-        p.text(bx, top + 682, l - 4, 22, format_paise(data.ageing[k]), theme::text, 3, 'l');
+        p.text(bx, top + 682, l - 4, 22, format_paise(shown().ageing[k]), theme::text, 3, 'l');
     }
 }
 
 void Home::draw_recent(Painter& p, int w, int top) {
-    const int m = std::max<int>(1, static_cast<int>(data.recent.size()));
+    const int m = std::max<int>(1, static_cast<int>(shown().recent.size()));
     draw_card(p, 24, top + 956, w - 48, m * 40 + 66);
     p.text(44, top + 968, 300, 28, "Recent transactions", theme::text, 4, 'l');
     std::vector<Column> cols = {{"Date", 110, 'l'},   {"Type", 170, 'l'},   {"No.", 100, 'l'},
                                 {"Party / Account", 0, 'l'}, {"Amount", 160, 'r'}, {"Status", 110, 'l'}};
     fit_columns(cols, w - 68);
     mui::draw_header(p, 34, top + 1000, cols);
-    if (data.recent.empty()) {
-        p.text(44, top + 1032, w - 88, 30, "No transactions yet - start with + Add Sale.", theme::faint, 5, 'l');
+    if (shown().recent.empty()) {
+        const bool working = shown().pending & kPartRecent;
+        p.text(44, top + 1032, w - 88, 30, working ? kWorkingOut : "No transactions yet - start with + Add Sale.",
+               theme::faint, 5, 'l');
         return;
     }
     App* a = app;
     int y = top + 1032;
-    for (std::size_t i = 0; i < data.recent.size(); ++i, y += 40) {
-        const quick::Txn& row = data.recent[i];
+    for (std::size_t i = 0; i < shown().recent.size(); ++i, y += 40) {
+        const quick::Txn& row = shown().recent[i];
         if (kit.mouse_x >= 32 && kit.mouse_x < w - 32 && kit.mouse_y >= y && kit.mouse_y < y + 38)
             p.round_rect(32, y, w - 64, 38, 5, theme::panel, theme::panel);
-        const std::string cells[5] = {date_text(row.date), i < data.recent_kind.size() ? data.recent_kind[i] : "",
+        const std::string cells[5] = {date_text(row.date), i < shown().recent_kind.size() ? shown().recent_kind[i] : "",
                                       row.number, row.party, money_text(row.amount, false)};
         int x = 34;
         for (std::size_t k = 0; k < cols.size(); ++k) {

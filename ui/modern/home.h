@@ -29,6 +29,23 @@ namespace mui {
 // A list card's line: its text and amount (paise).
 using HomeLine = std::pair<std::string, std::int64_t>;
 
+// The parts of the home page gathered one after another, as bits of
+// HomeFigures::pending.
+enum HomePart : unsigned {
+    kPartFigures = 1,   // the month's figures: the five cards, the chart, cash, bank and stock
+    kPartRecent = 2,    // the latest transactions
+    kPartProfit = 4,
+    kPartOwes = 8,
+    kPartBest = 16,
+    kPartAgeing = 32,
+    kPartDues = 64,
+    kPartBranches = 128,
+    kAllHomeParts = 255,
+};
+
+// What a card still being worked out shows in place of its figures.
+inline constexpr const char* kWorkingOut = "Working out...";
+
 // Everything the home page shows, as gathered for one reference date.
 struct HomeFigures {
     int date = 0;  // the reference date D (yyyymmdd)
@@ -44,6 +61,9 @@ struct HomeFigures {
     // run): the page says so instead of showing zeros.
     std::string page_note;
     std::string profit_note, owes_note, best_note, ageing_note, dues_note, branches_note;
+    // The parts (HomePart bits) not gathered yet: their cards say so while
+    // the gathering goes on.
+    unsigned pending = 0;
 };
 
 // The gathering of the home figures, a piece at a time, so that a large
@@ -102,6 +122,9 @@ public:
 
     HomeFigures data;
     bool loaded = false;
+    // What the page shows: the figures gathered so far while a gathering runs,
+    // else data.
+    const HomeFigures& shown() const;
 
     void refresh() override;
     void draw(Painter& p, const plat::Rect& rc) override;

@@ -102,7 +102,10 @@ std::string not_worked_out(const std::string& why) {
     return "Not worked out: " + why;
 }
 
-HomeWork::HomeWork(Books& books, int date) : books_(books) { out_.date = date; }
+HomeWork::HomeWork(Books& books, int date) : books_(books) {
+    out_.date = date;
+    out_.pending = kAllHomeParts;
+}
 
 bool HomeWork::step_stock(StepState& state) {
     if (!stock_) stock_ = std::make_shared<StockRun>();
@@ -166,10 +169,12 @@ bool HomeWork::step(StepState& state) {
                 state.done = stage_;
                 return true;
             }
+            o.pending &= ~kPartFigures;
             ++stage_;
             break;
         case kRecent:
             o.recent = quick::txn_latest(books_, kRecentRows);
+            o.pending &= ~kPartRecent;
             ++stage_;
             break;
         case kProfit:
@@ -180,6 +185,7 @@ bool HomeWork::step(StepState& state) {
                     else if (l.key == "g:sales accounts") o.sales_total = l.amount;
                 }
             });
+            o.pending &= ~kPartProfit;
             ++stage_;
             break;
         case kOwes: {
@@ -204,11 +210,13 @@ bool HomeWork::step(StepState& state) {
                 return true;
             }
             owes_.reset();
+            o.pending &= ~kPartOwes;
             ++stage_;
             break;
         }
         case kBest:
             guarded(o.best_note, [&] { o.best = best_sellers(books_, s, d); });
+            o.pending &= ~kPartBest;
             ++stage_;
             break;
         case kAgeing:
@@ -220,6 +228,7 @@ bool HomeWork::step(StepState& state) {
                 return true;
             }
             for (int k = 0; k < 4; ++k) o.ageing[k] = o.ageing_note.empty() ? held_paise(ageing_[k]) : 0;
+            o.pending &= ~kPartAgeing;
             ++stage_;
             break;
         case kDues: {
@@ -260,6 +269,7 @@ bool HomeWork::step(StepState& state) {
             });
             o.dues_note = statutory;
             if (!salary.empty()) o.dues_note += (o.dues_note.empty() ? "" : "  |  ") + salary;
+            o.pending &= ~kPartDues;
             ++stage_;
             break;
         }
@@ -285,6 +295,7 @@ bool HomeWork::step(StepState& state) {
                 state.done = stage_;
                 return true;
             }
+            o.pending &= ~kPartBranches;
             ++stage_;
             break;
         default:
@@ -335,6 +346,7 @@ void HomeWork::stop() {
     if (stage_ <= kAgeing) o.ageing_note = note;
     if (stage_ <= kDues) o.dues_note = note;
     if (stage_ <= kBranches && !books_.dims_of_kind("Branch").empty()) o.branches_note = note;
+    o.pending = 0;
     stage_ = kHomeDone;
 }
 

@@ -110,13 +110,29 @@ void Master::select_matching(int position) {
     choose(row_id(m[static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(m.size()) - 1))]));
 }
 
+unsigned& master_read_delay_ms() {
+    static unsigned delay = 120;
+    return delay;
+}
+
 void Master::choose(std::int64_t id) {
     selected = id;
     if (id == 0 || txns_for == id) return;
-    if (items)
-        load_item_txns(id);
-    else
-        load_party_txns(id);
+    read_chosen_soon();
+}
+
+// The transactions of a record chosen while keys or wheel notches follow one
+// another are never read: only the one chosen when they pause. Until then
+// the card says they are being read.
+void Master::read_chosen_soon() {
+    const std::weak_ptr<int> alive = alive_;
+    app->read_soon(master_read_delay_ms(), [this, alive] {
+        if (alive.expired() || selected == 0 || txns_for == selected) return;
+        if (items)
+            load_item_txns(selected);
+        else
+            load_party_txns(selected);
+    });
 }
 
 void Master::refresh() {

@@ -71,6 +71,8 @@ private:
     // Chooses the record (0: none) and reads its card's rows once, as it is
     // chosen rather than in the paint that shows them.
     void choose(std::int64_t id);
+    // Asks for the chosen record's transactions once the keys pause.
+    void read_chosen_soon();
     void add_new();
     void open_selected();
     void import_excel();
@@ -102,6 +104,13 @@ private:
     bool have_read_parties_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
 };
+
+// What the card shows while its record's transactions are still to be read.
+inline constexpr const char* kReadingTxns = "Reading the transactions...";
+
+// How long the keys must pause before the chosen record's transactions are
+// read (milliseconds; the tests set 0 to read them after the frame).
+unsigned& master_read_delay_ms();
 
 // The section screen of "parties" (items false) or "items".
 std::unique_ptr<MScreen> make_master(App& app, bool items);

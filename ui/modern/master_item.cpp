@@ -75,9 +75,14 @@ void Master::draw_item(Painter& p, int x, int y, int w, int h) {
         p.text(fx[j], y + fy[j] + 22, fw[j], 30, figures[j][1], theme::text, kFontHeading, 'l');
     }
 
-    // Chosen by a key, the wheel or a click, the rows are read already; the
-    // first record the list shows (or a search leaves) is read here.
-    if (txns_for != selected) load_item_txns(selected);
+    // The rows of a record chosen by a key, the wheel or a click, or the
+    // first one a list shows, are read once the keys pause, never in a frame.
+    if (txns_for != selected && !app->read_waiting) read_chosen_soon();
+    if (txns_for != selected) {
+        draw_card(p, x, y + card_h + 16, w, h - 60 - card_h);
+        p.text(x + 20, y + card_h + 30, w - 40, 30, kReadingTxns, theme::faint, 5, 'l');
+        return;
+    }
     // The table ends level with the list card.
     draw_txns(p, x, y + card_h + 16, w, h - 60 - card_h, txns, false);
 }

@@ -133,15 +133,30 @@ std::string running_balance_text(__int128 balance) {
 
 // ---- the party card -----------------------------------------------------------------
 
+// The card's details come from the party's row of the list, read with it:
+// choosing a party reads nothing. A party the list does not hold is read.
 const quick::Party& Master::chosen_party() {
     if (info_for_ != selected) {
-        info_ = quick::party_info(app->books, selected);
-        info_balance_ = 0;
+        const quick::PartyRow* row = nullptr;
         for (const quick::PartyRow& r : parties)
             if (r.id == selected) {
-                info_balance_ = r.balance;
+                row = &r;
                 break;
             }
+        if (row) {
+            info_ = quick::Party();
+            info_.id = row->id;
+            info_.name = row->name;
+            info_.phone = row->phone;
+            info_.email = row->email;
+            info_.gstin = row->gstin;
+            info_.state = row->state;
+            info_.address = row->address;
+            info_balance_ = row->balance;
+        } else {
+            info_ = quick::party_info(app->books, selected);
+            info_balance_ = 0;
+        }
         info_for_ = selected;
     }
     return info_;
@@ -213,7 +228,13 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
         kit.link(p, x0 + 416, top + s + 192, 240, 22, "All businesses of the group",
                  [a, id] { open_mreport(*a, card_query(*a, "partyall", id)); }, 'l');
 
-    if (txns_for != selected) load_party_txns(selected);
+    if (txns_for != selected && !app->read_waiting) read_chosen_soon();
+    if (txns_for != selected) {
+        // Read once the keys pause, never in a frame.
+        draw_card(p, x0 + 396, top + s + 226, dw, height - 242 - s);
+        p.text(x0 + 416, top + s + 240, dw - 40, 30, kReadingTxns, theme::faint, kFontItalic, 'l');
+        return;
+    }
     // The table ends level with the list card.
     draw_txns(p, x0 + 396, top + s + 226, dw, height - 242 - s, txns, true);
 }

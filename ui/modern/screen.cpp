@@ -176,19 +176,26 @@ bool MScreen::click(int x, int y) {
     return kit.click(x, y);
 }
 
+// A pointer move repaints the rows of the click areas it entered or left,
+// across the whole width (a row's light may reach past its click area), a
+// few pixels more above and below; an open pick list, all of the screen.
 bool MScreen::hover(int x, int y) {
-    bool repaint = false;
+    plat::Rect changed;
     for (const Target& t : kit.targets) {
         const bool was = kit.mouse_x >= t.x0 && kit.mouse_x < t.x1 && kit.mouse_y >= t.y0 && kit.mouse_y < t.y1;
         const bool now = x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1;
-        if (was != now) {
-            repaint = true;
-            break;
-        }
+        if (was != now) changed = plat::united(changed, plat::Rect{t.x0, t.y0, t.x1, t.y1});
     }
     kit.mouse_x = x;
     kit.mouse_y = y;
-    return repaint || kit.list_open;
+    const int width = app ? app->content_w : 0;
+    if (changed.empty() || kit.list_open || width <= 0) {
+        hover_area_ = {};
+    } else {
+        constexpr int kSlack = 4;
+        hover_area_ = {0, changed.y1 - kSlack, width, changed.y2 + kSlack};
+    }
+    return !changed.empty() || kit.list_open;
 }
 
 bool MScreen::wheel(int delta) {

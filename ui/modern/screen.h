@@ -39,6 +39,7 @@ public:
     bool is_home() override { return section; }
     bool is_modern() override { return true; }
     bool hover(int x, int y) override;
+    plat::Rect hover_area() override { return hover_area_; }
     bool wheel(int delta) override;
     bool is_masked_input() override;
     // The kit's refusal, else the view note of a full-page form; the Modern
@@ -80,6 +81,7 @@ public:
     }
 
 private:
+    plat::Rect hover_area_;  // what the last pointer move changed (empty: all)
     void redraw_after_pick(Painter& p, const plat::Rect& rc);
     void clear_paint_marks();
 };

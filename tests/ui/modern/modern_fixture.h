@@ -8,10 +8,12 @@
 
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "books/company_create.h"
 #include "tests/support/app_harness.h"
+#include "ui/modern/master.h"
 
 namespace modern_test {
 
@@ -39,6 +41,13 @@ private:
 
 class ModernApp : public ::testing::Test {
 protected:
+    // A record chosen by a key is read right after the frame that chose it
+    // (the program waits for the keys to pause), so a key's effects are all
+    // there when the key's pump returns.
+    struct ReadAtOnce {
+        unsigned kept = std::exchange(mui::master_read_delay_ms(), 0u);
+        ~ReadAtOnce() { mui::master_read_delay_ms() = kept; }
+    } read_at_once;
     testsupport::AppHarness h;
     std::string db_path;
 

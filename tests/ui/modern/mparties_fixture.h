@@ -26,8 +26,8 @@
 namespace mparties_test {
 
 // Counts the statements a database runs while it lives, leaving out the
-// side bar's section switches, which the App reads again after every input
-// event whatever the screen.
+// side bar's section switches, which the App reads again after the company
+// was written to, whatever the screen.
 class ScreenStatements {
 public:
     explicit ScreenStatements(sqlite3* db) : db_(db) {

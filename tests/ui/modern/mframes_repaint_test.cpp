@@ -1,0 +1,248 @@
+// Frames that redraw part of the window: a pointer move over the home
+// repaints the row it lit or left, a key or a wheel turn the screens alone,
+// and either leaves the very picture a whole repaint draws; a chrome that
+// changed behind a partial repaint is painted whole. The home while its
+// figures are still being gathered: a finished date in its heading, and
+// every card not worked out yet saying so.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "tests/ui/modern/mdash_fixture.h"
+#include "ui/modern/home.h"
+#include "ui/modern/master.h"
+
+namespace mdash_test {
+namespace {
+
+class MframesRepaint : public MdashApp {
+protected:
+    // The last frame's pixels.
+    std::vector<std::uint8_t> pixels() {
+        const plat::Canvas& c = h.platform().frame();
+        const std::uint8_t* d = c.data();
+        return {d, d + static_cast<std::ptrdiff_t>(c.stride()) * c.height()};
+    }
+    plat::Rect whole() {
+        const plat::Canvas& c = h.platform().frame();
+        return {0, 0, c.width(), c.height()};
+    }
+    // The rows of the frame where the two pictures differ (empty: none).
+    std::string differing_rows(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        const plat::Canvas& c = h.platform().frame();
+        std::string out;
+        for (int y = 0; y < c.height(); ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * c.stride();
+            if (std::memcmp(a.data() + at, b.data() + at, static_cast<std::size_t>(c.stride())) != 0)
+                out += std::to_string(y) + " ";
+            if (out.size() > 80) break;
+        }
+        return out;
+    }
+    // The frame as left by the last (partial) paint equals a whole repaint.
+    void expect_whole_picture() {
+        const std::vector<std::uint8_t> partial = pixels();
+        h.repaint();
+        ASSERT_EQ(h.platform().last_paint_area(), whole());
+        EXPECT_EQ(differing_rows(partial, pixels()), "");
+    }
+    // A company with a few customers and sales, its home gathered.
+    void fill() {
+        const std::int64_t sales = sales_ledger();
+        const char* names[] = {"Asha Traders", "Bharat Stores", "Chetan & Co", "Devi Mart"};
+        int n = 0;
+        for (const char* name : names) {
+            const std::int64_t party = ledger(name, "Sundry Debtors", 0, true);
+            classic("Sales", 20260601 + n, party, sales, 150000 + 10000 * n, "S" + std::to_string(n));
+            ++n;
+        }
+        home();
+    }
+    // The middle of the last drawn text reading `text`.
+    bool centre_of(const std::string& text, int& x, int& y) {
+        const auto items = drawn(text);
+        if (items.empty()) return false;
+        x = (items.back().rect.x1 + items.back().rect.x2) / 2;
+        y = (items.back().rect.y1 + items.back().rect.y2) / 2;
+        return true;
+    }
+};
+
+TEST_F(MframesRepaint, PointerMovesRepaintTheirRowAndLeaveTheWholePicture) {
+    fill();
+    int row_x = 0, row_y = 0, card_x = 0, card_y = 0, cash_x = 0, cash_y = 0;
+    ASSERT_TRUE(centre_of("Devi Mart", row_x, row_y));  // the newest of the latest transactions (drawn last)
+    ASSERT_TRUE(centre_of("You'll Receive", card_x, card_y));
+    ASSERT_TRUE(centre_of("Cash in hand", cash_x, cash_y));
+    h.move(row_x, 4);  // in the top bar: nothing lit
+    h.repaint();
+    struct Case {
+        const char* name;
+        int x, y;
+        char repaint;  // 'r' a band of rows, 's' the side bar's column, '-' nothing
+    };
+    const Case cases[] = {
+        {"onto a latest transaction", row_x, row_y, 'r'},
+        {"along the same row", row_x + 40, row_y, '-'},
+        {"onto the next row", row_x, row_y + 40, 'r'},
+        {"off everything", 700, 60, 'r'},
+        {"onto a card", card_x, card_y, 'r'},
+        {"onto cash in hand", cash_x, cash_y, 'r'},
+        {"off everything again", 700, 60, 'r'},
+        {"onto the side bar", 40, 300, 's'},
+        {"down the side bar", 40, 340, 's'},
+        {"back onto the page", 700, 60, 's'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int paints = h.paints();
+        h.move(c.x, c.y);
+        if (c.repaint == '-') {
+            EXPECT_EQ(h.paints(), paints);  // no click area entered or left: no paint at all
+            continue;
+        }
+        ASSERT_EQ(h.paints(), paints + 1);
+        const plat::Rect area = h.platform().last_paint_area();
+        if (c.repaint == 'r') {
+            EXPECT_LT(area.height(), whole().height() / 3);
+        } else {
+            EXPECT_LE(area.x2, h.app().sidebar_w + 4);
+        }
+        expect_whole_picture();
+    }
+}
+
+TEST_F(MframesRepaint, KeysAndWheelRepaintTheScreensAloneUnlessTheChromeChanged) {
+    fill();
+    App& a = h.app();
+    a.show_section("parties");
+    h.repaint();
+    const plat::Rect screens{a.sidebar_w, 52, whole().width(), whole().height()};
+    struct Case {
+        const char* name;
+        int vk;      // a key, else a wheel turn
+        int wheel;
+    };
+    const Case cases[] = {
+        {"Down chooses the next party", plat::VK_DOWN, 0},
+        {"Up the one before", plat::VK_UP, 0},
+        {"the wheel over the list", 0, -120},
+        {"the wheel back", 0, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = dynamic_cast<mui::Master*>(a.top_screen())->selected;
+        if (c.vk != 0)
+            h.press(c.vk);
+        else
+            h.wheel(c.wheel);
+        const plat::Rect area = h.platform().last_paint_area();
+        EXPECT_GE(area.x1, screens.x1 - 4);  // neither the side bar
+        EXPECT_GE(area.y1, screens.y1 - 4);  // nor the top bar
+        if (c.vk != 0) {
+            EXPECT_NE(dynamic_cast<mui::Master*>(a.top_screen())->selected, before);
+        }
+        expect_whole_picture();
+    }
+
+    // What the top bar shows changed without asking for the whole window
+    // (a screen's refusal, which the Modern frame shows in its top bar, set
+    // while the screens alone were to be redrawn): the paint finds the
+    // chrome changed and paints it all.
+    dynamic_cast<mui::Master*>(a.top_screen())->kit.error = "Refused by hand";
+    a.invalidate_screens();
+    h.pump();
+    EXPECT_EQ(h.platform().last_paint_area(), whole());
+    EXPECT_TRUE(h.drawn_text_contains("Refused by hand"));
+    const std::vector<std::uint8_t> shown = pixels();
+    h.repaint();
+    EXPECT_EQ(differing_rows(shown, pixels()), "");
+}
+
+TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {
+    fill();
+    App& a = h.app();
+    a.show_section("parties");
+    h.repaint();
+    auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->txns_for, m->selected);  // the first party, read at once here
+    const std::int64_t first = m->selected;
+    mui::master_read_delay_ms() = 120;
+    // Three Downs in a row: no statement at all runs for them (neither the
+    // card nor the side bar's switches), every frame says the rows are
+    // coming and shows none of another party's.
+    int statements = 0;
+    sqlite3_trace_v2(
+        a.books.db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void*) -> int {
+            ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &statements);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        h.press(plat::VK_DOWN);
+        EXPECT_EQ(m->txns_for, first);
+        EXPECT_TRUE(drawn(mui::kReadingTxns).size() == 1u);
+        h.advance(50);  // less than the pause
+    }
+    sqlite3_trace_v2(a.books.db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(statements, 0);
+    EXPECT_NE(m->selected, first);
+    EXPECT_EQ(m->txns_for, first);
+    h.advance(120);
+    EXPECT_EQ(m->txns_for, m->selected);  // read once, for the party chosen last
+    EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+    EXPECT_FALSE(m->txns.empty());
+    expect_whole_picture();
+}
+
+TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
+    const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
+    classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
+    mui::home_step_vouchers() = 1;  // a large company: everything in steps
+    App& a = h.app();
+    a.show_section("home");
+    h.repaint();
+    ASSERT_EQ(h.top_title(), "Working out the dashboard");
+    // Step by step, every frame until the end: the heading names the
+    // month's first day, never an unfinished date; while a part is not
+    // gathered its card says so and shows no figure of nothing.
+    bool saw_working = false;
+    for (int i = 0; i < 10000 && h.top_title() == "Working out the dashboard"; ++i) {
+        SCOPED_TRACE(i);
+        h.repaint();
+        for (const std::string& t : h.drawn_texts()) ASSERT_EQ(t.find("???"), std::string::npos) << t;
+        ASSERT_EQ(drawn("Here is how Modern Test Traders is doing this month (1-Jun-26 onwards)").size(), 1u);
+        auto* home = h.find<mui::Home>();
+        ASSERT_NE(home, nullptr);
+        const unsigned pending = home->shown().pending;
+        const std::size_t working = drawn(mui::kWorkingOut).size();
+        if (pending & mui::kPartFigures) {
+            saw_working = true;
+            // Five cards, the chart, cash, bank and stock.
+            EXPECT_GE(working, 9u);
+            EXPECT_TRUE(drawn("\u20b9 0.00").empty());
+        }
+        if (pending & mui::kPartOwes) {
+            EXPECT_TRUE(drawn("Nobody owes you").empty());
+        }
+        if (pending == 0) {
+            EXPECT_EQ(working, 0u);
+        }
+        h.advance(30);
+    }
+    EXPECT_TRUE(saw_working);
+    h.repaint();
+    EXPECT_TRUE(drawn(mui::kWorkingOut).empty());
+    EXPECT_FALSE(drawn("\u20b9 5,000.00").empty());  // You'll Receive
+    EXPECT_FALSE(drawn("Ravi Stores").empty());
+}
+
+}  // namespace
+}  // namespace mdash_test
