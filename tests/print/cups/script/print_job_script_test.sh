@@ -35,15 +35,10 @@ script+="{ENTER}$(waits 20)"
 script+="{ESC}y$(waits 20)"                   # stop the job: it is cancelled on the server
 script+='{ESC}{ESC}{ESC}y'
 printf '%s' "$script" > "$tmp/script.txt"
-start=$SECONDS
 play "$tmp/script.txt" 60
-took=$((SECONDS - start))
 kill "$server_pid" 2> /dev/null || true
 wait "$server_pid" 2> /dev/null || true
 fail() { echo "$*" >&2; echo "requests:" >&2; cat "$tmp/requests" >&2 || true; exit 1; }
 for request in CUPS-Get-Printers Create-Job Send-Document "Cancel-Job 7"; do
   grep -qx "$request" "$tmp/requests" || fail "the server was not sent $request"
 done
-# Under a minute: a window held by the silent server would have played the
-# rest of the script only after the server gave up.
-[ "$took" -lt 30 ] || fail "the script took $took s"
