@@ -138,7 +138,8 @@ public:
     std::uint64_t input_events = 0;
     std::uint64_t jobs_finished = 0;  // background jobs finished
     struct FrameSwitches {
-        std::int64_t changes = -1;      // the connection's total_changes when read
+        std::int64_t changes = -1;      // the connection's changes() when read
+        std::uint64_t rollbacks = ~0ull;  // and its rollbacks()
         std::uint64_t jobs = ~0ull;     // jobs_finished when read
         const void* connection = nullptr;  // the company's connection when read
         std::string company;

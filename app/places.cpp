@@ -62,14 +62,17 @@ void App::pick_view() {
 }
 
 // What the side bar and the top bar show of the company's switches, read
-// again only once this connection wrote something or a job finished (a job
-// writes through its own): a frame, even after a key, reads nothing.
+// again only once this connection wrote something (or rolled it back) or a
+// job finished (a job writes through its own): a frame, even after a key,
+// reads nothing.
 const App::FrameSwitches& App::frame_switches() {
     FrameSwitches& s = frame_switches_;
-    const std::int64_t changes = books.db.total_changes();
-    if (s.changes != changes || s.jobs != jobs_finished || s.connection != books.db.handle() ||
-        s.company != books.db_path) {
+    const std::int64_t changes = books.db.changes();
+    const std::uint64_t rollbacks = books.db.rollbacks();
+    if (s.changes != changes || s.rollbacks != rollbacks || s.jobs != jobs_finished ||
+        s.connection != books.db.handle() || s.company != books.db_path) {
         s.changes = changes;
+        s.rollbacks = rollbacks;
         s.jobs = jobs_finished;
         s.connection = books.db.handle();
         s.company = books.db_path;

@@ -129,8 +129,6 @@ int Database::on_wal_commit(void* self, sqlite3* handle, const char* schema, int
     return SQLITE_OK;  // the commit stands whatever the checkpoint did
 }
 
-std::int64_t Database::total_changes() const { return handle_ ? sqlite3_total_changes64(handle_) : 0; }
-
 bool Database::checkpoint_idle(int min_pages) {
     if (!handle_ || !writable_ || wal_pages_ < min_pages) return false;
     if (open_guards_ > 0 || sqlite3_get_autocommit(handle_) == 0) return false;

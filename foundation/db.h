@@ -85,11 +85,6 @@ public:
 
     bool is_open() const { return handle_ != nullptr; }
     sqlite3* handle() const { return handle_; }
-    // The rows this connection inserted, changed or deleted since it opened
-    // (no statement runs): what was read from the file needs reading again
-    // only once this moved. 0 when closed.
-    std::int64_t total_changes() const;
-
     // A prepared statement for exactly this text: an idle one from the cache
     // (the most recently returned first) or a new one. Wrap it at once in a
     // db::Statement. Throws "prepare: " + message + " :: " + sql.
