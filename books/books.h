@@ -58,7 +58,7 @@ struct InvoiceExtra {
 
 // What voucher numbering remembers per voucher type: the highest number in
 // use, and the connection's count of voucher rows made, renumbered or deleted
-// (Books::voucher_touches) and the type's highest voucher id, prefix and
+// of the type (Books::voucher_touches) and the type's highest voucher id, prefix and
 // suffix when that was worked out. Other rows written in between (meta
 // records, masters, bills) leave it valid.
 struct VoucherNumberCache {
@@ -173,8 +173,9 @@ public:
     // Voucher numbering: voucher type id -> what was worked out last.
     std::map<std::int64_t, VoucherNumberCache> vno_cache;
     // Voucher rows inserted, deleted or given another number or type on this
-    // connection since it opened, counted by temporary triggers.
-    std::int64_t voucher_touches = 0;
+    // connection since it opened, counted per voucher type by temporary
+    // triggers, so that a batch alternating types keeps each type's number.
+    std::map<std::int64_t, std::int64_t> voucher_touches;
     const void* touches_counted_on = nullptr;  // the connection whose triggers count them
     // The user name written into the change history.
     std::string history_user;
@@ -327,7 +328,7 @@ public:
     void count_voucher_touches();
     // What the number cache is checked against: the count above where it is
     // kept, else every row change of the connection.
-    std::int64_t numbering_stamp() const;
+    std::int64_t numbering_stamp(std::int64_t vtype_id) const;
     // The first rule the voucher breaks, word for word; empty when it passes.
     std::string check_voucher(const Voucher& v);
     // Completes, checks and writes the voucher (insert when id is 0, else

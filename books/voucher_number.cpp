@@ -34,9 +34,11 @@ std::string format_number(const VoucherType& t, std::int64_t n) {
     return t.prefix + buf + t.suffix;
 }
 
-// kp_voucher_touched(): counts a voucher row made, deleted or renumbered.
-void voucher_touched(sqlite3_context* ctx, int, sqlite3_value**) {
-    ++*static_cast<std::int64_t*>(sqlite3_user_data(ctx));
+// kp_voucher_touched(type): counts a voucher row of the type made, deleted
+// or renumbered.
+void voucher_touched(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto& touches = *static_cast<std::map<std::int64_t, std::int64_t>*>(sqlite3_user_data(ctx));
+    ++touches[sqlite3_value_int64(argv[0])];
     sqlite3_result_null(ctx);
 }
 
@@ -44,11 +46,11 @@ void voucher_touched(sqlite3_context* ctx, int, sqlite3_value**) {
 // file, gone with the connection.
 constexpr const char* kTouchTriggers =
     "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_made AFTER INSERT ON main.vouchers "
-    "BEGIN SELECT kp_voucher_touched(); END;"
+    "BEGIN SELECT kp_voucher_touched(NEW.vtype); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_gone AFTER DELETE ON main.vouchers "
-    "BEGIN SELECT kp_voucher_touched(); END;"
+    "BEGIN SELECT kp_voucher_touched(OLD.vtype); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS kp_vno_changed AFTER UPDATE OF number, vtype ON main.vouchers "
-    "BEGIN SELECT kp_voucher_touched(); END;";
+    "BEGIN SELECT kp_voucher_touched(OLD.vtype); SELECT kp_voucher_touched(NEW.vtype); END;";
 
 }  // namespace
 
@@ -74,24 +76,26 @@ std::string next_free_voucher_number(db::Database& database, std::int64_t vtype_
 }
 
 void Books::count_voucher_touches() {
-    voucher_touches = 0;
+    voucher_touches.clear();
     touches_counted_on = nullptr;
     vno_cache.clear();
-    if (sqlite3_create_function_v2(db.handle(), "kp_voucher_touched", 0, SQLITE_UTF8, &voucher_touches,
+    if (sqlite3_create_function_v2(db.handle(), "kp_voucher_touched", 1, SQLITE_UTF8, &voucher_touches,
                                    voucher_touched, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("The company could not be opened: ") + sqlite3_errmsg(db.handle()));
     db::exec_sql(db, kTouchTriggers);
     touches_counted_on = db.handle();
 }
 
-std::int64_t Books::numbering_stamp() const {
-    return touches_counted_on && touches_counted_on == db.handle() ? voucher_touches : sqlite3_total_changes64(db.handle());
+std::int64_t Books::numbering_stamp(std::int64_t vtype_id) const {
+    if (!touches_counted_on || touches_counted_on != db.handle()) return sqlite3_total_changes64(db.handle());
+    const auto it = voucher_touches.find(vtype_id);
+    return it == voucher_touches.end() ? 0 : it->second;
 }
 
 std::string Books::next_voucher_number(std::int64_t vtype_id) {
     const VoucherType* t = vtype_by_id(vtype_id);
     if (!t || t->numbering == "None") return {};
-    const std::int64_t touches = numbering_stamp();
+    const std::int64_t touches = numbering_stamp(vtype_id);
     const std::int64_t max_id = db::query_int(db, "SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id, true);
 
     // The highest number part in use; the type's start applies on top, so an

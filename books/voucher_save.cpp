@@ -87,7 +87,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
     if (is_new && trim(v.number).empty() && automatic_numbering(t.numbering)) v.number = next_voucher_number(t.id);
 
     // 3. Where the connection's change count stands before this save writes.
-    const std::int64_t touches_before = numbering_stamp();
+    const std::int64_t touches_before = numbering_stamp(t.id);
 
     // 4. An altered voucher with its number cleared keeps the stored one
     //    (except under Manual numbering).
@@ -253,7 +253,7 @@ std::int64_t Books::save_voucher(Voucher& v) {
         if (it != vno_cache.end() && it->second.touches == touches_before &&
             it->second.rollbacks == db.rollbacks()) {
             it->second.highest = std::max(it->second.highest, number_part(v.number, t.prefix, t.suffix));
-            it->second.touches = numbering_stamp();
+            it->second.touches = numbering_stamp(t.id);
             it->second.max_id = v.id;
         }
     }

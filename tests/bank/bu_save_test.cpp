@@ -88,12 +88,21 @@ TEST_F(BankSave, StoppingSavesNoneAndTheSameRowsSaveAgain) {
 
 TEST_F(BankSave, TheSyncWaitsForTheWholeSave) {
     // A stand-in for the sync pass: it runs on every tick unless held.
+    // Only the save's own box counts: the day book opened after it may take
+    // a box of its own on a slow machine, with the sync free again.
     int passes_during_save = 0;
+    const auto saving = [&] {
+        return std::any_of(app.screens.begin(), app.screens.end(), [](const auto& s) {
+            const auto* box = dynamic_cast<const ProgressScreen*>(s.get());
+            return box && box->heading == "Saving the bank entries";
+        });
+    };
     h.ctrl('A');
-    while (step_run_showing(app)) {
+    while (saving()) {
         if (!app.sync_held()) ++passes_during_save;
         h.advance(10);
     }
+    run_out();
     EXPECT_EQ(passes_during_save, 0);
     EXPECT_FALSE(app.sync_held());
     EXPECT_EQ(vouchers(), 4);

@@ -123,6 +123,30 @@ TEST_F(Numbering, RepeatedCallsScanOnceAndSavesAdvanceTheCache) {
     EXPECT_EQ(scans, 2);
 }
 
+// A batch that alternates types (a day's sales and journals imported in
+// date order) reads each type's numbers once, not once a voucher: a voucher
+// of one type leaves the other type's next number standing.
+TEST_F(Numbering, AlternatingTypesScanEachTypeOnce) {
+    for (int i = 1; i <= 4; ++i) {
+        Voucher v = invoice("Tax Invoice", 20260601, debtor, 0, 0, 0);
+        v.entries[1].inv.clear();
+        v.entries[0].amount = 1000;
+        v.entries[1].amount = -1000;
+        save(v);
+        EXPECT_EQ(v.number, "INV/000" + std::to_string(i) + "/26");
+        Voucher j = voucher("Journal", 20260601, {{expense, 500}, {cash, -500}});
+        save(j);
+        EXPECT_EQ(j.number, std::to_string(i));
+    }
+    EXPECT_EQ(scans, 2);
+    // A voucher of one type stored another way is read again for that type only.
+    stored("INV/0020/26");
+    EXPECT_EQ(b.next_voucher_number(type_id("Journal")), "5");
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(b.next_voucher_number(t), "INV/0021/26");
+    EXPECT_EQ(scans, 3);
+}
+
 TEST_F(Numbering, OtherRowsLeaveTheCacheAndVoucherRowsRenewIt) {
     stored("INV/0003/26");
     EXPECT_EQ(b.next_voucher_number(t), "INV/0004/26");

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/progress_screen.h"
 #include "books/company_create.h"
 #include "tests/support/app_harness.h"
 #include "ui/modern/master.h"
@@ -70,6 +71,9 @@ protected:
         a.period_to = 20270331;
         a.show_section("home");
         h.repaint();
+        // On a slow machine the home's figures take more than one slice and
+        // show their box, which would take the test's first keys.
+        for (int i = 0; i < 6000 && step_run_showing(a); ++i) h.advance(10);
     }
 
     // A company user with a role holding exactly these rights.
