@@ -372,6 +372,11 @@ struct Job {
     int list = -1;             // read from the file: the page list the walk fills, or none
     int alias = -1;            // of a table: the column that stands for the rowid, or none
     std::size_t fields = 0;    // of a table: the values of each record its indexes need
+    // Read from the file in place of SQLite's quick check of the table: each
+    // page checked as SQLite checks a b-tree's, and of a table each record
+    // read whole and its NOT NULL columns (place and name) holding a value.
+    bool own = false;
+    std::vector<std::pair<int, std::string>> not_null = {};
 };
 
 // SQLite's quick check of the whole file is one pass on one thread, the
@@ -558,9 +563,11 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
 // The passes of one table's indexes read from the file, added to the plan:
 // a walk of each index's b-tree, and one walk of the table's for all its
 // indexes but the partial ones (whose conditions only SQL can weigh: their
-// rows are read by a pass over the table, as above). False (nothing added)
-// when the table is of a kind the walks do not read.
-bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan) {
+// rows are read by a pass over the table, as above). With own set the walks
+// also do SQLite's quick check of the table (see Job::own), and the table
+// is walked even with no index. False (nothing added) when the table is of
+// a kind the walks do not read.
+bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan, bool own) {
     const std::string rid = rowid_name(handle, table);
     const auto table_root = plan.roots.find(table);
     if (!plan.from_file || rid.empty() || table_root == plan.roots.end()) return false;
@@ -577,6 +584,15 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         if (!info.st) return false;
         if (keys_of_pk != 1) alias = -1;
         if (alias >= 0 && has_keyword(schema_sql(handle, "table", table), "DESC")) return false;
+    }
+    std::vector<std::pair<int, std::string>> not_null;  // but the rowid's column, which the record keeps NULL
+    if (own) {
+        Query info(handle, "SELECT cid, name FROM pragma_table_info(?) WHERE \"notnull\"");
+        sqlite3_bind_text(info.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (info.st && sqlite3_step(info.st) == SQLITE_ROW)
+            if (sqlite3_column_int(info.st, 0) != alias)
+                not_null.emplace_back(sqlite3_column_int(info.st, 0), table + "." + info.text(1));
+        if (!info.st) return false;
     }
     std::vector<IndexPlan> indexes;
     std::vector<std::vector<std::string>> keys;  // of each index, for a pass by SQL: its columns and the rowid
@@ -609,10 +625,13 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
     Job rows_walk{JobKind::tree_table, {}, -1, {}, rows, {}};
     rows_walk.root = table_root->second;
     rows_walk.alias = alias;
+    rows_walk.own = own;
+    rows_walk.not_null = std::move(not_null);
     std::vector<std::string> items;  // for a record shorter than its table (see run_tree_table)
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         jobs.push_back({JobKind::tree_index, {}, static_cast<int>(base + i), {}, rows / 2, {}});
         jobs.back().root = indexes[i].root;
+        jobs.back().own = own;
         if (indexes[i].partial) {
             partial.push_back(i);
             continue;
@@ -631,8 +650,8 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
         rows_walk.sql = "SELECT " + select + " FROM " + quoted_name(table) + " WHERE " + rid + " = ?";
         if (!Query(handle, rows_walk.sql).st) return false;
-        jobs.push_back(std::move(rows_walk));
     }
+    if (!rows_walk.indexes.empty() || own) jobs.push_back(std::move(rows_walk));
     if (!add_table_sides(handle, table, rows, partial, indexes, keys, conditions, base, jobs)) return false;
     for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
     for (auto& job : jobs) plan.jobs.push_back(std::move(job));
@@ -696,8 +715,11 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
     // Otherwise a partial index's entries and the pages of each b-tree are
     // counted with SQLite's dbstat table, when the library has it.
     const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
-    plan.split = split && (dbstat || plan.from_file) && single_int(handle, "PRAGMA auto_vacuum") == 0 &&
-                 plan.page_size >= 512 && plan.page_count > 0;
+    // The full check of a file whose b-trees the walks read does SQLite's
+    // quick check itself, in the same walks: each page is read once.
+    plan.split = (split || (full && plan.from_file)) && (dbstat || plan.from_file) &&
+                 single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 && plan.page_count > 0;
+    const bool own = full && plan.split && plan.from_file;
     if (plan.split) plan.jobs.clear();
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
@@ -710,9 +732,11 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
         table_rows.emplace_back(t.name, rows);
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
+        if (own && t.plain && !checks && !generated && plan_tree_passes(handle, t.name, rows, plan, true)) continue;
         if (!full || (indexes == 0 && !checks) ||
             (t.plain && !checks && !generated &&
-             (plan_tree_passes(handle, t.name, rows, plan) || plan_table_passes(handle, t.name, rows, dbstat, plan)))) {
+             (plan_tree_passes(handle, t.name, rows, plan, false) ||
+              plan_table_passes(handle, t.name, rows, dbstat, plan)))) {
             if (plan.split)
                 plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
                                      rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
@@ -747,6 +771,7 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
             plan.jobs.push_back({JobKind::tree_pages, {}, -1, {}, rows / 8, {}});
             plan.jobs.back().root = root;
             plan.jobs.back().list = list;
+            plan.jobs.back().own = own;
             continue;
         }
         plan.jobs.push_back({JobKind::pages, "SELECT pageno FROM dbstat WHERE name = " + quoted_text(trees.text(0)),
@@ -907,6 +932,7 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     IndexPlan& ix = plan.indexes[static_cast<std::size_t>(job.index)];
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
     const std::size_t keys = ix.coll.size();
     // The entry before stays whole in the other of two buffers.
     std::vector<unsigned char> held[2];
@@ -951,17 +977,24 @@ void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan,
     for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
+    std::size_t most = job.fields;
+    for (const auto& [cid, name] : job.not_null) most = std::max(most, static_cast<std::size_t>(cid + 1));
     std::vector<RecordValue> values;
     // A record written before its table had its last columns keeps their
     // default values out of the file: SQL reads that row.
     std::unique_ptr<Query> by_rowid;
     job.finding = walk.walk(job.root, true, [&](const TreeEntry& entry) -> std::string {
-        if (!decode_record(entry.data, entry.size, job.fields, values))
+        if (!decode_record(entry.data, entry.size, most, values, job.own))
             return "malformed record of rowid " + std::to_string(entry.rowid);
+        // A column past the end of a short record holds its default.
+        for (const auto& [cid, name] : job.not_null)
+            if (static_cast<std::size_t>(cid) < values.size() && values[static_cast<std::size_t>(cid)].type == SQLITE_NULL)
+                return "NULL value in " + name;
         RecordValue rowid;
         rowid.type = SQLITE_INTEGER;
         rowid.i = entry.rowid;
-        if (values.size() == job.fields) {
+        if (values.size() >= job.fields) {
             for (IndexPlan* ix : indexes) {
                 std::uint64_t h = 0x243f6a8885a308d3ULL;
                 for (const int cid : ix->key_cids)
@@ -989,6 +1022,7 @@ void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan,
 void run_tree_pages(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
     job.finding = walk.list_pages(job.root);
 }
 
