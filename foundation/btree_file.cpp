@@ -58,6 +58,7 @@ PageFile::~PageFile() {
 }
 
 bool PageFile::read(std::uint32_t page, unsigned char* into) const {
+    if (ready_ && !ready_(page)) return false;
     const auto at = static_cast<off_t>(page - 1) * page_size_;
     std::size_t done = 0;
     while (done < page_size_) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,9 @@ public:
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
     bool ok() const { return fd_ >= 0; }
+    // A file still being written: each read first waits with ready(page),
+    // and fails when it returns false.
+    void follow(std::function<bool(std::uint32_t)> ready) { ready_ = std::move(ready); }
     bool read(std::uint32_t page, unsigned char* into) const;
     std::uint32_t page_size() const { return page_size_; }
     std::uint32_t usable() const { return usable_; }
@@ -31,6 +35,7 @@ public:
 private:
     int fd_ = -1;
     std::uint32_t page_size_, usable_, page_count_;
+    std::function<bool(std::uint32_t)> ready_;
 };
 
 // One entry of a b-tree: a table row (its rowid and record) or an index
