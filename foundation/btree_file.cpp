@@ -49,7 +49,7 @@ constexpr std::size_t kMostDepth = 64;
 }  // namespace
 
 PageFile::PageFile(const std::string& path, std::uint32_t page_size, std::uint32_t reserved, std::uint32_t page_count)
-    : page_size_(page_size), usable_(page_size - reserved), page_count_(page_count) {
+    : path_(path), page_size_(page_size), usable_(page_size - reserved), page_count_(page_count) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
@@ -59,6 +59,8 @@ PageFile::~PageFile() {
 
 bool PageFile::read(std::uint32_t page, unsigned char* into) const {
     if (ready_ && !ready_(page)) return false;
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
     const auto at = static_cast<off_t>(page - 1) * page_size_;
     std::size_t done = 0;
     while (done < page_size_) {

@@ -23,9 +23,9 @@ public:
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    // A file still being written: each read first waits with ready(page),
-    // and fails when it returns false.
+    bool ok() const { return fd_ >= 0 || ready_; }
+    // A file still being written (and perhaps not yet made): each read
+    // first waits with ready(page), and fails when it returns false.
     void follow(std::function<bool(std::uint32_t)> ready) { ready_ = std::move(ready); }
     bool read(std::uint32_t page, unsigned char* into) const;
     std::uint32_t page_size() const { return page_size_; }
@@ -33,7 +33,8 @@ public:
     std::uint32_t page_count() const { return page_count_; }
 
 private:
-    int fd_ = -1;
+    std::string path_;
+    mutable int fd_ = -1;
     std::uint32_t page_size_, usable_, page_count_;
     std::function<bool(std::uint32_t)> ready_;
 };

@@ -489,6 +489,8 @@ struct BackupRun::Check {
     std::string finding;
     bool flushed = false;
     std::thread thread, flush;
+    int copied = 0;          // pages the copy had written at its last step
+    bool restarted = false;  // the copy started over: pages written twice
 
     Check(const std::string& path, CopyCheck kind, std::unique_ptr<PlannedCopyCheck> planned) {
         thread = std::thread([this, path, kind, planned = std::move(planned)] {
@@ -627,9 +629,13 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     const int rc = sqlite3_backup_step(backup_, backup_step_pages);
     pages_ = sqlite3_backup_pagecount(backup_);
     copied_ = pages_ - sqlite3_backup_remaining(backup_);
+    if (check_) {
+        check_->restarted = check_->restarted || copied_ < check_->copied;
+        check_->copied = copied_;
+    }
     if (rc == SQLITE_OK) {
         // The pages copied so far out to the file, for the check to read.
-        if (check_ && sqlite3_db_cacheflush(copy_) == SQLITE_OK)
+        if (check_ && !check_->restarted && sqlite3_db_cacheflush(copy_) == SQLITE_OK)
             check_->progress.written_through(static_cast<std::uint32_t>(copied_));
         return true;
     }
@@ -647,8 +653,9 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
         failure = db_error_text(copy_);
     const int code = failure.empty() ? SQLITE_OK : sqlite3_extended_errcode(copy_);
     // A change made through `from` meanwhile is copied into pages already
-    // written: the check that followed them starts over on the closed copy.
-    const bool changed = sqlite3_total_changes64(from_.handle()) != changes_;
+    // written, and a copy that started over wrote them again: the check
+    // that followed them starts over on the closed copy.
+    const bool changed = sqlite3_total_changes64(from_.handle()) != changes_ || (check_ && check_->restarted);
     if (!failure.empty() || changed) check_.reset();
     end_copy();
     if (!failure.empty()) copy_failed(code, failure);
