@@ -250,7 +250,14 @@ std::string TreeWalk::page_finding(const unsigned char* buf, std::uint32_t page,
         if (next != 0 && next <= block + size) return "Freeblocks out of order" + on_page;
         block = next;
     }
-    std::sort(spans_.begin(), spans_.end());
+    // The cells mostly lie from the end of the page backwards, the free
+    // blocks in order (as checked above): sorted at little cost.
+    const auto blocks = spans_.begin() + static_cast<std::ptrdiff_t>(cells);
+    if (!std::is_sorted(spans_.begin(), blocks)) {
+        std::reverse(spans_.begin(), blocks);
+        if (!std::is_sorted(spans_.begin(), blocks)) std::sort(spans_.begin(), blocks);
+    }
+    std::inplace_merge(spans_.begin(), blocks, spans_.end());
     std::uint64_t last = content - 1, fragments = 0;
     for (const std::uint64_t span : spans_) {
         const std::uint64_t first = span >> 32;

@@ -33,14 +33,18 @@ namespace db {
 //     file the passes read the b-trees' pages themselves (btree_file.h),
 //     and so list their pages; a partial index's rows are read by SQL,
 //     which weighs its condition; otherwise all passes are SQL (dbstat
-//     lists the pages);
+//     lists the pages). The walks then also do what SQLite's quick check
+//     of their tables does (each page's cells and free space, rowids in
+//     order, leaves at one depth, every record whole, NOT NULL columns),
+//     in its place: each page of the file is read once;
 //   - PRAGMA integrity_check(table) for any other table with an index or a
 //     CHECK constraint (WITHOUT ROWID, STRICT, generated columns, an index
 //     on an expression or under a collation of its own).
 // Each job runs on any free connection, the largest first: `threads`
-// connections at most (zero: one per core, at most eight). With fewer than
-// three, SQLite's quick check stays one job over the whole file. A set
-// `stop` ends the check early with "interrupted".
+// connections at most (zero: one for each core the program may run on, at
+// most eight). With fewer than three, SQLite's quick check, where it is
+// still run, stays one job over the whole file. A set `stop` ends the
+// check early with "interrupted".
 std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads = 0);
 
 // How far a copy being written has come: its pages reach the file in
