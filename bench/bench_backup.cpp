@@ -10,7 +10,9 @@
 //   Quick  the automatic copy on entering and closing, with the quick check;
 //   Tool   sqlite3 FILE ".backup COPY";
 //   Pages  the page copy alone: SQLite's online backup of the open company
-//          in one step into an empty file, no check and no flush.
+//          in one step into an empty file, no check and no flush;
+//   Turns  Tool and Full by turns, seven of each: the fair comparison on a
+//          busy machine (run it under taskset -c 2,3 to see two cores).
 // Then the checks alone, on the tool's copy, wall and CPU time: ours, full
 // and quick (db::check_copy_file), against SQLite's PRAGMA integrity_check
 // and PRAGMA quick_check on one connection (with a 64 MB page cache).
@@ -111,6 +113,23 @@ void BM_BackupPagesOnly(benchmark::State& state) {
         pages_ms);
 }
 
+// sqlite3 FILE ".backup target"; false when it fails.
+bool tool_backup(const std::string& target) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string cmd = ".backup " + target;
+        execlp("sqlite3", "sqlite3", kBig.c_str(), cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_BackupSqlite3Tool(benchmark::State& state) {
     need_company(state);
     const std::string target = kOut + "/tool.db";
@@ -120,20 +139,41 @@ void BM_BackupSqlite3Tool(benchmark::State& state) {
         fs::remove(target);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string cmd = ".backup " + target;
-            execlp("sqlite3", "sqlite3", kBig.c_str(), cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sqlite3 .backup failed");
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!tool_backup(target)) state.SkipWithError("sqlite3 .backup failed");
+        times.push_back(ms_since(t0));
     }
     tool_ms = median_ms(times);
     state.counters["median_ms"] = tool_ms;
     state.counters["MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+}
+
+// The tool's backup and ours with the full check by turns, so that both
+// meet the same load: the median and worst of each, and the median of the
+// ratio within each turn.
+struct Turns {
+    std::vector<double> tool, ours, ratio;
+};
+Turns turns;
+
+void BM_BackupByTurns(benchmark::State& state) {
+    need_company(state);
+    Books b;
+    b.open_company(kBig);
+    const std::string tool_copy = kOut + "/turn_tool.db", our_copy = kOut + "/turn_ours.db";
+    for (auto _ : state) {
+        fs::remove(tool_copy);
+        fs::remove(our_copy);
+        auto t0 = std::chrono::steady_clock::now();
+        if (!tool_backup(tool_copy)) state.SkipWithError("sqlite3 .backup failed");
+        const double tool = ms_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        copy_company_file(b.db, our_copy, db::CopyCheck::full);
+        const double ours = ms_since(t0);
+        turns.tool.push_back(tool);
+        turns.ours.push_back(ours);
+        turns.ratio.push_back(ours / tool);
+    }
+    state.counters["ratio"] = median_ms(turns.ratio);
 }
 
 // ---- the checks alone ----
@@ -211,6 +251,7 @@ BENCHMARK(BM_BackupSqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5)->U
 BENCHMARK(BM_BackupPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BackupOursFull)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackupByTurns)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 BENCHMARK(BM_CheckOursQuick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CheckOursFull)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CheckSqliteQuick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -229,6 +270,13 @@ int main(int argc, char** argv) {
         std::printf("  page copy alone, no check     %8.0f ms  %.2fx\n", pages_ms, pages_ms / tool_ms);
         std::printf("  ours, quick check (automatic) %8.0f ms  %.2fx (aim 1.2x)\n", quick_ms, quick_ms / tool_ms);
         std::printf("  ours, full check (Backup form)%8.0f ms  %.2fx\n", full_ms, full_ms / tool_ms);
+    }
+    if (!turns.tool.empty()) {
+        auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+        std::printf("By turns (%zu each): sqlite3 .backup median %.0f ms, worst %.0f ms; ours, full check median %.0f ms, "
+                    "worst %.0f ms; ratio median %.2fx, worst %.2fx (aim 1.2x)\n",
+                    turns.tool.size(), median_ms(turns.tool), worst(turns.tool), median_ms(turns.ours),
+                    worst(turns.ours), median_ms(turns.ratio), worst(turns.ratio));
     }
     std::printf("Checks alone, of the tool's copy (%u cores)      wall       CPU\n", std::thread::hardware_concurrency());
     const std::pair<const char*, CheckTimes*> rows[] = {{"ours, quick                   ", &ours_quick},

@@ -49,7 +49,7 @@ constexpr std::size_t kMostDepth = 64;
 }  // namespace
 
 PageFile::PageFile(const std::string& path, std::uint32_t page_size, std::uint32_t reserved, std::uint32_t page_count)
-    : page_size_(page_size), usable_(page_size - reserved), page_count_(page_count) {
+    : path_(path), page_size_(page_size), usable_(page_size - reserved), page_count_(page_count) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
@@ -58,6 +58,9 @@ PageFile::~PageFile() {
 }
 
 bool PageFile::read(std::uint32_t page, unsigned char* into) const {
+    if (ready_ && !ready_(page)) return false;
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
     const auto at = static_cast<off_t>(page - 1) * page_size_;
     std::size_t done = 0;
     while (done < page_size_) {
@@ -69,7 +72,8 @@ bool PageFile::read(std::uint32_t page, unsigned char* into) const {
     return true;
 }
 
-bool decode_record(const unsigned char* data, std::size_t size, std::size_t most, std::vector<RecordValue>& out) {
+bool decode_record(const unsigned char* data, std::size_t size, std::size_t most, std::vector<RecordValue>& out,
+                   bool whole) {
     out.clear();
     const unsigned char* end = data + size;
     std::uint64_t header = 0;
@@ -111,7 +115,18 @@ bool decode_record(const unsigned char* data, std::size_t size, std::size_t most
         body += length;
         out.push_back(v);
     }
-    return true;
+    if (!whole) return true;
+    while (at < header) {
+        std::uint64_t serial = 0;
+        const std::size_t n = get_varint(data + at, data + header, serial);
+        if (n == 0 || serial == 10 || serial == 11) return false;
+        at += n;
+        static constexpr unsigned char kLengths[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        const std::uint64_t length = serial >= 12 ? (serial - 12) / 2 : kLengths[serial];
+        if (length > size - body) return false;
+        body += length;
+    }
+    return body == size;
 }
 
 TreeWalk::TreeWalk(const PageFile& file, std::vector<std::uint32_t>& pages, const std::atomic<bool>& stop)
@@ -180,6 +195,83 @@ std::string TreeWalk::list_pages(std::uint32_t root) {
     return walk(root, table_, [](const TreeEntry&) { return std::string(); });
 }
 
+// The cells and free blocks of a page, each inside the page's cell area
+// and apart, and the bytes between them as many as its header counts.
+std::string TreeWalk::page_finding(const unsigned char* buf, std::uint32_t page, std::size_t header, bool leaf,
+                                   std::size_t cells) {
+    const std::string on_page = " on page " + std::to_string(page);
+    const std::uint32_t usable = file_.usable();
+    std::uint32_t content = get16(buf + header + 5);
+    if (content == 0) content = 65536;
+    const std::size_t pointers = header + (leaf ? 8 : 12);
+    if (content < pointers + 2 * cells || content > usable) return "malformed page header" + on_page;
+    const std::uint64_t most_local = table_ && leaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::uint64_t least_local = (usable - 12) * 32 / 255 - 23;
+    const unsigned char* end = buf + usable;
+    spans_.clear();
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::uint32_t at = get16(buf + pointers + 2 * c);
+        if (at < content || at > usable - 4) return "Offset " + std::to_string(at) + " out of range" + on_page;
+        // The cell's bytes: its child page, its lengths, and its record as far
+        // as it is kept on the page (with the first overflow page's number).
+        const unsigned char* p = buf + at + (leaf ? 0 : 4);
+        std::uint64_t size = 0, key = 0;
+        std::size_t n = 0;
+        if (!(table_ && !leaf)) {
+            n = get_varint(p, end, size);
+            if (n == 0) return "Extends off end of page" + on_page;
+            p += n;
+        }
+        if (table_) {
+            n = get_varint(p, end, key);
+            if (n == 0) return "Extends off end of page" + on_page;
+            p += n;
+        }
+        std::uint64_t length = static_cast<std::uint64_t>(p - (buf + at));
+        if (!(table_ && !leaf)) {
+            if (size <= most_local) {
+                length = std::max<std::uint64_t>(length + size, 4);
+            } else {
+                std::uint64_t local = least_local + (size - least_local) % (usable - 4);
+                if (local > most_local) local = least_local;
+                length += local + 4;
+            }
+        }
+        if (at + length > usable) return "Extends off end of page" + on_page;
+        spans_.push_back(std::uint64_t{at} << 32 | (at + length - 1));
+    }
+    std::uint32_t block = get16(buf + header + 1);
+    while (block != 0) {
+        if (block > usable - 4) return "Freeblock offset " + std::to_string(block) + " out of range" + on_page;
+        const std::uint32_t size = get16(buf + block + 2);
+        if (size < 4 || block + size > usable) return "Freeblock extends off end of page" + on_page;
+        spans_.push_back(std::uint64_t{block} << 32 | (block + size - 1));
+        const std::uint32_t next = get16(buf + block);
+        if (next != 0 && next <= block + size) return "Freeblocks out of order" + on_page;
+        block = next;
+    }
+    // The cells mostly lie from the end of the page backwards, the free
+    // blocks in order (as checked above): sorted at little cost.
+    const auto blocks = spans_.begin() + static_cast<std::ptrdiff_t>(cells);
+    if (!std::is_sorted(spans_.begin(), blocks)) {
+        std::reverse(spans_.begin(), blocks);
+        if (!std::is_sorted(spans_.begin(), blocks)) std::sort(spans_.begin(), blocks);
+    }
+    std::inplace_merge(spans_.begin(), blocks, spans_.end());
+    std::uint64_t last = content - 1, fragments = 0;
+    for (const std::uint64_t span : spans_) {
+        const std::uint64_t first = span >> 32;
+        if (first <= last) return "Multiple uses for byte " + std::to_string(first) + " of page " + std::to_string(page);
+        fragments += first - last - 1;
+        last = span & 0xffffffffu;
+    }
+    fragments += usable - last - 1;
+    if (fragments != buf[header + 7])
+        return "Fragmentation of " + std::to_string(fragments) + " bytes reported as " +
+               std::to_string(buf[header + 7]) + on_page;
+    return {};
+}
+
 std::string TreeWalk::walk_page(std::uint32_t page, std::size_t depth) {
     if (stop_.load(std::memory_order_relaxed)) return "interrupted";
     if (depth > kMostDepth) return "b-tree too deep at page " + std::to_string(page);
@@ -197,6 +289,21 @@ std::string TreeWalk::walk_page(std::uint32_t page, std::size_t depth) {
     const std::size_t pointers = header + (leaf ? 8 : 12);
     const unsigned char* end = buf + file_.usable();
     if (pointers + 2 * cells > file_.usable()) return "malformed page " + std::to_string(page);
+    if (check_) {
+        if (std::string found = page_finding(buf, page, header, leaf, cells); !found.empty()) return found;
+        if (leaf && any_leaf_ && depth != leaf_depth_) return "Child page depth differs on page " + std::to_string(page);
+        if (leaf) leaf_depth_ = depth;
+        any_leaf_ = any_leaf_ || leaf;
+    }
+    // A table's keys in order: a rowid above every key before it, an
+    // interior page's key at least every rowid to its left.
+    auto in_order = [&](std::int64_t key, bool rowid) -> std::string {
+        if (any_key_ && (rowid ? key <= last_key_ : key < last_key_))
+            return "Rowid " + std::to_string(key) + " out of order on page " + std::to_string(page);
+        any_key_ = true;
+        last_key_ = key;
+        return {};
+    };
     TreeEntry entry;
     for (std::size_t c = 0; c < cells; ++c) {
         const std::size_t at = get16(buf + pointers + 2 * c);
@@ -205,10 +312,20 @@ std::string TreeWalk::walk_page(std::uint32_t page, std::size_t depth) {
         const unsigned char* cell = buf + at;
         if (!leaf) {
             if (std::string found = walk_page(get32(cell), depth + 1); !found.empty()) return found;
-            if (table_) continue;
+            if (table_) {
+                if (check_) {
+                    std::uint64_t key = 0;
+                    if (get_varint(cell + 4, end, key) == 0) return "malformed cell on page " + std::to_string(page);
+                    if (std::string found = in_order(static_cast<std::int64_t>(key), false); !found.empty())
+                        return found;
+                }
+                continue;
+            }
             cell += 4;
         }
         if (std::string found = cell_entry(cell, end, page, entry); !found.empty()) return found;
+        if (check_ && table_)
+            if (std::string found = in_order(entry.rowid, true); !found.empty()) return found;
         if (std::string found = visit_(target_, entry); !found.empty()) return found;
     }
     if (!leaf) return walk_page(get32(buf + header + 8), depth + 1);

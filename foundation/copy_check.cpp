@@ -5,14 +5,17 @@
 
 #include "foundation/btree_file.h"
 
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -372,6 +375,14 @@ struct Job {
     int list = -1;             // read from the file: the page list the walk fills, or none
     int alias = -1;            // of a table: the column that stands for the rowid, or none
     std::size_t fields = 0;    // of a table: the values of each record its indexes need
+    // Read from the file in place of SQLite's quick check of the table: each
+    // page checked as SQLite checks a b-tree's, and of a table each record
+    // read whole and its NOT NULL columns (place and name) holding a value.
+    bool own = false;
+    std::vector<std::pair<int, std::string>> not_null = {};
+    // Of a walk of a table that followed the copy: the rows whose records
+    // are shorter than the table, read by SQL once the copy is closed.
+    std::vector<std::int64_t> later = {};
 };
 
 // SQLite's quick check of the whole file is one pass on one thread, the
@@ -558,9 +569,11 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
 // The passes of one table's indexes read from the file, added to the plan:
 // a walk of each index's b-tree, and one walk of the table's for all its
 // indexes but the partial ones (whose conditions only SQL can weigh: their
-// rows are read by a pass over the table, as above). False (nothing added)
-// when the table is of a kind the walks do not read.
-bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan) {
+// rows are read by a pass over the table, as above). With own set the walks
+// also do SQLite's quick check of the table (see Job::own), and the table
+// is walked even with no index. False (nothing added) when the table is of
+// a kind the walks do not read.
+bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t rows, Plan& plan, bool own) {
     const std::string rid = rowid_name(handle, table);
     const auto table_root = plan.roots.find(table);
     if (!plan.from_file || rid.empty() || table_root == plan.roots.end()) return false;
@@ -577,6 +590,15 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         if (!info.st) return false;
         if (keys_of_pk != 1) alias = -1;
         if (alias >= 0 && has_keyword(schema_sql(handle, "table", table), "DESC")) return false;
+    }
+    std::vector<std::pair<int, std::string>> not_null;  // but the rowid's column, which the record keeps NULL
+    if (own) {
+        Query info(handle, "SELECT cid, name FROM pragma_table_info(?) WHERE \"notnull\"");
+        sqlite3_bind_text(info.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (info.st && sqlite3_step(info.st) == SQLITE_ROW)
+            if (sqlite3_column_int(info.st, 0) != alias)
+                not_null.emplace_back(sqlite3_column_int(info.st, 0), table + "." + info.text(1));
+        if (!info.st) return false;
     }
     std::vector<IndexPlan> indexes;
     std::vector<std::vector<std::string>> keys;  // of each index, for a pass by SQL: its columns and the rowid
@@ -609,10 +631,13 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
     Job rows_walk{JobKind::tree_table, {}, -1, {}, rows, {}};
     rows_walk.root = table_root->second;
     rows_walk.alias = alias;
+    rows_walk.own = own;
+    rows_walk.not_null = std::move(not_null);
     std::vector<std::string> items;  // for a record shorter than its table (see run_tree_table)
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         jobs.push_back({JobKind::tree_index, {}, static_cast<int>(base + i), {}, rows / 2, {}});
         jobs.back().root = indexes[i].root;
+        jobs.back().own = own;
         if (indexes[i].partial) {
             partial.push_back(i);
             continue;
@@ -631,8 +656,8 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         for (const std::string& it : items) select += (select.empty() ? "" : ", ") + it;
         rows_walk.sql = "SELECT " + select + " FROM " + quoted_name(table) + " WHERE " + rid + " = ?";
         if (!Query(handle, rows_walk.sql).st) return false;
-        jobs.push_back(std::move(rows_walk));
     }
+    if (!rows_walk.indexes.empty() || own) jobs.push_back(std::move(rows_walk));
     if (!add_table_sides(handle, table, rows, partial, indexes, keys, conditions, base, jobs)) return false;
     for (auto& ix : indexes) plan.indexes.push_back(std::move(ix));
     for (auto& job : jobs) plan.jobs.push_back(std::move(job));
@@ -643,9 +668,17 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
 // (the order of text under NOCASE and RTRIM is taken byte by byte), with
 // no pages in a write-ahead log, whose pages are all there; with the root
 // page of each b-tree.
-void read_from_file(sqlite3* handle, Plan& plan) {
+// With source set, handle is the connection the copy is made from, inside
+// the read transaction the copy is made of.
+void read_from_file(sqlite3* handle, Plan& plan, bool source) {
     unsigned char header[100] = {};
-    {
+    if (source) {
+        int reserved = -1;  // asks without setting
+        if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK || reserved < 0 ||
+            reserved > 255)
+            return;
+        header[20] = static_cast<unsigned char>(reserved);
+    } else {
         std::ifstream file(sqlite3_db_filename(handle, "main"), std::ios::binary);
         file.read(reinterpret_cast<char*>(header), sizeof header);
         if (!file) return;
@@ -655,7 +688,7 @@ void read_from_file(sqlite3* handle, Plan& plan) {
     // A file in WAL mode may hold pages in its log newer than its own.
     std::error_code no_log;
     const std::string log = std::string(sqlite3_db_filename(handle, "main")) + "-wal";
-    if ((header[18] != 1 || header[19] != 1) && std::filesystem::file_size(log, no_log) > 0 && !no_log) return;
+    if (!source && (header[18] != 1 || header[19] != 1) && std::filesystem::file_size(log, no_log) > 0 && !no_log) return;
     plan.reserved = header[20];
     Query encoding(handle, "PRAGMA encoding");
     if (!encoding.st || sqlite3_step(encoding.st) != SQLITE_ROW || encoding.text(0) != "UTF-8") return;
@@ -670,7 +703,9 @@ void read_from_file(sqlite3* handle, Plan& plan) {
 
 // The plan of the full check, or with full unset of the quick one (SQLite's
 // quick check alone); with split set, SQLite's quick check is split by table.
-Plan make_plan(sqlite3* handle, bool full, bool split) {
+// With source set, planned on the connection a copy is made from (see
+// read_from_file).
+Plan make_plan(sqlite3* handle, bool full, bool split, bool source = false) {
     Plan plan;
     plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check", -1, {}, INT64_MAX, {}});
     struct Table {
@@ -692,12 +727,15 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
     // keeps SQLite's whole quick check.
     plan.page_size = single_int(handle, "PRAGMA page_size");
     plan.page_count = single_int(handle, "PRAGMA page_count");
-    read_from_file(handle, plan);
+    read_from_file(handle, plan, source);
     // Otherwise a partial index's entries and the pages of each b-tree are
     // counted with SQLite's dbstat table, when the library has it.
     const bool dbstat = Query(handle, "SELECT pageno FROM dbstat LIMIT 0").st != nullptr;
-    plan.split = split && (dbstat || plan.from_file) && single_int(handle, "PRAGMA auto_vacuum") == 0 &&
-                 plan.page_size >= 512 && plan.page_count > 0;
+    // The full check of a file whose b-trees the walks read does SQLite's
+    // quick check itself, in the same walks: each page is read once.
+    plan.split = (split || (full && plan.from_file)) && (dbstat || plan.from_file) &&
+                 single_int(handle, "PRAGMA auto_vacuum") == 0 && plan.page_size >= 512 && plan.page_count > 0;
+    const bool own = full && plan.split && plan.from_file;
     if (plan.split) plan.jobs.clear();
     std::vector<std::pair<std::string, std::int64_t>> table_rows;  // of each table
     for (const Table& t : tables) {
@@ -710,9 +748,11 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
         table_rows.emplace_back(t.name, rows);
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
+        if (own && t.plain && !checks && !generated && plan_tree_passes(handle, t.name, rows, plan, true)) continue;
         if (!full || (indexes == 0 && !checks) ||
             (t.plain && !checks && !generated &&
-             (plan_tree_passes(handle, t.name, rows, plan) || plan_table_passes(handle, t.name, rows, dbstat, plan)))) {
+             (plan_tree_passes(handle, t.name, rows, plan, false) ||
+              plan_table_passes(handle, t.name, rows, dbstat, plan)))) {
             if (plan.split)
                 plan.jobs.push_back({JobKind::pragma, "PRAGMA quick_check(" + quoted_text(t.name) + ")", -1, {},
                                      rows * (1 + std::max<std::int64_t>(indexes, 0)), {}});
@@ -747,6 +787,7 @@ Plan make_plan(sqlite3* handle, bool full, bool split) {
             plan.jobs.push_back({JobKind::tree_pages, {}, -1, {}, rows / 8, {}});
             plan.jobs.back().root = root;
             plan.jobs.back().list = list;
+            plan.jobs.back().own = own;
             continue;
         }
         plan.jobs.push_back({JobKind::pages, "SELECT pageno FROM dbstat WHERE name = " + quoted_text(trees.text(0)),
@@ -907,6 +948,7 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     IndexPlan& ix = plan.indexes[static_cast<std::size_t>(job.index)];
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
     const std::size_t keys = ix.coll.size();
     // The entry before stays whole in the other of two buffers.
     std::vector<unsigned char> held[2];
@@ -944,6 +986,20 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     if (ix.partial) ix.entries = ix.index_side.count;
 }
 
+// A row read by SQL (the statement reads the columns of the table pass by
+// rowid), folded for each index.
+std::string fold_row_by_sql(sqlite3_stmt* st, std::int64_t rowid, const std::vector<IndexPlan*>& indexes) {
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, rowid);
+    if (sqlite3_step(st) != SQLITE_ROW) return "row " + std::to_string(rowid) + " cannot be read";
+    for (IndexPlan* ix : indexes) {
+        std::uint64_t h = 0x243f6a8885a308d3ULL;
+        for (const int c : ix->table_columns) h = hash_column(st, c, h);
+        ix->table_side.add(h);
+    }
+    return {};
+}
+
 // A table's rows, each folded for every index (but the partial ones) as
 // the index's entry for the row would be: its key values and its rowid.
 void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
@@ -951,17 +1007,24 @@ void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan,
     for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
+    std::size_t most = job.fields;
+    for (const auto& [cid, name] : job.not_null) most = std::max(most, static_cast<std::size_t>(cid + 1));
     std::vector<RecordValue> values;
     // A record written before its table had its last columns keeps their
     // default values out of the file: SQL reads that row.
     std::unique_ptr<Query> by_rowid;
     job.finding = walk.walk(job.root, true, [&](const TreeEntry& entry) -> std::string {
-        if (!decode_record(entry.data, entry.size, job.fields, values))
+        if (!decode_record(entry.data, entry.size, most, values, job.own))
             return "malformed record of rowid " + std::to_string(entry.rowid);
+        // A column past the end of a short record holds its default.
+        for (const auto& [cid, name] : job.not_null)
+            if (static_cast<std::size_t>(cid) < values.size() && values[static_cast<std::size_t>(cid)].type == SQLITE_NULL)
+                return "NULL value in " + name;
         RecordValue rowid;
         rowid.type = SQLITE_INTEGER;
         rowid.i = entry.rowid;
-        if (values.size() == job.fields) {
+        if (values.size() >= job.fields) {
             for (IndexPlan* ix : indexes) {
                 std::uint64_t h = 0x243f6a8885a308d3ULL;
                 for (const int cid : ix->key_cids)
@@ -970,25 +1033,37 @@ void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan,
             }
             return {};
         }
-        if (!by_rowid) by_rowid = std::make_unique<Query>(handle, job.sql);
-        sqlite3_stmt* st = by_rowid->st;
-        if (!st) return db_error_text(handle);
-        sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, entry.rowid);
-        if (sqlite3_step(st) != SQLITE_ROW) return "row " + std::to_string(entry.rowid) + " cannot be read";
-        for (IndexPlan* ix : indexes) {
-            std::uint64_t h = 0x243f6a8885a308d3ULL;
-            for (const int c : ix->table_columns) h = hash_column(st, c, h);
-            ix->table_side.add(h);
+        // A copy still being written has no SQL to read it by: later.
+        if (!handle) {
+            job.later.push_back(entry.rowid);
+            return {};
         }
-        return {};
+        if (!by_rowid) by_rowid = std::make_unique<Query>(handle, job.sql);
+        if (!by_rowid->st) return db_error_text(handle);
+        return fold_row_by_sql(by_rowid->st, entry.rowid, indexes);
     });
+}
+
+// The rows a walk that followed the copy left for SQL.
+void run_later_rows(sqlite3* handle, Job& job, Plan& plan) {
+    std::vector<IndexPlan*> indexes;
+    for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
+    Query by_rowid(handle, job.sql);
+    if (!by_rowid.st) {
+        job.finding = db_error_text(handle);
+        return;
+    }
+    for (const std::int64_t rowid : job.later) {
+        job.finding = fold_row_by_sql(by_rowid.st, rowid, indexes);
+        if (!job.finding.empty()) return;
+    }
 }
 
 // A b-tree's pages alone.
 void run_tree_pages(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    if (job.own) walk.check_pages();
     job.finding = walk.list_pages(job.root);
 }
 
@@ -1046,58 +1121,72 @@ void run_job(sqlite3* handle, const PageFile* file, Job& job, Plan& plan, const 
     }
 }
 
-}  // namespace
-
-std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads) {
-    std::unique_ptr<CopyReader> planner = std::make_unique<CopyReader>(path, stop);
-    if (!planner->ok()) return "cannot read the copy";
-    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    int workers = threads > 0 ? threads : cores;
-    // Split by table, SQLite's quick check costs a little more in all (each
-    // b-tree's pages are read once more to list them), but on one connection
-    // it would take longer than any other job: on the 1,000,000-voucher
-    // books the split check ends a quarter sooner even with the machine's
-    // cores busy with other work.
-    const bool split = workers >= 3;
-    Plan plan = make_plan(planner->get(), kind == CopyCheck::full, split);
-    if (stop.load()) return "interrupted";
-    // The largest first, the quick check of the whole file before all.
-    std::vector<std::size_t> order(plan.jobs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&plan](std::size_t a, std::size_t b) { return plan.jobs[a].weight > plan.jobs[b].weight; });
-
-    workers = std::min(workers, static_cast<int>(plan.jobs.size()));
+// The jobs `order` of the plan (largest first) on `workers` threads, each
+// with a connection of its own (`first` for one, when given). With progress
+// set, the copy is still being written: the jobs read its pages as they
+// come, with no connection.
+void run_jobs(const std::string& path, Plan& plan, const std::vector<std::size_t>& order, int workers,
+              const std::atomic<bool>& stop, CopyReader* first, const CopyProgress* progress) {
+    workers = std::min(workers, static_cast<int>(order.size()));
+    if (workers <= 0) return;
     std::atomic<std::size_t> next{0};
-    auto work = [&](CopyReader& reader) {
+    auto work = [&](CopyReader* reader) {
         std::unique_ptr<PageFile> file;
-        if (plan.from_file)
+        if (plan.from_file) {
             file = std::make_unique<PageFile>(path, static_cast<std::uint32_t>(plan.page_size), plan.reserved,
                                               static_cast<std::uint32_t>(plan.page_count));
+            if (progress)
+                file->follow([progress, &stop](std::uint32_t page) { return progress->wait_page(page, stop); });
+        }
+        if (progress) progress->take_turn(stop);
         for (std::size_t i = next++; i < order.size(); i = next++) {
             Job& job = plan.jobs[order[i]];
-            if (!reader.ok()) {
+            if (progress) {
+                run_job(nullptr, file.get(), job, plan, stop);
+            } else if (!reader->ok()) {
                 job.finding = "cannot read the copy";
+            } else if (job.kind == JobKind::tree_table && !job.later.empty()) {
+                run_later_rows(reader->get(), job, plan);  // the walk itself ran as the copy was written
             } else {
-                run_job(reader.get(), file.get(), job, plan, stop);
+                run_job(reader->get(), file.get(), job, plan, stop);
             }
         }
+        if (progress) progress->give_turn();
     };
     std::vector<std::thread> pool;
     try {
-        for (int w = 1; w < workers; ++w)
+        for (int w = first || progress ? 1 : 0; w < workers; ++w)
             pool.emplace_back([&] {
-                CopyReader reader(path, stop);
-                work(reader);
+                if (progress) {
+                    work(nullptr);
+                } else {
+                    CopyReader reader(path, stop);
+                    work(&reader);
+                }
             });
     } catch (const std::system_error&) {
         // No more threads to be had: the ones running take all the jobs.
     }
-    work(*planner);
+    if (first || progress) work(first);
+    if (pool.empty() && !first && !progress) {
+        CopyReader reader(path, stop);  // not even one thread: this one takes them all
+        work(&reader);
+    }
     for (std::thread& t : pool) t.join();
-    planner.reset();
-    if (stop.load()) return "interrupted";
+}
 
+// The jobs of the plan in the order to start them: the largest first.
+std::vector<std::size_t> largest_first(const Plan& plan, const std::function<bool(const Job&)>& take) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i)
+        if (take(plan.jobs[i])) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&plan](std::size_t a, std::size_t b) { return plan.jobs[a].weight > plan.jobs[b].weight; });
+    return order;
+}
+
+// The first finding of the run plan, or "ok".
+std::string plan_finding(const Plan& plan) {
     // SQLite's own findings first: a damaged b-tree also stops a pass over
     // it, with only "database disk image is malformed" to tell.
     for (const bool sqlite_first : {true, false})
@@ -1114,6 +1203,173 @@ std::string check_copy_file(const std::string& path, CopyCheck kind, const std::
             return "index " + ix.name + " does not hold exactly its table's rows";
     }
     return "ok";
+}
+
+// The threads of a check: those asked for, or one for each core this
+// program may run on, at most eight.
+int check_workers(int threads) {
+    if (threads > 0) return threads;
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    return std::clamp(cores, 1, 8);
+}
+
+// What a copy must share with the plan made on its source: the page size
+// and count, the bytes kept at the end of each page, the text encoding and
+// auto-vacuum, and the schema row by row.
+std::string plan_signature(sqlite3* handle, std::uint32_t reserved) {
+    std::string out = std::to_string(reserved);
+    for (const char* sql : {"PRAGMA page_size", "PRAGMA page_count", "PRAGMA encoding", "PRAGMA auto_vacuum"}) {
+        Query q(handle, sql);
+        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return {};
+        out += "|" + q.text(0);
+    }
+    Query q(handle, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_schema ORDER BY rowid");
+    if (!q.st) return {};
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+        for (int c = 0; c < 5; ++c) {
+            const std::string v = sqlite3_column_type(q.st, c) == SQLITE_NULL ? std::string("\x01") : q.text(c);
+            out += "|" + std::to_string(v.size()) + ":" + v;
+        }
+    return rc == SQLITE_DONE ? out : std::string();
+}
+
+}  // namespace
+
+std::string check_copy_file(const std::string& path, CopyCheck kind, const std::atomic<bool>& stop, int threads) {
+    std::unique_ptr<CopyReader> planner = std::make_unique<CopyReader>(path, stop);
+    if (!planner->ok()) return "cannot read the copy";
+    const int workers = check_workers(threads);
+    // Split by table, SQLite's quick check costs a little more in all (each
+    // b-tree's pages are read once more to list them), but on one connection
+    // it would take longer than any other job: on the 1,000,000-voucher
+    // books the split check ends a quarter sooner even with the machine's
+    // cores busy with other work.
+    const bool split = workers >= 3;
+    Plan plan = make_plan(planner->get(), kind == CopyCheck::full, split);
+    if (stop.load()) return "interrupted";
+    run_jobs(path, plan, largest_first(plan, [](const Job&) { return true; }), workers, stop, planner.get(), nullptr);
+    planner.reset();
+    if (stop.load()) return "interrupted";
+    return plan_finding(plan);
+}
+
+// ---- a check that follows the copy ----
+
+void CopyProgress::written_through(std::uint32_t page) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        through_ = std::max(through_, page);
+    }
+    moved_.notify_all();
+}
+
+void CopyProgress::end(bool whole) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == 0) {
+            state_ = whole ? 1 : 2;
+            ++turns_;  // the copy's core is free
+        }
+    }
+    moved_.notify_all();
+}
+
+void CopyProgress::set_turns(int cores) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    turns_ = std::max(1, state_ == 0 ? cores - 1 : cores);
+}
+
+void CopyProgress::take_turn(const std::atomic<bool>& stop) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (turns_ <= 0 && !stop.load()) moved_.wait_for(lock, std::chrono::milliseconds(20));
+    --turns_;
+}
+
+void CopyProgress::give_turn() const {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++turns_;
+    }
+    moved_.notify_all();
+}
+
+bool CopyProgress::wait_page(std::uint32_t page, const std::atomic<bool>& stop) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The first page is written last, when the copy ends.
+    if (state_ == 0 && (page == 1 || page > through_)) {
+        ++turns_;  // another reader runs meanwhile
+        moved_.notify_all();
+        while (state_ == 0 && (page == 1 || page > through_) && !stop.load())
+            moved_.wait_for(lock, std::chrono::milliseconds(20));
+        while (turns_ <= 0 && !stop.load()) moved_.wait_for(lock, std::chrono::milliseconds(20));
+        --turns_;
+    }
+    return state_ != 2 && !stop.load();
+}
+
+bool CopyProgress::wait_end(const std::atomic<bool>& stop) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (state_ == 0) {
+        if (stop.load()) return false;
+        moved_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return state_ == 1;
+}
+
+struct PlannedCopyCheck::Plan {
+    db::Plan plan;
+    std::string signature;
+};
+
+PlannedCopyCheck::PlannedCopyCheck(std::unique_ptr<Plan> plan) : plan_(std::move(plan)) {}
+PlannedCopyCheck::~PlannedCopyCheck() = default;
+
+std::string PlannedCopyCheck::run(const std::string& path, CopyProgress& progress, const std::atomic<bool>& stop,
+                                  int threads) {
+    db::Plan& plan = plan_->plan;
+    const int workers = check_workers(threads);
+    progress.set_turns(workers);
+    // The walks of the b-trees as the pages come; the schema's, which
+    // starts on the first page, once the copy is closed.
+    auto early = [](const Job& job) {
+        return (job.kind == JobKind::tree_index || job.kind == JobKind::tree_table || job.kind == JobKind::tree_pages) &&
+               job.root != 1;
+    };
+    // A walk waits for its pages without holding up the others: more walks
+    // than cores, taking turns.
+    run_jobs(path, plan, largest_first(plan, early), std::max(workers * 4, 8), stop, nullptr, &progress);
+    if (!progress.wait_end(stop) || stop.load()) return "interrupted";
+    bool same = false;
+    {
+        CopyReader reader(path, stop);
+        if (!reader.ok()) return "cannot read the copy";
+        unsigned char header[21] = {};
+        std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+        same = plan_signature(reader.get(), header[20]) == plan_->signature;
+    }
+    // Not the pages the plan was made on: the closed copy is checked whole.
+    if (!same) return check_copy_file(path, CopyCheck::full, stop, threads);
+    run_jobs(path, plan,
+             largest_first(plan, [&early](const Job& job) {
+                 return !early(job) || (job.kind == JobKind::tree_table && !job.later.empty() && job.finding.empty());
+             }),
+             workers, stop, nullptr, nullptr);
+    if (stop.load()) return "interrupted";
+    return plan_finding(plan);
+}
+
+std::unique_ptr<PlannedCopyCheck> plan_copy_check(sqlite3* source, CopyCheck kind) {
+    if (kind != CopyCheck::full) return nullptr;
+    auto plan = std::make_unique<PlannedCopyCheck::Plan>();
+    plan->plan = make_plan(source, true, true, true);
+    if (!plan->plan.split || !plan->plan.from_file) return nullptr;
+    plan->signature = plan_signature(source, plan->plan.reserved);
+    if (plan->signature.empty()) return nullptr;
+    return std::make_unique<PlannedCopyCheck>(std::move(plan));
 }
 
 }  // namespace db

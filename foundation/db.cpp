@@ -474,62 +474,70 @@ int exec_sql(Database& db, const std::string& sql) {
 
 // ---- backup ----
 
-// The check of the closed copy (check_copy_file) on a thread of its own,
-// which may start a few more (see copy_check.h), while one more flushes the
-// copy to the disk: the check only reads, so the two overlap, and the copy
-// is on the disk by the time it is found whole.
+// The check of the copy on a thread of its own, which may start a few more
+// (see copy_check.h). Planned on the books before the copy begins, it
+// starts with the copy and reads each page once the copy has written it;
+// otherwise it starts once the copy is closed. Then one more thread flushes
+// the closed copy to the disk: the check only reads, so the two overlap,
+// and the copy is on the disk by the time it is found whole.
 struct BackupRun::Check {
     std::atomic<bool> stop{false};
+    CopyProgress progress;
     std::mutex mutex;
     std::condition_variable ended;
-    bool finished = false;
+    bool finished = false, flush_ended = false;
     std::string finding;
     bool flushed = false;
-    std::thread thread;
+    std::thread thread, flush;
+    int copied = 0;          // pages the copy had written at its last step
+    bool restarted = false;  // the copy started over: pages written twice
 
-    Check(const std::string& path, CopyCheck kind) {
-        thread = std::thread([this, path, kind] {
-            bool synced = false;
-            auto sync_copy = [&path, &synced] {
-                const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-                synced = fd >= 0 && ::fsync(fd) == 0;
-                if (fd >= 0) ::close(fd);
-            };
-            std::thread flush;
-            try {
-                flush = std::thread(sync_copy);
-            } catch (const std::system_error&) {
-                // flushed after the check instead
-            }
+    Check(const std::string& path, CopyCheck kind, std::unique_ptr<PlannedCopyCheck> planned) {
+        thread = std::thread([this, path, kind, planned = std::move(planned)] {
             std::string found;
             try {
-                found = check_copy_file(path, kind, stop);
+                found = planned ? planned->run(path, progress, stop) : check_copy_file(path, kind, stop);
             } catch (const std::exception& e) {
                 found = e.what();  // out of memory or threads: the copy is not kept
             }
-            if (flush.joinable()) {
-                flush.join();
-            } else {
-                sync_copy();
-            }
             const std::lock_guard<std::mutex> lock(mutex);
             finding = found;
-            flushed = synced;
             finished = true;
             ended.notify_all();
         });
     }
     ~Check() {
         stop.store(true);
+        progress.end(false);  // a check still following the copy gives up
         thread.join();
+        if (flush.joinable()) flush.join();
     }
     Check(const Check&) = delete;
     Check& operator=(const Check&) = delete;
 
-    // True once the check has ended, after waiting at most `wait` for it.
+    // Flushes the closed copy at path, on a thread of its own when there is one.
+    void flush_copy(const std::string& path) {
+        auto sync_copy = [this, path] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0) ::close(fd);
+            const std::lock_guard<std::mutex> lock(mutex);
+            flushed = synced;
+            flush_ended = true;
+            ended.notify_all();
+        };
+        try {
+            flush = std::thread(sync_copy);
+        } catch (const std::system_error&) {
+            sync_copy();
+        }
+    }
+
+    // True once the check and the flush have ended, after waiting at most
+    // `wait` for them.
     bool wait_for(std::chrono::milliseconds wait) {
         std::unique_lock<std::mutex> lock(mutex);
-        return ended.wait_for(lock, wait, [this] { return finished; });
+        return ended.wait_for(lock, wait, [this] { return finished && flush_ended; });
     }
 };
 
@@ -573,6 +581,19 @@ BackupRun::BackupRun(Database& from, std::string path, CopyCheck check)
         end_copy();
         throw std::runtime_error(message);
     }
+    // The check planned on the pages the copy is made of follows the copy.
+    std::unique_ptr<PlannedCopyCheck> planned;
+    try {
+        planned = plan_copy_check(source, check);
+    } catch (const std::exception&) {
+        planned.reset();  // checked once the copy is closed instead
+    }
+    changes_ = sqlite3_total_changes64(source);
+    try {
+        if (planned) check_ = std::make_unique<Check>(path_, kind_, std::move(planned));
+    } catch (const std::system_error&) {
+        check_.reset();  // no thread to be had now: checked once the copy is closed
+    }
 }
 
 BackupRun::~BackupRun() {
@@ -594,7 +615,7 @@ void BackupRun::end_copy() {
 
 bool BackupRun::step(std::chrono::milliseconds wait) {
     if (done_) return false;
-    if (check_) {
+    if (copied_whole_) {
         if (!check_->wait_for(wait)) return true;
         const std::string found = check_->finding;
         const bool flushed = check_->flushed;
@@ -608,7 +629,16 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     const int rc = sqlite3_backup_step(backup_, backup_step_pages);
     pages_ = sqlite3_backup_pagecount(backup_);
     copied_ = pages_ - sqlite3_backup_remaining(backup_);
-    if (rc == SQLITE_OK) return true;
+    if (check_) {
+        check_->restarted = check_->restarted || copied_ < check_->copied;
+        check_->copied = copied_;
+    }
+    if (rc == SQLITE_OK) {
+        // The pages copied so far out to the file, for the check to read.
+        if (check_ && !check_->restarted && sqlite3_db_cacheflush(copy_) == SQLITE_OK)
+            check_->progress.written_through(static_cast<std::uint32_t>(copied_));
+        return true;
+    }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         sqlite3_sleep(5);
         return true;
@@ -622,9 +652,20 @@ bool BackupRun::step(std::chrono::milliseconds wait) {
     if (failure.empty() && sqlite3_exec(copy_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         failure = db_error_text(copy_);
     const int code = failure.empty() ? SQLITE_OK : sqlite3_extended_errcode(copy_);
+    // A change made through `from` meanwhile is copied into pages already
+    // written, and a copy that started over wrote them again: the check
+    // that followed them starts over on the closed copy.
+    const bool changed = sqlite3_total_changes64(from_.handle()) != changes_ || (check_ && check_->restarted);
+    if (!failure.empty() || changed) check_.reset();
     end_copy();
     if (!failure.empty()) copy_failed(code, failure);
-    check_ = std::make_unique<Check>(path_, kind_);
+    if (check_) {
+        check_->progress.end(true);
+    } else {
+        check_ = std::make_unique<Check>(path_, kind_, nullptr);
+    }
+    check_->flush_copy(path_);
+    copied_whole_ = true;
     return true;
 }
 

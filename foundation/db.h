@@ -305,7 +305,9 @@ enum class CopyCheck { quick, full };
 // savepoint of `from` may be open: a half-done change would be copied), then
 // the copy is turned into an ordinary single file (not WAL), closed, and
 // checked on threads with connections of their own while another flushes it
-// to the disk. A step throws "The backup was not kept: the copy failed its
+// to the disk. The full check is planned on `from` before the copy begins
+// and reads each page as soon as a step has written it, so that little of
+// it is left once the copy is closed (see copy_check.h). A step throws "The backup was not kept: the copy failed its
 // integrity check: " + the first finding when the copy is damaged, "cannot
 // write " + path when it cannot be written or flushed, and SQLite's message
 // otherwise. Destroying an unfinished run stops it (the check is interrupted
@@ -322,7 +324,7 @@ public:
     bool step(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
     int pages_copied() const { return copied_; }
     int page_count() const { return pages_; }
-    bool checking() const { return check_ != nullptr; }
+    bool checking() const { return copied_whole_; }
 
 private:
     struct Check;
@@ -334,7 +336,9 @@ private:
     sqlite3_backup* backup_ = nullptr;
     bool reading_ = false;  // the read transaction on `from` is open
     int copied_ = 0, pages_ = 0;
+    std::int64_t changes_ = 0;  // made through `from` when the copy began
     std::unique_ptr<Check> check_;
+    bool copied_whole_ = false;  // the copy is closed, its check and flush under way
     bool done_ = false;
 };
 

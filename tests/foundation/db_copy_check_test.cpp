@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/copy_check.h"
@@ -241,6 +245,234 @@ TEST(DbCopyCheck, EachKindOfDamageIsRefusedAsSQLiteRefusesIt) {
             message = e.what();
         }
         EXPECT_EQ(message.rfind("The backup was not kept: the copy failed its integrity check: ", 0), 0u) << message;
+    }
+}
+
+// The page number of the leaf page of `object` at `offset` in page order.
+long leaf_page(const std::string& path, const std::string& object, int offset = 0) {
+    return std::stol(first_text(path, "SELECT pageno FROM dbstat WHERE name = '" + object +
+                                          "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET " +
+                                          std::to_string(offset)));
+}
+
+// Reads a page of the file, lets `edit` change it and writes it back.
+void edit_page(const std::string& path, long page_no, const std::function<void(std::string&)>& edit) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes(4096, '\0');
+    f.seekg((page_no - 1) * 4096);
+    f.read(bytes.data(), 4096);
+    edit(bytes);
+    f.seekp((page_no - 1) * 4096);
+    f.write(bytes.data(), 4096);
+}
+
+unsigned get_be16(const std::string& page, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(page[at]) << 8 | static_cast<unsigned char>(page[at + 1]));
+}
+
+void put_be16(std::string& page, std::size_t at, unsigned value) {
+    page[at] = static_cast<char>(value >> 8);
+    page[at + 1] = static_cast<char>(value);
+}
+
+// Damage that only the check of pages and records finds (no index tells of
+// it): the full check reads every page once and checks each as SQLite's own
+// check does, so it must still find what PRAGMA quick_check finds.
+TEST(DbCopyCheck, DamageToPagesAndRecordsIsFoundAsSQLiteFindsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* finding;  // a part of the check's finding
+    };
+    const std::string table = "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL, w TEXT);";
+    const std::string rows = std::string(kRows) + "UPDATE t SET w = CASE WHEN id % 9 = 0 THEN NULL ELSE 'w' END;";
+    const Case cases[] = {
+        {"a torn page: the second half of a table page never written",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "t", 1), [](std::string& b) { std::fill(b.begin() + 2048, b.end(), '\0'); });
+         },
+         "page"},
+        {"two cells of a page on the same bytes",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "t", 1), [](std::string& b) { put_be16(b, 10, get_be16(b, 8)); });
+         },
+         "page"},
+        {"the fragmented bytes of a page miscounted",
+         [](const std::string& p) { edit_page(p, leaf_page(p, "t", 1), [](std::string& b) { b[7] = 5; }); },
+         "Fragmentation"},
+        {"the rows of a table page out of order",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "t", 1), [](std::string& b) {
+                 const unsigned first = get_be16(b, 8);
+                 put_be16(b, 8, get_be16(b, 10));
+                 put_be16(b, 10, first);
+             });
+         },
+         "out of order"},
+        {"a record longer than its cell",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "t", 1), [](std::string& b) {
+                 // x is read first after the record's header of 6 bytes: its
+                 // type is the third byte, 7 bytes of text (serial 27).
+                 const std::size_t x = b.find("v-00", 100);
+                 ASSERT_NE(x, std::string::npos);
+                 ASSERT_EQ(b[x - 4], 27);
+                 b[x - 4] = 29;
+             });
+         },
+         "record"},
+        {"a NULL in a NOT NULL column",
+         [](const std::string& p) {
+             run_script(p, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = "
+                           "'CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL, w TEXT NOT NULL)' "
+                           "WHERE name = 't'; PRAGMA writable_schema=OFF;");
+         },
+         "NULL value in t.w"},
+        {"a child page named twice",
+         [](const std::string& p) {
+             const long root = std::stol(first_text(p, "SELECT rootpage FROM sqlite_schema WHERE name = 't'"));
+             edit_page(p, root, [](std::string& b) { put_be16(b, 14, get_be16(b, 12)); });
+         },
+         "page"},
+        {"the file cut short",
+         [](const std::string& p) {
+             std::filesystem::resize_file(p, std::filesystem::file_size(p) - 4096 * 3);
+         },
+         ""},
+        {"a page count in the header below the file's",
+         [](const std::string& p) { put_number(p, 28, get_number(p, 28) - 2); },
+         ""},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.str("pages" + std::to_string(++n) + ".db");
+        run_script(path, table + "CREATE INDEX ix ON t(y);" + rows);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(first_text(path, "PRAGMA integrity_check"), "ok");
+        c.damage(path);
+        if (HasFatalFailure()) return;
+        EXPECT_NE(first_text(path, "PRAGMA quick_check"), "ok");
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            EXPECT_NE(found, "ok") << threads << " connections";
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (" << threads << " connections)";
+        }
+        // Through the backup, whose check follows the copy.
+        db::Database source;
+        try {
+            source.open(path);
+        } catch (const std::runtime_error&) {
+            continue;  // a file SQLite cannot open is never copied
+        }
+        const std::string copy = dir.str("pages_copy" + std::to_string(n) + ".db");
+        std::ofstream(copy).flush();
+        std::string message;
+        try {
+            db::backup_to(source, copy);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message, "") << "the damaged copy was kept";
+    }
+}
+
+// Writes the pages of `from` into `to` in the order a backup writes them,
+// `step` pages at a time and the first page last, telling `progress` as it
+// goes; every page not yet written holds bytes no SQLite page holds.
+void copy_like_a_backup(const std::string& from, const std::string& to, std::uint32_t step, db::CopyProgress& progress) {
+    std::string bytes;
+    {
+        std::ifstream in(from, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto pages = static_cast<std::uint32_t>(bytes.size() / 4096);
+    {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << std::string(bytes.size(), '\xa5');
+    }
+    std::fstream out(to, std::ios::in | std::ios::out | std::ios::binary);
+    for (std::uint32_t first = 2; first <= pages; first += step) {
+        const std::uint32_t last = std::min(pages, first + step - 1);
+        out.seekp(static_cast<std::streamoff>(first - 1) * 4096);
+        out.write(bytes.data() + static_cast<std::size_t>(first - 1) * 4096, static_cast<std::streamsize>((last - first + 1) * 4096));
+        out.flush();
+        progress.written_through(last);
+    }
+    out.seekp(0);
+    out.write(bytes.data(), 4096);
+    out.flush();
+}
+
+// The check planned on the source reads each page of the copy only once it
+// is written: a copy made in steps passes whole and is refused damaged; a
+// copy whose schema is not the source's (the plan would read it wrongly) is
+// checked whole on its own; an unfinished copy is not found whole.
+TEST(DbCopyCheck, ACheckFollowingTheCopyReadsOnlyWrittenPages) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage_source, damage_copy;
+        bool whole_copy;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"whole", nullptr, nullptr, true, "ok"},
+        {"an index page changed",
+         [](const std::string& p) { change_on_page(p, "ix", "v-00", 5, '9'); }, nullptr, true, "index ix"},
+        {"a table page torn",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "t", 2), [](std::string& b) { std::fill(b.begin() + 2048, b.end(), '\0'); });
+         },
+         nullptr, true, "page"},
+        {"an index the copy's schema puts on another column",
+         nullptr,
+         [](const std::string& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             std::string first(4096, '\0');
+             f.read(first.data(), 4096);
+             const std::size_t at = first.find("ON t(x)");
+             ASSERT_NE(at, std::string::npos);
+             f.seekp(static_cast<std::streamoff>(at + 5));
+             f.put('y');
+         },
+         true, "index ix"},
+        {"a copy that never ended", nullptr, nullptr, false, "interrupted"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = dir.str("follow" + std::to_string(++n) + ".db");
+        run_script(source, "CREATE TABLE t(id INTEGER PRIMARY KEY, x TEXT, y INTEGER, z REAL);"
+                           "CREATE INDEX ix ON t(x); CREATE INDEX iy ON t(y, z) WHERE y > 5;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO t(x, y, z) SELECT printf('v-%05d', i), i % 50, i * 0.5 FROM n;");
+        if (HasFatalFailure()) return;
+        if (c.damage_source) c.damage_source(source);
+        if (HasFatalFailure()) return;
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(source.c_str(), &h), SQLITE_OK);
+        sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        std::unique_ptr<db::PlannedCopyCheck> planned = db::plan_copy_check(h, db::CopyCheck::full);
+        ASSERT_TRUE(planned);
+        EXPECT_FALSE(db::plan_copy_check(h, db::CopyCheck::quick));
+        const std::string copy = dir.str("follow_copy" + std::to_string(n) + ".db");
+        db::CopyProgress progress;
+        std::atomic<bool> stop{false};
+        std::string found;
+        std::thread checking([&] { found = planned->run(copy, progress, stop, 3); });
+        copy_like_a_backup(source, copy, 7, progress);
+        if (c.damage_copy) c.damage_copy(copy);
+        progress.end(c.whole_copy);
+        checking.join();
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        if (std::string(c.finding) == "ok") {
+            EXPECT_EQ(found, "ok");
+        } else {
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found;
+        }
     }
 }
 
