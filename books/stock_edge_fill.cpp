@@ -23,8 +23,10 @@ std::vector<int> year_ends(Books& b) {
 }  // namespace
 
 bool stock_edge_fill_wanted(Books& b, std::size_t lines) {
-    if (!b.stock_edges || !b.db.is_open() || b.read_only || b.working_branch != 0 || b.working_tender != 0) return false;
-    if (sqlite3_db_readonly(b.db.handle(), "main") == 1) return false;
+    if (!b.stock_edges || !b.db.is_open() || b.read_only || sqlite3_db_readonly(b.db.handle(), "main") == 1)
+        return false;
+    if (stock_month_ends_to_drop(b)) return true;
+    if (b.working_branch != 0 || b.working_tender != 0) return false;
     if (db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='stock_edges'") == 0)
         return false;
     const int end = year_ends(b).back();
@@ -41,9 +43,6 @@ bool stock_edge_fill_wanted(Books& b, std::size_t lines) {
 
 StockEdgeFill::StockEdgeFill(Books& books) : books_(books), dates_(year_ends(books)) {
     total_ = db::query_int(books_.db, "SELECT COUNT(*) FROM inv");
-    changes_ = books_.db.changes();
-    rollbacks_ = books_.db.rollbacks();
-    walk_ = std::make_unique<ClosingStockWalk>(books_, dates_);
 }
 
 StockEdgeFill::~StockEdgeFill() = default;
@@ -52,6 +51,19 @@ std::int64_t StockEdgeFill::rows_read() const { return walk_ ? walk_->rows_read(
 
 bool StockEdgeFill::step(std::size_t rows) {
     if (over_) return false;
+    if (dropping_) {
+        dropping_ = drop_stock_month_end(books_);
+        return true;
+    }
+    if (books_.working_branch != 0 || books_.working_tender != 0) {
+        over_ = true;  // a working place's walks store its own edges
+        return false;
+    }
+    if (!walk_) {
+        changes_ = books_.db.changes();
+        rollbacks_ = books_.db.rollbacks();
+        walk_ = std::make_unique<ClosingStockWalk>(books_, dates_);
+    }
     if (walk_->step(rows)) return true;
     over_ = true;
     keep_stock_values(books_, dates_, walk_->values(), changes_, rollbacks_);

@@ -370,10 +370,14 @@ const EndEdgeChange kEndEdgeChanges[] = {
     // The month ends after the last voucher stay good and are read.
     {"the sale on the latest year's end deleted",
      [](EdgeBooks& t) { exec_sql(t.b.db, "DELETE FROM vouchers WHERE date=20290331"); }, kEdgesToTheYearEnd},
-    // The month ends of the year before then go when edges are next
-    // written, also when every edge the figures read is stored.
+    // The walks leave the month ends of the year before (they pass them
+    // over); the fill on entering the company drops them and stores the new
+    // latest year's end.
     {"a voucher of the next year",
-     [](EdgeBooks& t) { t.add_line("Purchase", 20290410, t.any_item(), 3, 3600); }, "20270331 20280331 20290331 "},
+     [](EdgeBooks& t) { t.add_line("Purchase", 20290410, t.any_item(), 3, 3600); }, kEdgesToTheYearEnd},
+    {"the fill on entering the company", [](EdgeBooks& t) { t.fill(5); }, "20270331 20280331 20290331 20300331 "},
+    {"a sale of the next year after the fill",
+     [](EdgeBooks& t) { t.add_line("Sales", 20290505, t.any_item(), 1, 900); }, "20270331 20280331 20290331 20300331 "},
 };
 
 TEST_F(EdgeBooks, FiguresThroughTheEndEdgesEqualTheFullWalkAfterEveryChange) {
@@ -528,10 +532,15 @@ TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     EXPECT_EQ(stale_rows(), "");
     EXPECT_EQ(edge_dates(), kAllEdges);
     // Once a voucher of the next year is saved, the month ends of this one
-    // go when edges are next stored: its year end serves.
+    // stay until the fill drops them: its year end serves.
     add_line("Sales", 20290415, item, 1, 100);
     figures();
-    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_TRUE(stock_month_ends_to_drop(b));
+    EXPECT_TRUE(stock_edge_fill_wanted(b));
+    fill(100);
+    EXPECT_FALSE(stock_month_ends_to_drop(b));
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 20300331 ");
 }
 
 TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
