@@ -3,12 +3,13 @@
 // after an import, whenever a walk to the latest year's end would read many
 // item lines. Stopping it keeps the edges stored so far; the next open goes
 // on from them.
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/app.h"
 #include "books/stock_edge_fill.h"
-#include "foundation/numbers.h"
 
 namespace {
 
@@ -30,12 +31,22 @@ void App::offer_stock_edge_fill() {
     run_steps(
         "Preparing the stock figures",
         [this, fill](StepState& st) {
-            if (!*fill) *fill = std::make_unique<StockEdgeFill>(books);
-            StockEdgeFill& f = **fill;
-            const bool more = f.step(kFillRows);
-            st.total = static_cast<int>(std::max<std::int64_t>(f.rows_total(), f.rows_read()) / 1000 + 1);
-            st.done = more ? static_cast<int>(f.rows_read() / 1000) : st.total;
-            st.text = "Item lines read: " + int_text(f.rows_read());
+            bool more = false;
+            try {
+                if (!*fill) *fill = std::make_unique<StockEdgeFill>(books);
+                more = (*fill)->step(kFillRows);
+            } catch (const std::exception&) {
+                // The edges only save time: what was stored stays good, and
+                // the reports walk the rest as they always do.
+                return false;
+            }
+            // The count is of item lines; a walk from a stored edge ends
+            // before the count of every line is reached.
+            const StockEdgeFill& f = **fill;
+            const auto lines = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, 2000000000)); };
+            st.total = lines(std::max<std::int64_t>({f.rows_total(), f.rows_read(), 1}));
+            st.done = more ? lines(f.rows_read()) : st.total;
+            st.text = f.rows_read() == 0 ? "Dropping the month ends of earlier years" : "Reading the item lines";
             return more;
         },
         [fill] { fill->reset(); },
