@@ -293,7 +293,8 @@ std::vector<int> earlier_year_ends(Books& b) {
 }
 
 // One stored month end of a year before the latest (its place too, in the
-// places' table); false when there is none. One look-up per year.
+// places' table); false when there is none. One look-up per year, on the
+// edges' marker rows (by the index of items and dates).
 struct OldMonthEnd {
     const char* table;
     int date = 0;
@@ -305,7 +306,7 @@ bool old_month_end(Books& b, OldMonthEnd& out) {
         if (!table_exists(b, table)) continue;
         const bool places = std::string(table) == "stock_place_edges";
         db::Statement st(b.db, std::string("SELECT date") + (places ? ", branch, tender" : "") + " FROM " + table +
-                                   " WHERE date>? AND date<? LIMIT 1");
+                                   " WHERE item=0 AND date>? AND date<? LIMIT 1");
         int after = 0;
         for (int end : ends) {
             st.bind_int(after).bind_int(end);
