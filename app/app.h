@@ -357,10 +357,16 @@ public:
     void close_company();
     // Returns when the right is granted, else throws the refusal text.
     void require_right(const std::string& right) const;
-    // After entering: offers the upgrade when the data version is below 4.
+    // After entering: offers the upgrade when the data version is below 4,
+    // else (and after the upgrade) the fill of the stock edges.
     void check_data_version();
     // Starts the step job that upgrades the company data (upgrade.cpp).
     void offer_upgrade();
+    // Stores the company's stock edges by a step job when the first stock
+    // figures would otherwise walk many item lines (edge_fill.cpp): after
+    // entering a company (an upgraded, restored or new year's one too) and
+    // after an import.
+    void offer_stock_edge_fill();
     // The automatic backup of the open company (backup.cpp); never throws.
     // (Named apart from the settings field auto_backup, the folder.)
     void auto_backup_now(bool on_close);

@@ -317,7 +317,10 @@ void App::require_right(const std::string& right) const {
 }
 
 void App::check_data_version() {
-    if (books.data_version() >= 4) return;
+    if (books.data_version() >= 4) {
+        offer_stock_edge_fill();
+        return;
+    }
     const std::int64_t count = db::query_int(books.db, "SELECT COUNT(*) FROM vouchers");
     confirm("This company is in the older data structure (" + int_text(count) +
                 " vouchers): big books open slowly. Upgrade now? A copy of the old file is kept",
@@ -325,6 +328,7 @@ void App::check_data_version() {
             [this] {
                 show_message("Not upgraded - the company works as before (slower with many vouchers)");
                 if (!online_company.id.empty()) sync_now();
+                offer_stock_edge_fill();
             });
 }
 

@@ -103,6 +103,7 @@ void App::offer_upgrade() {
         state->tx.reset();
         show_message("Company data upgraded");
         if (!online_company.id.empty()) sync_now();
+        offer_stock_edge_fill();
     };
     auto stop = [this, state] {
         state->tx.reset();  // rolls back every index made so far

@@ -11,11 +11,15 @@
 // earlier process), as a report finds them when they are stored: the rest of
 // the report's first run apart from the stock valuation walk.
 // Last, the first report ever: each run on a fresh copy of the company with
-// no edge stored (as a company upgraded or imported finds them), warm, with
-// the anonymous memory left after it and the highest seen while it ran.
+// no edge stored (as a company upgraded or imported finds them), warm, on
+// the program's road: the fill of the edges that entering the company runs
+// behind the progress screen, then the report in a new process, then the
+// first voucher of the next year saved and that year's first report; each
+// with the anonymous memory left after it and the highest seen while it ran.
 // Prints each run and the medians.
 //   bench_first_report [runs, default 5] [bs|pl|tb ...]
-// With KP_FIRST_EVER_ONLY set, only the runs of the first report ever.
+// With KP_FIRST_EVER_ONLY set, only the runs of the first report ever;
+// KP_FIRST_EVER_UNFILLED adds to them the report with no fill before it.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +38,8 @@
 #include "bench/big_company.h"
 #include "books/books.h"
 #include "books/ledger_edges.h"
+#include "books/sales_saver.h"
+#include "books/stock_edge_fill.h"
 #include "books/stock_edges.h"
 #include "reports/report.h"
 
@@ -160,6 +166,35 @@ struct EverRun {
     double ms = 0, anonymous = 0, highest = 0;
 };
 
+// Runs `work` in a child process on the company at `path` (opened, working
+// date 31 March 2028), timing it and sampling its anonymous memory.
+template <class F>
+bool measured_in_child(const std::string& path, EverRun& r, F work) {
+    return in_child(r, [&] {
+        EverRun out;
+        Books b;
+        b.open_company(path);
+        b.working_date = 20280331;
+        std::atomic<bool> running{true};
+        std::atomic<double> high{anonymous_mb()};
+        std::thread sampler([&] {
+            while (running) {
+                const double a = anonymous_mb();
+                if (a > high) high = a;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto t0 = Clock::now();
+        work(b);
+        out.ms = ms_since(t0);
+        running = false;
+        sampler.join();
+        out.anonymous = anonymous_mb();
+        out.highest = std::max(high.load(), out.anonymous);
+        return out;
+    });
+}
+
 // A copy of the company beside it with every edge and kept value cleared,
 // as a company upgraded or imported comes; its path.
 std::string copy_without_edges(const std::string& path) {
@@ -182,33 +217,98 @@ std::string copy_without_edges(const std::string& path) {
     return (folder / "books.db").string();
 }
 
-void measure_first_ever(const std::string& path, const std::string& key, int runs) {
+// The fill as the program runs it on entering such a company: when wanted,
+// in steps of a few thousand item lines behind the progress screen.
+void run_fill(Books& b) {
+    if (!stock_edge_fill_wanted(b)) return;
+    StockEdgeFill fill(b);
+    while (fill.step(4000)) {
+    }
+}
+
+// The first voucher of a new financial year: a sale of two items on 1 April
+// 2028, saved as the voucher screen saves it.
+void save_new_year_sale(Books& b) {
+    std::vector<PlannedSale> list(1);
+    Voucher& v = list[0].voucher;
+    v.vtype = b.vtype_by_name("Sales")->id;
+    v.date = 20280401;
+    v.number = "NY-1";
+    v.party = b.ledger_by_name("Ledger 0")->id;
+    Entry e1, e2;
+    e1.ledger = v.party;
+    e2.ledger = b.ledger_by_name("Ledger 9000")->id;
+    for (int k = 0; k < 2; ++k) {
+        InvLine l;
+        l.item = b.item_by_name("Item " + std::to_string(k * 13))->id;
+        l.qty = 2;
+        l.amount = 24000;
+        l.rate = 120;
+        e2.amount -= l.amount;
+        e2.inv.push_back(l);
+    }
+    e1.amount = -e2.amount;
+    v.entries = {e1, e2};
+    SalesSaver job(b, &list);
+    job.title = "Bench";
+    while (job.step(1)) {
+    }
+}
+
+struct EverFigures {
     std::vector<double> ms, anonymous, highest;
+    void add(const EverRun& r) {
+        ms.push_back(r.ms);
+        anonymous.push_back(r.anonymous);
+        highest.push_back(r.highest);
+    }
+    void print(const std::string& key, const char* what, const char* aim, int runs) const {
+        const double worst = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+        std::printf("%s %s, median of %d: %.0f ms (worst %.0f; %s), anonymous %.1f MB after, %.1f MB highest "
+                    "(aim at most 100)\n",
+                    key.c_str(), what, runs, median(ms), worst, aim, median(anonymous), median(highest));
+        std::fflush(stdout);
+    }
+};
+
+// The first report ever on a company with no edge stored, on its real road:
+// the company entered (the fill of its edges runs behind the progress
+// screen), then the report in a new process; then the first voucher of the
+// next financial year saved and that year's first report. With
+// KP_FIRST_EVER_UNFILLED set, also the report shown with no fill before it
+// (as when the fill is stopped), which walks every line.
+void measure_first_ever(const std::string& path, const std::string& key, int runs) {
+    EverFigures fill, first, unfilled, new_year;
+    const bool with_unfilled = std::getenv("KP_FIRST_EVER_UNFILLED") != nullptr;
+    const reports::RQuery q = query_of(key);
+    const reports::RQuery next = key == "tb" ? bench::report_query("tb", 20280401, 20290331)
+                                             : bench::report_query(key.c_str(), 20280401, 20290331);
     for (int k = 0; k < runs; ++k) {
         const std::string copy = copy_without_edges(path);
-        EverRun r;
-        const bool ok = in_child(r, [&] {
+        EverRun u, f, r, n;
+        bool ok = true;
+        if (with_unfilled) {
+            const std::string bare = copy + ".bare";
+            std::filesystem::copy_file(copy, bare);
+            ok = measured_in_child(bare, u, [&](Books& b) { reports::run_report(b, q); });
+            std::filesystem::remove(bare);
+            std::filesystem::remove(bare + "-wal");
+            std::filesystem::remove(bare + "-shm");
+        }
+        ok = ok && measured_in_child(copy, f, run_fill);
+        ok = ok && measured_in_child(copy, r, [&](Books& b) { reports::run_report(b, q); });
+        ok = ok && in_child(n, [&] {
+            {
+                Books b;
+                b.open_company(copy);
+                b.working_date = 20280401;
+                save_new_year_sale(b);
+            }
             EverRun out;
-            Books b;
-            b.open_company(copy);
-            b.working_date = 20280331;
-            const reports::RQuery q = query_of(key);
-            std::atomic<bool> running{true};
-            std::atomic<double> high{anonymous_mb()};
-            std::thread sampler([&] {
-                while (running) {
-                    const double a = anonymous_mb();
-                    if (a > high) high = a;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
+            measured_in_child(copy, out, [&](Books& b) {
+                b.working_date = 20280401;
+                reports::run_report(b, next);
             });
-            const auto t0 = Clock::now();
-            reports::run_report(b, q);
-            out.ms = ms_since(t0);
-            running = false;
-            sampler.join();
-            out.anonymous = anonymous_mb();
-            out.highest = std::max(high.load(), out.anonymous);
             return out;
         });
         std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
@@ -216,17 +316,23 @@ void measure_first_ever(const std::string& path, const std::string& key, int run
             std::printf("  %s first ever: the run failed\n", key.c_str());
             return;
         }
-        std::printf("  %s first ever run %d: %.0f ms, anonymous %.1f MB after, %.1f MB highest\n", key.c_str(),
-                    k + 1, r.ms, r.anonymous, r.highest);
+        if (with_unfilled) {
+            std::printf("  %s run %d, with no fill: %.0f ms, anonymous %.1f MB after, %.1f MB highest\n", key.c_str(),
+                        k + 1, u.ms, u.anonymous, u.highest);
+            unfilled.add(u);
+        }
+        std::printf("  %s run %d: fill %.0f ms (%.1f MB highest), then the first report ever %.0f ms (%.1f MB after, "
+                    "%.1f MB highest), the new year's first %.0f ms (%.1f MB highest)\n",
+                    key.c_str(), k + 1, f.ms, f.highest, r.ms, r.anonymous, r.highest, n.ms, n.highest);
         std::fflush(stdout);
-        ms.push_back(r.ms);
-        anonymous.push_back(r.anonymous);
-        highest.push_back(r.highest);
+        fill.add(f);
+        first.add(r);
+        new_year.add(n);
     }
-    std::printf("%s first ever (no edge stored), median of %d: %.0f ms (aim within 1500), anonymous %.1f MB after, "
-                "%.1f MB highest (aim at most 100)\n",
-                key.c_str(), runs, median(ms), median(anonymous), median(highest));
-    std::fflush(stdout);
+    if (with_unfilled) unfilled.print(key, "first ever with no fill (every line walked)", "no aim", runs);
+    fill.print(key, "fill of the edges on entering (behind the progress screen)", "no aim", runs);
+    first.print(key, "first ever after the fill", "aim within 1500", runs);
+    new_year.print(key, "first of the new year (its first voucher just saved)", "aim within 1500", runs);
 }
 
 }  // namespace

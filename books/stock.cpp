@@ -669,10 +669,8 @@ public:
         stop(books);
     }
 
-    // The walk stores no more edges (those passed are stored); the month
-    // ends of earlier years go now when no edge was written to take them.
-    void stop(Books& books) {
-        if (plan_.prune) store_edges(books, {});
+    // The walk stores no more edges (those passed are stored).
+    void stop(Books&) {
         plan_.to_make.clear();
         patches_.clear();
         next_patch_ = 0;
@@ -693,11 +691,7 @@ private:
         store_edges(books, one);
     }
 
-    // Writes edges (the month ends of earlier years going with the first).
-    void store_edges(Books& books, const std::vector<StockEdge>& edges) {
-        write_stock_edges(books, plan_, edges);
-        plan_.prune = false;
-    }
+    void store_edges(Books& books, const std::vector<StockEdge>& edges) { write_stock_edges(books, plan_, edges); }
 
     // The stored edges after the start whose stale items the walk brings up
     // to date as it passes them, earliest first: only a walk whose passes

@@ -280,19 +280,48 @@ struct EdgeRows {
     }
 };
 
-// A month end of a year before the latest is stored: its year end serves,
-// and it goes when edges are next written. One look-up on the key per year.
-bool stale_month_ends(Books& b, const StockEdgePlan& plan) {
-    const std::string place = plan.by_place ? " AND branch=? AND tender=?" : "";
-    db::Statement st(b.db, std::string("SELECT 1 FROM ") + (plan.by_place ? "stock_place_edges" : "stock_edges") +
-                               " WHERE date>? AND date<?" + place + " LIMIT 1");
-    int after = 0;
-    for (int end : plan.year_ends) {
-        st.bind_int(after).bind_int(end);
-        if (plan.by_place) st.bind_int(plan.branch).bind_int(plan.tender);
-        if (st.step()) return true;
-        st.run();
-        after = end;
+// Every year end before the financial year that holds the last voucher.
+std::vector<int> earlier_year_ends(Books& b) {
+    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    std::vector<int> out;
+    for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
+        const int end = fy.last_day();
+        if (end >= last) break;
+        out.push_back(end);
+    }
+    return out;
+}
+
+// One stored month end of a year before the latest (its place too, in the
+// places' table); false when there is none. One look-up per year, on the
+// edges' marker rows (by the index of items and dates).
+struct OldMonthEnd {
+    const char* table;
+    int date = 0;
+    std::int64_t branch = 0, tender = 0;
+};
+bool old_month_end(Books& b, OldMonthEnd& out) {
+    const std::vector<int> ends = earlier_year_ends(b);
+    for (const char* table : {"stock_edges", "stock_place_edges"}) {
+        if (!table_exists(b, table)) continue;
+        const bool places = std::string(table) == "stock_place_edges";
+        db::Statement st(b.db, std::string("SELECT date") + (places ? ", branch, tender" : "") + " FROM " + table +
+                                   " WHERE item=0 AND date>? AND date<? LIMIT 1");
+        int after = 0;
+        for (int end : ends) {
+            st.bind_int(after).bind_int(end);
+            if (st.step()) {
+                out.table = table;
+                out.date = sqlite3_column_int(st, 0);
+                if (places) {
+                    out.branch = sqlite3_column_int64(st, 1);
+                    out.tender = sqlite3_column_int64(st, 2);
+                }
+                return true;
+            }
+            st.run();
+            after = end;
+        }
     }
     return false;
 }
@@ -491,7 +520,6 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
         if (d <= need) plan.start = d;
     if (!store || sqlite3_db_readonly(b.db.handle(), "main") == 1) return plan;
     plan.writable = true;
-    plan.prune = stale_month_ends(b, plan);
     // An edge on or after the last voucher's date is stored only at the
     // walk's own end: the closing stock of the latest year or month asked
     // for again reads it. A voucher then entered on or before that date
@@ -527,7 +555,7 @@ bool StockEdgeRows::read(std::size_t count, const Take& take) {
 }
 
 void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {
-    if ((edges.empty() && !plan.prune) || !b.db.is_open() || b.db.changes() != plan.changes ||
+    if (edges.empty() || !b.db.is_open() || b.db.changes() != plan.changes ||
         b.db.rollbacks() != plan.rollbacks)
         return;
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
@@ -541,17 +569,6 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
         db::Statement ins(b.db, plan.by_place
                                     ? "INSERT INTO stock_place_edges(date, item, branch, tender, state) VALUES(?,?,?,?,?)"
                                     : "INSERT INTO stock_edges(date, item, state) VALUES(?,?,?)");
-        // Month ends of the years before the latest go: their year ends serve.
-        db::Statement prune(b.db, std::string("DELETE FROM ") +
-                                      (plan.by_place ? "stock_place_edges" : "stock_edges") +
-                                      " WHERE date>? AND date<?" + place);
-        int after = 0;
-        for (int end : plan.year_ends) {
-            prune.bind_int(after).bind_int(end);
-            bind_place(prune);
-            prune.run();
-            after = end;
-        }
         const auto insert = [&](int date, std::int64_t item, const std::string& state) {
             ins.bind_int(date).bind_int(item);
             bind_place(ins);
@@ -586,6 +603,29 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
         // Nothing is stored; the next walk reads the lines again.
     }
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
+}
+
+bool stock_month_ends_to_drop(Books& b) {
+    OldMonthEnd e;
+    return b.db.is_open() && old_month_end(b, e);
+}
+
+bool drop_stock_month_end(Books& b) {
+    OldMonthEnd e;
+    if (!b.db.is_open() || !old_month_end(b, e)) return false;
+    const std::int64_t before = sqlite3_total_changes64(b.db.handle());
+    {
+        db::Transaction tx(b.db);
+        const bool places = std::string(e.table) == "stock_place_edges";
+        db::Statement del(b.db, std::string("DELETE FROM ") + e.table + " WHERE date=?" +
+                                    (places ? " AND branch=? AND tender=?" : ""));
+        del.bind_int(e.date);
+        if (places) del.bind_int(e.branch).bind_int(e.tender);
+        del.run();
+        tx.commit();
+    }
+    b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
+    return old_month_end(b, e);
 }
 
 int place_edge_without_stock(Books& b, int date) {

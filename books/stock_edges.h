@@ -3,8 +3,10 @@
 // end of each financial year, and of each month of the year that holds the
 // last voucher, kept in the company file so that a walk over the item lines
 // starts from the nearest edge before its dates instead of the books'
-// beginning. Month ends of earlier years are dropped when edges are next
-// stored: their year ends serve, and the file does not grow by a month of
+// beginning. Month ends of earlier years are dropped by the edges' fill
+// (the step job that runs on entering the company), not by the walks, where
+// the first report of a new year would wait for them: their year ends
+// serve, the walks pass them over, and the file does not grow by a month of
 // states every month.
 //
 // An edge of date D holds, per item, the state after every item line dated up
@@ -102,7 +104,6 @@ struct StockEdgePlan {
     std::vector<int> to_make;    // edge dates it passes and should store, earliest first
     std::vector<int> stored;     // the edges stored up to its last date, earliest first
     std::vector<int> year_ends;  // every year end before the latest year
-    bool prune = false;          // month ends of those years are stored: they go even when nothing is made
     int latest_year = 0;         // first day of the financial year of the last voucher
     std::int64_t changes = 0;    // the connection's change count when planned
     std::uint64_t rollbacks = 0;
@@ -150,9 +151,8 @@ private:
     bool row_;  // the statement stands on a row not yet taken
 };
 
-// Stores the edges in one savepoint (dropping the month ends of the years
-// before the latest) when the books are as they were when the walk was
-// planned; their rows do not count as changes of the books
+// Stores the edges in one savepoint when the books are as they were when the
+// walk was planned; their rows do not count as changes of the books
 // (db::Database::changes). A patch replaces only its items' rows. A failure
 // stores nothing and is left unsaid: the edges only save time.
 void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
@@ -190,6 +190,15 @@ std::vector<std::optional<std::int64_t>> stored_stock_values(Books& books, const
 // nothing, and a failure is left unsaid.
 void keep_stock_values(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
                        std::int64_t changes, std::uint64_t rollbacks);
+
+// Month ends of the years before the latest (the company's or a working
+// place's) are still stored: their year ends serve, and the walks neither
+// read nor drop them. Dropping them costs a rewrite of many pages, so the
+// edges' fill drops them (stock_edge_fill.h), one month end a step.
+bool stock_month_ends_to_drop(Books& books);
+// Drops one such month end in a savepoint of its own (no change of the
+// books); true while more remain. Throws what SQLite reports.
+bool drop_stock_month_end(Books& books);
 
 // Deletes every stored edge, the company's and the places'.
 void clear_stock_edges(Books& books);

@@ -102,6 +102,8 @@ std::function<void()> plan_save_action(App& app, std::shared_ptr<Plan> plan, Scr
             if (Screen* top = app.top_screen()) top->refresh();
         app.show_message(int_text(saved) + (items ? " stock item(s)" : " ledger(s)") + " imported from Excel");
         if (!app.online_company.id.empty()) app.sync_now();
+        // Openings of the items imported drop every stock edge.
+        if (items) app.offer_stock_edge_fill();
     };
 }
 

@@ -134,6 +134,7 @@ void run_tally_xml_import(FormEditor& form) {
         app.show_message(result);
         if (!app.online_company.id.empty()) app.sync_now();
     }
+    app.offer_stock_edge_fill();
 }
 
 void open_tally_xml_import(App& app) {

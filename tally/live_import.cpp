@@ -116,6 +116,7 @@ void live_finish(const JobPtr& job) {
     std::string text = "Imported from Tally: " + summary;
     if (!job->result.issues.empty()) text += "  - first issue: " + job->result.issues.front();
     app.show_message(text, !job->result.issues.empty());
+    app.offer_stock_edge_fill();
 }
 
 // A request or an import step failed: its message becomes the first issue

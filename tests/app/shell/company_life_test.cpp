@@ -1,6 +1,9 @@
 // Opening, entering and closing a company: the login hand-over and the rights
 // that fail closed, the working place read back, the online link kept, a step
-// run rolled back by the close, and the upgrade of an older company.
+// run rolled back by the close, the upgrade of an older company, and the fill
+// of the stock edges that entering a company runs when they wait.
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -343,4 +346,85 @@ TEST_F(ShellTest, LeftoversOfAKilledUpgradeCopyAreReplacedOrToldPlainly) {
             EXPECT_FALSE(fs::exists(copy));
         }
     }
+}
+
+namespace {
+
+// A company whose books began on 1 April 2025 with one FIFO item bought and
+// sold that year, the closing stock of 31 August 2025 asked for then (which
+// stored that year's month ends, as a report does), and a sale of 10 June
+// 2026: entering it, the month ends of the year before wait to be dropped
+// and the new year's edges to be stored.
+std::string company_with_waiting_edges(const std::string& folder) {
+    CompanyInfo info;
+    info.name = "Zeta Stock";
+    info.fy_from = 20250401;
+    info.books_from = 20250401;
+    const std::string path = new_company(folder, info, 0);
+    Books b;
+    b.open_company(path);
+    db::exec_sql(b.db, "INSERT INTO items(name, valuation) VALUES('Zeta Bolt', 'FIFO')");
+    const std::int64_t item = sqlite3_last_insert_rowid(b.db.handle());
+    const auto line = [&](const char* type, int date, double qty, std::int64_t amount) {
+        db::Statement v(b.db, "INSERT INTO vouchers(vtype, number, date) VALUES(?, 'Z', ?)");
+        v.bind_int(b.vtype_by_name(type)->id).bind_int(date);
+        v.run();
+        db::Statement l(b.db, "INSERT INTO inv(voucher, seq, item, godown, qty, amount) VALUES(?, 0, ?, 0, ?, ?)");
+        l.bind_int(sqlite3_last_insert_rowid(b.db.handle())).bind_int(item).bind_double(qty).bind_int(amount);
+        l.run();
+    };
+    b.load_masters();
+    line("Purchase", 20250510, 10, 100000);
+    line("Purchase", 20250720, 10, 130000);
+    line("Sales", 20250815, 12, 240000);
+    b.closing_stocks({20250831});
+    line("Sales", 20260610, 3, 63000);
+    return path;
+}
+
+std::string stock_edge_dates(const std::string& path) {
+    Books b;
+    b.open_company(path);
+    std::string out;
+    db::Statement st(b.db, "SELECT date FROM stock_edges WHERE item=0 ORDER BY date");
+    while (st.step()) out += std::to_string(sqlite3_column_int(st, 0)) + " ";
+    return out;
+}
+
+}  // namespace
+
+// Entering a company whose stock edges wait runs their fill behind the
+// progress screen; stopped, it is offered again at the next entering, and
+// once run it stores the year ends the first report reads (with their
+// closing stock) and drops the month ends of the year before.
+TEST_F(ShellTest, EnteringACompanyWhoseStockEdgesWaitRunsTheFill) {
+    const std::string path = company_with_waiting_edges(data());
+    const std::string made = "20250430 20250531 20250630 20250731 20250831 ";
+    ASSERT_EQ(stock_edge_dates(path), made);
+    app().load_company(path);
+    auto* fill = h.top<ProgressScreen>();
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->heading, "Preparing the stock figures");
+    h.press(plat::VK_ESCAPE);
+    h.type("y");
+    EXPECT_FALSE(h.top<ProgressScreen>());
+    EXPECT_TRUE(app().at_home());
+    app().close_company();
+    EXPECT_EQ(stock_edge_dates(path), made);
+
+    app().load_company(path);
+    ASSERT_TRUE(h.top<ProgressScreen>());
+    for (int i = 0; i < 200 && h.top<ProgressScreen>(); ++i) h.advance(150);
+    EXPECT_FALSE(h.top<ProgressScreen>());
+    EXPECT_TRUE(app().at_home());
+    Books& b = app().books;
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=-1"), 2);
+    // FIFO: 8 of the 1,300.00 lot at the first year end, 5 at the next.
+    EXPECT_EQ(b.closing_stocks({20260331, 20270331}), (std::vector<std::int64_t>{104000, 65000}));
+    app().close_company();
+    EXPECT_EQ(stock_edge_dates(path), "20260331 20260430 20260531 20270331 ");
+
+    app().load_company(path);
+    EXPECT_FALSE(h.top<ProgressScreen>());
+    EXPECT_TRUE(app().at_home());
 }

@@ -7,24 +7,32 @@
 // that reads every line, to the paisa and the last bit of every quantity;
 // and an older company file gets the table when it is opened.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "books/books.h"
 #include "books/schema.h"
 #include "books/stock.h"
+#include "books/stock_edge_fill.h"
 #include "books/stock_edges.h"
 #include "foundation/util.h"
 #include "reports/report.h"
 #include "reports/stock_reports.h"
 #include "tests/books/books_test_util.h"
 #include "tests/reports/valuation/varied_company.h"
+#include "tests/support/run_command.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -164,6 +172,24 @@ public:
     }
 
     std::int64_t voucher_type(const char* base) { return vt::vtype_of_base(b, base); }
+
+    // Every row of the edges (states and kept values), as stored.
+    std::string edge_rows() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, item, hex(state) FROM stock_edges ORDER BY date, item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int(st, 0)) + " " + std::to_string(sqlite3_column_int64(st, 1)) +
+                   " " + db::column_text(st, 2) + "\n";
+        return out;
+    }
+
+    // Runs a fill to its end, `rows` item lines a step; the steps taken.
+    int fill(std::size_t rows) {
+        StockEdgeFill f(b);
+        int steps = 1;
+        while (f.step(rows)) ++steps;
+        return steps;
+    }
 
     std::int64_t any_item() { return c.items[static_cast<std::size_t>(dice.roll(static_cast<int>(c.items.size())))]; }
 
@@ -344,10 +370,14 @@ const EndEdgeChange kEndEdgeChanges[] = {
     // The month ends after the last voucher stay good and are read.
     {"the sale on the latest year's end deleted",
      [](EdgeBooks& t) { exec_sql(t.b.db, "DELETE FROM vouchers WHERE date=20290331"); }, kEdgesToTheYearEnd},
-    // The month ends of the year before then go when edges are next
-    // written, also when every edge the figures read is stored.
+    // The walks leave the month ends of the year before (they pass them
+    // over); the fill on entering the company drops them and stores the new
+    // latest year's end.
     {"a voucher of the next year",
-     [](EdgeBooks& t) { t.add_line("Purchase", 20290410, t.any_item(), 3, 3600); }, "20270331 20280331 20290331 "},
+     [](EdgeBooks& t) { t.add_line("Purchase", 20290410, t.any_item(), 3, 3600); }, kEdgesToTheYearEnd},
+    {"the fill on entering the company", [](EdgeBooks& t) { t.fill(5); }, "20270331 20280331 20290331 20300331 "},
+    {"a sale of the next year after the fill",
+     [](EdgeBooks& t) { t.add_line("Sales", 20290505, t.any_item(), 1, 900); }, "20270331 20280331 20290331 20300331 "},
 };
 
 TEST_F(EdgeBooks, FiguresThroughTheEndEdgesEqualTheFullWalkAfterEveryChange) {
@@ -502,10 +532,15 @@ TEST_F(EdgeBooks, AChangeMarksItsItemsStaleFromItsDateOn) {
     EXPECT_EQ(stale_rows(), "");
     EXPECT_EQ(edge_dates(), kAllEdges);
     // Once a voucher of the next year is saved, the month ends of this one
-    // go when edges are next stored: its year end serves.
+    // stay until the fill drops them: its year end serves.
     add_line("Sales", 20290415, item, 1, 100);
     figures();
-    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 ");
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_TRUE(stock_month_ends_to_drop(b));
+    EXPECT_TRUE(stock_edge_fill_wanted(b));
+    fill(100);
+    EXPECT_FALSE(stock_month_ends_to_drop(b));
+    EXPECT_EQ(edge_dates(), "20270331 20280331 20290331 20300331 ");
 }
 
 TEST_F(EdgeBooks, AWalkFromAnEdgeReadsOnlyTheLinesAfterIt) {
@@ -758,6 +793,175 @@ TEST_F(EdgeBooks, AnUnreadableEdgeIsPassedOver) {
     figures();
     exec_sql(b.db, "UPDATE stock_edges SET state=x'01020304' WHERE item>0 AND date=20280331");
     EXPECT_EQ(figures(), want);
+}
+
+// The fill stores, a few lines a step, exactly the edges and year-end values
+// one walk to every year end stores, and no change of the books; afterwards
+// it is not wanted again, and every figure equals the full walk's.
+TEST_F(EdgeBooks, TheFillStoresWhatOneWalkToEveryYearEndStores) {
+    const std::string want = full_walk();
+    clear_stock_edges(b);
+    const std::int64_t lines = db::query_int(b.db, "SELECT COUNT(*) FROM inv");
+    EXPECT_TRUE(stock_edge_fill_wanted(b, 0));
+    EXPECT_FALSE(stock_edge_fill_wanted(b, static_cast<std::size_t>(lines)));
+    const std::int64_t changes = b.db.changes();
+    {
+        StockEdgeFill f(b);
+        EXPECT_EQ(f.dates(), (std::vector<int>{20270331, 20280331, 20290331}));
+    }
+    EXPECT_GT(fill(3), 10);
+    EXPECT_EQ(b.db.changes(), changes);
+    EXPECT_EQ(edge_dates(), std::string(kPassedEdges) + "20290331 ");
+    EXPECT_EQ(kept_values(0), 3);
+    EXPECT_FALSE(stock_edge_fill_wanted(b, 0));
+    const std::string filled = edge_rows();
+    clear_stock_edges(b);
+    b.closing_stocks({20270331, 20280331, 20290331});
+    EXPECT_EQ(edge_rows(), filled);
+    EXPECT_EQ(figures(), want);
+    // Edges for a working place are its own: the fill is for the whole company.
+    clear_stock_edges(b);
+    b.working_branch = 3;
+    EXPECT_FALSE(stock_edge_fill_wanted(b, 0));
+    b.working_branch = 0;
+    b.stock_edges = false;
+    EXPECT_FALSE(stock_edge_fill_wanted(b, 0));
+    b.stock_edges = true;
+}
+
+// Changes before, on and after the edges, each followed by a fill where one
+// is wanted (from the edges the change left): the figures equal the full walk.
+TEST_F(EdgeBooks, FiguresAfterAFillEqualTheFullWalkAfterEveryChange) {
+    clear_stock_edges(b);
+    fill(5);
+    for (const EdgeChange& c : kEdgeChanges) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        if (stock_edge_fill_wanted(b, 0)) fill(1 + static_cast<std::size_t>(dice.roll(9)));
+        const std::string want = full_walk();
+        EXPECT_EQ(figures(), want);
+        // The next change meets edges stored by a fill, not by the figures.
+        clear_stock_edges(b);
+        fill(4);
+    }
+}
+
+// The books changed while a fill runs (between its steps): what it stores
+// afterwards is dropped, and the figures stay the full walk's.
+TEST_F(EdgeBooks, AChangeDuringAFillStoresNothingWrong) {
+    struct Case {
+        const char* name;
+        int date;
+    };
+    const Case cases[] = {{"before every edge", 20260610}, {"on a year end", 20280331}, {"in the latest year", 20280702}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        clear_stock_edges(b);
+        {
+            StockEdgeFill f(b);
+            for (int n = 0; n < 40 && f.step(3); ++n) {
+            }
+            add_line("Purchase", k.date, any_item(), 3, 4321);
+            while (f.step(3)) {
+            }
+        }
+        const std::string want = full_walk();
+        EXPECT_EQ(figures(), want);
+    }
+}
+
+// A fill killed anywhere (in a step, writing an edge, keeping the values)
+// leaves the books right: sqlite3 finds the file whole, a reader that writes
+// nothing gets the full walk's closing stocks from whatever edges were
+// stored, and the next fill goes on from them. Children fill the company and
+// are killed at random moments, until enough kills or the time budget ends.
+TEST_F(EdgeBooks, AFillKilledAnywhereLeavesTheBooksRight) {
+    constexpr int kWantedKills = 60;
+    constexpr int kFewestKills = 5;
+    const auto budget = std::chrono::seconds(90);
+    const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+    b.stock_edges = false;
+    const std::vector<std::int64_t> want = b.closing_stocks(dates);
+    b.stock_edges = true;
+    const std::string want_figures = full_walk();
+    clear_stock_edges(b);
+    const CompanyInfo company = b.company;
+    b.db.close();
+    // One child to the end first: how long a whole fill takes here sets the
+    // range of the kill moments.
+    const auto child = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                Books w;
+                w.open_company(path);
+                w.working_date = 20280930;
+                StockEdgeFill f(w);
+                while (f.step(2)) {
+                }
+            } catch (...) {
+                code = 3;
+            }
+            _exit(code);
+        }
+        return pid;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        int status = 0;
+        waitpid(child(), &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto whole = std::chrono::steady_clock::now() - t0;
+    const auto clear = [&] {
+        Books w;
+        w.open_company(path);
+        clear_stock_edges(w);
+    };
+    clear();
+    std::mt19937 random(20261216);
+    const auto range = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5 + 1;
+    int kills = 0, runs = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (kills < kWantedKills && std::chrono::steady_clock::now() - started < budget) {
+        ++runs;
+        const pid_t pid = child();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % range));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            clear();  // the fill ended: the next one starts afresh
+            continue;
+        }
+        ++kills;
+        SCOPED_TRACE("kill " + std::to_string(kills));
+        if (kills % 10 == 1) {
+            const testsupport::CommandRun check =
+                testsupport::run_command("sqlite3 '" + path + "' 'PRAGMA integrity_check'");
+            ASSERT_EQ(check.output, "ok\n");
+        }
+        Books r;
+        r.db.open_read_only(path);
+        r.company = company;
+        r.working_date = 20280930;
+        r.load_masters();
+        ASSERT_EQ(r.closing_stocks(dates), want);
+        // Every third kill the next fill starts afresh; the others go on
+        // from what the killed one stored.
+        if (kills % 3 == 0) clear();
+    }
+    EXPECT_GE(kills, kFewestKills) << runs << " runs";
+    b.open_company(path);
+    b.working_date = 20280930;
+    fill(50);
+    const std::string filled = edge_rows();
+    clear_stock_edges(b);
+    b.closing_stocks({20270331, 20280331, 20290331});
+    EXPECT_EQ(edge_rows(), filled);
+    EXPECT_EQ(figures(), want_figures);
 }
 
 }  // namespace
