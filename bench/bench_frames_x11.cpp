@@ -16,7 +16,8 @@
 // classic mode (the home menu with Down and Up). For each kind of event:
 // how many, the median and the worst from the event to the frame shown
 // ("wall"), the part of it inside the program ("in program": from taking
-// the event to the frame shown) and the paint with its sending ("paint"),
+// the event to the frame shown), the paint with its sending ("paint") and
+// the processor time of that ("its CPU", which a busy machine sways less),
 // and how many events got no frame (a pointer move that changes nothing).
 // Aim: every frame within 8 ms. The load average at the start of each kind
 // is shown: on a busy machine the wall figures rise.
@@ -65,7 +66,7 @@ double load_average() {
 
 // One line of the program's frame trace.
 struct Frame {
-    long long input = 0, paint = 0, shown = 0;
+    long long input = 0, paint = 0, shown = 0, cpu = 0;
     int x = 0, y = 0, w = 0, h = 0;
 };
 
@@ -111,8 +112,8 @@ public:
             if (nl != std::string::npos) {
                 const std::string line = pending_.substr(0, nl);
                 pending_.erase(0, nl + 1);
-                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %d %d %d %d", &f.input, &f.paint, &f.shown, &f.x,
-                                &f.y, &f.w, &f.h) == 7)
+                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d", &f.input, &f.paint, &f.shown,
+                                &f.cpu, &f.x, &f.y, &f.w, &f.h) == 8)
                     return true;
                 continue;
             }
@@ -164,7 +165,7 @@ private:
 };
 
 struct Figures {
-    std::vector<double> wall, in_program, paint;
+    std::vector<double> wall, in_program, paint, cpu;
     int no_frame = 0;
 };
 
@@ -206,17 +207,20 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
             fig.wall.push_back((f.shown - sent) / 1e6);
             fig.in_program.push_back((f.shown - f.input) / 1e6);
             fig.paint.push_back((f.shown - f.paint) / 1e6);
+            fig.cpu.push_back(f.cpu / 1e6);
             if (each)
-                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f; area %dx%d at %d,%d)\n", i,
-                            fig.wall.back(), fig.in_program.back(), fig.paint.back(), f.w, f.h, f.x, f.y);
+                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d)\n", i,
+                            fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
+                            f.y);
         }
         const long long next = sent + kCadenceMs * 1000000LL;
         if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
     }
-    std::printf("  %-34s %3zu frames: wall median %5.2f, worst %6.2f ms; in program median %5.2f, worst %6.2f; "
-                "paint median %5.2f, worst %6.2f (aim 8; %d without a frame; load %.2f)\n",
+    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
                 what, fig.wall.size(), median(fig.wall), worst(fig.wall), median(fig.in_program),
-                worst(fig.in_program), median(fig.paint), worst(fig.paint), fig.no_frame, load);
+                worst(fig.in_program), median(fig.paint), worst(fig.paint), median(fig.cpu), worst(fig.cpu),
+                fig.no_frame, load);
 }
 
 // A scratch home for the program holding a copy of the company, removed at the end.

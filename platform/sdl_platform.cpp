@@ -93,11 +93,12 @@ int first_frame_pipe() {
 
 // The frame benchmark (bench/bench_frames_x11.cpp) starts the program with
 // KP_FRAME_TRACE_FD naming a pipe it holds: every frame shown then writes
-// one line to it, "frame INPUT PAINT SHOWN X Y W H": the CLOCK_MONOTONIC
+// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H": the CLOCK_MONOTONIC
 // nanoseconds at which the first input event the frame answers was taken
 // from the display connection (0 for a frame that answers none), at which
-// the paint began and at which the X server had the frame, and the area
-// sent. -1 without the variable, as for every user.
+// the paint began and at which the X server had the frame, the processor
+// time the thread spent from the paint's start to then (nanoseconds), and the
+// area sent. -1 without the variable, as for every user.
 int frame_trace_pipe() {
     const char* env = std::getenv("KP_FRAME_TRACE_FD");
     if (!env || !*env) return -1;
@@ -107,11 +108,13 @@ int frame_trace_pipe() {
     return static_cast<int>(fd);
 }
 
-long long monotonic_ns() {
+long long clock_ns(clockid_t clock) {
     timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    ::clock_gettime(clock, &t);
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
+long long monotonic_ns() { return clock_ns(CLOCK_MONOTONIC); }
+long long thread_cpu_ns() { return clock_ns(CLOCK_THREAD_CPUTIME_ID); }
 
 // Environment variables set for SDL's start only, where the user has not set
 // them, and removed again once SDL has started, so that programs started from
@@ -401,7 +404,10 @@ public:
 
     Canvas& begin_paint() override {
         invalid_ = false;
-        if (trace_fd_ >= 0) paint_ns_ = monotonic_ns();
+        if (trace_fd_ >= 0) {
+            paint_ns_ = monotonic_ns();
+            paint_cpu_ns_ = thread_cpu_ns();
+        }
         int w = std::max(1, client_width()), h = std::max(1, client_height());
         bool whole = whole_ || part_.empty();
         if (w != back_.width() || h != back_.height()) {
@@ -757,8 +763,9 @@ private:
     // for the X server to take it).
     void trace_frame(const Rect& area) {
         char line[160];
-        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %d %d %d %d\n", input_ns_, paint_ns_,
-                                    monotonic_ns(), area.x1, area.y1, area.width(), area.height());
+        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d\n", input_ns_,
+                                    paint_ns_, monotonic_ns(), thread_cpu_ns() - paint_cpu_ns_, area.x1, area.y1,
+                                    area.width(), area.height());
         input_ns_ = 0;
         if (n > 0 && ::write(trace_fd_, line, static_cast<std::size_t>(n)) != n) {
             ::close(trace_fd_);  // the reader has gone
@@ -847,7 +854,7 @@ private:
     int first_frame_fd_ = first_frame_pipe();
     int trace_fd_ = frame_trace_pipe();
     long long input_ns_ = 0;  // see note_input
-    long long paint_ns_ = 0;
+    long long paint_ns_ = 0, paint_cpu_ns_ = 0;
 };
 
 }  // namespace
