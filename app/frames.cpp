@@ -286,12 +286,19 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
     const int W = static_cast<int>(client.width() / app.scale);
     const int H = static_cast<int>(client.height() / app.scale);
     app.titlebar_targets.clear();
-    p.fill(0, 0, W, H, theme_page);
-    top_bar(p, W);
-
     int bi = base_screen_index(app);
     Screen* base = bi >= 0 ? app.screens[bi].get() : nullptr;
     bool base_modern = base && base->is_modern();
+    const int V = app.calc_open ? H - 168 : H;
+    // A Modern screen at the base lays the page colour over all of the
+    // screens' area itself, and the top bar covers its band: filled here
+    // too, every frame wrote those pixels twice (nearly the whole window).
+    if (base_modern && !base->is_popup()) {
+        if (V < H) p.fill(0, V, W, H - V, theme_page);
+    } else {
+        p.fill(0, 0, W, H, theme_page);
+    }
+    top_bar(p, W);
     // Before a company is open the bar names the program, unless a form is
     // being filled in (company creation): then it names the form.
     const bool form_open = base && !base_modern && base->is_editing() && !base->title().empty();
@@ -366,7 +373,6 @@ void draw_modern_frame(App& app, plat::Canvas& canvas, const plat::Rect& client,
         draw_bar_messages(p, messages, bar_right);
     }
 
-    const int V = app.calc_open ? H - 168 : H;
     app.content_h = V - 52;
     app.content_w = W;
     app.clip_w = W;

@@ -116,6 +116,13 @@ void Painter::round_rect(int x, int y, int w, int h, int radius, std::uint32_t f
     canvas.round_rect(dev_rect(x, y, w, h), e, e, fill_colour, border_colour);
 }
 
+void Painter::round_rect_under(int x, int y, int w, int h, int radius, std::uint32_t colour,
+                               const plat::Rect& covered) {
+    int e = static_cast<int>(radius * 2 * scale + 0.5);
+    canvas.round_rect_under(dev_rect(x, y, w, h), e, e, colour,
+                            plat::Rect{dev(covered.x1), dev(covered.y1), dev(covered.x2), dev(covered.y2)});
+}
+
 void Painter::shade(int left, int top, int right, int bottom) {
     canvas.blend_rect(plat::Rect{dev(left), dev(top), dev(right), dev(bottom)}, kShadeColour,
                       kShadeAlpha);

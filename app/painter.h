@@ -49,6 +49,9 @@ public:
     // border 0xFFFFFFFF (-1) means the fill colour.
     void round_rect(int x, int y, int w, int h, int radius, std::uint32_t fill_colour,
                     std::uint32_t border_colour = 0xFFFFFFFFu);
+    // A rounded rectangle of one colour that a drawing made next covers,
+    // opaque, in `covered` (logical pixels): its pixels there are not written.
+    void round_rect_under(int x, int y, int w, int h, int radius, std::uint32_t colour, const plat::Rect& covered);
     // Darkens the rectangle (left, top, right, bottom): the pop-up backdrop.
     void shade(int left, int top, int right, int bottom);
     // One line of UTF-8 text; align 'l', 'c' or 'r' (anything else is 'l').

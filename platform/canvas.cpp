@@ -419,6 +419,34 @@ void Canvas::round_rect(const Rect& r, int ellipse_w, int ellipse_h, Color fill,
     }
 }
 
+void Canvas::round_rect_under(const Rect& r, int ellipse_w, int ellipse_h, Color fill, const Rect& covered) {
+    Impl& m = *impl_;
+    const Rect a = m.abs(r);
+    const Rect hole = intersected(m.abs(covered), a);
+    if (hole.empty()) {
+        round_rect(r, ellipse_w, ellipse_h, fill, fill);
+        return;
+    }
+    m.record(TraceItem::RoundRect, a, fill);
+    m.mix(static_cast<std::uint64_t>(fill) << 32 | static_cast<std::uint32_t>(ellipse_w * 4096 + ellipse_h));
+    if (m.outside(a)) return;
+    // Clipped to the four bands round the hole as well as to the clip in
+    // force: every pixel of the bands comes out as the whole shape draws it.
+    cairo_save(m.cr);
+    const Rect bands[4] = {{a.x1, a.y1, a.x2, hole.y1},
+                           {a.x1, hole.y2, a.x2, a.y2},
+                           {a.x1, hole.y1, hole.x1, hole.y2},
+                           {hole.x2, hole.y1, a.x2, hole.y2}};
+    cairo_new_path(m.cr);
+    for (const Rect& b : bands)
+        if (!b.empty()) cairo_rectangle(m.cr, b.x1, b.y1, b.width(), b.height());
+    cairo_clip(m.cr);
+    rounded_path(m.cr, a.x1, a.y1, a.x2, a.y2, std::max(0, ellipse_w) / 2.0, std::max(0, ellipse_h) / 2.0);
+    set_source(m.cr, fill);
+    cairo_fill(m.cr);
+    cairo_restore(m.cr);
+}
+
 void Canvas::blend_rect(const Rect& r, Color c, int alpha) {
     Impl& m = *impl_;
     Rect a = m.abs(r);

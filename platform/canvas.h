@@ -178,6 +178,11 @@ public:
     // A rounded rectangle filled with `fill`, outlined by a 1-pixel line of
     // `border`, the corners being quarter ellipses ellipse_w x ellipse_h.
     void round_rect(const Rect& r, int ellipse_w, int ellipse_h, Color fill, Color border);
+    // round_rect(r, ellipse_w, ellipse_h, fill, fill) for a shape that a
+    // later opaque drawing covers wholly in `covered` (a card's shadow): the
+    // pixels there are not written, which spares filling them twice. Traced
+    // as that round_rect.
+    void round_rect_under(const Rect& r, int ellipse_w, int ellipse_h, Color fill, const Rect& covered);
     // Blends colour c over the rectangle with constant opacity alpha (0..255).
     void blend_rect(const Rect& r, Color c, int alpha);
     // One line of UTF-8 text inside the box, centred vertically, aligned

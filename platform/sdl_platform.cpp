@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -88,6 +90,31 @@ int first_frame_pipe() {
     if (*end != '\0' || fd < 3 || fd > 1023 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
     return static_cast<int>(fd);
 }
+
+// The frame benchmark (bench/bench_frames_x11.cpp) starts the program with
+// KP_FRAME_TRACE_FD naming a pipe it holds: every frame shown then writes
+// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H": the CLOCK_MONOTONIC
+// nanoseconds at which the first input event the frame answers was taken
+// from the display connection (0 for a frame that answers none), at which
+// the paint began and at which the X server had the frame, the processor
+// time the thread spent from the paint's start to then (nanoseconds), and the
+// area sent. -1 without the variable, as for every user.
+int frame_trace_pipe() {
+    const char* env = std::getenv("KP_FRAME_TRACE_FD");
+    if (!env || !*env) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(env, &end, 10);
+    if (*end != '\0' || fd < 3 || fd > 1023 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
+    return static_cast<int>(fd);
+}
+
+long long clock_ns(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+long long monotonic_ns() { return clock_ns(CLOCK_MONOTONIC); }
+long long thread_cpu_ns() { return clock_ns(CLOCK_THREAD_CPUTIME_ID); }
 
 // Environment variables set for SDL's start only, where the user has not set
 // them, and removed again once SDL has started, so that programs started from
@@ -184,6 +211,9 @@ public:
     bool wait_event(Event& out) override {
         for (;;) {
             if (poll_event(out)) return true;
+            // Every event taken so far is answered: one that drew nothing
+            // has no frame to time.
+            input_ns_ = 0;
             int timeout = static_cast<int>(kWorkAreaPollMs);
             if (auto due = timers_.next_due()) {
                 Uint64 now = SDL_GetTicks64();
@@ -374,6 +404,10 @@ public:
 
     Canvas& begin_paint() override {
         invalid_ = false;
+        if (trace_fd_ >= 0) {
+            paint_ns_ = monotonic_ns();
+            paint_cpu_ns_ = thread_cpu_ns();
+        }
         int w = std::max(1, client_width()), h = std::max(1, client_height());
         bool whole = whole_ || part_.empty();
         if (w != back_.width() || h != back_.height()) {
@@ -418,6 +452,7 @@ public:
             if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
             const SDL_Rect sent{area.x1, area.y1, area.width(), area.height()};
             SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+            if (trace_fd_ >= 0) trace_frame(area);
         }
         if (first_frame_fd_ >= 0) tell_first_frame();
     }
@@ -576,6 +611,7 @@ private:
     }
 
     void translate(const SDL_Event& ev) {
+        if (trace_fd_ >= 0 && input_ns_ == 0) note_input(ev.type);
         if (ev.type == job_event_) {
             Event e;
             e.type = EventType::JobDone;
@@ -710,6 +746,33 @@ private:
         first_frame_fd_ = -1;
     }
 
+    // The time of the first input event since the last frame shown, for the
+    // frame trace.
+    void note_input(Uint32 type) {
+        switch (type) {
+            case SDL_KEYDOWN:
+            case SDL_TEXTINPUT:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL: input_ns_ = monotonic_ns(); break;
+            default: break;
+        }
+    }
+
+    // One line of the frame trace for the frame just shown (SDL has waited
+    // for the X server to take it).
+    void trace_frame(const Rect& area) {
+        char line[160];
+        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d\n", input_ns_,
+                                    paint_ns_, monotonic_ns(), thread_cpu_ns() - paint_cpu_ns_, area.x1, area.y1,
+                                    area.width(), area.height());
+        input_ns_ = 0;
+        if (n > 0 && ::write(trace_fd_, line, static_cast<std::size_t>(n)) != n) {
+            ::close(trace_fd_);  // the reader has gone
+            trace_fd_ = -1;
+        }
+    }
+
     void resize_back(int w, int h) {
         back_.resize(w, h);
         populate_pages(back_.data(), static_cast<std::size_t>(back_.stride()) * back_.height());
@@ -789,6 +852,9 @@ private:
     SDL_AudioSpec audio_spec_{};
     bool audio_tried_ = false;
     int first_frame_fd_ = first_frame_pipe();
+    int trace_fd_ = frame_trace_pipe();
+    long long input_ns_ = 0;  // see note_input
+    long long paint_ns_ = 0, paint_cpu_ns_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Painter: logical-to-device conversion, narrowed and cut text, wrapping and
-// the logo images, checked on a headless canvas.
+// the logo images, a shadow drawn only where the card over it leaves it
+// showing, checked on a headless canvas.
 #include "app/painter.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,66 @@ TEST_F(PainterTest, RoundRectBorderDefaultsToFill) {
     EXPECT_EQ(canvas.pixel(60, 100), kRed);   // 1-pixel border
     EXPECT_EQ(canvas.pixel(60, 139), kRed);
     EXPECT_EQ(canvas.pixel(60, 120), kBlue);
+}
+
+// A card's shadow drawn round the part the card covers leaves, once the card
+// is drawn, the very pixels of the whole shadow under the card: at every
+// scale, moved by an origin and cut by a clip that crosses the card. The
+// part covered is not written at all, and the shadow is traced once, as the
+// whole one is.
+TEST_F(PainterTest, AShadowDrawnRoundTheCardLeavesThePixelsOfTheWholeOne) {
+    constexpr plat::Color kShadow = rgb(180, 190, 200), kCard = rgb(250, 250, 240), kBorder = rgb(90, 100, 110);
+    struct Case {
+        const char* name;
+        double scale;
+        int origin_x, origin_y;
+        plat::Rect clip;  // absolute; empty: none
+    };
+    const Case cases[] = {
+        {"scale 1", 1.0, 0, 0, {}},
+        {"scale 1.25", 1.25, 0, 0, {}},
+        {"scale 1.5, moved by an origin", 1.5, 13, 7, {}},
+        {"scale 2", 2.0, 0, 0, {}},
+        {"scale 1, a clip across the card", 1.0, 0, 0, {40, 35, 170, 90}},
+        {"scale 1.75, a clip across the card", 1.75, 5, 3, {60, 20, 300, 130}},
+    };
+    const int x = 20, y = 15, w = 150, h = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas whole(400, 300), around(400, 300), alone(400, 300);
+        for (Canvas* k : {&whole, &around, &alone}) {
+            k->fill_rect({0, 0, 400, 300}, kWhite);
+            k->set_trace(true);
+            k->set_origin(c.origin_x, c.origin_y);
+            if (!c.clip.empty()) k->set_clip(c.clip);
+        }
+        const plat::Rect covered{x + 12, y + 12, x + w - 12, y + h - 12};
+        Painter pw(whole, c.scale), pa(around, c.scale), pl(alone, c.scale);
+        pw.round_rect(x + 1, y + 2, w, h, 8, kShadow);
+        pw.round_rect(x, y, w, h, 8, kCard, kBorder);
+        pa.round_rect_under(x + 1, y + 2, w, h, 8, kShadow, covered);
+        pa.round_rect(x, y, w, h, 8, kCard, kBorder);
+        pl.round_rect_under(x + 1, y + 2, w, h, 8, kShadow, covered);
+        int differing = 0;
+        for (int py = 0; py < 300; ++py)
+            for (int px = 0; px < 400; ++px) differing += whole.pixel(px, py) != around.pixel(px, py);
+        EXPECT_EQ(differing, 0);
+        ASSERT_FALSE(around.trace().empty());
+        EXPECT_EQ(around.trace()[0].kind, TraceItem::RoundRect);
+        EXPECT_EQ(around.trace()[0].rect, whole.trace()[0].rect);
+        EXPECT_EQ(around.trace()[0].color, kShadow);
+        // Alone: nothing in the covered part, the shadow along the edge.
+        const int mx = c.origin_x + pl.dev(x + w / 2), my = c.origin_y + pl.dev(y + h / 2);
+        const int edge = c.origin_y + pl.dev(y + h + 2) - 1;
+        const plat::Rect shown = c.clip.empty() ? plat::Rect{0, 0, 400, 300} : c.clip;
+        if (mx >= shown.x1 && mx < shown.x2 && my >= shown.y1 && my < shown.y2) {
+            EXPECT_EQ(alone.pixel(mx, my), kWhite);
+            EXPECT_EQ(whole.pixel(mx, my), kCard);
+        }
+        if (mx >= shown.x1 && mx < shown.x2 && edge >= shown.y1 && edge < shown.y2) {
+            EXPECT_EQ(alone.pixel(mx, edge), kShadow);
+        }
+    }
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ std::uint32_t soft_line_colour() {
 }
 
 void draw_card(Painter& p, int x, int y, int w, int h) {
-    p.round_rect(x + 1, y + 2, w, h, 8, theme::shadow);
+    // The shadow shows only along the card's edge: the card, drawn over it,
+    // covers the rest (clear of its rounded corners by a margin).
+    constexpr int kMargin = 12;
+    p.round_rect_under(x + 1, y + 2, w, h, 8, theme::shadow, {x + kMargin, y + kMargin, x + w - kMargin, y + h - kMargin});
     p.round_rect(x, y, w, h, 8, theme::card, theme::border);
 }
 

@@ -1,7 +1,8 @@
 // Frames that redraw part of the window: a pointer move over the home
 // repaints the row it lit or left, a key or a wheel turn the screens alone,
 // and either leaves the very picture a whole repaint draws; a chrome that
-// changed behind a partial repaint is painted whole. The home while its
+// changed behind a partial repaint is painted whole; a whole repaint draws
+// every pixel of the window, whatever the last frame left. The home while its
 // figures are still being gathered: a finished date in its heading, and
 // every card not worked out yet saying so.
 #include <sqlite3.h>
@@ -161,6 +162,42 @@ TEST_F(MframesRepaint, KeysAndWheelRepaintTheScreensAloneUnlessTheChromeChanged)
     const std::vector<std::uint8_t> shown = pixels();
     h.repaint();
     EXPECT_EQ(differing_rows(shown, pixels()), "");
+}
+
+TEST_F(MframesRepaint, AWholeRepaintDrawsEveryPixelWhateverTheLastFrameLeft) {
+    fill();
+    App& a = h.app();
+    struct Case {
+        const char* name;
+        const char* section;
+        bool calculator;  // the calculator panel open below the screens
+    };
+    const Case cases[] = {
+        {"the home", "home", false},
+        {"the parties", "parties", false},
+        {"the items", "items", false},
+        {"the parties with the calculator open", "parties", true},
+        {"the home with the calculator open", "home", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.show_section(c.section);
+        if (c.calculator) a.open_calculator(nullptr, "", "12+30");
+        h.repaint();
+        const std::vector<std::uint8_t> clean = pixels();
+        // Every pixel scribbled over, as a window the desktop had drawn on.
+        plat::Canvas& frame = h.platform().frame();
+        frame.reset_state();
+        frame.reset_bounds();
+        frame.fill_rect(whole(), plat::rgb(255, 0, 255));
+        h.repaint();
+        ASSERT_EQ(h.platform().last_paint_area(), whole());
+        EXPECT_EQ(differing_rows(clean, pixels()), "");
+        if (c.calculator) {
+            a.calc_open = false;
+            a.invalidate();
+        }
+    }
 }
 
 TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {

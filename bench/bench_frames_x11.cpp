@@ -1,0 +1,314 @@
+// bench-links: X11 Xtst
+// Frames of the real program with the million-voucher company open: the
+// kestoplen binary started under an X server of the benchmark's own (Xvfb,
+// 1600 x 900, no window manager), driven with X input events made by the
+// XTest extension, each timed from just before the event is sent to the X
+// server until the X server holds the frame that answers it. The program
+// reports every frame it shows on the pipe KP_FRAME_TRACE_FD names
+// (platform/sdl_platform.cpp): when it took the event from its connection,
+// when the paint began and when the frame was shown, and the area sent.
+//
+// The company is bench_reports' "reports-big" under KP_BENCH_DIR, copied
+// first into the program's own scratch home (the kept file is never
+// written). Two runs of the program: the Modern mode (the home with the
+// pointer moving over it, then Parties and Items with Down held at about
+// 30 keys a second, the wheel over the list and the pointer moving) and the
+// classic mode (the home menu with Down and Up). For each kind of event:
+// how many, the median and the worst from the event to the frame shown
+// ("wall"), the part of it inside the program ("in program": from taking
+// the event to the frame shown), the paint with its sending ("paint") and
+// the processor time of that ("its CPU", which a busy machine sways less),
+// and how many events got no frame (a pointer move that changes nothing).
+// Aim: every frame within 8 ms. The load average at the start of each kind
+// is shown: on a busy machine the wall figures rise.
+//
+// Not a timed test: run it by hand. KP_BENCH_PROGRAM names another binary to
+// time instead (an older build, for a before/after); KP_BENCH_EVENTS the
+// events of each kind (100 unless given); KP_BENCH_FRAMES=1 prints every frame.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x11_child.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 1600, kScreenH = 900;
+constexpr int kSidebarW = 232, kTopBarH = 52;  // the Modern window's side bar and top bar
+constexpr int kNoFrameMs = 400;                // an event without a frame by then got none
+constexpr int kCadenceMs = 33;                 // a held key repeats about 30 times a second
+
+long long now_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+double load_average() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return one;
+}
+
+// One line of the program's frame trace.
+struct Frame {
+    long long input = 0, paint = 0, shown = 0, cpu = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The program under test, its trace pipe and the XTest connection to its
+// display.
+class Program {
+public:
+    Program(const bench::XServer& x, const fs::path& home) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            const std::string name = v.substr(0, v.find('='));
+            if (name != "DISPLAY" && name != "KESTOPLEN_HOME" && name != "KP_FRAME_TRACE_FD" &&
+                name != "KP_FIRST_FRAME_FD" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER")
+                env.push_back(v);
+        }
+        env.push_back("DISPLAY=" + x.display());
+        env.push_back("KESTOPLEN_HOME=" + home.string());
+        env.push_back("KP_FRAME_TRACE_FD=" + std::to_string(bench::kReportFd));
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        bench::Fd w;
+        bench::make_pipe(trace_, w);
+        const char* other = std::getenv("KP_BENCH_PROGRAM");
+        pid_ = bench::spawn({other && *other ? other : KP_PROGRAM}, env, w.fd);
+        display_ = XOpenDisplay(x.display().c_str());
+        if (!display_) throw std::runtime_error("cannot connect to the X server " + x.display());
+        int ev = 0, err = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display_, &ev, &err, &major, &minor))
+            throw std::runtime_error("the X server has no XTest extension");
+    }
+    ~Program() {
+        if (display_) XCloseDisplay(display_);
+        if (pid_ > 0) bench::stop(pid_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The next frame shown, waiting up to `ms`; false when none came.
+    bool next_frame(Frame& f, int ms) {
+        const long long until = now_ns() + static_cast<long long>(ms) * 1000000;
+        for (;;) {
+            const auto nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                const std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d", &f.input, &f.paint, &f.shown,
+                                &f.cpu, &f.x, &f.y, &f.w, &f.h) == 8)
+                    return true;
+                continue;
+            }
+            const long long left = (until - now_ns()) / 1000000;
+            pollfd p{trace_.fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+            char buf[512];
+            const ssize_t n = ::read(trace_.fd, buf, sizeof buf);
+            if (n <= 0) throw std::runtime_error("the program ended");
+            pending_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Waits until no frame has come for `quiet_ms` (at most `most_ms` in all).
+    void settle(int quiet_ms, int most_ms) {
+        const long long until = now_ns() + static_cast<long long>(most_ms) * 1000000;
+        Frame f;
+        while (now_ns() < until && next_frame(f, quiet_ms)) {
+        }
+    }
+
+    // The key with this keysym pressed and let go.
+    void key(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XFlush(display_);
+    }
+    void move(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+    }
+    // Button 1 is the left one, 4 and 5 the wheel away from and towards the user.
+    void button(unsigned b) {
+        XTestFakeButtonEvent(display_, b, True, CurrentTime);
+        XTestFakeButtonEvent(display_, b, False, CurrentTime);
+        XFlush(display_);
+    }
+    void click(int x, int y) {
+        move(x, y);
+        button(1);
+    }
+
+private:
+    bench::Fd trace_;
+    pid_t pid_ = -1;
+    Display* display_ = nullptr;
+    std::string pending_;
+};
+
+struct Figures {
+    std::vector<double> wall, in_program, paint, cpu;
+    int no_frame = 0;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+int event_count() {
+    const char* n = std::getenv("KP_BENCH_EVENTS");
+    const int v = n ? std::atoi(n) : 0;
+    return v > 0 ? v : 100;
+}
+
+// `count` events, the i-th sent by send(i), each timed to the first frame
+// that answers an event and is shown after it was sent; the next is sent a
+// cadence after the last one (or once its frame is shown, when later).
+void run_kind(Program& prog, const char* what, const std::function<void(int)>& send) {
+    const double load = load_average();
+    const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
+    Figures fig;
+    const int count = event_count();
+    for (int i = 0; i < count; ++i) {
+        const long long sent = now_ns();
+        send(i);
+        Frame f;
+        bool got = false;
+        while (prog.next_frame(f, kNoFrameMs)) {
+            if (f.input != 0 && f.shown > sent) {
+                got = true;
+                break;
+            }
+        }
+        if (!got) {
+            ++fig.no_frame;
+        } else {
+            fig.wall.push_back((f.shown - sent) / 1e6);
+            fig.in_program.push_back((f.shown - f.input) / 1e6);
+            fig.paint.push_back((f.shown - f.paint) / 1e6);
+            fig.cpu.push_back(f.cpu / 1e6);
+            if (each)
+                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d)\n", i,
+                            fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
+                            f.y);
+        }
+        const long long next = sent + kCadenceMs * 1000000LL;
+        if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
+    }
+    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
+                what, fig.wall.size(), median(fig.wall), worst(fig.wall), median(fig.in_program),
+                worst(fig.in_program), median(fig.paint), worst(fig.paint), median(fig.cpu), worst(fig.cpu),
+                fig.no_frame, load);
+}
+
+// A scratch home for the program holding a copy of the company, removed at the end.
+struct Home {
+    fs::path folder;
+    explicit Home(const fs::path& company) {
+        folder = fs::temp_directory_path() / ("kp-bench-frames-x11-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "Data" / "1");
+        fs::copy_file(company, folder / "Data" / "1" / "books.db", fs::copy_options::overwrite_existing);
+    }
+    ~Home() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    void mode(bool classic) const {
+        std::ofstream ini(folder / "KestoPlen.ini", std::ios::binary | std::ios::trunc);
+        ini << (classic ? "Mode=Tally\r\n" : "Mode=Modern\r\n");
+    }
+};
+
+// Starts the program in the mode, opens the only company of its list and
+// waits for its home to be finished.
+void open_company(Program& prog) {
+    Frame f;
+    if (!prog.next_frame(f, 30000)) throw std::runtime_error("the program showed no first frame");
+    prog.settle(1000, 10000);
+    prog.key(XK_Return);
+    // The home gathers its figures behind the scenes: its frames stop when they are in.
+    prog.settle(3000, 120000);
+}
+
+// A point of the content area for the i-th pointer move: spread over it, as
+// a hand moves the pointer about.
+int spread_x(int i) { return kSidebarW + 40 + (i * 37) % (kScreenW - kSidebarW - 80); }
+int spread_y(int i) { return kTopBarH + 80 + (i * 53) % (kScreenH - kTopBarH - 160); }
+
+void modern(const bench::XServer& x, const Home& home) {
+    home.mode(false);
+    Program prog(x, home.folder);
+    open_company(prog);
+    std::printf("Modern mode, %dx%d\n", kScreenW, kScreenH);
+    run_kind(prog, "home, pointer moving", [&](int i) { prog.move(spread_x(i), spread_y(i)); });
+    // The side bar's rows: Home, Parties, Items, 38 high from 122.
+    const char* names[2] = {"Parties", "Items"};
+    for (int s = 0; s < 2; ++s) {
+        prog.click(100, 122 + 38 * (s + 1) + 19);
+        prog.settle(1500, 120000);
+        const std::string name = names[s];
+        // The list: 360 wide from the content's left, its rows from 188 below the top bar.
+        const int list_x = kSidebarW + 180, list_y = kTopBarH + 300;
+        prog.move(list_x, list_y);
+        prog.settle(500, 5000);
+        run_kind(prog, (name + ", Down held").c_str(), [&](int) { prog.key(XK_Down); });
+        prog.settle(500, 5000);
+        run_kind(prog, (name + ", wheel over the list").c_str(), [&](int i) { prog.button(i % 8 < 4 ? 5 : 4); });
+        prog.settle(500, 5000);
+        run_kind(prog, (name + ", pointer moving").c_str(), [&](int i) { prog.move(spread_x(i), spread_y(i)); });
+        prog.settle(500, 5000);
+    }
+}
+
+void classic(const bench::XServer& x, const Home& home) {
+    home.mode(true);
+    Program prog(x, home.folder);
+    open_company(prog);
+    std::printf("Classic mode, %dx%d\n", kScreenW, kScreenH);
+    run_kind(prog, "home menu, Down and Up", [&](int i) { prog.key(i % 16 < 8 ? XK_Down : XK_Up); });
+}
+
+}  // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const char* dir = std::getenv("KP_BENCH_DIR");
+    const fs::path company = dir ? fs::path(dir) / "reports-big" / "books.db" : fs::path();
+    if (company.empty() || !fs::exists(company)) {
+        std::fprintf(stderr, "Set KP_BENCH_DIR to the folder holding reports-big (made by bench_reports)\n");
+        return 2;
+    }
+    try {
+        const bench::XServer x;
+        const Home home(company);
+        std::printf("Company of a million vouchers; the load average is that of the start of each kind\n");
+        modern(x, home);
+        classic(x, home);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "%s\n", ex.what());
+        return 1;
+    }
+    return 0;
+}
