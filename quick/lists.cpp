@@ -330,27 +330,34 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
 struct PartyListWalk::State {
     Books& books;
     int date;
+    bool edges;
     std::unique_ptr<MovedTotalsWalk> moved;
     std::unique_ptr<Balances> bal;
     std::unique_ptr<PartyTest> parties;
     std::size_t at = 0;
     std::vector<PartyRow> rows;
 
-    State(Books& b, int d) : books(b), date(d) {}
+    State(Books& b, int d, bool e) : books(b), date(d), edges(e) {}
 };
 
-PartyListWalk::PartyListWalk(Books& books, int date) : s_(std::make_unique<State>(books, date)) {}
+PartyListWalk::PartyListWalk(Books& books, int date, bool edges)
+    : s_(std::make_unique<State>(books, date, edges)) {}
 
 PartyListWalk::~PartyListWalk() = default;
 
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        // The balances' sums a part of the ledgers a step, then the rows.
-        if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
-        if (s.moved->step()) return true;
-        s.bal = std::make_unique<Balances>(s.books, s.moved->take());
-        s.moved.reset();
+        // The balances' sums a part of the ledgers a step (or all at once
+        // from the stored edges), then the rows.
+        if (s.edges) {
+            s.bal = std::make_unique<Balances>(s.books, s.date, false);
+        } else {
+            if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
+            if (s.moved->step()) return true;
+            s.bal = std::make_unique<Balances>(s.books, s.moved->take());
+            s.moved.reset();
+        }
         s.parties = std::make_unique<PartyTest>(s.books);
         s.rows.reserve(s.books.ledgers.size());
         return true;

@@ -67,10 +67,12 @@ std::size_t& party_balance_step_ledgers();
 // frame: each step works out about `limit` ledgers (the first steps the
 // balances' sums, party_balance_step_ledgers() ledgers each) and says whether
 // more is left; once it has said no, take() gives the rows party_list gives.
-// The books must not change meanwhile.
+// The books must not change meanwhile. With `edges` the balances are read in
+// one step from the ledgers' stored edges (storing those it passes, as the
+// month figures do) instead of the whole month summary a part at a time.
 class PartyListWalk {
 public:
-    PartyListWalk(Books& books, int date);
+    PartyListWalk(Books& books, int date, bool edges = false);
     ~PartyListWalk();
     PartyListWalk(const PartyListWalk&) = delete;
     PartyListWalk& operator=(const PartyListWalk&) = delete;

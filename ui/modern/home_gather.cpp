@@ -192,7 +192,7 @@ bool HomeWork::step(StepState& state) {
             // The party list a part at a time: many parties take longer than a step.
             bool more = false;
             guarded(o.owes_note, [&] {
-                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d);
+                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
                 const auto start = std::chrono::steady_clock::now();
                 while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
                 }
