@@ -112,30 +112,55 @@ void bench_company(const char* title, const std::string& kept, int date) {
     app.content_w = kW - kSide;
     app.content_h = kH - 52;
 
-    // The load, step by step, from nothing.
-    mui::HomeWork work(app.books, date);
-    StepState st;
-    double largest = 0, total = 0, largest_cpu = 0, total_cpu = 0;
-    std::string largest_text;
-    double largest_dues = 0;  // the dues' largest step
-    int steps = 0;
-    for (bool more = true; more;) {
-        const std::string before = st.text;
-        const auto t = Clock::now();
-        const double c0 = bench::thread_cpu_ms();
-        more = work.step(st);
-        const double ms = ms_since(t), cpu = bench::thread_cpu_ms() - c0;
-        total += ms;
-        total_cpu += cpu;
-        largest_cpu = std::max(largest_cpu, cpu);
-        ++steps;
-        if (before.rfind("Dues", 0) == 0) largest_dues = std::max(largest_dues, ms);
-        if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms\n", steps, before.c_str(), ms);
-        if (ms > largest) {
-            largest = ms;
-            largest_text = before.empty() ? "(first step)" : before;
+    // The load, step by step, from nothing: first on the file as kept (the
+    // first gathering ever, which stores the stock and ledger edges on its
+    // way), then in a later session on the same file, the edges stored (what
+    // a company in use holds), each part's steps summed by its text.
+    struct Load {
+        double total = 0, total_cpu = 0, largest = 0, largest_cpu = 0, largest_dues = 0;
+        std::string largest_text;
+        int steps = 0;
+        std::vector<std::pair<std::string, double>> parts;
+    };
+    auto load = [&](Books& books) {
+        Load l;
+        mui::HomeWork work(books, date);
+        StepState st;
+        for (bool more = true; more;) {
+            const std::string before = st.text;
+            const auto t = Clock::now();
+            const double c0 = bench::thread_cpu_ms();
+            more = work.step(st);
+            const double ms = ms_since(t), cpu = bench::thread_cpu_ms() - c0;
+            l.total += ms;
+            l.total_cpu += cpu;
+            l.largest_cpu = std::max(l.largest_cpu, cpu);
+            ++l.steps;
+            if (before.rfind("Dues", 0) == 0) l.largest_dues = std::max(l.largest_dues, ms);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms\n", l.steps, before.c_str(), ms);
+            if (ms > l.largest) {
+                l.largest = ms;
+                l.largest_text = before.empty() ? "(first step)" : before;
+            }
+            const std::string part = before.empty() ? "(first step)" : before.substr(0, before.find(':'));
+            auto it = std::find_if(l.parts.begin(), l.parts.end(), [&](const auto& p) { return p.first == part; });
+            if (it == l.parts.end()) l.parts.emplace_back(part, ms);
+            else it->second += ms;
         }
+        return l;
+    };
+    const Load first = load(app.books);
+    Load later;
+    {
+        App again;
+        again.books.open_company(copy.file);
+        again.books.working_date = date;
+        later = load(again.books);
     }
+    const double total = first.total, total_cpu = first.total_cpu, largest = first.largest,
+                 largest_cpu = first.largest_cpu, largest_dues = first.largest_dues;
+    const std::string largest_text = first.largest_text;
+    const int steps = first.steps;
 
     // The page: gathered inline once more (the stock now remembered; the
     // real page hands a large company to the progress screen), then frames.
@@ -216,6 +241,9 @@ void bench_company(const char* title, const std::string& kept, int date) {
 
     std::printf("%s (copied in %.0f ms), reference date %d:\n", title, copy_ms, date);
     std::printf("  load from nothing, %d steps                 %9.1f ms (cpu %.1f ms)\n", steps, total, total_cpu);
+    std::printf("  later session, edges stored, %d steps         %9.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
+                later.steps, later.total, later.total_cpu, later.largest, later.largest_text.c_str());
+    for (const auto& [part, ms] : later.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);

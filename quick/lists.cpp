@@ -178,14 +178,14 @@ struct StockMemo {
     // Whether the memo holds the figures of the date for the books as they are now.
     bool holds(Books& books, int date) const {
         return handle == books.db.handle() && generation == books.db.generation() &&
-               changes == sqlite3_total_changes64(books.db.handle()) && rollbacks == books.db.rollbacks() &&
+               changes == books.db.changes() && rollbacks == books.db.rollbacks() &&
                when == when_of(books, date);
     }
     void keep(Books& books, int date, std::map<std::int64_t, StockValue> figures) {
         values = std::move(figures);
         handle = books.db.handle();
         generation = books.db.generation();
-        changes = sqlite3_total_changes64(books.db.handle());
+        changes = books.db.changes();
         rollbacks = books.db.rollbacks();
         when = when_of(books, date);
     }
@@ -201,7 +201,7 @@ StockMemo& stock_memo() {
 
 const std::map<std::int64_t, StockValue>& stock_on(Books& books, int date) {
     StockMemo& memo = stock_memo();
-    if (!memo.holds(books, date)) memo.keep(books, date, all_stock_values(books, books.company.books_from, date));
+    if (!memo.holds(books, date)) memo.keep(books, date, all_stock_values(books, item_stock_from(books, date), date));
     return memo.values;
 }
 
@@ -330,27 +330,34 @@ std::vector<PartyRow> party_rows(Books& books, const Balances& bal) {
 struct PartyListWalk::State {
     Books& books;
     int date;
+    bool edges;
     std::unique_ptr<MovedTotalsWalk> moved;
     std::unique_ptr<Balances> bal;
     std::unique_ptr<PartyTest> parties;
     std::size_t at = 0;
     std::vector<PartyRow> rows;
 
-    State(Books& b, int d) : books(b), date(d) {}
+    State(Books& b, int d, bool e) : books(b), date(d), edges(e) {}
 };
 
-PartyListWalk::PartyListWalk(Books& books, int date) : s_(std::make_unique<State>(books, date)) {}
+PartyListWalk::PartyListWalk(Books& books, int date, bool edges)
+    : s_(std::make_unique<State>(books, date, edges)) {}
 
 PartyListWalk::~PartyListWalk() = default;
 
 bool PartyListWalk::step(std::size_t limit) {
     State& s = *s_;
     if (!s.bal) {
-        // The balances' sums a part of the ledgers a step, then the rows.
-        if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
-        if (s.moved->step()) return true;
-        s.bal = std::make_unique<Balances>(s.books, s.moved->take());
-        s.moved.reset();
+        // The balances' sums a part of the ledgers a step (or all at once
+        // from the stored edges), then the rows.
+        if (s.edges) {
+            s.bal = std::make_unique<Balances>(s.books, s.date, false);
+        } else {
+            if (!s.moved) s.moved = std::make_unique<MovedTotalsWalk>(s.books, summed_upto(s.books, s.date));
+            if (s.moved->step()) return true;
+            s.bal = std::make_unique<Balances>(s.books, s.moved->take());
+            s.moved.reset();
+        }
         s.parties = std::make_unique<PartyTest>(s.books);
         s.rows.reserve(s.books.ledgers.size());
         return true;
@@ -373,7 +380,89 @@ std::size_t& party_balance_step_ledgers() {
 
 std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }
 
+namespace {
+
+// The bucket of an item dated `item` on the date: 0-30, 31-60, 61-90, over 90 days.
+int age_bucket(int date, int item) {
+    const int age = days_from_date(date) - days_from_date(item);
+    return age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
+}
+
+}  // namespace
+
+AgeingWalk::AgeingWalk(Books& books, int date, std::vector<std::int64_t> ledgers)
+    : books_(books), date_(date), ledgers_(std::move(ledgers)) {}
+
+AgeingWalk::~AgeingWalk() = default;
+
+int& ageing_step_days() {
+    static int days = 10;
+    return days;
+}
+
+bool AgeingWalk::step() {
+    if (!started_) {
+        // Each ledger's balance as open_items sums it: its own opening (not
+        // the working place's share) and every counted voucher up to the date.
+        started_ = true;
+        const std::unordered_map<std::int64_t, LedgerTotals> totals =
+            books_.moved_ledger_totals(books_.company.books_from, summed_upto(books_, date_));
+        for (const std::int64_t id : ledgers_) {
+            const Ledger* l = books_.ledger_by_id(id);
+            if (!l || l->billwise) continue;
+            __int128 balance = l->opening;
+            if (const auto it = totals.find(id); it != totals.end())
+                balance += static_cast<__int128>(it->second.opening) - books_.ledger_opening(*l) +
+                           it->second.debit - it->second.credit;
+            if (balance > 0) left_.emplace(id, balance);
+        }
+        upto_ = date_;
+        return !left_.empty();
+    }
+    // The next days back, at most to the first day counted past 90 days.
+    const int oldest = add_days(date_, -90);
+    const int from = std::max(oldest, add_days(upto_, -(std::max(ageing_step_days(), 1) - 1)));
+    struct Item {
+        std::int64_t ledger;
+        int date;
+        __int128 amount;
+    };
+    std::vector<Item> items;
+    {
+        db::Statement st(books_.db,
+                         "SELECT e.ledger, v.date, SUM(e.amount) FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                         "WHERE v.date BETWEEN ? AND ? AND " +
+                             books_.posting_filter("v") + " GROUP BY v.id, e.ledger");
+        st.bind_int(from).bind_int(upto_);
+        while (st.step()) {
+            const std::int64_t sum = sqlite3_column_int64(st, 2);
+            if (sum <= 0) continue;
+            const std::int64_t ledger = sqlite3_column_int64(st, 0);
+            if (left_.count(ledger)) items.push_back({ledger, sqlite3_column_int(st, 1), sum});
+        }
+    }
+    // Newest first; the order within a day does not move an amount to another bucket.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.date > b.date; });
+    for (const Item& it : items) {
+        const auto at = left_.find(it.ledger);
+        if (at == left_.end()) continue;
+        const __int128 take = std::min(at->second, it.amount);
+        buckets_[age_bucket(date_, it.date)] += take;
+        if ((at->second -= take) == 0) left_.erase(at);
+    }
+    upto_ = add_days(from, -1);
+    if (!left_.empty() && from > oldest) return true;
+    // What is left is covered by older items (the opening among them).
+    for (const auto& [ledger, amount] : left_) buckets_[3] += amount;
+    left_.clear();
+    return false;
+}
+
 bool item_stock_remembered(Books& books, int date) { return stock_memo().holds(books, date); }
+
+int item_stock_from(const Books& books, int date) {
+    return std::max(books.company.books_from, date / 100 * 100 + 1);
+}
 
 void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures) {
     stock_memo().keep(books, date, std::move(figures));

@@ -4,12 +4,14 @@
 // payables, sales, purchases, expenses, cash, bank, stock and six months of
 // net sales). Read only; the ledgers a write touched are noted on the
 // connection, so a kept party list need read only those again.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "books/stock.h"
@@ -65,10 +67,12 @@ std::size_t& party_balance_step_ledgers();
 // frame: each step works out about `limit` ledgers (the first steps the
 // balances' sums, party_balance_step_ledgers() ledgers each) and says whether
 // more is left; once it has said no, take() gives the rows party_list gives.
-// The books must not change meanwhile.
+// The books must not change meanwhile. With `edges` the balances are read in
+// one step from the ledgers' stored edges (storing those it passes, as the
+// month figures do) instead of the whole month summary a part at a time.
 class PartyListWalk {
 public:
-    PartyListWalk(Books& books, int date);
+    PartyListWalk(Books& books, int date, bool edges = false);
     ~PartyListWalk();
     PartyListWalk(const PartyListWalk&) = delete;
     PartyListWalk& operator=(const PartyListWalk&) = delete;
@@ -83,6 +87,41 @@ private:
     struct State;
     std::unique_ptr<State> s_;
 };
+// The receivables of ledgers not kept bill by bill (a ledger kept bill by
+// bill is left out), by the age of what is open of them on the date: 0-30,
+// 31-60, 61-90 and over 90 days from the item's date to the date. The items
+// are those Books::open_items gives (the opening and each voucher's sum,
+// set off first in, first out), worked out without reading every entry:
+// such a set-off leaves open the newest items of the balance's sign, the
+// oldest of them in part, so a ledger in debit is aged by reading its
+// vouchers back from the date until their debits reach its balance, which
+// comes from the ledgers' month summary. Past 90 days the dates no longer
+// tell one bucket from another, so no voucher older than that is read.
+// Each step reads a few days; the books must not change meanwhile.
+class AgeingWalk {
+public:
+    AgeingWalk(Books& books, int date, std::vector<std::int64_t> ledgers);
+    ~AgeingWalk();
+    AgeingWalk(const AgeingWalk&) = delete;
+    AgeingWalk& operator=(const AgeingWalk&) = delete;
+    // One part; false once the buckets are whole.
+    bool step();
+    // The amounts of each age, in paise (unbounded: the caller holds them).
+    const std::array<__int128, 4>& buckets() const { return buckets_; }
+
+private:
+    Books& books_;
+    const int date_;
+    std::vector<std::int64_t> ledgers_;
+    bool started_ = false;
+    int upto_ = 0;  // the newest date not yet read
+    // What is still to be placed of each ledger in debit.
+    std::unordered_map<std::int64_t, __int128> left_;
+    std::array<__int128, 4> buckets_{};
+};
+// Days of vouchers AgeingWalk reads in one step.
+int& ageing_step_days();
+
 // Items with their closing stock on the date (services 0), sorted by name.
 // The stock figures are remembered until the books change; when they are not,
 // one walk over every item line up to the date works them out first.
@@ -91,8 +130,14 @@ std::vector<ItemRow> item_list(Books& books, int date);
 // the books as they are now (the same file, no change since, the same
 // working date and place).
 bool item_stock_remembered(Books& books, int date);
+// The first day of the walk whose closing figures item_list shows: the first
+// of the date's month, or the books' beginning when that is later. Each
+// item's closing quantity and value do not depend on where the period
+// begins, and a walk from a month's first day starts from the stored stock
+// edge of the month before, reading a month of item lines at most.
+int item_stock_from(const Books& books, int date);
 // Keeps stock figures of the date worked out elsewhere (StockValuesWalk from
-// the books' start, run in steps behind the progress screen) for item_list.
+// item_stock_from, run in steps behind the progress screen) for item_list.
 void remember_item_stock(Books& books, int date, std::map<std::int64_t, StockValue> figures);
 // The dashboard figures on the date.
 MonthFigures month_figures(Books& books, int date);

@@ -22,6 +22,7 @@ class Books;
 struct StepState;
 namespace quick {
 class PartyListWalk;
+class AgeingWalk;
 }
 
 namespace mui {
@@ -86,16 +87,19 @@ public:
 
 private:
     bool step_stock(StepState& state);
-    void gather_ageing_slice();
+    // A part of the ageing; true while more is left.
+    bool gather_ageing_slice();
     Books& books_;
     HomeFigures out_;
     int stage_ = 0;
     int figure_part_ = 0;                // the next part of the month's figures
-    std::vector<std::int64_t> debtors_;  // ledgers whose bills are aged
+    bool ageing_started_ = false;
+    std::shared_ptr<quick::AgeingWalk> ageing_;  // the debtors not kept bill by bill, while they are aged
+    std::vector<std::int64_t> debtors_;          // the debtors kept bill by bill, aged one by one
     std::size_t next_debtor_ = 0;
     std::vector<std::int64_t> branches_;  // the places of the branch summary
     std::size_t next_branch_ = 0;
-    __int128 ageing_[4] = {0, 0, 0, 0};
+    __int128 aged_[4] = {0, 0, 0, 0};
     struct StockRun;
     std::shared_ptr<StockRun> stock_;
     struct DuesRun;

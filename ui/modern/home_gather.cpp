@@ -112,7 +112,7 @@ bool HomeWork::step_stock(StepState& state) {
     const int d = out_.date;
     if (stage_ == kItemStock) {
         if (quick::item_stock_remembered(books_, d)) return false;
-        if (!stock_->items) stock_->items = std::make_unique<StockValuesWalk>(books_, books_.company.books_from, d);
+        if (!stock_->items) stock_->items = std::make_unique<StockValuesWalk>(books_, quick::item_stock_from(books_, d), d);
         if (stock_->items->step(kHomeStockSlice)) {
             state.text = "Stock values: " + std::to_string(stock_->items->rows_read() / 1000) + " thousand lines";
             return true;
@@ -192,7 +192,7 @@ bool HomeWork::step(StepState& state) {
             // The party list a part at a time: many parties take longer than a step.
             bool more = false;
             guarded(o.owes_note, [&] {
-                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d);
+                if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
                 const auto start = std::chrono::steady_clock::now();
                 while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
                 }
@@ -219,18 +219,22 @@ bool HomeWork::step(StepState& state) {
             o.pending &= ~kPartBest;
             ++stage_;
             break;
-        case kAgeing:
-            guarded(o.ageing_note, [&] { gather_ageing_slice(); });
-            if (o.ageing_note.empty() && next_debtor_ < debtors_.size()) {
-                state.text = "Receivables by age: " + std::to_string(next_debtor_) + " of " +
-                             std::to_string(debtors_.size()) + " customers";
+        case kAgeing: {
+            bool more = false;
+            guarded(o.ageing_note, [&] { more = gather_ageing_slice(); });
+            if (o.ageing_note.empty() && more) {
+                state.text = ageing_ ? std::string("Receivables by age: reading the vouchers")
+                                     : "Receivables by age: " + std::to_string(next_debtor_) + " of " +
+                                           std::to_string(debtors_.size()) + " customers kept bill by bill";
                 state.done = stage_;
                 return true;
             }
-            for (int k = 0; k < 4; ++k) o.ageing[k] = o.ageing_note.empty() ? held_paise(ageing_[k]) : 0;
+            for (int k = 0; k < 4; ++k) o.ageing[k] = o.ageing_note.empty() ? held_paise(aged_[k]) : 0;
+            ageing_.reset();
             o.pending &= ~kPartAgeing;
             ++stage_;
             break;
+        }
         case kDues: {
             const int p = month_before(m);
             std::string statutory, salary;
@@ -306,27 +310,42 @@ bool HomeWork::step(StepState& state) {
     return stage_ < kHomeDone;
 }
 
-void HomeWork::gather_ageing_slice() {
-    if (next_debtor_ == 0 && debtors_.empty()) {
-        for (const Ledger& l : books_.ledgers)
-            if (books_.ledger_is_under(l.id, "Sundry Debtors")) debtors_.push_back(l.id);
-    }
+bool HomeWork::gather_ageing_slice() {
     const int d = out_.date;
+    if (!ageing_started_) {
+        // The debtors kept bill by bill are aged by their bills one by one;
+        // the others together, from the ledgers' month summary and the
+        // vouchers of the last 90 days.
+        ageing_started_ = true;
+        std::vector<std::int64_t> plain;
+        for (const Ledger& l : books_.ledgers)
+            if (books_.ledger_is_under(l.id, "Sundry Debtors")) (l.billwise ? debtors_ : plain).push_back(l.id);
+        ageing_ = std::make_shared<quick::AgeingWalk>(books_, d, std::move(plain));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (ageing_) {
+        bool more = true;
+        while ((more = ageing_->step()) && std::chrono::steady_clock::now() - start < kStepTime) {
+        }
+        if (more) return true;
+        for (int k = 0; k < 4; ++k) aged_[k] += ageing_->buckets()[static_cast<std::size_t>(k)];
+        ageing_.reset();
+    }
     const int today = days_from_date(d);
     const std::size_t end = std::min(debtors_.size(), next_debtor_ + kAgeingSlice);
-    const auto start = std::chrono::steady_clock::now();
     for (; next_debtor_ < end; ++next_debtor_) {
         for (const quick::Bill& b : quick::open_bills(books_, debtors_[next_debtor_], d)) {
             if (b.amount <= 0) continue;
             const int age = today - days_from_date(b.date != 0 ? b.date : d);
             const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
-            ageing_[k] += b.amount;
+            aged_[k] += b.amount;
         }
         if (std::chrono::steady_clock::now() - start >= kStepTime) {
             ++next_debtor_;
             break;
         }
     }
+    return next_debtor_ < debtors_.size();
 }
 
 void HomeWork::run_all() {

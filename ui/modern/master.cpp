@@ -157,7 +157,7 @@ bool Master::start_stock_steps() {
     app->run_steps(
         "Working out the stock figures",
         [books, walk](StepState& st) {
-            if (!*walk) *walk = std::make_unique<StockValuesWalk>(*books, books->company.books_from, kLastDate);
+            if (!*walk) *walk = std::make_unique<StockValuesWalk>(*books, quick::item_stock_from(*books, kLastDate), kLastDate);
             const auto t0 = std::chrono::steady_clock::now();
             bool more = true;
             do {
