@@ -28,7 +28,7 @@ using bench::ms_since;
 constexpr int kFrom = 20270101, kTo = 20270131;
 
 struct DayBookFigures {
-    double plain = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
+    double plain = 0, rows_read = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
     double plain_cpu = 0, day_book_cpu = 0;  // the best CPU time of the thread
     std::size_t vouchers = 0;
 } figures;
@@ -80,6 +80,20 @@ void BM_VoucherListMonth(benchmark::State& state) {
             [&] { benchmark::DoNotOptimize(b.voucher_register(kFrom, kTo, "", 0, 0).size()); });
 }
 
+// The same list handed over a row at a time and kept nowhere: what reading
+// costs before any row of the report is made.
+void BM_VoucherRowsMonth(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.rows_read, [&] {
+        std::int64_t sum = 0;
+        b.each_voucher_row(kFrom, kTo, "", 0, 0, [&](const VoucherRow& r) {
+            sum += r.id + r.debit + r.credit + static_cast<std::int64_t>(r.party_text.size());
+        });
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
 void BM_VoucherListMonthSales(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     Books& b = *bench::big_books();
@@ -107,6 +121,7 @@ void BM_SalesRegisterMonth(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainVoucherQuery)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_VoucherRowsMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_VoucherListMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_VoucherListMonthSales)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DayBookMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -120,6 +135,7 @@ int main(int argc, char** argv) {
     const double p = figures.plain > 0 ? figures.plain : 1;
     std::printf("\nSummary (best of the runs), January 2027, %zu vouchers\n", figures.vouchers);
     std::printf("  plain query (vouchers with their first entry) %.1f ms\n", figures.plain);
+    std::printf("  voucher rows read, none kept %.1f ms (%.2fx)\n", figures.rows_read, figures.rows_read / p);
     std::printf("  voucher list: every type %.1f ms (%.2fx), sales %.1f ms (%.2fx)\n", figures.list_all,
                 figures.list_all / p, figures.list_sales, figures.list_sales / p);
     std::printf("  day book %.1f ms (%.2fx, aim at most 1.5x), sales register %.1f ms (%.2fx)\n", figures.day_book,
