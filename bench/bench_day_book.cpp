@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "bench/big_company.h"
@@ -28,8 +29,10 @@ using bench::ms_since;
 constexpr int kFrom = 20270101, kTo = 20270131;
 
 struct DayBookFigures {
-    double plain = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
-    double plain_cpu = 0, day_book_cpu = 0;  // the best CPU time of the thread
+    double plain = 0, rows_read = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
+    double plain_cpu = 0, day_book_cpu = 0;
+    double day_book_built = 0, day_book_freed = 0;  // built and freed, timed apart
+    double turns_plain = 0, turns_day_book = 0;     // timed by turns  // the best CPU time of the thread
     std::size_t vouchers = 0;
 } figures;
 
@@ -51,26 +54,51 @@ void best_of(benchmark::State& state, double& out, F f, double* cpu_out = nullpt
     state.counters["best_ms"] = best;
 }
 
+// The yardstick: the month's vouchers with their type, number and first
+// entry, each value read once.
+std::size_t plain_listing(Books& b) {
+    db::Statement st(b.db,
+                     "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.ledger, e.amount FROM vouchers v "
+                     "JOIN vtypes t ON t.id=v.vtype JOIN entries e ON e.voucher=v.id AND e.seq=0 WHERE v.date "
+                     "BETWEEN ? AND ? ORDER BY v.date, v.id");
+    st.bind_int(kFrom).bind_int(kTo);
+    std::size_t n = 0;
+    std::int64_t sum = 0;
+    while (st.step()) {
+        ++n;
+        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int(st, 1) + sqlite3_column_int64(st, 4) +
+               sqlite3_column_int64(st, 5);
+        sum += static_cast<std::int64_t>(db::column_text(st, 2).size() + db::column_text(st, 3).size());
+    }
+    benchmark::DoNotOptimize(sum);
+    return n;
+}
+
 void BM_PlainVoucherQuery(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     Books& b = *bench::big_books();
-    best_of(state, figures.plain, [&] {
-        db::Statement st(b.db,
-                         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.ledger, e.amount FROM vouchers v "
-                         "JOIN vtypes t ON t.id=v.vtype JOIN entries e ON e.voucher=v.id AND e.seq=0 WHERE v.date "
-                         "BETWEEN ? AND ? ORDER BY v.date, v.id");
-        st.bind_int(kFrom).bind_int(kTo);
-        std::size_t n = 0;
-        std::int64_t sum = 0;
-        while (st.step()) {
-            ++n;
-            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int(st, 1) + sqlite3_column_int64(st, 4) +
-                   sqlite3_column_int64(st, 5);
-            sum += static_cast<std::int64_t>(db::column_text(st, 2).size() + db::column_text(st, 3).size());
-        }
-        figures.vouchers = n;
-        benchmark::DoNotOptimize(sum);
-    }, &figures.plain_cpu);
+    best_of(state, figures.plain, [&] { figures.vouchers = plain_listing(b); }, &figures.plain_cpu);
+}
+
+// The yardstick and the day book timed by turns, one after the other in each
+// round, so that both meet the same load of a busy machine; the best of each.
+void BM_DayBookByTurns(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    const reports::RQuery q = bench::report_query("daybook", kFrom, kTo);
+    plain_listing(b);
+    benchmark::DoNotOptimize(reports::run_report(b, q));
+    double best_plain = 1e18, best_day_book = 1e18;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(plain_listing(b));
+        best_plain = std::min(best_plain, ms_since(t0));
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(reports::run_report(b, q));
+        best_day_book = std::min(best_day_book, ms_since(t0));
+    }
+    figures.turns_plain = best_plain;
+    figures.turns_day_book = best_day_book;
 }
 
 void BM_VoucherListMonth(benchmark::State& state) {
@@ -78,6 +106,20 @@ void BM_VoucherListMonth(benchmark::State& state) {
     Books& b = *bench::big_books();
     best_of(state, figures.list_all,
             [&] { benchmark::DoNotOptimize(b.voucher_register(kFrom, kTo, "", 0, 0).size()); });
+}
+
+// The same list handed over a row at a time and kept nowhere: what reading
+// costs before any row of the report is made.
+void BM_VoucherRowsMonth(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    best_of(state, figures.rows_read, [&] {
+        std::int64_t sum = 0;
+        b.each_voucher_row(kFrom, kTo, "", 0, 0, [&](const VoucherRow& r) {
+            sum += r.id + r.debit + r.credit + static_cast<std::int64_t>(r.party_text.size());
+        });
+        benchmark::DoNotOptimize(sum);
+    });
 }
 
 void BM_VoucherListMonthSales(benchmark::State& state) {
@@ -96,6 +138,25 @@ void BM_DayBookMonth(benchmark::State& state) {
         &figures.day_book_cpu);
 }
 
+// The day book's table built and then let go, each timed on its own: how
+// much of the day book's time is the freeing of its rows.
+void BM_DayBookMonthFreed(benchmark::State& state) {
+    if (!bench::big_company_ready(state)) return;
+    Books& b = *bench::big_books();
+    const reports::RQuery q = bench::report_query("daybook", kFrom, kTo);
+    double best_build = 1e18, best_free = 1e18;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto table = std::make_unique<reports::RTable>(reports::run_report(b, q));
+        best_build = std::min(best_build, ms_since(t0));
+        t0 = Clock::now();
+        table.reset();
+        best_free = std::min(best_free, ms_since(t0));
+    }
+    figures.day_book_built = best_build;
+    figures.day_book_freed = best_free;
+}
+
 void BM_SalesRegisterMonth(benchmark::State& state) {
     if (!bench::big_company_ready(state)) return;
     Books& b = *bench::big_books();
@@ -107,10 +168,13 @@ void BM_SalesRegisterMonth(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainVoucherQuery)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_VoucherRowsMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_VoucherListMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_VoucherListMonthSales)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DayBookMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_DayBookMonthFreed)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_SalesRegisterMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_DayBookByTurns)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -120,10 +184,17 @@ int main(int argc, char** argv) {
     const double p = figures.plain > 0 ? figures.plain : 1;
     std::printf("\nSummary (best of the runs), January 2027, %zu vouchers\n", figures.vouchers);
     std::printf("  plain query (vouchers with their first entry) %.1f ms\n", figures.plain);
+    std::printf("  voucher rows read, none kept %.1f ms (%.2fx)\n", figures.rows_read, figures.rows_read / p);
     std::printf("  voucher list: every type %.1f ms (%.2fx), sales %.1f ms (%.2fx)\n", figures.list_all,
                 figures.list_all / p, figures.list_sales, figures.list_sales / p);
-    std::printf("  day book %.1f ms (%.2fx, aim at most 1.5x), sales register %.1f ms (%.2fx)\n", figures.day_book,
+    std::printf("  day book %.1f ms (%.2fx), sales register %.1f ms (%.2fx)\n", figures.day_book,
                 figures.day_book / p, figures.sales_register, figures.sales_register / p);
+    std::printf("  of the day book: building %.1f ms, freeing the table %.1f ms (best of each)\n", figures.day_book_built,
+                figures.day_book_freed);
+    std::printf("  by turns (yardstick, day book, yardstick, ...): plain query %.1f ms, day book %.1f ms (%.2fx, aim at "
+                "most 1.5x)\n",
+                figures.turns_plain, figures.turns_day_book,
+                figures.turns_plain > 0 ? figures.turns_day_book / figures.turns_plain : 0);
     std::printf("  by the thread's CPU time: plain query %.1f ms, day book %.1f ms (%.2fx)\n", figures.plain_cpu,
                 figures.day_book_cpu, figures.plain_cpu > 0 ? figures.day_book_cpu / figures.plain_cpu : 0);
     return 0;

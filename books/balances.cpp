@@ -380,7 +380,7 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
     // voucher's first row holds its first entry, and its entries with the
     // party's ledger are summed on the way.
     std::string sql =
-        "SELECT v.id,v.date,v.vtype,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
+        "SELECT v.id,v.date,v.vtype,v.number,v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
         "e.amount FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ?" +
         place_condition("v");
     if (!of_base.empty()) {
@@ -403,6 +403,7 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
     VoucherRow r;
     bool started = false;
     const VoucherType* type = nullptr;
+    const VoucherType* named_type = nullptr;  // the type whose names the row holds
     bool type_inventory = false;  // the type's vouchers are worth their own item lines
     std::int64_t party = 0, first_amount = 0, party_sum = 0;
     bool party_seen = false;
@@ -447,9 +448,18 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
             type = type_of(col64(st, 2));
             if (!type) continue;
             r.date = sqlite3_column_int(st, 1);
-            r.type_name = type->name;
-            r.base = type->base;
-            r.number = db::column_text(st, 3);
+            // The texts are written over in place: a voucher of the type
+            // before keeps its type's names.
+            if (type != named_type) {
+                r.type_name = type->name;
+                r.base = type->base;
+                named_type = type;
+            }
+            if (const unsigned char* number = sqlite3_column_text(st, 3))
+                r.number.assign(reinterpret_cast<const char*>(number),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
+            else
+                r.number.clear();
             party = col64(st, 4);
             r.optional = col64(st, 5) != 0;
             r.postdated = col64(st, 6) != 0;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
@@ -247,16 +248,22 @@ void DayBookBuilder::read(int from, int to) {
             shown_date_ = v.date;
             date_shown_ = date_text(v.date);
         }
-        std::vector<std::string> cells(6);
-        cells[0] = date_shown_;
-        cells[1] = v.party_text;
-        if (v.optional) cells[1] += "  [Optional]";
-        if (v.postdated) cells[1] += "  [Post-dated]";
-        cells[2] = v.type_name;
-        cells[3] = v.number;
-        cells[4] = format_paise(v.debit, true);
-        cells[5] = format_paise(v.credit, true);
-        RRow& r = s.rows.emplace_back(std::move(cells), 0, false, link_key("voucher", v.id));
+        // Each cell is made once, in its place; the link is written out in
+        // one buffer.
+        std::vector<std::string> cells;
+        cells.reserve(6);
+        cells.push_back(date_shown_);
+        std::string& party = cells.emplace_back(v.party_text);
+        if (v.optional) party += "  [Optional]";
+        if (v.postdated) party += "  [Post-dated]";
+        cells.push_back(v.type_name);
+        cells.push_back(v.number);
+        cells.push_back(format_paise(v.debit, true));
+        cells.push_back(format_paise(v.credit, true));
+        char link[32] = "voucher:";
+        const char* link_end = std::to_chars(link + 8, link + sizeof link, v.id).ptr;
+        RRow& r = s.rows.emplace_back(std::move(cells), 0, false,
+                                      std::string(link, static_cast<std::size_t>(link_end - link)));
         r.italic = v.optional || v.postdated || v.cancelled;
         if (counted(v)) {
             dt_ += v.debit;
