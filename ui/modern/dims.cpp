@@ -233,7 +233,7 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     // The new-place buttons sit at the right of the fields; where the window
     // leaves them no room there they open a row of their own under them.
     int new_x = x0 + w - 360, new_y = top + 32;
-    if (new_x < x0 + 424 + 16) new_x = x0 + 20, new_y = top + 84;
+    if (new_x < x0 + 424 + 8) new_x = x0 + 20, new_y = top + 84;
     kit.button(p, new_x + 170, new_y, 170, 40, "+ New Tender", 1, [this] { open_new(true); });
     kit.button(p, new_x, new_y, 160, 40, "+ New Branch", 0, [this] { open_new(false); });
     if (new_y != top + 32) top += 52;
