@@ -27,10 +27,13 @@ namespace {
 
 constexpr int kDimRowH = 44;   // one table row, divider included
 constexpr int kLinkRowH = 46;  // a wrapped line of the link row
+constexpr int kDimButtonsH = 34;  // a row's second line, holding its buttons
+constexpr int kMinNameW = 100;    // the least room of the name column
 
 // The table's header row: each title inside its column, 10 pixels in.
 void draw_dim_header(Painter& p, int x, int y, const std::vector<Column>& cols) {
     for (const Column& c : cols) {
+        if (c.width <= 0) continue;  // given way to a narrow window
         if (*c.title) p.text(x + 10, y, c.width - 20, 32, c.title, theme::muted, 3, c.align);
         x += c.width;
     }
@@ -142,6 +145,7 @@ bool DimList::work_out_stock_in_steps(int from, int to) {
             working_out_ = false;
             rows.clear();
             cells.clear();
+            measured_ = false;
             kit.error = "Stopped - the closing stock was not worked out (Alt+F5 works it out again)";
             loaded = true;
         },
@@ -170,7 +174,9 @@ void DimList::load() {
         rows.clear();
         kit.error = ex.what();
     }
-    // The cell texts are made here, not at every paint.
+    // The cell texts are made here, not at every paint, and measured at the
+    // first paint after.
+    measured_ = false;
     cells.reserve(rows.size());
     for (const reports::DimFigures& r : rows) {
         std::string second;
@@ -224,8 +230,13 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
 
     kit.draw_field(p, "show", x0 + 20, top + 16, 190, 34);
     kit.draw_field(p, "period", x0 + 224, top + 16, 200, 34);
-    kit.button(p, x0 + w - 190, top + 32, 170, 40, "+ New Tender", 1, [this] { open_new(true); });
-    kit.button(p, x0 + w - 360, top + 32, 160, 40, "+ New Branch", 0, [this] { open_new(false); });
+    // The new-place buttons sit at the right of the fields; where the window
+    // leaves them no room there they open a row of their own under them.
+    int new_x = x0 + w - 360, new_y = top + 32;
+    if (new_x < x0 + 424 + 8) new_x = x0 + 20, new_y = top + 84;
+    kit.button(p, new_x + 170, new_y, 170, 40, "+ New Tender", 1, [this] { open_new(true); });
+    kit.button(p, new_x, new_y, 160, 40, "+ New Branch", 0, [this] { open_new(false); });
+    if (new_y != top + 32) top += 52;
 
     // The link row.
     App* ap = &a;
@@ -266,7 +277,11 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     top = y - 88;  // from here on, the table follows the last line of links
     const int H = rc.y2 - top - 138;
 
-    // The table.
+    // The table: the place's name takes what the figures leave. The row's
+    // buttons follow its figures while the name keeps kMinNameW beside
+    // them; in a narrower window they go on a second line of the row, and
+    // the second column, then Stock, then Cash & Bank give way where even
+    // the figures alone do not fit.
     const bool wide = w - 40 > 1300;
     std::vector<Column> cols = {{tender ? "Tender / site" : "Branch", 0, 'l'},
                                 {tender ? "Run by / status" : "Godowns", tender ? 170 : 100, 'l'},
@@ -274,26 +289,44 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
                                 {"Expenses", 118, 'r'},
                                 {"Net Profit", 118, 'r'},
                                 {"Cash & Bank", 118, 'r'},
-                                {"Stock", 112, 'r'},
-                                {"", 318, 'l'}};
+                                {"Stock", 112, 'r'}};
+    measure(p);
+    for (std::size_t c = 2; c < cols.size(); ++c) cols[c].width = std::max(cols[c].width, cell_need_[c]);
     if (!wide) cols.erase(cols.begin() + 3);
-    fit_columns(cols, w - 60);
+    RowButtons buttons;
+    const char* const captions[4] = {"P&L", "Bal. Sheet", "Work here", "Edit"};
+    int actions = 6;
+    for (int b = 0; b < 4; ++b) {
+        buttons.w[b] = p.text_width(captions[b], 2) + 26;
+        actions += buttons.w[b] + 6;
+    }
+    int figures = 0;
+    for (std::size_t c = 1; c < cols.size(); ++c) figures += cols[c].width;
+    buttons.below = w - 60 - figures - std::max(318, actions) < kMinNameW;
+    if (!buttons.below) {
+        cols.push_back({"", std::max(318, actions), 'l'});
+        fit_columns(cols, w - 60);
+        cols.pop_back();
+    } else {
+        cols[1].drop = 1;
+        cols[cols.size() - 1].drop = 2;  // Stock
+        cols[cols.size() - 2].drop = 3;  // Cash & Bank
+        fit_columns_to(cols, w - 60, kMinNameW);
+    }
+    const int row_h = buttons.below ? kDimRowH + kDimButtonsH : kDimRowH;
     draw_card(p, x0 + 20, top + 138, w - 40, H - 16);
     draw_dim_header(p, x0 + 30, top + 146, cols);
     p.hline(x0 + 30, x0 + w - 30, top + 178, border_colour());
 
-    const int n = H > 159 ? (H - 72) / kDimRowH : 1;
+    const int n = H > 159 ? std::max((H - 72) / row_h, 1) : 1;
     const int count = static_cast<int>(rows.size());
-    scroll_max = std::max(0, (count - n) * kDimRowH);
+    scroll_max = std::max(0, (count - n) * row_h);
     scroll = std::clamp(scroll, 0, scroll_max);
-    const int first = scroll / kDimRowH;
-    RowButtons buttons;
-    const char* const captions[4] = {"P&L", "Bal. Sheet", "Work here", "Edit"};
-    for (int b = 0; b < 4; ++b) buttons.w[b] = p.text_width(captions[b], 2) + 26;
+    const int first = scroll / row_h;
     y = top + 184;
     for (int i = first; i < first + n && i < count; ++i) {
         draw_row(p, static_cast<std::size_t>(i), x0, y, w, cols, wide, buttons);
-        y += kDimRowH;
+        y += row_h;
     }
     if (rows.size() <= 2)
         p.text(x0 + 40, y + 6, w - 80, 30,
@@ -302,23 +335,34 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
                theme::faint, 5, 'l');
 }
 
+void DimList::measure(Painter& p) {
+    if (measured_) return;
+    cell_need_.assign(7, 0);
+    for (const std::vector<std::string>& texts : cells)
+        for (std::size_t c = 2; c < texts.size() && c < cell_need_.size(); ++c)
+            cell_need_[c] = std::max(cell_need_[c], p.text_width(texts[c], 1) + 20);
+    measured_ = true;
+}
+
 void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols, bool wide,
                        const RowButtons& buttons) {
     const reports::DimFigures& r = rows[i];
     const std::vector<std::string>& texts = cells[i];
     const bool total = r.id == 0;
+    const int row_h = buttons.below ? kDimRowH + kDimButtonsH : kDimRowH;
     // The row itself is an area without an action, so that the pointer moving
     // between rows repaints the highlight; its buttons lie over it.
-    kit.add_target(x0 + 28, y, w - 56, 42, {});
+    kit.add_target(x0 + 28, y, w - 56, row_h - 2, {});
     if (total)
-        p.fill(x0 + 28, y, w - 56, 42, theme::panel);
-    else if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + 42)
-        p.round_rect(x0 + 28, y, w - 56, 42, 5, theme::panel);
+        p.fill(x0 + 28, y, w - 56, row_h - 2, theme::panel);
+    else if (kit.mouse_x > x0 + 27 && kit.mouse_x < x0 + w - 28 && kit.mouse_y >= y && kit.mouse_y < y + row_h - 2)
+        p.round_rect(x0 + 28, y, w - 56, row_h - 2, 5, theme::panel);
 
     // Column c of the table shows cell c, or cell c + 1 once Expenses (cell
-    // 3) is left out.
+    // 3) is left out; a column given way shows nothing.
     int x = x0 + 30;
-    for (std::size_t c = 0; c + 1 < cols.size(); ++c) {
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c].width <= 0) continue;
         const std::size_t cell = !wide && c >= 3 ? c + 1 : c;
         std::uint32_t ink = theme::text;
         if (cell == 4) ink = r.nett_profit >= 0 ? good_colour() : bad_colour();
@@ -327,12 +371,14 @@ void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const st
         x += cols[c].width;
     }
     x += 6;
+    int by = y + 6;
+    if (buttons.below) x = x0 + 34, by = y + kDimRowH - 6;
 
     App* a = app;
     const std::int64_t id = r.id;
     const bool tender = tender_mode();
     const auto row_button = [&](int b, const char* caption, int style, std::function<void()> action) {
-        kit.button(p, x, y + 6, buttons.w[b], 30, caption, style, std::move(action));
+        kit.button(p, x, by, buttons.w[b], 30, caption, style, std::move(action));
         x += buttons.w[b] + 6;
     };
     row_button(0, "P&L", 1, [this, id] { open_place_report("pl", id); });
@@ -341,7 +387,7 @@ void DimList::draw_row(Painter& p, std::size_t i, int x0, int y, int w, const st
     if (id > 0)
         row_button(3, "Edit", 3,
                    [a, id, tender] { a->push(std::make_unique<DimForm>(*a, tender ? "Tender" : "Branch", id, 0)); });
-    p.hline(x0 + 34, x0 + w - 34, y + 43, soft_line_colour());
+    p.hline(x0 + 34, x0 + w - 34, y + row_h - 1, soft_line_colour());
 }
 
 std::unique_ptr<MScreen> make_dim_list(App& app) { return std::make_unique<DimList>(app); }

@@ -53,7 +53,13 @@ private:
     // The width of each row button ("P&L", "Bal. Sheet", "Work here", "Edit").
     struct RowButtons {
         int w[4] = {0, 0, 0, 0};
+        bool below = false;  // on a second line of the row, under its figures
     };
+    // Measures the figures' cells once after each load: cell_need_[c] is the
+    // width cell c's widest text needs (0 for the name and second cells).
+    void measure(Painter& p);
+    bool measured_ = false;
+    std::vector<int> cell_need_;
     void draw_row(Painter& p, std::size_t i, int x0, int y, int w, const std::vector<Column>& cols, bool wide,
                   const RowButtons& buttons);
 };

@@ -389,15 +389,29 @@ void ItemFormS::draw(Painter& p, const plat::Rect& rc) {
                 const int note_w = options.low ? C / 2 : C / 2 + 60;
                 p.wrap_text(XH, T + 384, note_w, 15, 2, note, ink, kFontSmall);
             } else {
-                kit.draw_field(p, "orate", XH, T + 360, H, kBox);
+                // Without the low-stock field beside it the cost box runs on
+                // to the form's edge where a half box leaves its label no room.
+                if (laid_out_w_ != width) {
+                    const Field* f = kit.find("orate");
+                    orate_narrow_ = f && p.text_width(f->label, 2) * 70 > H * 100;
+                    laid_out_w_ = width;
+                }
+                kit.draw_field(p, "orate", XH, T + 360, orate_narrow_ && !options.low ? X2 + C - XH : H, kBox);
             }
         }
         if (options.low) kit.draw_field(p, "low", X2, T + 360, C, kBox);
         next = options.opening || options.low ? T + 432 : T + 360;
     }
     if (options.cess) {
-        kit.draw_field(p, "cess", X, next, Q, kBox);
-        kit.draw_field(p, "cessu", X + Q + 16, next, Q, kBox);
+        // Where the form is too short for a row of its own above the buttons,
+        // the cess fields take the room beside the batch fields.
+        if (next > T + 288 && next + 20 + kBox + 12 > B - 66) {
+            kit.draw_field(p, "cess", X2, T + 288, H, kBox);
+            kit.draw_field(p, "cessu", X2 + H + 16, T + 288, H, kBox);
+        } else {
+            kit.draw_field(p, "cess", X, next, Q, kBox);
+            kit.draw_field(p, "cessu", X + Q + 16, next, Q, kBox);
+        }
     }
 
     kit.button(p, R - 168, B - 66, 140, 42, "Save", kButtonPrimary, [this] { save(); });

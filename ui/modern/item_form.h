@@ -51,6 +51,10 @@ private:
     void confirm_delete();
     // 1 + GST rate / 100 when prices are typed with GST, else 1.
     double price_factor();
+    // Whether the opening cost's label needs more than a half box, measured
+    // once for each card width.
+    int laid_out_w_ = -1;
+    bool orate_narrow_ = false;
 };
 
 }  // namespace mui

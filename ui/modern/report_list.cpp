@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "app/app.h"
@@ -27,6 +30,8 @@ namespace {
 enum ReportListFont : int { kRlCaptionFont = 1, kRlHintFont = 2, kRlGroupFont = 3, kRlPeriodFont = 4 };
 
 constexpr int kRlCardH = 70, kRlLineStep = 84, kRlGap = 16;
+constexpr int kRlHintLineH = 20;         // a line of a wrapped hint
+constexpr std::size_t kRlHintLines = 3;  // the most lines a hint may take
 
 // The request of a card for the App's current period.
 reports::RQuery period_query(App& app, const std::string& key, const std::string& sub, std::int64_t id) {
@@ -138,6 +143,64 @@ void Reports::open_report(App& app, const std::string& key, const std::string& s
     open_mreport(app, period_query(app, key, sub, 0));
 }
 
+int Reports::card_width(int width, int per_line) { return (width - 40 - kRlGap * (per_line - 1)) / per_line; }
+
+namespace {
+
+// A text shows whole on one line of `room` when the painter's narrowing (to
+// 70 per cent of its width at most) lets it.
+bool shows_on_one_line(int room, int need) { return room * 100 >= need * 70; }
+
+// The text broken at blanks into lines that each fit `room` (a single word
+// longer than the room keeps a line of its own).
+std::vector<std::string> wrapped_lines(Painter& p, std::string_view text, int room, int font) {
+    std::vector<std::string> out;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i == start) break;
+        const std::string_view word = text.substr(start, i - start);
+        std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && p.text_width(candidate, font) > room) {
+            out.push_back(std::move(line));
+            line.assign(word);
+        } else {
+            line = std::move(candidate);
+        }
+    }
+    if (!line.empty()) out.push_back(std::move(line));
+    return out;
+}
+
+}  // namespace
+
+void Reports::lay_out(Painter& p, int width) {
+    // The most cards a line (four at most) for which every caption shows
+    // whole and every hint within kRlHintLines lines; a hint that does not
+    // show whole on one line wraps, and its line of cards grows to hold it.
+    per_line_ = 1;
+    for (int per_line = 4; per_line >= 1; --per_line) {
+        const int room = card_width(width, per_line) - 32;
+        hint_lines_.clear();
+        bool all = true;
+        for (const ReportGroup& g : report_catalogue())
+            for (const ReportCard& card : g.cards) {
+                all = all && shows_on_one_line(room, p.text_width(card.caption, kRlCaptionFont));
+                std::vector<std::string> lines;
+                if (!shows_on_one_line(room, p.text_width(card.hint, kRlHintFont)))
+                    lines = wrapped_lines(p, card.hint, room, kRlHintFont);
+                all = all && lines.size() <= kRlHintLines;
+                hint_lines_.push_back(std::move(lines));
+            }
+        per_line_ = per_line;
+        if (all) break;
+    }
+    laid_out_width_ = width;
+}
+
 void Reports::draw(Painter& p, const plat::Rect& rc) {
     App& a = *app;
     const int x0 = rc.x1, width = rc.width(), top = rc.y1, bottom = rc.y2, s = scroll;
@@ -152,24 +215,40 @@ void Reports::draw(Painter& p, const plat::Rect& rc) {
         },
         'r');
 
-    const int cw = (width - 88) / 4;
+    if (width != laid_out_width_) lay_out(p, width);
+    const std::size_t per_line = static_cast<std::size_t>(per_line_);
+    const int cw = card_width(width, per_line_);
     int y = top + 60 - s;
+    std::size_t n = 0;  // the card's place in the catalogue
     for (const ReportGroup& g : report_catalogue()) {
         p.text(x0 + 20, y, width - 40, 26, g.caption, theme::muted, kRlGroupFont, 'l');
-        for (std::size_t i = 0; i < g.cards.size(); ++i) {
-            const ReportCard& card = g.cards[i];
-            const int x = x0 + 20 + static_cast<int>(i % 4) * (cw + kRlGap);
-            const int c = y + 30 + kRlLineStep * static_cast<int>(i / 4);
-            draw_card(p, x, c, cw, kRlCardH);
-            if (kit.mouse_x >= x && kit.mouse_x < x + cw && kit.mouse_y >= c && kit.mouse_y < c + kRlCardH)
-                p.round_rect(x, c, cw, kRlCardH, 8, theme::panel, theme::accent);
-            p.text(x + 16, c + 10, cw - 32, 26, card.caption, theme::text, kRlCaptionFont, 'l');
-            p.text(x + 16, c + 36, cw - 32, 22, card.hint, theme::muted, kRlHintFont, 'l');
-            const std::string key = card.key, sub = card.sub;
-            kit.add_target(x, c, cw, kRlCardH, [ap, key, sub] { open_report(*ap, key, sub); });
+        int c = y + 30;
+        for (std::size_t first = 0; first < g.cards.size(); first += per_line) {
+            // A line of cards, as tall as its tallest hint needs.
+            const std::size_t end = std::min(g.cards.size(), first + per_line);
+            std::size_t most = 1;
+            for (std::size_t i = first; i < end; ++i) most = std::max(most, hint_lines_[n + i].size());
+            const int card_h = kRlCardH + static_cast<int>(most - 1) * kRlHintLineH;
+            for (std::size_t i = first; i < end; ++i) {
+                const ReportCard& card = g.cards[i];
+                const int x = x0 + 20 + static_cast<int>(i - first) * (cw + kRlGap);
+                draw_card(p, x, c, cw, card_h);
+                if (kit.mouse_x >= x && kit.mouse_x < x + cw && kit.mouse_y >= c && kit.mouse_y < c + card_h)
+                    p.round_rect(x, c, cw, card_h, 8, theme::panel, theme::accent);
+                p.text(x + 16, c + 10, cw - 32, 26, card.caption, theme::text, kRlCaptionFont, 'l');
+                const std::vector<std::string>& lines = hint_lines_[n + i];
+                for (std::size_t l = 0; l < lines.size(); ++l)
+                    p.text(x + 16, c + 36 + static_cast<int>(l) * kRlHintLineH, cw - 32, kRlHintLineH, lines[l],
+                           theme::muted, kRlHintFont, 'l');
+                if (lines.empty())
+                    p.text(x + 16, c + 36, cw - 32, 22, card.hint, theme::muted, kRlHintFont, 'l');
+                const std::string key = card.key, sub = card.sub;
+                kit.add_target(x, c, cw, card_h, [ap, key, sub] { open_report(*ap, key, sub); });
+            }
+            c += kRlLineStep + (card_h - kRlCardH);
         }
-        const int lines = static_cast<int>((g.cards.size() + 3) / 4);
-        y += 30 + kRlLineStep * lines + 14;
+        n += g.cards.size();
+        y = c + 14;
     }
     p.text(x0 + 20, y, width - 40, 22,
            "Click a line to open it. Print and Export are on top of each report; Esc comes back.", theme::faint,

@@ -40,6 +40,18 @@ public:
     // "party" through the party chooser, any other key in the viewer for the
     // App's current period.
     static void open_report(App& app, const std::string& key, const std::string& sub);
+
+private:
+    // The width of a card when per_line cards share a content width.
+    static int card_width(int width, int per_line);
+    // How many cards a line holds at the content width, and how the hints
+    // wrap: measured once for each width the screen is laid out at.
+    void lay_out(Painter& p, int width);
+    int laid_out_width_ = -1;       // the width the layout was measured for
+    int per_line_ = 4;              // cards a line
+    // Per card, in catalogue order: its hint's lines where it wraps; empty
+    // where it shows on one line.
+    std::vector<std::vector<std::string>> hint_lines_;
 };
 
 // The section screen for "reports"; the factory sets its title.

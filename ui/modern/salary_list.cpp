@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ namespace mui {
 namespace {
 
 constexpr int kSalRowH = 40;
+constexpr int kSalButtonsH = 34;  // a row's second line, holding its buttons
+constexpr int kMinNameW = 120;    // the least room of the Employee column
 constexpr int kFontNormal = 0, kFontSemibold = 1, kFontSmall = 2, kFontHeading = 4;
 constexpr int kStyleAccent = 0, kStyleOutline = 1, kStyleLight = 3;
 
@@ -85,6 +88,7 @@ void SalaryList::load() {
     gross = net = paid = advances = 0;
     has_advances = false;
     failure.clear();
+    measured_ = false;
     loaded = true;  // a failure is shown, not asked again at every paint
     try {
         employees = list_employees(a.books, month);
@@ -163,80 +167,120 @@ void SalaryList::draw(Painter& p, const plat::Rect& rc) {
     if (!loaded) load();
     App* a = app;
     const int x0 = rc.x1, w = rc.width();
-    const int K = rc.y1 + 16 - scroll;
+    int K = rc.y1 + 16 - scroll;
 
     kit.button(p, x0 + 20, K, 40, 36, "<", kStyleLight, [this] { step_month(-1); });
     p.text(x0 + 70, K, 200, 36, "Salary of " + salary_month_text(month), theme::text, kFontHeading, 'l');
     kit.button(p, x0 + 270, K, 40, 36, ">", kStyleLight, [this] { step_month(1); });
-    kit.button(p, x0 + w - 720, K, 130, 36, "+ Employee", kStyleOutline,
-               [a] { a->push(make_emp_form(*a, 0, [](std::int64_t) {})); });
-    kit.button(p, x0 + w - 580, K, 150, 36, "Make all slips", kStyleAccent, [this] { make_all_slips(); });
-    kit.button(p, x0 + w - 420, K, 130, 36, "Advance", kStyleLight, [a] { a->push(make_pay_form(*a, 0, 0, 0)); });
-    kit.button(p, x0 + w - 280, K, 260, 36, "Salary Register (all months)", kStyleOutline, [a] {
-        reports::RQuery q;
-        q.key = "salreg";
-        q.from = a->period_from;
-        q.to = a->period_to;
-        open_mreport(*a, q);
-    });
+    // The actions at the right of the month; where the window leaves them
+    // no room there they go on lines of their own under it, wrapping.
+    struct Action {
+        const char* caption;
+        int width, style;
+        std::function<void()> run;
+    };
+    const Action actions[] = {
+        {"+ Employee", 130, kStyleOutline, [a] { a->push(make_emp_form(*a, 0, [](std::int64_t) {})); }},
+        {"Make all slips", 150, kStyleAccent, [this] { make_all_slips(); }},
+        {"Advance", 130, kStyleLight, [a] { a->push(make_pay_form(*a, 0, 0, 0)); }},
+        {"Salary Register (all months)", 260, kStyleOutline,
+         [a] {
+             reports::RQuery q;
+             q.key = "salreg";
+             q.from = a->period_from;
+             q.to = a->period_to;
+             open_mreport(*a, q);
+         }},
+    };
+    int ax = x0 + w - 720, ay = K;
+    if (ax < x0 + 326) ax = x0 + 20, ay = K + 46;
+    for (const Action& act : actions) {
+        if (ax > x0 + 20 && ax + act.width > x0 + w - 20) ax = x0 + 20, ay += 46;
+        kit.button(p, ax, ay, act.width, 36, act.caption, act.style, act.run);
+        ax += act.width + 10;
+    }
+    K = ay;  // the table follows the last line of actions
 
+    // The figures' columns are as wide as their amounts. The row buttons
+    // follow the figures while the name keeps kMinNameW beside them; in a
+    // narrower window they go on a second line of the row, and Works in,
+    // then Paid give way where even the figures alone do not fit.
     const int n = static_cast<int>(lines.size());
     std::vector<Column> cols = {{"Employee", 0, 'l'}, {"Works in", 120, 'l'}, {"Gross", 105, 'r'}, {"Net", 105, 'r'},
-                                {"Paid", 105, 'r'},   {"Balance", 105, 'r'},  {"", 236, 'l'}};
-    fit_columns(cols, w - 60);
-    draw_card(p, x0 + 20, K + 52, w - 40, std::max(n, 1) * kSalRowH + 124);
+                                {"Paid", 105, 'r'},   {"Balance", 105, 'r'}};
+    measure(p);
+    for (std::size_t c = 2; c < cols.size(); ++c) cols[c].width = std::max(cols[c].width, cell_need_[c]);
+    int figures = 0;
+    for (std::size_t c = 1; c < cols.size(); ++c) figures += cols[c].width;
+    const bool below = w - 60 - figures - 236 < kMinNameW;
+    if (!below) {
+        cols.push_back({"", 236, 'l'});
+        fit_columns(cols, w - 60);
+        cols.pop_back();
+    } else {
+        cols[1].drop = 1;
+        cols[4].drop = 2;
+        fit_columns_to(cols, w - 60, kMinNameW);
+    }
+    const int row_h = below ? kSalRowH + kSalButtonsH : kSalRowH;
+    const int rows_h = std::max(n, 1) * row_h;
+    draw_card(p, x0 + 20, K + 52, w - 40, rows_h + 124);
     draw_header(p, x0 + 30, K + 64, cols);
     int y = K + 98;
     if (!failure.empty()) {
         // The payroll could not be read: say so, never an empty month.
         p.text(x0 + 40, y, w - 80, 36, failure, bad_colour(), kFontSemibold, 'l');
-        y += kSalRowH;
+        y += row_h;
     } else if (n == 0) {
         p.text(x0 + 40, y, w - 80, 36, "No employees yet - + Employee (Tally mode: Home > Salary > Employees)",
                theme::faint, kFontNormal, 'l');
-        y += kSalRowH;
+        y += row_h;
     }
     const int m = month;
     // Only the lines in view are drawn (and get buttons): a payroll of a
     // thousand people would otherwise cost every frame a thousand rows.
     const int rows_top = y;
-    const int first = std::clamp((rc.y1 - rows_top) / kSalRowH, 0, n);  // the first line not wholly above
-    y = rows_top + first * kSalRowH;
+    const int first = std::clamp((rc.y1 - rows_top) / row_h, 0, n);  // the first line not wholly above
+    y = rows_top + first * row_h;
     for (int i = first; i < n && y < rc.y2; ++i) {
         const Line& l = lines[static_cast<std::size_t>(i)];
         int x = x0 + 30;
         for (int c = 0; c < 6; ++c) {
+            const Column& col = cols[static_cast<std::size_t>(c)];
+            if (col.width <= 0) continue;  // given way to a narrow window
             std::uint32_t ink = theme::text;
             if (c == 5 && l.slip != 0) ink = l.underpaid ? bad_colour() : good_colour();
-            const Column& col = cols[static_cast<std::size_t>(c)];
             p.text(x + 10, y, col.width - 20, 36, l.cells[c], ink, c == 0 ? kFontSemibold : kFontNormal, col.align);
             x += col.width;
         }
+        int by = y + 3;
+        if (below) x = x0 + 30, by = y + kSalRowH - 4;
         const std::int64_t emp = l.employee, slip = l.slip;
-        kit.button(p, x + 4, y + 3, 100, 30, slip ? "Edit slip" : "Make slip", slip ? kStyleLight : kStyleOutline,
+        kit.button(p, x + 4, by, 100, 30, slip ? "Edit slip" : "Make slip", slip ? kStyleLight : kStyleOutline,
                    [a, emp, m, slip] { a->push(make_slip_form(*a, emp, m, slip)); });
-        kit.button(p, x + 112, y + 3, 70, 30, "Pay", kStyleAccent, [a, emp, m] { a->push(make_pay_form(*a, emp, m, 0)); });
-        kit.button(p, x + 190, y + 3, 36, 30, "...", kStyleLight,
+        kit.button(p, x + 112, by, 70, 30, "Pay", kStyleAccent, [a, emp, m] { a->push(make_pay_form(*a, emp, m, 0)); });
+        kit.button(p, x + 190, by, 36, 30, "...", kStyleLight,
                    [a, emp] { a->push(make_emp_form(*a, emp, [](std::int64_t) {})); });
-        p.hline(x0 + 38, x0 + w - 38, y + 39, soft_line_colour());
-        y += kSalRowH;
+        p.hline(x0 + 38, x0 + w - 38, y + row_h - 1, soft_line_colour());
+        y += row_h;
     }
-    y = rows_top + n * kSalRowH;
+    y = rows_top + n * row_h;
     if (failure.empty()) {
         p.text(x0 + 40, y + 4, 400, 30, "Total", theme::text, kFontSemibold, 'l');
-        const __int128 figures[3] = {gross, net, paid};
+        const __int128 balance = net - paid;
+        const __int128 figures_of[4] = {gross, net, paid, balance};
         int x = x0 + 30 + cols[0].width + cols[1].width;
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 4; ++c) {
             const Column& col = cols[static_cast<std::size_t>(c) + 2];
-            p.text(x + 10, y + 4, col.width - 20, 30, wide_money(figures[c]), theme::text, kFontSemibold, 'r');
+            if (col.width <= 0) continue;
+            std::uint32_t ink = theme::text;
+            if (c == 3) ink = balance < 1 ? good_colour() : bad_colour();
+            p.text(x + 10, y + 4, col.width - 20, 30, wide_money(figures_of[c], c == 3), ink, kFontSemibold, 'r');
             x += col.width;
         }
-        const __int128 balance = net - paid;
-        p.text(x + 10, y + 4, cols[5].width - 20, 30, wide_money(balance, true),
-               balance < 1 ? good_colour() : bad_colour(), kFontSemibold, 'r');
     }
 
-    int y2 = K + 192 + std::max(n, 1) * kSalRowH;
+    int y2 = K + 192 + rows_h;
     if (has_advances) {
         p.text(x0 + 20, y2, w - 40, 24,
                "Advances given in " + salary_month_text(month) + ": " + wide_money(advances) +
@@ -244,11 +288,24 @@ void SalaryList::draw(Painter& p, const plat::Rect& rc) {
                theme::muted, kFontNormal, 'l');
         y2 += 30;
     }
-    p.text(x0 + 20, y2, w - 40, 22,
-           "PgUp / PgDn: previous / next month.  Make slip: salary for the days paid, PF / ESI / TDS, advance "
-           "recovered.  Pay: paid on, from, through whom, into whose account.",
-           theme::faint, kFontSmall, 'l');
-    scroll_max = std::max(0, y2 + 40 + scroll - rc.y2);
+    const int hint_lines =
+        p.wrap_text(x0 + 20, y2, w - 40, 22, 3,
+                    "PgUp / PgDn: previous / next month.  Make slip: salary for the days paid, PF / ESI / TDS, advance "
+                    "recovered.  Pay: paid on, from, through whom, into whose account.",
+                    theme::faint, kFontSmall);
+    scroll_max = std::max(0, y2 + 18 + 22 * std::max(hint_lines, 1) + scroll - rc.y2);
+}
+
+void SalaryList::measure(Painter& p) {
+    if (measured_) return;
+    cell_need_.fill(0);
+    const __int128 totals[4] = {gross, net, paid, net - paid};
+    for (int c = 0; c < 4; ++c)
+        cell_need_[static_cast<std::size_t>(c) + 2] = p.text_width(wide_money(totals[c], c == 3), kFontSemibold) + 20;
+    for (const Line& l : lines)
+        for (std::size_t c = 2; c < 6; ++c)
+            cell_need_[c] = std::max(cell_need_[c], p.text_width(l.cells[c], kFontNormal) + 20);
+    measured_ = true;
 }
 
 std::unique_ptr<MScreen> make_salary_list(App& app) { return std::make_unique<SalaryList>(app); }

@@ -3,6 +3,7 @@
 // employee with the month's slip and payments, totals, the advances of the
 // month, and the actions make or edit slip, pay, make all slips and the
 // salary register.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,12 @@ public:
 
 private:
     void load();
+    // Measures the figures once after each load: cell_need_[c] is the width
+    // column c's widest amount needs, the total's included (0 for the
+    // Employee and Works in columns).
+    void measure(Painter& p);
+    bool measured_ = false;
+    std::array<int, 6> cell_need_{};
 };
 
 // Where the employee works: the tender's name, else the branch's, else

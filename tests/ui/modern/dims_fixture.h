@@ -109,9 +109,12 @@ protected:
         return out;
     }
     int count_drawn(const std::string& text) { return static_cast<int>(drawn(text).size()); }
-    // The texts of the content area (right of the side bar) whose middle lies
-    // within the 42 pixels of the table row whose first cell reads `name`,
-    // left to right: the cells, then the row's buttons.
+    // The texts of the content area (right of the side bar) on the table
+    // row whose first cell reads `name`, left to right: the cells, then the
+    // row's buttons. The row runs down to the next text drawn where its name
+    // is (the next row, the total or the note under the table): one line of
+    // 42 pixels, or two where a narrow window puts the buttons under the
+    // figures.
     std::vector<plat::TraceItem> row_of(const std::string& name) {
         std::vector<plat::TraceItem> out;
         const int left = h.app().sidebar_w;
@@ -122,9 +125,12 @@ protected:
                 break;
             }
         if (head.y2 == 0) return out;
+        int end = head.y1 + 76;
+        for (const auto& t : h.drawn_text_items())
+            if (t.rect.x1 == head.x1 && t.rect.y1 > head.y1) end = std::min(end, t.rect.y1);
         for (const auto& t : h.drawn_text_items()) {
             const int mid = (t.rect.y1 + t.rect.y2) / 2;
-            if (t.rect.x1 >= left && mid >= head.y1 && mid < head.y1 + 42) out.push_back(t);
+            if (t.rect.x1 >= left && mid >= head.y1 && mid < end) out.push_back(t);
         }
         std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rect.x1 < b.rect.x1; });
         return out;

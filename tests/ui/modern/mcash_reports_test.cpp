@@ -21,11 +21,17 @@ using ReportsScreen = McashApp;
 
 // Every card caption and hint shows for a company without branches,
 // tenders, payroll or a business group, scrolling down to the closing hint.
+// A hint too long for its card shows as lines drawn one after the other.
 TEST_F(ReportsScreen, EveryCardShowsForABareCompany) {
     mui::Reports& s = show<mui::Reports>("reports");
     std::set<std::string> seen;
     for (int turn = 0; turn < 40; ++turn) {
-        for (const std::string& t : h.drawn_texts()) seen.insert(t);
+        const std::vector<std::string> texts = h.drawn_texts();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::string joined = texts[i];
+            seen.insert(joined);
+            for (std::size_t j = i + 1; j < texts.size() && j < i + 3; ++j) seen.insert(joined += " " + texts[j]);
+        }
         if (s.scroll >= s.scroll_max) break;
         h.wheel(-120);
         h.repaint();

@@ -177,13 +177,16 @@ protected:
         return out;
     }
 
-    // What is wrong with the frame drawn last, one line a fault.
-    std::vector<std::string> faults() {
+    // What is wrong with the frame drawn last, one line a fault. With
+    // `captions` every text must show whole, the labels, button captions and
+    // hints too, not only the figures and names.
+    std::vector<std::string> faults(bool captions = false) {
         std::vector<std::string> out;
         plat::Canvas& canvas = h.platform().frame();
         const int W = canvas.width(), H = canvas.height();
         for (const plat::TraceItem& t : canvas.trace()) {
-            if (t.kind != plat::TraceItem::Text || t.text.empty() || !must_show_whole(t.text, names)) continue;
+            if (t.kind != plat::TraceItem::Text || t.text.empty()) continue;
+            if (!captions && !must_show_whole(t.text, names)) continue;
             const plat::Rect clip{std::max(0, t.clip.x1), std::max(0, t.clip.y1), std::min(W, t.clip.x2),
                                   std::min(H, t.clip.y2)};
             // Texts wholly hidden (scrolled away, under the clip) show nothing to cut.
@@ -263,22 +266,20 @@ protected:
         h.repaint();
     }
 
-    // Pages still laid out by fixed widths below the size named: the branch
-    // and tender table's row buttons, the report list's card hints, the
-    // salary list's buttons and the item form's lower rows.
-    static bool fixed_below(const std::string& name, int width) {
-        if (name == "dims" || name == "reports") return width < 1280;
-        if (name == "salary" || name == "new item") return width < 1024;
-        return false;
+    // The pages whose captions are checked too: those whose buttons, hints
+    // and labels are laid out from their measured widths. (The branch list
+    // is not one: a place's name there shortens where the row keeps its
+    // buttons beside it.)
+    static bool every_caption_whole(const std::string& name) {
+        return name == "reports" || name == "salary" || name == "new item";
     }
 
     void walk(int width, int height) {
         resize(width, height);
         for (const Page& sc : screens()) {
-            if (fixed_below(sc.name, width)) continue;
             SCOPED_TRACE(sc.name);
             bring_up(sc);
-            const std::vector<std::string> found = faults();
+            const std::vector<std::string> found = faults(every_caption_whole(sc.name));
             std::string all;
             for (const std::string& f : found) all += "\n  " + f;
             EXPECT_TRUE(found.empty()) << width << " x " << height << ":" << all;

@@ -170,18 +170,21 @@ protected:
         return out;
     }
 
-    // Clicks the text that reads `text` on the row that shows `cell`; false
-    // when there is none.
+    // Clicks the text that reads `text` on the row that shows `cell`: the
+    // nearest one beside it or under it (a narrow window puts a row's
+    // buttons on a line under its figures); false when there is none.
     bool click_in_row(const std::string& cell, const std::string& text) {
         h.repaint();
         const auto heads = drawn(cell);
         if (heads.empty()) return false;
-        for (const auto& t : drawn(text))
-            if (std::abs(t.rect.y1 - heads.front().rect.y1) < 20) {
-                h.click((t.rect.x1 + t.rect.x2) / 2, (t.rect.y1 + t.rect.y2) / 2);
-                return true;
-            }
-        return false;
+        const int head = heads.front().rect.y1;
+        const auto items = drawn(text);
+        const plat::TraceItem* best = nullptr;
+        for (const auto& t : items)
+            if (t.rect.y1 - head > -20 && (!best || t.rect.y1 < best->rect.y1)) best = &t;
+        if (!best || best->rect.y1 - head > 60) return false;
+        h.click((best->rect.x1 + best->rect.x2) / 2, (best->rect.y1 + best->rect.y2) / 2);
+        return true;
     }
 
     // Clicks the middle of the first drawn text that reads `text`.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "app/painter.h"
 #include "app/theme.h"
@@ -266,9 +267,11 @@ TEST_F(MListsSalary, PgUpAndPgDnStepTheMonthAcrossYears) {
     EXPECT_EQ(list()->month, 202606);
 }
 
+// The buttons open their forms at the widest and the narrowest window; in
+// the narrow one every button lies inside the window and none partly over
+// another (a row's area holds its buttons).
 TEST_F(MListsSalary, ButtonsOpenThePayrollForms) {
     fill_payroll();
-    show("salary");
     struct Click {
         const char* row;  // empty: the top line
         const char* button;
@@ -283,13 +286,32 @@ TEST_F(MListsSalary, ButtonsOpenThePayrollForms) {
         {"", "+ Employee", "employee 0", "Employee Creation"},
         {"", "Advance", "pay 0 0 0", "Salary Payment"},
     };
-    for (const Click& c : clicks) {
-        SCOPED_TRACE(c.opened);
-        pay.opened.clear();
-        ASSERT_TRUE(*c.row ? click_in_row(c.row, c.button) : click_text(c.button));
-        EXPECT_EQ(pay.opened, std::vector<std::string>{c.opened});
-        EXPECT_EQ(h.top_title(), c.title);
-        h.app().pop();
+    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{900, 600}}) {
+        SCOPED_TRACE(width);
+        h.platform().resize(width, height);
+        h.pump();
+        show("salary");
+        const std::vector<mui::Target>& targets = list()->kit.targets;
+        ASSERT_GE(targets.size(), 13u) << "the top line's seven and three a row";
+        const int right = width - h.app().sidebar_w;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const mui::Target& a = targets[i];
+            EXPECT_TRUE(a.x0 >= 0 && a.x1 <= right && a.y1 <= height) << a.x0 << "," << a.y0 << "-" << a.x1 << "," << a.y1;
+            for (std::size_t j = i + 1; j < targets.size(); ++j) {
+                const mui::Target& b = targets[j];
+                const bool meet = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                EXPECT_FALSE(meet) << a.x0 << "," << a.y0 << "-" << a.x1 << "," << a.y1 << " over " << b.x0 << ","
+                                   << b.y0 << "-" << b.x1 << "," << b.y1;
+            }
+        }
+        for (const Click& c : clicks) {
+            SCOPED_TRACE(c.opened);
+            pay.opened.clear();
+            ASSERT_TRUE(*c.row ? click_in_row(c.row, c.button) : click_text(c.button));
+            EXPECT_EQ(pay.opened, std::vector<std::string>{c.opened});
+            EXPECT_EQ(h.top_title(), c.title);
+            h.app().pop();
+        }
     }
 }
 

@@ -64,12 +64,12 @@ s+='{CLICK 73 216}{WAIT}{CLICK 96 520}{WAIT}{CLICK 68 254}{WAIT}'
 s+='{CLICK 635 104}{WAIT}Asha{WAIT}{CLICK 300 300}{WAIT}{CLICK 505 732}{WAIT}{ESC}{WAIT}'
 # Reports (lower in the side bar while Sale stays open), scrolled down to
 # Trial Balance: Indirect Expenses, Shop Rent, April: the ledger, exported.
-s+="{CLICK 80 614}{WAIT}$W$W$W$W$W$W$W$W$W$W{WAIT}{CLICK 724 680}{WAIT}"
+s+="{CLICK 80 614}{WAIT}$W$W$W$W$W$W$W$W$W$W$W$W$W$W{WAIT}{CLICK 724 569}{WAIT}"
 s+='{CLICK 330 378}{WAIT}{CLICK 330 251}{WAIT}{CLICK 330 283}{WAIT}'
 export_as 'Shop Rent Ledger'
 # Back to Reports, scrolled up: the Day Book's stock journal, its viewer
 # printed to a PDF.
-s+="{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}$U$U$U$U$U$U$U$U$U$U{WAIT}{CLICK 724 177}{WAIT}"
+s+="{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}$U$U$U$U$U$U$U$U$U$U$U$U$U$U{WAIT}{CLICK 724 177}{WAIT}"
 s+='{CLICK 660 571}{WAIT}{CLICK 307 732}{WAIT}{DOWN}{ENTER}{WAIT}'
 # Esc home: the "You'll Receive" card is there again, and the statement it
 # leads to is exported once more. Shut the company, quit.
