@@ -361,6 +361,22 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     }
 }
 
+int DocForm::empty_way_width(Painter& p, int n, int w) {
+    // A line whose way is not chosen shows only that box: it is as wide as
+    // its placeholder needs, up to the line's remove button; when even that
+    // is too narrow the placeholder leaves out what End of List does.
+    Field* m = kit.find(row_key("pm", n));
+    const int mw = std::min(190, w - 40);
+    if (!m) return mw;
+    const bool first = m->placeholder.rfind(kPayFirstPlaceholder, 0) == 0;
+    const std::string shortest = first ? kPayFirstPlaceholder : kPayMorePlaceholder;
+    const std::string whole = shortest + (first ? kPayFirstEndHint : kPayMoreEndHint);
+    const int room = w - 40, pad = 20 + 16;  // the box's margins and its list mark
+    const int whole_w = p.text_width(whole, 0) + pad;
+    m->placeholder = whole_w <= room ? whole : shortest;
+    return std::min(room, std::max(mw, p.text_width(m->placeholder, 0) + pad));
+}
+
 void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
     const bool buy_side = kind == quick::kPurchase || kind == quick::kSaleReturn;
     if (sw.note) {
@@ -397,7 +413,7 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
     for (int n : pay_rows) {
         const bool empty = trim(kit.value(row_key("pm", n))).empty();
         if (kit.view && empty) continue;
-        kit.draw_box(p, row_key("pm", n), x0, ly, mw, 36);
+        kit.draw_box(p, row_key("pm", n), x0, ly, empty ? empty_way_width(p, n, w) : mw, 36);
         if (!empty) {
             kit.draw_box(p, row_key("pl", n), x0 + mw + 10, ly, aw, 36);
             if (ref_below)

@@ -20,6 +20,12 @@ namespace mui {
 
 // What a payment line's reference box asks while empty.
 inline constexpr const char* kPayRefPlaceholder = "Cheque / UTR / ref. no.";
+// The placeholders of a payment line's way (the first line, the lines after
+// it) and what they add about End of List when there is room for it.
+inline constexpr const char* kPayFirstPlaceholder = "How was it paid?";
+inline constexpr const char* kPayMorePlaceholder = "+ another way";
+inline constexpr const char* kPayFirstEndHint = "  (End of List: pending)";
+inline constexpr const char* kPayMoreEndHint = "  (End of List: done)";
 
 class DocForm : public MScreen {
 public:
@@ -106,6 +112,9 @@ private:
     void size_table(Painter& p, std::vector<Column>& cols, const std::vector<TableCol>& ids,
                     const std::vector<int>& lines, const std::vector<const StockItem*>& items);
     void draw_lower(Painter& p, int x, int y, int w, int left_w);
+    // The width of the box of payment line n while its way is not chosen
+    // (and the placeholder it shows), for a lower part `w` wide.
+    int empty_way_width(Painter& p, int n, int w);
     void draw_totals(Painter& p, int right, int y, int width);
     // The totals card's width: 420, or as narrow as its labels and figures
     // allow (at least 260) when the window leaves the payments too little.

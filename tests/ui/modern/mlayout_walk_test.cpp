@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/theme.h"
 #include "books/books.h"
 #include "foundation/db.h"
 #include "platform/keys.h"
@@ -74,6 +75,9 @@ protected:
         m.mode = "Cash";
         quick::save_money(b, m);
         names = {"Asha Stores", "Chetan Traders", "Bharat Supplies", "Steel Bottle", "Rice Bag 25 kg"};
+        // A name longer than the lists were once wide, for the open lists
+        // (the pages may shorten it: each row opens it whole).
+        party("Shree Venkateshwara Hardware and Sanitary Emporium", "9811122233", "", "Maharashtra");
     }
 
     std::int64_t party(const std::string& name, const std::string& phone, const std::string& gstin,
@@ -177,13 +181,37 @@ protected:
         return out;
     }
 
+    // Texts of the top screen's controls that must show whole whatever they
+    // say: a button's or link's caption (drawn in its click area), a field's
+    // placeholder, a table's column heading (muted, in the 32 px header row)
+    // and every text of an open list.
+    bool check_controls = true;
+    bool control_text(const plat::TraceItem& t) {
+        if (!check_controls) return false;
+        auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+        if (!s) return false;
+        const int dx = h.app().sidebar_w;
+        for (const mui::Target& g : s->kit.targets)
+            if (t.rect == plat::Rect{g.x0 + dx, g.y0, g.x1 + dx, g.y1}) return true;
+        for (const mui::Field& f : s->kit.fields)
+            if (f.shown && !f.placeholder.empty() && t.text == f.placeholder && t.color == theme::faint) return true;
+        if (t.color == theme::muted && t.rect.height() == 32) return true;
+        if (s->kit.list_open) {
+            const int* b = s->kit.list_box;
+            if (t.rect.x1 >= b[0] + dx && t.rect.x2 <= b[2] + dx && t.rect.y1 >= b[1] && t.rect.y2 <= b[3])
+                return true;
+        }
+        return false;
+    }
+
     // What is wrong with the frame drawn last, one line a fault.
     std::vector<std::string> faults() {
         std::vector<std::string> out;
         plat::Canvas& canvas = h.platform().frame();
         const int W = canvas.width(), H = canvas.height();
         for (const plat::TraceItem& t : canvas.trace()) {
-            if (t.kind != plat::TraceItem::Text || t.text.empty() || !must_show_whole(t.text, names)) continue;
+            if (t.kind != plat::TraceItem::Text || t.text.empty()) continue;
+            if (!must_show_whole(t.text, names) && !control_text(t)) continue;
             const plat::Rect clip{std::max(0, t.clip.x1), std::max(0, t.clip.y1), std::min(W, t.clip.x2),
                                   std::min(H, t.clip.y2)};
             // Texts wholly hidden (scrolled away, under the clip) show nothing to cut.
@@ -205,6 +233,13 @@ protected:
         // Click areas and field boxes of the top screen, in window pixels.
         auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
         if (!s) return out;
+        if (s->kit.list_open) {
+            const int* b = s->kit.list_box;
+            const int x1 = b[0] + h.app().sidebar_w, x2 = b[2] + h.app().sidebar_w;
+            if (x1 < h.app().sidebar_w || x2 > W || b[1] < 52 || b[3] > H)
+                out.push_back("open list outside the window: " + std::to_string(x1) + "," + std::to_string(b[1]) +
+                              "-" + std::to_string(x2) + "," + std::to_string(b[3]));
+        }
         struct Box {
             std::string what;
             int x1, y1, x2, y2;
@@ -272,13 +307,22 @@ protected:
         return false;
     }
 
+    // Pages another change lays out again: their control texts (captions,
+    // placeholders, headings) are left to it; their figures and names are
+    // checked as on every page.
+    static bool controls_laid_out_apart(const std::string& name) {
+        return name == "dims" || name == "reports" || name == "salary" || name == "new item";
+    }
+
     void walk(int width, int height) {
         resize(width, height);
         for (const Page& sc : screens()) {
             if (fixed_below(sc.name, width)) continue;
             SCOPED_TRACE(sc.name);
             bring_up(sc);
+            check_controls = !controls_laid_out_apart(sc.name);
             const std::vector<std::string> found = faults();
+            check_controls = true;
             std::string all;
             for (const std::string& f : found) all += "\n  " + f;
             EXPECT_TRUE(found.empty()) << width << " x " << height << ":" << all;
@@ -381,6 +425,61 @@ TEST_F(LayoutWalk, PicturesAt1024By640) {
         ASSERT_NE(page, all.end());
         bring_up(*page);
         EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), std::string("modern_1024_") + file));
+        while (h.depth() > 1) h.app().pop();
+    }
+}
+
+// The list that opens under a field, side panel or dropdown, at the
+// narrowest window: every choice, hint, title and create row shows whole and
+// the list stays inside the window.
+TEST_F(LayoutWalk, OpenListsAt900By600) {
+    resize(900, 600);
+    struct Case {
+        const char* page;
+        std::function<std::string(mui::MScreen&)> field;
+    };
+    const auto key = [](const char* k) { return [k](mui::MScreen&) { return std::string(k); }; };
+    const auto row = [](const char* prefix, std::size_t at, bool pay) {
+        return [prefix, at, pay](mui::MScreen& s) {
+            auto* f = dynamic_cast<mui::DocForm*>(&s);
+            if (!f) return std::string();
+            const std::vector<int>& rows = pay ? f->pay_rows : f->item_rows;
+            return at < rows.size() ? mui::row_key(prefix, rows[at]) : std::string();
+        };
+    };
+    const Case cases[] = {
+        {"new sale invoice, three lines and a payment", key("party")},
+        {"new sale invoice, three lines and a payment", row("i", 2, false)},
+        {"new sale invoice, three lines and a payment", row("pm", 1, true)},
+        {"new sale invoice, three lines and a payment", row("pl", 0, true)},
+        {"new party", key("state")},
+        {"service", key("status")},
+        {"sale", key("period")},
+        {"payment-in against bills", key("party")},
+    };
+    const std::vector<Page> all = screens();
+    for (const Case& c : cases) {
+        const auto page =
+            std::find_if(all.begin(), all.end(), [&](const Page& pg) { return std::string(pg.name) == c.page; });
+        ASSERT_NE(page, all.end()) << c.page;
+        bring_up(*page);
+        auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+        ASSERT_TRUE(s) << c.page;
+        const std::string field = c.field(*s);
+        SCOPED_TRACE(std::string(c.page) + ": " + field);
+        s->kit.focus_key(field);
+        ASSERT_GE(s->kit.focused, 0);
+        if (!s->kit.list_open) s->kit.open_list();
+        h.repaint();
+        ASSERT_TRUE(s->kit.list_open);
+        EXPECT_GT(s->kit.choices.size(), 0u);
+        const std::vector<std::string> found = faults();
+        std::string lines;
+        for (const std::string& f : found) lines += "\n  " + f;
+        EXPECT_TRUE(found.empty()) << lines;
+        if (!found.empty() && std::getenv("KP_LAYOUT_PNG"))
+            h.save_png(std::string(std::getenv("KP_LAYOUT_PNG")) + "/list-" + field + ".png");
+        s->kit.focus(-1);
         while (h.depth() > 1) h.app().pop();
     }
 }
