@@ -27,6 +27,7 @@
 #include "quick/masters.h"
 #include "quick/money.h"
 #include "quick/save_doc.h"
+#include "quick/service.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/doc_form.h"
@@ -78,6 +79,18 @@ protected:
         // A name longer than the lists were once wide, for the open lists
         // (the pages may shorten it: each row opens it whole).
         party("Shree Venkateshwara Hardware and Sanitary Emporium", "9811122233", "", "Maharashtra");
+        // A service job in progress, with every column of the jobs table filled.
+        quick::Job job;
+        job.date = 20260614;
+        job.party = chetan;
+        job.customer = "Chetan Traders";
+        job.phone = "9000012345";
+        job.product = "Mixer Grinder 750 W";
+        job.serial = "MG750-88213";
+        job.problem = "Jar blade loose, motor hums";
+        job.assigned = "Ramesh";
+        job.status = "Waiting for Parts";
+        quick::save_service_job(b, job, "walk");
     }
 
     std::int64_t party(const std::string& name, const std::string& phone, const std::string& gstin,
@@ -404,28 +417,48 @@ TEST_F(LayoutWalk, FeaturesFormSavesWithCtrlS) {
     EXPECT_NE(h.top_title(), title) << "saved and closed";
 }
 
-// The screens the narrow window changed most, as pictures at 1024 x 640
-// (tests/fixtures/ui/modern_1024_*.png; KP_UPDATE_FIXTURES=1 writes them
-// again after an intended change of the drawing).
-TEST_F(LayoutWalk, PicturesAt1024By640) {
-    resize(1024, 640);
-    const std::pair<const char*, const char*> pictures[] = {
-        {"home", "home"},
-        {"parties", "parties"},
-        {"items", "items"},
+// Every page of the walk as pictures at 1024 x 640 and 1280 x 800, and the
+// new invoice with its party list open (tests/fixtures/ui/modern_<width>_*.png;
+// KP_UPDATE_FIXTURES=1 writes them again after an intended change of the
+// drawing). The pages laid out again apart are pictured with that change.
+TEST_F(LayoutWalk, PicturesAt1024By640And1280By800) {
+    const std::pair<const char*, const char*> renamed[] = {
         {"sale", "sale_invoices"},
+        {"payin", "payments_in"},
+        {"salert", "sale_returns"},
+        {"purchase", "purchases"},
+        {"payout", "payments_out"},
+        {"purrt", "purchase_returns"},
         {"cashbank", "cash_bank"},
         {"new sale invoice, three lines and a payment", "new_invoice"},
+        {"a saved sale invoice viewed", "viewed_invoice"},
         {"payment-in against bills", "payment_in"},
+        {"new party", "new_party"},
     };
-    const std::vector<Page> all = screens();
-    for (const auto& [name, file] : pictures) {
-        SCOPED_TRACE(name);
-        const auto page = std::find_if(all.begin(), all.end(), [&](const Page& pg) { return std::string(pg.name) == name; });
-        ASSERT_NE(page, all.end());
-        bring_up(*page);
-        EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), std::string("modern_1024_") + file));
-        while (h.depth() > 1) h.app().pop();
+    const auto file_of = [&](const std::string& name) {
+        for (const auto& [page, file] : renamed)
+            if (name == page) return std::string(file);
+        return name;
+    };
+    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
+        resize(width, height);
+        const std::string prefix = "modern_" + std::to_string(width) + "_";
+        for (const Page& page : screens()) {
+            if (controls_laid_out_apart(page.name)) continue;
+            SCOPED_TRACE(std::string(page.name) + " " + std::to_string(width));
+            bring_up(page);
+            EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), prefix + file_of(page.name)));
+            if (std::string(page.name) == "new sale invoice, three lines and a payment") {
+                auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+                ASSERT_TRUE(s);
+                s->kit.focus_key("party");
+                h.repaint();
+                ASSERT_TRUE(s->kit.list_open);
+                EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), prefix + "party_list"));
+                s->kit.focus(-1);
+            }
+            while (h.depth() > 1) h.app().pop();
+        }
     }
 }
 
