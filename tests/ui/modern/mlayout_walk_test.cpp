@@ -91,6 +91,12 @@ protected:
         job.assigned = "Ramesh";
         job.status = "Waiting for Parts";
         quick::save_service_job(b, job, "walk");
+        // A bank taking UPI, for a second way of payment.
+        quick::Bank hdfc;
+        hdfc.name = "HDFC Bank";
+        hdfc.upi = true;
+        hdfc.upi_id = "walk@hdfc";
+        quick::save_bank(b, hdfc);
     }
 
     std::int64_t party(const std::string& name, const std::string& phone, const std::string& gstin,
@@ -177,6 +183,28 @@ protected:
                            put(mui::row_key("pm", f->pay_rows.at(0)), "Cash");
                            put(mui::row_key("pa", f->pay_rows.at(0)), "1000");
                        }});
+        // Each filled way of payment opens one more line: the boxes of the
+        // chosen ways read whole and the last line stays above the buttons.
+        const auto paid_by = [this, &a](std::vector<std::pair<const char*, const char*>> ways) {
+            mui::new_doc(a, quick::kSale, 0);
+            auto* f = h.top<mui::DocForm>();
+            ASSERT_TRUE(f);
+            put("party", "Bharat Supplies");
+            put(mui::row_key("i", f->item_rows.at(0)), "Steel Bottle");
+            put(mui::row_key("q", f->item_rows.at(0)), "2");
+            for (std::size_t i = 0; i < ways.size(); ++i) {
+                ASSERT_LT(i, f->pay_rows.size());
+                const int n = f->pay_rows[i];
+                put(mui::row_key("pm", n), ways[i].first);
+                if (std::string(ways[i].first) != "Cash") put(mui::row_key("pl", n), "HDFC Bank");
+                if (*ways[i].second) put(mui::row_key("pa", n), ways[i].second);
+            }
+            ASSERT_EQ(f->pay_rows.size(), ways.size() + 1);
+        };
+        out.push_back({"new sale invoice, two payment lines", [paid_by] { paid_by({{"Cash", "500"}, {"UPI", ""}}); }});
+        out.push_back({"new sale invoice, three payment lines", [paid_by] {
+                           paid_by({{"Cash", "500"}, {"UPI", "300"}, {"Card", ""}});
+                       }});
         out.push_back({"a saved sale invoice viewed", [&a] {
                            const std::int64_t id =
                                db::query_int(a.books.db, "SELECT MIN(id) FROM vouchers WHERE vtype IN "
@@ -196,8 +224,8 @@ protected:
 
     // Texts of the top screen's controls that must show whole whatever they
     // say: a button's or link's caption (drawn in its click area), a field's
-    // placeholder, a table's column heading (muted, in the 32 px header row)
-    // and every text of an open list.
+    // placeholder, the choice a list field shows, a table's column heading
+    // (muted, in the 32 px header row) and every text of an open list.
     bool check_controls = true;
     bool control_text(const plat::TraceItem& t) {
         if (!check_controls) return false;
@@ -206,8 +234,14 @@ protected:
         const int dx = h.app().sidebar_w;
         for (const mui::Target& g : s->kit.targets)
             if (t.rect == plat::Rect{g.x0 + dx, g.y0, g.x1 + dx, g.y1}) return true;
-        for (const mui::Field& f : s->kit.fields)
+        for (const mui::Field& f : s->kit.fields) {
             if (f.shown && !f.placeholder.empty() && t.text == f.placeholder && t.color == theme::faint) return true;
+            // The choice a list field shows (a way of payment, an account).
+            const bool list = f.kind == mui::FK_LIST || f.kind == mui::FK_LIST_NEW;
+            if (list && f.shown && f.box[0] >= 0 && t.text == f.text && t.rect.x1 >= f.box[0] + dx &&
+                t.rect.x2 <= f.box[2] + dx && t.rect.y1 >= f.box[1] && t.rect.y2 <= f.box[3])
+                return true;
+        }
         if (t.color == theme::muted && t.rect.height() == 32) return true;
         if (s->kit.list_open) {
             const int* b = s->kit.list_box;
@@ -434,6 +468,8 @@ TEST_F(LayoutWalk, PicturesAt1024By640And1280By800) {
         {"a saved sale invoice viewed", "viewed_invoice"},
         {"payment-in against bills", "payment_in"},
         {"new party", "new_party"},
+        {"new sale invoice, two payment lines", "new_invoice_two_ways"},
+        {"new sale invoice, three payment lines", "new_invoice_three_ways"},
     };
     const auto file_of = [&](const std::string& name) {
         for (const auto& [page, file] : renamed)
