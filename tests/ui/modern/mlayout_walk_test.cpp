@@ -553,6 +553,60 @@ TEST_F(LayoutWalk, OpenListsAt900By600) {
     }
 }
 
+// A new invoice paid in more ways than its page holds above the bottom bar:
+// the page scrolls instead of drawing under the bar. Tab brings the last
+// payment line into view and a click there opens its list; the wheel
+// scrolls back to the top; Save stays where it was all along.
+TEST_F(LayoutWalk, NewInvoiceScrollsToItsLastPaymentLine) {
+    for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1024, 640}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        resize(width, height);
+        const std::vector<Page> all = screens();
+        bring_up(*std::find_if(all.begin(), all.end(), [](const Page& pg) {
+            return std::string(pg.name) == "new sale invoice, three payment lines";
+        }));
+        auto* f = h.top<mui::DocForm>();
+        ASSERT_TRUE(f);
+        ASSERT_GT(f->scroll_max, 0) << "four payment lines fit at this size: the case shows nothing";
+        const int band_bottom = height - 64, dx = h.app().sidebar_w;
+        const std::string last = mui::row_key("pm", f->pay_rows.back());
+        const mui::Field* way = f->kit.find(last);
+        ASSERT_TRUE(way);
+        EXPECT_LT(way->box[0], 0) << "the last line is under the bottom bar before it is reached";
+
+        // Tab from the amount of the line before it.
+        f->kit.focus_key(mui::row_key("pa", f->pay_rows[f->pay_rows.size() - 2]));
+        h.repaint();
+        h.press(plat::VK_TAB);
+        h.repaint();
+        ASSERT_EQ(f->kit.focused, f->index_of(last));
+        ASSERT_GE(way->box[0], 0) << "the page followed the focus";
+        EXPECT_GT(f->scroll, 0);
+        EXPECT_LE(way->box[3], band_bottom);
+        EXPECT_GE(way->box[1], 52);
+        EXPECT_EQ(faults(), std::vector<std::string>{});
+
+        // A click on the box (focus elsewhere first) focuses it again.
+        f->kit.focus(-1);
+        h.repaint();
+        h.click(dx + (way->box[0] + way->box[2]) / 2, (way->box[1] + way->box[3]) / 2);
+        h.repaint();
+        EXPECT_EQ(f->kit.focused, f->index_of(last));
+        f->kit.focus(-1);
+        h.repaint();
+
+        // The wheel goes back to the top: the party box shows again.
+        h.move(dx + 300, 200);
+        for (int i = 0; i < 20; ++i) h.wheel(120);
+        h.repaint();
+        EXPECT_EQ(f->scroll, 0);
+        EXPECT_GE(f->kit.find("party")->box[0], 0);
+        EXPECT_LT(way->box[0], 0);
+        EXPECT_EQ(faults(), std::vector<std::string>{});
+        while (h.depth() > 1) h.app().pop();
+    }
+}
+
 TEST_F(LayoutWalk, EveryScreenAt900By600) { walk(900, 600); }
 TEST_F(LayoutWalk, EveryScreenAt1024By640) { walk(1024, 640); }
 TEST_F(LayoutWalk, EveryScreenAt1280By800) { walk(1280, 800); }
