@@ -30,6 +30,23 @@ enum AssetFont : int { kAssetBodyFont = 0, kAssetBoldFont = 1, kAssetTitleFont =
 
 constexpr int kAssetRowStep = 34;  // one row, divider included
 
+// Sets each column of a width to what its title and widest cell need (the
+// cells of a column are figures, dates or short texts: the longest is the
+// widest), the columns of width 0 keep sharing what is left; then lays them
+// out in `width` (fit_columns_to), least 140 for a shared column. Measured
+// in the bold font, which some columns are drawn in.
+void fit_to_cells(Painter& p, std::vector<Column>& cols, const std::vector<std::vector<std::string>>& cells,
+                  int width) {
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c].width == 0) continue;
+        const std::string* longest = nullptr;
+        for (const std::vector<std::string>& row : cells)
+            if (c < row.size() && (!longest || row[c].size() > longest->size())) longest = &row[c];
+        cols[c].width = column_need(p, cols[c].title, {longest ? *longest : std::string()}, kAssetBoldFont);
+    }
+    fit_columns_to(cols, width, 140);
+}
+
 std::int64_t held_sum(__int128 v) {
     constexpr __int128 hi = std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(std::clamp<__int128>(v, -hi, hi));
@@ -155,11 +172,14 @@ void Assets::draw(Painter& p, const plat::Rect& rc) {
     } figures[3] = {{"Assets (" + std::to_string(rows.size()) + ")", total_value, accent_colour()},
                     {"Bought in this period", total_added, accent_colour()},
                     {"Book value", total_book, good_colour()}};
+    // The cards share the width (260 at most), so none runs past the page.
+    const int card_w = std::min(260, (w - 40 - 2 * 16) / 3);
     for (int i = 0; i < 3; ++i) {
-        const int x = x0 + 20 + i * 276;
-        draw_card(p, x, top + 90, 260, 78);
-        p.text(x + 16, top + 100, 228, 22, figures[i].label, theme::muted, kAssetBodyFont, 'l');
-        p.text(x + 16, top + 124, 228, 32, money_text(figures[i].value), figures[i].ink, kAssetFigureFont, 'l');
+        const int x = x0 + 20 + i * (card_w + 16);
+        draw_card(p, x, top + 90, card_w, 78);
+        p.text(x + 16, top + 100, card_w - 32, 22, figures[i].label, theme::muted, kAssetBodyFont, 'l');
+        p.text(x + 16, top + 124, card_w - 32, 32, money_text(figures[i].value), figures[i].ink, kAssetFigureFont,
+               'l');
     }
 
     const int r = h - 200;
@@ -198,10 +218,14 @@ void Assets::draw_rows(Painter& p, const Table& t) {
 void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
     draw_card(p, x0 + 20, top + 184, w - 40, hr);
     p.text(x0 + 36, top + 192, w - 72, 26, "Asset Register", theme::text, kAssetTitleFont, 'l');
-    std::vector<Column> cols = {{"Asset", 0, 'l'},   {"First bought", 120, 'l'}, {"Opening", 140, 'r'},
-                                {"Added", 140, 'r'}, {"Sold / Depreciated", 160, 'r'}, {"Book value", 150, 'r'},
-                                {"Dep. %", 90, 'r'}};
-    fit_columns(cols, w - 60);
+    // A narrow window drops, in order, the rate, the date first bought, the
+    // opening value and what was sold or written off; the name, what was
+    // added and the book value stay.
+    std::vector<Column> cols = {{"Asset", 0, 'l'},        {"First bought", 1, 'l', 2},
+                                {"Opening", 1, 'r', 3},   {"Added", 1, 'r'},
+                                {"Sold / Depreciated", 1, 'r', 4}, {"Book value", 1, 'r'},
+                                {"Dep. %", 1, 'r', 1}};
+    fit_to_cells(p, cols, register_cells_, w - 60);
     draw_header(p, x0 + 30, top + 222, cols);
     p.hline(x0 + 30, x0 + w - 30, top + 254, border_colour());
     App* a = app;
@@ -215,8 +239,8 @@ void Assets::draw_register(Painter& p, int x0, int top, int w, int hr) {
 void Assets::draw_purchases(Painter& p, int x0, int y0, int w, int hp) {
     draw_card(p, x0 + 20, y0, w - 40, hp);
     p.text(x0 + 36, y0 + 8, w - 72, 26, "Asset Purchases", theme::text, kAssetTitleFont, 'l');
-    std::vector<Column> cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Asset (supplier)", 0, 'l'}, {"Amount", 180, 'r'}};
-    fit_columns(cols, w - 60);
+    std::vector<Column> cols = {{"Date", 1, 'l'}, {"No.", 1, 'l'}, {"Asset (supplier)", 0, 'l'}, {"Amount", 1, 'r'}};
+    fit_to_cells(p, cols, purchase_cells_, w - 60);
     draw_header(p, x0 + 30, y0 + 38, cols);
     App* a = app;
     const std::vector<quick::Txn>* list = &purchases;

@@ -57,13 +57,64 @@ void remove_button(Kit& kit, Painter& p, int x, int y, std::function<void()> act
 
 }  // namespace
 
-int DocForm::lower_height() {
-    int pays = 0;
-    for (int n : pay_rows)
-        if (!kit.view || !trim(kit.value(row_key("pm", n))).empty()) ++pays;
-    int h = 44 * pays + (sw.note ? 90 : 24);
+int DocForm::lower_height(const PayLayout& pl) {
+    int h = sw.note ? 90 : 24;
+    for (int n : pay_rows) {
+        const bool empty = trim(kit.value(row_key("pm", n))).empty();
+        if (kit.view && empty) continue;
+        h += empty ? 44 : pl.line_h;
+    }
     if (voucher_id != 0 && !later_.empty()) h += 24 + 22 * static_cast<int>(later_.size());
     return std::max(h, sw.bill_disc ? 238 : 204);
+}
+
+DocForm::PayLayout DocForm::pay_layout(Painter& p, int w) {
+    PayLayout pl;
+    pl.w = w;
+    // The ways are the same all through the form's life but for the
+    // switches: measured again only when their number changes.
+    const std::vector<Option> ways = mode_options();
+    if (way_w_ == 0 || ways.size() != way_count_) {
+        way_count_ = ways.size();
+        way_w_ = 0;
+        for (const Option& o : ways) way_w_ = std::max(way_w_, p.text_width(o.label, 0));
+        way_w_ += 20 + 16;  // the box's margins and its list mark
+    }
+    // The amounts: the typed figure, or the pending hint of an empty box.
+    int amount_w = 0;
+    for (int n : pay_rows) {
+        const Field* a = kit.find(row_key("pa", n));
+        if (!a || trim(kit.value(row_key("pm", n))).empty()) continue;
+        amount_w = std::max(amount_w, p.text_width(a->text.empty() ? a->placeholder : a->text, 0));
+    }
+    amount_w += 20 + 4;
+    const int ref_need = p.text_width(kPayRefShortPlaceholder, 0) + 24;
+    if (w >= 700) {
+        pl.mw = std::max(190, way_w_);
+        pl.aw = 220;
+        pl.amw = std::max(140, amount_w);
+    } else {
+        pl.mw = std::min(way_w_, w / 2);
+        pl.amw = std::max(100, amount_w);
+        pl.aw = w - pl.mw - pl.amw - 64;
+    }
+    if (pl.aw >= 120) {
+        pl.rw = w - pl.mw - pl.aw - pl.amw - 64;
+        if (pl.rw < ref_need) {
+            pl.ref_below = true;
+            pl.rw = w - pl.mw - 44;
+            pl.line_h = 88;
+        }
+    } else {
+        // The way and the account on the first row; the reference and the
+        // amount under them.
+        pl.two_rows = true;
+        pl.aw = w - pl.mw - 44;
+        pl.amw = std::min(pl.amw, w - 44 - ref_need);
+        pl.rw = w - pl.amw - 44;
+        pl.line_h = 88;
+    }
+    return pl;
 }
 
 void DocForm::draw(Painter& p, const plat::Rect& rc) {
@@ -75,10 +126,61 @@ void DocForm::draw(Painter& p, const plat::Rect& rc) {
             later_.clear();
         }
     }
+    // The page above the bottom bar scrolls when its lines do not fit: it is
+    // drawn within its band, and a box that does not show whole there can be
+    // neither clicked nor seen (Tab still reaches it, and the page follows).
+    const int band_top = rc.y1, band_bottom = rc.y2 - 64;
+    plat::Canvas& canvas = p.canvas;
+    const plat::Rect kept = canvas.clip();
+    const plat::Rect band{std::max(kept.x1, canvas.origin_x() + p.dev(rc.x1)),
+                          std::max(kept.y1, canvas.origin_y() + p.dev(band_top)),
+                          std::min(kept.x2, canvas.origin_x() + p.dev(rc.x2)),
+                          std::min(kept.y2, canvas.origin_y() + p.dev(band_bottom))};
+    const auto page = [&] {
+        canvas.set_clip(band);
+        draw_page(p, rc);
+        canvas.set_clip(kept);
+    };
+    const auto focused_box = [&]() -> const Field* {
+        if (kit.focused < 0 || kit.focused >= static_cast<int>(kit.fields.size())) return nullptr;
+        const Field& f = kit.fields[static_cast<std::size_t>(kit.focused)];
+        return f.shown && f.box[0] >= 0 ? &f : nullptr;
+    };
+    page();
+    // A newly focused box comes into view (with its caption above it); a
+    // page grown shorter scrolls back.
+    int to = std::min(scroll, scroll_max);
+    if (kit.focused != followed_) {
+        followed_ = kit.focused;
+        const Field* f = focused_box();
+        if (f && f->box[3] > band_bottom - 8) to = scroll + f->box[3] - (band_bottom - 8);
+        if (f && f->box[1] < band_top + 28) to = scroll - (band_top + 28 - f->box[1]);
+        to = std::clamp(to, 0, scroll_max);
+    }
+    if (to != scroll) {
+        scroll = to;
+        kit.targets.clear();
+        for (Field& g : kit.fields) g.shown = false;
+        p.fill(rc.x1, rc.y1, rc.width(), rc.height(), theme::page);
+        page();
+    }
+    if (scroll_max > 0) {
+        const auto outside = [&](int y1, int y2) { return y1 < band_top || y2 > band_bottom; };
+        kit.targets.erase(std::remove_if(kit.targets.begin(), kit.targets.end(),
+                                         [&](const Target& t) { return outside(t.y0, t.y1); }),
+                          kit.targets.end());
+        for (Field& f : kit.fields)
+            if (f.shown && f.box[0] >= 0 && outside(f.box[1], f.box[3]))
+                f.box[0] = f.box[1] = f.box[2] = f.box[3] = -1;
+    }
+    draw_bottom(p, rc, rc.x1 + 20, rc.width() - 40);
+}
+
+void DocForm::draw_page(Painter& p, const plat::Rect& rc) {
     const int x0 = rc.x1 + 20;
     const int W = rc.width() - 40;
     const int right = x0 + W;
-    int y = rc.y1 + 14;
+    int y = rc.y1 + 14 - scroll;
 
     // First line.
     int x = x0;
@@ -138,14 +240,17 @@ void DocForm::draw(Painter& p, const plat::Rect& rc) {
     p.text(x0, y - 4, W, 20, info, fin ? accent_colour() : theme::muted, 2, 'l');
 
     const int table_y = y + 22;
-    const int lower = lower_height();
-    const int table_h = std::max(130, rc.y2 - 84 - lower - 14 - table_y);
+    const int totals_w = totals_width(p, W);
+    const PayLayout pl = pay_layout(p, W - totals_w - 24);
+    const int lower = lower_height(pl);
+    // The table takes the room left, down to 130; below that the page
+    // scrolls (the bottom bar stays).
+    const int table_h = std::max(130, rc.y2 - 84 - lower - 14 - (table_y + scroll));
+    scroll_max = std::max(0, table_y + scroll + table_h + 14 + lower + 20 - (rc.y2 - 64));
     draw_table(p, x0, table_y, W, table_h);
     const int lower_y = table_y + table_h + 14;
-    const int totals_w = totals_width(p, W);
-    draw_lower(p, x0, lower_y, W, W - totals_w - 24);
-    draw_totals(p, right, lower_y, totals_w);
-    draw_bottom(p, rc, x0, W);
+    draw_lower(p, x0, lower_y, pl);
+    draw_totals(p, right, lower_y, totals_w, lower);
 }
 
 // The item table's columns as wide as what they show: the typed quantities,
@@ -361,7 +466,24 @@ void DocForm::draw_table(Painter& p, int x0, int y0, int W, int H) {
     }
 }
 
-void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
+int DocForm::empty_way_width(Painter& p, int n, int w) {
+    // A line whose way is not chosen shows only that box: it is as wide as
+    // its placeholder needs, up to the line's remove button; when even that
+    // is too narrow the placeholder leaves out what End of List does.
+    Field* m = kit.find(row_key("pm", n));
+    const int mw = std::min(190, w - 40);
+    if (!m) return mw;
+    const bool first = m->placeholder.rfind(kPayFirstPlaceholder, 0) == 0;
+    const std::string shortest = first ? kPayFirstPlaceholder : kPayMorePlaceholder;
+    const std::string whole = shortest + (first ? kPayFirstEndHint : kPayMoreEndHint);
+    const int room = w - 40, pad = 20 + 16;  // the box's margins and its list mark
+    const int whole_w = p.text_width(whole, 0) + pad;
+    m->placeholder = whole_w <= room ? whole : shortest;
+    return std::min(room, std::max(mw, p.text_width(m->placeholder, 0) + pad));
+}
+
+void DocForm::draw_lower(Painter& p, int x0, int y, const PayLayout& pl) {
+    const int w = pl.w;
     const bool buy_side = kind == quick::kPurchase || kind == quick::kSaleReturn;
     if (sw.note) {
         kit.draw_field(p, "note", x0, y, w, 34);
@@ -382,32 +504,37 @@ void DocForm::draw_lower(Painter& p, int x0, int y, int, int w) {
     p.text(with_heading ? x0 + heading_w : x0, y, with_heading ? w - heading_w : w, 20, summary,
            pending == 0 ? good_colour() : bad_colour(), 3, 'r');
 
-    int mw = 190, aw = 220, amw = 140;
-    if (w < 700) {
-        amw = w / 5;
-        if (w * 32 < 22000) aw = w * 32 / 100;
-        if (w * 28 < 19000) mw = w * 28 / 100;
-    }
-    const int rw = w - mw - aw - amw - 64;
-    // Too narrow beside the account to show its placeholder (what is asked)
-    // whole: the reference goes on a row of its own under the account and
-    // amount.
-    const bool ref_below = rw < p.text_width(kPayRefPlaceholder, 0) + 24;
+    // The reference asks its question whole, or shorter in a narrow box.
+    const auto ask = [&](int n) {
+        Field* r = kit.find(row_key("pr", n));
+        if (!r) return;
+        static const std::pair<const char*, const char*> questions[] = {
+            {kPayRefPlaceholder, kPayRefShortPlaceholder}, {"Old item (e.g. old phone)", "Old item"}};
+        for (const auto& [whole, shorter] : questions)
+            if (r->placeholder == whole || r->placeholder == shorter)
+                r->placeholder = p.text_width(whole, 0) + 20 <= pl.rw ? whole : shorter;
+    };
     int ly = y + 24;
     for (int n : pay_rows) {
         const bool empty = trim(kit.value(row_key("pm", n))).empty();
         if (kit.view && empty) continue;
-        kit.draw_box(p, row_key("pm", n), x0, ly, mw, 36);
+        kit.draw_box(p, row_key("pm", n), x0, ly, empty ? empty_way_width(p, n, w) : pl.mw, 36);
         if (!empty) {
-            kit.draw_box(p, row_key("pl", n), x0 + mw + 10, ly, aw, 36);
-            if (ref_below)
-                kit.draw_box(p, row_key("pr", n), x0 + mw + 10, ly + 44, w - mw - 44, 36);
-            else
-                kit.draw_box(p, row_key("pr", n), x0 + mw + aw + 20, ly, rw, 36);
-            kit.draw_box(p, row_key("pa", n), x0 + w - 34 - amw, ly, amw, 36);
+            ask(n);
+            kit.draw_box(p, row_key("pl", n), x0 + pl.mw + 10, ly, pl.aw, 36);
+            if (pl.two_rows) {
+                kit.draw_box(p, row_key("pr", n), x0, ly + 44, pl.rw, 36);
+                kit.draw_box(p, row_key("pa", n), x0 + w - 34 - pl.amw, ly + 44, pl.amw, 36);
+            } else {
+                if (pl.ref_below)
+                    kit.draw_box(p, row_key("pr", n), x0 + pl.mw + 10, ly + 44, pl.rw, 36);
+                else
+                    kit.draw_box(p, row_key("pr", n), x0 + pl.mw + pl.aw + 20, ly, pl.rw, 36);
+                kit.draw_box(p, row_key("pa", n), x0 + w - 34 - pl.amw, ly, pl.amw, 36);
+            }
         }
         if (pay_rows.size() > 1 && !kit.view) remove_button(kit, p, x0 + w - 28, ly + 5, [this, n] { remove_pay(n); });
-        ly += !empty && ref_below ? 88 : 44;
+        ly += empty ? 44 : pl.line_h;
     }
     if (voucher_id != 0 && !later_.empty()) {
         p.text(x0, ly, 300, 20, buy_side ? "PAID LATER" : "RECEIVED LATER", theme::muted, 3, 'l');
@@ -436,8 +563,7 @@ int DocForm::totals_width(Painter& p, int W) {
     return std::clamp(std::max(total, rows), 260, 420);
 }
 
-void DocForm::draw_totals(Painter& p, int right, int y, int width) {
-    const int h = lower_height();
+void DocForm::draw_totals(Painter& p, int right, int y, int width, int h) {
     draw_card(p, right - width, y, width, h);
     // Labels from the left, figures to the right edge, 20 in from the card's sides.
     const int lx = right - width + 20, ax = right - 220;

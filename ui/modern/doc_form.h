@@ -20,6 +20,14 @@ namespace mui {
 
 // What a payment line's reference box asks while empty.
 inline constexpr const char* kPayRefPlaceholder = "Cheque / UTR / ref. no.";
+// What it asks, shorter, where the box is too narrow for the whole question.
+inline constexpr const char* kPayRefShortPlaceholder = "UTR / ref. no.";
+// The placeholders of a payment line's way (the first line, the lines after
+// it) and what they add about End of List when there is room for it.
+inline constexpr const char* kPayFirstPlaceholder = "How was it paid?";
+inline constexpr const char* kPayMorePlaceholder = "+ another way";
+inline constexpr const char* kPayFirstEndHint = "  (End of List: pending)";
+inline constexpr const char* kPayMoreEndHint = "  (End of List: done)";
 
 class DocForm : public MScreen {
 public:
@@ -105,13 +113,35 @@ private:
     enum TableCol { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDisc, kDiscAmt, kTax, kCess, kAmount, kRemove };
     void size_table(Painter& p, std::vector<Column>& cols, const std::vector<TableCol>& ids,
                     const std::vector<int>& lines, const std::vector<const StockItem*>& items);
-    void draw_lower(Painter& p, int x, int y, int w, int left_w);
-    void draw_totals(Painter& p, int right, int y, int width);
+    // Where a payment line's boxes go in a lower part `w` wide: the way as
+    // wide as its longest choice, the amount as its figure or hint, the
+    // account the rest. The reference goes beside them, else under the
+    // account; when the account would be too narrow beside the way and the
+    // amount, the reference and the amount take a second row.
+    struct PayLayout {
+        int w = 0;                   // the lower part's width
+        int mw = 0, aw = 0, amw = 0;  // way, account and amount boxes
+        int rw = 0;                  // the reference box
+        bool ref_below = false;      // the reference under the account
+        bool two_rows = false;       // the reference and the amount on a second row
+        int line_h = 44;             // a line whose way is chosen
+    };
+    PayLayout pay_layout(Painter& p, int w);
+    // Everything above the bottom bar, moved up by the form's scroll.
+    void draw_page(Painter& p, const plat::Rect& rc);
+    void draw_lower(Painter& p, int x, int y, const PayLayout& pl);
+    // The width of the box of payment line n while its way is not chosen
+    // (and the placeholder it shows), for a lower part `w` wide.
+    int empty_way_width(Painter& p, int n, int w);
+    void draw_totals(Painter& p, int right, int y, int width, int h);
     // The totals card's width: 420, or as narrow as its labels and figures
     // allow (at least 260) when the window leaves the payments too little.
     int totals_width(Painter& p, int W);
     void draw_bottom(Painter& p, const plat::Rect& rc, int x, int w);
-    int lower_height();
+    int lower_height(const PayLayout& pl);
+    int way_w_ = 0;                  // the widest way of payment, measured once
+    std::size_t way_count_ = 0;      // the number of ways it was measured over
+    int followed_ = -1;              // the focused field the scroll last followed
 };
 
 // A number field's value as the form shows figures while typing: 0 when

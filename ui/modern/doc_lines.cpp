@@ -244,7 +244,8 @@ void DocForm::add_pay(const quick::PayLine* pay) {
     Field& m = fs[0];
     m.key = row_key("pm", n);
     m.kind = FK_LIST;
-    m.placeholder = pay_rows.empty() ? "How was it paid?  (End of List: pending)" : "+ another way  (End of List: done)";
+    m.placeholder = pay_rows.empty() ? std::string(kPayFirstPlaceholder) + kPayFirstEndHint
+                                     : std::string(kPayMorePlaceholder) + kPayMoreEndHint;
     m.relayout = true;
     m.group_head = true;
     m.options = [this] { return mode_options(); };

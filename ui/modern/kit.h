@@ -203,6 +203,12 @@ private:
     std::string_view folded_label(std::size_t i) const;
     void draw_panel(Painter& p, const Field& f);
     void draw_dropdown(Painter& p, const Field& f);
+    // The width the open list needs to show every kept choice whole (label
+    // and hint), its title, End of List and its create row with the typed
+    // filter. The choices are measured once per kept list (only the longest
+    // few dozen: a list of thousands costs the same), the create row once
+    // per filter.
+    int list_need(Painter& p, const Field& f);
 
     // Where one kept choice's lower-cased texts lie in folded_text_: its
     // label, hint and keys one after the other from `at`.
@@ -220,6 +226,10 @@ private:
     std::vector<Folded> kept_folded_;    // per kept choice (choices.all())
     std::vector<Narrowed> narrowed_;     // each a longer filter than the one before
     const Field* kept_for_ = nullptr;    // the field they belong to; null: none kept
+    int kept_need_ = -1;                 // list_need of the kept choices; -1: not measured yet
+    int create_need_ = 0;                // the create row's need for create_need_filter_
+    std::string create_need_filter_;     // the filter create_need_ was measured with
+    bool create_need_valid_ = false;
     char16_t pending_high_ = 0;       // first half of a typed surrogate pair
 };
 

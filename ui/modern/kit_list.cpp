@@ -73,6 +73,8 @@ void Kit::keep_choices(Field& f) {
     }
     folded_text_ = lower(std::move(text));
     kept_for_ = &f;
+    kept_need_ = -1;
+    create_need_valid_ = false;
 }
 
 std::string_view Kit::folded_label(std::size_t i) const {
@@ -346,7 +348,58 @@ int hint_width(Painter& p, const Option& o, int pw) {
     return o.hint.empty() ? 0 : std::min(pw / 2, p.text_width(o.hint, 2) + 8);
 }
 
+// Indexes of at most `most` of the options with the largest `size`, in no
+// set order (every one when there are no more).
+template <class Size>
+std::vector<std::size_t> longest(const std::vector<Option>& all, std::size_t most, Size size) {
+    std::vector<std::size_t> out(all.size());
+    std::iota(out.begin(), out.end(), std::size_t{0});
+    if (out.size() <= most) return out;
+    std::nth_element(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(most), out.end(),
+                     [&](std::size_t a, std::size_t b) { return size(all[a]) > size(all[b]); });
+    out.resize(most);
+    return out;
+}
+
+// The panel's title: the field's list title, else "List of" its label.
+std::string panel_title(const Field& f) {
+    return !f.list_title.empty() ? f.list_title : !f.label.empty() ? "List of " + f.label : "List";
+}
+
 }  // namespace
+
+int Kit::list_need(Painter& p, const Field& f) {
+    // Text widths follow the byte counts closely enough that the few dozen
+    // longest choices hold the widest; the highlighted row is drawn
+    // semibold, so labels are measured so.
+    constexpr std::size_t kMeasured = 48, kMeasuredHints = 12;
+    if (kept_need_ < 0) {
+        const std::vector<Option>& all = choices.all();
+        int need = p.text_width("End of List", 3) + 28;
+        if (f.panel) need = std::max(need, p.text_width(panel_title(f), 1) + 24);
+        const auto row_need = [&p](const Option& o) {
+            const int hint = o.hint.empty() ? 0 : p.text_width(o.hint, 2) + 8;
+            // The hint may take half the row at most.
+            return std::max(p.text_width(o.label, 1) + hint + 36, 2 * hint + 28);
+        };
+        const auto both = [](const Option& o) { return o.label.size() + o.hint.size(); };
+        const auto hint_only = [](const Option& o) { return o.hint.size(); };
+        for (std::size_t i : longest(all, kMeasured, both)) need = std::max(need, row_need(all[i]));
+        for (std::size_t i : longest(all, kMeasuredHints, hint_only)) need = std::max(need, row_need(all[i]));
+        kept_need_ = need;
+    }
+    int need = kept_need_;
+    if (has_create_row(f)) {
+        if (!create_need_valid_ || create_need_filter_ != filter) {
+            create_need_ = f.panel ? p.text_width(create_caption("+ Create", filter, "   "), 3) + 28
+                                   : p.text_width(create_caption("+ " + f.create_label, filter, "  "), 1) + 28;
+            create_need_filter_ = filter;
+            create_need_valid_ = true;
+        }
+        need = std::max(need, create_need_);
+    }
+    return need;
+}
 
 void Kit::draw_list(Painter& p) {
     if (!list_open || focused < 0 || focused >= static_cast<int>(fields.size())) return;
@@ -360,8 +413,10 @@ void Kit::draw_list(Painter& p) {
 
 void Kit::draw_panel(Painter& p, const Field& f) {
     const int W = app ? app->content_w : 0, H = app ? app->content_h : 0;
-    const int pw = W <= 962 ? 320 : W <= 1259 ? W / 3 : 420;
     const int R = app && app->clip_w != 0 ? app->clip_w : W;
+    // As wide as its widest choice needs (not narrower than the field lists
+    // have always been), within the page: past that a choice is shortened.
+    const int pw = std::clamp(list_need(p, f), std::min(280, R), std::max(R - 24, 0));
     const int L = R - pw;
     list_box[0] = L;
     list_box[1] = kWorkTop;
@@ -372,7 +427,7 @@ void Kit::draw_panel(Painter& p, const Field& f) {
     p.fill(L - 3, kWorkTop, 3, H, theme::shadow);
     p.fill(L, kWorkTop, pw, H, theme::panel);
     p.fill(L, kWorkTop, pw, 30, theme::accent_hot);
-    const std::string title = !f.list_title.empty() ? f.list_title : !f.label.empty() ? "List of " + f.label : "List";
+    const std::string title = panel_title(f);
     p.text(L + 12, kWorkTop, pw - 24, 30, title, rgb(255, 255, 255), 1, 'l');
     const std::string typed = trim(filter);
     if (!typed.empty()) p.text(L + 12, kWorkTop, pw - 24, 30, "\"" + typed + "\"", rgb(245, 181, 68), 3, 'r');
@@ -410,8 +465,11 @@ void Kit::draw_dropdown(Painter& p, const Field& f) {
     const int total = top + static_cast<int>(choices.size());
     const int rows = std::max(std::min(total, 8), 1);
     const int ph = 30 * rows + 8;
-    const int pw = std::max(f.box[2] - f.box[0], 300);
-    const int L = f.box[0];
+    // As wide as the field, or as its widest choice needs, within the page:
+    // moved left when it would run past the page's right edge.
+    const int R = app && app->clip_w != 0 ? app->clip_w : app ? app->content_w : f.box[0] + 300;
+    const int pw = std::min(std::max({f.box[2] - f.box[0], 300, list_need(p, f)}), std::max(R - 16, 0));
+    const int L = std::max(std::min(f.box[0], R - 8 - pw), 0);
     int T = f.box[3] + 4;
     if (T + ph > kWorkTop + H) T = f.box[1] - 4 - ph;
     list_box[0] = L;

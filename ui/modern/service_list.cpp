@@ -25,6 +25,49 @@ namespace {
 
 constexpr int kJobRowH = 36;  // one table row, divider included
 constexpr int kFontNormal = 0, kFontSemibold = 1, kFontItalic = 5, kFontFigure = 6;
+constexpr const char* kJobSearchWhat = "Search customer, phone, product, serial";
+
+// The table's columns from the jobs shown: the number, date, phone and
+// status as wide as their widest text, the product and who it was given to
+// up to a bound, the customer and the problem sharing what is left. A window
+// too narrow for all drops, in order, who it was given to, the problem, then
+// the phone (the job opens with a click on its row and shows them all).
+std::vector<Column> job_columns(Painter& p, const std::vector<quick::Job>& jobs,
+                                const std::vector<std::size_t>& list, int width) {
+    const quick::Job* longest[4] = {nullptr, nullptr, nullptr, nullptr};
+    const auto keep = [](const quick::Job*& at, const quick::Job& j, const std::string quick::Job::*text) {
+        if (!at || (j.*text).size() > ((*at).*text).size()) at = &j;
+    };
+    for (std::size_t i : list) {
+        const quick::Job& j = jobs[i];
+        keep(longest[0], j, &quick::Job::no);
+        keep(longest[1], j, &quick::Job::phone);
+        keep(longest[2], j, &quick::Job::assigned);
+        keep(longest[3], j, &quick::Job::status);
+    }
+    const auto text = [&](int k, const std::string quick::Job::*member) {
+        return longest[k] ? longest[k]->*member : std::string();
+    };
+    // The product cell is the product, then " / " and the serial when there is one.
+    const auto product_size = [](const quick::Job& j) { return j.product.size() + (j.serial.empty() ? 0 : 3 + j.serial.size()); };
+    const quick::Job* widest = nullptr;
+    for (std::size_t i : list)
+        if (!widest || product_size(jobs[i]) > product_size(*widest)) widest = &jobs[i];
+    const std::string product =
+        !widest ? std::string() : widest->serial.empty() ? widest->product : widest->product + " / " + widest->serial;
+    std::vector<Column> cols = {
+        {"No.", column_need(p, "No.", {text(0, &quick::Job::no)}, kFontNormal), 'l'},
+        {"Date", column_need(p, "Date", {"30-May-26"}, kFontNormal), 'l'},
+        {"Customer", 0, 'l'},
+        {"Phone", column_need(p, "Phone", {text(1, &quick::Job::phone)}, kFontNormal), 'l', 3},
+        {"Product", std::min(200, column_need(p, "Product", {product}, kFontNormal)), 'l'},
+        {"Problem", 0, 'l', 2},
+        {"Given to", std::min(160, column_need(p, "Given to", {text(2, &quick::Job::assigned)}, kFontNormal)), 'l', 1},
+        {"Status", std::max(p.text_width(text(3, &quick::Job::status), 3) + 18, p.text_width("Status", 3)) + 20, 'l'},
+    };
+    fit_columns_to(cols, width, 120);
+    return cols;
+}
 
 // "All", "Pending" (not done yet), then the job statuses.
 std::vector<Option> job_status_choices() {
@@ -79,7 +122,7 @@ ServiceList::ServiceList(App& app) {
     Field q;
     q.key = "q";
     q.label = "Search";
-    q.placeholder = "Search customer, phone, product, serial";
+    q.placeholder = kJobSearchWhat;
     kit.fields.push_back(std::move(q));
 }
 
@@ -143,7 +186,11 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
     const int narrow = w < 900 ? 30 : 0;
     kit.draw_field(p, "period", x0 + 20, top + 16, 200 - narrow, 34);
     kit.draw_field(p, "status", x0 + 234 - narrow, top + 16, 180 - narrow, 34);
-    kit.draw_field(p, "q", x0 + 428 - 2 * narrow, top + 16, std::min(320, bx - 16 - (x0 + 428 - 2 * narrow)), 34);
+    const int qw = std::min(320, bx - 16 - (x0 + 428 - 2 * narrow));
+    // The search box says what it searches when that fits in it whole.
+    if (Field* q = kit.find("q"))
+        q->placeholder = p.text_width(kJobSearchWhat, kFontNormal) + 20 <= qw ? kJobSearchWhat : "Search";
+    kit.draw_field(p, "q", x0 + 428 - 2 * narrow, top + 16, qw, 34);
     kit.button(p, bx, top + 32, bw, 40, caption, 0, [a] { open_job(*a, 0); });
 
     const std::string figures[4] = {std::to_string(counts.open), std::to_string(counts.working),
@@ -158,11 +205,8 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
         p.text(cx + 14, top + 122, card_w - 28, 32, figures[c], inks[c], kFontFigure, 'l');
     }
 
-    std::vector<Column> cols = {{"No.", 70, 'l'},      {"Date", 100, 'l'},     {"Customer", 0, 'l'},
-                                {"Phone", 120, 'l'},   {"Product", 170, 'l'},  {"Problem", 200, 'l'},
-                                {"Given to", 120, 'l'}, {"Status", 130, 'l'}};
-    fit_columns(cols, w - 60);
     const std::vector<std::size_t>& list = shown();
+    const std::vector<Column> cols = job_columns(p, jobs, list, w - 60);
     const int count = static_cast<int>(list.size());
     const ListPage page = draw_list_table(*this, p, x0, w, top + 180, rc.y2, cols, kJobRowH, count);
     int y = page.y;
@@ -175,6 +219,7 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
                                       j.problem, j.assigned};
         int x = x0 + 30;
         for (int c = 0; c < 7; ++c) {
+            if (cols[static_cast<std::size_t>(c)].width <= 0) continue;  // given way to a narrow window
             p.text(x + 10, y, cols[static_cast<std::size_t>(c)].width - 20, 34, cells[c], theme::text,
                    c == 2 ? kFontSemibold : kFontNormal, cols[static_cast<std::size_t>(c)].align);
             x += cols[static_cast<std::size_t>(c)].width;

@@ -423,22 +423,42 @@ TEST_F(ModernList, PickWithRelayoutWaitsForTheNextPaint) {
 }
 
 struct PanelCase {
+    const char* name;
     int work_w;
-    int width;
+    bool long_entry;  // a choice far longer than the others
+    int least, most;  // the panel's width lies between
 };
 
-TEST_F(ModernList, PanelWidthFollowsTheWorkArea) {
-    const PanelCase cases[] = {{800, 320}, {962, 320}, {1100, 366}, {1259, 419}, {1260, 420}, {1300, 420}};
-    kit.focus(1);
+// The side panel stands at the page's right edge, as wide as its widest
+// choice needs (280 at least) and never wider than the page less a margin.
+TEST_F(ModernList, PanelWidthFollowsItsChoicesWithinThePage) {
+    const PanelCase cases[] = {
+        {"short choices, narrow page", 800, false, 280, 280},
+        {"short choices, wide page", 1300, false, 280, 280},
+        {"a long choice, wide page", 1300, true, 420, 1276},
+        {"a long choice, narrow page", 500, true, 476, 476},
+    };
     for (const PanelCase& c : cases) {
-        SCOPED_TRACE(c.work_w);
+        SCOPED_TRACE(c.name);
+        if (c.long_entry) {
+            mui::Option o;
+            o.label = "Shree Venkateshwara Hardware and Sanitary Emporium, Main Road, Gandhinagar";
+            o.hint = "98,76,543.21 Dr";
+            source.push_back(o);
+        }
+        kit.focus(-1);
+        kit.focus(1);
         h.app().content_w = c.work_w;
+        h.app().clip_w = 0;
         paint_list();
         EXPECT_EQ(kit.list_box[2], c.work_w);
-        EXPECT_EQ(kit.list_box[2] - kit.list_box[0], c.width);
+        EXPECT_GE(kit.list_box[2] - kit.list_box[0], c.least);
+        EXPECT_LE(kit.list_box[2] - kit.list_box[0], c.most);
         EXPECT_EQ(kit.list_box[1], 52);
         EXPECT_EQ(kit.list_box[3], 52 + 690);
+        if (c.long_entry) source.pop_back();
     }
+    h.app().content_w = 1300;
     h.app().clip_w = 1000;
     paint_list();
     EXPECT_EQ(kit.list_box[2], 1000) << "the content's right edge when set";

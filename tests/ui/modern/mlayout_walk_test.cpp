@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/theme.h"
 #include "books/books.h"
 #include "foundation/db.h"
 #include "platform/keys.h"
@@ -26,6 +27,7 @@
 #include "quick/masters.h"
 #include "quick/money.h"
 #include "quick/save_doc.h"
+#include "quick/service.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/doc_form.h"
@@ -74,6 +76,27 @@ protected:
         m.mode = "Cash";
         quick::save_money(b, m);
         names = {"Asha Stores", "Chetan Traders", "Bharat Supplies", "Steel Bottle", "Rice Bag 25 kg"};
+        // A name longer than the lists were once wide, for the open lists
+        // (the pages may shorten it: each row opens it whole).
+        party("Shree Venkateshwara Hardware and Sanitary Emporium", "9811122233", "", "Maharashtra");
+        // A service job in progress, with every column of the jobs table filled.
+        quick::Job job;
+        job.date = 20260614;
+        job.party = chetan;
+        job.customer = "Chetan Traders";
+        job.phone = "9000012345";
+        job.product = "Mixer Grinder 750 W";
+        job.serial = "MG750-88213";
+        job.problem = "Jar blade loose, motor hums";
+        job.assigned = "Ramesh";
+        job.status = "Waiting for Parts";
+        quick::save_service_job(b, job, "walk");
+        // A bank taking UPI, for a second way of payment.
+        quick::Bank hdfc;
+        hdfc.name = "HDFC Bank";
+        hdfc.upi = true;
+        hdfc.upi_id = "walk@hdfc";
+        quick::save_bank(b, hdfc);
     }
 
     std::int64_t party(const std::string& name, const std::string& phone, const std::string& gstin,
@@ -160,6 +183,28 @@ protected:
                            put(mui::row_key("pm", f->pay_rows.at(0)), "Cash");
                            put(mui::row_key("pa", f->pay_rows.at(0)), "1000");
                        }});
+        // Each filled way of payment opens one more line: the boxes of the
+        // chosen ways read whole and the last line stays above the buttons.
+        const auto paid_by = [this, &a](std::vector<std::pair<const char*, const char*>> ways) {
+            mui::new_doc(a, quick::kSale, 0);
+            auto* f = h.top<mui::DocForm>();
+            ASSERT_TRUE(f);
+            put("party", "Bharat Supplies");
+            put(mui::row_key("i", f->item_rows.at(0)), "Steel Bottle");
+            put(mui::row_key("q", f->item_rows.at(0)), "2");
+            for (std::size_t i = 0; i < ways.size(); ++i) {
+                ASSERT_LT(i, f->pay_rows.size());
+                const int n = f->pay_rows[i];
+                put(mui::row_key("pm", n), ways[i].first);
+                if (std::string(ways[i].first) != "Cash") put(mui::row_key("pl", n), "HDFC Bank");
+                if (*ways[i].second) put(mui::row_key("pa", n), ways[i].second);
+            }
+            ASSERT_EQ(f->pay_rows.size(), ways.size() + 1);
+        };
+        out.push_back({"new sale invoice, two payment lines", [paid_by] { paid_by({{"Cash", "500"}, {"UPI", ""}}); }});
+        out.push_back({"new sale invoice, three payment lines", [paid_by] {
+                           paid_by({{"Cash", "500"}, {"UPI", "300"}, {"Card", ""}});
+                       }});
         out.push_back({"a saved sale invoice viewed", [&a] {
                            const std::int64_t id =
                                db::query_int(a.books.db, "SELECT MIN(id) FROM vouchers WHERE vtype IN "
@@ -177,6 +222,35 @@ protected:
         return out;
     }
 
+    // Texts of the top screen's controls that must show whole whatever they
+    // say: a button's or link's caption (drawn in its click area), a field's
+    // placeholder, the choice a list field shows, a table's column heading
+    // (muted, in the 32 px header row) and every text of an open list.
+    bool check_controls = true;
+    bool control_text(const plat::TraceItem& t) {
+        if (!check_controls) return false;
+        auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+        if (!s) return false;
+        const int dx = h.app().sidebar_w;
+        for (const mui::Target& g : s->kit.targets)
+            if (t.rect == plat::Rect{g.x0 + dx, g.y0, g.x1 + dx, g.y1}) return true;
+        for (const mui::Field& f : s->kit.fields) {
+            if (f.shown && !f.placeholder.empty() && t.text == f.placeholder && t.color == theme::faint) return true;
+            // The choice a list field shows (a way of payment, an account).
+            const bool list = f.kind == mui::FK_LIST || f.kind == mui::FK_LIST_NEW;
+            if (list && f.shown && f.box[0] >= 0 && t.text == f.text && t.rect.x1 >= f.box[0] + dx &&
+                t.rect.x2 <= f.box[2] + dx && t.rect.y1 >= f.box[1] && t.rect.y2 <= f.box[3])
+                return true;
+        }
+        if (t.color == theme::muted && t.rect.height() == 32) return true;
+        if (s->kit.list_open) {
+            const int* b = s->kit.list_box;
+            if (t.rect.x1 >= b[0] + dx && t.rect.x2 <= b[2] + dx && t.rect.y1 >= b[1] && t.rect.y2 <= b[3])
+                return true;
+        }
+        return false;
+    }
+
     // What is wrong with the frame drawn last, one line a fault. With
     // `captions` every text must show whole, the labels, button captions and
     // hints too, not only the figures and names.
@@ -186,7 +260,7 @@ protected:
         const int W = canvas.width(), H = canvas.height();
         for (const plat::TraceItem& t : canvas.trace()) {
             if (t.kind != plat::TraceItem::Text || t.text.empty()) continue;
-            if (!captions && !must_show_whole(t.text, names)) continue;
+            if (!captions && !must_show_whole(t.text, names) && !control_text(t)) continue;
             const plat::Rect clip{std::max(0, t.clip.x1), std::max(0, t.clip.y1), std::min(W, t.clip.x2),
                                   std::min(H, t.clip.y2)};
             // Texts wholly hidden (scrolled away, under the clip) show nothing to cut.
@@ -208,6 +282,13 @@ protected:
         // Click areas and field boxes of the top screen, in window pixels.
         auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
         if (!s) return out;
+        if (s->kit.list_open) {
+            const int* b = s->kit.list_box;
+            const int x1 = b[0] + h.app().sidebar_w, x2 = b[2] + h.app().sidebar_w;
+            if (x1 < h.app().sidebar_w || x2 > W || b[1] < 52 || b[3] > H)
+                out.push_back("open list outside the window: " + std::to_string(x1) + "," + std::to_string(b[1]) +
+                              "-" + std::to_string(x2) + "," + std::to_string(b[3]));
+        }
         struct Box {
             std::string what;
             int x1, y1, x2, y2;
@@ -279,7 +360,10 @@ protected:
         for (const Page& sc : screens()) {
             SCOPED_TRACE(sc.name);
             bring_up(sc);
+            // The branch list's names are left to its own test (see above).
+            check_controls = sc.name != "dims";
             const std::vector<std::string> found = faults(every_caption_whole(sc.name));
+            check_controls = true;
             std::string all;
             for (const std::string& f : found) all += "\n  " + f;
             EXPECT_TRUE(found.empty()) << width << " x " << height << ":" << all;
@@ -361,27 +445,157 @@ TEST_F(LayoutWalk, FeaturesFormSavesWithCtrlS) {
     EXPECT_NE(h.top_title(), title) << "saved and closed";
 }
 
-// The screens the narrow window changed most, as pictures at 1024 x 640
-// (tests/fixtures/ui/modern_1024_*.png; KP_UPDATE_FIXTURES=1 writes them
-// again after an intended change of the drawing).
-TEST_F(LayoutWalk, PicturesAt1024By640) {
-    resize(1024, 640);
-    const std::pair<const char*, const char*> pictures[] = {
-        {"home", "home"},
-        {"parties", "parties"},
-        {"items", "items"},
+// Every page of the walk as pictures at 1024 x 640 and 1280 x 800, and the
+// new invoice with its party list open (tests/fixtures/ui/modern_<width>_*.png;
+// KP_UPDATE_FIXTURES=1 writes them again after an intended change of the
+// drawing). The pages laid out again apart are pictured with that change.
+TEST_F(LayoutWalk, PicturesAt1024By640And1280By800) {
+    const std::pair<const char*, const char*> renamed[] = {
         {"sale", "sale_invoices"},
+        {"payin", "payments_in"},
+        {"salert", "sale_returns"},
+        {"purchase", "purchases"},
+        {"payout", "payments_out"},
+        {"purrt", "purchase_returns"},
         {"cashbank", "cash_bank"},
         {"new sale invoice, three lines and a payment", "new_invoice"},
+        {"a saved sale invoice viewed", "viewed_invoice"},
         {"payment-in against bills", "payment_in"},
+        {"new party", "new_party"},
+        {"new sale invoice, two payment lines", "new_invoice_two_ways"},
+        {"new sale invoice, three payment lines", "new_invoice_three_ways"},
+    };
+    const auto file_of = [&](const std::string& name) {
+        for (const auto& [page, file] : renamed)
+            if (name == page) return std::string(file);
+        return name;
+    };
+    for (const auto& [width, height] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
+        resize(width, height);
+        const std::string prefix = "modern_" + std::to_string(width) + "_";
+        for (const Page& page : screens()) {
+            SCOPED_TRACE(std::string(page.name) + " " + std::to_string(width));
+            bring_up(page);
+            EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), prefix + file_of(page.name)));
+            if (std::string(page.name) == "new sale invoice, three lines and a payment") {
+                auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+                ASSERT_TRUE(s);
+                s->kit.focus_key("party");
+                h.repaint();
+                ASSERT_TRUE(s->kit.list_open);
+                EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), prefix + "party_list"));
+                s->kit.focus(-1);
+            }
+            while (h.depth() > 1) h.app().pop();
+        }
+    }
+}
+
+// The list that opens under a field, side panel or dropdown, at the
+// narrowest window: every choice, hint, title and create row shows whole and
+// the list stays inside the window.
+TEST_F(LayoutWalk, OpenListsAt900By600) {
+    resize(900, 600);
+    struct Case {
+        const char* page;
+        std::function<std::string(mui::MScreen&)> field;
+    };
+    const auto key = [](const char* k) { return [k](mui::MScreen&) { return std::string(k); }; };
+    const auto row = [](const char* prefix, std::size_t at, bool pay) {
+        return [prefix, at, pay](mui::MScreen& s) {
+            auto* f = dynamic_cast<mui::DocForm*>(&s);
+            if (!f) return std::string();
+            const std::vector<int>& rows = pay ? f->pay_rows : f->item_rows;
+            return at < rows.size() ? mui::row_key(prefix, rows[at]) : std::string();
+        };
+    };
+    const Case cases[] = {
+        {"new sale invoice, three lines and a payment", key("party")},
+        {"new sale invoice, three lines and a payment", row("i", 2, false)},
+        {"new sale invoice, three lines and a payment", row("pm", 1, true)},
+        {"new sale invoice, three lines and a payment", row("pl", 0, true)},
+        {"new party", key("state")},
+        {"service", key("status")},
+        {"sale", key("period")},
+        {"payment-in against bills", key("party")},
     };
     const std::vector<Page> all = screens();
-    for (const auto& [name, file] : pictures) {
-        SCOPED_TRACE(name);
-        const auto page = std::find_if(all.begin(), all.end(), [&](const Page& pg) { return std::string(pg.name) == name; });
-        ASSERT_NE(page, all.end());
+    for (const Case& c : cases) {
+        const auto page =
+            std::find_if(all.begin(), all.end(), [&](const Page& pg) { return std::string(pg.name) == c.page; });
+        ASSERT_NE(page, all.end()) << c.page;
         bring_up(*page);
-        EXPECT_TRUE(toolkit_test::matches_golden(h.platform().frame(), std::string("modern_1024_") + file));
+        auto* s = dynamic_cast<mui::MScreen*>(h.app().top_screen());
+        ASSERT_TRUE(s) << c.page;
+        const std::string field = c.field(*s);
+        SCOPED_TRACE(std::string(c.page) + ": " + field);
+        s->kit.focus_key(field);
+        ASSERT_GE(s->kit.focused, 0);
+        if (!s->kit.list_open) s->kit.open_list();
+        h.repaint();
+        ASSERT_TRUE(s->kit.list_open);
+        EXPECT_GT(s->kit.choices.size(), 0u);
+        const std::vector<std::string> found = faults();
+        std::string lines;
+        for (const std::string& f : found) lines += "\n  " + f;
+        EXPECT_TRUE(found.empty()) << lines;
+        if (!found.empty() && std::getenv("KP_LAYOUT_PNG"))
+            h.save_png(std::string(std::getenv("KP_LAYOUT_PNG")) + "/list-" + field + ".png");
+        s->kit.focus(-1);
+        while (h.depth() > 1) h.app().pop();
+    }
+}
+
+// A new invoice paid in more ways than its page holds above the bottom bar:
+// the page scrolls instead of drawing under the bar. Tab brings the last
+// payment line into view and a click there opens its list; the wheel
+// scrolls back to the top; Save stays where it was all along.
+TEST_F(LayoutWalk, NewInvoiceScrollsToItsLastPaymentLine) {
+    for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1024, 640}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        resize(width, height);
+        const std::vector<Page> all = screens();
+        bring_up(*std::find_if(all.begin(), all.end(), [](const Page& pg) {
+            return std::string(pg.name) == "new sale invoice, three payment lines";
+        }));
+        auto* f = h.top<mui::DocForm>();
+        ASSERT_TRUE(f);
+        ASSERT_GT(f->scroll_max, 0) << "four payment lines fit at this size: the case shows nothing";
+        const int band_bottom = height - 64, dx = h.app().sidebar_w;
+        const std::string last = mui::row_key("pm", f->pay_rows.back());
+        const mui::Field* way = f->kit.find(last);
+        ASSERT_TRUE(way);
+        EXPECT_LT(way->box[0], 0) << "the last line is under the bottom bar before it is reached";
+
+        // Tab from the amount of the line before it.
+        f->kit.focus_key(mui::row_key("pa", f->pay_rows[f->pay_rows.size() - 2]));
+        h.repaint();
+        h.press(plat::VK_TAB);
+        h.repaint();
+        ASSERT_EQ(f->kit.focused, f->index_of(last));
+        ASSERT_GE(way->box[0], 0) << "the page followed the focus";
+        EXPECT_GT(f->scroll, 0);
+        EXPECT_LE(way->box[3], band_bottom);
+        EXPECT_GE(way->box[1], 52);
+        EXPECT_EQ(faults(), std::vector<std::string>{});
+
+        // A click on the box (focus elsewhere first) focuses it again.
+        f->kit.focus(-1);
+        h.repaint();
+        h.click(dx + (way->box[0] + way->box[2]) / 2, (way->box[1] + way->box[3]) / 2);
+        h.repaint();
+        EXPECT_EQ(f->kit.focused, f->index_of(last));
+        f->kit.focus(-1);
+        h.repaint();
+
+        // The wheel goes back to the top: the party box shows again.
+        h.move(dx + 300, 200);
+        for (int i = 0; i < 20; ++i) h.wheel(120);
+        h.repaint();
+        EXPECT_EQ(f->scroll, 0);
+        EXPECT_GE(f->kit.find("party")->box[0], 0);
+        EXPECT_LT(way->box[0], 0);
+        EXPECT_EQ(faults(), std::vector<std::string>{});
         while (h.depth() > 1) h.app().pop();
     }
 }
