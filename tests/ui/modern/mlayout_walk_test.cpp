@@ -361,7 +361,7 @@ protected:
             SCOPED_TRACE(sc.name);
             bring_up(sc);
             // The branch list's names are left to its own test (see above).
-            check_controls = sc.name != "dims";
+            check_controls = std::string(sc.name) != "dims";
             const std::vector<std::string> found = faults(every_caption_whole(sc.name));
             check_controls = true;
             std::string all;
@@ -448,10 +448,12 @@ TEST_F(LayoutWalk, FeaturesFormSavesWithCtrlS) {
 // Every page of the walk as pictures at 1024 x 640 and 1280 x 800, and the
 // new invoice with its party list open (tests/fixtures/ui/modern_<width>_*.png;
 // KP_UPDATE_FIXTURES=1 writes them again after an intended change of the
-// drawing). The pages laid out again apart are pictured with that change.
+// drawing).
 TEST_F(LayoutWalk, PicturesAt1024By640And1280By800) {
     const std::pair<const char*, const char*> renamed[] = {
         {"sale", "sale_invoices"},
+        {"dims", "branches_tenders"},
+        {"new item", "new_item"},
         {"payin", "payments_in"},
         {"salert", "sale_returns"},
         {"purchase", "purchases"},
