@@ -15,16 +15,25 @@ bool always_upper(const std::string& key) { return key == "gstin" || key == "pan
 
 int field_height(const FormField& f) { return f.heading.empty() ? 24 : 54; }
 
+constexpr int kLeastValueW = 120;  // the least value box the right column may keep
+
 }  // namespace
 
 bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
+
+bool FormEditor::stacked() const {
+    if (one_column) return true;
+    // A full page narrower than the right column's labels and a value box
+    // beside them takes the right column's fields under the left one's.
+    return !popup && app && app->view_width > 0 && right_x + right_label_width + kLeastValueW + 30 > app->view_width;
+}
 
 int FormEditor::content_height() {
     int left = 0, right = 0, full = 0;
     for (const FormField& f : fields) {
         if (!visible(f)) continue;
         int h = field_height(f);
-        if (f.column == 0)
+        if (f.column == 0 || (f.column == 1 && stacked()))
             left += h;
         else if (f.column == 1)
             right += h;
@@ -50,11 +59,12 @@ int FormEditor::popup_top() {
 std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) {
     const int start = popup ? popup_top() + 36 : 50;
     std::vector<int> ys(fields.size(), -1);
+    const bool under = stacked();
     int y_left = start, y_right = start;
     for (size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
         if (!visible(f) || f.column >= 2) continue;
-        int& y = f.column == 1 && !one_column ? y_right : y_left;
+        int& y = f.column == 1 && !under ? y_right : y_left;
         if (!f.heading.empty()) y += 30;
         ys[i] = y;
         y += 24;
@@ -87,6 +97,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
     const int x0 = origin_x();
     const int w = content_width();
     const auto placed = rows(nullptr);
+    const bool under = stacked();
     out.reserve(out.size() + placed.size());
     for (const auto& row : placed) {
         const FormField& f = *row.first;
@@ -95,7 +106,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.key = f.key;
         c.kind = f.kind;
         c.label = f.label;
-        if (f.column == 1 && !one_column) {
+        if (f.column == 1 && !under) {
             c.label_x = x0 + right_x;
             c.x = c.label_x + right_label_width;
         } else {
@@ -257,7 +268,7 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     }
     for (const auto& [f, y] : placed) {
         if (f->heading.empty()) continue;
-        const int colx = f->column == 1 && !one_column ? right_x : 24;
+        const int colx = f->column == 1 && !stacked() ? right_x : 24;
         const int x = x0 + colx;
         const int yy = dy + y;
         const int t = popup ? std::min(w - colx - 24, 440) : 440;

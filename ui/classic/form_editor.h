@@ -70,6 +70,9 @@ public:
     int right_x = 560;            // x of the right column's labels
     int right_label_width = 200;  // right column: label x to value x
     bool one_column = false;      // the right column's fields go under the left one's
+    // Whether the right column's fields go under the left one's: one_column,
+    // or a full page too narrow for the right column.
+    bool stacked() const;
     std::vector<std::string> notes;
     bool show_notes = false;
     std::string prompt = "Accept?";  // empty: no question

@@ -278,8 +278,8 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     const int H = rc.y2 - top - 138;
 
     // The table: the place's name takes what the figures leave. The row's
-    // buttons follow its figures while the name keeps kMinNameW beside
-    // them; in a narrower window they go on a second line of the row, and
+    // buttons follow its figures while every name keeps its whole width
+    // (and at least kMinNameW) beside them; in a narrower window they go on a second line of the row, and
     // the second column, then Stock, then Cash & Bank give way where even
     // the figures alone do not fit.
     const bool wide = w - 40 > 1300;
@@ -302,7 +302,7 @@ void DimList::draw(Painter& p, const plat::Rect& rc) {
     }
     int figures = 0;
     for (std::size_t c = 1; c < cols.size(); ++c) figures += cols[c].width;
-    buttons.below = w - 60 - figures - std::max(318, actions) < kMinNameW;
+    buttons.below = w - 60 - figures - std::max(318, actions) < std::max(kMinNameW, cell_need_[0]);
     if (!buttons.below) {
         cols.push_back({"", std::max(318, actions), 'l'});
         fit_columns(cols, w - 60);
@@ -339,8 +339,8 @@ void DimList::measure(Painter& p) {
     if (measured_) return;
     cell_need_.assign(7, 0);
     for (const std::vector<std::string>& texts : cells)
-        for (std::size_t c = 2; c < texts.size() && c < cell_need_.size(); ++c)
-            cell_need_[c] = std::max(cell_need_[c], p.text_width(texts[c], 1) + 20);
+        for (std::size_t c = 0; c < texts.size() && c < cell_need_.size(); ++c)
+            if (c != 1) cell_need_[c] = std::max(cell_need_[c], p.text_width(texts[c], 1) + 20);
     measured_ = true;
 }
 

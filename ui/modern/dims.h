@@ -55,8 +55,8 @@ private:
         int w[4] = {0, 0, 0, 0};
         bool below = false;  // on a second line of the row, under its figures
     };
-    // Measures the figures' cells once after each load: cell_need_[c] is the
-    // width cell c's widest text needs (0 for the name and second cells).
+    // Measures the cells once after each load: cell_need_[c] is the
+    // width cell c's widest text needs (0 for the second cell).
     void measure(Painter& p);
     bool measured_ = false;
     std::vector<int> cell_need_;

@@ -132,7 +132,11 @@ protected:
             const int mid = (t.rect.y1 + t.rect.y2) / 2;
             if (t.rect.x1 >= left && mid >= head.y1 && mid < end) out.push_back(t);
         }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.rect.x1 < b.rect.x1; });
+        // The cells' line first, then the buttons' second line, each left to right.
+        const auto line = [&](const plat::TraceItem& t) { return t.rect.y1 >= head.y1 + 36 ? 1 : 0; };
+        std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+            return line(a) != line(b) ? line(a) < line(b) : a.rect.x1 < b.rect.x1;
+        });
         return out;
     }
     // Clicks the text that reads `text` on the row of `name`; false when none.

@@ -34,6 +34,7 @@
 #include "ui/modern/hooks.h"
 #include "ui/modern/money_form.h"
 #include "ui/modern/openers.h"
+#include "ui/modern/payroll_join.h"
 #include "ui/modern/screen.h"
 
 namespace mlayout_test {
@@ -347,12 +348,10 @@ protected:
         h.repaint();
     }
 
-    // The pages whose captions are checked too: those whose buttons, hints
-    // and labels are laid out from their measured widths. (The branch list
-    // is not one: a place's name there shortens where the row keeps its
-    // buttons beside it.)
+    // The pages whose captions are checked too: those whose buttons, hints,
+    // labels and names are laid out from their measured widths.
     static bool every_caption_whole(const std::string& name) {
-        return name == "reports" || name == "salary" || name == "new item";
+        return name == "reports" || name == "salary" || name == "new item" || name == "dims";
     }
 
     void walk(int width, int height) {
@@ -598,6 +597,30 @@ TEST_F(LayoutWalk, NewInvoiceScrollsToItsLastPaymentLine) {
         EXPECT_GE(f->kit.find("party")->box[0], 0);
         EXPECT_LT(way->box[0], 0);
         EXPECT_EQ(faults(), std::vector<std::string>{});
+        while (h.depth() > 1) h.app().pop();
+    }
+}
+
+// The payroll forms the salary page opens are keyboard-mode forms: at the
+// narrowest window each keeps every label and value box inside it, the
+// right column's fields going under the left one's.
+TEST_F(LayoutWalk, PayrollFormsFitAt900By600) {
+    resize(900, 600);
+    App& a = h.app();
+    const Page forms[] = {
+        {"employee creation", [&a] { a.push(mui::make_emp_form(a, 0, [](std::int64_t) {})); }},
+        {"salary slip", [&a] { a.push(mui::make_slip_form(a, 0, 0, 0)); }},
+        {"advance", [&a] { a.push(mui::make_pay_form(a, 0, 0, 0)); }},
+        {"salary payment", [&a] { a.push(mui::make_pay_form(a, 0, 202606, 0)); }},
+    };
+    for (const Page& form : forms) {
+        SCOPED_TRACE(form.name);
+        bring_up(form);
+        ASSERT_GT(h.depth(), 1) << "the form opened";
+        const std::vector<std::string> found = faults(true);
+        std::string all;
+        for (const std::string& f : found) all += "\n  " + f;
+        EXPECT_TRUE(found.empty()) << all;
         while (h.depth() > 1) h.app().pop();
     }
 }
