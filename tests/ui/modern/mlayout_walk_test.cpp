@@ -359,10 +359,7 @@ protected:
         for (const Page& sc : screens()) {
             SCOPED_TRACE(sc.name);
             bring_up(sc);
-            // The branch list's names are left to its own test (see above).
-            check_controls = std::string(sc.name) != "dims";
             const std::vector<std::string> found = faults(every_caption_whole(sc.name));
-            check_controls = true;
             std::string all;
             for (const std::string& f : found) all += "\n  " + f;
             EXPECT_TRUE(found.empty()) << width << " x " << height << ":" << all;
