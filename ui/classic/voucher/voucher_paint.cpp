@@ -142,25 +142,9 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
         // The cells follow the window: a new height or width lays them out again.
         const int h = r.y2 - r.y1 > 200 ? r.y2 - r.y1 : 640;
         if (h != form_height || form_width() != laid_width) {
-            // Keys may have reached the field before this frame (a quick
-            // typist on a new voucher): what was typed stays in it.
             const std::string key = cur_key;
-            const std::u16string typed = edit;
-            const bool was_fresh = fresh;
-            const int at = cursor, chosen = sel, top = list_top;
-            const bool moved = sel_moved;
             rebuild();
-            if (find_cell(key) >= 0) {
-                focus(key);
-                if (!was_fresh) {
-                    edit = typed;
-                    fresh = false;
-                    cursor = at;
-                    sel = chosen;
-                    list_top = top;
-                    sel_moved = moved;
-                }
-            }
+            if (find_cell(key) >= 0) focus(key);
         }
     }
     try {

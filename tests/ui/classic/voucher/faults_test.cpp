@@ -1,10 +1,6 @@
 // Failures and marks that must never lose or double what the user entered:
 // a failure after the save, the optional and post-dated marks, the type
 // switch, the bill-wise and cost-centre pop-ups, the consignee GSTIN.
-#include <cstdlib>
-
-#include "app/keyscript.h"
-#include "app/utf16.h"
 #include "tests/ui/classic/voucher/voucher_fixture.h"
 
 namespace vt {
@@ -227,38 +223,6 @@ TEST_F(Faults, ConsigneeAndOperatorGstinsAreChecked) {
     EXPECT_THROW(s.set_eco_gstin("27AAPFU0939F1Z"), std::runtime_error);
     EXPECT_NO_THROW(s.set_eco_gstin(""));
     EXPECT_EQ(s.eco_gstin, "");
-}
-
-// A quick typist's keys may reach a new voucher before its first frame is
-// drawn; the first frame lays the fields out for the window and must keep
-// what was typed, in the field it was typed into.
-TEST_F(Faults, KeysTypedBeforeTheFirstFrameAreKept) {
-    const struct {
-        const char* name;
-        const char* keys;  // sent together, with no frame between them
-        std::int64_t rent;
-    } cases[] = {
-        {"whole entry", "{ENTER}{ENTER}Rent{ENTER}400{ENTER}", 40000},
-        {"half a name, finished after the frame", "{ENTER}{ENTER}Re", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::int64_t before = vouchers();
-        app().push(classic::make_voucher_screen(app(), "Payment", 0));
-        std::vector<Key> ks;
-        parse_key_script(to_wide(c.keys), ks, nullptr);
-        h.keys(ks);  // the first frame comes after all of them
-        if (c.rent == 0) {
-            auto* s = h.top<VoucherScreen>();
-            ASSERT_NE(s, nullptr);
-            EXPECT_EQ(to_utf8(s->edit), "Re");
-            h.script("nt{ENTER}250{ENTER}");
-        }
-        h.ctrl('A');
-        ASSERT_EQ(vouchers(), before + 1) << h.status();
-        EXPECT_EQ(std::llabs(on(last(), "Rent")), c.rent ? c.rent : 25000);
-        while (h.depth() > 1) app().pop();
-    }
 }
 
 }  // namespace
