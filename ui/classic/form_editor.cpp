@@ -41,7 +41,8 @@ int FormEditor::content_height() {
             full += h;
     }
     int h = std::max(left, right) + full + 60 + extra_height;
-    if (!notes.empty() && (show_notes || warning)) h += 20 * static_cast<int>(notes.size()) + 24;
+    if (!notes.empty() && (show_notes || warning))
+        h += 20 * std::max(static_cast<int>(notes.size()), note_lines) + 24;
     return h;
 }
 
@@ -278,10 +279,21 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     }
     if (!notes.empty() && (show_notes || warning)) {
         int y = dy + bottom + extra_height + 24;
-        const int nw = popup ? (popup_width == 0 ? 592 : popup_width - 48) : 900;
+        // On a full page the notes keep to the window; one too long for it
+        // wraps (a short one keeps its leading blanks).
+        const int page_w = app && app->view_width > 0 ? app->view_width : r.x2 - r.x1;
+        const int nw = popup ? (popup_width == 0 ? 592 : popup_width - 48) : std::min(900, page_w - 48);
+        const std::uint32_t colour = warning ? theme_error : theme_muted;
+        int lines = 0;
         for (const std::string& n : notes) {
-            p.text(x0 + 24, y, nw, 20, n, warning ? theme_error : theme_muted, 2, 'l');
-            y += 20;
+            int k = 1;
+            if (popup || p.text_width(n, 2) <= nw)
+                p.text(x0 + 24, y, nw, 20, n, colour, 2, 'l');
+            else
+                k = std::max(1, p.wrap_text(x0 + 24, y, nw, 20, 6, n, colour, 2));
+            y += 20 * k;
+            lines += k;
         }
+        note_lines = lines;
     }
 }

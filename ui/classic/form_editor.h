@@ -75,6 +75,7 @@ public:
     bool stacked() const;
     std::vector<std::string> notes;
     bool show_notes = false;
+    int note_lines = 0;  // lines the notes took when last drawn (long ones wrap)
     std::string prompt = "Accept?";  // empty: no question
     std::vector<FormKey> keys;
     int extra_height = 0;         // room under the fields for a derived form's drawing

@@ -30,6 +30,7 @@
 #include "quick/service.h"
 #include "tests/ui/classic/png_image.h"
 #include "tests/ui/modern/modern_fixture.h"
+#include "ui/classic/form_editor.h"
 #include "ui/modern/doc_form.h"
 #include "ui/modern/hooks.h"
 #include "ui/modern/money_form.h"
@@ -614,7 +615,14 @@ TEST_F(LayoutWalk, PayrollFormsFitAt900By600) {
         SCOPED_TRACE(form.name);
         bring_up(form);
         ASSERT_GT(h.depth(), 1) << "the form opened";
-        const std::vector<std::string> found = faults(true);
+        std::vector<std::string> found = faults(true);
+        // And scrolled to its end, where the notes stand.
+        if (auto* f = dynamic_cast<FormEditor*>(h.app().top_screen())) {
+            h.repaint();  // the notes' lines are known once drawn
+            f->scroll = std::max(0, f->content_height() - 400);
+            h.repaint();
+            for (std::string& more : faults(true)) found.push_back("scrolled to the end: " + more);
+        }
         std::string all;
         for (const std::string& f : found) all += "\n  " + f;
         EXPECT_TRUE(found.empty()) << all;
