@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/progress_screen.h"
 #include "books/company_create.h"
 #include "tests/support/app_harness.h"
 #include "ui/classic/menu.h"
@@ -29,6 +30,9 @@ protected:
         db_path = new_company(h.app().data_path, info, 0);
         h.app().load_company(db_path);
         h.repaint();
+        // A run the entry starts shows its box on a slow machine, and the box
+        // would take the test's first keys.
+        for (int i = 0; i < 6000 && step_run_showing(h.app()); ++i) h.advance(10);
     }
     // A company user whose role holds exactly these rights.
     void log_in_with(std::set<std::string> rights) {
