@@ -225,10 +225,8 @@ std::size_t Painter::fitting_end(std::string_view s, std::string_view lead, int 
     return at;
 }
 
-int Painter::wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view s,
-                       std::uint32_t colour, int index) {
-    if (max_lines <= 0) return 0;
-    int lines = 0;
+std::vector<std::string> Painter::wrapped_lines(std::string_view s, int w, int index) {
+    std::vector<std::string> out;
     std::string line;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -238,19 +236,29 @@ int Painter::wrap_text(int x, int y, int w, int line_h, int max_lines, std::stri
         if (i == start) break;
         std::string_view word = s.substr(start, i - start);
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && text_width(candidate, index) > w && lines + 1 != max_lines) {
-            text(x, y + line_h * lines, w, line_h, line, colour, index, 'l');
-            ++lines;
+        if (!line.empty() && text_width(candidate, index) > w) {
+            out.push_back(std::move(line));
             line.assign(word);
         } else {
             line = std::move(candidate);
         }
     }
-    if (!line.empty() && lines < max_lines) {
-        text(x, y + line_h * lines, w, line_h, line, colour, index, 'l');
-        ++lines;
+    if (!line.empty()) out.push_back(std::move(line));
+    return out;
+}
+
+int Painter::wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view s, std::uint32_t colour,
+                       int index) {
+    if (max_lines <= 0) return 0;
+    std::vector<std::string> lines = wrapped_lines(s, w, index);
+    if (lines.size() > static_cast<std::size_t>(max_lines)) {
+        std::string& last = lines[static_cast<std::size_t>(max_lines) - 1];
+        for (std::size_t k = static_cast<std::size_t>(max_lines); k < lines.size(); ++k) last += " " + lines[k];
+        lines.resize(static_cast<std::size_t>(max_lines));
     }
-    return lines;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        text(x, y + line_h * static_cast<int>(k), w, line_h, lines[k], colour, index, 'l');
+    return static_cast<int>(lines.size());
 }
 
 void Painter::logo(int x, int y, int w, int h, std::string_view name) {

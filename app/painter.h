@@ -71,8 +71,13 @@ public:
     // least one and keeping at least one, the fewest dropped for which lead +
     // rest fits. Only the stretch of the text's end that can show is laid out.
     std::size_t fitting_end(std::string_view text, std::string_view lead, int font_index, int w);
-    // Word-wrapped text, at most max_lines lines of line_h; blanks and line
-    // feeds both only separate words. Returns the number of lines drawn.
+    // The text broken into lines that each fit w in the font; blanks and
+    // line feeds both only separate words, and a word wider than w keeps a
+    // line of its own.
+    std::vector<std::string> wrapped_lines(std::string_view text, int w, int font_index);
+    // Word-wrapped text, at most max_lines lines of line_h (the last holds
+    // the rest), broken as wrapped_lines breaks it. Returns the number of
+    // lines drawn.
     int wrap_text(int x, int y, int w, int line_h, int max_lines, std::string_view text,
                   std::uint32_t colour, int font_index);
     // Draws the built-in logo image `name` into (x, y, w, h); w <= 0 keeps the

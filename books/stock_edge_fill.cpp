@@ -6,22 +6,6 @@
 #include "books/stock_edges.h"
 #include "foundation/db.h"
 
-namespace {
-
-// Every year end from the books' beginning up to the end of the financial
-// year that holds the last voucher.
-std::vector<int> year_ends(Books& b) {
-    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    std::vector<int> out;
-    for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
-        out.push_back(fy.last_day());
-        if (out.back() >= last) break;
-    }
-    return out;
-}
-
-}  // namespace
-
 bool stock_edge_fill_wanted(Books& b, std::size_t lines) {
     if (!b.stock_edges || !b.db.is_open() || b.read_only || sqlite3_db_readonly(b.db.handle(), "main") == 1)
         return false;
@@ -29,7 +13,7 @@ bool stock_edge_fill_wanted(Books& b, std::size_t lines) {
     if (b.working_branch != 0 || b.working_tender != 0) return false;
     if (db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='stock_edges'") == 0)
         return false;
-    const int end = year_ends(b).back();
+    const int end = stock_year_ends(b).back();
     const StockEdgePlan plan = plan_stock_edges(b, end, end, true);
     if (!plan.writable) return false;
     // Counts no further than the bound: the look-up stays short on big books.
@@ -41,7 +25,7 @@ bool stock_edge_fill_wanted(Books& b, std::size_t lines) {
     return static_cast<std::size_t>(sqlite3_column_int64(st, 0)) > lines;
 }
 
-StockEdgeFill::StockEdgeFill(Books& books) : books_(books), dates_(year_ends(books)) {
+StockEdgeFill::StockEdgeFill(Books& books) : books_(books), dates_(stock_year_ends(books)) {
     total_ = db::query_int(books_.db, "SELECT COUNT(*) FROM inv");
 }
 

@@ -280,18 +280,6 @@ struct EdgeRows {
     }
 };
 
-// Every year end before the financial year that holds the last voucher.
-std::vector<int> earlier_year_ends(Books& b) {
-    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    std::vector<int> out;
-    for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
-        const int end = fy.last_day();
-        if (end >= last) break;
-        out.push_back(end);
-    }
-    return out;
-}
-
 // One stored month end of a year before the latest (its place too, in the
 // places' table); false when there is none. One look-up per year, on the
 // edges' marker rows (by the index of items and dates).
@@ -301,7 +289,8 @@ struct OldMonthEnd {
     std::int64_t branch = 0, tender = 0;
 };
 bool old_month_end(Books& b, OldMonthEnd& out) {
-    const std::vector<int> ends = earlier_year_ends(b);
+    std::vector<int> ends = stock_year_ends(b);
+    ends.pop_back();  // the latest year keeps its month ends
     for (const char* table : {"stock_edges", "stock_place_edges"}) {
         if (!table_exists(b, table)) continue;
         const bool places = std::string(table) == "stock_place_edges";
@@ -501,7 +490,6 @@ StockEdgePlan plan_stock_edges(Books& b, int need, int to, bool store) {
             break;
         }
         if (end <= horizon) ends.push_back(end);
-        plan.year_ends.push_back(end);
         year_from = add_days(end, 1);
     }
     std::sort(ends.begin(), ends.end());
@@ -603,6 +591,16 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
         // Nothing is stored; the next walk reads the lines again.
     }
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
+}
+
+std::vector<int> stock_year_ends(Books& b) {
+    const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    std::vector<int> out;
+    for (FinancialYears fy(b.company.fy_from, b.company.books_from);; fy.next()) {
+        out.push_back(fy.last_day());
+        if (out.back() >= last) break;
+    }
+    return out;
 }
 
 bool stock_month_ends_to_drop(Books& b) {

@@ -103,7 +103,6 @@ struct StockEdgePlan {
     int to = 0;                  // the walk's last date
     std::vector<int> to_make;    // edge dates it passes and should store, earliest first
     std::vector<int> stored;     // the edges stored up to its last date, earliest first
-    std::vector<int> year_ends;  // every year end before the latest year
     int latest_year = 0;         // first day of the financial year of the last voucher
     std::int64_t changes = 0;    // the connection's change count when planned
     std::uint64_t rollbacks = 0;
@@ -190,6 +189,10 @@ std::vector<std::optional<std::int64_t>> stored_stock_values(Books& books, const
 // nothing, and a failure is left unsaid.
 void keep_stock_values(Books& books, const std::vector<int>& dates, const std::vector<std::int64_t>& values,
                        std::int64_t changes, std::uint64_t rollbacks);
+
+// Every year end from the books' beginning up to the end of the financial
+// year that holds the last voucher, earliest first.
+std::vector<int> stock_year_ends(Books& books);
 
 // Month ends of the years before the latest (the company's or a working
 // place's) are still stored: their year ends serve, and the walks neither

@@ -380,15 +380,10 @@ std::size_t& party_balance_step_ledgers() {
 
 std::vector<PartyRow> PartyListWalk::take() { return std::move(s_->rows); }
 
-namespace {
-
-// The bucket of an item dated `item` on the date: 0-30, 31-60, 61-90, over 90 days.
 int age_bucket(int date, int item) {
     const int age = days_from_date(date) - days_from_date(item);
     return age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
 }
-
-}  // namespace
 
 AgeingWalk::AgeingWalk(Books& books, int date, std::vector<std::int64_t> ledgers)
     : books_(books), date_(date), ledgers_(std::move(ledgers)) {}

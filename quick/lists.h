@@ -121,6 +121,9 @@ private:
 };
 // Days of vouchers AgeingWalk reads in one step.
 int& ageing_step_days();
+// The age bucket on the date of an item dated `item`: 0 for 0-30 days, 1 for
+// 31-60, 2 for 61-90, 3 for over 90.
+int age_bucket(int date, int item);
 
 // Items with their closing stock on the date (services 0), sorted by name.
 // The stock figures are remembered until the books change; when they are not,

@@ -331,14 +331,11 @@ bool HomeWork::gather_ageing_slice() {
         for (int k = 0; k < 4; ++k) aged_[k] += ageing_->buckets()[static_cast<std::size_t>(k)];
         ageing_.reset();
     }
-    const int today = days_from_date(d);
     const std::size_t end = std::min(debtors_.size(), next_debtor_ + kAgeingSlice);
     for (; next_debtor_ < end; ++next_debtor_) {
         for (const quick::Bill& b : quick::open_bills(books_, debtors_[next_debtor_], d)) {
             if (b.amount <= 0) continue;
-            const int age = today - days_from_date(b.date != 0 ? b.date : d);
-            const int k = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
-            aged_[k] += b.amount;
+            aged_[quick::age_bucket(d, b.date != 0 ? b.date : d)] += b.amount;
         }
         if (std::chrono::steady_clock::now() - start >= kStepTime) {
             ++next_debtor_;

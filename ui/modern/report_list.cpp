@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <vector>
 #include <utility>
 
@@ -151,30 +150,6 @@ namespace {
 // 70 per cent of its width at most) lets it.
 bool shows_on_one_line(int room, int need) { return room * 100 >= need * 70; }
 
-// The text broken at blanks into lines that each fit `room` (a single word
-// longer than the room keeps a line of its own).
-std::vector<std::string> wrapped_lines(Painter& p, std::string_view text, int room, int font) {
-    std::vector<std::string> out;
-    std::string line;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ') ++i;
-        if (i == start) break;
-        const std::string_view word = text.substr(start, i - start);
-        std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && p.text_width(candidate, font) > room) {
-            out.push_back(std::move(line));
-            line.assign(word);
-        } else {
-            line = std::move(candidate);
-        }
-    }
-    if (!line.empty()) out.push_back(std::move(line));
-    return out;
-}
-
 }  // namespace
 
 void Reports::lay_out(Painter& p, int width) {
@@ -191,7 +166,7 @@ void Reports::lay_out(Painter& p, int width) {
                 all = all && shows_on_one_line(room, p.text_width(card.caption, kRlCaptionFont));
                 std::vector<std::string> lines;
                 if (!shows_on_one_line(room, p.text_width(card.hint, kRlHintFont)))
-                    lines = wrapped_lines(p, card.hint, room, kRlHintFont);
+                    lines = p.wrapped_lines(card.hint, room, kRlHintFont);
                 all = all && lines.size() <= kRlHintLines;
                 hint_lines_.push_back(std::move(lines));
             }

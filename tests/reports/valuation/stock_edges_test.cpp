@@ -878,6 +878,11 @@ TEST_F(EdgeBooks, AChangeDuringAFillStoresNothingWrong) {
 TEST_F(EdgeBooks, AFillKilledAnywhereLeavesTheBooksRight) {
     constexpr int kWantedKills = 60;
     constexpr int kFewestKills = 5;
+    // Past the budget the loop goes on only until a few kills have landed;
+    // a kill lands in most runs whatever the machine's speed (the moments
+    // follow how long a whole fill takes here), so only a fill that cannot
+    // be killed half way runs out of runs.
+    constexpr int kMostRuns = 1000;
     const auto budget = std::chrono::seconds(90);
     const std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
     b.stock_edges = false;
@@ -924,7 +929,8 @@ TEST_F(EdgeBooks, AFillKilledAnywhereLeavesTheBooksRight) {
     const auto range = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 6 / 5 + 1;
     int kills = 0, runs = 0;
     const auto started = std::chrono::steady_clock::now();
-    while (kills < kWantedKills && std::chrono::steady_clock::now() - started < budget) {
+    while (kills < kWantedKills && runs < kMostRuns &&
+           (kills < kFewestKills || std::chrono::steady_clock::now() - started < budget)) {
         ++runs;
         const pid_t pid = child();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % range));
