@@ -18,6 +18,7 @@
 #include "tally/import_form.h"
 #include "tests/support/app_harness.h"
 #include "app/popups.h"
+#include "app/progress_screen.h"
 #include "ui/classic/pick_file.h"
 
 namespace tf_form_test {
@@ -71,6 +72,9 @@ public:
         info.name = "Tf Traders";
         app.load_company(new_company(app.data_path, info, 0));
         h.repaint();
+        // A run the entry starts shows its box on a slow machine, and the box
+        // would take the test's first keys.
+        for (int i = 0; i < 6000 && step_run_showing(app); ++i) h.advance(10);
     }
     // Writes a file into the home folder and gives its path.
     std::string file(const std::string& name, const std::string& text) {
