@@ -213,7 +213,7 @@ void App::on_key(const Key& k) {
 void App::invalidate_changed(Screen* s) {
     Screen* top = top_screen();
     std::vector<plat::Rect> parts;
-    if (top && top == s && !classic_mode) parts = top->take_changed_parts();
+    if (top && top == s) parts = top->take_changed_parts();
     if (parts.empty()) {
         invalidate_screens();
         return;
