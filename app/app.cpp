@@ -105,7 +105,7 @@ bool App::run_read_soon() {
     const std::function<void()> read = std::move(read_waiting);
     read_waiting = nullptr;
     read();
-    invalidate_screens();
+    invalidate_changed(top_screen());
     return true;
 }
 

@@ -275,6 +275,9 @@ public:
     // a click on a screen changes); the chrome around them is painted too only
     // when what it draws turns out changed.
     void invalidate_screens();
+    // After a key or a wheel turn screen `s` took: the parts it changed, or
+    // all of the screens (Screen::take_changed_parts).
+    void invalidate_changed(Screen* s);
     // While painting: true when what the chrome drew since
     // canvas.restart_digest() is what it drew last time (kept in `kept`) or
     // the paint redraws all of `area` (device pixels) anyway; else notes

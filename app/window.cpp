@@ -64,8 +64,24 @@ void App::dispatch_event(const plat::Event& e) {
 void App::paint_window() {
     if (!window) return;
     plat::Canvas& canvas = window->begin_paint();
+    const plat::Rect client{0, 0, canvas.width(), canvas.height()};
     try {
-        paint(canvas, {0, 0, canvas.width(), canvas.height()});
+        // Parts apart from one another are drawn one after the other, each
+        // through its own bounds, unless one of them found it had to draw all.
+        const std::vector<plat::Rect> parts = window->paint_parts();
+        if (parts.empty()) {
+            paint(canvas, client);
+        } else {
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                // Every walk draws the same calls: a tracing canvas keeps one.
+                if (i > 0) canvas.clear_trace();
+                const plat::Rect& part = parts[i];
+                canvas.reset_state();
+                canvas.set_bounds(part);
+                paint(canvas, client);
+                if (canvas.bounds() == client) break;
+            }
+        }
     } catch (const std::exception& ex) {
         crash::set_last_action(std::string("paint: ") + ex.what());
         crash_log_line("PAINT ERROR", 0, nullptr);
@@ -168,6 +184,7 @@ void App::on_key(const Key& k) {
     destroy_retired();
     if (screens.empty()) return;
     record_key_action(k);
+    Screen* const keyed = top_screen();
     try {
         if (calc_open) {
             calc_key(k);
@@ -188,7 +205,21 @@ void App::on_key(const Key& k) {
     } catch (const std::exception& ex) {
         sync_error = ex.what();
     }
-    invalidate_screens();
+    invalidate_changed(keyed);
+}
+
+// What `s`, still on top, says its key or wheel turn changed; all of the
+// screens when it says nothing or another screen came on top.
+void App::invalidate_changed(Screen* s) {
+    Screen* top = top_screen();
+    std::vector<plat::Rect> parts;
+    if (top && top == s) parts = top->take_changed_parts();
+    if (parts.empty()) {
+        invalidate_screens();
+        return;
+    }
+    const int x0 = sidebar_w + content_x;
+    for (const plat::Rect& r : parts) invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
 }
 
 void App::click(int x, int y) {
@@ -305,7 +336,7 @@ void App::double_click(const plat::Event& e) {
 void App::mouse_wheel(const plat::Event& e) {
     int delta = e.wheel;
     if (Screen* top = top_screen(); top && top->wheel(delta)) {
-        invalidate_screens();
+        invalidate_changed(top);
         return;
     }
     for (int i = 0; i < 3; ++i) {

@@ -6,7 +6,8 @@
 // server until the X server holds the frame that answers it. The program
 // reports every frame it shows on the pipe KP_FRAME_TRACE_FD names
 // (platform/sdl_platform.cpp): when it took the event from its connection,
-// when the paint began and when the frame was shown, and the area sent.
+// when the paint began and when the frame was shown, and the area sent
+// (the rectangle holding its parts, and how many).
 //
 // The company is bench_reports' "reports-big" under KP_BENCH_DIR, copied
 // first into the program's own scratch home (the kept file is never
@@ -24,7 +25,9 @@
 //
 // Not a timed test: run it by hand. KP_BENCH_PROGRAM names another binary to
 // time instead (an older build, for a before/after); KP_BENCH_EVENTS the
-// events of each kind (100 unless given); KP_BENCH_FRAMES=1 prints every frame.
+// events of each kind (100 unless given); KP_BENCH_FRAMES=1 prints every frame;
+// KP_BENCH_ONLY a text: only the kinds whose name holds it are run (the
+// program still goes through the pages on the way, for a profile of some).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +72,7 @@ double load_average() {
 struct Frame {
     long long input = 0, paint = 0, shown = 0, cpu = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    int parts = 1;  // rectangles sent (an older program gives none: one)
 };
 
 // The program under test, its trace pipe and the XTest connection to its
@@ -112,8 +117,9 @@ public:
             if (nl != std::string::npos) {
                 const std::string line = pending_.substr(0, nl);
                 pending_.erase(0, nl + 1);
-                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d", &f.input, &f.paint, &f.shown,
-                                &f.cpu, &f.x, &f.y, &f.w, &f.h) == 8)
+                f.parts = 1;
+                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d %d", &f.input, &f.paint, &f.shown,
+                                &f.cpu, &f.x, &f.y, &f.w, &f.h, &f.parts) >= 8)
                     return true;
                 continue;
             }
@@ -186,6 +192,7 @@ int event_count() {
 // that answers an event and is shown after it was sent; the next is sent a
 // cadence after the last one (or once its frame is shown, when later).
 void run_kind(Program& prog, const char* what, const std::function<void(int)>& send) {
+    if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
     const double load = load_average();
     const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
     Figures fig;
@@ -209,9 +216,9 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
             fig.paint.push_back((f.shown - f.paint) / 1e6);
             fig.cpu.push_back(f.cpu / 1e6);
             if (each)
-                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d)\n", i,
-                            fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
-                            f.y);
+                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d in %d)\n",
+                            i, fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
+                            f.y, f.parts);
         }
         const long long next = sent + kCadenceMs * 1000000LL;
         if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));

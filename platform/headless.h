@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/parts.h"
 #include "platform/platform.h"
 #include "platform/timer_queue.h"
 
@@ -119,12 +120,15 @@ public:
     }
     void invalidate_rect(const Rect& r) override {
         invalid_ = true;
-        part_ = united(part_, r);
+        parts_.add(r);
     }
     // The area the last paint redrew (device pixels; the whole frame unless
-    // only parts were invalidated).
+    // only parts were invalidated): the rectangle holding its parts.
     Rect last_paint_area() const { return last_area_; }
+    // The parts the last paint redrew, each apart (one: the area).
+    const std::vector<Rect>& last_paint_parts() const { return last_parts_; }
     Canvas& begin_paint() override;
+    std::vector<Rect> paint_parts() override { return painting_.size() > 1 ? painting_ : std::vector<Rect>{}; }
     void end_paint() override;
     void set_clipboard_text(std::string_view utf8) override {
         clipboard_ = std::string(utf8);
@@ -148,8 +152,10 @@ private:
     Mods mods_;
     bool invalid_ = true;
     bool whole_ = true;      // the next paint redraws everything
-    Rect part_;              // else the parts invalidated since the last paint
+    PaintParts parts_;       // else the parts invalidated since the last paint
+    std::vector<Rect> painting_;  // those of the paint under way
     Rect last_area_;
+    std::vector<Rect> last_parts_;
     bool quit_posted_ = false;
     bool quit_delivered_ = false;
     int paints_ = 0;

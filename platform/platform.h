@@ -170,6 +170,12 @@ public:
     // Canvas::set_bounds): the whole client area unless only parts of it were
     // invalidated. Draw all of it, then call end_paint to show that area.
     virtual Canvas& begin_paint() = 0;
+    // The parts of the area to redraw, apart from one another, when the
+    // invalidated rectangles lay apart (more than one): the paint then draws
+    // each through its own bounds (Canvas::set_bounds) and end_paint shows
+    // them all, unless the bounds it finds are the whole client area. Empty:
+    // begin_paint's bounds are the one part.
+    virtual std::vector<Rect> paint_parts() { return {}; }
     virtual void end_paint() = 0;
 
     // ---- clipboard ------------------------------------------------------

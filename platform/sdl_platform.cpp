@@ -14,9 +14,11 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/parts.h"
 #include "platform/platform.h"
 #include "platform/sdl_input.h"
 #include "platform/timer_queue.h"
@@ -93,12 +95,13 @@ int first_frame_pipe() {
 
 // The frame benchmark (bench/bench_frames_x11.cpp) starts the program with
 // KP_FRAME_TRACE_FD naming a pipe it holds: every frame shown then writes
-// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H": the CLOCK_MONOTONIC
-// nanoseconds at which the first input event the frame answers was taken
+// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H PARTS": the
+// CLOCK_MONOTONIC nanoseconds at which the first input event the frame answers was taken
 // from the display connection (0 for a frame that answers none), at which
 // the paint began and at which the X server had the frame, the processor
 // time the thread spent from the paint's start to then (nanoseconds), and the
-// area sent. -1 without the variable, as for every user.
+// rectangle holding the parts sent and how many there were. -1 without the
+// variable, as for every user.
 int frame_trace_pipe() {
     const char* env = std::getenv("KP_FRAME_TRACE_FD");
     if (!env || !*env) return -1;
@@ -399,7 +402,7 @@ public:
 
     void invalidate_rect(const Rect& r) override {
         invalid_ = true;
-        part_ = united(part_, r);
+        parts_.add(r);
     }
 
     Canvas& begin_paint() override {
@@ -409,7 +412,7 @@ public:
             paint_cpu_ns_ = thread_cpu_ns();
         }
         int w = std::max(1, client_width()), h = std::max(1, client_height());
-        bool whole = whole_ || part_.empty();
+        bool whole = whole_ || parts_.empty();
         if (w != back_.width() || h != back_.height()) {
             resize_back(w, h);
             whole = true;
@@ -418,15 +421,21 @@ public:
         }
         const Rect all{0, 0, back_.width(), back_.height()};
         whole_ = false;
-        back_.set_bounds(whole ? all : intersected(part_, all));
-        part_ = Rect{};
+        painting_ = whole ? std::vector<Rect>{all} : parts_.within(all);
+        if (painting_.empty()) painting_.push_back(Rect{});
+        parts_.clear();
+        back_.set_bounds(painting_.front());
         return back_;
     }
+
+    std::vector<Rect> paint_parts() override { return painting_.size() > 1 ? painting_ : std::vector<Rect>{}; }
 
     void end_paint() override {
         // The bounds as the paint left them: the whole frame when it found
         // it had to draw all.
-        Rect area = back_.bounds();
+        const Rect all{0, 0, back_.width(), back_.height()};
+        if (back_.bounds() == all) painting_.assign(1, all);
+        else if (painting_.size() == 1) painting_.front() = back_.bounds();
         back_.reset_bounds();
         back_.reset_state();
         if (!window_) return;
@@ -436,23 +445,31 @@ public:
             // A new window surface holds nothing yet: all of the frame goes.
             surface_ = s;
             populate_pages(s->pixels, static_cast<std::size_t>(s->pitch) * s->h);
-            area = Rect{0, 0, back_.width(), back_.height()};
+            painting_.assign(1, all);
         }
-        area = intersected(area, Rect{0, 0, std::min(s->w, back_.width()), std::min(s->h, back_.height())});
-        if (!area.empty()) {
-            // Only the rows and columns of the redrawn area are converted and sent.
-            const int bpp = s->format->BytesPerPixel;
-            if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-            SDL_ConvertPixels(area.width(), area.height(), SDL_PIXELFORMAT_RGB888,
-                              back_.data() + static_cast<std::ptrdiff_t>(area.y1) * back_.stride() + area.x1 * 4,
+        // Only the rows and columns of the redrawn parts are converted and sent.
+        const Rect shown{0, 0, std::min(s->w, back_.width()), std::min(s->h, back_.height())};
+        SDL_Rect sent[PaintParts::kMostParts + 1];
+        int count = 0;
+        Rect area;
+        const int bpp = s->format->BytesPerPixel;
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        for (const Rect& part : painting_) {
+            const Rect r = intersected(part, shown);
+            if (r.empty() || count == static_cast<int>(std::size(sent))) continue;
+            SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_RGB888,
+                              back_.data() + static_cast<std::ptrdiff_t>(r.y1) * back_.stride() + r.x1 * 4,
                               back_.stride(), s->format->format,
-                              static_cast<std::uint8_t*>(s->pixels) +
-                                  static_cast<std::ptrdiff_t>(area.y1) * s->pitch + area.x1 * bpp,
+                              static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y1) * s->pitch +
+                                  r.x1 * bpp,
                               s->pitch);
-            if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-            const SDL_Rect sent{area.x1, area.y1, area.width(), area.height()};
-            SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
-            if (trace_fd_ >= 0) trace_frame(area);
+            sent[count++] = SDL_Rect{r.x1, r.y1, r.width(), r.height()};
+            area = united(area, r);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (count > 0) {
+            SDL_UpdateWindowSurfaceRects(window_, sent, count);
+            if (trace_fd_ >= 0) trace_frame(area, count);
         }
         if (first_frame_fd_ >= 0) tell_first_frame();
     }
@@ -761,11 +778,11 @@ private:
 
     // One line of the frame trace for the frame just shown (SDL has waited
     // for the X server to take it).
-    void trace_frame(const Rect& area) {
+    void trace_frame(const Rect& area, int parts) {
         char line[160];
-        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d\n", input_ns_,
+        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d %d\n", input_ns_,
                                     paint_ns_, monotonic_ns(), thread_cpu_ns() - paint_cpu_ns_, area.x1, area.y1,
-                                    area.width(), area.height());
+                                    area.width(), area.height(), parts);
         input_ns_ = 0;
         if (n > 0 && ::write(trace_fd_, line, static_cast<std::size_t>(n)) != n) {
             ::close(trace_fd_);  // the reader has gone
@@ -833,7 +850,8 @@ private:
     std::deque<Event> pending_;
     bool invalid_ = false;
     bool whole_ = true;  // the next paint redraws everything
-    Rect part_;          // else the parts invalidated since the last paint
+    PaintParts parts_;   // else the parts invalidated since the last paint
+    std::vector<Rect> painting_;  // those of the paint under way
     bool quit_ = false;
     sdlmap::KeyTranslator keys_;
     std::function<HitArea(int, int)> hit_;

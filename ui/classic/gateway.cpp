@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <utility>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -121,6 +122,7 @@ void gateway_info_panel(Painter& p, App& app, int x, int w, int y) {
 // ---- Gateway ------------------------------------------------------------------------
 
 void Gateway::build() {
+    row_tops_.clear();  // the rows' heights may change with them
     App* a = app;
     auto report = [a](const std::string& key, const std::string& sub = {}) {
         return [a, key, sub] { classic::open_report(*a, key, sub); };
@@ -187,7 +189,21 @@ void Gateway::refresh() {
     build();
 }
 
-void Gateway::move(int step) { current = next_selectable(items, current, step); }
+// Up and Down change the look of two rows only: the one left and the one
+// chosen.
+void Gateway::move(int step) {
+    const int was = current;
+    current = next_selectable(items, current, step);
+    changed_.clear();
+    const int n = static_cast<int>(row_tops_.size());
+    if (current == was || n != static_cast<int>(items.size()) || was < 0 || was >= n || current < 0 || current >= n)
+        return;
+    for (const int i : {was, current})
+        changed_.push_back({panel_x, row_tops_[static_cast<std::size_t>(i)] - 2, panel_x + card_w_,
+                            row_tops_[static_cast<std::size_t>(i)] + 28});
+}
+
+std::vector<plat::Rect> Gateway::take_changed_parts() { return std::exchange(changed_, {}); }
 
 void Gateway::run(int index) {
     if (index < 0 || index >= static_cast<int>(items.size())) return;
@@ -237,8 +253,12 @@ void Gateway::paint(Painter& p, const plat::Rect& rc) {
     if (LW > 275) gateway_info_panel(p, *app, L + 20, LW - 36, T + 16);
     draw_menu_card(p, panel_x, panel_y, CW, CH, "Home");
     int y = panel_y + 36;
+    changed_.clear();
+    card_w_ = CW;
+    row_tops_.clear();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const MenuItem& m = items[i];
+        row_tops_.push_back(y);
         if (!m.heading) draw_menu_row(p, panel_x, y, CW, m, m.hotkey, i == current);
         else if (!m.label.empty()) draw_menu_heading(p, panel_x, y, CW, m);
         y += home_row_height(m);
@@ -263,6 +283,7 @@ void Gateway::change_date() {
 }
 
 bool Gateway::key(const Key& k) {
+    changed_.clear();
     if (items.empty()) build();
     if (k.ch != 0) {
         const char16_t c = k.ch;

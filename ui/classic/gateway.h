@@ -37,8 +37,12 @@ public:
     bool click(int x, int y) override;
     bool is_home() override { return true; }
     bool is_full_page() override { return true; }
+    std::vector<plat::Rect> take_changed_parts() override;
 
 private:
+    std::vector<int> row_tops_;        // each row's top at the last paint
+    int card_w_ = 0;                   // the card's width then
+    std::vector<plat::Rect> changed_;  // the rows the last key changed, until taken
     void move(int step);
     void run(int index);
     void change_date();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -74,6 +75,7 @@ void Master::load() {
     group_ = trim(b.get_meta("mb_group"));
     matches_valid_ = false;
     info_for_ = -1;
+    drawn_.valid = false;
     loaded = true;
 }
 
@@ -132,12 +134,16 @@ void Master::read_chosen_soon() {
             load_item_txns(selected);
         else
             load_party_txns(selected);
+        // Only the lower card of the record shown changes.
+        changed_.clear();
+        if (drawn_.valid && drawn_.selected == selected) changed_.push_back(drawn_.lower);
     });
 }
 
 void Master::refresh() {
     loaded = false;
     txns_for = -1;
+    drawn_.valid = false;
 }
 
 // A company with many item lines works out every item's stock in steps
@@ -221,6 +227,8 @@ bool Master::start_party_steps() {
 }
 
 void Master::draw(Painter& p, const plat::Rect& rc) {
+    changed_.clear();
+    drawn_.valid = false;
     const bool waiting = !loaded && (items ? start_stock_steps() : start_party_steps());
     if (!loaded && !waiting) load();
     const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
@@ -282,7 +290,83 @@ void Master::draw(Painter& p, const plat::Rect& rc) {
         draw_item(p, x0 + kDetailX - gave, top + 60, width - 416 + gave, height - 32);
     else
         draw_party(p, plat::Rect{rc.x1 - gave, rc.y1, rc.x2, rc.y2});
+
+    drawn_.rc = rc;
+    drawn_.first_row = first_row;
+    drawn_.rows = rows;
+    drawn_.selected = selected;
+    drawn_.lower_reading = txns_for != selected;
+    record_parts(p, selected, drawn_.head, drawn_.lower);
+    drawn_.valid = true;
 }
+
+// ---- the parts a key or a wheel turn changes ------------------------------------------
+
+void Master::record_parts(Painter& p, std::int64_t id, plat::Rect& head, plat::Rect& lower) {
+    const plat::Rect& rc = drawn_.rc;
+    const int gave = 360 - std::clamp(rc.width() * 2 / 5, 260, 360);
+    const int x = rc.x1 - gave + kDetailX;  // the cards' left edge
+    int split = 0;                          // the lower card's top
+    if (items) {
+        split = rc.y1 + 60 + item_head(p, x, rc.width() - 416 + gave, item_row(id)).card_h + 16;
+    } else {
+        std::int64_t balance = 0;  // as the card takes it: from the list's row
+        for (const quick::PartyRow& r : parties)
+            if (r.id == id) {
+                balance = r.balance;
+                break;
+            }
+        split = rc.y1 + party_head(p, rc.x1 - gave, rc.width() + gave, balance).s + 226;
+    }
+    // A few pixels to the left and above for the cards' edges; the head
+    // reaches down to the lower card, which reaches to the page's bottom.
+    head = {x - 4, rc.y1 + 56, rc.x2, split - 4};
+    lower = {x - 4, split - 4, rc.x2, rc.y2};
+}
+
+plat::Rect Master::list_row_rect(int shown_position) const {
+    const plat::Rect& rc = drawn_.rc;
+    const int y = rc.y1 + 188 + (shown_position - drawn_.first_row) * kListRowH;
+    return {rc.x1 + 22, y - 2, rc.x1 + list_w_ + 18, y + kListRowH - 2};
+}
+
+void Master::note_changed(bool scrolled) {
+    changed_.clear();
+    if (!drawn_.valid || !loaded || selected == 0) return;
+    const std::vector<int>& m = matching_rows();
+    int was = -1, now = -1;
+    for (int i = 0; i < static_cast<int>(m.size()); ++i) {
+        const std::int64_t id = row_id(m[static_cast<std::size_t>(i)]);
+        if (id == drawn_.selected) was = i;
+        if (id == selected) now = i;
+    }
+    if (now < 0) return;
+    const auto shown = [this](int u) { return u >= drawn_.first_row && u < drawn_.first_row + drawn_.rows; };
+    const plat::Rect& rc = drawn_.rc;
+    if (!scrolled && shown(now)) {
+        // The rows keep their places: the one that was chosen and the one now.
+        if (was >= 0 && shown(was) && was != now) changed_.push_back(list_row_rect(was));
+        changed_.push_back(list_row_rect(now));
+    } else {
+        changed_.push_back({rc.x1 + 22, rc.y1 + 184, rc.x1 + list_w_ + 18, rc.y2 - 20});
+    }
+    if (selected == drawn_.selected) {
+        // The same record: its transactions may have scrolled back.
+        if (!drawn_.lower_reading) changed_.push_back(drawn_.lower);
+        return;
+    }
+    if (!measure_) measure_ = std::make_unique<plat::Canvas>(1, 1);
+    Painter p(*measure_, app->scale);
+    plat::Rect head, lower;
+    record_parts(p, selected, head, lower);
+    changed_.push_back(plat::united(drawn_.head, head));
+    // The lower card still saying the transactions are being read, in the
+    // same place, is left as it is.
+    if (!drawn_.lower_reading || txns_for == selected || !(lower == drawn_.lower))
+        changed_.push_back(plat::united(drawn_.lower, lower));
+}
+
+std::vector<plat::Rect> Master::take_changed_parts() { return std::exchange(changed_, {}); }
 
 void Master::draw_list_row(Painter& p, int x0, int y, int position) {
     const int L = list_w_;
@@ -352,6 +436,7 @@ void Master::import_excel() {
 
 bool Master::key(const Key& k) {
     kit.app = app;
+    changed_.clear();
     const bool bare = k.ch == 0 && !k.ctrl && !k.alt;
     if (bare && (k.vk == plat::VK_RETURN || k.vk == plat::VK_UP || k.vk == plat::VK_DOWN)) {
         txn_top = 0;
@@ -383,10 +468,14 @@ bool Master::on_key(const Key& k) {
         for (int i = 0; i < static_cast<int>(m.size()) && u < 0; ++i)
             if (row_id(m[static_cast<std::size_t>(i)]) == selected) u = i;
         select_matching(u < 0 ? 0 : u + (k.vk == plat::VK_DOWN ? 1 : -1));
+        note_changed(false);
         return true;
     }
-    case plat::VK_NEXT: txn_top += 8; return true;
-    case plat::VK_PRIOR: txn_top = std::max(0, txn_top - 8); return true;
+    case plat::VK_NEXT:
+    case plat::VK_PRIOR:
+        txn_top = k.vk == plat::VK_NEXT ? txn_top + 8 : std::max(0, txn_top - 8);
+        if (drawn_.valid) changed_.assign(1, drawn_.lower);
+        return true;
     case plat::VK_RETURN:
         if (selected == 0) return false;
         open_selected();
@@ -396,9 +485,11 @@ bool Master::on_key(const Key& k) {
 }
 
 bool Master::wheel(int delta) {
+    changed_.clear();
     const int step = delta <= 0 ? kWheelRows : -kWheelRows;
     if (kit.mouse_x > left_ + list_w_ + 36) {
         txn_top = std::max(0, txn_top + step);
+        if (drawn_.valid) changed_.assign(1, drawn_.lower);
         return true;
     }
     first_row = std::max(0, first_row + step);
@@ -407,6 +498,7 @@ bool Master::wheel(int delta) {
         if (!m.empty()) select_matching(std::min(first_row, static_cast<int>(m.size()) - 1));
     }
     txn_top = 0;
+    note_changed(true);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // master_party.cpp  the party card, its transactions and its actions
 // master_item.cpp   the item card
 // master_data.cpp   the reads behind them (amounts per voucher, item vouchers)
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ public:
     bool key(const Key& k) override;
     void refresh() override;
     bool wheel(int delta) override;
+    std::vector<plat::Rect> take_changed_parts() override;
     void draw(Painter& p, const plat::Rect& rc) override;
     bool on_key(const Key& k) override;
 
@@ -59,7 +61,45 @@ public:
     // The transactions table; with balances the party's columns.
     void draw_txns(Painter& p, int x, int y, int w, int h, const std::vector<quick::Txn>& rows, bool with_balances);
 
+    // Where the party card puts its buttons (x, width and line offset of
+    // each), and how far its lines below them move down (s) for them.
+    struct PartyHead {
+        bool wide = false;
+        int bxs[5] = {}, bys[5] = {}, bws[5] = {};
+        int lines = 1, s = 0;
+    };
+    PartyHead party_head(Painter& p, int x0, int width, std::int64_t balance);
+    // The item card's figures, where they flow and the card's height.
+    struct ItemHead {
+        std::array<std::array<std::string, 2>, 6> figures;
+        bool name_alone = false;
+        int fx[6] = {}, fy[6] = {}, fw[6] = {};
+        int card_h = 0;
+    };
+    ItemHead item_head(Painter& p, int x, int w, const quick::ItemRow& r);
+
 private:
+    // What the last drawing showed, for a key or a wheel turn to learn which
+    // parts of the page it changes (content coordinates).
+    struct Drawn {
+        bool valid = false;
+        plat::Rect rc;              // the rectangle draw got
+        int first_row = 0, rows = 0;
+        std::int64_t selected = 0;
+        plat::Rect head, lower;     // the record's card down to its lower card, and that card
+        bool lower_reading = false; // the lower card said the transactions were being read
+    };
+    Drawn drawn_;
+    std::vector<plat::Rect> changed_;  // the parts the last key or wheel turn changed, until taken
+    std::unique_ptr<plat::Canvas> measure_;  // text measuring outside a paint
+    // The record's two parts (Drawn::head and lower) for record `id` in the
+    // last drawing's rectangle.
+    void record_parts(Painter& p, std::int64_t id, plat::Rect& head, plat::Rect& lower);
+    plat::Rect list_row_rect(int shown_position) const;
+    // After a change of the chosen record or (scrolled) of the first row
+    // shown: the parts that changed, when the last drawing tells them.
+    void note_changed(bool scrolled);
+    const quick::ItemRow& item_row(std::int64_t id) const;
     void load();
     void load_party_txns(std::int64_t party);
     void load_item_txns(std::int64_t item);

@@ -32,35 +32,48 @@ void Master::load_item_txns(std::int64_t item) {
     make_txn_cells(false);
 }
 
-void Master::draw_item(Painter& p, int x, int y, int w, int h) {
-    quick::ItemRow r;
+const quick::ItemRow& Master::item_row(std::int64_t id) const {
+    static const quick::ItemRow none;
     for (const quick::ItemRow& row : item_rows)
-        if (row.id == selected) {
-            r = row;
-            break;
-        }
-    const std::string figures[6][2] = {
+        if (row.id == id) return row;
+    return none;
+}
+
+Master::ItemHead Master::item_head(Painter& p, int x, int w, const quick::ItemRow& r) {
+    ItemHead h;
+    h.figures = {{
         {"Sale price", money_text(to_paise(r.sale_price))},
         {"Purchase price", money_text(to_paise(r.purchase_price))},
         {"In stock", r.services ? std::string("-") : qty_text(r.stock_qty) + " " + r.unit},
         {"Stock value", r.services ? std::string("-") : money_text(r.stock_value)},
         {"HSN / SAC", r.hsn.empty() ? std::string("-") : r.hsn},
         {"GST", num_text(r.gst_rate) + " %"},
-    };
+    }};
     // The name beside the buttons when it fits there, else on a line of its
     // own above them; the figures flow in rows, each as wide as it needs, so
     // none is cut.
-    const bool name_alone = p.text_width(r.name, kFontLarge) > w - 300;
-    const int figures_top = name_alone ? 108 : 66;
-    int fx[6], fy[6], fw[6];
+    h.name_alone = p.text_width(r.name, kFontLarge) > w - 300;
+    const int figures_top = h.name_alone ? 108 : 66;
     int cx = x + 20, cy = figures_top;
     for (int j = 0; j < 6; ++j) {
-        fw[j] = std::max(p.text_width(figures[j][0], kFontSmall), p.text_width(figures[j][1], kFontHeading)) + 16;
-        if (cx > x + 20 && cx + fw[j] > x + w - 20) cx = x + 20, cy += 58;
-        fx[j] = cx, fy[j] = cy;
-        cx += fw[j] + 8;
+        h.fw[j] = std::max(p.text_width(h.figures[j][0], kFontSmall), p.text_width(h.figures[j][1], kFontHeading)) + 16;
+        if (cx > x + 20 && cx + h.fw[j] > x + w - 20) cx = x + 20, cy += 58;
+        h.fx[j] = cx, h.fy[j] = cy;
+        cx += h.fw[j] + 8;
     }
-    const int card_h = cy + 84;
+    h.card_h = cy + 84;
+    return h;
+}
+
+void Master::draw_item(Painter& p, int x, int y, int w, int h) {
+    const quick::ItemRow& r = item_row(selected);
+    const ItemHead head = item_head(p, x, w, r);
+    const bool name_alone = head.name_alone;
+    const int card_h = head.card_h;
+    const int* fx = head.fx;
+    const int* fy = head.fy;
+    const int* fw = head.fw;
+    const auto& figures = head.figures;
     draw_card(p, x, y, w, card_h);
     p.text(x + 20, y + 14, name_alone ? w - 40 : w - 300, 30, r.name, theme::text, kFontLarge, 'l');
     const int by = name_alone ? y + 56 : y + 16;

@@ -171,30 +171,38 @@ void Master::load_party_txns(std::int64_t party) {
     make_txn_cells(true);
 }
 
-void Master::draw_party(Painter& p, const plat::Rect& rc) {
-    const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
-    const int dw = width - 416;
-    const bool wide = dw >= 960;
-    const quick::Party& info = chosen_party();
-    const std::int64_t b = info_balance_;
+Master::PartyHead Master::party_head(Painter& p, int x0, int width, std::int64_t b) {
+    PartyHead h;
+    h.wide = width - 416 >= 960;
     const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
     // Below the name (a card narrower than the row placed from the right),
     // the buttons are as wide as their captions and go on as many lines as
     // the card needs, so no caption is cut.
-    int bxs[5], bys[5], bws[5];
-    int lines = 1;
-    {
-        int bx = x0 + 416, line = 0;
-        for (int i = 0; i < 5; ++i) {
-            bws[i] = wide ? kPartyButtons[i].width : std::max(80, p.text_width(captions[i], 1) + 28);
-            if (!wide && bx > x0 + 416 && bx + bws[i] > x0 + width - 40) bx = x0 + 416, ++line;
-            bxs[i] = wide ? x0 + width - kPartyButtons[i].from_right : bx;
-            bys[i] = line * 42;
-            bx += bws[i] + kButtonGap;
-        }
-        lines = line + 1;
+    int bx = x0 + 416, line = 0;
+    for (int i = 0; i < 5; ++i) {
+        h.bws[i] = h.wide ? kPartyButtons[i].width : std::max(80, p.text_width(captions[i], 1) + 28);
+        if (!h.wide && bx > x0 + 416 && bx + h.bws[i] > x0 + width - 40) bx = x0 + 416, ++line;
+        h.bxs[i] = h.wide ? x0 + width - kPartyButtons[i].from_right : bx;
+        h.bys[i] = line * 42;
+        bx += h.bws[i] + kButtonGap;
     }
-    const int s = wide ? 0 : 40 + 42 * (lines - 1);
+    h.lines = line + 1;
+    h.s = h.wide ? 0 : 40 + 42 * (h.lines - 1);
+    return h;
+}
+
+void Master::draw_party(Painter& p, const plat::Rect& rc) {
+    const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
+    const int dw = width - 416;
+    const quick::Party& info = chosen_party();
+    const std::int64_t b = info_balance_;
+    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
+    const PartyHead head = party_head(p, x0, width, b);
+    const bool wide = head.wide;
+    const int lines = head.lines, s = head.s;
+    const int* bxs = head.bxs;
+    const int* bys = head.bys;
+    const int* bws = head.bws;
 
     draw_card(p, x0 + 396, top + 60, dw, wide ? 150 : 190 + 42 * (lines - 1));
     p.text(x0 + 416, top + 74, wide ? width - 1116 : width - 456, 30, info.name, theme::text, kFontLarge, 'l');

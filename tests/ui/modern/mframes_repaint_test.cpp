@@ -164,6 +164,107 @@ TEST_F(MframesRepaint, KeysAndWheelRepaintTheScreensAloneUnlessTheChromeChanged)
     EXPECT_EQ(differing_rows(shown, pixels()), "");
 }
 
+// Parties and Items with more records than a page of the list shows: every
+// key, wheel turn, pointer move and the read after the keys pause repaints
+// no more than the rows and the card it changed (well short of the page),
+// and leaves the very picture a whole repaint draws. Customers and suppliers
+// alternate, so the party card's last button changes between Payment-In and
+// Payment-Out (its buttons may take another line in a narrow window, moving
+// the transactions' card).
+TEST_F(MframesRepaint, ListKeysWheelAndPointerRepaintWhatChangedAndLeaveTheWholePicture) {
+    const std::int64_t sales = sales_ledger();
+    for (int i = 0; i < 16; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        if (i % 2 == 0) {
+            const std::int64_t party = ledger("Customer " + n, "Sundry Debtors", 0, true);
+            classic("Sales", 20260601 + i, party, sales, 100000 + 1000 * i, "S" + n);
+        } else {
+            ledger("Supplier " + n + " with a longer name", "Sundry Creditors", -(50000 + 1000 * i));
+        }
+        goods("Item " + n + (i % 3 == 0 ? " of a name long enough to stand alone on the card's first line" : ""),
+              100 + i, i % 2 ? 18 : 0);
+    }
+    home();
+    App& a = h.app();
+    mui::master_read_delay_ms() = 120;
+    for (const char* section : {"parties", "items"}) {
+        SCOPED_TRACE(section);
+        a.show_section(section);
+        h.repaint();
+        h.advance(200);  // the first record's transactions read
+        auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        // (a read another list asked for just before may come first)
+        if (m->txns_for != m->selected) h.advance(200);
+        ASSERT_EQ(m->txns_for, m->selected);
+        const plat::Rect all = whole();
+        const long long screens = 1LL * (all.width() - a.sidebar_w) * (all.height() - 52);
+        // A point over the list's rows and one over the record's card.
+        const int list_x = a.sidebar_w + 150, list_y = 52 + 260;
+        const int card_x = a.sidebar_w + 700, card_y = 52 + 500;
+        enum Act { kKey, kWheel, kMove, kPause };
+        struct Case {
+            const char* name;
+            Act act;
+            int value;        // the key, the wheel's delta, or the pause
+            int x, y;         // where the pointer goes (kMove) or is (kWheel)
+            bool partial;     // repaints well short of the screens
+        };
+        const Case cases[] = {
+            {"Down: the chosen row, the next and the card", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down while the transactions wait", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Up while they wait", kKey, plat::VK_UP, 0, 0, true},
+            {"the pause reads the transactions", kPause, 200, 0, 0, true},
+            {"Down from the transactions shown", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down again", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            {"Down", kKey, plat::VK_DOWN, 0, 0, true},
+            // The list's rows all move, and an item's card may change height.
+            {"Down across the page's end", kKey, plat::VK_DOWN, 0, 0, false},
+            {"Down across it again", kKey, plat::VK_DOWN, 0, 0, false},
+            {"Up back into the page", kKey, plat::VK_UP, 0, 0, true},
+            {"the pointer onto a row", kMove, 0, list_x, list_y, true},
+            {"the pointer onto the next row", kMove, 0, list_x, list_y + 52, true},
+            {"the wheel over the list", kWheel, -120, list_x, list_y + 52, true},
+            {"the wheel back", kWheel, 120, list_x, list_y + 52, true},
+            {"the pointer off the list", kMove, 0, a.sidebar_w + 150, 60, true},
+            {"the pause reads the transactions", kPause, 200, 0, 0, true},
+            {"the pointer over the card", kMove, 0, card_x, card_y, false},
+            {"the wheel over the transactions", kWheel, -120, card_x, card_y, true},
+            {"Page Down over them", kKey, plat::VK_NEXT, 0, 0, true},
+            {"Page Up", kKey, plat::VK_PRIOR, 0, 0, true},
+            {"Down to the next record", kKey, plat::VK_DOWN, 0, 0, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int paints = h.paints();
+            switch (c.act) {
+            case kKey: h.press(c.value); break;
+            case kWheel:
+                h.move(c.x, c.y);
+                h.repaint();
+                h.wheel(c.value);
+                break;
+            case kMove: h.move(c.x, c.y); break;
+            case kPause: h.advance(static_cast<std::uint32_t>(c.value)); break;
+            }
+            if (h.paints() == paints) continue;  // nothing changed (a move within a row)
+            long long painted = 0;
+            for (const plat::Rect& r : h.platform().last_paint_parts()) {
+                EXPECT_GE(r.x1, a.sidebar_w - 4);  // neither the side bar
+                EXPECT_GE(r.y1, 52 - 4);           // nor the top bar
+                painted += 1LL * r.width() * r.height();
+            }
+            if (c.partial) EXPECT_LT(painted * 4, screens * 3) << painted << " of " << screens;
+            expect_whole_picture();
+        }
+    }
+}
+
 TEST_F(MframesRepaint, AWholeRepaintDrawsEveryPixelWhateverTheLastFrameLeft) {
     fill();
     App& a = h.app();
