@@ -257,7 +257,8 @@ GstDue month_gst_due(Books& books, int from, int to) {
     static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
     Gstr3bWalk walk(books, from, to);
     __int128 output = 0, credit = 0;
-    for (const auto& [first, last] : books.reg_type_periods(from, to, "Regular")) {
+    for (const std::pair<int, int>& range : books.reg_type_periods(from, to, "Regular")) {
+        const int first = range.first, last = range.second;
         db::Statement st(books.db,
                          "SELECT t.base, e.ledger, SUM(" + x + ">>32), SUM(" + x +
                              "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
