@@ -119,6 +119,14 @@ TEST_F(TrackerDues, EachMonthEqualsTheTrackerAfterEveryKindOfVoucher) {
     }
 }
 
+TEST_F(TrackerDues, CoverTheWholeCompanyAndKeepTheSelectedPlace) {
+    b.working_branch = 99;
+    b.working_tender = 7;
+    EXPECT_EQ(line_of(gst::statutory_month_dues(b, 202605, 20260601), "GST", 202605).liability, 26000);
+    EXPECT_EQ(b.working_branch, 99);
+    EXPECT_EQ(b.working_tender, 7);
+}
+
 TEST_F(TrackerDues, MarksAndStatusesAreTheTrackers) {
     gst::set_stat_mark(b, "GST", 202605, marked(20260618, 20260619, 26000, "CIN1"));
     gst::set_stat_mark(b, "TDS", 202604, marked(0, 20260510, 100000));
