@@ -4,7 +4,8 @@
 // 1,000,000-voucher company that bench_reports keeps in
 // KP_BENCH_DIR/reports-big, with its edges stored as the second year's balance
 // sheet stores them (the first year end, the latest year's month ends and its
-// year end), against the same saves into a copy whose edge tables and their
+// year end) and the home's party amounts of every whole month stored, against
+// the same saves into a copy whose edge tables, the stored months and their
 // triggers are dropped. Three cases, by the vouchers' dates:
 //  - before every stored edge (in the first year);
 //  - before the year-end edge only (after the last stored month end);
@@ -25,6 +26,7 @@
 
 #include "bench/big_company.h"
 #include "books/books.h"
+#include "books/party_month.h"
 #include "books/sales_saver.h"
 #include "reports/report.h"
 
@@ -102,6 +104,10 @@ std::string edged_base() {
         b.open_company((folder / "making.db").string());
         b.working_date = 20280331;
         reports::run_report(b, bench::report_query("bs", 20270401, 20280331));
+        for (int ym = 202604; ym <= 202803; ym = ym % 100 == 12 ? ym + 89 : ym + 1) {
+            __int128 sales = 0, notes = 0;
+            party_month_sums(b, ym, "Sales", "Credit Note", sales, notes);
+        }
         exec_sql(b.db, "PRAGMA wal_checkpoint(TRUNCATE)");
         std::printf("edges stored: ledger %lld, stock %lld\n",
                     static_cast<long long>(db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums")),
@@ -126,12 +132,13 @@ double save_rate(const SaveCase& c, bool edges) {
         b.open_company((folder / "books.db").string());
         b.working_date = 20280331;
         if (!edges) {
-            std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums;";
+            std::string drop = "DROP TABLE stock_edges; DROP TABLE ledger_edge_sums; DROP TABLE party_month_sums;";
             if (db::query_int(b.db, "SELECT COUNT(*) FROM sqlite_master WHERE name='stock_place_edges'") > 0)
                 drop += "DROP TABLE stock_place_edges;";
             db::Statement st(b.db,
                              "SELECT name FROM sqlite_master WHERE type='trigger' AND (name LIKE 'se\\_%' ESCAPE '\\' "
-                             "OR name LIKE 'sp\\_%' ESCAPE '\\' OR name LIKE 'le\\_%' ESCAPE '\\')");
+                             "OR name LIKE 'sp\\_%' ESCAPE '\\' OR name LIKE 'le\\_%' ESCAPE '\\' OR name LIKE 'pm\\_%' "
+                             "ESCAPE '\\')");
             while (st.step()) drop += "DROP TRIGGER " + db::column_text(st, 0) + ";";
             st.run();
             exec_sql(b.db, drop);

@@ -6,6 +6,8 @@
 //   load      the figures gathered step by step from nothing (stock not yet
 //             remembered), the whole time and the largest step, which is what
 //             one turn of the progress screen can take (and the dues' largest);
+//             then in a later session (every edge and month stored), and with
+//             only the stock edges stored (as after their fill on entry);
 //   frames    the worst of 100 frames (KP_BENCH_FRAME_COUNT others, to look
 //             for a rare slow one) at 1280 x 800 with the pointer moving and
 //             the wheel turning once the figures are gathered, the median,
@@ -157,6 +159,16 @@ void bench_company(const char* title, const std::string& kept, int date) {
         again.books.working_date = date;
         later = load(again.books);
     }
+    // The first gathering after the stock edges were filled on entry: the
+    // stock edges stored, no ledger edge and no month of party amounts yet.
+    Load filled;
+    {
+        App again;
+        again.books.open_company(copy.file);
+        again.books.working_date = date;
+        exec_sql(again.books.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        filled = load(again.books);
+    }
     const double total = first.total, total_cpu = first.total_cpu, largest = first.largest,
                  largest_cpu = first.largest_cpu, largest_dues = first.largest_dues;
     const std::string largest_text = first.largest_text;
@@ -244,6 +256,8 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  later session, edges stored, %d steps         %9.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
                 later.steps, later.total, later.total_cpu, later.largest, later.largest_text.c_str());
     for (const auto& [part, ms] : later.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
+    std::printf("  stock edges only (as after their fill), %d steps %6.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
+                filled.steps, filled.total, filled.total_cpu, filled.largest, filled.largest_text.c_str());
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);

@@ -9,6 +9,7 @@
 #include "books/books.h"
 #include "books/ledger_edges.h"
 #include "books/ledger_month.h"
+#include "books/party_month.h"
 #include "books/stock_edges.h"
 #include "books/sync_log.h"
 #include "books/text_util.h"
@@ -328,6 +329,13 @@ void Books::migrate_schema() {
         db::Transaction tx(db);
         renew_stock_edge_triggers(*this);
         set_meta("cfg.data_ver", "13");
+        tx.commit();
+    }
+    {
+        // The party amounts of whole months, empty until the home first
+        // reads a month, and the triggers that delete a month on a change.
+        db::Transaction tx(db);
+        ensure_party_month(*this);
         tx.commit();
     }
     ensure_sync_schema(*this);

@@ -16,11 +16,11 @@
 
 namespace gst {
 
-namespace {
-
 bool is_tax_head(const std::string& head) {
     return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
 }
+
+namespace {
 
 // +1 when the goods or services of the voucher are debited (a purchase), -1
 // when they are credited (a sale): the first entry with item lines decides,

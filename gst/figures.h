@@ -86,6 +86,10 @@ void add_gst_voucher(const GstVoucher& g, int sign, GstTotals& totals, int rcm_k
 bool gst_doc_less(const std::string& party_a, int date_a, const std::string& number_a,
                   const std::string& party_b, int date_b, const std::string& number_b);
 
+// Whether a ledger's duty head is one of the GST heads whose amounts are a
+// voucher's tax: IGST, CGST, SGST (or SGST/UTGST) and Cess.
+bool is_tax_head(const std::string& head);
+
 // Supply to or from the party crosses a state border: the party's trimmed
 // state differs from the company's (same_state), or, when the party has no
 // state, the first two characters of both GSTINs differ. False when the

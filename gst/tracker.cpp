@@ -3,6 +3,8 @@
 // from what their payable ledgers were credited), statuses, and the report.
 #include "gst/tracker.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "foundation/text.h"
 #include "gst/gstr3b.h"
 #include "gst/month_cells.h"
+#include "gst/period_vouchers.h"
 #include "gst/steps.h"
 #include "reports/report.h"
 #include "ui/classic/masters/gst_history.h"
@@ -72,6 +75,46 @@ std::string line_status(const StatLine& l, int today) {
     if (l.head != "GST") return "Filed";
     if (l.filed != 0) return l.due < l.filed ? "Filed late" : "Filed";
     return l.due < today ? "Nil - file the return" : "Nil";
+}
+
+// The output tax and the input tax credit of a month's GSTR-3B figures.
+struct GstDue {
+    std::int64_t output_gst = 0;  // 3.1(a) + 3.1(d)
+    std::int64_t itc = 0;         // 4A(3) + 4A(5)
+};
+
+GstDue gst_due(const Gstr3bFigures& f) {
+    return {sum4(f.out_taxable) + sum4(f.in_rcm), sum4(f.itc_rcm) + sum4(f.itc_other)};
+}
+
+// Adds the lines of the month (yyyymm) in head order, GST from its figures,
+// the other heads from what their payable ledgers were credited in it.
+void month_lines(Books& books, const HeadLedgers& ledgers, int month, int today, const GstDue& gst,
+                 std::vector<StatLine>& out) {
+    const int day_one = month * 100 + 1;
+    const int day_last = month_end(day_one);
+    for (const std::string& head : stat_heads()) {
+        StatLine l;
+        l.head = head;
+        l.month = month;
+        l.due = stat_due_date(head, month);
+        if (head == "GST") {
+            l.output_gst = gst.output_gst;
+            l.itc = gst.itc;
+            l.liability = std::max<std::int64_t>(0, l.output_gst - l.itc);
+        } else {
+            for (std::int64_t id : ledgers.of(head)) l.liability += books.ledger_totals(id, day_one, day_last).credit;
+        }
+        const StatMark m = get_stat_mark(books, head, month);
+        if (head != "GST" && l.liability == 0 && m.filed == 0 && m.paid == 0) continue;
+        l.filed = m.filed;
+        l.paid = m.paid;
+        l.amount = m.amount;
+        l.challan = m.challan;
+        l.note = m.note;
+        l.status = line_status(l, today);
+        out.push_back(std::move(l));
+    }
 }
 
 // The colour letters of a tracker line: nothing for the ten figures, the
@@ -145,30 +188,7 @@ struct StatutoryWalk::State {
 
     // The lines of the month whose GST figures are f, then the next month.
     void make_month(const Gstr3bFigures& f) {
-        const int day_one = month * 100 + 1;
-        const int day_last = month_end(day_one);
-        for (const std::string& head : stat_heads()) {
-            StatLine l;
-            l.head = head;
-            l.month = month;
-            l.due = stat_due_date(head, month);
-            if (head == "GST") {
-                l.output_gst = sum4(f.out_taxable) + sum4(f.in_rcm);
-                l.itc = sum4(f.itc_rcm) + sum4(f.itc_other);
-                l.liability = std::max<std::int64_t>(0, l.output_gst - l.itc);
-            } else {
-                for (std::int64_t id : ledgers.of(head)) l.liability += books.ledger_totals(id, day_one, day_last).credit;
-            }
-            const StatMark m = get_stat_mark(books, head, month);
-            if (head != "GST" && l.liability == 0 && m.filed == 0 && m.paid == 0) continue;
-            l.filed = m.filed;
-            l.paid = m.paid;
-            l.amount = m.amount;
-            l.challan = m.challan;
-            l.note = m.note;
-            l.status = line_status(l, today);
-            out.push_back(std::move(l));
-        }
+        month_lines(books, ledgers, month, today, gst_due(f), out);
         if (gstr3b) {
             read_before += gstr3b->read();
             gstr3b.reset();
@@ -223,6 +243,81 @@ std::vector<StatLine> statutory_rows(Books& books, int first, int last, int toda
     while (walk.step(std::numeric_limits<std::size_t>::max())) {
     }
     return walk.take_lines();
+}
+
+namespace {
+
+// The GST figures of from..to (a month) that the lines show: the tax entries
+// of the sales, credit notes and purchases that are not under reverse
+// charge summed per base type and ledger (a voucher's tax is what it posts
+// to ledgers of a tax head other than its party, whatever the other
+// figures), the rest read whole through the return's own walk.
+GstDue month_gst_due(Books& books, int from, int to) {
+    if (const Gstr3bFigures* kept = remembered_gstr3b(books, from, to)) return gst_due(*kept);
+    static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
+    Gstr3bWalk walk(books, from, to);
+    __int128 output = 0, credit = 0;
+    for (const std::pair<int, int>& range : books.reg_type_periods(from, to, "Regular")) {
+        const int first = range.first, last = range.second;
+        db::Statement st(books.db,
+                         "SELECT t.base, e.ledger, SUM(" + x + ">>32), SUM(" + x +
+                             "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
+                             "entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND t.base IN ('Sales','Credit "
+                             "Note','Purchase') AND COALESCE(v.rcm,0)=0 AND COALESCE(v.optional,0)=0 AND "
+                             "COALESCE(v.cancelled,0)=0 AND +e.ledger<>COALESCE(v.party,0)" +
+                             books.place_condition("v") + " GROUP BY 1, 2");
+        st.bind_int(first).bind_int(last);
+        while (st.step()) {
+            const Ledger* l = books.ledger_by_id(sqlite3_column_int64(st, 1));
+            if (!l || !is_tax_head(l->duty_head)) continue;
+            const std::string base = db::column_text(st, 0);
+            const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 2)) << 32) +
+                                 sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4);
+            if (base == "Purchase") credit += sum;
+            else if (base == "Sales") output += sum;
+            else output -= sum;
+        }
+        // Debit notes go out or in by their ledgers, and a reverse-charge
+        // purchase's tax is worked out from its lines: both are read whole,
+        // when there are any (looked for by type and date).
+        const auto any = [&](const char* base, const char* condition) {
+            db::Statement st(books.db, "SELECT 1 FROM vouchers v WHERE v.vtype IN (SELECT id FROM vtypes WHERE "
+                                       "base=?) AND v.date BETWEEN ? AND ? AND " +
+                                           std::string(condition) + books.place_condition("v") + " LIMIT 1");
+            st.bind_text(base).bind_int(first).bind_int(last);
+            return st.step();
+        };
+        if (any("Debit Note", "1")) {
+            PeriodVouchers notes(books, first, last, "Debit Note");
+            for (Voucher v; notes.next(v);) walk.add(v, "Debit Note");
+        }
+        if (any("Purchase", "COALESCE(v.rcm,0)<>0")) {
+            PeriodVouchers purchases(books, first, last, "Purchase");
+            for (Voucher v; purchases.next(v);)
+                if (v.rcm) walk.add(v, "Purchase");
+        }
+    }
+    walk.finish();
+    const GstDue whole = gst_due(walk.figures());
+    const auto held = [](__int128 v) {
+        constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(v > top ? top : v < -top ? -top : v);
+    };
+    return {held(whole.output_gst + output), held(whole.itc + credit)};
+}
+
+}  // namespace
+
+std::vector<StatLine> statutory_month_dues(Books& books, int month, int today) {
+    // The whole company, as the tracker; the user's selection back afterwards.
+    reports::PlaceKeeper keep(books);
+    books.working_branch = 0;
+    books.working_tender = 0;
+    std::vector<StatLine> out;
+    if (month % 100 < 1 || month % 100 > 12) return out;
+    const int day_one = month * 100 + 1;
+    month_lines(books, HeadLedgers(books), month, today, month_gst_due(books, day_one, month_end(day_one)), out);
+    return out;
 }
 
 reports::RTable statutory_tracker(Books& books, int from, int to) {

@@ -94,6 +94,14 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// The lines statutory_rows gives for one month (yyyymm), with the same
+// figures, worked out without reading every voucher whole: the output tax
+// and the credit of the month's sales, credit notes and purchases come from
+// their tax entries, summed by one statement, and only the debit notes and
+// the reverse-charge purchases are read whole. For the home's dues card,
+// which is gathered for every start of a large company.
+std::vector<StatLine> statutory_month_dues(Books& books, int month, int today);
+
 // The tracker report of the months of from..to (yyyymmdd), as of the books'
 // working date.
 reports::RTable statutory_tracker(Books& books, int from, int to);

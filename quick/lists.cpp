@@ -20,6 +20,7 @@
 
 #include "books/books.h"
 #include "books/ledger_month.h"
+#include "books/party_month.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
 
@@ -688,7 +689,16 @@ int first_of_six(int date) { return months_on(date / 100, -5); }
 
 // Adds the net sales of [from, to] (months yyyymm in full; the date's month
 // also up to the date) to f: the month's line, and f.sales for the date's.
+// A whole month before the date's, ended by the working date, is read from
+// the stored party amounts of the month.
 void add_net_sales(Books& books, int date, int from, int to, MonthFigures& f) {
+    if (from / 100 == to / 100 && from % 100 == 1 && to == month_end(from) && from / 100 < date / 100) {
+        __int128 sales = 0, notes = 0;
+        if (party_month_sums(books, from / 100, "Sales", "Credit Note", sales, notes)) {
+            f.months.emplace_back(kMonthNames[from / 100 % 100 - 1], held(sales - notes));
+            return;
+        }
+    }
     const std::map<std::int64_t, BaseSums> net =
         party_sums(books, SumGroup::kMonth, "Sales", "Credit Note", from, to, date);
     auto net_of = [&](int yyyymm, bool upto_date_only) {

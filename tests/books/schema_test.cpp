@@ -211,6 +211,13 @@ ledgers upi|TEXT|0||0
 ledgers uid|TEXT|0||0
 meta k|TEXT|0||1
 meta v|TEXT|0||0
+party_month_sums ym|INTEGER|1||1
+party_month_sums vtype|INTEGER|1||2
+party_month_sums branch|INTEGER|1||3
+party_month_sums tender|INTEGER|1||4
+party_month_sums hi|INTEGER|1||0
+party_month_sums lo|INTEGER|1||0
+party_month_sums neg|INTEGER|1||0
 stock_cats id|INTEGER|0||1
 stock_cats name|TEXT|1||0
 stock_cats parent|INTEGER|0|0|0
@@ -351,6 +358,7 @@ groups name
 items name
 ledgers name
 meta k
+party_month_sums ym,vtype,branch,tender
 stock_cats name
 stock_groups name
 sync_outbox kind,uid
@@ -395,6 +403,9 @@ std::string expected_triggers() {
           "se_note_inv_delete|inv\nse_note_inv_insert|inv\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
           "se_vtype_update|vtypes\n" + out;
+    // The party amounts of whole months' (before the stock edges').
+    out = "pm_entry_delete|entries\npm_entry_insert|entries\npm_entry_update|entries\npm_voucher_delete|vouchers\n"
+          "pm_voucher_insert|vouchers\npm_voucher_update|vouchers\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
     out = "le_sums_month_delete|ledger_month\nle_sums_month_insert|ledger_month\nle_sums_month_update|ledger_month\n" +

@@ -103,7 +103,7 @@ private:
     struct StockRun;
     std::shared_ptr<StockRun> stock_;
     struct DuesRun;
-    std::shared_ptr<DuesRun> dues_;  // the statutory walk while the dues are read
+    std::shared_ptr<DuesRun> dues_;  // the statutory lines while the dues are read
     std::shared_ptr<quick::PartyListWalk> owes_;  // the party list while it is read
 };
 

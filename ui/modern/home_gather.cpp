@@ -1,7 +1,7 @@
 // The home figures gathered a piece at a time: the stock walks first (a slice
 // at a time), then the month figures, the latest transactions, the profit,
 // the debtors, the best sellers, the ageing (a slice of debtors at a time),
-// the dues (a slice of vouchers at a time) and the branches. Each part after
+// the dues (a month at a time) and the branches. Each part after
 // the latest transactions keeps its own failure as its card's note.
 #include <sqlite3.h>
 
@@ -32,7 +32,6 @@ namespace {
 
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
 constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
-constexpr std::size_t kDuesSlice = 2000;        // vouchers of the GST figures read in one step of the dues
 constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
 constexpr std::size_t kRecentRows = 8;
 // A step of the ageing or of the party list takes no more once it has run
@@ -91,10 +90,10 @@ struct HomeWork::StockRun {
     bool statement_started = false;
 };
 
-// The statutory lines of last month and this one, read a slice at a time.
+// The statutory lines of last month and this one, a month a step.
 struct HomeWork::DuesRun {
-    gst::StatutoryWalk walk;
-    DuesRun(Books& books, int first, int last, int today) : walk(books, first, last, today) {}
+    std::vector<gst::StatLine> lines;
+    int months = 0;  // months read so far
 };
 
 std::string not_worked_out(const std::string& why) {
@@ -240,10 +239,12 @@ bool HomeWork::step(StepState& state) {
             std::string statutory, salary;
             bool more = false;
             guarded(statutory, [&] {
-                if (!dues_) dues_ = std::make_shared<DuesRun>(books_, p, m, d);
-                more = dues_->walk.step(kDuesSlice);
+                if (!dues_) dues_ = std::make_shared<DuesRun>();
+                for (gst::StatLine& l : gst::statutory_month_dues(books_, dues_->months == 0 ? p : m, d))
+                    dues_->lines.push_back(std::move(l));
+                more = ++dues_->months < 2;
                 if (more) return;
-                for (const gst::StatLine& l : dues_->walk.lines()) {
+                for (const gst::StatLine& l : dues_->lines) {
                     if (l.paid != 0) continue;
                     const std::string month = l.head + " " + salary_month_text(l.month);
                     if (l.liability > 0) {
@@ -260,7 +261,7 @@ bool HomeWork::step(StepState& state) {
                 }
             });
             if (more) {
-                state.text = "Dues: " + std::to_string(dues_->walk.read()) + " vouchers read";
+                state.text = "Dues: " + salary_month_text(m);
                 state.done = stage_;
                 return true;
             }

@@ -4,18 +4,23 @@
 // 90 days of vouchers), against the same figures worked out afresh the old
 // way after each save, alteration, deletion and cancellation in another
 // month: every item line walked from the books' beginning with no stored
-// edge, each debtor's open bills read one by one, and the party list read
-// from the whole month summary.
+// edge, each debtor's open bills read one by one, the party list read from
+// the whole month summary, the six months of net sales summed from the
+// vouchers in one pass with no stored month, and the dues from the
+// statutory tracker's lines, every voucher read whole.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/jobs.h"
+#include "books/party_month.h"
 #include "books/stock.h"
 #include "foundation/dates.h"
+#include "gst/tracker.h"
 #include "quick/bills.h"
 #include "quick/lists.h"
 #include "tests/ui/modern/mdash_fixture.h"
@@ -30,6 +35,9 @@ protected:
         int low = 0;
         std::array<std::int64_t, 4> ageing{};
         std::vector<mui::HomeLine> owes;
+        std::vector<std::pair<std::string, std::int64_t>> months;
+        std::int64_t sales = 0;
+        std::vector<std::int64_t> dues;
     };
     Fresh fresh(int date) {
         Books& b = books();
@@ -57,7 +65,44 @@ protected:
         std::stable_sort(f.owes.begin(), f.owes.end(),
                          [](const mui::HomeLine& x, const mui::HomeLine& y) { return x.second > y.second; });
         if (f.owes.size() > 5) f.owes.resize(5);
+        party_month_store_on() = false;
+        const quick::MonthFigures figures = quick::month_figures(b, date);
+        party_month_store_on() = true;
+        f.months = figures.months;
+        f.sales = figures.sales;
+        const int m = date / 100, p = m % 100 == 1 ? m - 89 : m - 1;
+        for (const gst::StatLine& l : gst::statutory_rows(b, p, m, date))
+            if (l.paid == 0 && (l.liability > 0 || (l.head == "GST" && l.filed == 0 && (l.output_gst != 0 || l.itc != 0))))
+                f.dues.push_back(std::max<std::int64_t>(l.liability, 0));
         return f;
+    }
+    // A voucher of the type between the party and the other ledger with tax
+    // on two heads (positive amounts debit).
+    std::int64_t taxed(const std::string& type, int date, std::int64_t party, std::int64_t other, std::int64_t amount,
+                       std::int64_t tax_a, std::int64_t tax_b) {
+        Voucher v;
+        v.vtype = books().vtype_by_name(type)->id;
+        v.date = date;
+        v.party = party;
+        Entry a, o, x, y;
+        a.ledger = party;
+        a.amount = amount + (amount > 0 ? 18 : -18) * std::abs(amount) / 100;
+        o.ledger = other;
+        o.amount = -amount;
+        x.ledger = tax_a;
+        x.amount = -(amount > 0 ? 9 : -9) * std::abs(amount) / 100;
+        y.ledger = tax_b;
+        y.amount = x.amount;
+        v.entries = {a, o, x, y};
+        return books().save_voucher(v);
+    }
+    std::int64_t tax_ledger(const std::string& name, const std::string& head) {
+        Ledger l;
+        l.name = name;
+        l.grp = books().group_id_by_name("Duties & Taxes");
+        l.tax_type = "GST";
+        l.duty_head = head;
+        return books().save_ledger(l);
     }
 };
 
@@ -69,6 +114,14 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
         debtors.push_back(ledger("Debtor " + std::to_string(i), "Sundry Debtors", i % 3 == 0 ? 25000 * i : -3000 * i,
                                  i == 6));
     const std::int64_t supplier = ledger("Supplier", "Sundry Creditors", -90000);
+    {
+        CompanyInfo info = b.company;
+        info.gst_reg_hist = "0|Regular";
+        b.save_company(info);
+    }
+    const std::int64_t cgst = tax_ledger("Tax C", "CGST"), sgst = tax_ledger("Tax S", "SGST/UTGST");
+    const std::int64_t counter = sales_ledger();
+    const std::int64_t bought = ledger("Bought In", "Purchase Accounts");
     const std::int64_t cash = b.ledger_by_name("Cash")->id;
     std::vector<std::int64_t> items;
     for (int i = 0; i < 4; ++i) {
@@ -125,8 +178,51 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
         {"a sale of this month cancelled", [&] { b.cancel_voucher(sales.back()); }},
         {"a large receipt in an earlier month", [&] { classic("Receipt", 20261205, debtors[1], cash, -4000000); }},
         {"a sale in the first month", [&] { quick_doc(quick::kSale, debtors[2], 20260403, items[3], 2, 500); }},
+        {"a credit note in an earlier month", [&] { classic("Credit Note", 20261015, debtors[3], counter, -52500); }},
+        {"a journal to the sales ledger in an earlier month",
+         [&] { classic("Journal", 20261020, counter, cash, 31000); }},
+        {"a sale of an earlier month made optional",
+         [&] {
+             Voucher v = b.load_voucher(sales[sales.size() - 10]);
+             v.optional = true;
+             b.save_voucher(v);
+         }},
+        {"a credit note of an earlier month altered in its amounts only",
+         [&] {
+             const std::int64_t id = classic("Credit Note", 20261116, debtors[4], counter, -20000);
+             // Gathered once, so that its month is stored before the change.
+             mui::HomeWork again(b, 20270331);
+             StepState st;
+             while (again.step(st)) {
+             }
+             ASSERT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE ym=202611 AND vtype=0"), 1);
+             Voucher v = b.load_voucher(id);
+             for (Entry& e : v.entries) e.amount = e.amount < 0 ? -65000 : 65000;
+             b.save_voucher(v);
+         }},
+        {"a sale of an earlier month cancelled", [&] { b.cancel_voucher(sales[sales.size() - 8]); }},
+        {"a sale of an earlier month moved into the date's month",
+         [&] {
+             Voucher v = b.load_voucher(sales[sales.size() - 12]);
+             v.date = 20270320;
+             b.save_voucher(v);
+         }},
+        {"taxed sales in the date's month, the month before and outside both",
+         [&] {
+             taxed("Sales", 20270310, debtors[4], counter, 200000, cgst, sgst);
+             taxed("Sales", 20270215, debtors[5], counter, 100000, cgst, sgst);
+             taxed("Sales", 20261105, debtors[5], counter, 300000, cgst, sgst);
+             taxed("Sales", 20260905, debtors[1], counter, 700000, cgst, sgst);
+         }},
+        {"a taxed purchase and a taxed credit note in the month before",
+         [&] {
+             taxed("Purchase", 20270210, supplier, bought, -150000, cgst, sgst);
+             taxed("Credit Note", 20270220, debtors[5], counter, -40000, cgst, sgst);
+             taxed("Purchase", 20261110, supplier, bought, -500000, cgst, sgst);
+         }},
     };
     const int dates[] = {20270331, 20270316, 20261130};
+    int with_dues = 0;  // gatherings that found tax to pay
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
         c.make();
@@ -142,6 +238,14 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
             EXPECT_EQ(got.figures.low_stock, want.low);
             for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(got.ageing[k], want.ageing[k]) << "bucket " << k;
             EXPECT_EQ(got.owes, want.owes);
+            EXPECT_EQ(got.figures.months, want.months);
+            EXPECT_EQ(got.figures.sales, want.sales);
+            std::vector<std::int64_t> dues;
+            for (const mui::HomeLine& l : got.dues)
+                if (l.first != "Salary still to pay") dues.push_back(l.second);
+            EXPECT_EQ(dues, want.dues);
+            if (std::any_of(dues.begin(), dues.end(), [](std::int64_t x) { return x > 0; })) ++with_dues;
+            EXPECT_TRUE(got.dues_note.empty()) << got.dues_note;
             EXPECT_TRUE(got.ageing_note.empty()) << got.ageing_note;
             EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
         }
@@ -149,6 +253,9 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
     // The stock walks started from stored edges: the gatherings are not the
     // fresh walk over again.
     EXPECT_GT(db::query_int(b.db, "SELECT COUNT(DISTINCT date) FROM stock_edges"), 1);
+    EXPECT_GT(with_dues, 3);
+    // And the net sales of whole months came from the stored months.
+    EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE vtype=0"), 4);
 }
 
 }  // namespace

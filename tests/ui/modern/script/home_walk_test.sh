@@ -23,14 +23,15 @@ db=$("$make_company" "$KESTOPLEN_HOME/Data")
 q() { sqlite3 -batch -noheader "$db" "$1"; }
 fail() { echo "$1" >&2; exit 1; }
 # Everything the company file holds, table by table in a fixed order. The
-# stored edges are left out: they are the reports' own reckoning kept beside
-# the books (a report stores the edge at its period's end when it first
-# walks there), never a figure of the books, and the triggers drop them (or
-# mark the changed items stale in them) on any change.
+# stored edges and the home's stored party amounts of whole months are left
+# out: they are the reports' own reckoning kept beside the books (a report
+# stores the edge at its period's end when it first walks there), never a
+# figure of the books, and the triggers drop them (or mark the changed items
+# stale in them) on any change.
 dump() {
   local t
   for t in $(q "SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN
-                ('stock_edges', 'stock_place_edges', 'ledger_edge_sums') ORDER BY name"); do
+                ('stock_edges', 'stock_place_edges', 'ledger_edge_sums', 'party_month_sums') ORDER BY name"); do
     echo "== $t"
     sqlite3 -batch -noheader "$db" "SELECT * FROM \"$t\" ORDER BY rowid" 2>/dev/null ||
       sqlite3 -batch -noheader "$db" "SELECT * FROM \"$t\" ORDER BY 1"

@@ -1,0 +1,40 @@
+#pragma once
+// The party amounts of each whole month (table party_month_sums): for every
+// voucher type, branch and tender, the sum of the absolute amounts the
+// vouchers of the month post to their own party ledger, kept in the company
+// file so that the home's six months of net sales read five of them with a
+// look-up instead of every sales voucher again.
+//
+// A month is stored whole or not at all (a marker row says it is whole), by
+// the first reader that finds it missing. It holds the vouchers that count
+// (posted, not optional, not cancelled), post-dated ones included: it is read
+// only for months that end on or before the working date, when every
+// post-dated voucher of the month counts. The voucher types are kept as they
+// are, so a type moved to another base type changes nothing stored. Triggers
+// delete a month as soon as anything that could change its sums is written:
+// an entry made, changed or deleted, a voucher made or deleted, or its date,
+// type, party, posting, standing or place changed (both months of a voucher
+// moved). A month deleted is stored again by the next reader.
+#include <cstdint>
+#include <string>
+
+class Books;
+
+// Makes the table and its triggers (empty). Runs inside the caller's
+// savepoint; does nothing when they exist.
+void ensure_party_month(Books& books);
+
+// The party amounts of the month ym (yyyymm) for the working place: of the
+// vouchers whose type has the base `first` and of those whose type has the
+// base `second` (the same base gives the same sum twice), in paise. Exactly
+// what summing the month's vouchers gives, for a month that ends on or before
+// the working date; the month is stored when it is missing and the file can
+// be written (a failure stores nothing and is left unsaid). False, with both
+// sums 0, when the month ends after the working date, the store is off or
+// the month could not be stored: the caller sums the vouchers itself.
+bool party_month_sums(Books& books, int ym, const std::string& first, const std::string& second, __int128& first_sum,
+                      __int128& second_sum);
+
+// Whether party_month_sums reads and stores months (on unless a test or
+// benchmark turns it off to compare with the vouchers summed afresh).
+bool& party_month_store_on();
