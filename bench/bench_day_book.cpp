@@ -8,7 +8,10 @@
 //  - the day book report and the sales register built from it.
 // A summary with each figure's ratio to the plain query is printed last, also
 // by the thread's CPU time (which leaves out the waits for a core on a busy
-// machine).
+// machine). Timed by turns, each round's ratio is kept: the summary gives
+// their median and worst, and tells apart the rounds whose day book took page
+// faults (the allocator had given the last table's memory back to the
+// system). KP_BENCH_ROUNDS=1 prints every round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
