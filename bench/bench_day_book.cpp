@@ -8,14 +8,20 @@
 //  - the day book report and the sales register built from it.
 // A summary with each figure's ratio to the plain query is printed last, also
 // by the thread's CPU time (which leaves out the waits for a core on a busy
-// machine).
+// machine). Timed by turns, each round's ratio is kept: the summary gives
+// their median and worst, and tells apart the rounds whose day book took page
+// faults (the allocator had given the last table's memory back to the
+// system). KP_BENCH_ROUNDS=1 prints every round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/big_company.h"
 #include "books/books.h"
@@ -32,7 +38,10 @@ struct DayBookFigures {
     double plain = 0, rows_read = 0, list_all = 0, list_sales = 0, day_book = 0, sales_register = 0;
     double plain_cpu = 0, day_book_cpu = 0;
     double day_book_built = 0, day_book_freed = 0;  // built and freed, timed apart
-    double turns_plain = 0, turns_day_book = 0;     // timed by turns  // the best CPU time of the thread
+    double turns_plain = 0, turns_day_book = 0;     // timed by turns: the best of each
+    // By turns, each round: the day book over the plain query, and the page
+    // faults the day book took (memory fresh from the system).
+    std::vector<std::pair<double, long>> turns;
     std::size_t vouchers = 0;
 } figures;
 
@@ -80,6 +89,13 @@ void BM_PlainVoucherQuery(benchmark::State& state) {
     best_of(state, figures.plain, [&] { figures.vouchers = plain_listing(b); }, &figures.plain_cpu);
 }
 
+// The page faults this thread has taken that needed no reading.
+long minor_faults() {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_minflt;
+}
+
 // The yardstick and the day book timed by turns, one after the other in each
 // round, so that both meet the same load of a busy machine; the best of each.
 void BM_DayBookByTurns(benchmark::State& state) {
@@ -89,13 +105,22 @@ void BM_DayBookByTurns(benchmark::State& state) {
     plain_listing(b);
     benchmark::DoNotOptimize(reports::run_report(b, q));
     double best_plain = 1e18, best_day_book = 1e18;
+    figures.turns.clear();
+    const bool each_round = std::getenv("KP_BENCH_ROUNDS") != nullptr;
     for (auto _ : state) {
         auto t0 = Clock::now();
         benchmark::DoNotOptimize(plain_listing(b));
-        best_plain = std::min(best_plain, ms_since(t0));
+        const double plain = ms_since(t0);
+        const long faults = minor_faults();
         t0 = Clock::now();
         benchmark::DoNotOptimize(reports::run_report(b, q));
-        best_day_book = std::min(best_day_book, ms_since(t0));
+        const double day_book = ms_since(t0);
+        best_plain = std::min(best_plain, plain);
+        best_day_book = std::min(best_day_book, day_book);
+        figures.turns.emplace_back(day_book / plain, minor_faults() - faults);
+        if (each_round)
+            std::printf("round %zu: plain query %.1f ms, day book %.1f ms, %ld page faults\n", figures.turns.size(),
+                        plain, day_book, figures.turns.back().second);
     }
     figures.turns_plain = best_plain;
     figures.turns_day_book = best_day_book;
@@ -174,7 +199,7 @@ BENCHMARK(BM_VoucherListMonthSales)->Unit(benchmark::kMillisecond)->Iterations(7
 BENCHMARK(BM_DayBookMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DayBookMonthFreed)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_SalesRegisterMonth)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_DayBookByTurns)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_DayBookByTurns)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -195,6 +220,26 @@ int main(int argc, char** argv) {
                 "most 1.5x)\n",
                 figures.turns_plain, figures.turns_day_book,
                 figures.turns_plain > 0 ? figures.turns_day_book / figures.turns_plain : 0);
+    if (!figures.turns.empty()) {
+        // Rounds whose day book took memory fresh from the system (the
+        // allocator gave the last table's back) are told apart: each page
+        // fault costs the round several microseconds.
+        std::vector<double> all, settled;
+        long faults = 0;
+        for (const auto& [ratio, f] : figures.turns) {
+            all.push_back(ratio);
+            if (f < 64) settled.push_back(ratio);
+            faults += f;
+        }
+        std::sort(all.begin(), all.end());
+        std::sort(settled.begin(), settled.end());
+        std::printf("  by turns, each round's ratio over %zu rounds: median %.2fx, worst %.2fx\n", all.size(),
+                    all[all.size() / 2], all.back());
+        std::printf("    %zu rounds took page faults (%ld in all)", all.size() - settled.size(), faults);
+        if (!settled.empty())
+            std::printf("; the other rounds: median %.2fx, worst %.2fx", settled[settled.size() / 2], settled.back());
+        std::printf("\n");
+    }
     std::printf("  by the thread's CPU time: plain query %.1f ms, day book %.1f ms (%.2fx)\n", figures.plain_cpu,
                 figures.day_book_cpu, figures.plain_cpu > 0 ? figures.day_book_cpu / figures.plain_cpu : 0);
     return 0;

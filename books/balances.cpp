@@ -375,13 +375,14 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
         lines.bind_int(from).bind_int(to);
         while (lines.step()) own[col64(lines, 0)] = col64(lines, 1);
     }
-    // One pass over the period's vouchers joined to their entries in entry
-    // order (a voucher without entries comes once, with no entry): a
-    // voucher's first row holds its first entry, and its entries with the
-    // party's ledger are summed on the way.
+    // Two passes. The period's vouchers first, in date order, kept compact;
+    // then their entries, read along the entries' index by runs of voucher
+    // ids (a voucher id's entries come in entry order), rather than sought
+    // voucher by voucher: a month of vouchers is mostly one run of ids, and
+    // the few vouchers of other dates inside a run are passed over.
     std::string sql =
-        "SELECT v.id,v.date,v.vtype,v.number,v.party,v.optional,v.postdated,v.cancelled,e.ledger,"
-        "e.amount FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ?" +
+        "SELECT v.id,v.date,v.vtype,v.number,v.party,v.optional,v.postdated,v.cancelled FROM vouchers v "
+        "WHERE v.date BETWEEN ? AND ?" +
         place_condition("v");
     if (!of_base.empty()) {
         sql += " AND v.vtype IN (?";
@@ -390,39 +391,117 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
     }
     if (vtype_id != 0) sql += " AND v.vtype=?";
     if (ledger_id != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
-    sql += " ORDER BY v.date, v.id, e.seq, e.id";
-    db::Statement st(db, sql);
-    st.bind_int(from).bind_int(to);
-    for (std::int64_t id : of_base) st.bind_int(id);
-    if (vtype_id != 0) st.bind_int(vtype_id);
-    if (ledger_id != 0) st.bind_int(ledger_id).bind_int(ledger_id);
-    // The voucher being read, reused from one voucher to the next (its texts
-    // keep their room): its type (null before the first voucher, and for one
-    // of no known type, which is left out), party, first entry's amount and
-    // the sum of its party's entries (when it has any).
+    sql += " ORDER BY v.date, v.id";
+    // A voucher as read: its type (one of known type only; the others are
+    // left out), number (a span of `numbers`), party, first entry and the sum
+    // of its party's entries.
+    struct Head {
+        std::int64_t id = 0;
+        std::int64_t party = 0;
+        std::int64_t first_ledger = 0;  // 0 for a voucher without entries
+        std::int64_t first_amount = 0;
+        std::int64_t party_sum = 0;
+        const VoucherType* type = nullptr;
+        std::uint32_t number_at = 0, number_size = 0;
+        int date = 0;
+        bool entry_seen = false;  // its first entry is read
+        bool party_seen = false;  // an entry of its party is read
+        bool optional = false, postdated = false, cancelled = false;
+    };
+    std::vector<Head> heads;
+    std::string numbers;
+    {
+        db::Statement st(db, sql);
+        st.bind_int(from).bind_int(to);
+        for (std::int64_t id : of_base) st.bind_int(id);
+        if (vtype_id != 0) st.bind_int(vtype_id);
+        if (ledger_id != 0) st.bind_int(ledger_id).bind_int(ledger_id);
+        // The types met so far: a period holds a handful of them.
+        std::vector<const VoucherType*> types_met;
+        auto type_of = [&](std::int64_t id) -> const VoucherType* {
+            for (const VoucherType* t : types_met)
+                if (t->id == id) return t;
+            const VoucherType* t = vtype_by_id(id);
+            if (t) types_met.push_back(t);
+            return t;
+        };
+        while (st.step()) {
+            const VoucherType* type = type_of(col64(st, 2));
+            if (!type) continue;
+            Head& h = heads.emplace_back();
+            h.id = col64(st, 0);
+            h.date = sqlite3_column_int(st, 1);
+            h.type = type;
+            h.number_at = static_cast<std::uint32_t>(numbers.size());
+            if (const unsigned char* number = sqlite3_column_text(st, 3)) {
+                const int size = sqlite3_column_bytes(st, 3);
+                numbers.append(reinterpret_cast<const char*>(number), static_cast<std::size_t>(size));
+                h.number_size = static_cast<std::uint32_t>(size);
+            }
+            h.party = col64(st, 4);
+            h.optional = col64(st, 5) != 0;
+            h.postdated = col64(st, 6) != 0;
+            h.cancelled = col64(st, 7) != 0;
+        }
+    }
+    if (heads.empty()) return;
+    {
+        // The vouchers by id, cut into runs wherever the next id lies more
+        // than kGap ids on: reading the entries of a few vouchers more costs
+        // less than seeking a new run.
+        constexpr std::int64_t kGap = 8;
+        std::vector<std::uint32_t> by_id(heads.size());
+        for (std::uint32_t k = 0; k < by_id.size(); ++k) by_id[k] = k;
+        std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) { return heads[a].id < heads[b].id; });
+        static const std::string kEntries =
+            "SELECT voucher, ledger, amount FROM entries WHERE voucher BETWEEN ? AND ? ORDER BY voucher, seq, id";
+        for (std::size_t start = 0; start < by_id.size();) {
+            std::size_t end = start + 1;  // one past the run
+            while (end < by_id.size() && heads[by_id[end]].id - heads[by_id[end - 1]].id <= kGap) ++end;
+            db::Statement es(db, kEntries);
+            es.bind_int(heads[by_id[start]].id).bind_int(heads[by_id[end - 1]].id);
+            std::size_t k = start;
+            while (es.step()) {
+                const std::int64_t voucher = col64(es, 0);
+                while (k < end && heads[by_id[k]].id < voucher) ++k;
+                if (k == end) break;
+                Head& h = heads[by_id[k]];
+                if (h.id != voucher) continue;
+                const std::int64_t ledger = col64(es, 1), amount = col64(es, 2);
+                if (!h.entry_seen) {
+                    h.entry_seen = true;
+                    h.first_ledger = ledger;
+                    h.first_amount = amount;
+                }
+                if (h.party != 0 && ledger == h.party) {
+                    h.party_sum += amount;
+                    h.party_seen = true;
+                }
+            }
+            start = end;
+        }
+    }
+    // Each voucher handed over in date order through one row, reused from
+    // one voucher to the next (its texts keep their room).
     VoucherRow r;
-    bool started = false;
-    const VoucherType* type = nullptr;
     const VoucherType* named_type = nullptr;  // the type whose names the row holds
     bool type_inventory = false;  // the type's vouchers are worth their own item lines
-    std::int64_t party = 0, first_amount = 0, party_sum = 0;
-    bool party_seen = false;
-    // The types met so far, kept at hand with whether each is worth its own
-    // item lines: a period holds a handful of them.
-    std::vector<std::pair<const VoucherType*, bool>> types_met;
-    auto type_of = [&](std::int64_t id) {
-        for (const auto& [t, inventory] : types_met)
-            if (t->id == id) {
-                type_inventory = inventory;
-                return t;
-            }
-        const VoucherType* t = vtype_by_id(id);
-        type_inventory = t && is_inventory_base(t->base);
-        if (t) types_met.emplace_back(t, type_inventory);
-        return t;
-    };
-    auto hand_over = [&] {
-        if (!type) return;
+    for (const Head& h : heads) {
+        r.id = h.id;
+        r.date = h.date;
+        if (h.type != named_type) {
+            r.type_name = h.type->name;
+            r.base = h.type->base;
+            named_type = h.type;
+            type_inventory = is_inventory_base(h.type->base);
+        }
+        r.number.assign(numbers, h.number_at, h.number_size);
+        r.optional = h.optional;
+        r.postdated = h.postdated;
+        r.cancelled = h.cancelled;
+        r.debit = r.credit = 0;
+        r.party_text = ledger_name_ref(h.party != 0 ? h.party : h.first_ledger);
+        if (r.cancelled) r.party_text += " (cancelled)";
         if (type_inventory) {
             const auto it = own.find(r.id);
             const std::int64_t total = it == own.end() ? 0 : it->second;
@@ -431,52 +510,14 @@ void Books::each_voucher_row(int from, int to, const std::string& base, std::int
             if (r.base == "Purchase Order") debit = true;
             (debit ? r.debit : r.credit) = total;
         } else {
-            const std::int64_t amount = party != 0 && party_seen ? party_sum : first_amount;
+            const std::int64_t amount = h.party != 0 && h.party_seen ? h.party_sum : h.first_amount;
             if (amount < 0)
                 r.credit = -amount;
             else
                 r.debit = amount;
         }
         each(r);
-    };
-    while (st.step()) {
-        const std::int64_t id = col64(st, 0);
-        if (!started || id != r.id) {
-            hand_over();
-            started = true;
-            r.id = id;
-            type = type_of(col64(st, 2));
-            if (!type) continue;
-            r.date = sqlite3_column_int(st, 1);
-            // The texts are written over in place: a voucher of the type
-            // before keeps its type's names.
-            if (type != named_type) {
-                r.type_name = type->name;
-                r.base = type->base;
-                named_type = type;
-            }
-            if (const unsigned char* number = sqlite3_column_text(st, 3))
-                r.number.assign(reinterpret_cast<const char*>(number),
-                                static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
-            else
-                r.number.clear();
-            party = col64(st, 4);
-            r.optional = col64(st, 5) != 0;
-            r.postdated = col64(st, 6) != 0;
-            r.cancelled = col64(st, 7) != 0;
-            r.debit = r.credit = 0;
-            r.party_text = ledger_name_ref(party != 0 ? party : col64(st, 8));
-            if (r.cancelled) r.party_text += " (cancelled)";
-            first_amount = col64(st, 9);
-            party_sum = 0;
-            party_seen = false;
-        }
-        if (type && party != 0 && col64(st, 8) == party) {
-            party_sum += col64(st, 9);
-            party_seen = true;
-        }
     }
-    hand_over();
 }
 
 bool Books::has_rows(std::int64_t id, const std::string& sql) {

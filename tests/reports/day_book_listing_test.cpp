@@ -6,12 +6,16 @@
 // count. The company holds vouchers of several types with two and three
 // entries, a party with two entries, a party with no entry of its own, a
 // voucher of no entry and no number, an order worth its own item lines,
-// narrations, and optional, cancelled and post-dated vouchers.
+// narrations, and optional, cancelled and post-dated vouchers. The vouchers
+// of one month are saved among vouchers of other dates, so that their ids
+// lie in runs with others inside them and gaps between them, and one of them
+// has its entries saved again after every other entry (an altered voucher).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "books/books.h"
@@ -35,8 +39,10 @@ struct Listing {
     std::int64_t debit = 0, credit = 0;  // of the vouchers the books count
 };
 
-// The listing, from the tables alone. base or vtype narrows it to a register.
-Listing plain_listing(Books& b, int from, int to, const std::string& base, std::int64_t vtype) {
+// The listing, from the tables alone. base or vtype narrows it to a register,
+// ledger to the vouchers of that party or with an entry of that ledger.
+Listing plain_listing(Books& b, int from, int to, const std::string& base, std::int64_t vtype,
+                      std::int64_t ledger = 0) {
     db::Statement st(
         b.db,
         "WITH firsts AS (SELECT voucher, ledger, amount, ROW_NUMBER() OVER (PARTITION BY voucher ORDER BY seq, id) "
@@ -57,8 +63,11 @@ Listing plain_listing(Books& b, int from, int to, const std::string& base, std::
         "LEFT JOIN firsts f ON f.voucher=v.id AND f.n=1 "
         "LEFT JOIN ledgers pl ON pl.id=v.party LEFT JOIN ledgers fl ON fl.id=f.ledger "
         "LEFT JOIN own o ON o.voucher=v.id "
-        "WHERE v.date BETWEEN ? AND ? AND (?='' OR t.base=?) AND (?=0 OR v.vtype=?) ORDER BY v.date, v.id");
+        "WHERE v.date BETWEEN ? AND ? AND (?='' OR t.base=?) AND (?=0 OR v.vtype=?) "
+        "AND (?=0 OR v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?)) "
+        "ORDER BY v.date, v.id");
     st.bind_int(from).bind_int(to).bind_text(base).bind_text(base).bind_int(vtype).bind_int(vtype);
+    st.bind_int(ledger).bind_int(ledger).bind_int(ledger);
     Listing out;
     while (st.step()) {
         Listed r;
@@ -91,6 +100,9 @@ protected:
     Books b;
     rt::Fixture f;
     std::int64_t order_id = 0;
+    // Of the vouchers saved among others of other dates: the first of a run,
+    // one of another date inside that run, and the one after the gap.
+    std::int64_t run_first = 0, passed_over = 0, after_gap = 0;
 
     std::int64_t add_voucher(const std::string& type, int date, const char* number, std::int64_t party,
                              const std::string& narration, const std::vector<std::pair<std::int64_t, std::int64_t>>& es) {
@@ -138,6 +150,31 @@ protected:
             i.bind_int(order_id).bind_int(0).bind_int(item).bind_double(1).bind_double(1).bind_int(amount);
             i.run();
         }
+        // March's vouchers among December's, one after the other: a December
+        // voucher of the next March voucher's party, one of no party before
+        // a March voucher of no party, then twenty December vouchers (a gap
+        // in March's ids) before the last March voucher.
+        run_first = add_voucher("Journal", 20270310, "J-10", f.debtor, "", {{f.debtor, 700}, {f.sales, -700}});
+        passed_over = add_voucher("Journal", 20261210, "J-11", f.debtor2, "", {{f.debtor2, 900000}, {f.sales, -900000}});
+        add_voucher("Receipt", 20270311, "R-12", f.debtor2, "", {{f.cash, 5100}, {f.debtor2, -5100}});
+        add_voucher("Journal", 20261210, "J-14", 0, "", {{f.furniture, 333}, {f.cash, -333}});
+        add_voucher("Contra", 20270311, "C-15", 0, "", {{f.bank, 8800}, {f.cash, -8800}});
+        for (std::int64_t k = 0; k < 20; ++k)
+            add_voucher("Journal", 20261211, nullptr, f.creditor, "", {{f.creditor, 11 + k}, {f.rent, -11 - k}});
+        after_gap = add_voucher("Payment", 20270312, "PY-13", f.creditor, "", {{f.creditor, 4200}, {f.cash, -4200}});
+        // The first of the run altered: its entries saved again, in the other
+        // order, after every other entry.
+        {
+            db::Statement d(b.db, "DELETE FROM entries WHERE voucher=?");
+            d.bind_int(run_first);
+            d.run();
+            for (const auto& [seq, ledger, amount] :
+                 {std::tuple{1, f.sales, std::int64_t{-700}}, std::tuple{0, f.debtor, std::int64_t{700}}}) {
+                db::Statement e(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+                e.bind_int(run_first).bind_int(seq).bind_int(ledger).bind_int(amount);
+                e.run();
+            }
+        }
         exec_sql(b.db, "COMMIT");
         b.load_masters();
     }
@@ -148,6 +185,7 @@ struct ListingCase {
     int from, to;
     const char* sub;  // a register's type; empty: the day book
     bool narr;
+    std::int64_t rt::Fixture::*ledger = nullptr;  // the vouchers of this ledger; none: all
 };
 
 const ListingCase kListingCases[] = {
@@ -160,6 +198,12 @@ const ListingCase kListingCases[] = {
     {"the sales register", 20260401, 20280331, "Sales", false},
     {"the payment register", 20260401, 20280331, "Payment", true},
     {"the journal register", 20260401, 20280331, "Journal", false},
+    {"a month of runs of ids with others inside and gaps between", 20270301, 20270331, "", false},
+    {"the month of the vouchers inside those runs", 20261201, 20261231, "", true},
+    {"one day of a run", 20270311, 20270311, "", false},
+    {"the vouchers of one party", 20260401, 20280430, "", false, &rt::Fixture::debtor2},
+    {"the vouchers with an entry of one ledger", 20260401, 20280430, "", false, &rt::Fixture::rent},
+    {"the journals of one party", 20260401, 20280430, "Journal", false, &rt::Fixture::creditor},
 };
 
 TEST_F(DayBookListing, EveryRowAndTotalIsThatOfThePlainListing) {
@@ -171,10 +215,16 @@ TEST_F(DayBookListing, EveryRowAndTotalIsThatOfThePlainListing) {
         q.to = c.to;
         q.sub = c.sub;
         q.narr = c.narr;
+        const std::int64_t ledger = c.ledger ? f.*c.ledger : 0;
+        q.id = ledger;
         const reports::RTable t = reports::run_report(b, q);
         ASSERT_EQ(t.sections.size(), 1u);
         const reports::RSection& s = t.sections[0];
-        const Listing want = plain_listing(b, c.from, c.to, c.sub, 0);
+        const Listing want = plain_listing(b, c.from, c.to, c.sub, 0, ledger);
+        // A ledger's listing gone empty would pass unseen.
+        if (ledger != 0) {
+            EXPECT_FALSE(want.rows.empty());
+        }
         // A register of one side shows that side alone, as "Amount".
         const bool one_side = s.headers.size() == 5;
         bool debit_side = true;
@@ -240,6 +290,17 @@ TEST_F(DayBookListing, TheCompanyHoldsTheVouchersTheCasesNeed) {
     ASSERT_TRUE(out_of_order);
     EXPECT_EQ(out_of_order->cells[1], "Furniture");
     EXPECT_EQ(out_of_order->cells[4], format_paise(1234));
+    // March's ids make a run with December's inside it, then a gap wider
+    // than a run takes in; the altered voucher's entries come after all.
+    EXPECT_EQ(passed_over, run_first + 1);
+    EXPECT_GT(after_gap - run_first, 20);
+    db::Statement last(b.db, "SELECT MIN(id) FROM entries WHERE voucher=?");
+    last.bind_int(run_first);
+    ASSERT_TRUE(last.step());
+    db::Statement others(b.db, "SELECT MAX(id) FROM entries WHERE voucher<>?");
+    others.bind_int(run_first);
+    ASSERT_TRUE(others.step());
+    EXPECT_GT(sqlite3_column_int64(last, 0), sqlite3_column_int64(others, 0));
 }
 
 }  // namespace
