@@ -77,9 +77,10 @@ void CashBank::gather_accounts() {
 
 void CashBank::gather_rows() {
     if (chosen == 0 || rows_for == chosen || reading) return;
-    auto work = std::make_shared<CashRowsWork>(*app, chosen);
+    const std::int64_t entries = cash_entry_count(app->books, chosen);
+    auto work = std::make_shared<CashRowsWork>(*app, chosen, entries);
     stopped.clear();
-    if (cash_entry_count(app->books, chosen) <= cash_rows_step_limit()) {
+    if (entries <= cash_rows_step_limit()) {
         work->run_all();
         rows = std::move(work->rows());
         rows_for = chosen;

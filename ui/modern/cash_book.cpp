@@ -70,9 +70,13 @@ std::int64_t& cash_rows_step_limit() {
     return limit;
 }
 
-CashRowsWork::CashRowsWork(App& app, std::int64_t ledger) : app_(app), ledger_(ledger) {
+CashRowsWork::CashRowsWork(App& app, std::int64_t ledger, std::int64_t entries) : app_(app), ledger_(ledger) {
     const Ledger* l = app.books.ledger_by_id(ledger);
     opening_ = l ? app.books.ledger_opening(*l) : 0;
+    if (entries > 0) {
+        rows_.reserve(static_cast<std::size_t>(entries));
+        pending_.reserve(static_cast<std::size_t>(entries));
+    }
 }
 
 // The directions of every quick payment, read once: a row whose voucher has
@@ -135,28 +139,30 @@ void CashRowsWork::sort_rows() {
         return a.entry < b.entry;
     };
     // Vouchers are mostly entered in date order: then the rows already are.
-    if (std::is_sorted(keys.begin(), keys.end(), before)) {
-        __int128 running = opening_;
-        for (CashRow& r : rows_) {
-            running += r.amount;
-            r.balance = held_paise(running);
+    // Otherwise they are put in that order where they lie, one cycle of the
+    // order at a time, so that a long account's rows are never copied whole.
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].at == i) continue;
+        CashRow row = std::move(rows_[i]);
+        Pending pend = std::move(pending_[i]);
+        std::size_t j = i;
+        while (keys[j].at != i) {
+            const std::size_t from = keys[j].at;
+            rows_[j] = std::move(rows_[from]);
+            pending_[j] = std::move(pending_[from]);
+            keys[j].at = j;
+            j = from;
         }
-        return;
+        rows_[j] = std::move(row);
+        pending_[j] = std::move(pend);
+        keys[j].at = j;
     }
-    std::sort(keys.begin(), keys.end(), before);
-    std::vector<CashRow> rows;
-    std::vector<Pending> pending;
-    rows.reserve(rows_.size());
-    pending.reserve(rows_.size());
     __int128 running = opening_;
-    for (const Key& k : keys) {
-        running += rows_[k.at].amount;
-        rows_[k.at].balance = held_paise(running);
-        rows.push_back(std::move(rows_[k.at]));
-        pending.push_back(std::move(pending_[k.at]));
+    for (CashRow& r : rows_) {
+        running += r.amount;
+        r.balance = held_paise(running);
     }
-    rows_ = std::move(rows);
-    pending_ = std::move(pending);
 }
 
 // The party and the type of the next slice of rows.
