@@ -4,6 +4,7 @@
 // 64-bit range, and a long account read behind the progress screen.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -370,6 +371,54 @@ TEST_F(CashBankScreen, ALongAccountIsReadBehindTheProgressScreen) {
     EXPECT_FALSE(h.find<ProgressScreen>());
     EXPECT_TRUE(h.drawn_text_contains("Stopped - the entries were not read"));
     mui::cash_rows_step_limit() = keep;
+}
+
+// The columns are measured from the rows once they are read, not at every
+// frame: frames keep them; an entry of a larger amount and a longer number
+// changes them only once the entries are read again (Alt+F5), and then as
+// a fresh opening of the section measures them.
+TEST_F(CashBankScreen, ColumnsAreMeasuredWhenTheRowsAreRead) {
+    const auto header_xs = [this] {
+        std::vector<int> out;
+        const auto head = drawn("Party / Account");
+        if (head.empty()) return out;
+        for (const auto& item : h.drawn_text_items())
+            if (item.rect.y1 == head.front().rect.y1 && item.rect.x1 >= h.app().sidebar_w) out.push_back(item.rect.x1);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::int64_t sales = make_ledger("Counter Sales", "Sales Accounts");
+    for (int d = 1; d <= 5; ++d) classic("Receipt", 20260500 + d, {{cash(), 1000 * d}, {sales, -1000 * d}});
+    show<mui::CashBank>("cashbank");
+    const std::vector<int> before = header_xs();
+    ASSERT_EQ(before.size(), 7u);
+    for (int i = 0; i < 5; ++i) {
+        h.wheel(-120);
+        h.repaint();
+    }
+    EXPECT_EQ(header_xs(), before);
+
+    Voucher v;
+    v.vtype = books().vtype_by_name("Receipt")->id;
+    v.date = 20260520;
+    v.number = "CASH-RECEIPT-2026-000000123";
+    for (const auto& [ledger, paise] : {std::pair{cash(), std::int64_t{999999900}}, std::pair{sales, std::int64_t{-999999900}}}) {
+        Entry e;
+        e.ledger = ledger;
+        e.amount = paise;
+        v.entries.push_back(e);
+    }
+    books().save_voucher(v);
+    h.repaint();
+    EXPECT_EQ(header_xs(), before) << "the rows are read once";
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    const std::vector<int> after = header_xs();
+    EXPECT_NE(after, before);
+
+    h.press(plat::VK_ESCAPE);
+    show<mui::CashBank>("cashbank");
+    EXPECT_EQ(header_xs(), after);
 }
 
 // Vouchers entered out of date order (and two entries of the account in one
