@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "app/app.h"
 #include "app/jobs.h"
@@ -126,37 +127,38 @@ void CashRowsWork::read_slice() {
 
 // Date order and the running balance from the ledger's opening.
 void CashRowsWork::sort_rows() {
-    struct Key {
-        int date;
-        std::int64_t voucher, entry;
-        std::size_t at;
+    const auto row_before = [this](std::size_t a, std::size_t b) {
+        if (rows_[a].date != rows_[b].date) return rows_[a].date < rows_[b].date;
+        if (rows_[a].voucher != rows_[b].voucher) return rows_[a].voucher < rows_[b].voucher;
+        return pending_[a].entry < pending_[b].entry;
     };
-    std::vector<Key> keys(rows_.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = {rows_[i].date, rows_[i].voucher, pending_[i].entry, i};
-    const auto before = [](const Key& a, const Key& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.voucher != b.voucher) return a.voucher < b.voucher;
-        return a.entry < b.entry;
-    };
-    // Vouchers are mostly entered in date order: then the rows already are.
-    // Otherwise they are put in that order where they lie, one cycle of the
-    // order at a time, so that a long account's rows are never copied whole.
-    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].at == i) continue;
-        CashRow row = std::move(rows_[i]);
-        Pending pend = std::move(pending_[i]);
-        std::size_t j = i;
-        while (keys[j].at != i) {
-            const std::size_t from = keys[j].at;
-            rows_[j] = std::move(rows_[from]);
-            pending_[j] = std::move(pending_[from]);
-            keys[j].at = j;
-            j = from;
+    // Vouchers are mostly entered in date order: then the rows already are,
+    // and nothing more is made for them.
+    bool sorted = true;
+    for (std::size_t i = 1; i < rows_.size() && sorted; ++i) sorted = !row_before(i, i - 1);
+    if (!sorted) {
+        // Otherwise they are put in that order where they lie, one cycle of
+        // the order at a time, so that a long account's rows are never
+        // copied whole.
+        std::vector<std::size_t> at(rows_.size());
+        std::iota(at.begin(), at.end(), std::size_t{0});
+        std::sort(at.begin(), at.end(), row_before);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i] == i) continue;
+            CashRow row = std::move(rows_[i]);
+            Pending pend = std::move(pending_[i]);
+            std::size_t j = i;
+            while (at[j] != i) {
+                const std::size_t from = at[j];
+                rows_[j] = std::move(rows_[from]);
+                pending_[j] = std::move(pending_[from]);
+                at[j] = j;
+                j = from;
+            }
+            rows_[j] = std::move(row);
+            pending_[j] = std::move(pend);
+            at[j] = j;
         }
-        rows_[j] = std::move(row);
-        pending_[j] = std::move(pend);
-        keys[j].at = j;
     }
     __int128 running = opening_;
     for (CashRow& r : rows_) {
