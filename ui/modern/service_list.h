@@ -51,7 +51,7 @@ private:
     std::string shown_for_;
     bool shown_valid_ = false;
     // The shown jobs whose number, phone, given-to, status and product cell
-    // are the longest, found with shown_ so that a frame measures four texts
+    // are the longest, found with shown_ so that a frame measures five texts
     // instead of walking every job; null when nothing is shown.
     const quick::Job* longest_[5] = {};
 };

@@ -93,10 +93,9 @@ std::vector<Column> txn_columns(char set) {
 // The widths the fixed columns need for the shown rows: the date, the
 // longest number, the largest amount and due (digits are all one width, so
 // the largest amount is the widest; shown() finds them) and the status
-// pills. Then, for a narrow window,
-// the order the columns give way in: the row's Edit and Share buttons, the
-// status (the balance says it too), the mode, then what the payment was
-// against.
+// pills. Then, for a narrow window, the order the columns give way in: the
+// row's Edit and Share buttons, the status (the balance says it too), the
+// mode, then what the payment was against.
 void measure_columns(Painter& p, std::vector<Column>& cols, std::int64_t amount, std::int64_t pending,
                      const quick::Txn* longest) {
     for (Column& c : cols) {
