@@ -383,6 +383,9 @@ void MReport::index_rows() {
             folded_[s].push_back(lower(std::move(joined)));
         }
     }
+    // The rows shown are found here too, so that the paint after a run (the
+    // first of a long day book's 40,000 rows) only draws them.
+    if (!table.sections.empty()) visible_rows(0);
 }
 
 // ---- the rows shown ------------------------------------------------------------
@@ -403,6 +406,7 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
         for (std::size_t s = 0; s < table.sections.size(); ++s) {
             const reports::RSection& sec = table.sections[s];
             std::vector<VisibleRow>& out = kept_.rows[s];
+            out.reserve(sec.head.size() + (search.empty() ? sec.rows.size() : 0) + 1 + sec.tail.size());
             const int si = static_cast<int>(s);
             for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});
             for (std::size_t i = 0; i < sec.rows.size(); ++i) {
