@@ -200,7 +200,7 @@ int run() {
     const std::size_t accounts = mui::cash_accounts(app.books).size();
     const double accounts_ms = bench::ms_since(t0);
     const std::int64_t cash = app.books.ledger_by_name("Cash")->id;
-    mui::CashRowsWork work(app, cash);
+    mui::CashRowsWork work(app, cash, mui::cash_entry_count(app.books, cash));  // as the section makes it
     StepState st;
     double largest = 0, total = 0, largest_cpu = 0;
     int steps = 0;

@@ -7,7 +7,8 @@
 // them, then the first paint) with its largest single step, and the worst of
 // 100 frames of each kind once loaded - paints with the pointer moving, the
 // wheel turning, the row keys, and a search typed and cleared - with the
-// statements the database ran during those frames (sqlite3_trace_v2).
+// statements the database ran during those frames and in the first paint
+// after the steps (sqlite3_trace_v2).
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
 // frame).
@@ -50,6 +51,7 @@ struct Figures {
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
     int frame_statements = 0;
+    int after_steps_statements = 0;  // in the first paint after the steps
 };
 
 struct ViewerBench {
@@ -109,11 +111,17 @@ struct ViewerBench {
             f.largest_step_ms = std::max(f.largest_step_ms, s);
             ++f.steps;
         }
-        if (!r->loaded) {
+        if (f.steps > 0) {
+            // The first paint after the run: it only lays the built table out.
+            sqlite3* db = app.books.db.handle();
+            statements = 0;
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
             c0 = bench::thread_cpu_ms();
             f.build_paint_ms = paint(*r);
             f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, bench::thread_cpu_ms() - c0);
             f.largest_step_ms = std::max(f.largest_step_ms, f.build_paint_ms);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            f.after_steps_statements = statements;
         }
         f.load_ms = bench::ms_since(t0);
         {
@@ -163,8 +171,9 @@ void print(const char* name, const Figures& f) {
     std::printf("  largest step in cpu time                 %8.1f ms\n", f.largest_step_cpu_ms);
     std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
     std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
-    if (f.build_paint_ms > 0)
-        std::printf("  report built after the steps (a paint)   %8.1f ms\n", f.build_paint_ms);
+    if (f.steps > 0)
+        std::printf("  first paint after the steps              %8.2f ms  (%d statements, aim 0)\n", f.build_paint_ms,
+                    f.after_steps_statements);
     std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);
     std::printf("  pointer moving, worst of 100             %8.2f ms\n", f.pointer_ms);
     std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);

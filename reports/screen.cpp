@@ -178,6 +178,7 @@ bool ReportScreen::option_on(const std::string& key, bool def) { return option(k
 
 void ReportScreen::rebuild() {
     built = true;
+    ++builds;
     try {
         if (!app->has_right("view_reports")) throw std::runtime_error(kNoReportRight);
         if (!app->company_open) throw std::runtime_error("No company is open");
@@ -198,15 +199,17 @@ void ReportScreen::rebuild() {
 
         vertical_ = option_on("vertical", false);  // read here, never while painting
         // A large company's dashboard and stock figures are worked out in steps first.
+        // The run's end takes this screen back to the top, which builds the
+        // report; the run's own ending builds it only when nothing has since.
         ReportScreen* self = this;
-        if (prepare_report(*app, query, [self] { self->rebuild(); },
-                           [self](const std::string& m) { self->error_text = m; }) ||
-            prepare_stock_report(*app, query, [self] { self->rebuild(); },
-                                 [self](const std::string& m) { self->error_text = m; }) ||
-            prepare_flow_report(*app, query, [self] { self->rebuild(); },
-                                [self](const std::string& m) { self->error_text = m; }) ||
-            prepare_statement_report(*app, query, [self] { self->rebuild(); },
-                                     [self](const std::string& m) { self->error_text = m; })) {
+        const int run_build = builds;
+        const auto again = [self, run_build] {
+            if (self->builds == run_build) self->rebuild();
+        };
+        const auto stopped = [self](const std::string& m) { self->error_text = m; };
+        if (prepare_report(*app, query, again, stopped) || prepare_stock_report(*app, query, again, stopped) ||
+            prepare_flow_report(*app, query, again, stopped) ||
+            prepare_statement_report(*app, query, again, stopped)) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");

@@ -28,6 +28,7 @@ public:
     std::vector<int> section_cursor{0};
     std::vector<int> section_scroll{0};
     bool built = false;
+    int builds = 0;  // how many times the report was built (or its figures started in steps)
     std::string error_text;
     std::set<std::string> selected;          // row identities
     std::vector<std::string> hidden;         // row identities, in the order hidden

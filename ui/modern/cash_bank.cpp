@@ -77,17 +77,18 @@ void CashBank::gather_accounts() {
 
 void CashBank::gather_rows() {
     if (chosen == 0 || rows_for == chosen || reading) return;
-    auto work = std::make_shared<CashRowsWork>(*app, chosen);
+    const std::int64_t entries = cash_entry_count(app->books, chosen);
+    auto work = std::make_shared<CashRowsWork>(*app, chosen, entries);
     stopped.clear();
-    if (cash_entry_count(app->books, chosen) <= cash_rows_step_limit()) {
+    if (entries <= cash_rows_step_limit()) {
         work->run_all();
-        rows = std::move(work->rows());
+        take_rows(std::move(work->rows()));
         rows_for = chosen;
         return;
     }
     // A long account: read behind the progress screen. Its closing pops it,
     // which refreshes this screen before the rows are handed over.
-    rows.clear();
+    take_rows({});
     reading = true;
     std::weak_ptr<bool> alive = alive_;
     const std::int64_t ledger = chosen;
@@ -97,17 +98,30 @@ void CashBank::gather_rows() {
         [this, alive, work, ledger] {
             if (alive.expired()) return;
             reading = false;
-            rows = std::move(work->rows());
+            take_rows(std::move(work->rows()));
             rows_for = ledger;
         },
         [this, alive, ledger] {
             if (alive.expired()) return;
             reading = false;
-            rows.clear();
+            take_rows({});
             rows_for = ledger;
             stopped = "Stopped - the entries were not read (Alt+F5 reads them again)";
         },
         "Stop reading the entries?");
+}
+
+void CashBank::take_rows(std::vector<CashRow> read) {
+    rows = std::move(read);
+    widest_ = Widest{};
+    for (const CashRow& r : rows) {
+        if (r.amount > 0) widest_.in = std::max(widest_.in, r.amount);
+        if (r.amount < 0 && r.amount > std::numeric_limits<std::int64_t>::min()) widest_.out = std::max(widest_.out, -r.amount);
+        if (r.balance > std::numeric_limits<std::int64_t>::min())
+            widest_.balance = std::max(widest_.balance, r.balance < 0 ? -r.balance : r.balance);
+        if (!widest_.type || r.type.size() > widest_.type->type.size()) widest_.type = &r;
+        if (!widest_.number || r.number.size() > widest_.number->number.size()) widest_.number = &r;
+    }
 }
 
 void CashBank::click_account(const CashAccount& account) {
@@ -189,27 +203,18 @@ void CashBank::draw_rows(Painter& p, int x0, int Y, int w, int bottom) {
            app->books.ledger_name(chosen) + " - transactions  (click the card again to edit the account)", theme::text,
            kCashTitleFont, 'l');
     // The columns as wide as their widest text (a figure's width follows its
-    // length, so the largest amount is measured, not every one); the party
-    // takes the rest. In a narrow window the number gives way first, then
-    // the type.
-    std::int64_t in = 0, out = 0, balance = 0;
-    const CashRow* longest_type = nullptr;
-    const CashRow* longest_number = nullptr;
-    for (const CashRow& r : rows) {
-        if (r.amount > 0) in = std::max(in, r.amount);
-        if (r.amount < 0 && r.amount > std::numeric_limits<std::int64_t>::min()) out = std::max(out, -r.amount);
-        if (r.balance > std::numeric_limits<std::int64_t>::min()) balance = std::max(balance, r.balance < 0 ? -r.balance : r.balance);
-        if (!longest_type || r.type.size() > longest_type->type.size()) longest_type = &r;
-        if (!longest_number || r.number.size() > longest_number->number.size()) longest_number = &r;
-    }
+    // length, so the largest amount is measured, not every one: take_rows
+    // found them); the party takes the rest. In a narrow window the number
+    // gives way first, then the type.
+    const Widest& m = widest_;
     std::vector<Column> cols = {
         {"Date", column_need(p, "Date", {"30-May-26"}, kCashBodyFont), 'l'},
-        {"Type", column_need(p, "Type", {longest_type ? longest_type->type : ""}, kCashBodyFont), 'l', 2},
-        {"No.", column_need(p, "No.", {longest_number ? longest_number->number : ""}, kCashBodyFont), 'l', 1},
+        {"Type", column_need(p, "Type", {m.type ? m.type->type : ""}, kCashBodyFont), 'l', 2},
+        {"No.", column_need(p, "No.", {m.number ? m.number->number : ""}, kCashBodyFont), 'l', 1},
         {"Party / Account", 0, 'l'},
-        {"Money in", column_need(p, "Money in", {format_paise(in, false)}, kCashBodyFont), 'r'},
-        {"Money out", column_need(p, "Money out", {format_paise(out, false)}, kCashBodyFont), 'r'},
-        {"Balance", column_need(p, "Balance", {format_paise(balance, false) + " Dr"}, kCashBoldFont), 'r'}};
+        {"Money in", column_need(p, "Money in", {format_paise(m.in, false)}, kCashBodyFont), 'r'},
+        {"Money out", column_need(p, "Money out", {format_paise(m.out, false)}, kCashBodyFont), 'r'},
+        {"Balance", column_need(p, "Balance", {format_paise(m.balance, false) + " Dr"}, kCashBoldFont), 'r'}};
     fit_columns_to(cols, w - 60, 100);
     draw_header(p, x0 + 30, Y + 40, cols);
 

@@ -46,6 +46,16 @@ private:
     int draw_accounts(Painter& p, int x0, int y, int w);
     void draw_rows(Painter& p, int x0, int Y, int w, int bottom);
 
+    // The rows' widest figures and longest texts, found once when the rows
+    // are read, so that a frame measures them instead of walking every row.
+    struct Widest {
+        std::int64_t in = 0, out = 0, balance = 0;  // largest money in, money out and size of balance
+        const CashRow* type = nullptr;              // the longest type; null without rows
+        const CashRow* number = nullptr;            // the longest number
+    };
+    void take_rows(std::vector<CashRow> read);
+    Widest widest_;
+
     std::vector<std::string> names_;  // each account's name, read with the accounts
     std::vector<std::string> notes_;  // each card's second line
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

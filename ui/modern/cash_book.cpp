@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "app/app.h"
 #include "app/jobs.h"
@@ -70,9 +71,13 @@ std::int64_t& cash_rows_step_limit() {
     return limit;
 }
 
-CashRowsWork::CashRowsWork(App& app, std::int64_t ledger) : app_(app), ledger_(ledger) {
+CashRowsWork::CashRowsWork(App& app, std::int64_t ledger, std::int64_t entries) : app_(app), ledger_(ledger) {
     const Ledger* l = app.books.ledger_by_id(ledger);
     opening_ = l ? app.books.ledger_opening(*l) : 0;
+    if (entries > 0) {
+        rows_.reserve(static_cast<std::size_t>(entries));
+        pending_.reserve(static_cast<std::size_t>(entries));
+    }
 }
 
 // The directions of every quick payment, read once: a row whose voucher has
@@ -122,41 +127,44 @@ void CashRowsWork::read_slice() {
 
 // Date order and the running balance from the ledger's opening.
 void CashRowsWork::sort_rows() {
-    struct Key {
-        int date;
-        std::int64_t voucher, entry;
-        std::size_t at;
+    const auto row_before = [this](std::size_t a, std::size_t b) {
+        if (rows_[a].date != rows_[b].date) return rows_[a].date < rows_[b].date;
+        if (rows_[a].voucher != rows_[b].voucher) return rows_[a].voucher < rows_[b].voucher;
+        return pending_[a].entry < pending_[b].entry;
     };
-    std::vector<Key> keys(rows_.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = {rows_[i].date, rows_[i].voucher, pending_[i].entry, i};
-    const auto before = [](const Key& a, const Key& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.voucher != b.voucher) return a.voucher < b.voucher;
-        return a.entry < b.entry;
-    };
-    // Vouchers are mostly entered in date order: then the rows already are.
-    if (std::is_sorted(keys.begin(), keys.end(), before)) {
-        __int128 running = opening_;
-        for (CashRow& r : rows_) {
-            running += r.amount;
-            r.balance = held_paise(running);
+    // Vouchers are mostly entered in date order: then the rows already are,
+    // and nothing more is made for them.
+    bool sorted = true;
+    for (std::size_t i = 1; i < rows_.size() && sorted; ++i) sorted = !row_before(i, i - 1);
+    if (!sorted) {
+        // Otherwise they are put in that order where they lie, one cycle of
+        // the order at a time, so that a long account's rows are never
+        // copied whole.
+        std::vector<std::size_t> at(rows_.size());
+        std::iota(at.begin(), at.end(), std::size_t{0});
+        std::sort(at.begin(), at.end(), row_before);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i] == i) continue;
+            CashRow row = std::move(rows_[i]);
+            Pending pend = std::move(pending_[i]);
+            std::size_t j = i;
+            while (at[j] != i) {
+                const std::size_t from = at[j];
+                rows_[j] = std::move(rows_[from]);
+                pending_[j] = std::move(pending_[from]);
+                at[j] = j;
+                j = from;
+            }
+            rows_[j] = std::move(row);
+            pending_[j] = std::move(pend);
+            at[j] = j;
         }
-        return;
     }
-    std::sort(keys.begin(), keys.end(), before);
-    std::vector<CashRow> rows;
-    std::vector<Pending> pending;
-    rows.reserve(rows_.size());
-    pending.reserve(rows_.size());
     __int128 running = opening_;
-    for (const Key& k : keys) {
-        running += rows_[k.at].amount;
-        rows_[k.at].balance = held_paise(running);
-        rows.push_back(std::move(rows_[k.at]));
-        pending.push_back(std::move(pending_[k.at]));
+    for (CashRow& r : rows_) {
+        running += r.amount;
+        r.balance = held_paise(running);
     }
-    rows_ = std::move(rows);
-    pending_ = std::move(pending);
 }
 
 // The party and the type of the next slice of rows.

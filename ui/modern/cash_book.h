@@ -52,7 +52,10 @@ std::vector<CashAccount> cash_accounts(Books& books);
 // newest first.
 class CashRowsWork {
 public:
-    CashRowsWork(App& app, std::int64_t ledger);
+    // `entries`, when known (cash_entry_count), is room made at once for the
+    // rows: a long account's rows are then never moved while they are read,
+    // which would hold one slice for as long as all the slices before it.
+    CashRowsWork(App& app, std::int64_t ledger, std::int64_t entries = 0);
     // Does one slice; false once every row is read and named.
     bool step(StepState& state);
     // Steps to the end at once.

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/progress_screen.h"
 #include "app/theme.h"
 #include "books/books.h"
 #include "foundation/numbers.h"
@@ -230,6 +231,47 @@ bool MReport::read_day_book_in_steps() {
     return true;
 }
 
+// What the viewer shows of one run: the table, the difference in opening
+// balances its link puts to capital, and the error of a failed run.
+struct ViewerBuild {
+    bool ready = false;
+    reports::RTable table;
+    std::int64_t opening_gap = 0;
+    std::string error;
+};
+
+namespace {
+
+// Runs the report and reads what the viewer shows beside it; everything the
+// books are asked for a run is asked here, never while painting.
+ViewerBuild build_report(Books& books, const reports::RQuery& query) {
+    ViewerBuild b;
+    try {
+        b.table = reports::run_report(books, query);
+    } catch (const std::exception& e) {
+        b.table = reports::RTable();
+        b.table.title = "Report";
+        b.error = e.what();
+    }
+    if (b.table.key == "bs" || b.table.key == "tb")
+        for (const reports::RSection& sec : b.table.sections)
+            for (const reports::RRow& r : sec.rows)
+                if (!r.cells.empty() && r.cells[0] == "Difference in opening balances")
+                    b.opening_gap = reports::opening_difference(books);
+    b.ready = true;
+    return b;
+}
+
+}  // namespace
+
+void MReport::take(ViewerBuild&& b) {
+    table = std::move(b.table);
+    kit.error = std::move(b.error);
+    title_text = table.title.empty() ? "Report" : table.title;
+    opening_gap_ = b.opening_gap;
+    index_rows();
+}
+
 void MReport::load() {
     App& a = *app;
     loaded = true;  // also after a failure: a failing report is not retried at every paint
@@ -237,13 +279,24 @@ void MReport::load() {
     ++generation_;
     ++runs;
     // A large company's figures are worked out in steps behind the progress
-    // screen first (it goes on top, so only while the viewer is the top);
-    // the App refreshes the viewer when the run ends, and the next paint
-    // builds the report from the figures then remembered.
+    // screen first (it goes on top, so only while the viewer is the top). A
+    // last step of the run builds the report from the figures then
+    // remembered, and the run's end hands the table over, so that the paint
+    // after it only lays the table out.
     if (a.top_screen() == this) {
         std::weak_ptr<bool> alive = alive_;
-        const auto again = [this, alive] {
-            if (auto p = alive.lock(); p && *p) loaded = false;
+        auto built = std::make_shared<ViewerBuild>();
+        const std::uint64_t generation = generation_;
+        const auto again = [this, alive, built, generation] {
+            if (auto p = alive.lock(); !p || !*p) return;
+            if (built->ready && generation == generation_) {
+                // The progress screen's going has asked for a fresh run; the
+                // table built is that run.
+                loaded = true;
+                take(std::move(*built));
+            } else {
+                loaded = false;
+            }
         };
         const auto stopped = [this, alive](const std::string& message) {
             if (auto p = alive.lock(); !p || !*p) return;
@@ -251,34 +304,43 @@ void MReport::load() {
             kit.error = message;
             loaded = true;  // the user stopped it: Alt+F5 starts again
         };
-        if (read_day_book_in_steps() || reports::prepare_report(a, query, again, stopped) ||
+        if (read_day_book_in_steps()) return;
+        if (reports::prepare_report(a, query, again, stopped) ||
             reports::prepare_stock_report(a, query, again, stopped) ||
             reports::prepare_flow_report(a, query, again, stopped) ||
             reports::prepare_statement_report(a, query, again, stopped)) {
+            build_in_last_step(built);
             table = reports::RTable();
             table.title = reports::report_title(query.key);
             table.notes.push_back("Working out the figures...");
             title_text = table.title;
+            opening_gap_ = 0;
             index_rows();
             return;
         }
     }
-    try {
-        table = reports::run_report(a.books, query);
-        kit.error.clear();
-    } catch (const std::exception& e) {
-        table = reports::RTable();
-        table.title = "Report";
-        kit.error = e.what();
-    }
-    title_text = table.title.empty() ? "Report" : table.title;
-    opening_gap_ = 0;
-    if (table.key == "bs" || table.key == "tb")
-        for (const reports::RSection& sec : table.sections)
-            for (const reports::RRow& r : sec.rows)
-                if (!r.cells.empty() && r.cells[0] == "Difference in opening balances")
-                    opening_gap_ = reports::opening_difference(a.books);
-    index_rows();
+    take(build_report(a.books, query));
+}
+
+// The run just put over the viewer gets a last step of its own (a slice
+// of its own, as the day book's) that builds the report into `built`.
+// A run already going for another screen is left as it is: its end makes
+// the viewer build the report then.
+void MReport::build_in_last_step(const std::shared_ptr<ViewerBuild>& built) {
+    auto* ps = dynamic_cast<ProgressScreen*>(app->top_screen());
+    if (!ps || ps->finished || !ps->step) return;
+    Books* books = &app->books;
+    const reports::RQuery q = query;
+    ps->step = [inner = std::move(ps->step), built, books, q, worked_out = false](StepState& st) mutable {
+        if (!worked_out) {
+            if (inner(st)) return true;
+            worked_out = true;
+            st.slice_ms = 1;  // the slice that worked out the last figures ends here
+            return true;
+        }
+        *built = build_report(*books, q);
+        return false;
+    };
 }
 
 void MReport::put_gap_to_capital() {
@@ -321,6 +383,9 @@ void MReport::index_rows() {
             folded_[s].push_back(lower(std::move(joined)));
         }
     }
+    // The rows shown are found here too, so that the paint after a run (the
+    // first of a long day book's 40,000 rows) only draws them.
+    if (!table.sections.empty()) visible_rows(0);
 }
 
 // ---- the rows shown ------------------------------------------------------------
@@ -341,6 +406,7 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
         for (std::size_t s = 0; s < table.sections.size(); ++s) {
             const reports::RSection& sec = table.sections[s];
             std::vector<VisibleRow>& out = kept_.rows[s];
+            out.reserve(sec.head.size() + (search.empty() ? sec.rows.size() : 0) + 1 + sec.tail.size());
             const int si = static_cast<int>(s);
             for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});
             for (std::size_t i = 0; i < sec.rows.size(); ++i) {

@@ -13,6 +13,8 @@ class App;
 
 namespace mui {
 
+struct ViewerBuild;
+
 // The viewer for a copy of the request, the report already run; null (with
 // the refusal shown) when the role may not view reports. The caller pushes it.
 std::unique_ptr<MScreen> make_mreport(App& app, const reports::RQuery& q);
@@ -69,6 +71,9 @@ public:
     const std::vector<VisibleRow>& visible_rows(int section);
     // The deepest indent level of the ordinary rows; 0 when there are none.
     int max_level() const { return max_level_; }
+    // The difference in opening balances the link under a balance sheet or
+    // trial balance puts to capital; 0 when the openings balance.
+    std::int64_t opening_gap() const { return opening_gap_; }
     // Opens what a row's link stands for.
     void open_row(const std::string& link);
 
@@ -89,6 +94,11 @@ private:
     void draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int start);
     // Asks, then puts the difference in opening balances to the owner's capital.
     void put_gap_to_capital();
+    // Shows what a run built.
+    void take(ViewerBuild&& b);
+    // Gives the step run just put over the viewer a last step that builds
+    // the report into `built`.
+    void build_in_last_step(const std::shared_ptr<ViewerBuild>& built);
 
     int max_level_ = 0;
     std::int64_t opening_gap_ = 0;  // the difference in opening balances a balance sheet or trial balance shows

@@ -27,32 +27,36 @@ constexpr int kJobRowH = 36;  // one table row, divider included
 constexpr int kFontNormal = 0, kFontSemibold = 1, kFontItalic = 5, kFontFigure = 6;
 constexpr const char* kJobSearchWhat = "Search customer, phone, product, serial";
 
-// The table's columns from the jobs shown: the number, date, phone and
-// status as wide as their widest text, the product and who it was given to
-// up to a bound, the customer and the problem sharing what is left. A window
-// too narrow for all drops, in order, who it was given to, the problem, then
-// the phone (the job opens with a click on its row and shows them all).
-std::vector<Column> job_columns(Painter& p, const std::vector<quick::Job>& jobs,
-                                const std::vector<std::size_t>& list, int width) {
-    const quick::Job* longest[4] = {nullptr, nullptr, nullptr, nullptr};
+// The jobs of `list` whose number, phone, given-to, status and product
+// cell (the product, then " / " and the serial when there is one) are the
+// longest, the first of equals; null when the list is empty.
+void find_longest(const std::vector<quick::Job>& jobs, const std::vector<std::size_t>& list,
+                  const quick::Job* (&longest)[5]) {
     const auto keep = [](const quick::Job*& at, const quick::Job& j, const std::string quick::Job::*text) {
         if (!at || (j.*text).size() > ((*at).*text).size()) at = &j;
     };
+    const auto product_size = [](const quick::Job& j) { return j.product.size() + (j.serial.empty() ? 0 : 3 + j.serial.size()); };
+    for (const quick::Job*& at : longest) at = nullptr;
     for (std::size_t i : list) {
         const quick::Job& j = jobs[i];
         keep(longest[0], j, &quick::Job::no);
         keep(longest[1], j, &quick::Job::phone);
         keep(longest[2], j, &quick::Job::assigned);
         keep(longest[3], j, &quick::Job::status);
+        if (!longest[4] || product_size(j) > product_size(*longest[4])) longest[4] = &j;
     }
+}
+
+// The table's columns from the jobs shown: the number, date, phone and
+// status as wide as their widest text, the product and who it was given to
+// up to a bound, the customer and the problem sharing what is left. A window
+// too narrow for all drops, in order, who it was given to, the problem, then
+// the phone (the job opens with a click on its row and shows them all).
+std::vector<Column> job_columns(Painter& p, const quick::Job* const (&longest)[5], int width) {
     const auto text = [&](int k, const std::string quick::Job::*member) {
         return longest[k] ? longest[k]->*member : std::string();
     };
-    // The product cell is the product, then " / " and the serial when there is one.
-    const auto product_size = [](const quick::Job& j) { return j.product.size() + (j.serial.empty() ? 0 : 3 + j.serial.size()); };
-    const quick::Job* widest = nullptr;
-    for (std::size_t i : list)
-        if (!widest || product_size(jobs[i]) > product_size(*widest)) widest = &jobs[i];
+    const quick::Job* widest = longest[4];
     const std::string product =
         !widest ? std::string() : widest->serial.empty() ? widest->product : widest->product + " / " + widest->serial;
     std::vector<Column> cols = {
@@ -155,6 +159,7 @@ const std::vector<std::size_t>& ServiceList::shown() {
     const std::string search = lower(trim(kit.value("q")));
     if (shown_valid_ && search == shown_for_) return shown_;
     match_rows(keys_, search, shown_valid_ ? &shown_for_ : nullptr, shown_);
+    find_longest(jobs, shown_, longest_);
     shown_for_ = search;
     shown_valid_ = true;
     return shown_;
@@ -206,7 +211,7 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
     }
 
     const std::vector<std::size_t>& list = shown();
-    const std::vector<Column> cols = job_columns(p, jobs, list, w - 60);
+    const std::vector<Column> cols = job_columns(p, longest_, w - 60);
     const int count = static_cast<int>(list.size());
     const ListPage page = draw_list_table(*this, p, x0, w, top + 180, rc.y2, cols, kJobRowH, count);
     int y = page.y;

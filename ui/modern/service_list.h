@@ -50,6 +50,10 @@ private:
     std::vector<std::size_t> shown_;
     std::string shown_for_;
     bool shown_valid_ = false;
+    // The shown jobs whose number, phone, given-to, status and product cell
+    // are the longest, found with shown_ so that a frame measures five texts
+    // instead of walking every job; null when nothing is shown.
+    const quick::Job* longest_[5] = {};
 };
 
 // The section screen of "service".

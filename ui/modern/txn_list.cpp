@@ -90,23 +90,14 @@ std::vector<Column> txn_columns(char set) {
     return cols;
 }
 
-// The widths the fixed columns need for the rows of the list: the widest
-// date, number and amounts (digits are all one width, so the largest
-// amount is the widest) and the status pills. Then, for a narrow window,
-// the order the columns give way in: the row's Edit and Share buttons, the
-// status (the balance says it too), the mode, then what the payment was
-// against.
-void measure_columns(Painter& p, std::vector<Column>& cols, const std::vector<std::size_t>& list,
-                     const std::vector<quick::Txn>& rows) {
-    std::int64_t amount = 0, pending = 0;
-    std::size_t number = 0;
-    const quick::Txn* longest = nullptr;
-    for (std::size_t i : list) {
-        const quick::Txn& r = rows[i];
-        amount = std::max(amount, r.amount < 0 ? -r.amount : r.amount);
-        pending = std::max(pending, r.pending < 0 ? -r.pending : r.pending);
-        if (!longest || r.number.size() > number) longest = &r, number = r.number.size();
-    }
+// The widths the fixed columns need for the shown rows: the date, the
+// longest number, the largest amount and due (digits are all one width, so
+// the largest amount is the widest; shown() finds them) and the status
+// pills. Then, for a narrow window, the order the columns give way in: the
+// row's Edit and Share buttons, the status (the balance says it too), the
+// mode, then what the payment was against.
+void measure_columns(Painter& p, std::vector<Column>& cols, std::int64_t amount, std::int64_t pending,
+                     const quick::Txn* longest) {
     for (Column& c : cols) {
         const std::string title = c.title;
         if (title == "Date") c.width = column_need(p, c.title, {"30-May-26"}, kFontNormal);
@@ -348,9 +339,17 @@ const std::vector<std::size_t>& TxnList::shown() {
     if (shown_valid_ && search == shown_for_) return shown_;
     match_rows(keys_, search, shown_valid_ ? &shown_for_ : nullptr, shown_);
     total_ = due_ = 0;
+    widest_amount_ = widest_pending_ = 0;
+    longest_number_ = 0;
+    std::size_t number = 0;
+    bool first = true;
     for (std::size_t i : shown_) {
-        total_ += rows[i].amount;
-        due_ += rows[i].pending;
+        const quick::Txn& r = rows[i];
+        total_ += r.amount;
+        due_ += r.pending;
+        widest_amount_ = std::max(widest_amount_, r.amount < 0 ? -r.amount : r.amount);
+        widest_pending_ = std::max(widest_pending_, r.pending < 0 ? -r.pending : r.pending);
+        if (first || r.number.size() > number) longest_number_ = i, number = r.number.size(), first = false;
     }
     shown_for_ = search;
     shown_valid_ = true;
@@ -487,7 +486,7 @@ void TxnList::draw(Painter& p, const plat::Rect& rc) {
     }
 
     std::vector<Column> cols = txn_columns(tk.columns);
-    measure_columns(p, cols, list, rows);
+    measure_columns(p, cols, widest_amount_, widest_pending_, list.empty() ? nullptr : &rows[longest_number_]);
     fit_columns_to(cols, w - 60, 120);
     const int count = static_cast<int>(list.size());
     const ListPage page = draw_list_table(*this, p, x0, w, top + 184, rc.y2, cols, kTxnRowH, count);

@@ -53,6 +53,10 @@ private:
     std::string shown_for_;             // the lowered search shown_ belongs to
     bool shown_valid_ = false;
     __int128 total_ = 0, due_ = 0;      // amounts and dues of the shown rows
+    // The widest texts of the shown rows' columns, found with shown_ so that
+    // a frame measures them instead of walking every row.
+    std::int64_t widest_amount_ = 0, widest_pending_ = 0;
+    std::size_t longest_number_ = 0;  // index into rows; only when shown_ holds a row
     std::shared_ptr<bool> loading_;     // set while a stepped load runs (its token)
     bool stopped_ = false;              // the last stepped load was stopped
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "app/app.h"
 #include "app/progress_screen.h"
 #include "reports/screen.h"
@@ -97,6 +99,49 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
         if (c.steps) {
             EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
         }
+        expect_direct_table(*s);
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+// Every statement, counted while tracing is on.
+int counted = 0;
+int count_statement(unsigned, void*, void*, void*) {
+    ++counted;
+    return 0;
+}
+
+// The run's end builds the report once (the screen coming back to the top
+// is what builds it) and the paints after it ask the books nothing.
+TEST_F(StatementSteps, TheRunsEndBuildsTheReportOnceAndItsPaintsReadNothing) {
+    const char* keys[] = {"bs", "pl", "tb"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        forget_figures();
+        const std::size_t depth = h.depth();
+        open(key);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        auto& stack = app().screens;
+        auto* s = dynamic_cast<ReportScreen*>(stack[stack.size() - 2].get());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->builds, 1) << "the first paint starts the run";
+        // The run's slices as its timer runs them, with no paint between them.
+        for (int k = 0; k < 5000; ++k) {
+            auto* ps = h.top<ProgressScreen>();
+            if (!ps) break;
+            ps->run_slice();
+        }
+        ASSERT_EQ(h.top<ProgressScreen>(), nullptr) << "the run ends";
+        ASSERT_EQ(h.top<ReportScreen>(), s);
+        EXPECT_EQ(s->builds, 2) << "built once after the run";
+
+        counted = 0;
+        sqlite3_trace_v2(app().books.db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+        h.repaint();
+        h.repaint();
+        sqlite3_trace_v2(app().books.db.handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(counted, 0) << "statements run while painting";
+        EXPECT_EQ(s->builds, 2);
         expect_direct_table(*s);
         while (h.depth() > depth) h.press(plat::VK_ESCAPE);
     }

@@ -4,6 +4,7 @@
 // 64-bit range, and a long account read behind the progress screen.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -370,6 +371,107 @@ TEST_F(CashBankScreen, ALongAccountIsReadBehindTheProgressScreen) {
     EXPECT_FALSE(h.find<ProgressScreen>());
     EXPECT_TRUE(h.drawn_text_contains("Stopped - the entries were not read"));
     mui::cash_rows_step_limit() = keep;
+}
+
+// The columns are measured from the rows once they are read, not at every
+// frame: frames keep them; an entry of a larger amount and a longer number
+// changes them only once the entries are read again (Alt+F5), and then as
+// a fresh opening of the section measures them.
+TEST_F(CashBankScreen, ColumnsAreMeasuredWhenTheRowsAreRead) {
+    const auto header_xs = [this] {
+        std::vector<int> out;
+        const auto head = drawn("Party / Account");
+        if (head.empty()) return out;
+        for (const auto& item : h.drawn_text_items())
+            if (item.rect.y1 == head.front().rect.y1 && item.rect.x1 >= h.app().sidebar_w) out.push_back(item.rect.x1);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::int64_t sales = make_ledger("Counter Sales", "Sales Accounts");
+    for (int d = 1; d <= 5; ++d) classic("Receipt", 20260500 + d, {{cash(), 1000 * d}, {sales, -1000 * d}});
+    show<mui::CashBank>("cashbank");
+    const std::vector<int> before = header_xs();
+    ASSERT_EQ(before.size(), 7u);
+    for (int i = 0; i < 5; ++i) {
+        h.wheel(-120);
+        h.repaint();
+    }
+    EXPECT_EQ(header_xs(), before);
+
+    Voucher v;
+    v.vtype = books().vtype_by_name("Receipt")->id;
+    v.date = 20260520;
+    v.number = "CASH-RECEIPT-2026-000000123";
+    for (const auto& [ledger, paise] : {std::pair{cash(), std::int64_t{999999900}}, std::pair{sales, std::int64_t{-999999900}}}) {
+        Entry e;
+        e.ledger = ledger;
+        e.amount = paise;
+        v.entries.push_back(e);
+    }
+    books().save_voucher(v);
+    h.repaint();
+    EXPECT_EQ(header_xs(), before) << "the rows are read once";
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    const std::vector<int> after = header_xs();
+    EXPECT_NE(after, before);
+
+    h.press(plat::VK_ESCAPE);
+    show<mui::CashBank>("cashbank");
+    EXPECT_EQ(header_xs(), after);
+}
+
+// Vouchers entered out of date order (and two entries of the account in one
+// voucher): the rows come newest first with the running balance a plain SQL
+// sum over (date, voucher, entry) gives, and a reading told how many entries
+// to expect keeps every row where it first put it (a long account's rows
+// are never moved or copied whole while it is read).
+TEST_F(CashBankScreen, RowsOutOfDateOrderAreSortedInTheRoomMadeForThem) {
+    Ledger c = *books().ledger_by_id(cash());
+    c.opening = 250000;
+    books().save_ledger(c);
+    const std::int64_t sales = make_ledger("Counter Sales", "Sales Accounts");
+    const std::int64_t rent = make_ledger("Shop Rent", "Indirect Expenses");
+    const int days[] = {17, 3, 25, 3, 9, 30, 1, 17, 12, 6, 21};
+    for (int i = 0; i < 11; ++i) {
+        const std::int64_t paise = 1000 * (i + 1);
+        if (i % 3 == 2)
+            classic("Payment", 20260500 + days[i], {{rent, paise}, {cash(), -paise}});
+        else
+            classic("Receipt", 20260500 + days[i], {{cash(), paise}, {sales, -paise}});
+    }
+    classic("Journal", 20260511, {{cash(), 700}, {cash(), 300}, {sales, -1000}});
+
+    const std::int64_t entries = mui::cash_entry_count(books(), cash());
+    ASSERT_EQ(entries, 13);
+    mui::CashRowsWork work(h.app(), cash(), entries);
+    const mui::CashRow* room = work.rows().data();
+    work.run_all();
+    EXPECT_EQ(work.rows().data(), room) << "the rows were moved while read";
+
+    db::Statement st(books().db,
+                     "SELECT e.voucher, e.amount, ?2 + SUM(e.amount) OVER (ORDER BY v.date, v.id, e.id) "
+                     "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=?1 "
+                     "ORDER BY v.date DESC, v.id DESC, e.id DESC");
+    st.bind_int(cash()).bind_int(250000);
+    std::size_t i = 0;
+    while (st.step()) {
+        SCOPED_TRACE(i);
+        ASSERT_LT(i, work.rows().size());
+        const mui::CashRow& r = work.rows()[i++];
+        EXPECT_EQ(r.voucher, sqlite3_column_int64(st, 0));
+        EXPECT_EQ(r.amount, sqlite3_column_int64(st, 1));
+        EXPECT_EQ(r.balance, sqlite3_column_int64(st, 2));
+    }
+    EXPECT_EQ(i, work.rows().size());
+
+    // The section reads the same rows.
+    mui::CashBank& s = show<mui::CashBank>("cashbank");
+    ASSERT_EQ(s.rows.size(), work.rows().size());
+    for (std::size_t k = 0; k < s.rows.size(); ++k) {
+        EXPECT_EQ(s.rows[k].voucher, work.rows()[k].voucher);
+        EXPECT_EQ(s.rows[k].balance, work.rows()[k].balance);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Insert) and the keys it leaves alone; the search over party and number;
 // reloading; scrolling; totals that do not wrap; reading a large period in
 // steps behind the progress screen; and no statement in a frame once loaded.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -196,6 +197,48 @@ TEST_F(MListsKinds, SearchMatchesPartyBlankNumberAsOnePiece) {
         EXPECT_GE(count_drawn(c.total), 1);
         EXPECT_EQ(count_drawn("Nothing in this period - choose another period, or add one."), c.shown == 0 ? 1 : 0);
         EXPECT_EQ(list()->rows.size(), 2u) << "the search never changes the loaded rows";
+    }
+}
+
+// The columns are measured from the rows the search shows, found with them
+// (not at every frame): a sale of a much larger amount widens them once the
+// list is read again while the search shows it; the search that hides it
+// gives back the columns of the rows without it.
+TEST_F(MListsKinds, ColumnsFollowTheLoadAndTheSearch) {
+    const auto header_xs = [this] {
+        std::vector<int> out;
+        const auto head = drawn("Date");
+        if (head.empty()) return out;
+        for (const auto& item : h.drawn_text_items())
+            if (item.rect.y1 == head.front().rect.y1 && item.rect.x1 >= h.app().sidebar_w) out.push_back(item.rect.x1);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    fill_june();
+    show("sale");
+    const std::vector<int> plain = header_xs();
+    ASSERT_GE(plain.size(), 4u);
+    search("traders 1");
+    const std::vector<int> one = header_xs();
+    search("");
+    EXPECT_EQ(header_xs(), plain);
+
+    doc(quick::kSale, ravi, 20260614, 1000, 9999999);
+    h.repaint();
+    EXPECT_EQ(header_xs(), plain) << "a paint keeps the loaded rows";
+    h.press('R', true);
+    h.repaint();
+    const std::vector<int> wide = header_xs();
+    EXPECT_NE(wide, plain);
+    struct Case {
+        const char* typed;
+        const std::vector<int>* want;
+    };
+    const Case cases[] = {{"traders 1", &one}, {"traders", &wide}, {"", &wide}, {"traders 1", &one}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search(c.typed);
+        EXPECT_EQ(header_xs(), *c.want);
     }
 }
 

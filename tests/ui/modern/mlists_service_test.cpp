@@ -4,6 +4,7 @@
 // that open the job form, and the cards counted once per load, not per frame.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,59 @@ TEST_F(MListsService, KeysButtonAndRowOpenTheJobForm) {
     h.repaint();
     EXPECT_EQ(list()->jobs.size(), 5u);
     EXPECT_EQ(list()->counts.open, 3);
+}
+
+// The columns are measured from the jobs shown (found once a search or a
+// load, not at every frame), so they follow both: a job of long texts
+// widens them after a reload while the search shows it, and the search
+// that hides it gives back the columns of the jobs without it.
+TEST_F(MListsService, ColumnsFollowTheLoadAndTheSearch) {
+    // Where each title of the table's header row begins, left to right.
+    const auto header_xs = [this] {
+        std::vector<int> out;
+        const auto head = drawn("Customer");
+        if (head.empty()) return out;
+        for (const auto& item : h.drawn_text_items())
+            if (item.rect.y1 == head.front().rect.y1 && item.rect.x1 >= h.app().sidebar_w) out.push_back(item.rect.x1);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    fill_jobs();
+    show("service");
+    choose("status", "All");
+    const std::vector<int> plain = header_xs();
+    search("asha");
+    const std::vector<int> asha = header_xs();
+    search("");
+    ASSERT_EQ(plain.size(), 8u);
+    EXPECT_EQ(header_xs(), plain);
+
+    quick::Job j;
+    j.customer = "Zoya Long";
+    j.phone = "+91 98450 12345 / 080 2222 3333";
+    j.product = "Front-load washing machine";
+    j.serial = "WM-2026-000123456";
+    j.problem = "Drum noise";
+    j.assigned = "Venkataraman Subramaniam";
+    j.status = "Waiting for Parts";
+    j.date = 20260607;
+    quick::save_service_job(books(), j, "test");
+    h.repaint();
+    EXPECT_EQ(header_xs(), plain) << "read once a load";
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    const std::vector<int> wide = header_xs();
+    EXPECT_NE(wide, plain);
+    struct Case {
+        const char* typed;
+        const std::vector<int>* want;
+    };
+    const Case cases[] = {{"asha", &asha}, {"zoya", &wide}, {"", &wide}, {"a", &wide}, {"asha", &asha}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search(c.typed);
+        EXPECT_EQ(header_xs(), *c.want);
+    }
 }
 
 TEST_F(MListsService, CardsAreCountedOnceALoadNotInEveryFrame) {

@@ -154,6 +154,90 @@ TEST_F(ViewerSteps, AfterTheStepsTheFirstPaintOnlyLaysTheTableOut) {
     }
 }
 
+// Every statement, counted while tracing is on.
+int counted = 0;
+int count_statement(unsigned, void*, void*, void*) {
+    ++counted;
+    return 0;
+}
+
+// The last step of the run builds the report (and reads the difference in
+// opening balances its link needs): the paint after the run asks the books
+// nothing at all, and shows what a build from nothing shows.
+TEST_F(ViewerSteps, AfterTheStepsAPaintRunsNoStatement) {
+    // Openings that do not balance: the balance sheet and trial balance show
+    // the difference and the link that puts it to capital.
+    Ledger l = *books().ledger_by_id(bank);
+    l.opening = 250000;
+    books().save_ledger(l);
+    struct Case {
+        const char* name;
+        const char* key;
+        int from, to;
+    } cases[] = {
+        {"balance sheet, first year", "bs", 20260401, 20270331},
+        {"balance sheet, second year", "bs", 20270401, 20280331},
+        {"profit and loss", "pl", 20260401, 20270331},
+        {"trial balance", "tb", 20260401, 20270331},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports::forget_figures();
+        reports::forget_stock_values();
+        const std::size_t depth = h.app().screens.size();
+        reports::RQuery q;
+        q.key = c.key;
+        q.from = c.from;
+        q.to = c.to;
+        auto made = mui::make_mreport(h.app(), q);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        ASSERT_NE(r, nullptr);
+        h.app().push(std::move(made));
+        h.repaint();
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the figures are worked out in steps";
+        // The run's slices as its timer runs them, with no paint between
+        // them: the paint after the run is the first to see its end.
+        for (int k = 0; k < 2000; ++k) {
+            auto* ps = h.top<ProgressScreen>();
+            if (!ps) break;
+            ps->run_slice();
+        }
+        ASSERT_EQ(h.top<ProgressScreen>(), nullptr) << "the run ends";
+
+        counted = 0;
+        sqlite3_trace_v2(books().db.handle(), SQLITE_TRACE_STMT, count_statement, nullptr);
+        h.repaint();
+        h.repaint();
+        sqlite3_trace_v2(books().db.handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(counted, 0) << "statements run while painting";
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        EXPECT_EQ(r->kit.error, "");
+        EXPECT_EQ(r->runs, 1);
+
+        // What a viewer built at once (the figures remembered now) shows.
+        mui::MReport direct(h.app(), r->query);
+        direct.load();
+        EXPECT_EQ(r->title(), direct.title());
+        ASSERT_EQ(r->table.sections.size(), direct.table.sections.size());
+        ASSERT_FALSE(r->table.sections.empty());
+        for (std::size_t s = 0; s < direct.table.sections.size(); ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(r->table.sections[s].rows.size(), direct.table.sections[s].rows.size());
+            for (std::size_t i = 0; i < direct.table.sections[s].rows.size(); ++i)
+                EXPECT_EQ(r->table.sections[s].rows[i].cells, direct.table.sections[s].rows[i].cells);
+            EXPECT_EQ(r->table.sections[s].total.cells, direct.table.sections[s].total.cells);
+            EXPECT_EQ(r->visible_rows(static_cast<int>(s)).size(),
+                      direct.visible_rows(static_cast<int>(s)).size());
+        }
+        EXPECT_EQ(r->table.notes, direct.table.notes);
+        EXPECT_EQ(r->opening_gap(), direct.opening_gap());
+        if (std::string(c.key) != "pl") {
+            EXPECT_NE(r->opening_gap(), 0) << "the openings' difference is shown";
+        }
+        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
 TEST_F(ViewerSteps, StoppedRunIsNotStartedAgainByAPaint) {
     mui::MReport* r = push_balance_sheet();
     ASSERT_NE(r, nullptr);
