@@ -142,9 +142,27 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
         // The cells follow the window: a new height or width lays them out again.
         const int h = r.y2 - r.y1 > 200 ? r.y2 - r.y1 : 640;
         if (h != form_height || form_width() != laid_width) {
+            // Keys may reach a new voucher before its first frame (a quick
+            // typist, a scanner, a key script), and a window may be resized
+            // in the middle of a field: what was typed into the field, its
+            // caret and the chosen list entry stay as they were.
             const std::string key = cur_key;
+            const std::u16string typed = edit;
+            const bool was_fresh = fresh;
+            const int caret = cursor, chosen = sel, first_shown = list_top;
+            const bool moved = sel_moved;
             rebuild();
-            if (find_cell(key) >= 0) focus(key);
+            if (find_cell(key) >= 0) {
+                focus(key);
+                if (!was_fresh) {
+                    edit = typed;
+                    fresh = false;
+                    cursor = caret;
+                    sel = chosen;
+                    list_top = first_shown;
+                    sel_moved = moved;
+                }
+            }
         }
     }
     try {
