@@ -23,6 +23,8 @@ bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
 
 bool FormEditor::stacked() const {
     if (one_column) return true;
+    // A card narrowed beside the list pane keeps one column when two do not fit.
+    if (fit_width_ > 0 && right_x + right_label_width + kLeastValueW + 30 > fit_width_) return true;
     // A full page narrower than the right column's labels and a value box
     // beside them takes the right column's fields under the left one's.
     return !popup && app && app->view_width > 0 && right_x + right_label_width + kLeastValueW + 30 > app->view_width;
@@ -48,6 +50,7 @@ int FormEditor::content_height() {
 
 int FormEditor::origin_x() {
     if (!popup) return 0;
+    if (fit_width_ > 0) return fit_x_;
     int W = app ? app->view_width : 0;
     return std::max(40, (W - content_width()) / 2 + 16);
 }
@@ -112,7 +115,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
             c.x = c.label_x + right_label_width;
         } else {
             c.label_x = x0 + 24;
-            c.x = c.label_x + label_width;
+            c.x = c.label_x + label_column();
         }
         c.y = row.second;
         c.width = f.width;
@@ -249,6 +252,40 @@ std::vector<KeyButton> FormEditor::bottom_keys() {
 
 // ---- drawing -------------------------------------------------------------------------
 
+void FormEditor::paint(Painter& p, const plat::Rect& r) {
+    area = r;
+    if (popup && beside_list) fit_beside_list(p);
+    Editor::paint(p, r);
+}
+
+void FormEditor::fit_beside_list(Painter& p) {
+    if (cells.empty()) focus_first();
+    if (showing_list()) pane_room_ = list_pane_width(p) + 2;
+    // The card is drawn from origin - 24 to origin + width - 8; it keeps
+    // 8 px from the clip's left edge and from the pane's border.
+    const int pane_left = p.clip_right() - pane_room_;
+    const int least_x = p.clip_left() + 32;
+    const int asked = popup_width == 0 ? 640 : popup_width;
+    const int W = app ? app->view_width : 0;
+    const int centred = std::max(40, (W - asked) / 2 + 16);
+    int x = 0, width = 0, labels = 0;
+    if (centred + asked > pane_left) {
+        width = std::max(240, std::min(asked, pane_left - least_x));
+        x = least_x + std::max(0, (pane_left - least_x - width) / 2);
+        // The label column as wide as the widest label needs (the value
+        // keeps 14 px from it), never wider than asked.
+        int widest = 0;
+        for (const FormField& f : fields)
+            if (visible(f)) widest = std::max(widest, p.text_width(f.label, 0));
+        labels = std::min(label_width, widest + 24);
+    }
+    if (x == fit_x_ && width == fit_width_ && labels == fit_label_) return;
+    fit_x_ = x;
+    fit_width_ = width;
+    fit_label_ = labels;
+    if (!cells.empty()) relayout();
+}
+
 void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     const int x0 = origin_x();
     const int w = content_width();
@@ -261,7 +298,7 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
         const int h = content_height() + 20;
         p.round_rect(x0 - 22, top, w + 16, h, 12, rgb(5, 10, 20));
         p.round_rect(x0 - 24, top - 4, w + 16, h, 12, theme_card, warning ? theme_error : theme_border);
-        const int tw = popup_width == 0 ? 600 : std::min(popup_width - 40, 700);
+        const int tw = std::min(popup_width == 0 ? 600 : std::min(popup_width - 40, 700), w - 40);
         p.text(x0 + 24, top + 6 - scroll, tw, 28, title_text, warning ? theme_error : theme_text, 6, 'l');
     } else {
         p.fill(r.x1, r.y1, r.width(), r.height(), theme_page);

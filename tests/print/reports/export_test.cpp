@@ -256,4 +256,67 @@ TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
     EXPECT_TRUE(fs::exists(h.home() / "plain" / (stem + "_2.xls")));
 }
 
+// In the keyboard mode every list of the export form opens beside the form:
+// the form's title, labels and values all show whole and every value box
+// ends left of the list pane,
+// at 900 x 600 and at 1024 x 768, with a folder of a real home's length.
+TEST_F(ExportForm, EveryValueStaysInViewBesideEachList) {
+    app().classic_mode = true;
+    const struct {
+        const char* report;
+        const char* field;
+        const char* pane;
+    } cases[] = {
+        {"tb", "fmt", "Formats"},
+        {"gstr1", "as", "Export"},
+        {"gstr1", "fmt", "Formats"},
+        {"gstr3b", "fmt", "Formats"},
+    };
+    for (const auto& [w, hgt] : {std::pair{900, 600}, std::pair{1024, 768}}) {
+        h.platform().resize(w, hgt);
+        h.pump();
+        h.platform().frame().set_trace(true);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.report) + " " + c.field + " at " + std::to_string(w));
+            while (h.depth() > 1) app().pop();
+            ASSERT_NE(open(c.report), nullptr);
+            h.alt('E');
+            auto* f = h.top<FormEditor>();
+            ASSERT_NE(f, nullptr);
+            f->values["dir"] = "/home/anita.sharma/KestoPlen/Exports";
+            f->focus(c.field);
+            h.repaint();
+            ASSERT_TRUE(f->showing_list());
+
+            std::vector<std::string> wanted = {f->title_text};
+            for (const Cell& cell : f->cells) {
+                wanted.push_back(cell.label);
+                wanted.push_back(f->values[cell.key]);
+                // The value's box (drawn 7 px beyond the value) ends before the pane.
+                EXPECT_LE(cell.x + cell.width + 7, f->list_left) << cell.key << "'s box runs under the list pane";
+            }
+            plat::Canvas& canvas = h.platform().frame();
+            const std::vector<plat::TraceItem>& trace = canvas.trace();
+            int pane_left = -1;
+            for (const plat::TraceItem& t : trace)
+                if (t.kind == plat::TraceItem::Text && t.text == c.pane) pane_left = t.rect.x1 - 10 - 2;
+            ASSERT_GT(pane_left, 0) << "no list pane";
+            for (const std::string& text : wanted) {
+                if (text.empty()) continue;
+                SCOPED_TRACE(text);
+                bool whole = false;
+                for (const plat::TraceItem& t : trace) {
+                    if (t.kind != plat::TraceItem::Text || t.text != text) continue;
+                    const int tw = canvas.text_width(t.text, t.font);
+                    int x1 = t.rect.x1;
+                    if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+                    if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+                    if (tw <= t.rect.width() + 1 && x1 >= 0 && x1 + tw <= pane_left) whole = true;
+                }
+                EXPECT_TRUE(whole) << "cut, or under the list pane that starts at " << pane_left;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -144,25 +144,8 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
         if (h != form_height || form_width() != laid_width) {
             // Keys may reach a new voucher before its first frame (a quick
             // typist, a scanner, a key script), and a window may be resized
-            // in the middle of a field: what was typed into the field, its
-            // caret and the chosen list entry stay as they were.
-            const std::string key = cur_key;
-            const std::u16string typed = edit;
-            const bool was_fresh = fresh;
-            const int caret = cursor, chosen = sel, first_shown = list_top;
-            const bool moved = sel_moved;
-            rebuild();
-            if (find_cell(key) >= 0) {
-                focus(key);
-                if (!was_fresh) {
-                    edit = typed;
-                    fresh = false;
-                    cursor = caret;
-                    sel = chosen;
-                    list_top = first_shown;
-                    sel_moved = moved;
-                }
-            }
+            // in the middle of a field: what was typed stays in the field.
+            relayout();
         }
     }
     try {
