@@ -144,7 +144,7 @@ void Editor::measure_list(Painter& p, const std::string& title) {
 }
 
 std::vector<int> Editor::list_column_widths(Painter& p) {
-    (void)list_entries();
+    (void)list_entries();  // the cell's list read into the kept one, for measure_list
     const Cell* cell = current();
     const std::string title = cell && !cell->list_title.empty() ? cell->list_title : std::string("List");
     measure_list(p, title);

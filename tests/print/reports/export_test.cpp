@@ -1,6 +1,7 @@
 // Report export: which XML cells are numbers, sheet names, cells that would
 // run as spreadsheet formulas, file names that would leave the folder, and
-// the export form on the trial balance writing every format.
+// the export form on the trial balance writing every format, standing beside
+// its lists in the keyboard mode and keeping keys typed before its first frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/keyscript.h"
+#include "app/utf16.h"
 #include "print/reports/report_export.h"
 #include "reports/screen.h"
 #include "tests/print/reports/report_fixture.h"
@@ -317,6 +320,25 @@ TEST_F(ExportForm, EveryValueStaysInViewBesideEachList) {
             }
         }
     }
+}
+
+// Keys typed into the export form before its first frame (which places the
+// card beside the lists) stay in the field they were typed into.
+TEST_F(ExportForm, KeysTypedBeforeTheFirstFrameAreKept) {
+    app().classic_mode = true;
+    h.platform().resize(900, 600);
+    h.pump();
+    ASSERT_NE(open("tb"), nullptr);
+    const fs::path folder = h.home() / "typed";
+    std::vector<Key> ks;
+    parse_key_script(to_wide("%e{ENTER}" + folder.string() + "{ENTER}tb q3"), ks, nullptr);
+    h.keys(ks);  // one frame, after all of them
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cur_key, "name");
+    EXPECT_EQ(to_utf8(f->edit), "tb q3");
+    h.script("{ENTER}n^a");
+    EXPECT_TRUE(fs::exists(folder / "tb q3.xls")) << h.status();
 }
 
 }  // namespace
