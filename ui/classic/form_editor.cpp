@@ -316,15 +316,16 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     }
     if (!notes.empty() && (show_notes || warning)) {
         int y = dy + bottom + extra_height + 24;
-        // On a full page the notes keep to the window; one too long for it
-        // wraps (a short one keeps its leading blanks).
+        // On a full page the notes keep to the window, on a card to the
+        // card (narrowed beside the list pane); one too long for it wraps (a
+        // short one keeps its leading blanks).
         const int page_w = app && app->view_width > 0 ? app->view_width : r.x2 - r.x1;
-        const int nw = popup ? (popup_width == 0 ? 592 : popup_width - 48) : std::min(900, page_w - 48);
+        const int nw = popup ? content_width() - 48 : std::min(900, page_w - 48);
         const std::uint32_t colour = warning ? theme_error : theme_muted;
         int lines = 0;
         for (const std::string& n : notes) {
             int k = 1;
-            if (popup || p.text_width(n, 2) <= nw)
+            if ((popup && fit_width_ == 0) || p.text_width(n, 2) <= nw)
                 p.text(x0 + 24, y, nw, 20, n, colour, 2, 'l');
             else
                 k = std::max(1, p.wrap_text(x0 + 24, y, nw, 20, 6, n, colour, 2));

@@ -10,6 +10,7 @@
 
 #include "platform/canvas.h"
 #include "ui/classic/editor.h"
+#include "ui/classic/form_editor.h"
 #include "ui/classic/opt.h"
 
 namespace pick_test {
@@ -71,6 +72,65 @@ inline std::vector<std::string> choices(Editor& e, std::size_t most = 12) {
         }
     }
     for (const std::string& head : e.heads) out.push_back(head);
+    return out;
+}
+
+// One line a fault of a pop-up form drawn beside the list pane titled
+// `title`: the form's title, every label and every value must show whole, left
+// of the pane, and every value's box (drawn 7 px beyond the value) must end
+// before the pane.
+inline std::vector<std::string> beside_pane_faults(plat::Canvas& canvas, FormEditor& f, const std::string& title) {
+    std::vector<std::string> out;
+    const std::vector<plat::TraceItem>& trace = canvas.trace();
+    int pane_left = -1;
+    for (const plat::TraceItem& t : trace)
+        if (t.kind == plat::TraceItem::Text && t.text == title) pane_left = t.rect.x1 - 10 - 2;
+    if (pane_left < 0) return {"no pane titled \"" + title + "\""};
+    std::vector<std::string> wanted = {f.title_text};
+    for (const Cell& cell : f.cells) {
+        wanted.push_back(cell.label);
+        wanted.push_back(cell.text ? cell.text() : std::string());
+        if (cell.kind != classic::kReadOnly && cell.x + cell.width + 7 > f.list_left)
+            out.push_back(cell.key + "'s box runs under the list pane (to " + std::to_string(cell.x + cell.width + 7) +
+                          ", pane at " + std::to_string(f.list_left) + ")");
+    }
+    for (const std::string& text : wanted) {
+        if (text.empty()) continue;
+        bool whole = false;
+        int widest = -1, needed = -1;
+        for (const plat::TraceItem& t : trace) {
+            if (t.kind != plat::TraceItem::Text || t.text != text) continue;
+            const int tw = canvas.text_width(t.text, t.font);
+            int x1 = t.rect.x1;
+            if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+            if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+            widest = std::max(widest, t.rect.width());
+            needed = tw;
+            if (tw <= t.rect.width() + 1 && x1 >= 0 && x1 + tw <= pane_left) whole = true;
+        }
+        if (!whole)
+            out.push_back("\"" + text + "\" cut (" + std::to_string(needed) + " needed, " +
+                          std::to_string(widest) + " given) or under the pane at " + std::to_string(pane_left));
+    }
+    // Every text the card draws (after its title, before the pane: the notes
+    // too) shows whole and ends left of the pane.
+    std::size_t from = trace.size(), to = trace.size();
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].kind != plat::TraceItem::Text) continue;
+        if (trace[i].text == f.title_text && from == trace.size()) from = i;
+        if (trace[i].text == title) to = i;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const plat::TraceItem& t = trace[i];
+        if (t.kind != plat::TraceItem::Text || t.text.empty() || t.rect.x1 >= pane_left) continue;
+        const int tw = canvas.text_width(t.text, t.font);
+        int x1 = t.rect.x1;
+        if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+        if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+        if (tw > t.rect.width() + 1 || x1 + tw > pane_left)
+            out.push_back("\"" + t.text + "\" cut or under the pane (" + std::to_string(tw) + " needed at " +
+                          std::to_string(x1) + ", pane at " + std::to_string(pane_left) + ")");
+    }
     return out;
 }
 
