@@ -352,9 +352,9 @@ void export_report(App& app, const RTable& table) {
     f->popup_width = 820;
     f->label_width = 220;
     f->prompt = "";
-    // In the keyboard mode the card stands left of the format and export
-    // lists, so that the folder and file name stay readable beside them.
-    f->beside_list = app.classic_mode;
+    // The card stands left of the format and export lists, so that the
+    // folder and file name stay readable beside them.
+    f->beside_list = true;
 
     FormField as("as", "Export", classic::kList);
     as.list_title = "Export";

@@ -16,6 +16,7 @@ bool always_upper(const std::string& key) { return key == "gstin" || key == "pan
 int field_height(const FormField& f) { return f.heading.empty() ? 24 : 54; }
 
 constexpr int kLeastValueW = 120;  // the least value box the right column may keep
+constexpr int kLabelRow = 20;      // a label standing above its value
 
 }  // namespace
 
@@ -34,7 +35,7 @@ int FormEditor::content_height() {
     int left = 0, right = 0, full = 0;
     for (const FormField& f : fields) {
         if (!visible(f)) continue;
-        int h = field_height(f);
+        int h = field_height(f) + (labels_above_ ? kLabelRow : 0);
         if (f.column == 0 || (f.column == 1 && stacked()))
             left += h;
         else if (f.column == 1)
@@ -70,6 +71,7 @@ std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) 
         if (!visible(f) || f.column >= 2) continue;
         int& y = f.column == 1 && !under ? y_right : y_left;
         if (!f.heading.empty()) y += 30;
+        if (labels_above_) y += kLabelRow;
         ys[i] = y;
         y += 24;
     }
@@ -87,6 +89,7 @@ std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) 
         const FormField& f = fields[i];
         if (f.column < 2 || !visible(f)) continue;
         if (!f.heading.empty()) bottom += 30;
+        if (labels_above_) bottom += kLabelRow;
         ys[i] = bottom;
         bottom += 24;
     }
@@ -113,6 +116,11 @@ void FormEditor::layout(std::vector<Cell>& out) {
         if (f.column == 1 && !under) {
             c.label_x = x0 + right_x;
             c.x = c.label_x + right_label_width;
+        } else if (labels_above_) {
+            // The label is drawn above the value by paint_back.
+            c.label.clear();
+            c.label_x = x0 + 24;
+            c.x = c.label_x;
         } else {
             c.label_x = x0 + 24;
             c.x = c.label_x + label_column();
@@ -269,20 +277,29 @@ void FormEditor::fit_beside_list(Painter& p) {
     const int W = app ? app->view_width : 0;
     const int centred = std::max(40, (W - asked) / 2 + 16);
     int x = 0, width = 0, labels = 0;
+    bool above = false;
     if (centred + asked > pane_left) {
         width = std::max(240, std::min(asked, pane_left - least_x));
         x = least_x + std::max(0, (pane_left - least_x - width) / 2);
         // The label column as wide as the widest label needs (the value
         // keeps 14 px from it), never wider than asked.
-        int widest = 0;
-        for (const FormField& f : fields)
-            if (visible(f)) widest = std::max(widest, p.text_width(f.label, 0));
+        int widest = 0, value_need = 0;
+        for (const FormField& f : fields) {
+            if (!visible(f)) continue;
+            widest = std::max(widest, p.text_width(f.label, 0));
+            const auto v = values.find(f.key);
+            if (v != values.end()) value_need = std::max(value_need, std::min(f.width, p.width_within(v->second, 0, f.width) + 4));
+        }
         labels = std::min(label_width, widest + 24);
+        // Values that do not fit beside their labels take the card's whole
+        // width, each under its label.
+        above = width - 58 - labels < value_need;
     }
-    if (x == fit_x_ && width == fit_width_ && labels == fit_label_) return;
+    if (x == fit_x_ && width == fit_width_ && labels == fit_label_ && above == labels_above_) return;
     fit_x_ = x;
     fit_width_ = width;
     fit_label_ = labels;
+    labels_above_ = above;
     if (!cells.empty()) relayout();
 }
 
@@ -304,6 +321,10 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
         p.fill(r.x1, r.y1, r.width(), r.height(), theme_page);
         p.round_rect(12, dy + 4, r.width() - 24, std::max(bottom + 40, 200), 12, theme_card, theme_border);
     }
+    if (labels_above_)
+        for (const auto& [f, y] : placed)
+            if (f->column != 1 || stacked())
+                p.text(x0 + 24, dy + y - kLabelRow - 2, w - 58, kLabelRow, f->label, theme_muted, 0, 'l');
     for (const auto& [f, y] : placed) {
         if (f->heading.empty()) continue;
         const int colx = f->column == 1 && !stacked() ? right_x : 24;

@@ -135,6 +135,9 @@ private:
     // The card beside the list pane: its origin, content width and label
     // column (0: the card stands as it was asked to).
     int fit_x_ = 0, fit_width_ = 0, fit_label_ = 0;
+    // Beside the list pane with too little room for the values beside their
+    // labels: every label stands above its value.
+    bool labels_above_ = false;
     // The room kept at the right for the list pane: the last pane's width.
     int pane_room_ = kListPaneLeast + 2;
     bool display_key(const Key& k);

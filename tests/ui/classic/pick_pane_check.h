@@ -88,7 +88,9 @@ inline std::vector<std::string> beside_pane_faults(plat::Canvas& canvas, FormEdi
     if (pane_left < 0) return {"no pane titled \"" + title + "\""};
     std::vector<std::string> wanted = {f.title_text};
     for (const Cell& cell : f.cells) {
-        wanted.push_back(cell.label);
+        // A label may stand above its value, drawn by the form.
+        for (const FormField& field : f.fields)
+            if (field.key == cell.key) wanted.push_back(field.label);
         wanted.push_back(cell.text ? cell.text() : std::string());
         if (cell.kind != classic::kReadOnly && cell.x + cell.width + 7 > f.list_left)
             out.push_back(cell.key + "'s box runs under the list pane (to " + std::to_string(cell.x + cell.width + 7) +
