@@ -371,6 +371,7 @@ void export_report(App& app, const RTable& table) {
     };
     FormField dir("dir", "Folder");
     dir.width = 440;
+    dir.keep_end = true;
     FormField name("name", "File name");
     name.width = 440;
     FormField open("open", "Open the file after export", classic::kYesNo);

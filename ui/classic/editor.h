@@ -50,6 +50,7 @@ struct Cell {
     std::function<void()> then;  // run after each successful commit
     bool upper = false;      // typed characters turned to upper case
     int max_chars = 0;       // most characters typed or pasted; 0: classic::field_cap
+    bool keep_end = false;   // a long value shows its end behind an ellipsis (a folder)
 
     bool focusable() const { return editable && kind != classic::kReadOnly; }
 };

@@ -61,6 +61,12 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
     if (!is_current) {
         std::string text = c.text ? c.text() : std::string();
         if (c.masked) text = bullets(to_wide(text));
+        // A folder too long for its box keeps its end in view, the folder the
+        // file goes into, as it does while being typed.
+        if (c.keep_end && a == 'l') {
+            const std::size_t dropped = p.fitting_end(text, "\xE2\x80\xA6", c.font, w);
+            if (dropped != 0) text = "\xE2\x80\xA6" + text.substr(dropped);
+        }
         p.text(x, y, w, 22, text, c.kind == classic::kReadOnly ? theme_muted : theme_text, c.font, a);
         return;
     }

@@ -132,6 +132,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         else if (app && !app->classic_mode && app->view_width > 0) c.width = std::max(60, std::min(c.width, app->view_width - c.x - 30));
         c.editable = f.kind != classic::kReadOnly;
         c.masked = f.masked;
+        c.keep_end = f.keep_end;
         c.max_chars = f.max_chars;
         const std::string key = f.key;
         c.text = [this, key] { return values[key]; };

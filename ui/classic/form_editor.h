@@ -33,6 +33,7 @@ struct FormField {
     int width = 260;
     std::function<void()> then;  // run after the value was committed
     bool masked = false;         // drawn as bullets (passwords)
+    bool keep_end = false;       // a value too long for its box shows its end (a folder)
     std::function<std::string(const std::string&)> check;  // non-empty result: the error
     bool upper = false;          // stored in upper case ("gstin", "pan", "ifsc" always are)
     int max_chars = 0;           // most characters typed or pasted; 0: by kind and key (classic::field_cap)

@@ -14,6 +14,7 @@
 #include "print/reports/report_export.h"
 #include "reports/screen.h"
 #include "tests/print/reports/report_fixture.h"
+#include "tests/ui/classic/pick_pane_check.h"
 #include "ui/classic/form_editor.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +258,27 @@ TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
     ASSERT_NE(f, nullptr);
     accept(f, "Excel (.xls)", "", (h.home() / "plain").string(), "No");
     EXPECT_TRUE(fs::exists(h.home() / "plain" / (stem + "_2.xls")));
+}
+
+// A folder longer than its box at 900 x 600 keeps its end (the folder the
+// file goes into) in view behind an ellipsis while another field is current,
+// and the whole path is still what is exported into.
+TEST_F(ExportForm, ALongFolderKeepsItsEndInView) {
+    app().classic_mode = true;
+    h.platform().resize(900, 600);
+    h.pump();
+    h.platform().frame().set_trace(true);
+    ASSERT_NE(open("tb"), nullptr);
+    h.alt('E');
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    const std::string folder = "/home/anita.sharma/Documents/KestoPlen/Om Traders 2026-27/Exports/Year End";
+    f->values["dir"] = folder;
+    f->focus("fmt");
+    h.repaint();
+    ASSERT_TRUE(f->showing_list());
+    EXPECT_EQ(pick_test::kept_end_fault(h.platform().frame(), folder, "/Year End"), "");
+    EXPECT_EQ(f->values["dir"], folder);
 }
 
 // In the keyboard mode every list of the export form opens beside the form:

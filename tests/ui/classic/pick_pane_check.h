@@ -136,6 +136,24 @@ inline std::vector<std::string> beside_pane_faults(plat::Canvas& canvas, FormEdi
     return out;
 }
 
+// What is wrong with how the long value `full` was drawn last: it must show
+// as an ellipsis and the end of `full`, keeping at least `tail`, whole in its
+// box. Empty when it shows so.
+inline std::string kept_end_fault(plat::Canvas& canvas, const std::string& full, const std::string& tail) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (const plat::TraceItem& t : canvas.trace()) {
+        if (t.kind != plat::TraceItem::Text || t.text.rfind(ellipsis, 0) != 0) continue;
+        const std::string end = t.text.substr(ellipsis.size());
+        if (end.size() < tail.size() || full.size() < end.size() || full.compare(full.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const int tw = canvas.text_width(t.text, t.font);
+        if (tw > t.rect.width() + 1)
+            return "\"" + t.text + "\" cut (" + std::to_string(tw) + " needed, " + std::to_string(t.rect.width()) + " given)";
+        return std::string();
+    }
+    return "no ellipsis and end of \"" + full + "\" drawn";
+}
+
 // The faults as one text for a test's message.
 inline std::string lines(const std::vector<std::string>& faults) {
     std::string all;

@@ -116,6 +116,20 @@ TEST_F(ModernPickLists, ExportFormStandsBesideItsLists) {
     }
 }
 
+// At 900 x 600 a folder longer than its box keeps its end (the folder the
+// file goes into) in view behind an ellipsis.
+TEST_F(ModernPickLists, ALongFolderKeepsItsEndInView) {
+    resize(900, 600);
+    ASSERT_NE(bring_up(cases()[0]), nullptr);
+    auto* form = dynamic_cast<FormEditor*>(h.app().top_screen());
+    ASSERT_NE(form, nullptr);
+    const std::string folder = "/home/anita.sharma/Documents/KestoPlen/Om Traders 2026-27/Exports/Year End";
+    form->values["dir"] = folder;
+    h.repaint();
+    EXPECT_EQ(pick_test::kept_end_fault(h.platform().frame(), folder, "/Year End"), "");
+    EXPECT_EQ(form->values["dir"], folder);
+}
+
 TEST_F(ModernPickLists, PicturesAt1024By640And1280By800) {
     for (const auto& [w, hgt] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
         resize(w, hgt);
