@@ -56,6 +56,8 @@ void push_print_form(App& app, const std::string& form_title, std::vector<std::s
     f->popup = true;
     f->popup_width = 720;
     f->prompt.clear();
+    // In the keyboard mode the card stands left of its list.
+    f->beside_list = app.classic_mode;
     FormField to("to", "Print to", classic::kList);
     to.width = 260;
     to.list_title = "Print to";

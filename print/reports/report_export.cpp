@@ -352,6 +352,9 @@ void export_report(App& app, const RTable& table) {
     f->popup_width = 820;
     f->label_width = 220;
     f->prompt = "";
+    // The card stands left of the format and export lists, so that the
+    // folder and file name stay readable beside them.
+    f->beside_list = true;
 
     FormField as("as", "Export", classic::kList);
     as.list_title = "Export";
@@ -368,6 +371,7 @@ void export_report(App& app, const RTable& table) {
     };
     FormField dir("dir", "Folder");
     dir.width = 440;
+    dir.keep_end = true;
     FormField name("name", "File name");
     name.width = 440;
     FormField open("open", "Open the file after export", classic::kYesNo);

@@ -96,6 +96,8 @@ void print_report(App& app, const ReportPrint& request) {
     f->popup = true;
     f->popup_width = 760;
     f->prompt = "";
+    // In the keyboard mode the card stands left of its lists.
+    f->beside_list = app.classic_mode;
     const bool ledger_offered = rq.table.key == "ledger" && rq.table.id != 0;
 
     std::vector<std::string> whats{kWhatReport};

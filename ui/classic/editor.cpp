@@ -29,6 +29,24 @@ void Editor::rebuild() {
     layout(cells);
 }
 
+void Editor::relayout() {
+    const std::string key = cur_key;
+    const std::u16string typed = edit;
+    const bool was_fresh = fresh;
+    const int caret = cursor, chosen = sel, first_shown = list_top;
+    const bool moved = sel_moved;
+    rebuild();
+    if (find_cell(key) < 0) return;
+    focus(key);
+    if (was_fresh) return;
+    edit = typed;
+    fresh = false;
+    cursor = caret;
+    sel = chosen;
+    list_top = first_shown;
+    sel_moved = moved;
+}
+
 int Editor::find_cell(const std::string& key) const {
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].key == key) return static_cast<int>(i);

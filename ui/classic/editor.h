@@ -50,6 +50,7 @@ struct Cell {
     std::function<void()> then;  // run after each successful commit
     bool upper = false;      // typed characters turned to upper case
     int max_chars = 0;       // most characters typed or pasted; 0: classic::field_cap
+    bool keep_end = false;   // a long value shows its end behind an ellipsis (a folder)
 
     bool focusable() const { return editable && kind != classic::kReadOnly; }
 };
@@ -105,6 +106,10 @@ public:
 
     // ---- cells and focus ----------------------------------------------------
     void rebuild();
+    // Lays the cells out again for a new size or place, as rebuild(); the
+    // current cell stays current and keeps what is being typed into it, its
+    // caret and the chosen list entry.
+    void relayout();
     int find_cell(const std::string& key) const;
     Cell* current();
     bool showing_list();
@@ -126,6 +131,11 @@ public:
     // ---- drawing -------------------------------------------------------------
     void paint_cell(Painter& p, const Cell& c, int y);
     void paint_list(Painter& p, const plat::Rect& r);
+    // The narrowest the list pane is beside its columns.
+    static constexpr int kListPaneLeast = 316;
+    // Width of the current cell's list pane as paint_list draws it at the
+    // right of the painter's clip (the list is read and measured once).
+    int list_pane_width(Painter& p);
 
 protected:
     // Takes this screen off the stack: pops it when it is the top, otherwise
@@ -158,6 +168,9 @@ private:
     // `title`. Only the entries with the longest texts are measured, so a
     // list of thousands of masters costs a few dozen measurements, once.
     void measure_list(Painter& p, const std::string& title);
+    // The widths of the current list's columns: the list's own, widened to
+    // what their texts and heads need.
+    std::vector<int> list_column_widths(Painter& p);
     ListCache list_cache_;
     // The rows of the list pane at its last paint, for clicks.
     int list_right_ = 0;       // right edge of the pane

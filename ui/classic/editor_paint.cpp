@@ -61,6 +61,12 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
     if (!is_current) {
         std::string text = c.text ? c.text() : std::string();
         if (c.masked) text = bullets(to_wide(text));
+        // A folder too long for its box keeps its end in view, the folder the
+        // file goes into, as it does while being typed.
+        if (c.keep_end && a == 'l') {
+            const std::size_t dropped = p.fitting_end(text, "\xE2\x80\xA6", c.font, w);
+            if (dropped != 0) text = "\xE2\x80\xA6" + text.substr(dropped);
+        }
         p.text(x, y, w, 22, text, c.kind == classic::kReadOnly ? theme_muted : theme_text, c.font, a);
         return;
     }
@@ -143,25 +149,39 @@ void Editor::measure_list(Painter& p, const std::string& title) {
     lc.wide_need = wide;
 }
 
-void Editor::paint_list(Painter& p, const plat::Rect& r) {
-    const std::vector<Opt>& entries = list_entries();
+std::vector<int> Editor::list_column_widths(Painter& p) {
+    (void)list_entries();  // the cell's list read into the kept one, for measure_list
     const Cell* cell = current();
     const std::string title = cell && !cell->list_title.empty() ? cell->list_title : std::string("List");
     measure_list(p, title);
     const ListCache& lc = list_cache_;
-
-    // The pane stands at the right of the box the clip really allows (not
-    // the window's edge: a frame may move the origin or clip short of it),
-    // as wide as its widest entry and columns need, never narrower than
-    // the classic 316 px beside the columns, and at most that whole box.
     std::vector<int> widths = head_widths;
     for (std::size_t k = 0; k < widths.size() && k < lc.column_need.size(); ++k)
         widths[k] = std::max(widths[k], lc.column_need[k]);
+    return widths;
+}
+
+int Editor::list_pane_width(Painter& p) {
+    // The pane stands at the right of the box the clip really allows (not
+    // the window's edge: a frame may move the origin or clip short of it),
+    // as wide as its widest entry and columns need, never narrower than
+    // the classic kListPaneLeast beside the columns, and at most that whole box.
+    int C = 0;
+    for (int wdt : list_column_widths(p)) C += wdt;
+    const ListCache& lc = list_cache_;
+    const int room = std::max(p.clip_right() - p.clip_left(), 200);
+    return std::min(std::max({C + kListPaneLeast, lc.text_need + C + 8, lc.wide_need}), room);
+}
+
+void Editor::paint_list(Painter& p, const plat::Rect& r) {
+    const std::vector<int> widths = list_column_widths(p);
+    const int P = list_pane_width(p);
+    const std::vector<Opt>& entries = list_entries();
+    const Cell* cell = current();
+    const std::string title = cell && !cell->list_title.empty() ? cell->list_title : std::string("List");
     int C = 0;
     for (int wdt : widths) C += wdt;
     const int R = p.clip_right();
-    const int room = std::max(R - p.clip_left(), 200);
-    const int P = std::min(std::max({C + 316, lc.text_need + C + 8, lc.wide_need}), room);
     const int x = R - P;
     list_left = x - 2;
     const int h = r.height();

@@ -16,6 +16,7 @@ bool always_upper(const std::string& key) { return key == "gstin" || key == "pan
 int field_height(const FormField& f) { return f.heading.empty() ? 24 : 54; }
 
 constexpr int kLeastValueW = 120;  // the least value box the right column may keep
+constexpr int kLabelRow = 20;      // a label standing above its value
 
 }  // namespace
 
@@ -23,6 +24,8 @@ bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
 
 bool FormEditor::stacked() const {
     if (one_column) return true;
+    // A card narrowed beside the list pane keeps one column when two do not fit.
+    if (fit_width_ > 0 && right_x + right_label_width + kLeastValueW + 30 > fit_width_) return true;
     // A full page narrower than the right column's labels and a value box
     // beside them takes the right column's fields under the left one's.
     return !popup && app && app->view_width > 0 && right_x + right_label_width + kLeastValueW + 30 > app->view_width;
@@ -32,7 +35,7 @@ int FormEditor::content_height() {
     int left = 0, right = 0, full = 0;
     for (const FormField& f : fields) {
         if (!visible(f)) continue;
-        int h = field_height(f);
+        int h = field_height(f) + (labels_above_ ? kLabelRow : 0);
         if (f.column == 0 || (f.column == 1 && stacked()))
             left += h;
         else if (f.column == 1)
@@ -48,6 +51,7 @@ int FormEditor::content_height() {
 
 int FormEditor::origin_x() {
     if (!popup) return 0;
+    if (fit_width_ > 0) return fit_x_;
     int W = app ? app->view_width : 0;
     return std::max(40, (W - content_width()) / 2 + 16);
 }
@@ -67,6 +71,7 @@ std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) 
         if (!visible(f) || f.column >= 2) continue;
         int& y = f.column == 1 && !under ? y_right : y_left;
         if (!f.heading.empty()) y += 30;
+        if (labels_above_) y += kLabelRow;
         ys[i] = y;
         y += 24;
     }
@@ -84,6 +89,7 @@ std::vector<std::pair<const FormField*, int>> FormEditor::rows(int* bottom_out) 
         const FormField& f = fields[i];
         if (f.column < 2 || !visible(f)) continue;
         if (!f.heading.empty()) bottom += 30;
+        if (labels_above_) bottom += kLabelRow;
         ys[i] = bottom;
         bottom += 24;
     }
@@ -110,9 +116,14 @@ void FormEditor::layout(std::vector<Cell>& out) {
         if (f.column == 1 && !under) {
             c.label_x = x0 + right_x;
             c.x = c.label_x + right_label_width;
+        } else if (labels_above_) {
+            // The label is drawn above the value by paint_back.
+            c.label.clear();
+            c.label_x = x0 + 24;
+            c.x = c.label_x;
         } else {
             c.label_x = x0 + 24;
-            c.x = c.label_x + label_width;
+            c.x = c.label_x + label_column();
         }
         c.y = row.second;
         c.width = f.width;
@@ -121,6 +132,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         else if (app && !app->classic_mode && app->view_width > 0) c.width = std::max(60, std::min(c.width, app->view_width - c.x - 30));
         c.editable = f.kind != classic::kReadOnly;
         c.masked = f.masked;
+        c.keep_end = f.keep_end;
         c.max_chars = f.max_chars;
         const std::string key = f.key;
         c.text = [this, key] { return values[key]; };
@@ -249,6 +261,49 @@ std::vector<KeyButton> FormEditor::bottom_keys() {
 
 // ---- drawing -------------------------------------------------------------------------
 
+void FormEditor::paint(Painter& p, const plat::Rect& r) {
+    area = r;
+    if (popup && beside_list) fit_beside_list(p);
+    Editor::paint(p, r);
+}
+
+void FormEditor::fit_beside_list(Painter& p) {
+    if (cells.empty()) focus_first();
+    if (showing_list()) pane_room_ = list_pane_width(p) + 2;
+    // The card is drawn from origin - 24 to origin + width - 8; it keeps
+    // 8 px from the clip's left edge and from the pane's border.
+    const int pane_left = p.clip_right() - pane_room_;
+    const int least_x = p.clip_left() + 32;
+    const int asked = popup_width == 0 ? 640 : popup_width;
+    const int W = app ? app->view_width : 0;
+    const int centred = std::max(40, (W - asked) / 2 + 16);
+    int x = 0, width = 0, labels = 0;
+    bool above = false;
+    if (centred + asked > pane_left) {
+        width = std::max(240, std::min(asked, pane_left - least_x));
+        x = least_x + std::max(0, (pane_left - least_x - width) / 2);
+        // The label column as wide as the widest label needs (the value
+        // keeps 14 px from it), never wider than asked.
+        int widest = 0, value_need = 0;
+        for (const FormField& f : fields) {
+            if (!visible(f)) continue;
+            widest = std::max(widest, p.text_width(f.label, 0));
+            const auto v = values.find(f.key);
+            if (v != values.end()) value_need = std::max(value_need, std::min(f.width, p.width_within(v->second, 0, f.width) + 4));
+        }
+        labels = std::min(label_width, widest + 24);
+        // Values that do not fit beside their labels take the card's whole
+        // width, each under its label.
+        above = width - 58 - labels < value_need;
+    }
+    if (x == fit_x_ && width == fit_width_ && labels == fit_label_ && above == labels_above_) return;
+    fit_x_ = x;
+    fit_width_ = width;
+    fit_label_ = labels;
+    labels_above_ = above;
+    if (!cells.empty()) relayout();
+}
+
 void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     const int x0 = origin_x();
     const int w = content_width();
@@ -261,12 +316,16 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
         const int h = content_height() + 20;
         p.round_rect(x0 - 22, top, w + 16, h, 12, rgb(5, 10, 20));
         p.round_rect(x0 - 24, top - 4, w + 16, h, 12, theme_card, warning ? theme_error : theme_border);
-        const int tw = popup_width == 0 ? 600 : std::min(popup_width - 40, 700);
+        const int tw = std::min(popup_width == 0 ? 600 : std::min(popup_width - 40, 700), w - 40);
         p.text(x0 + 24, top + 6 - scroll, tw, 28, title_text, warning ? theme_error : theme_text, 6, 'l');
     } else {
         p.fill(r.x1, r.y1, r.width(), r.height(), theme_page);
         p.round_rect(12, dy + 4, r.width() - 24, std::max(bottom + 40, 200), 12, theme_card, theme_border);
     }
+    if (labels_above_)
+        for (const auto& [f, y] : placed)
+            if (f->column != 1 || stacked())
+                p.text(x0 + 24, dy + y - kLabelRow - 2, w - 58, kLabelRow, f->label, theme_muted, 0, 'l');
     for (const auto& [f, y] : placed) {
         if (f->heading.empty()) continue;
         const int colx = f->column == 1 && !stacked() ? right_x : 24;
@@ -279,15 +338,16 @@ void FormEditor::paint_back(Painter& p, const plat::Rect& r) {
     }
     if (!notes.empty() && (show_notes || warning)) {
         int y = dy + bottom + extra_height + 24;
-        // On a full page the notes keep to the window; one too long for it
-        // wraps (a short one keeps its leading blanks).
+        // On a full page the notes keep to the window, on a card to the
+        // card (narrowed beside the list pane); one too long for it wraps (a
+        // short one keeps its leading blanks).
         const int page_w = app && app->view_width > 0 ? app->view_width : r.x2 - r.x1;
-        const int nw = popup ? (popup_width == 0 ? 592 : popup_width - 48) : std::min(900, page_w - 48);
+        const int nw = popup ? content_width() - 48 : std::min(900, page_w - 48);
         const std::uint32_t colour = warning ? theme_error : theme_muted;
         int lines = 0;
         for (const std::string& n : notes) {
             int k = 1;
-            if (popup || p.text_width(n, 2) <= nw)
+            if ((popup && fit_width_ == 0) || p.text_width(n, 2) <= nw)
                 p.text(x0 + 24, y, nw, 20, n, colour, 2, 'l');
             else
                 k = std::max(1, p.wrap_text(x0 + 24, y, nw, 20, 6, n, colour, 2));

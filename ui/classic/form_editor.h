@@ -33,6 +33,7 @@ struct FormField {
     int width = 260;
     std::function<void()> then;  // run after the value was committed
     bool masked = false;         // drawn as bullets (passwords)
+    bool keep_end = false;       // a value too long for its box shows its end (a folder)
     std::function<std::string(const std::string&)> check;  // non-empty result: the error
     bool upper = false;          // stored in upper case ("gstin", "pan", "ifsc" always are)
     int max_chars = 0;           // most characters typed or pasted; 0: by kind and key (classic::field_cap)
@@ -66,6 +67,11 @@ public:
     std::function<void(FormEditor&, const std::string& key)> on_change;
     bool popup = false;
     int popup_width = 0;          // 0 means 640
+    // A pop-up card that would reach under the list pane stands left of it
+    // instead, narrowed (and its label column with it) so that every value
+    // stays in view while a list is open. Its place is kept while no list
+    // shows, so the card does not jump from field to field.
+    bool beside_list = false;
     int label_width = 226;        // left column: label x to value x
     int right_x = 560;            // x of the right column's labels
     int right_label_width = 200;  // right column: label x to value x
@@ -97,6 +103,7 @@ public:
     bool is_full_page() override { return true; }
 
     // ---- Editor ----------------------------------------------------------
+    void paint(Painter& p, const plat::Rect& r) override;
     void layout(std::vector<Cell>& out) override;
     void paint_back(Painter& p, const plat::Rect& r) override;
     void accept() override;
@@ -111,13 +118,29 @@ public:
     std::vector<std::pair<const FormField*, int>> rows(int* bottom = nullptr);
     // Left edge of the content (0 on a full page).
     int origin_x();
-    // Content width of a pop-up form.
-    int content_width() const { return popup_width == 0 ? 640 : popup_width; }
+    // Content width of a pop-up form (narrowed beside the list pane).
+    int content_width() const {
+        if (fit_width_ > 0) return fit_width_;
+        return popup_width == 0 ? 640 : popup_width;
+    }
     // Top of a pop-up form's card area (before the 36 px title room).
     int popup_top();
 
 private:
     bool visible(const FormField& f) const { return !f.show_if || f.show_if(); }
+    // Places the card of a beside_list pop-up for the painter's clip: left
+    // of the list pane when the centred card would reach under it.
+    void fit_beside_list(Painter& p);
+    // The label column's width: label_width, or less beside the list pane.
+    int label_column() const { return fit_label_ > 0 ? fit_label_ : label_width; }
+    // The card beside the list pane: its origin, content width and label
+    // column (0: the card stands as it was asked to).
+    int fit_x_ = 0, fit_width_ = 0, fit_label_ = 0;
+    // Beside the list pane with too little room for the values beside their
+    // labels: every label stands above its value.
+    bool labels_above_ = false;
+    // The room kept at the right for the list pane: the last pane's width.
+    int pane_room_ = kListPaneLeast + 2;
     bool display_key(const Key& k);
     void run_accept();
     void run_delete();

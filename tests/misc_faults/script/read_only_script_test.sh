@@ -28,10 +28,12 @@ before_list=$(ls -A "$folder")
 s='{WAIT}{ENTER}{WAIT}'
 # The Balance Sheet, exported with the form's defaults.
 s+='b{WAIT}%e{WAIT}^a{WAIT}{ESC}{WAIT}'
-# The vouchers and a new ledger: refused, nothing is written.
-s+='v{WAIT}{ESC}{WAIT}{ESC}{WAIT}'
-s+='c{WAIT}l{WAIT}Kiran Textiles{ENTER}{ENTER}Sundry Debtors{ENTER}^a{WAIT}{ESC}{WAIT}{ESC}{WAIT}{ESC}{WAIT}'
-s+='{ESC}y'
+# The vouchers (one Esc leaves the new voucher for the home menu) and a new
+# ledger: refused, nothing is written; Esc asks to leave the refused ledger
+# form, Yes leaves it.
+s+='v{WAIT}{ESC}{WAIT}'
+s+='c{WAIT}l{WAIT}Kiran Textiles{ENTER}{ENTER}Sundry Debtors{ENTER}^a{WAIT}{ESC}{WAIT}y{WAIT}{ESC}{WAIT}'
+s+='{ESC}{WAIT}y'
 printf '%s' "$s" > "$tmp/script.txt"
 play "$tmp/script.txt"
 

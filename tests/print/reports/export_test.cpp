@@ -1,6 +1,7 @@
 // Report export: which XML cells are numbers, sheet names, cells that would
 // run as spreadsheet formulas, file names that would leave the folder, and
-// the export form on the trial balance writing every format.
+// the export form on the trial balance writing every format, standing beside
+// its lists in the keyboard mode and keeping keys typed before its first frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/keyscript.h"
+#include "app/utf16.h"
 #include "print/reports/report_export.h"
 #include "reports/screen.h"
 #include "tests/print/reports/report_fixture.h"
+#include "tests/ui/classic/pick_pane_check.h"
 #include "ui/classic/form_editor.h"
 
 namespace fs = std::filesystem;
@@ -254,6 +258,109 @@ TEST_F(ExportForm, EmptyNameTakesTheCleanTitleAndNoOpeningWhenAskedNot) {
     ASSERT_NE(f, nullptr);
     accept(f, "Excel (.xls)", "", (h.home() / "plain").string(), "No");
     EXPECT_TRUE(fs::exists(h.home() / "plain" / (stem + "_2.xls")));
+}
+
+// A folder longer than its box at 900 x 600 keeps its end (the folder the
+// file goes into) in view behind an ellipsis while another field is current,
+// and the whole path is still what is exported into.
+TEST_F(ExportForm, ALongFolderKeepsItsEndInView) {
+    app().classic_mode = true;
+    h.platform().resize(900, 600);
+    h.pump();
+    h.platform().frame().set_trace(true);
+    ASSERT_NE(open("tb"), nullptr);
+    h.alt('E');
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    const std::string folder = "/home/anita.sharma/Documents/KestoPlen/Om Traders 2026-27/Exports/Year End";
+    f->values["dir"] = folder;
+    f->focus("fmt");
+    h.repaint();
+    ASSERT_TRUE(f->showing_list());
+    EXPECT_EQ(pick_test::kept_end_fault(h.platform().frame(), folder, "/Year End"), "");
+    EXPECT_EQ(f->values["dir"], folder);
+}
+
+// In the keyboard mode every list of the export form opens beside the form:
+// the form's title, labels and values all show whole and every value box
+// ends left of the list pane,
+// at 900 x 600 and at 1024 x 768, with a folder of a real home's length.
+TEST_F(ExportForm, EveryValueStaysInViewBesideEachList) {
+    app().classic_mode = true;
+    const struct {
+        const char* report;
+        const char* field;
+        const char* pane;
+    } cases[] = {
+        {"tb", "fmt", "Formats"},
+        {"gstr1", "as", "Export"},
+        {"gstr1", "fmt", "Formats"},
+        {"gstr3b", "fmt", "Formats"},
+    };
+    for (const auto& [w, hgt] : {std::pair{900, 600}, std::pair{1024, 768}}) {
+        h.platform().resize(w, hgt);
+        h.pump();
+        h.platform().frame().set_trace(true);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.report) + " " + c.field + " at " + std::to_string(w));
+            while (h.depth() > 1) app().pop();
+            ASSERT_NE(open(c.report), nullptr);
+            h.alt('E');
+            auto* f = h.top<FormEditor>();
+            ASSERT_NE(f, nullptr);
+            f->values["dir"] = "/home/anita.sharma/KestoPlen/Exports";
+            f->focus(c.field);
+            h.repaint();
+            ASSERT_TRUE(f->showing_list());
+
+            std::vector<std::string> wanted = {f->title_text};
+            for (const Cell& cell : f->cells) {
+                wanted.push_back(cell.label);
+                wanted.push_back(f->values[cell.key]);
+                // The value's box (drawn 7 px beyond the value) ends before the pane.
+                EXPECT_LE(cell.x + cell.width + 7, f->list_left) << cell.key << "'s box runs under the list pane";
+            }
+            plat::Canvas& canvas = h.platform().frame();
+            const std::vector<plat::TraceItem>& trace = canvas.trace();
+            int pane_left = -1;
+            for (const plat::TraceItem& t : trace)
+                if (t.kind == plat::TraceItem::Text && t.text == c.pane) pane_left = t.rect.x1 - 10 - 2;
+            ASSERT_GT(pane_left, 0) << "no list pane";
+            for (const std::string& text : wanted) {
+                if (text.empty()) continue;
+                SCOPED_TRACE(text);
+                bool whole = false;
+                for (const plat::TraceItem& t : trace) {
+                    if (t.kind != plat::TraceItem::Text || t.text != text) continue;
+                    const int tw = canvas.text_width(t.text, t.font);
+                    int x1 = t.rect.x1;
+                    if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+                    if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+                    if (tw <= t.rect.width() + 1 && x1 >= 0 && x1 + tw <= pane_left) whole = true;
+                }
+                EXPECT_TRUE(whole) << "cut, or under the list pane that starts at " << pane_left;
+            }
+        }
+    }
+}
+
+// Keys typed into the export form before its first frame (which places the
+// card beside the lists) stay in the field they were typed into.
+TEST_F(ExportForm, KeysTypedBeforeTheFirstFrameAreKept) {
+    app().classic_mode = true;
+    h.platform().resize(900, 600);
+    h.pump();
+    ASSERT_NE(open("tb"), nullptr);
+    const fs::path folder = h.home() / "typed";
+    std::vector<Key> ks;
+    parse_key_script(to_wide("%e{ENTER}" + folder.string() + "{ENTER}tb q3"), ks, nullptr);
+    h.keys(ks);  // one frame, after all of them
+    auto* f = h.top<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cur_key, "name");
+    EXPECT_EQ(to_utf8(f->edit), "tb q3");
+    h.script("{ENTER}n^a");
+    EXPECT_TRUE(fs::exists(folder / "tb q3.xls")) << h.status();
 }
 
 }  // namespace

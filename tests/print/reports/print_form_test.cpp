@@ -12,6 +12,7 @@
 #include "print/reports/report_export.h"
 #include "print/reports/report_print.h"
 #include "tests/print/reports/report_fixture.h"
+#include "tests/ui/classic/pick_pane_check.h"
 #include "ui/classic/form_editor.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +104,41 @@ TEST_F(PrintForm, OffersWhatTheReportAndSelectionHold) {
         }
         h.press(plat::VK_ESCAPE);
         h.press(plat::VK_ESCAPE);
+    }
+}
+
+// In the keyboard mode every list of the print form opens beside the form:
+// its title, labels and values show whole and every value box ends left of
+// the list pane, at 900 x 600 and at 1024 x 768.
+TEST_F(PrintForm, EveryValueStaysInViewBesideEachList) {
+    app().classic_mode = true;
+    const struct {
+        const char* report;
+        bool ledger;
+        const char* field;
+        const char* pane;
+    } cases[] = {
+        {"daybook", false, "what", "What to print"},
+        {"daybook", false, "to", "Print to"},
+        {"ledger", true, "fmt", "Format"},
+        {"ledger", true, "to", "Print to"},
+    };
+    for (const auto& [w, hgt] : {std::pair{900, 600}, std::pair{1024, 768}}) {
+        h.platform().resize(w, hgt);
+        h.pump();
+        h.platform().frame().set_trace(true);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.report) + " " + c.field + " at " + std::to_string(w));
+            while (h.depth() > 1) app().pop();
+            open(c.report, 0, 0, c.ledger ? fx.cash : 0);
+            FormEditor* f = form_after([&] { h.alt('P'); });
+            ASSERT_NE(f, nullptr);
+            f->focus(c.field);
+            h.repaint();
+            ASSERT_TRUE(f->showing_list());
+            const std::vector<std::string> faults = pick_test::beside_pane_faults(h.platform().frame(), *f, c.pane);
+            EXPECT_TRUE(faults.empty()) << pick_test::lines(faults);
+        }
     }
 }
 

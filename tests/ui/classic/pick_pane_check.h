@@ -10,6 +10,7 @@
 
 #include "platform/canvas.h"
 #include "ui/classic/editor.h"
+#include "ui/classic/form_editor.h"
 #include "ui/classic/opt.h"
 
 namespace pick_test {
@@ -72,6 +73,85 @@ inline std::vector<std::string> choices(Editor& e, std::size_t most = 12) {
     }
     for (const std::string& head : e.heads) out.push_back(head);
     return out;
+}
+
+// One line a fault of a pop-up form drawn beside the list pane titled
+// `title`: the form's title, every label and every value must show whole, left
+// of the pane, and every value's box (drawn 7 px beyond the value) must end
+// before the pane.
+inline std::vector<std::string> beside_pane_faults(plat::Canvas& canvas, FormEditor& f, const std::string& title) {
+    std::vector<std::string> out;
+    const std::vector<plat::TraceItem>& trace = canvas.trace();
+    int pane_left = -1;
+    for (const plat::TraceItem& t : trace)
+        if (t.kind == plat::TraceItem::Text && t.text == title) pane_left = t.rect.x1 - 10 - 2;
+    if (pane_left < 0) return {"no pane titled \"" + title + "\""};
+    std::vector<std::string> wanted = {f.title_text};
+    for (const Cell& cell : f.cells) {
+        // A label may stand above its value, drawn by the form.
+        for (const FormField& field : f.fields)
+            if (field.key == cell.key) wanted.push_back(field.label);
+        wanted.push_back(cell.text ? cell.text() : std::string());
+        if (cell.kind != classic::kReadOnly && cell.x + cell.width + 7 > f.list_left)
+            out.push_back(cell.key + "'s box runs under the list pane (to " + std::to_string(cell.x + cell.width + 7) +
+                          ", pane at " + std::to_string(f.list_left) + ")");
+    }
+    for (const std::string& text : wanted) {
+        if (text.empty()) continue;
+        bool whole = false;
+        int widest = -1, needed = -1;
+        for (const plat::TraceItem& t : trace) {
+            if (t.kind != plat::TraceItem::Text || t.text != text) continue;
+            const int tw = canvas.text_width(t.text, t.font);
+            int x1 = t.rect.x1;
+            if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+            if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+            widest = std::max(widest, t.rect.width());
+            needed = tw;
+            if (tw <= t.rect.width() + 1 && x1 >= 0 && x1 + tw <= pane_left) whole = true;
+        }
+        if (!whole)
+            out.push_back("\"" + text + "\" cut (" + std::to_string(needed) + " needed, " +
+                          std::to_string(widest) + " given) or under the pane at " + std::to_string(pane_left));
+    }
+    // Every text the card draws (after its title, before the pane: the notes
+    // too) shows whole and ends left of the pane.
+    std::size_t from = trace.size(), to = trace.size();
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].kind != plat::TraceItem::Text) continue;
+        if (trace[i].text == f.title_text && from == trace.size()) from = i;
+        if (trace[i].text == title) to = i;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const plat::TraceItem& t = trace[i];
+        if (t.kind != plat::TraceItem::Text || t.text.empty() || t.rect.x1 >= pane_left) continue;
+        const int tw = canvas.text_width(t.text, t.font);
+        int x1 = t.rect.x1;
+        if (t.align == plat::Align::Right) x1 = t.rect.x2 - tw;
+        if (t.align == plat::Align::Center) x1 = t.rect.x1 + (t.rect.width() - tw) / 2;
+        if (tw > t.rect.width() + 1 || x1 + tw > pane_left)
+            out.push_back("\"" + t.text + "\" cut or under the pane (" + std::to_string(tw) + " needed at " +
+                          std::to_string(x1) + ", pane at " + std::to_string(pane_left) + ")");
+    }
+    return out;
+}
+
+// What is wrong with how the long value `full` was drawn last: it must show
+// as an ellipsis and the end of `full`, keeping at least `tail`, whole in its
+// box. Empty when it shows so.
+inline std::string kept_end_fault(plat::Canvas& canvas, const std::string& full, const std::string& tail) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (const plat::TraceItem& t : canvas.trace()) {
+        if (t.kind != plat::TraceItem::Text || t.text.rfind(ellipsis, 0) != 0) continue;
+        const std::string end = t.text.substr(ellipsis.size());
+        if (end.size() < tail.size() || full.size() < end.size() || full.compare(full.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const int tw = canvas.text_width(t.text, t.font);
+        if (tw > t.rect.width() + 1)
+            return "\"" + t.text + "\" cut (" + std::to_string(tw) + " needed, " + std::to_string(t.rect.width()) + " given)";
+        return std::string();
+    }
+    return "no ellipsis and end of \"" + full + "\" drawn";
 }
 
 // The faults as one text for a test's message.

@@ -97,6 +97,39 @@ TEST_F(ModernPickLists, EveryChoiceShowsWholeAt900By600) {
     }
 }
 
+// The export form stands left of its lists at every size the window allows:
+// its title, labels and values show whole and every value box ends before
+// the list pane.
+TEST_F(ModernPickLists, ExportFormStandsBesideItsLists) {
+    for (const auto& [w, hgt] : {std::pair{900, 600}, std::pair{1024, 640}, std::pair{1280, 800}}) {
+        resize(w, hgt);
+        for (const Case& c : cases()) {
+            if (std::string(c.name) == "backup_company") continue;
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w));
+            Editor* e = bring_up(c);
+            ASSERT_NE(e, nullptr);
+            auto* form = dynamic_cast<FormEditor*>(e);
+            ASSERT_NE(form, nullptr);
+            const std::vector<std::string> faults = pick_test::beside_pane_faults(h.platform().frame(), *form, c.title);
+            EXPECT_TRUE(faults.empty()) << pick_test::lines(faults);
+        }
+    }
+}
+
+// At 900 x 600 a folder longer than its box keeps its end (the folder the
+// file goes into) in view behind an ellipsis.
+TEST_F(ModernPickLists, ALongFolderKeepsItsEndInView) {
+    resize(900, 600);
+    ASSERT_NE(bring_up(cases()[0]), nullptr);
+    auto* form = dynamic_cast<FormEditor*>(h.app().top_screen());
+    ASSERT_NE(form, nullptr);
+    const std::string folder = "/home/anita.sharma/Documents/KestoPlen/Om Traders 2026-27/Exports/Year End";
+    form->values["dir"] = folder;
+    h.repaint();
+    EXPECT_EQ(pick_test::kept_end_fault(h.platform().frame(), folder, "/Year End"), "");
+    EXPECT_EQ(form->values["dir"], folder);
+}
+
 TEST_F(ModernPickLists, PicturesAt1024By640And1280By800) {
     for (const auto& [w, hgt] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
         resize(w, hgt);

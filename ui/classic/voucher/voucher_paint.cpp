@@ -142,9 +142,10 @@ void VoucherScreen::paint(Painter& p, const plat::Rect& r) {
         // The cells follow the window: a new height or width lays them out again.
         const int h = r.y2 - r.y1 > 200 ? r.y2 - r.y1 : 640;
         if (h != form_height || form_width() != laid_width) {
-            const std::string key = cur_key;
-            rebuild();
-            if (find_cell(key) >= 0) focus(key);
+            // Keys may reach a new voucher before its first frame (a quick
+            // typist, a scanner, a key script), and a window may be resized
+            // in the middle of a field: what was typed stays in the field.
+            relayout();
         }
     }
     try {

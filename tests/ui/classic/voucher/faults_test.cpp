@@ -1,6 +1,11 @@
 // Failures and marks that must never lose or double what the user entered:
 // a failure after the save, the optional and post-dated marks, the type
-// switch, the bill-wise and cost-centre pop-ups, the consignee GSTIN.
+// switch, the bill-wise and cost-centre pop-ups, the consignee GSTIN, keys
+// typed before the first frame or across a resize.
+#include <cstdlib>
+
+#include "app/keyscript.h"
+#include "app/utf16.h"
 #include "tests/ui/classic/voucher/voucher_fixture.h"
 
 namespace vt {
@@ -223,6 +228,60 @@ TEST_F(Faults, ConsigneeAndOperatorGstinsAreChecked) {
     EXPECT_THROW(s.set_eco_gstin("27AAPFU0939F1Z"), std::runtime_error);
     EXPECT_NO_THROW(s.set_eco_gstin(""));
     EXPECT_EQ(s.eco_gstin, "");
+}
+
+// A quick typist's keys (or a scanner's, or a key script's) may reach a new
+// voucher before its first frame; the first frame lays the fields out for the
+// window and must keep what was typed, in the field it was typed into, with
+// its caret. A window resized in the middle of a field keeps it the same way.
+TEST_F(Faults, KeysTypedBeforeTheFirstFrameOrAcrossAResizeAreKept) {
+    ledger("Kiran Textiles", "Sundry Creditors");
+    const struct {
+        const char* name;
+        const char* before;  // sent together, with no frame between them
+        const char* edit;    // the current field's text after the frame
+        const char* after;   // typed after the frame, then Ctrl+A
+        std::int64_t amount;
+        const char* narration;
+        bool resize;  // a frame first, then the keys, then the window resized
+    } cases[] = {
+        {"party, amount and narration at once", "{ENTER}{ENTER}Kiran Textiles{ENTER}400{ENTER}{ENTER}Paid for March",
+         "Paid for March", "", 40000, "Paid for March", false},
+        {"half a party name, finished after the frame", "{ENTER}{ENTER}Kir", "Kir",
+         "an Textiles{ENTER}250{ENTER}{ENTER}Rent for May", 25000, "Rent for May", false},
+        {"half an amount", "{ENTER}{ENTER}Kiran Textiles{ENTER}12", "12", "5{ENTER}{ENTER}Cash", 12500, "Cash",
+         false},
+        {"the caret moved back inside the name", "{ENTER}{ENTER}Kiran Tetiles{LEFT}{LEFT}{LEFT}{LEFT}{LEFT}",
+         "Kiran Tetiles", "x{ENTER}75{ENTER}", 7500, "", false},
+        {"the window resized in the middle of the narration",
+         "{ENTER}{ENTER}Kiran Textiles{ENTER}90{ENTER}{ENTER}Paid in ca", "Paid in ca", "sh", 9000, "Paid in cash",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.platform().resize(1280, 800);
+        h.pump();
+        const std::int64_t before = vouchers();
+        app().push(classic::make_voucher_screen(app(), "Payment", 0));
+        if (c.resize) h.repaint();
+        std::vector<Key> ks;
+        parse_key_script(to_wide(c.before), ks, nullptr);
+        h.keys(ks);  // one frame, after all of them
+        if (c.resize) {
+            h.platform().resize(900, 600);
+            h.pump();
+        }
+        auto* s = h.top<VoucherScreen>();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(to_utf8(s->edit), c.edit);
+        h.script(c.after);
+        h.ctrl('A');
+        ASSERT_EQ(vouchers(), before + 1) << h.status() << " / " << s->error;
+        const Voucher v = last();
+        EXPECT_EQ(std::llabs(on(v, "Kiran Textiles")), c.amount);
+        EXPECT_EQ(v.narration, c.narration);
+        while (h.depth() > 1) app().pop();
+    }
 }
 
 }  // namespace

@@ -159,6 +159,20 @@ TEST_F(PickLists, AClickOnARowChoosesIt) {
     EXPECT_TRUE(std::filesystem::exists(app().exports_dir));
 }
 
+// The Alt+P form stands left of its "Print to" list: its title, label and
+// value show whole and its value box ends before the pane.
+TEST_F(PickLists, PrintFormStandsBesideItsList) {
+    for (const auto& [w, hgt] : {std::pair{900, 600}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(hgt));
+        resize(w, hgt);
+        ASSERT_NE(bring_up(cases()[0]), nullptr);
+        auto* form = h.top<FormEditor>();
+        ASSERT_NE(form, nullptr);
+        const std::vector<std::string> faults = pick_test::beside_pane_faults(h.platform().frame(), *form, "Print to");
+        EXPECT_TRUE(faults.empty()) << pick_test::lines(faults);
+    }
+}
+
 TEST_F(PickLists, PicturesAt1024By640And1280By800) {
     for (const auto& [w, hgt] : {std::pair{1024, 640}, std::pair{1280, 800}}) {
         resize(w, hgt);
