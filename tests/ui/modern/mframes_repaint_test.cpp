@@ -259,7 +259,9 @@ TEST_F(MframesRepaint, ListKeysWheelAndPointerRepaintWhatChangedAndLeaveTheWhole
                 EXPECT_GE(r.y1, 52 - 4);           // nor the top bar
                 painted += 1LL * r.width() * r.height();
             }
-            if (c.partial) EXPECT_LT(painted * 4, screens * 3) << painted << " of " << screens;
+            if (c.partial) {
+                EXPECT_LT(painted * 4, screens * 3) << painted << " of " << screens;
+            }
             expect_whole_picture();
         }
     }
