@@ -11,7 +11,8 @@
 //   frames    the worst of 100 frames (KP_BENCH_FRAME_COUNT others, to look
 //             for a rare slow one) at 1280 x 800 with the pointer moving and
 //             the wheel turning once the figures are gathered, the median,
-//             the statements the database ran during them (aim: none), and
+//             the statements the database ran during them (aim: none;
+//             KP_BENCH_SQL=1 prints them), and
 //             what the worst one did besides painting (texts laid out for
 //             the first time, page faults, times taken off the processor,
 //             kernel time).
@@ -70,8 +71,14 @@ Work work_now() {
 }
 
 int statements = 0;
-int count_statement(unsigned, void*, void*, void*) {
+// KP_BENCH_SQL=1 prints each statement run during the frames, with its values.
+int count_statement(unsigned, void*, void* stmt, void*) {
     ++statements;
+    if (std::getenv("KP_BENCH_SQL")) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+        std::printf("    statement: %s\n", sql ? sql : "?");
+        sqlite3_free(sql);
+    }
     return 0;
 }
 
