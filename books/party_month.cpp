@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/books.h"
+#include "foundation/abs_sum.h"
 #include "foundation/dates.h"
 
 namespace {
@@ -61,15 +62,14 @@ bool stored(Books& b, int ym) {
 // not be stored (nothing is then).
 bool store(Books& b, int ym) {
     if (!writable(b)) return false;
-    static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
     bool done = false;
     try {
         db::Transaction tx(b.db);
         db::Statement fill(b.db,
                            "INSERT INTO party_month_sums(ym, vtype, branch, tender, hi, lo, neg) SELECT ?1, v.vtype, "
-                           "COALESCE(v.branch,0), COALESCE(v.tender,0), SUM(" + x + ">>32), SUM(" + x +
-                               "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
+                           "COALESCE(v.branch,0), COALESCE(v.tender,0), " + db::abs_sum_columns("e.amount") +
+                               " FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
                                "v.date BETWEEN ?2 AND ?3 AND +e.ledger=v.party AND v.posting=1 AND v.optional=0 AND "
                                "v.cancelled=0 GROUP BY 2, 3, 4");
         fill.bind_int(ym).bind_int(ym * 100 + 1).bind_int(month_end(ym * 100 + 1));
@@ -111,8 +111,7 @@ bool party_month_sums(Books& books, int ym, const std::string& first, const std:
                      "m.ym=?3 AND t.base IN (?1, ?2)" + books.place_condition("m"));
     st.bind_text(first).bind_text(second).bind_int(ym);
     while (st.step()) {
-        const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) +
-                             sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 3);
+        const __int128 sum = db::abs_sum(st, 1);
         (sqlite3_column_int(st, 0) ? first_sum : second_sum) += sum;
     }
     return true;

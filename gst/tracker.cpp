@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "books/books.h"
+#include "foundation/abs_sum.h"
 #include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/numbers.h"
@@ -254,14 +255,13 @@ namespace {
 // figures), the rest read whole through the return's own walk.
 GstDue month_gst_due(Books& books, int from, int to) {
     if (const Gstr3bFigures* kept = remembered_gstr3b(books, from, to)) return gst_due(*kept);
-    static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
     Gstr3bWalk walk(books, from, to);
     __int128 output = 0, credit = 0;
     for (const std::pair<int, int>& range : books.reg_type_periods(from, to, "Regular")) {
         const int first = range.first, last = range.second;
         db::Statement st(books.db,
-                         "SELECT t.base, e.ledger, SUM(" + x + ">>32), SUM(" + x +
-                             "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
+                         "SELECT t.base, e.ledger, " + db::abs_sum_columns("e.amount") +
+                             " FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
                              "entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND t.base IN ('Sales','Credit "
                              "Note','Purchase') AND COALESCE(v.rcm,0)=0 AND COALESCE(v.optional,0)=0 AND "
                              "COALESCE(v.cancelled,0)=0 AND +e.ledger<>COALESCE(v.party,0)" +
@@ -271,8 +271,7 @@ GstDue month_gst_due(Books& books, int from, int to) {
             const Ledger* l = books.ledger_by_id(sqlite3_column_int64(st, 1));
             if (!l || !is_tax_head(l->duty_head)) continue;
             const std::string base = db::column_text(st, 0);
-            const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 2)) << 32) +
-                                 sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4);
+            const __int128 sum = db::abs_sum(st, 2);
             if (base == "Purchase") credit += sum;
             else if (base == "Sales") output += sum;
             else output -= sum;

@@ -21,6 +21,7 @@
 #include "books/books.h"
 #include "books/ledger_month.h"
 #include "books/party_month.h"
+#include "foundation/abs_sum.h"
 #include "foundation/dates.h"
 #include "quick/conventions.h"
 
@@ -271,14 +272,13 @@ enum class SumGroup {
 
 std::map<std::int64_t, BaseSums> party_sums(Books& books, SumGroup group, const std::string& first,
                                             const std::string& second, int from, int to, int upto) {
-    static const std::string x = "(CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)";
     const bool bills = group == SumGroup::kExpenseBill;
     db::Statement st(books.db,
                      "SELECT v.vtype IN (SELECT id FROM vtypes WHERE base=?1), v.date, " +
                          std::string(bills ? "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')"
                                            : "0") +
-                         ", SUM(" + x + ">>32), SUM(" + x +
-                         "&4294967295), SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
+                         ", " + db::abs_sum_columns("e.amount") +
+                         " FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
                          "v.vtype IN (SELECT id FROM vtypes WHERE base IN (?1,?2)) AND +e.ledger=v.party AND v.date "
                          "BETWEEN ?3 AND ?4 AND " +
                          books.posting_filter("v") + " GROUP BY v.vtype, v.date" + (bills ? ", 3" : ""));
@@ -287,8 +287,7 @@ std::map<std::int64_t, BaseSums> party_sums(Books& books, SumGroup group, const 
     while (st.step()) {
         const int date = sqlite3_column_int(st, 1);
         const std::int64_t g = group == SumGroup::kMonth ? date / 100 : sqlite3_column_int(st, 2);
-        const __int128 sum = (static_cast<__int128>(sqlite3_column_int64(st, 3)) << 32) +
-                             sqlite3_column_int64(st, 4) + sqlite3_column_int64(st, 5);
+        const __int128 sum = db::abs_sum(st, 3);
         BaseSums& s = out[(date <= upto) + 2 * g];
         (sqlite3_column_int(st, 0) ? s.first : s.second) += sum;
     }
