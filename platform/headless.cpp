@@ -226,12 +226,10 @@ void Headless::set_window_rect(const Rect& r) {
 Canvas& Headless::begin_paint() {
     invalid_ = false;  // invalidating while painting asks for another paint
     const Rect all{0, 0, canvas_.width(), canvas_.height()};
-    painting_ = whole_ || parts_.empty() ? std::vector<Rect>{all} : parts_.within(all);
-    if (painting_.empty()) painting_.push_back(Rect{});
+    painting_ = parts_.take(all, whole_);
     last_area_ = Rect{};
     for (const Rect& r : painting_) last_area_ = united(last_area_, r);
     whole_ = false;
-    parts_.clear();
     canvas_.reset_state();
     canvas_.set_bounds(painting_.front());
     return canvas_;
@@ -241,8 +239,7 @@ void Headless::end_paint() {
     ++paints_;
     // The whole frame when the paint found it had to draw all.
     const Rect all{0, 0, canvas_.width(), canvas_.height()};
-    if (canvas_.bounds() == all) painting_.assign(1, all);
-    else if (painting_.size() == 1) painting_.front() = canvas_.bounds();
+    PaintParts::settle(painting_, canvas_.bounds(), all);
     last_parts_ = painting_;
     last_area_ = Rect{};
     for (const Rect& r : painting_) last_area_ = united(last_area_, r);

@@ -47,6 +47,23 @@ public:
         for (const Rect& p : parts_) out = united(out, p);
         return out;
     }
+    // The parts a paint starting now redraws, cut to the client area `all`
+    // (all of it when `whole` or when none was asked), none asked any more
+    // after: one rectangle at least, an empty one when every part lay
+    // outside.
+    std::vector<Rect> take(const Rect& all, bool whole) {
+        std::vector<Rect> out = whole || parts_.empty() ? std::vector<Rect>{all} : within(all);
+        if (out.empty()) out.push_back(Rect{});
+        parts_.clear();
+        return out;
+    }
+    // The parts a paint redrew, from the bounds its canvas was left with:
+    // all of `all` when the paint found it had to draw all, else the one
+    // part as the bounds have it, or the parts as they were.
+    static void settle(std::vector<Rect>& painting, const Rect& bounds, const Rect& all) {
+        if (bounds == all) painting.assign(1, all);
+        else if (painting.size() == 1) painting.front() = bounds;
+    }
     // The parts cut to `within`; those left empty dropped.
     std::vector<Rect> within(const Rect& bounds) const {
         std::vector<Rect> out;

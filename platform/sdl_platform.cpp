@@ -412,7 +412,7 @@ public:
             paint_cpu_ns_ = thread_cpu_ns();
         }
         int w = std::max(1, client_width()), h = std::max(1, client_height());
-        bool whole = whole_ || parts_.empty();
+        bool whole = whole_;
         if (w != back_.width() || h != back_.height()) {
             resize_back(w, h);
             whole = true;
@@ -421,9 +421,7 @@ public:
         }
         const Rect all{0, 0, back_.width(), back_.height()};
         whole_ = false;
-        painting_ = whole ? std::vector<Rect>{all} : parts_.within(all);
-        if (painting_.empty()) painting_.push_back(Rect{});
-        parts_.clear();
+        painting_ = parts_.take(all, whole);
         back_.set_bounds(painting_.front());
         return back_;
     }
@@ -434,8 +432,7 @@ public:
         // The bounds as the paint left them: the whole frame when it found
         // it had to draw all.
         const Rect all{0, 0, back_.width(), back_.height()};
-        if (back_.bounds() == all) painting_.assign(1, all);
-        else if (painting_.size() == 1) painting_.front() = back_.bounds();
+        PaintParts::settle(painting_, back_.bounds(), all);
         back_.reset_bounds();
         back_.reset_state();
         if (!window_) return;

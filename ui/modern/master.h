@@ -65,6 +65,7 @@ public:
     // each), and how far its lines below them move down (s) for them.
     struct PartyHead {
         bool wide = false;
+        const char* captions[5] = {};
         int bxs[5] = {}, bys[5] = {}, bws[5] = {};
         int lines = 1, s = 0;
     };

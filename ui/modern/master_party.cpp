@@ -174,7 +174,8 @@ void Master::load_party_txns(std::int64_t party) {
 Master::PartyHead Master::party_head(Painter& p, int x0, int width, std::int64_t b) {
     PartyHead h;
     h.wide = width - 416 >= 960;
-    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
+    const char* const captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
+    std::copy(captions, captions + 5, h.captions);
     // Below the name (a card narrower than the row placed from the right),
     // the buttons are as wide as their captions and go on as many lines as
     // the card needs, so no caption is cut.
@@ -196,13 +197,13 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
     const int dw = width - 416;
     const quick::Party& info = chosen_party();
     const std::int64_t b = info_balance_;
-    const char* captions[5] = {"Share Ledger", "WhatsApp", "Edit", "Statement", b < 0 ? "Payment-Out" : "Payment-In"};
     const PartyHead head = party_head(p, x0, width, b);
     const bool wide = head.wide;
     const int lines = head.lines, s = head.s;
     const int* bxs = head.bxs;
     const int* bys = head.bys;
     const int* bws = head.bws;
+    const char* const* captions = head.captions;
 
     draw_card(p, x0 + 396, top + 60, dw, wide ? 150 : 190 + 42 * (lines - 1));
     p.text(x0 + 416, top + 74, wide ? width - 1116 : width - 456, 30, info.name, theme::text, kFontLarge, 'l');
