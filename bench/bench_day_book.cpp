@@ -11,7 +11,9 @@
 // machine). Timed by turns, each round's ratio is kept: the summary gives
 // their median and worst, and tells apart the rounds whose day book took page
 // faults (the allocator had given the last table's memory back to the
-// system). KP_BENCH_ROUNDS=1 prints every round.
+// system). KP_BENCH_ROUNDS=1 prints every round. The process's anonymous
+// memory is printed with a day book held and after it is let go, with the
+// highest resident memory of the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@ struct DayBookFigures {
     double plain_cpu = 0, day_book_cpu = 0;
     double day_book_built = 0, day_book_freed = 0;  // built and freed, timed apart
     double turns_plain = 0, turns_day_book = 0;     // timed by turns: the best of each
+    double anonymous_held = 0, anonymous_after = 0;  // MB, a day book held and let go
     // By turns, each round: the day book over the plain query, and the page
     // faults the day book took (memory fresh from the system).
     std::vector<std::pair<double, long>> turns;
@@ -96,6 +100,15 @@ long minor_faults() {
     return ru.ru_minflt;
 }
 
+// A line of /proc/self/status ("RssAnon", "VmHWM") in MB.
+double status_mb(const std::string& name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1)) / 1024;
+    return 0;
+}
+
 // The yardstick and the day book timed by turns, one after the other in each
 // round, so that both meet the same load of a busy machine; the best of each.
 void BM_DayBookByTurns(benchmark::State& state) {
@@ -124,6 +137,11 @@ void BM_DayBookByTurns(benchmark::State& state) {
     }
     figures.turns_plain = best_plain;
     figures.turns_day_book = best_day_book;
+    {
+        const reports::RTable held = reports::run_report(b, q);
+        figures.anonymous_held = status_mb("RssAnon");
+    }
+    figures.anonymous_after = status_mb("RssAnon");
 }
 
 void BM_VoucherListMonth(benchmark::State& state) {
@@ -240,6 +258,10 @@ int main(int argc, char** argv) {
             std::printf("; the other rounds: median %.2fx, worst %.2fx", settled[settled.size() / 2], settled.back());
         std::printf("\n");
     }
+    if (figures.anonymous_held > 0)
+        std::printf("  anonymous memory: %.1f MB with a day book held, %.1f MB after it is let go; highest resident "
+                    "%.1f MB\n",
+                    figures.anonymous_held, figures.anonymous_after, status_mb("VmHWM"));
     std::printf("  by the thread's CPU time: plain query %.1f ms, day book %.1f ms (%.2fx)\n", figures.plain_cpu,
                 figures.day_book_cpu, figures.plain_cpu > 0 ? figures.day_book_cpu / figures.plain_cpu : 0);
     return 0;
