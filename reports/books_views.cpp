@@ -227,6 +227,12 @@ void DayBookBuilder::read(int from, int to) {
     const RQuery& q = q_;
     Books& books = books_;
     RSection& s = s_;
+    // Without details every row is a voucher's, written through add_row:
+    // the rows of the last large grid let go are filled again.
+    if (!reusing_ && s.rows.empty() && !(q.detailed || q.narr || q.invdet)) {
+        reusing_ = true;
+        s.rows = take_spare_rows();
+    }
     // A row a voucher: room for the rest of the period is made at once, when
     // the rows are one a voucher of every type (no type, party or filter
     // leaves some out, no detail adds any), rather than the list being moved
@@ -236,8 +242,8 @@ void DayBookBuilder::read(int from, int to) {
         reserved_ = true;
         RQuery rest = q;
         rest.from = from;
-        s.rows.reserve(s.rows.size() + static_cast<std::size_t>(std::max<std::int64_t>(
-                                           0, day_book_voucher_count(books, rest))));
+        s.rows.reserve(filled_ + static_cast<std::size_t>(std::max<std::int64_t>(
+                                     0, day_book_voucher_count(books, rest))));
     }
     // The list comes in date order: a date's text is made once for its run.
     books.each_voucher_row(from, to, base_, q.id, vtype_, [&](const VoucherRow& v) {
@@ -248,28 +254,27 @@ void DayBookBuilder::read(int from, int to) {
             shown_date_ = v.date;
             date_shown_ = date_text(v.date);
         }
-        // Each cell is made once, in its place; the link is written out in
-        // one buffer.
-        std::vector<std::string> cells;
-        cells.reserve(6);
-        cells.push_back(date_shown_);
-        std::string& party = cells.emplace_back(v.party_text);
-        if (v.optional) party += "  [Optional]";
-        if (v.postdated) party += "  [Post-dated]";
-        cells.push_back(v.type_name);
-        cells.push_back(v.number);
-        cells.push_back(format_paise(v.debit, true));
-        cells.push_back(format_paise(v.credit, true));
+        // Each cell is written in its place (a spare row's texts keep their
+        // room); the link is written out in one buffer.
+        RRow& r = add_row();
+        std::vector<std::string>& cells = r.cells;
+        cells[0] = date_shown_;
+        cells[1] = v.party_text;
+        if (v.optional) cells[1] += "  [Optional]";
+        if (v.postdated) cells[1] += "  [Post-dated]";
+        cells[2] = v.type_name;
+        cells[3] = v.number;
+        cells[4] = format_paise(v.debit, true);
+        cells[5] = format_paise(v.credit, true);
         char link[32] = "voucher:";
         const char* link_end = std::to_chars(link + 8, link + sizeof link, v.id).ptr;
-        RRow& r = s.rows.emplace_back(std::move(cells), 0, false,
-                                      std::string(link, static_cast<std::size_t>(link_end - link)));
+        r.link.assign(link, static_cast<std::size_t>(link_end - link));
         r.italic = v.optional || v.postdated || v.cancelled;
         if (counted(v)) {
             dt_ += v.debit;
             ct_ += v.credit;
         }
-        if (running_) runs_.emplace_back(s.rows.size() - 1, dt_ - ct_);
+        if (running_) runs_.emplace_back(filled_ - 1, dt_ - ct_);
         if (!(q.detailed || q.narr || q.invdet)) return;
         const Voucher full = books.load_voucher(v.id);
         if (q.detailed && q.det != 2)
@@ -305,11 +310,30 @@ void DayBookBuilder::read(int from, int to) {
     });
 }
 
+RRow& DayBookBuilder::add_row() {
+    // Detail rows are appended by others: only voucher rows are written
+    // over spare ones.
+    if (!reusing_ || filled_ == s_.rows.size()) {
+        RRow& r = s_.rows.emplace_back(std::vector<std::string>(6));
+        filled_ = s_.rows.size();
+        return r;
+    }
+    RRow& r = s_.rows[filled_++];
+    r.cells.resize(6);
+    r.level = 0;
+    r.bold = r.italic = r.band = false;
+    r.link.clear();
+    r.colours.clear();
+    return r;
+}
+
 RTable DayBookBuilder::finish() {
     if (!done()) read(next_, q_.to);
     next_ = 0;
     const RQuery& q = q_;
     RSection& s = s_;
+    // The spare rows left over.
+    if (reusing_) s.rows.erase(s.rows.begin() + static_cast<std::ptrdiff_t>(filled_), s.rows.end());
     s.set_total({"", "Total", "", "", format_paise(dt_, true), format_paise(ct_, true)});
     if (!q.sub.empty()) {
         bool dr_used = false, cr_used = false;
@@ -347,8 +371,19 @@ RTable DayBookBuilder::finish() {
 }
 
 RTable day_book(Books& books, const RQuery& q) {
-    // The whole period in one run.
+    // Read in runs of days of about a thousand vouchers, as the viewer's
+    // steps are: what a run holds while it reads (its vouchers and their
+    // first entries) stays small, and the next run is given the same memory
+    // again, rather than a period's worth fresh from the system.
     DayBookBuilder b(books, q);
+    int days = 1;
+    for (;;) {
+        const std::int64_t before = b.vouchers_read();
+        if (!b.step(days)) break;
+        const std::int64_t read = b.vouchers_read() - before;
+        if (read < 500 && days < (1 << 16)) days *= 2;
+        if (read > 2000 && days > 1) days /= 2;
+    }
     return b.finish();
 }
 

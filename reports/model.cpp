@@ -2,11 +2,45 @@
 // CSV text of a finished report.
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "foundation/util.h"
 #include "reports/report.h"
 
 namespace reports {
+
+namespace {
+
+// The spare rows of take_spare_rows, behind their lock. Made once and never
+// destroyed: a grid may go after every other object of the program.
+struct SpareRows {
+    std::mutex lock;
+    std::vector<RRow> rows;
+};
+
+SpareRows& spare_rows() {
+    static SpareRows* const spare = new SpareRows;
+    return *spare;
+}
+
+}  // namespace
+
+RSection::~RSection() {
+    if (rows.size() < kSpareRowsLeast || rows.size() > kSpareRowsMost) return;
+    SpareRows& spare = spare_rows();
+    std::vector<RRow> former;  // let go outside the lock
+    {
+        const std::lock_guard<std::mutex> hold(spare.lock);
+        former = std::exchange(spare.rows, std::move(rows));
+    }
+}
+
+std::vector<RRow> take_spare_rows() {
+    SpareRows& spare = spare_rows();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    return std::exchange(spare.rows, {});
+}
 
 std::string drcr_cell(std::int64_t v) {
     if (v == 0) return {};

@@ -71,16 +71,17 @@ struct RRow {
     int level = 0;            // depth in the report's tree
     bool bold = false;
     bool italic = false;
+    bool band = false;        // subtotal band row
     std::string link;         // drill-down link key; empty = none
     std::string colours;      // one letter per cell: 'g' green, 'r' red
-    bool band = false;        // subtotal band row
 
     RRow() = default;
     RRow(std::vector<std::string> c, int lvl = 0, bool b = false, std::string lnk = {})
         : cells(std::move(c)), level(lvl), bold(b), link(std::move(lnk)) {}
 };
 
-// One grid.
+// One grid. The rows of a large grid are kept when it goes, for the next
+// large grid to fill again (take_spare_rows).
 struct RSection {
     std::string caption;
     std::vector<std::string> headers;
@@ -95,6 +96,11 @@ struct RSection {
     RSection() = default;
     RSection(std::vector<std::string> h, std::vector<int> w, std::string a)
         : headers(std::move(h)), widths(std::move(w)), align(std::move(a)) {}
+    RSection(const RSection&) = default;
+    RSection(RSection&&) noexcept = default;
+    RSection& operator=(const RSection&) = default;
+    RSection& operator=(RSection&&) noexcept = default;
+    ~RSection();
     void set_total(std::vector<std::string> cells) {
         total = RRow(std::move(cells), 0, true);
         has_total = true;
@@ -124,6 +130,17 @@ struct ReportPrint {
     std::vector<std::int64_t> all_vouchers;   // behind every line, in line order
     bool print_selected = false;              // Ctrl+P (the selection) rather than Alt+P
 };
+
+// The rows of the last large grid let go (of at least kSpareRowsLeast rows,
+// at most kSpareRowsMost), handed over once, and then none until another
+// such grid goes; empty when there are none. Each row keeps its cells and
+// their texts' room: a builder that writes a row in place over a spare one
+// (RRow::cells resized, each text assigned) makes the rows of a large report
+// built again without asking the allocator for its memory again, nor for
+// memory the allocator had handed back to the system meanwhile. Only the
+// last such grid's rows are kept, shared by every thread.
+constexpr std::size_t kSpareRowsLeast = 4096, kSpareRowsMost = 1 << 16;
+std::vector<RRow> take_spare_rows();
 
 // "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
 std::string drcr_cell(std::int64_t paise);
@@ -465,6 +482,12 @@ private:
     int next_ = 0;  // the next day to read; 0 when every day is read
     std::int64_t vouchers_ = 0;
     bool reserved_ = false;  // room for the rows of the rest of the period was made
+    // Rows [0, filled_) of s_ are the day book's. When reusing_ (no detail
+    // rows asked for), s_ began as the spare rows of a grid let go, written
+    // over one by one; finish() drops those left over.
+    bool reusing_ = false;
+    std::size_t filled_ = 0;
+    RRow& add_row();
 };
 
 // What run_report sets on every table it builds: the query's key, record and

@@ -206,60 +206,68 @@ const ListingCase kListingCases[] = {
     {"the journals of one party", 20260401, 20280430, "Journal", false, &rt::Fixture::creditor},
 };
 
+reports::RQuery listing_query(const ListingCase& c, std::int64_t ledger) {
+    reports::RQuery q;
+    q.key = "daybook";
+    q.from = c.from;
+    q.to = c.to;
+    q.sub = c.sub;
+    q.narr = c.narr;
+    q.id = ledger;
+    return q;
+}
+
+// The day book or register t of the case c is the plain listing's, row by row.
+void expect_listing(Books& b, const reports::RTable& t, const ListingCase& c, std::int64_t ledger) {
+    ASSERT_EQ(t.sections.size(), 1u);
+    const reports::RSection& s = t.sections[0];
+    const Listing want = plain_listing(b, c.from, c.to, c.sub, 0, ledger);
+    // A ledger's listing gone empty would pass unseen.
+    if (ledger != 0) {
+        EXPECT_FALSE(want.rows.empty());
+    }
+    // A register of one side shows that side alone, as "Amount".
+    const bool one_side = s.headers.size() == 5;
+    bool debit_side = true;
+    if (one_side) {
+        ASSERT_EQ(s.headers[4], "Amount");
+        debit_side = want.debit != 0 || want.credit == 0;
+    }
+    auto shown = [&](std::vector<std::string> cells) {
+        if (one_side) cells.erase(cells.begin() + (debit_side ? 5 : 4));
+        return cells;
+    };
+    std::size_t k = 0;
+    for (const Listed& w : want.rows) {
+        SCOPED_TRACE(w.link);
+        ASSERT_LT(k, s.rows.size());
+        const reports::RRow& r = s.rows[k++];
+        EXPECT_EQ(r.level, 0);
+        EXPECT_EQ(r.cells, shown(w.cells));
+        EXPECT_EQ(r.italic, w.italic);
+        EXPECT_FALSE(r.bold);
+        EXPECT_EQ(r.link, w.link);
+        if (c.narr && !w.narration.empty()) {
+            ASSERT_LT(k, s.rows.size());
+            const reports::RRow& n = s.rows[k++];
+            EXPECT_EQ(n.level, 1);
+            EXPECT_TRUE(n.italic);
+            ASSERT_GE(n.cells.size(), 2u);
+            EXPECT_EQ(n.cells[1], "    " + w.narration);
+            EXPECT_TRUE(n.link.empty());
+        }
+    }
+    EXPECT_EQ(k, s.rows.size());
+    ASSERT_TRUE(s.has_total);
+    EXPECT_EQ(s.total.cells, shown({"", "Total", "", "", format_paise(want.debit, true),
+                                    format_paise(want.credit, true)}));
+}
+
 TEST_F(DayBookListing, EveryRowAndTotalIsThatOfThePlainListing) {
     for (const ListingCase& c : kListingCases) {
         SCOPED_TRACE(c.name);
-        reports::RQuery q;
-        q.key = "daybook";
-        q.from = c.from;
-        q.to = c.to;
-        q.sub = c.sub;
-        q.narr = c.narr;
         const std::int64_t ledger = c.ledger ? f.*c.ledger : 0;
-        q.id = ledger;
-        const reports::RTable t = reports::run_report(b, q);
-        ASSERT_EQ(t.sections.size(), 1u);
-        const reports::RSection& s = t.sections[0];
-        const Listing want = plain_listing(b, c.from, c.to, c.sub, 0, ledger);
-        // A ledger's listing gone empty would pass unseen.
-        if (ledger != 0) {
-            EXPECT_FALSE(want.rows.empty());
-        }
-        // A register of one side shows that side alone, as "Amount".
-        const bool one_side = s.headers.size() == 5;
-        bool debit_side = true;
-        if (one_side) {
-            ASSERT_EQ(s.headers[4], "Amount");
-            debit_side = want.debit != 0 || want.credit == 0;
-        }
-        auto shown = [&](std::vector<std::string> cells) {
-            if (one_side) cells.erase(cells.begin() + (debit_side ? 5 : 4));
-            return cells;
-        };
-        std::size_t k = 0;
-        for (const Listed& w : want.rows) {
-            SCOPED_TRACE(w.link);
-            ASSERT_LT(k, s.rows.size());
-            const reports::RRow& r = s.rows[k++];
-            EXPECT_EQ(r.level, 0);
-            EXPECT_EQ(r.cells, shown(w.cells));
-            EXPECT_EQ(r.italic, w.italic);
-            EXPECT_FALSE(r.bold);
-            EXPECT_EQ(r.link, w.link);
-            if (c.narr && !w.narration.empty()) {
-                ASSERT_LT(k, s.rows.size());
-                const reports::RRow& n = s.rows[k++];
-                EXPECT_EQ(n.level, 1);
-                EXPECT_TRUE(n.italic);
-                ASSERT_GE(n.cells.size(), 2u);
-                EXPECT_EQ(n.cells[1], "    " + w.narration);
-                EXPECT_TRUE(n.link.empty());
-            }
-        }
-        EXPECT_EQ(k, s.rows.size());
-        ASSERT_TRUE(s.has_total);
-        EXPECT_EQ(s.total.cells, shown({"", "Total", "", "", format_paise(want.debit, true),
-                                        format_paise(want.credit, true)}));
+        expect_listing(b, reports::run_report(b, listing_query(c, ledger)), c, ledger);
     }
 }
 
@@ -301,6 +309,120 @@ TEST_F(DayBookListing, TheCompanyHoldsTheVouchersTheCasesNeed) {
     others.bind_int(run_first);
     ASSERT_TRUE(others.step());
     EXPECT_GT(sqlite3_column_int64(last, 0), sqlite3_column_int64(others, 0));
+}
+
+// A day book written over the rows of a large grid let go (each row's cells
+// and texts reused) is the day book built afresh, field by field and as
+// exported, whatever those rows held: long texts of other scripts in more
+// cells, marks and links, or no cells; more rows than the day book needs
+// (the rest dropped) or fewer (the rest added). January 2029 holds more
+// vouchers than the least grid whose rows are kept.
+class DayBookOverSpareRows : public DayBookListing {
+protected:
+    static constexpr int kJanuaryVouchers = static_cast<int>(reports::kSpareRowsLeast) + 104;
+
+    void SetUp() override {
+        DayBookListing::SetUp();
+        exec_sql(b.db, "BEGIN");
+        // Saved day by day, a run of ids a day.
+        for (int k = 0; k < kJanuaryVouchers; ++k) {
+            const int date = 20290101 + k * 28 / kJanuaryVouchers;
+            const std::string number = "M-" + std::to_string(k);
+            const std::int64_t amount = 100 + 37 * k;
+            if (k % 4 == 0)
+                add_voucher("Receipt", date, number.c_str(), f.debtor, "",
+                            {{f.cash, amount}, {f.debtor, -amount}});
+            else
+                add_voucher("Journal", date, k % 5 ? number.c_str() : nullptr, k % 3 ? f.debtor2 : 0,
+                            k % 7 ? "" : "Moved between heads", {{f.rent, amount}, {f.cash, -amount}});
+        }
+        exec_sql(b.db, "COMMIT");
+    }
+};
+
+void expect_same_rows(const std::vector<reports::RRow>& got, const std::vector<reports::RRow>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        const reports::RRow &g = got[k], &w = want[k];
+        ASSERT_EQ(g.cells, w.cells);
+        ASSERT_EQ(g.level, w.level);
+        ASSERT_EQ(g.bold, w.bold);
+        ASSERT_EQ(g.italic, w.italic);
+        ASSERT_EQ(g.band, w.band);
+        ASSERT_EQ(g.link, w.link);
+        ASSERT_EQ(g.colours, w.colours);
+    }
+}
+
+TEST_F(DayBookOverSpareRows, EveryRowIsThatOfADayBookBuiltAfresh) {
+    reports::RRow marked({"ಕನ್ನಡ ₹ 1,00,000.00 — a narration far longer than any cell of the day book holds",
+                          "नमस्ते", "", "x", "9,99,99,999.99 Dr", "", "", "long long long long long long"},
+                         2, true, "ledger:123456789");
+    marked.italic = marked.band = true;
+    marked.colours = "grgrgrgr";
+    struct Spare {
+        const char* name;
+        reports::RRow row;
+        std::size_t rows;
+    } spares[] = {
+        {"long texts in more cells, marked", marked, reports::kSpareRowsLeast + 900},
+        {"rows of no cells", reports::RRow(), reports::kSpareRowsLeast + 900},
+        {"the least grid kept, of marked rows", marked, reports::kSpareRowsLeast},
+    };
+    struct Case {
+        const char* name;
+        int from, to;
+        const char* sub;
+        bool running = false, narr = false;
+        const char* filter = "";
+    } cases[] = {
+        {"a month of fewer vouchers than the spare rows", 20270301, 20270331, ""},
+        {"a month of more vouchers than the least grid kept", 20290101, 20290131, ""},
+        {"every voucher of four years", 20260401, 20300331, ""},
+        {"the journal register with its running total", 20260401, 20300331, "Journal", true},
+        {"a register of one side with its running total", 20290101, 20290131, "Receipt", true},
+        {"rows filtered", 20260401, 20300331, "", false, false, "kiran"},
+        {"narrations after their vouchers", 20270301, 20270331, "", false, true},
+        {"a period of no voucher", 20250101, 20250131, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports::RQuery q;
+        q.key = "daybook";
+        q.from = c.from;
+        q.to = c.to;
+        q.sub = c.sub;
+        q.running = c.running;
+        q.narr = c.narr;
+        q.filter = c.filter;
+        reports::take_spare_rows();
+        const reports::RTable fresh = reports::run_report(b, q);
+        ASSERT_EQ(fresh.sections.size(), 1u);
+        if (c.from == 20290101 && c.sub[0] == 0 && !c.narr) {
+            EXPECT_GT(fresh.sections[0].rows.size(), reports::kSpareRowsLeast);
+            expect_listing(b, fresh, ListingCase{c.name, c.from, c.to, c.sub, false}, 0);
+        }
+        for (const Spare& spare : spares) {
+            SCOPED_TRACE(spare.name);
+            reports::take_spare_rows();
+            {
+                reports::RSection let_go;
+                let_go.rows.assign(spare.rows, spare.row);
+            }
+            const reports::RTable over = reports::run_report(b, q);
+            // Taken, unless narrations are asked for.
+            EXPECT_EQ(reports::take_spare_rows().empty(), !c.narr);
+            ASSERT_EQ(over.sections.size(), 1u);
+            const reports::RSection &got = over.sections[0], &want = fresh.sections[0];
+            EXPECT_EQ(got.headers, want.headers);
+            EXPECT_EQ(got.align, want.align);
+            expect_same_rows(got.rows, want.rows);
+            ASSERT_EQ(got.has_total, want.has_total);
+            expect_same_rows({got.total}, {want.total});
+            EXPECT_EQ(reports::table_csv(over), reports::table_csv(fresh));
+        }
+    }
 }
 
 }  // namespace

@@ -192,3 +192,83 @@ TEST(AmountText, ParsesShownAmounts) {
     EXPECT_EQ(parse_amount_text("", &ok), 0);
     EXPECT_FALSE(ok);
 }
+
+namespace {
+
+// A grid of n rows like `like`, let go at once.
+void let_go_grid(std::size_t n, const RRow& like) {
+    RSection s({"A", "B"}, {1, 1}, "ll");
+    s.rows.assign(n, like);
+}
+
+}  // namespace
+
+TEST(SpareRows, OnlyTheLastLargeGridLetGoIsKeptAndHandedOverOnce) {
+    RRow like({"नमस्ते ₹ 1,00,000.00 — a long narration that is no short text", "", "x"}, 2, true, "ledger:9");
+    like.italic = like.band = true;
+    like.colours = "gr";
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        bool kept;
+    } cases[] = {
+        {"no rows", 0, false},
+        {"one row short of a large grid", kSpareRowsLeast - 1, false},
+        {"the least large grid", kSpareRowsLeast, true},
+        {"the largest kept", kSpareRowsMost, true},
+        {"one row more than the largest kept", kSpareRowsMost + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_spare_rows();
+        let_go_grid(c.rows, like);
+        std::vector<RRow> spare = take_spare_rows();
+        ASSERT_EQ(spare.size(), c.kept ? c.rows : 0u);
+        // Each row whole, as it was.
+        for (const RRow& r : spare) {
+            ASSERT_EQ(r.cells, like.cells);
+            ASSERT_EQ(r.level, 2);
+            ASSERT_TRUE(r.bold && r.italic && r.band);
+            ASSERT_EQ(r.link, "ledger:9");
+            ASSERT_EQ(r.colours, "gr");
+        }
+        // Handed over once.
+        EXPECT_TRUE(take_spare_rows().empty());
+    }
+    // The last grid let go replaces the one before, larger or not; a small
+    // one leaves it.
+    let_go_grid(kSpareRowsLeast + 10, like);
+    let_go_grid(kSpareRowsLeast, RRow({"last"}));
+    let_go_grid(10, RRow({"small"}));
+    const std::vector<RRow> spare = take_spare_rows();
+    ASSERT_EQ(spare.size(), kSpareRowsLeast);
+    EXPECT_EQ(spare.front().cells, std::vector<std::string>{"last"});
+}
+
+TEST(SpareRows, ACopiedOrMovedGridKeepsItsRowsWhenTheOtherGoes) {
+    take_spare_rows();
+    const std::size_t n = kSpareRowsLeast + 1;
+    RTable t;
+    t.sections.emplace_back(std::vector<std::string>{"A"}, std::vector<int>{1}, "l");
+    for (std::size_t k = 0; k < n; ++k) t.sections[0].rows.emplace_back(std::vector<std::string>{std::to_string(k)});
+    auto whole = [n](const RTable& table) {
+        if (table.sections.size() != 1 || table.sections[0].rows.size() != n) return false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (table.sections[0].rows[k].cells != std::vector<std::string>{std::to_string(k)}) return false;
+        return true;
+    };
+    {
+        const RTable copy = t;  // NOLINT(performance-unnecessary-copy-initialization): the copy is let go
+        EXPECT_TRUE(whole(copy));
+    }
+    EXPECT_TRUE(whole(t));
+    EXPECT_EQ(take_spare_rows().size(), n);  // the copy's
+    // Moved: the table moved from keeps nothing to give.
+    RTable moved = std::move(t);
+    t = RTable();
+    EXPECT_TRUE(take_spare_rows().empty());
+    EXPECT_TRUE(whole(moved));
+    // Assigned over: the rows it held are kept.
+    moved = RTable();
+    EXPECT_EQ(take_spare_rows().size(), n);
+}
