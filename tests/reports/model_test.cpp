@@ -247,18 +247,18 @@ TEST(SpareRows, OnlyTheLastLargeGridLetGoIsKeptAndHandedOverOnce) {
 
 TEST(SpareRows, ACopiedOrMovedGridKeepsItsRowsWhenTheOtherGoes) {
     take_spare_rows();
-    const std::size_t n = kSpareRowsLeast + 1;
+    constexpr std::size_t n = kSpareRowsLeast + 1;
     RTable t;
     t.sections.emplace_back(std::vector<std::string>{"A"}, std::vector<int>{1}, "l");
     for (std::size_t k = 0; k < n; ++k) t.sections[0].rows.emplace_back(std::vector<std::string>{std::to_string(k)});
-    auto whole = [n](const RTable& table) {
+    auto whole = [](const RTable& table) {
         if (table.sections.size() != 1 || table.sections[0].rows.size() != n) return false;
         for (std::size_t k = 0; k < n; ++k)
             if (table.sections[0].rows[k].cells != std::vector<std::string>{std::to_string(k)}) return false;
         return true;
     };
     {
-        const RTable copy = t;  // NOLINT(performance-unnecessary-copy-initialization): the copy is let go
+        const RTable copy = t;  // let go at once
         EXPECT_TRUE(whole(copy));
     }
     EXPECT_TRUE(whole(t));
