@@ -388,20 +388,16 @@ TEST_F(DayBookOverSpareRows, EveryRowIsThatOfADayBookBuiltAfresh) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reports::RQuery q;
-        q.key = "daybook";
-        q.from = c.from;
-        q.to = c.to;
-        q.sub = c.sub;
+        const ListingCase listed{c.name, c.from, c.to, c.sub, c.narr};
+        reports::RQuery q = listing_query(listed, 0);
         q.running = c.running;
-        q.narr = c.narr;
         q.filter = c.filter;
         reports::take_spare_rows();
         const reports::RTable fresh = reports::run_report(b, q);
         ASSERT_EQ(fresh.sections.size(), 1u);
-        if (c.from == 20290101 && c.sub[0] == 0 && !c.narr) {
+        if (c.from == 20290101 && c.sub[0] == 0) {
             EXPECT_GT(fresh.sections[0].rows.size(), reports::kSpareRowsLeast);
-            expect_listing(b, fresh, ListingCase{c.name, c.from, c.to, c.sub, false}, 0);
+            expect_listing(b, fresh, listed, 0);
         }
         for (const Spare& spare : spares) {
             SCOPED_TRACE(spare.name);
