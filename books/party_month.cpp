@@ -98,6 +98,14 @@ bool& party_month_store_on() {
     return on;
 }
 
+bool party_month_missing(Books& books, int ym) {
+    if (!party_month_store_on() || ym % 100 < 1 || ym % 100 > 12 || !writable(books)) return false;
+    if (month_end(ym * 100 + 1) > books.working_date) return false;
+    return !stored(books, ym);
+}
+
+bool store_party_month(Books& books, int ym) { return party_month_missing(books, ym) && store(books, ym); }
+
 bool party_month_sums(Books& books, int ym, const std::string& first, const std::string& second, __int128& first_sum,
                       __int128& second_sum) {
     first_sum = second_sum = 0;
