@@ -37,9 +37,9 @@
 
 #include "bench/big_company.h"
 #include "books/books.h"
+#include "books/entry_fill.h"
 #include "books/ledger_edges.h"
 #include "books/sales_saver.h"
-#include "books/stock_edge_fill.h"
 #include "books/stock_edges.h"
 #include "reports/report.h"
 
@@ -217,11 +217,13 @@ std::string copy_without_edges(const std::string& path) {
     return (folder / "books.db").string();
 }
 
-// The fill as the program runs it on entering such a company: when wanted,
-// in steps of a few thousand item lines behind the progress screen.
+// The fill as the program runs it on entering such a company in the Modern
+// mode: when wanted, in steps of a few thousand item lines behind the
+// progress screen, then the ledger edges to the working date and the home's
+// months of sales a step each.
 void run_fill(Books& b) {
-    if (!stock_edge_fill_wanted(b)) return;
-    StockEdgeFill fill(b);
+    if (!entry_fill_wanted(b, true)) return;
+    EntryFill fill(b, true);
     while (fill.step(4000)) {
     }
 }

@@ -39,6 +39,7 @@
 #include "books/entry_fill.h"
 #include "platform/canvas.h"
 #include "quick/install.h"
+#include "reports/report.h"
 #include "reports/stock_reports.h"
 #include "ui/modern/home.h"
 
@@ -136,9 +137,10 @@ void bench_company(const char* title, const std::string& kept, int date) {
         std::vector<std::pair<std::string, double>> parts;
     };
     auto load = [&](Books& books) {
-        // As in a new run of the program: no stock figures of an earlier
+        // As in a new run of the program: no figures of an earlier
         // gathering remembered.
         reports::forget_stock_values();
+        reports::forget_figures();
         Load l;
         mui::HomeWork work(books, date);
         StepState st;
