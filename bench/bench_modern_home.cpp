@@ -200,9 +200,11 @@ void bench_company(const char* title, const std::string& kept, int date) {
         exec_sql(again.books.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
         EntryFill fill(again.books, true);
         for (bool more = true; more;) {
+            const std::string text = fill.text();
             const auto t = Clock::now();
             more = fill.step(4000);
             const double ms = ms_since(t);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    fill step (%s): %.1f ms\n", text.c_str(), ms);
             fill_total += ms;
             fill_largest = std::max(fill_largest, ms);
             ++fill_steps;
