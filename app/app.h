@@ -365,10 +365,10 @@ public:
     void check_data_version();
     // Starts the step job that upgrades the company data (upgrade.cpp).
     void offer_upgrade();
-    // Stores the company's stock edges by a step job when the first stock
-    // figures would otherwise walk many item lines (edge_fill.cpp): after
-    // entering a company (an upgraded, restored or new year's one too) and
-    // after an import.
+    // Stores by a step job the stock edges many item lines wait for, and the
+    // ledger edges and home's months of sales large books miss (edge_fill.cpp):
+    // after entering a company (an upgraded, restored or new year's one too)
+    // and after an import.
     void offer_stock_edge_fill();
     // The automatic backup of the open company (backup.cpp); never throws.
     // (Named apart from the settings field auto_backup, the folder.)

@@ -37,9 +37,9 @@
 
 #include "bench/big_company.h"
 #include "books/books.h"
+#include "books/entry_fill.h"
 #include "books/ledger_edges.h"
 #include "books/sales_saver.h"
-#include "books/stock_edge_fill.h"
 #include "books/stock_edges.h"
 #include "reports/report.h"
 
@@ -217,13 +217,26 @@ std::string copy_without_edges(const std::string& path) {
     return (folder / "books.db").string();
 }
 
-// The fill as the program runs it on entering such a company: when wanted,
-// in steps of a few thousand item lines behind the progress screen.
+// The fill as the program runs it on entering such a company in the Modern
+// mode: when wanted, in steps of a few thousand item lines behind the
+// progress screen, then the ledger edges to the working date and the home's
+// months of sales a step each.
+// Prints the time of the steps after the stock edges' and the largest of them.
 void run_fill(Books& b) {
-    if (!stock_edge_fill_wanted(b)) return;
-    StockEdgeFill fill(b);
-    while (fill.step(4000)) {
+    if (!entry_fill_wanted(b, true)) return;
+    EntryFill fill(b, true);
+    double sums = 0, largest = 0;
+    for (bool more = true; more;) {
+        const bool storing = fill.text().rfind("Storing", 0) == 0;
+        const auto t = Clock::now();
+        more = fill.step(4000);
+        if (!storing) continue;
+        const double ms = ms_since(t);
+        sums += ms;
+        largest = std::max(largest, ms);
     }
+    std::printf("    fill: its ledger edges and months %.0f ms, largest step %.1f ms\n", sums, largest);
+    std::fflush(stdout);
 }
 
 // The first voucher of a new financial year: a sale of two items on 1 April

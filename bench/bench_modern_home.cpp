@@ -6,8 +6,10 @@
 //   load      the figures gathered step by step from nothing (stock not yet
 //             remembered), the whole time and the largest step, which is what
 //             one turn of the progress screen can take (and the dues' largest);
-//             then in a later session (every edge and month stored), and with
-//             only the stock edges stored (as after their fill on entry);
+//             then in a later session (every edge and month stored), with
+//             only the stock edges stored (as after their fill on entry
+//             alone), and after the whole fill that entering the company
+//             runs (its ledger edges and months timed on their own);
 //   frames    the worst of 100 frames (KP_BENCH_FRAME_COUNT others, to look
 //             for a rare slow one) at 1280 x 800 with the pointer moving and
 //             the wheel turning once the figures are gathered, the median,
@@ -34,8 +36,11 @@
 #include "app/jobs.h"
 #include "app/painter.h"
 #include "bench/big_company.h"
+#include "books/entry_fill.h"
 #include "platform/canvas.h"
 #include "quick/install.h"
+#include "reports/report.h"
+#include "reports/stock_reports.h"
 #include "ui/modern/home.h"
 
 namespace {
@@ -132,6 +137,10 @@ void bench_company(const char* title, const std::string& kept, int date) {
         std::vector<std::pair<std::string, double>> parts;
     };
     auto load = [&](Books& books) {
+        // As in a new run of the program: no figures of an earlier
+        // gathering remembered.
+        reports::forget_stock_values();
+        reports::forget_figures();
         Load l;
         mui::HomeWork work(books, date);
         StepState st;
@@ -175,6 +184,32 @@ void bench_company(const char* title, const std::string& kept, int date) {
         again.books.working_date = date;
         exec_sql(again.books.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
         filled = load(again.books);
+    }
+    // The first gathering after the fill that entering the company runs
+    // (the stock edges stored, then the ledger edges and the home's months
+    // of party amounts), and that fill's own part (what it adds to the
+    // stock edges' fill): its time and largest step (aim: a turn of the
+    // progress screen, about 100 ms).
+    Load entered;
+    double fill_total = 0, fill_largest = 0;
+    int fill_steps = 0;
+    {
+        App again;
+        again.books.open_company(copy.file);
+        again.books.working_date = date;
+        exec_sql(again.books.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        EntryFill fill(again.books, true);
+        for (bool more = true; more;) {
+            const std::string text = fill.text();
+            const auto t = Clock::now();
+            more = fill.step(4000);
+            const double ms = ms_since(t);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    fill step (%s): %.1f ms\n", text.c_str(), ms);
+            fill_total += ms;
+            fill_largest = std::max(fill_largest, ms);
+            ++fill_steps;
+        }
+        entered = load(again.books);
     }
     const double total = first.total, total_cpu = first.total_cpu, largest = first.largest,
                  largest_cpu = first.largest_cpu, largest_dues = first.largest_dues;
@@ -265,6 +300,12 @@ void bench_company(const char* title, const std::string& kept, int date) {
     for (const auto& [part, ms] : later.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
     std::printf("  stock edges only (as after their fill), %d steps %6.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
                 filled.steps, filled.total, filled.total_cpu, filled.largest, filled.largest_text.c_str());
+    for (const auto& [part, ms] : filled.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
+    std::printf("  the entry fill's ledger edges and months, %d steps %6.1f ms, largest step %.1f ms\n", fill_steps,
+                fill_total, fill_largest);
+    std::printf("  after the entry fill, %d steps               %9.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
+                entered.steps, entered.total, entered.total_cpu, entered.largest, entered.largest_text.c_str());
+    for (const auto& [part, ms] : entered.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);

@@ -271,8 +271,10 @@ std::vector<EdgeRecord> built_edge(Books& b, const std::vector<EdgeRecord>& base
 // year moved), and a damaged one met on the way (stored again at the next
 // sum). A failure stores nothing and is left unsaid: the edges only save
 // time.
-void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
-    if (!writable(b) || !valid_date(b.company.books_from) || !valid_date(b.company.fy_from)) return;
+// The ends store_ledger_edges keeps (every year end before the last
+// voucher's, and the month ends of the year that holds it), earliest first,
+// and of them those up to month hi that it would store now into `missing`.
+std::vector<int> ledger_edge_ends(Books& b, int hi, const std::vector<int>& stored, std::vector<int>& missing) {
     const int last = static_cast<int>(db::query_int(b.db, "SELECT COALESCE(MAX(date),0) FROM vouchers"));
     std::vector<int> ends;
     int year_from = b.company.books_from;
@@ -289,11 +291,18 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     // An end on or after the last voucher's date is stored only as hi's own:
     // a voucher then entered on or before it deletes it once.
-    std::vector<int> missing;
+    missing.clear();
     for (int end : ends)
         if (end / 100 <= hi && (end < last || end / 100 == hi) &&
             !std::binary_search(stored.begin(), stored.end(), end))
             missing.push_back(end);
+    return ends;
+}
+
+void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
+    if (!writable(b) || !valid_date(b.company.books_from) || !valid_date(b.company.fy_from)) return;
+    std::vector<int> missing;
+    const std::vector<int> ends = ledger_edge_ends(b, hi, stored, missing);
     std::vector<int> stale;
     for (int d : stored)
         if (!std::binary_search(ends.begin(), ends.end(), d)) stale.push_back(d);
@@ -557,6 +566,40 @@ bool edge_month_place_sums(
                                    add(ledger, p, sign * dr, sign * cr);
                                });
         });
+}
+
+namespace {
+
+// Whether edges may be stored for the books at all; `stored` then holds the
+// dates of those stored.
+bool edges_storable(Books& b, std::vector<int>& stored) {
+    if (!b.ledger_edges || !b.db.is_open() || !ledger_edge_table_exists(b) || !writable(b) ||
+        !valid_date(b.company.books_from) || !valid_date(b.company.fy_from))
+        return false;
+    stored = stored_ledger_edges(b);
+    return true;
+}
+
+}  // namespace
+
+std::size_t ledger_edges_missing(Books& b, int hi) {
+    std::vector<int> stored, missing;
+    if (!edges_storable(b, stored)) return 0;
+    ledger_edge_ends(b, hi, stored, missing);
+    return missing.size();
+}
+
+bool store_next_ledger_edge(Books& b, int hi) {
+    std::vector<int> stored, missing;
+    if (!edges_storable(b, stored)) return false;
+    ledger_edge_ends(b, hi, stored, missing);
+    if (missing.empty()) return false;
+    // A sum up to the first missing end's month stores that end alone: the
+    // ends before it are stored, and an end on or after the last voucher's
+    // date is only ever the last month's own.
+    const int end = missing.front();
+    store_ledger_edges(b, end / 100, stored);
+    return std::binary_search(stored.begin(), stored.end(), end);
 }
 
 void clear_ledger_edges(Books& b) {

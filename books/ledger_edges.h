@@ -18,6 +18,7 @@
 // voucher's date, or for the end of the last month summed when it lies in the
 // latest year (a voucher then entered on or before it deletes that one edge
 // once); the month ends of a year go once a later year begins.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,15 @@ bool edge_month_sums(Books& books, int lo, int hi,
 bool edge_month_place_sums(
     Books& books, bool by_tender, int lo, int hi,
     const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add);
+
+// The edges a sum of the whole months up to hi (yyyymm) from the books'
+// beginning would store now, for storing them ahead of it a step at a time:
+// how many are missing (0 when the edges are off or cannot be stored), and
+// the earliest of them stored as that sum stores it (false when none is
+// missing or it could not be stored). Stored so, the edges are the ones the
+// sum would have stored itself.
+std::size_t ledger_edges_missing(Books& books, int hi);
+bool store_next_ledger_edge(Books& books, int hi);
 
 // While one lives, the sums of each stored edge that edge_month_sums reads
 // for the books (by date and working place) are read from the file once and

@@ -5,7 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,70 @@ bool stored(Books& b, int ym) {
     return st.step();
 }
 
+// The sums of one voucher type and place, as abs_sum_columns makes them.
+struct MonthSums {
+    std::int64_t hi = 0, lo = 0, neg = 0;
+};
+
+// Adds to a sum as SQLite's SUM does, failing where it would.
+void add_checked(std::int64_t& sum, std::int64_t v) {
+    if (__builtin_add_overflow(sum, v, &sum)) throw std::runtime_error("integer overflow");
+}
+
+// Voucher ids further apart than this start a new run of the entries read.
+constexpr std::int64_t kRunGap = 256;
+
+// The month's sums by voucher type and place, read in two passes: the
+// month's vouchers that count, then their entries along the entries' index
+// by runs of voucher ids rather than sought voucher by voucher (a month's
+// vouchers are mostly one run of ids; the vouchers of other months inside a
+// run are passed over). What one grouped statement over the vouchers joined
+// to their party's entries gives, exactly.
+std::map<std::array<std::int64_t, 3>, MonthSums> month_sums(Books& b, int ym) {
+    struct Head {
+        std::int64_t id, party;
+        std::array<std::int64_t, 3> key;  // type, branch, tender
+        bool party_null;
+    };
+    std::vector<Head> heads;
+    {
+        db::Statement st(b.db,
+                         "SELECT v.id, v.party, v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0) FROM vouchers v "
+                         "WHERE v.date BETWEEN ? AND ? AND v.posting=1 AND v.optional=0 AND v.cancelled=0");
+        st.bind_int(ym * 100 + 1).bind_int(month_end(ym * 100 + 1));
+        while (st.step())
+            heads.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
+                             {sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4)},
+                             sqlite3_column_type(st, 1) == SQLITE_NULL});
+    }
+    std::sort(heads.begin(), heads.end(), [](const Head& x, const Head& y) { return x.id < y.id; });
+    std::map<std::array<std::int64_t, 3>, MonthSums> out;
+    db::Statement entries(b.db,
+                          "SELECT voucher, ledger, amount FROM entries WHERE voucher BETWEEN ? AND ? ORDER BY voucher");
+    for (std::size_t first = 0; first < heads.size();) {
+        std::size_t last = first;
+        while (last + 1 < heads.size() && heads[last + 1].id - heads[last].id <= kRunGap) ++last;
+        entries.bind_int(heads[first].id).bind_int(heads[last].id);
+        std::size_t at = first;
+        while (entries.step()) {
+            const std::int64_t voucher = sqlite3_column_int64(entries, 0);
+            while (at <= last && heads[at].id < voucher) ++at;
+            if (at > last) break;
+            const Head& h = heads[at];
+            if (h.id != voucher || h.party_null || sqlite3_column_int64(entries, 1) != h.party) continue;
+            const std::int64_t amount = sqlite3_column_int64(entries, 2);
+            const std::int64_t size = amount < 0 ? -(amount + 1) : amount;
+            MonthSums& sums = out[h.key];
+            add_checked(sums.hi, size >> 32);
+            add_checked(sums.lo, size & 4294967295);
+            add_checked(sums.neg, amount < 0 ? 1 : 0);
+        }
+        entries.run();
+        first = last + 1;
+    }
+    return out;
+}
+
 // Stores the month from its vouchers, in one savepoint; false when it could
 // not be stored (nothing is then).
 bool store(Books& b, int ym) {
@@ -66,14 +134,13 @@ bool store(Books& b, int ym) {
     bool done = false;
     try {
         db::Transaction tx(b.db);
-        db::Statement fill(b.db,
-                           "INSERT INTO party_month_sums(ym, vtype, branch, tender, hi, lo, neg) SELECT ?1, v.vtype, "
-                           "COALESCE(v.branch,0), COALESCE(v.tender,0), " + db::abs_sum_columns("e.amount") +
-                               " FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
-                               "v.date BETWEEN ?2 AND ?3 AND +e.ledger=v.party AND v.posting=1 AND v.optional=0 AND "
-                               "v.cancelled=0 GROUP BY 2, 3, 4");
-        fill.bind_int(ym).bind_int(ym * 100 + 1).bind_int(month_end(ym * 100 + 1));
-        fill.run();
+        db::Statement put(b.db, "INSERT INTO party_month_sums(ym, vtype, branch, tender, hi, lo, neg) "
+                                "VALUES(?, ?, ?, ?, ?, ?, ?)");
+        for (const auto& [key, sums] : month_sums(b, ym)) {
+            put.bind_int(ym).bind_int(key[0]).bind_int(key[1]).bind_int(key[2]);
+            put.bind_int(sums.hi).bind_int(sums.lo).bind_int(sums.neg);
+            put.run();
+        }
         db::Statement whole(b.db, "INSERT INTO party_month_sums(ym, vtype, branch, tender, hi, lo, neg) "
                                   "VALUES(?, 0, -1, -1, 0, 0, 0)");
         whole.bind_int(ym);
@@ -97,6 +164,14 @@ bool& party_month_store_on() {
     static bool on = true;
     return on;
 }
+
+bool party_month_missing(Books& books, int ym) {
+    if (!party_month_store_on() || ym % 100 < 1 || ym % 100 > 12 || !writable(books)) return false;
+    if (month_end(ym * 100 + 1) > books.working_date) return false;
+    return !stored(books, ym);
+}
+
+bool store_party_month(Books& books, int ym) { return party_month_missing(books, ym) && store(books, ym); }
 
 bool party_month_sums(Books& books, int ym, const std::string& first, const std::string& second, __int128& first_sum,
                       __int128& second_sum) {

@@ -35,6 +35,12 @@ void ensure_party_month(Books& books);
 bool party_month_sums(Books& books, int ym, const std::string& first, const std::string& second, __int128& first_sum,
                       __int128& second_sum);
 
+// Whether party_month_sums would store the month ym now (it is missing,
+// ends on or before the working date, the store is on and the file can be
+// written), and the month so stored ahead of it (true when it was).
+bool party_month_missing(Books& books, int ym);
+bool store_party_month(Books& books, int ym);
+
 // Whether party_month_sums reads and stores months (on unless a test or
 // benchmark turns it off to compare with the vouchers summed afresh).
 bool& party_month_store_on();

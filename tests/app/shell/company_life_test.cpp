@@ -404,7 +404,7 @@ TEST_F(ShellTest, EnteringACompanyWhoseStockEdgesWaitRunsTheFill) {
     app().load_company(path);
     auto* fill = h.top<ProgressScreen>();
     ASSERT_TRUE(fill);
-    EXPECT_EQ(fill->heading, "Preparing the stock figures");
+    EXPECT_EQ(fill->heading, "Preparing the figures");
     h.press(plat::VK_ESCAPE);
     h.type("y");
     EXPECT_FALSE(h.top<ProgressScreen>());

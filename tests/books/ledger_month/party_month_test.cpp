@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,76 @@ TEST_F(PartyMonth, AMonthAfterTheWorkingDateOrAStoreTurnedOffIsNotRead) {
     EXPECT_FALSE(party_month_sums(b, 202610, "Sales", "Credit Note", sales_sum, notes));
     party_month_store_on() = true;
     EXPECT_FALSE(party_month_sums(b, 202613, "Sales", "Credit Note", sales_sum, notes));
+}
+
+// A stored month holds, row for row, what one grouped statement over the
+// month's vouchers joined to their party's entries gives: with the month's
+// voucher ids in runs far apart, vouchers of other months among them, a
+// voucher with no party, one with two entries on its party, places left
+// empty, and amounts whose sizes need both halves of the sum.
+TEST_F(PartyMonth, AStoredMonthIsWhatOneGroupedStatementGives) {
+    const std::int64_t tender = dim("Tender", "Counter"), sale = type_id("Sales"), receipt = type_id("Receipt");
+    struct Row {
+        std::int64_t id;
+        int date;
+        std::int64_t type;
+        const char* party;   // SQL: a ledger id or NULL
+        const char* branch;  // SQL
+        std::int64_t tender;
+        std::vector<std::pair<std::int64_t, std::int64_t>> entries;  // ledger, amount
+        int optional = 0, cancelled = 0, posting = 1;
+    };
+    const std::string d = std::to_string(debtor), br = std::to_string(branch);
+    const std::int64_t big = std::int64_t{1} << 61;
+    const Row rows[] = {
+        {5001, 20261101, sale, d.c_str(), "0", 0, {{debtor, 12000}, {sales, -12000}}},
+        {5002, 20261030, sale, d.c_str(), "0", 0, {{debtor, 99999}, {sales, -99999}}},  // another month
+        {5003, 20261115, note_type, d.c_str(), br.c_str(), tender, {{debtor, -4500}, {sales, 4500}}},
+        {5004, 20261116, sale, "NULL", "NULL", 0, {{debtor, 700}, {sales, -700}}},
+        {5005, 20261117, sale, d.c_str(), "NULL", tender, {{debtor, 300}, {debtor, -100}, {sales, -200}}},
+        {5006, 20261201, sale, d.c_str(), "0", 0, {{debtor, 5}, {sales, -5}}},  // another month
+        {5007, 20261118, receipt, d.c_str(), br.c_str(), 0, {{debtor, -big - 12345}, {cash, big + 12345}}},
+        {5008, 20261119, sale, d.c_str(), "0", 0, {{debtor, 800}, {sales, -800}}, 1},
+        {5009, 20261120, sale, d.c_str(), "0", 0, {{debtor, 900}, {sales, -900}}, 0, 1},
+        {5010, 20261121, sale, d.c_str(), "0", 0, {{debtor, 1100}, {sales, -1100}}, 0, 0, 0},
+        // A run of its own, far from the others.
+        {9000, 20261125, sale, d.c_str(), br.c_str(), 0, {{debtor, big + 7}, {sales, -big - 7}}},
+        {9001, 20261126, receipt, d.c_str(), "0", tender, {{debtor, -2000}, {cash, 2000}}},
+        {20000, 20261130, sale, d.c_str(), "0", 0, {{sales, -3000}, {debtor, 3000}}},
+    };
+    for (const Row& r : rows) {
+        exec_sql(b.db, "INSERT INTO vouchers(id,vtype,number,date,party,branch,tender,optional,cancelled,posting) "
+                       "VALUES(" + std::to_string(r.id) + "," + std::to_string(r.type) + ",'R'," +
+                           std::to_string(r.date) + "," + r.party + "," + r.branch + "," + std::to_string(r.tender) +
+                           "," + std::to_string(r.optional) + "," + std::to_string(r.cancelled) + "," +
+                           std::to_string(r.posting) + ")");
+        int seq = 0;
+        for (const auto& [ledger, amount] : r.entries)
+            exec_sql(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(" + std::to_string(r.id) + "," +
+                               std::to_string(seq++) + "," + std::to_string(ledger) + "," + std::to_string(amount) + ")");
+    }
+    const auto listed = [&](const std::string& sql) {
+        std::string out;
+        db::Statement st(b.db, sql);
+        while (st.step()) {
+            for (int c = 0; c < 6; ++c) out += std::to_string(sqlite3_column_int64(st, c)) + " ";
+            out += "\n";
+        }
+        return out;
+    };
+    const std::string want = listed(
+        "SELECT v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0), SUM((CASE WHEN e.amount<0 THEN -(e.amount+1) "
+        "ELSE e.amount END)>>32), SUM((CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE e.amount END)&4294967295), "
+        "SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN 20261101 AND 20261130 "
+        "AND e.ledger=v.party AND v.posting=1 AND v.optional=0 AND v.cancelled=0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 6);
+    __int128 sales_sum = 0, notes = 0;
+    ASSERT_TRUE(party_month_sums(b, 202611, "Sales", "Credit Note", sales_sum, notes));
+    EXPECT_EQ(listed("SELECT vtype, branch, tender, hi, lo, neg FROM party_month_sums WHERE ym=202611 AND vtype<>0 "
+                     "ORDER BY 1, 2, 3"),
+              want);
+    EXPECT_TRUE(sales_sum == static_cast<__int128>(big) + 7 + 12000 + 300 + 100 + 3000);
+    EXPECT_TRUE(notes == 4500);
 }
 
 }  // namespace

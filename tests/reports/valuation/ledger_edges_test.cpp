@@ -730,3 +730,75 @@ TEST_F(LedgerEdges, ACompanyOfDataVersion10HasItsEdgesPacked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored edges, by date.
+std::map<int, std::string> stored_edges(LedgerEdges& t) {
+    std::map<int, std::string> out;
+    db::Statement st(t.b.db, "SELECT date FROM ledger_edge_sums ORDER BY date");
+    while (st.step()) out[sqlite3_column_int(st, 0)] = std::string();
+    for (auto& [date, records] : out) records = stored_edge(t, date);
+    return out;
+}
+
+// Stores the missing edges to month hi a step at a time: each step stores
+// exactly one of them; the steps taken.
+int store_in_steps(LedgerEdges& t, int hi) {
+    int steps = 0;
+    for (std::size_t left = ledger_edges_missing(t.b, hi); left > 0; --left) {
+        EXPECT_TRUE(store_next_ledger_edge(t.b, hi));
+        EXPECT_EQ(ledger_edges_missing(t.b, hi), left - 1);
+        ++steps;
+    }
+    EXPECT_FALSE(store_next_ledger_edge(t.b, hi));
+    return steps;
+}
+
+}  // namespace
+
+// The edges stored ahead of a sum a step at a time are the ones, and hold
+// the records, that the sum stores itself: from none, to a month inside the
+// latest year, and after a change deleted the later ones.
+TEST_F(LedgerEdges, EdgesStoredAStepAtATimeAreThoseASumStores) {
+    const auto sum_to = [&](int hi) {
+        EXPECT_TRUE(edge_month_sums(b, 0, hi, [](std::int64_t, std::int64_t, std::int64_t) {}));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what the books hold before the steps
+        int hi;
+        int steps;
+    } cases[] = {
+        {"no edge, to the latest year's end", [&] { clear_ledger_edges(b); }, 202903, 14},
+        {"no edge, to a month of the latest year", [&] { clear_ledger_edges(b); }, 202806, 5},
+        {"no edge, to a month before the latest year", [&] { clear_ledger_edges(b); }, 202711, 1},
+        {"the later month ends deleted by a change", [&] { sum_to(202903); counted_voucher(20281115); }, 202903, 5},
+        {"every edge stored", [&] { sum_to(202903); }, 202903, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        exec_sql(b.db, "DROP TABLE IF EXISTS temp.start; CREATE TEMP TABLE start AS SELECT * FROM ledger_edge_sums");
+        EXPECT_EQ(store_in_steps(*this, c.hi), c.steps);
+        const std::map<int, std::string> stepped = stored_edges(*this);
+        // The same books and edges as before the steps, the edges stored by
+        // the sum itself.
+        exec_sql(b.db, "DELETE FROM ledger_edge_sums; INSERT INTO ledger_edge_sums SELECT * FROM temp.start");
+        sum_to(c.hi);
+        EXPECT_EQ(stored_edges(*this), stepped);
+        EXPECT_EQ(edges_off_the_summary(*this), "");
+    }
+    // Nothing is stored, and nothing counted as missing, with the edges off
+    // or the file opened for reading.
+    clear_ledger_edges(b);
+    b.ledger_edges = false;
+    EXPECT_EQ(ledger_edges_missing(b, 202903), 0u);
+    EXPECT_FALSE(store_next_ledger_edge(b, 202903));
+    b.ledger_edges = true;
+    b.db.close();
+    b.db.open_read_only(path);
+    EXPECT_EQ(ledger_edges_missing(b, 202903), 0u);
+    EXPECT_FALSE(store_next_ledger_edge(b, 202903));
+    EXPECT_EQ(edge_dates(), "");
+}

@@ -8,6 +8,8 @@
 // the whole month summary, the six months of net sales summed from the
 // vouchers in one pass with no stored month, and the dues from the
 // statutory tracker's lines, every voucher read whole.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "app/jobs.h"
+#include "books/entry_fill.h"
 #include "books/party_month.h"
+#include "books/stock_edges.h"
 #include "books/stock.h"
 #include "foundation/dates.h"
 #include "gst/tracker.h"
@@ -76,6 +80,25 @@ protected:
                 f.dues.push_back(std::max<std::int64_t>(l.liability, 0));
         return f;
     }
+    // Checks the gathered figures against those worked out afresh; whether
+    // they found tax to pay.
+    bool expect_as_fresh(const mui::HomeFigures& got, int date) {
+        const Fresh want = fresh(date);
+        EXPECT_EQ(got.figures.stock_value, want.stock);
+        EXPECT_EQ(got.figures.low_stock, want.low);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(got.ageing[k], want.ageing[k]) << "bucket " << k;
+        EXPECT_EQ(got.owes, want.owes);
+        EXPECT_EQ(got.figures.months, want.months);
+        EXPECT_EQ(got.figures.sales, want.sales);
+        std::vector<std::int64_t> dues;
+        for (const mui::HomeLine& l : got.dues)
+            if (l.first != "Salary still to pay") dues.push_back(l.second);
+        EXPECT_EQ(dues, want.dues);
+        EXPECT_TRUE(got.dues_note.empty()) << got.dues_note;
+        EXPECT_TRUE(got.ageing_note.empty()) << got.ageing_note;
+        EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
+        return std::any_of(dues.begin(), dues.end(), [](std::int64_t x) { return x > 0; });
+    }
     // A voucher of the type between the party and the other ledger with tax
     // on two heads (positive amounts debit).
     std::int64_t taxed(const std::string& type, int date, std::int64_t party, std::int64_t other, std::int64_t amount,
@@ -104,57 +127,72 @@ protected:
         l.duty_head = head;
         return books().save_ledger(l);
     }
+    // The year the tests work on: seven debtors (the last kept bill by bill),
+    // a supplier, two tax heads, four items (two of them FIFO) and a year of
+    // purchases, sales and receipts from April 2026, a few a month; the
+    // working date 31 March 2027.
+    struct Year {
+        std::vector<std::int64_t> debtors, items, purchases, sales;
+        std::int64_t supplier = 0, cgst = 0, sgst = 0, counter = 0, bought = 0, cash = 0;
+    };
+    Year make_year() {
+        Books& b = books();
+        Year y;
+        b.working_date = 20270331;
+        for (int i = 0; i < 7; ++i)
+            y.debtors.push_back(ledger("Debtor " + std::to_string(i), "Sundry Debtors",
+                                       i % 3 == 0 ? 25000 * i : -3000 * i, i == 6));
+        y.supplier = ledger("Supplier", "Sundry Creditors", -90000);
+        {
+            CompanyInfo info = b.company;
+            info.gst_reg_hist = "0|Regular";
+            b.save_company(info);
+        }
+        y.cgst = tax_ledger("Tax C", "CGST");
+        y.sgst = tax_ledger("Tax S", "SGST/UTGST");
+        y.counter = sales_ledger();
+        y.bought = ledger("Bought In", "Purchase Accounts");
+        y.cash = b.ledger_by_name("Cash")->id;
+        for (int i = 0; i < 4; ++i) {
+            quick::Item it;
+            it.name = "Item " + std::to_string(i);
+            it.sale_price = 100 + 10 * i;
+            it.opening_qty = 20 + i;
+            it.opening_rate = 60 + 7 * i;
+            it.reorder = 18;
+            y.items.push_back(quick::save_item(b, it));
+        }
+        exec_sql(b.db, "UPDATE items SET valuation='FIFO' WHERE id IN (" + std::to_string(y.items[0]) + "," +
+                           std::to_string(y.items[2]) + ")");
+        b.load_masters();
+        // A year of purchases, sales and receipts, a few a month.
+        for (int m = 0; m < 12; ++m) {
+            const int first = (2026 + (m + 3) / 12) * 10000 + ((m + 3) % 12 + 1) * 100 + 1;
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t i = static_cast<std::size_t>(m + k) % y.items.size();
+                y.purchases.push_back(quick_doc(quick::kPurchase, y.supplier, first + 2 + 9 * k, y.items[i], 6 + k,
+                                                55.5 + m + 3 * k));
+                const std::int64_t party = y.debtors[static_cast<std::size_t>(m * 3 + k) % y.debtors.size()];
+                y.sales.push_back(quick_doc(quick::kSale, party, first + 5 + 8 * k, y.items[(i + 1) % y.items.size()],
+                                            4 + (m + k) % 3, 120 + m, k == 1 ? 10000 : 0));
+                if ((m + k) % 4 == 0) classic("Receipt", first + 20 + k, party, y.cash, -(7000 + 900 * m));
+            }
+        }
+        // All but the last debtor are aged from their balances, not bill by bill.
+        for (std::size_t i = 0; i < y.debtors.size(); ++i)
+            exec_sql(b.db, "UPDATE ledgers SET billwise=" + std::string(i + 1 < y.debtors.size() ? "0" : "1") +
+                               " WHERE id=" + std::to_string(y.debtors[i]));
+        b.load_masters();
+        return y;
+    }
 };
 
 TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths) {
     Books& b = books();
-    b.working_date = 20270331;
-    std::vector<std::int64_t> debtors;
-    for (int i = 0; i < 7; ++i)
-        debtors.push_back(ledger("Debtor " + std::to_string(i), "Sundry Debtors", i % 3 == 0 ? 25000 * i : -3000 * i,
-                                 i == 6));
-    const std::int64_t supplier = ledger("Supplier", "Sundry Creditors", -90000);
-    {
-        CompanyInfo info = b.company;
-        info.gst_reg_hist = "0|Regular";
-        b.save_company(info);
-    }
-    const std::int64_t cgst = tax_ledger("Tax C", "CGST"), sgst = tax_ledger("Tax S", "SGST/UTGST");
-    const std::int64_t counter = sales_ledger();
-    const std::int64_t bought = ledger("Bought In", "Purchase Accounts");
-    const std::int64_t cash = b.ledger_by_name("Cash")->id;
-    std::vector<std::int64_t> items;
-    for (int i = 0; i < 4; ++i) {
-        quick::Item it;
-        it.name = "Item " + std::to_string(i);
-        it.sale_price = 100 + 10 * i;
-        it.opening_qty = 20 + i;
-        it.opening_rate = 60 + 7 * i;
-        it.reorder = 18;
-        items.push_back(quick::save_item(b, it));
-    }
-    exec_sql(b.db, "UPDATE items SET valuation='FIFO' WHERE id IN (" + std::to_string(items[0]) + "," +
-                       std::to_string(items[2]) + ")");
-    b.load_masters();
-    // A year of purchases, sales and receipts, a few a month.
-    std::vector<std::int64_t> purchases, sales;
-    for (int m = 0; m < 12; ++m) {
-        const int first = (2026 + (m + 3) / 12) * 10000 + ((m + 3) % 12 + 1) * 100 + 1;
-        for (int k = 0; k < 3; ++k) {
-            const std::size_t i = static_cast<std::size_t>(m + k) % items.size();
-            purchases.push_back(
-                quick_doc(quick::kPurchase, supplier, first + 2 + 9 * k, items[i], 6 + k, 55.5 + m + 3 * k));
-            const std::int64_t party = debtors[static_cast<std::size_t>(m * 3 + k) % debtors.size()];
-            sales.push_back(quick_doc(quick::kSale, party, first + 5 + 8 * k, items[(i + 1) % items.size()],
-                                      4 + (m + k) % 3, 120 + m, k == 1 ? 10000 : 0));
-            if ((m + k) % 4 == 0) classic("Receipt", first + 20 + k, party, cash, -(7000 + 900 * m));
-        }
-    }
-    // All but the last debtor are aged from their balances, not bill by bill.
-    for (std::size_t i = 0; i < debtors.size(); ++i)
-        exec_sql(b.db, "UPDATE ledgers SET billwise=" + std::string(i + 1 < debtors.size() ? "0" : "1") +
-                           " WHERE id=" + std::to_string(debtors[i]));
-    b.load_masters();
+    const Year y = make_year();
+    const std::vector<std::int64_t>&debtors = y.debtors, &items = y.items, &purchases = y.purchases, &sales = y.sales;
+    const std::int64_t supplier = y.supplier, cgst = y.cgst, sgst = y.sgst, counter = y.counter, bought = y.bought,
+                       cash = y.cash;
     ASSERT_FALSE(b.ledger_by_id(debtors[0])->billwise);
     ASSERT_TRUE(b.ledger_by_id(debtors.back())->billwise);
     // The first gathering stores the stock and ledger edges the later ones start from.
@@ -232,22 +270,7 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
             StepState st;
             int steps = 0;
             while (work.step(st)) ASSERT_LT(++steps, 100000);
-            const mui::HomeFigures& got = work.result();
-            const Fresh want = fresh(date);
-            EXPECT_EQ(got.figures.stock_value, want.stock);
-            EXPECT_EQ(got.figures.low_stock, want.low);
-            for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(got.ageing[k], want.ageing[k]) << "bucket " << k;
-            EXPECT_EQ(got.owes, want.owes);
-            EXPECT_EQ(got.figures.months, want.months);
-            EXPECT_EQ(got.figures.sales, want.sales);
-            std::vector<std::int64_t> dues;
-            for (const mui::HomeLine& l : got.dues)
-                if (l.first != "Salary still to pay") dues.push_back(l.second);
-            EXPECT_EQ(dues, want.dues);
-            if (std::any_of(dues.begin(), dues.end(), [](std::int64_t x) { return x > 0; })) ++with_dues;
-            EXPECT_TRUE(got.dues_note.empty()) << got.dues_note;
-            EXPECT_TRUE(got.ageing_note.empty()) << got.ageing_note;
-            EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
+            if (expect_as_fresh(work.result(), date)) ++with_dues;
         }
     }
     // The stock walks started from stored edges: the gatherings are not the
@@ -256,6 +279,83 @@ TEST_F(MdashFresh, GatheredFiguresEqualAFreshWorkingOutAfterChangesInOtherMonths
     EXPECT_GT(with_dues, 3);
     // And the net sales of whole months came from the stored months.
     EXPECT_GT(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE vtype=0"), 4);
+}
+
+// Entering a large company runs a fill of the stock edges, the ledger edges
+// to the working date and the home's months of sales. The home's first
+// gathering then finds every ledger edge and month it reads stored (it
+// stores none of them) and its figures equal a fresh working out: from no
+// edge at all, on a working date inside a month and one past the last
+// voucher, after a voucher dated back in an earlier month (before the next
+// fill and after it), and with the fill stopped after a few steps.
+TEST_F(MdashFresh, AfterTheFillOnEnteringTheFirstGatheringStoresNothingAndEqualsAFreshWorkingOut) {
+    Books& b = books();
+    const Year y = make_year();
+    mui::home_step_vouchers() = 1;
+    // The ledger edges and the whole months stored.
+    const auto stored = [&] {
+        std::string out;
+        for (const char* sql : {"SELECT date FROM ledger_edge_sums ORDER BY date",
+                                "SELECT ym FROM party_month_sums WHERE vtype=0 ORDER BY ym"}) {
+            db::Statement st(b.db, sql);
+            while (st.step()) out += std::to_string(sqlite3_column_int(st, 0)) + " ";
+            out += "| ";
+        }
+        return out;
+    };
+    const auto clear = [&] {
+        exec_sql(b.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        clear_stock_edges(b);
+    };
+    // The fill as entering runs it (the threshold of large books lowered to
+    // these), `steps` steps at most; the steps it took.
+    const auto fill = [&](int steps) {
+        EntryFill f(b, true, 1);
+        int taken = 1;
+        while (f.step(3) && taken < steps) ++taken;
+        return taken;
+    };
+    struct Case {
+        const char* name;
+        int date;                      // the working date
+        std::function<void()> before;  // what happens before the company is entered
+        int steps;                     // the fill's steps at most
+        bool whole;                    // the fill runs to its end
+    } cases[] = {
+        {"no edge or month stored", 20270331, clear, 1000000, true},
+        {"a working date inside a month", 20270316, clear, 1000000, true},
+        {"a working date past the last voucher", 20270415, clear, 1000000, true},
+        {"a receipt dated back in an earlier month, filled again", 20270331,
+         [&] { classic("Receipt", 20261205, y.debtors[1], y.cash, -4000000); }, 1000000, true},
+        {"a sale dated back in an earlier month, not filled again", 20270331,
+         [&] { quick_doc(quick::kSale, y.debtors[2], 20261020, y.items[3], 2, 500); }, 0, false},
+        {"the fill stopped after a few steps", 20270331, clear, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.working_date = c.date;
+        c.before();
+        if (c.steps > 0) {
+            EXPECT_TRUE(entry_fill_wanted(b, true, 1));
+            const int taken = fill(c.steps);
+            EXPECT_GT(taken, 1);
+            if (c.whole) {
+                EXPECT_LT(taken, c.steps);
+                EXPECT_FALSE(entry_fill_wanted(b, true, 1));
+            }
+        }
+        const std::string filled = stored();
+        mui::HomeWork work(b, c.date);
+        StepState st;
+        int steps = 0;
+        while (work.step(st)) ASSERT_LT(++steps, 100000);
+        if (c.whole) EXPECT_EQ(stored(), filled);
+        else EXPECT_NE(stored(), filled);
+        expect_as_fresh(work.result(), c.date);
+    }
+    // Small books are not filled.
+    clear();
+    EXPECT_FALSE(entry_fill_wanted(b, true));
 }
 
 }  // namespace

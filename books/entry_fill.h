@@ -1,0 +1,58 @@
+#pragma once
+// What entering a company stores ahead of its first figures, a step at a
+// time behind the progress screen: the stock edges when their fill is wanted
+// (stock_edge_fill.h), then the ledger edges a sum from the books' beginning
+// to the working date reads (the balances of the Modern home and of the
+// balance sheet), then, when asked, the party amounts of the whole months
+// before the working date's month that the Modern home's six months of net
+// sales read (party_month.h). Each is what its first reader would otherwise
+// store itself, stored the same way, so no figure depends on whether the
+// fill ran, was stopped half way or never ran.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Books;
+class StockEdgeFill;
+
+// Books with fewer vouchers than this have their sums stored by their first
+// reader quickly enough.
+constexpr std::int64_t kEntryFillVouchers = 20000;
+
+// The fill is worth running: the stock edges' fill is wanted, or the books
+// hold at least `vouchers` vouchers (by the largest id) and a ledger edge or
+// (party_months) a whole month's party amounts is missing.
+bool entry_fill_wanted(Books& books, bool party_months, std::int64_t vouchers = kEntryFillVouchers);
+
+// The fill in steps. The books, their working date and place must stay as
+// they are while it runs (a change made meanwhile only means the next reader
+// stores what is then missing).
+class EntryFill {
+public:
+    EntryFill(Books& books, bool party_months, std::int64_t vouchers = kEntryFillVouchers);
+    ~EntryFill();
+    EntryFill(const EntryFill&) = delete;
+    EntryFill& operator=(const EntryFill&) = delete;
+    // Reads up to `rows` item lines of the stock walk, or stores one ledger
+    // edge or one month; false once the fill is over.
+    bool step(std::size_t rows);
+    // Where the fill is, for the progress screen: the part's text and how far
+    // it is (done of total, in item lines while the stock is read, else in
+    // edges and months).
+    std::string text() const;
+    std::int64_t done() const;
+    std::int64_t total() const;
+
+private:
+    Books& books_;
+    std::unique_ptr<StockEdgeFill> stock_;  // while the stock edges are stored
+    bool sums_started_ = false;
+    int hi_ = 0;                   // the last whole month the ledger edges are stored to
+    std::size_t edges_ = 0;        // ledger edges to store, as counted when the sums began
+    std::size_t edges_done_ = 0;
+    std::vector<int> months_;      // the months of party amounts still to store
+    std::size_t months_total_ = 0;
+    bool over_ = false;
+};
