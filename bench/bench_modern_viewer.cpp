@@ -18,12 +18,14 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/jobs.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "bench/big_company.h"
+#include "foundation/dates.h"
 #include "bench/modern_bench.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
@@ -52,6 +54,15 @@ struct Figures {
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
     int frame_statements = 0;
     int after_steps_statements = 0;  // in the first paint after the steps
+    // The period's end changed in the To field, once to a month earlier and
+    // once back: the work between the change and the paint, and the paint.
+    struct DateChange {
+        const char* name = "";
+        double work_ms = 0, paint_ms = 0, after_steps_paint_ms = 0;
+        int steps = 0, paint_statements = 0, runs = 0;
+        int to = 0;  // the period's end the viewer then shows
+    };
+    std::vector<DateChange> date_changes;
 };
 
 struct ViewerBench {
@@ -82,6 +93,45 @@ struct ViewerBench {
             w = std::max(w, t);
         }
         return w;
+    }
+
+    // What the App does between the input and the next paint.
+    void settle() {}
+
+    // The To field set to `to` as its commit writes it; then the work before
+    // the next paint, that paint (statements counted), the steps the change
+    // started, and the paint after them.
+    Figures::DateChange change_to(mui::MReport& r, int to, const char* name) {
+        Figures::DateChange d;
+        d.name = name;
+        const int runs = r.runs;
+        sqlite3* db = app.books.db.handle();
+        mui::Field* f = r.kit.find("to");
+        f->text = date_text(to);
+        const auto t0 = bench::Clock::now();
+        f->on_change(*f);
+        settle();
+        d.work_ms = bench::ms_since(t0);
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        d.paint_ms = paint(r);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        d.paint_statements = statements;
+        while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            ps->run_slice();
+            ++d.steps;
+        }
+        if (d.steps > 0) {
+            settle();
+            statements = 0;
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+            d.after_steps_paint_ms = paint(r);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            d.paint_statements += statements;
+        }
+        d.runs = r.runs - runs;
+        d.to = r.table.to;
+        return d;
     }
 
     Figures run(const reports::RQuery& q) {
@@ -124,6 +174,11 @@ struct ViewerBench {
             f.after_steps_statements = statements;
         }
         f.load_ms = bench::ms_since(t0);
+        if (q.key == "bs") {
+            const int earlier = add_days(q.to / 100 * 100 + 1, -1);  // the month before's end
+            f.date_changes.push_back(change_to(*r, earlier, "To a month earlier"));
+            f.date_changes.push_back(change_to(*r, q.to, "To back again"));
+        }
         {
             const auto t2 = bench::Clock::now();
             const reports::RTable direct = reports::run_report(app.books, q);
@@ -174,6 +229,13 @@ void print(const char* name, const Figures& f) {
     if (f.steps > 0)
         std::printf("  first paint after the steps              %8.2f ms  (%d statements, aim 0)\n", f.build_paint_ms,
                     f.after_steps_statements);
+    for (const Figures::DateChange& d : f.date_changes) {
+        std::printf("  %-20s work before the paint   %8.1f ms  (%d steps, %d runs, to %d)\n", d.name, d.work_ms,
+                    d.steps, d.runs, d.to);
+        std::printf("  %-20s the paint after it      %8.2f ms", d.name, d.paint_ms);
+        if (d.steps > 0) std::printf(", after the steps %.2f ms", d.after_steps_paint_ms);
+        std::printf("  (%d statements, aim 0)\n", d.paint_statements);
+    }
     std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);
     std::printf("  pointer moving, worst of 100             %8.2f ms\n", f.pointer_ms);
     std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);
