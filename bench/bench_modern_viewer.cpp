@@ -3,12 +3,14 @@
 // that bench_reports keeps in KP_BENCH_DIR/reports-big (opened as it is and
 // only read): the balance sheet of a year and the day book of a month
 // (about 42,000 vouchers). For each: the load (the viewer made and pushed,
-// the figures worked out behind the progress screen where the report needs
-// them, then the first paint) with its largest single step, and the worst of
-// 100 frames of each kind once loaded - paints with the pointer moving, the
-// wheel turning, the row keys, and a search typed and cleared - with the
-// statements the database ran during those frames and in the first paint
-// after the steps (sqlite3_trace_v2).
+// the App's pending work before the first paint, the figures worked out
+// behind the progress screen where the report needs them, then the first
+// paint) with its largest single step, and the worst of 100 frames of each
+// kind once loaded - paints with the pointer moving, the wheel turning, the
+// row keys, and a search typed and cleared - with the statements the
+// database ran during those frames, in the first paint and in the first
+// paint after the steps (sqlite3_trace_v2). The balance sheet's end is then
+// moved a month earlier and back: the work before the paint, and the paint.
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
 // frame).
@@ -48,6 +50,8 @@ int count_statement(unsigned, void*, void*, void*) {
 struct Figures {
     double report_ms = 0;  // run_report alone, the figures worked out before (the yardstick)
     double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
+    double first_work_ms = 0;  // between the push and the first paint
+    int first_paint_statements = 0;
     double largest_step_cpu_ms = 0, worst_frame_cpu_ms = 0;  // this thread's cpu time
     int steps = 0;
     std::size_t rows = 0;
@@ -96,7 +100,7 @@ struct ViewerBench {
     }
 
     // What the App does between the input and the next paint.
-    void settle() {}
+    void settle() { app.run_pending_work(); }
 
     // The To field set to `to` as its commit writes it; then the work before
     // the next paint, that paint (statements counted), the steps the change
@@ -108,6 +112,7 @@ struct ViewerBench {
         sqlite3* db = app.books.db.handle();
         mui::Field* f = r.kit.find("to");
         f->text = date_text(to);
+        app.destroy_retired();  // as every key does first: the last run's screen goes
         const auto t0 = bench::Clock::now();
         f->on_change(*f);
         settle();
@@ -134,6 +139,13 @@ struct ViewerBench {
         return d;
     }
 
+    // Text in every font once, so that no figure carries the loading of the fonts.
+    void warm_up() {
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        for (int font = 0; font <= 6; ++font) p.text(10, 10 + 30 * font, 600, 28, "Balance Sheet 1,23,456.00", 0, font);
+    }
+
     Figures run(const reports::RQuery& q) {
         Figures f;
         bench::forget_remembered_figures();
@@ -145,9 +157,19 @@ struct ViewerBench {
         f.largest_step_ms = bench::ms_since(t0);
         auto* r = dynamic_cast<mui::MReport*>(made.get());
         app.push(std::move(made));
-        // The first paint; a step run goes on top, and its slices run until
-        // it is done (as the progress screen's timer runs them).
+        // The work after the push (a step run goes on top), the first paint,
+        // and the run's slices until it is done (as the progress screen's
+        // timer runs them).
+        const auto tw = bench::Clock::now();
+        settle();
+        f.first_work_ms = bench::ms_since(tw);
+        sqlite3* db0 = app.books.db.handle();
+        statements = 0;
+        sqlite3_trace_v2(db0, SQLITE_TRACE_STMT, count_statement, nullptr);
         double t = paint(*r);
+        sqlite3_trace_v2(db0, 0, nullptr, nullptr);
+        f.first_paint_statements = statements;
+        f.largest_step_ms = std::max(f.largest_step_ms, f.first_work_ms);
         f.largest_step_cpu_ms = bench::thread_cpu_ms() - c0;
         f.largest_step_ms = std::max(f.largest_step_ms, t);
         f.first_paint_ms = t;
@@ -162,6 +184,7 @@ struct ViewerBench {
             ++f.steps;
         }
         if (f.steps > 0) {
+            settle();
             // The first paint after the run: it only lays the built table out.
             sqlite3* db = app.books.db.handle();
             statements = 0;
@@ -224,7 +247,9 @@ void print(const char* name, const Figures& f) {
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
     std::printf("  largest step in cpu time                 %8.1f ms\n", f.largest_step_cpu_ms);
-    std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
+    std::printf("  work after the push (starts the steps)   %8.1f ms\n", f.first_work_ms);
+    std::printf("  first paint                              %8.2f ms  (%d statements, aim 0)\n", f.first_paint_ms,
+                f.first_paint_statements);
     std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
     if (f.steps > 0)
         std::printf("  first paint after the steps              %8.2f ms  (%d statements, aim 0)\n", f.build_paint_ms,
@@ -285,6 +310,7 @@ int main() {
     App app;
     bench::open_modern_app(app, path, kW, kH);
     ViewerBench b{app};
+    b.warm_up();
     print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
     print_single_steps(app, bench::report_query("bs", 20270401, 20280331));
     print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));
