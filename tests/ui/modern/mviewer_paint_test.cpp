@@ -6,8 +6,8 @@
 // chosen row and the scroll stay where they were.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/progress_screen.h"
 #include "platform/keys.h"
