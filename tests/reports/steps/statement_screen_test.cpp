@@ -126,7 +126,7 @@ TEST_F(StatementSteps, TheRunsEndBuildsTheReportOnceAndItsPaintsReadNothing) {
         auto& stack = app().screens;
         auto* s = dynamic_cast<ReportScreen*>(stack[stack.size() - 2].get());
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->builds, 1) << "the first paint starts the run";
+        EXPECT_EQ(s->builds, 1) << "the work after the push starts the run";
         // The run's slices as its timer runs them, with no paint between them.
         for (int k = 0; k < 5000; ++k) {
             auto* ps = h.top<ProgressScreen>();
