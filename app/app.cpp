@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/crashlog.h"
+#include "app/frames.h"
 #include "app/keyscript.h"
 #include "app/notes.h"
 #include "app/popups.h"
@@ -107,6 +108,32 @@ bool App::run_read_soon() {
     read();
     invalidate_changed(top_screen());
     return true;
+}
+
+void App::run_pending_work() {
+    if (in_pending_work_ || painting) return;
+    in_pending_work_ = true;
+    try {
+        // Bottom up: a screen's work may put a progress screen over it,
+        // whose own (none) is then taken too; a screen the work takes off
+        // ends the walk, as the stack before it is no longer the one drawn.
+        const std::size_t n = screens.size();
+        const int base = base_screen_index(*this);
+        for (std::size_t i = base < 0 ? screens.size() : static_cast<std::size_t>(base); i < screens.size(); ++i) {
+            Screen* s = screens[i].get();
+            s->pending_work();
+            if (screens.size() < n || i >= screens.size() || screens[i].get() != s) break;
+        }
+        // The side bar's switches, read again after a write, are read here
+        // rather than by the paint.
+        const bool side_bar = !classic_mode && !screens.empty() && screens.front()->is_modern();
+        if (company_open && books.db.handle() && (side_bar || !books.dims.empty())) frame_switches();
+    } catch (const std::exception& ex) {
+        in_pending_work_ = false;
+        show_message(ex.what(), true);
+        return;
+    }
+    in_pending_work_ = false;
 }
 
 bool App::chrome_same(const plat::Canvas& canvas, std::uint64_t& kept, const plat::Rect& area) {

@@ -267,6 +267,13 @@ public:
     void read_soon(unsigned ms, std::function<void()> read);
     // Runs the read waiting, if any; true when one ran.
     bool run_read_soon();
+    // Runs the screens' put-off work (Screen::pending_work) for every screen
+    // a paint draws, bottom up, and reads the frame's switches, so that the
+    // paint after it asks the books nothing. Called after each event but a
+    // paint, after each key, and before each paint; never from a paint.
+    void run_pending_work();
+    // A paint is under way (between the window's begin and end of it).
+    bool painting = false;
     // The next paint redraws the whole window.
     void invalidate();
     // The next paint need redraw only this part (logical pixels of the window).
@@ -408,6 +415,8 @@ private:
     bool status_expired_ = false;
     // input_events as the idle timer last saw it.
     std::uint64_t idle_seen_events_ = ~0ull;
+    // run_pending_work is under way (work that pumps events does not start it again).
+    bool in_pending_work_ = false;
 
 public:
     // The online sync as the window frame shows it. The sync round keeps

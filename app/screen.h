@@ -73,7 +73,17 @@ public:
     // Buttons of the classic bottom bar.
     virtual std::vector<KeyButton> bottom_keys() { return {}; }
     // Reloads what the screen shows; called when it becomes the top again.
+    // A screen may only mark itself out of date here and read the books in
+    // pending_work.
     virtual void refresh() {}
+    // Work the screen put off until its input is handled: the report a
+    // change of dates asked for, the first build of a screen just pushed.
+    // The App calls it after every key, click, timer or finished job, and
+    // once more before a paint, for each screen a paint draws (the topmost
+    // full screen and the pop-ups over it, bottom up), never inside a paint;
+    // so a paint only draws what is already there. Long work goes behind a
+    // progress screen (App::run_steps) from here. Nothing to do by default.
+    virtual void pending_work() {}
     // Drawn over the screen below it.
     virtual bool is_popup() { return false; }
     // A click in content coordinates; true = repaint / taken.

@@ -27,6 +27,9 @@ void App::handle_event(const plat::Event& e) {
     // the handlers below do not catch themselves becomes an error message.
     try {
         dispatch_event(e);
+        // What the event left for the screens to do is done now, before
+        // the paint it asked for.
+        if (e.type != plat::EventType::Paint) run_pending_work();
     } catch (const std::exception& ex) {
         crash_log_line(std::string("ERROR ") + ex.what(), 0, nullptr);
         show_message(ex.what(), true);
@@ -63,7 +66,11 @@ void App::dispatch_event(const plat::Event& e) {
 
 void App::paint_window() {
     if (!window) return;
+    // Screens pushed outside any event (at start-up) have their work done
+    // here, before the paint begins.
+    run_pending_work();
     plat::Canvas& canvas = window->begin_paint();
+    painting = true;
     const plat::Rect client{0, 0, canvas.width(), canvas.height()};
     try {
         // Parts apart from one another are drawn one after the other, each
@@ -87,6 +94,7 @@ void App::paint_window() {
         crash_log_line("PAINT ERROR", 0, nullptr);
     }
     canvas.reset_state();
+    painting = false;
     window->end_paint();
 }
 
@@ -206,6 +214,7 @@ void App::on_key(const Key& k) {
         sync_error = ex.what();
     }
     invalidate_changed(keyed);
+    run_pending_work();
 }
 
 // What `s`, still on top, says its key or wheel turn changed; all of the

@@ -3,12 +3,14 @@
 // that bench_reports keeps in KP_BENCH_DIR/reports-big (opened as it is and
 // only read): the balance sheet of a year and the day book of a month
 // (about 42,000 vouchers). For each: the load (the viewer made and pushed,
-// the figures worked out behind the progress screen where the report needs
-// them, then the first paint) with its largest single step, and the worst of
-// 100 frames of each kind once loaded - paints with the pointer moving, the
-// wheel turning, the row keys, and a search typed and cleared - with the
-// statements the database ran during those frames and in the first paint
-// after the steps (sqlite3_trace_v2).
+// the App's pending work before the first paint, the figures worked out
+// behind the progress screen where the report needs them, then the first
+// paint) with its largest single step, and the worst of 100 frames of each
+// kind once loaded - paints with the pointer moving, the wheel turning, the
+// row keys, and a search typed and cleared - with the statements the
+// database ran during those frames, in the first paint and in the first
+// paint after the steps (sqlite3_trace_v2). The balance sheet's end is then
+// moved a month earlier and back: the work before the paint, and the paint.
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
 // frame).
@@ -18,12 +20,14 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/jobs.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "bench/big_company.h"
+#include "foundation/dates.h"
 #include "bench/modern_bench.h"
 #include "platform/canvas.h"
 #include "platform/keys.h"
@@ -46,12 +50,23 @@ int count_statement(unsigned, void*, void*, void*) {
 struct Figures {
     double report_ms = 0;  // run_report alone, the figures worked out before (the yardstick)
     double load_ms = 0, largest_step_ms = 0, first_paint_ms = 0, build_paint_ms = 0;
+    double first_work_ms = 0;  // between the push and the first paint
+    int first_paint_statements = 0;
     double largest_step_cpu_ms = 0, worst_frame_cpu_ms = 0;  // this thread's cpu time
     int steps = 0;
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
     int frame_statements = 0;
     int after_steps_statements = 0;  // in the first paint after the steps
+    // The period's end changed in the To field, once to a month earlier and
+    // once back: the work between the change and the paint, and the paint.
+    struct DateChange {
+        const char* name = "";
+        double work_ms = 0, paint_ms = 0, after_steps_paint_ms = 0;
+        int steps = 0, paint_statements = 0, runs = 0;
+        int to = 0;  // the period's end the viewer then shows
+    };
+    std::vector<DateChange> date_changes;
 };
 
 struct ViewerBench {
@@ -84,6 +99,53 @@ struct ViewerBench {
         return w;
     }
 
+    // What the App does between the input and the next paint.
+    void settle() { app.run_pending_work(); }
+
+    // The To field set to `to` as its commit writes it; then the work before
+    // the next paint, that paint (statements counted), the steps the change
+    // started, and the paint after them.
+    Figures::DateChange change_to(mui::MReport& r, int to, const char* name) {
+        Figures::DateChange d;
+        d.name = name;
+        const int runs = r.runs;
+        sqlite3* db = app.books.db.handle();
+        mui::Field* f = r.kit.find("to");
+        f->text = date_text(to);
+        app.destroy_retired();  // as every key does first: the last run's screen goes
+        const auto t0 = bench::Clock::now();
+        f->on_change(*f);
+        settle();
+        d.work_ms = bench::ms_since(t0);
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+        d.paint_ms = paint(r);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        d.paint_statements = statements;
+        while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            ps->run_slice();
+            ++d.steps;
+        }
+        if (d.steps > 0) {
+            settle();
+            statements = 0;
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+            d.after_steps_paint_ms = paint(r);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            d.paint_statements += statements;
+        }
+        d.runs = r.runs - runs;
+        d.to = r.table.to;
+        return d;
+    }
+
+    // Text in every font once, so that no figure carries the loading of the fonts.
+    void warm_up() {
+        canvas.reset_state();
+        Painter p(canvas, 1.0);
+        for (int font = 0; font <= 6; ++font) p.text(10, 10 + 30 * font, 600, 28, "Balance Sheet 1,23,456.00", 0, font);
+    }
+
     Figures run(const reports::RQuery& q) {
         Figures f;
         bench::forget_remembered_figures();
@@ -95,9 +157,19 @@ struct ViewerBench {
         f.largest_step_ms = bench::ms_since(t0);
         auto* r = dynamic_cast<mui::MReport*>(made.get());
         app.push(std::move(made));
-        // The first paint; a step run goes on top, and its slices run until
-        // it is done (as the progress screen's timer runs them).
+        // The work after the push (a step run goes on top), the first paint,
+        // and the run's slices until it is done (as the progress screen's
+        // timer runs them).
+        const auto tw = bench::Clock::now();
+        settle();
+        f.first_work_ms = bench::ms_since(tw);
+        sqlite3* db0 = app.books.db.handle();
+        statements = 0;
+        sqlite3_trace_v2(db0, SQLITE_TRACE_STMT, count_statement, nullptr);
         double t = paint(*r);
+        sqlite3_trace_v2(db0, 0, nullptr, nullptr);
+        f.first_paint_statements = statements;
+        f.largest_step_ms = std::max(f.largest_step_ms, f.first_work_ms);
         f.largest_step_cpu_ms = bench::thread_cpu_ms() - c0;
         f.largest_step_ms = std::max(f.largest_step_ms, t);
         f.first_paint_ms = t;
@@ -112,6 +184,7 @@ struct ViewerBench {
             ++f.steps;
         }
         if (f.steps > 0) {
+            settle();
             // The first paint after the run: it only lays the built table out.
             sqlite3* db = app.books.db.handle();
             statements = 0;
@@ -124,6 +197,11 @@ struct ViewerBench {
             f.after_steps_statements = statements;
         }
         f.load_ms = bench::ms_since(t0);
+        if (q.key == "bs") {
+            const int earlier = add_days(q.to / 100 * 100 + 1, -1);  // the month before's end
+            f.date_changes.push_back(change_to(*r, earlier, "To a month earlier"));
+            f.date_changes.push_back(change_to(*r, q.to, "To back again"));
+        }
         {
             const auto t2 = bench::Clock::now();
             const reports::RTable direct = reports::run_report(app.books, q);
@@ -169,11 +247,20 @@ void print(const char* name, const Figures& f) {
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
     std::printf("  largest step in cpu time                 %8.1f ms\n", f.largest_step_cpu_ms);
-    std::printf("  first paint (runs or starts the steps)   %8.1f ms\n", f.first_paint_ms);
+    std::printf("  work after the push (starts the steps)   %8.1f ms\n", f.first_work_ms);
+    std::printf("  first paint                              %8.2f ms  (%d statements, aim 0)\n", f.first_paint_ms,
+                f.first_paint_statements);
     std::printf("  run_report alone, figures remembered     %8.1f ms  (the yardstick)\n", f.report_ms);
     if (f.steps > 0)
         std::printf("  first paint after the steps              %8.2f ms  (%d statements, aim 0)\n", f.build_paint_ms,
                     f.after_steps_statements);
+    for (const Figures::DateChange& d : f.date_changes) {
+        std::printf("  %-20s work before the paint   %8.1f ms  (%d steps, %d runs, to %d)\n", d.name, d.work_ms,
+                    d.steps, d.runs, d.to);
+        std::printf("  %-20s the paint after it      %8.2f ms", d.name, d.paint_ms);
+        if (d.steps > 0) std::printf(", after the steps %.2f ms", d.after_steps_paint_ms);
+        std::printf("  (%d statements, aim 0)\n", d.paint_statements);
+    }
     std::printf("  paint, worst of 100 frames               %8.2f ms  (aim 8)\n", f.paint_ms);
     std::printf("  pointer moving, worst of 100             %8.2f ms\n", f.pointer_ms);
     std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);
@@ -223,6 +310,7 @@ int main() {
     App app;
     bench::open_modern_app(app, path, kW, kH);
     ViewerBench b{app};
+    b.warm_up();
     print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
     print_single_steps(app, bench::report_query("bs", 20270401, 20280331));
     print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));

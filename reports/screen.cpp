@@ -419,7 +419,6 @@ RTable ReportScreen::output_table() {
 // ---- drawing ----------------------------------------------------------------------------
 
 std::string ReportScreen::title() {
-    if (!built) rebuild();
     return table.title.empty() ? report_title(query.key) : table.title;
 }
 
@@ -543,7 +542,6 @@ void ReportScreen::draw_banner(Painter& p, int x, int& t, int w, int& m) {
 }
 
 void ReportScreen::paint(Painter& p, const plat::Rect& rc) {
-    if (!built) rebuild();
     const int W = rc.width(), H = rc.height(), T = rc.y1, X = rc.x1;
     p.fill(X, T, W, H, theme_page);
     const Ledger* led = nullptr;

@@ -46,6 +46,10 @@ public:
     std::vector<KeyButton> side_keys() override;
     std::vector<KeyButton> bottom_keys() override;
     void refresh() override { rebuild(); }
+    // The first build, once the screen is pushed (never in a paint).
+    void pending_work() override {
+        if (!built) rebuild();
+    }
     std::string config_scope() override;
     std::vector<ConfigOption> config_options() override;
     void config_changed() override { rebuild(); }

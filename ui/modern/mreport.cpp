@@ -80,8 +80,8 @@ MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
     if (query.to == 0) query.to = app.period_to;
     add_fields();
     // A large company's statements may need their figures worked out in
-    // steps, which only start once the viewer is on the screen stack: its
-    // first paint runs them.
+    // steps, which only start once the viewer is on the screen stack: the
+    // App's pending work after the push runs them.
     large_ = large_company();
     if (large_)
         title_text = reports::report_title(query.key);
@@ -638,10 +638,15 @@ void MReport::draw_header(Painter& p, int x0, int width, int top) {
     kit.draw_field(p, "q", x0 + 538, top + 70, std::min(width - 558, 360), 34);
 }
 
-void MReport::draw(Painter& p, const plat::Rect& rc) {
+void MReport::pending_work() {
     // A large company's first run waits until the viewer is on top, where
     // its steps can run behind the progress screen.
     if (!loaded && (app->top_screen() == this || !large_)) load();
+}
+
+void MReport::draw(Painter& p, const plat::Rect& rc) {
+    // Drawn as it stands: the run a change asked for is the App's pending
+    // work, done before any paint.
     const int x0 = rc.x1, width = rc.width(), top = rc.y1, bottom = rc.y2;
     draw_header(p, x0, width, top);
 

@@ -51,7 +51,7 @@ public:
 
     reports::RQuery query;  // what is shown; dates and detailed flag follow the fields and keys
     reports::RTable table;  // the last run's result
-    bool loaded = false;    // table holds the result of query; else the next paint runs it
+    bool loaded = false;    // table holds the result of query; else pending_work runs it
     int selected = -1;      // entry of the first section's visible rows; -1 none
     int top_row = 0;        // first visible-row entry drawn in each card
     int level = 99;         // detailed mode: rows of this indent level or deeper are hidden; 99 all
@@ -59,6 +59,9 @@ public:
 
     bool key(const Key& k) override;
     void refresh() override { loaded = false; }
+    // Runs the report when it is out of date (a large company's only once
+    // the viewer is on top, where its steps can go over it).
+    void pending_work() override;
     bool wheel(int delta) override;
     void draw(Painter& p, const plat::Rect& rc) override;
     bool on_key(const Key& k) override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include "reports/statement_steps.h"
 #include "tests/reports/steps/walk_company.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/paint_statements.h"
 #include "tests/support/step_screens.h"
 
 using namespace reports;
@@ -124,7 +126,7 @@ TEST_F(StatementSteps, TheRunsEndBuildsTheReportOnceAndItsPaintsReadNothing) {
         auto& stack = app().screens;
         auto* s = dynamic_cast<ReportScreen*>(stack[stack.size() - 2].get());
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->builds, 1) << "the first paint starts the run";
+        EXPECT_EQ(s->builds, 1) << "the work after the push starts the run";
         // The run's slices as its timer runs them, with no paint between them.
         for (int k = 0; k < 5000; ++k) {
             auto* ps = h.top<ProgressScreen>();
@@ -142,6 +144,131 @@ TEST_F(StatementSteps, TheRunsEndBuildsTheReportOnceAndItsPaintsReadNothing) {
         sqlite3_trace_v2(app().books.db.handle(), 0, nullptr, nullptr);
         EXPECT_EQ(counted, 0) << "statements run while painting";
         EXPECT_EQ(s->builds, 2);
+        expect_direct_table(*s);
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+// No paint of the report screen reads the books: the first opening of a
+// large company's report (its first build, and the run of steps it starts),
+// a change of its dates, Alt+F5, the detailed switch and the way back from
+// a drill-down all build the report after the key, before the paint. The
+// figures are those of a build from nothing; the cursor and the scroll stay.
+TEST_F(StatementSteps, NoPaintReadsTheBooksAndTheCursorStays) {
+    Books& b = app().books;
+    // More expense ledgers than the screen shows, paid in both halves of the year.
+    const std::int64_t cash = b.ledger_by_name("Cash")->id;
+    for (int i = 1; i <= 60; ++i) {
+        Ledger l;
+        l.name = "Expense " + std::to_string(100 + i);
+        l.grp = b.group_id_by_name("Indirect Expenses");
+        const std::int64_t id = b.save_ledger(l);
+        for (const int date : {20270601 + (i % 6) * 100, 20280210}) {
+            if (date == 20280210 && i % 3 != 0) continue;
+            Voucher v;
+            v.vtype = b.vtype_by_name("Payment")->id;
+            v.date = date;
+            Entry d, c;
+            d.ledger = id;
+            d.amount = 10000 + 37 * i;
+            c.ledger = cash;
+            c.amount = -d.amount;
+            v.entries = {d, c};
+            b.save_voucher(v);
+        }
+    }
+    const std::int64_t expenses = b.group_id_by_name("Indirect Expenses");
+    enum Change { kOpen, kDates, kRefresh, kDetailed, kDrillAndBack };
+    struct Case {
+        const char* name;
+        const char* key;
+        Change change;
+        int to;  // the period's end after the change
+    } cases[] = {
+        {"balance sheet, first opening", "bs", kOpen, 20280331},
+        {"balance sheet, its end moved", "bs", kDates, 20271231},
+        {"balance sheet, Alt+F5", "bs", kRefresh, 20280331},
+        {"group, first opening", "group", kOpen, 20280331},
+        {"group, its end moved", "group", kDates, 20271231},
+        {"group, Alt+F5", "group", kRefresh, 20280331},
+        {"group, Alt+F1 detailed", "group", kDetailed, 20280331},
+        {"group, a ledger drilled into and back", "group", kDrillAndBack, 20280331},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_figures();
+        const std::size_t depth = h.depth();
+        const bool group = std::string(c.key) == "group";
+        ReportScreen* s = nullptr;
+        {
+            testsupport::PaintStatements painted(app());
+            open(c.key, group ? expenses : 0);
+            if (!group) {
+                EXPECT_NE(h.top<ProgressScreen>(), nullptr) << "the figures are worked out in steps";
+            }
+            ASSERT_TRUE(run_out());
+            h.repaint();
+            s = h.top<ReportScreen>();
+            ASSERT_NE(s, nullptr) << h.status();
+            ASSERT_FALSE(s->table.sections.empty());
+            if (group) {
+                // A line far enough down that the screen has scrolled.
+                for (int i = 0; i < 50; ++i) h.press(plat::VK_DOWN);
+                h.repaint();
+                EXPECT_GT(s->section_scroll[0], 0) << "the lines scrolled";
+            }
+            const std::vector<int> cursor = s->section_cursor, scroll = s->section_scroll;
+            const int flat = s->flat_cursor, builds = s->builds;
+            const RTable before = s->table;
+
+            switch (c.change) {
+            case kOpen: break;
+            case kDates:
+                h.press(plat::VK_F2, false, true);
+                h.type("1-4-27");
+                h.press(plat::VK_RETURN);
+                h.type("31-12-27");
+                h.press(plat::VK_RETURN);
+                break;
+            case kRefresh: h.press(plat::VK_F5, false, true); break;
+            case kDetailed: h.press(plat::VK_F1, false, true); break;
+            case kDrillAndBack: {
+                h.press(plat::VK_RETURN);
+                ASSERT_TRUE(run_out());
+                h.repaint();
+                auto* drilled = h.top<ReportScreen>();
+                ASSERT_NE(drilled, nullptr);
+                ASSERT_NE(drilled, s) << "a line of the group opens its ledger";
+                EXPECT_FALSE(drilled->table.sections.empty());
+                h.press(plat::VK_ESCAPE);
+                break;
+            }
+            }
+            ASSERT_TRUE(run_out());
+            h.repaint();
+            h.repaint();
+            ASSERT_EQ(h.top<ReportScreen>(), s) << h.status();
+            EXPECT_TRUE(painted.sql.empty()) << painted.sql.size() << " statements in paints, the first: "
+                                             << (painted.sql.empty() ? "" : painted.sql.front());
+            EXPECT_EQ(s->query.to, c.to);
+            EXPECT_EQ(s->query.detailed, c.change == kDetailed);
+            if (c.change != kOpen) {
+                EXPECT_GT(s->builds, builds) << "the change built the report again";
+            }
+            // The place in the lines is kept.
+            EXPECT_EQ(s->section_cursor, cursor);
+            EXPECT_EQ(s->section_scroll, scroll);
+            EXPECT_EQ(s->flat_cursor, flat);
+            if (c.change == kOpen || c.change == kRefresh || c.change == kDrillAndBack) {
+                ASSERT_EQ(before.sections.size(), s->table.sections.size());
+                for (std::size_t i = 0; i < before.sections.size(); ++i) {
+                    ASSERT_EQ(before.sections[i].rows.size(), s->table.sections[i].rows.size());
+                    for (std::size_t r = 0; r < before.sections[i].rows.size(); ++r)
+                        EXPECT_EQ(before.sections[i].rows[r].cells, s->table.sections[i].rows[r].cells);
+                    EXPECT_EQ(before.sections[i].total.cells, s->table.sections[i].total.cells);
+                }
+            }
+        }
         expect_direct_table(*s);
         while (h.depth() > depth) h.press(plat::VK_ESCAPE);
     }

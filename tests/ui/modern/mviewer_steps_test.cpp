@@ -41,8 +41,8 @@ protected:
         reports::stock_step_lines() = stock_lines;
         ViewerApp::TearDown();
     }
-    // The viewer of the balance sheet made and pushed; the first paint
-    // starts the run.
+    // The viewer of the balance sheet made and pushed; the App's work before
+    // the first paint starts the run.
     mui::MReport* push_balance_sheet(int from = 20260401, int to = 20270331) {
         reports::RQuery q;
         q.key = "bs";
