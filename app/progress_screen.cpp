@@ -1,5 +1,7 @@
 #include "app/progress_screen.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,23 +24,46 @@ ProgressScreen::ProgressScreen(std::string title, StepFn step, std::function<voi
 
 ProgressScreen::~ProgressScreen() { *alive_ = false; }
 
+SliceClocks& slice_clocks() {
+    static SliceClocks clocks{
+        [] {
+            return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 std::chrono::steady_clock::now().time_since_epoch())
+                                                 .count());
+        },
+        [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+        }};
+    return clocks;
+}
+
+bool ProgressScreen::slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t longest_ns,
+                                   int slice_ms) {
+    const std::int64_t budget = std::int64_t{slice_ms} * 1000000;
+    return wall_ns < budget && cpu_ns + longest_ns < budget;
+}
+
 void ProgressScreen::run_slice() {
     if (finished || paused) return;
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
+    const SliceClocks& clocks = slice_clocks();
+    const std::int64_t wall0 = clocks.wall(), cpu0 = clocks.cpu();
     // The outcome is taken inside the handler and acted on outside it, so
     // that nothing finish() runs can be mistaken for a failing step.
     bool more = true;
     std::string failure;
     try {
         // The budget is read after each step: a step may set it on its first.
-        const auto budget = [this] {
-            return std::chrono::milliseconds(state.slice_ms > 0 ? std::min(state.slice_ms, kSliceMs) : kSliceMs);
-        };
+        const auto budget = [this] { return state.slice_ms > 0 ? std::min(state.slice_ms, kSliceMs) : kSliceMs; };
+        std::int64_t cpu = cpu0;
         do {
             if (!step) throw std::bad_function_call();
             more = step(state);
-        } while (more && Clock::now() - begin < budget());
+            const std::int64_t now = clocks.cpu();
+            longest_step_ns_ = std::max(longest_step_ns_, now - cpu);
+            cpu = now;
+        } while (more && slice_goes_on(clocks.wall() - wall0, cpu - cpu0, longest_step_ns_, budget()));
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : "Stopped: unknown error";
     } catch (...) {

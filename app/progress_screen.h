@@ -1,6 +1,6 @@
 #pragma once
 // The pop-up that drives a step run: it calls the step function in slices of
-// at most 120 ms (timer 7 re-arms between slices so input and painting get
+// at most 100 ms (timer 7 re-arms between slices so input and painting get
 // through), shows a bar with counts, an estimate of the time left and the
 // step's own text, and lets the user stop the work with Esc after a question.
 #include <cstdint>
@@ -17,6 +17,14 @@ class App;
 // question, perhaps): the side bar, the title bar's actions and the
 // calculator wait meanwhile, so that nothing reaches the screens under it.
 bool step_run_showing(const App& app);
+
+// The clocks a slice is measured by, in nanoseconds: the wall clock, and the
+// processor time of the thread that runs the steps (which the machine's
+// other work does not lengthen). Tests set clocks of their own.
+struct SliceClocks {
+    std::function<std::int64_t()> wall, cpu;
+};
+SliceClocks& slice_clocks();
 
 class ProgressScreen : public Screen {
 public:
@@ -36,7 +44,14 @@ public:
 
     // Longest slice of work between two turns of the event loop (a run may
     // ask for shorter ones through its state's slice_ms).
-    static constexpr int kSliceMs = 120;
+    static constexpr int kSliceMs = 100;
+
+    // Whether a slice that has run `wall_ns` so far, `cpu_ns` of it on the
+    // processor, takes one more step: not once its time is up, nor when a
+    // step as long as the run's longest so far (`longest_ns`, processor
+    // time) would take it past. A run whose steps differ in length (a few
+    // that write, many that read) so ends its slices in time.
+    static bool slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t longest_ns, int slice_ms);
 
     std::string title() override { return heading; }
     void paint(Painter& p, const plat::Rect& rc) override;
@@ -57,4 +72,5 @@ public:
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::int64_t longest_step_ns_ = 0;  // the run's longest step so far, processor time
 };

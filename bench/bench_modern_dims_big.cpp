@@ -6,7 +6,9 @@
 // holding a godown each, so that the head office's walk no longer reads every
 // godown's lines. For each: the first opening of a session (made, figures
 // worked out - behind the progress screen when the list runs in steps - and
-// painted), the largest step of it, the opening again in the same session,
+// painted), the largest step of it (a slice of the progress screen, wall
+// time; then the largest slice and the largest single call of the step
+// function in processor time), the opening again in the same session,
 // the first opening of a later session (the company opened again), and the
 // worst of 100 frames with the pointer moving and the wheel turning, with the
 // statements those frames ran (sqlite3_trace_v2). The first opening of a
@@ -110,6 +112,10 @@ struct Opening {
     double open_ms = 0, largest_step_ms = 0;
     double cpu_ms = 0;  // processor time of the opening
     int steps = 0;
+    // The largest single call of the run's step function, in processor
+    // time, with the text it left, and the largest slice in processor time.
+    double largest_call_cpu_ms = 0, largest_slice_cpu_ms = 0;
+    std::string largest_call_text;
 };
 
 struct DimsBench {
@@ -139,12 +145,30 @@ struct DimsBench {
         const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
         o.largest_step_ms = paint(*list);
         if (each) std::printf("    first paint: %.1f ms\n", o.largest_step_ms);
+        ProgressScreen* timed = nullptr;
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            if (ps != timed) {
+                // Each call of the step function timed on its own.
+                timed = ps;
+                ps->step = [&o, inner = std::move(ps->step)](StepState& st) {
+                    const std::string before = st.text;
+                    const double c0 = thread_cpu_ms();
+                    const bool more = inner(st);
+                    const double c = thread_cpu_ms() - c0;
+                    if (c > o.largest_call_cpu_ms) {
+                        o.largest_call_cpu_ms = c;
+                        o.largest_call_text = before == st.text ? before : before + " -> " + st.text;
+                    }
+                    return more;
+                };
+            }
             const auto t1 = bench::Clock::now();
+            const double c1 = thread_cpu_ms();
             ps->run_slice();
-            const double t = bench::ms_since(t1);
-            if (each) std::printf("    step %d: %.1f ms\n", o.steps + 1, t);
+            const double t = bench::ms_since(t1), c = thread_cpu_ms() - c1;
+            if (each) std::printf("    slice %d: %.1f ms (processor %.1f ms)\n", o.steps + 1, t, c);
             o.largest_step_ms = std::max(o.largest_step_ms, t);
+            o.largest_slice_cpu_ms = std::max(o.largest_slice_cpu_ms, c);
             ++o.steps;
         }
         if (app.top_screen() == list) {
@@ -176,6 +200,10 @@ struct DimsBench {
 void print_opening(const char* what, const Opening& o) {
     std::printf("  %-44s %8.1f ms  (%d steps; largest step %.1f ms; processor %.1f ms)\n", what, o.open_ms, o.steps,
                 o.largest_step_ms, o.cpu_ms);
+    if (o.steps > 0)
+        std::printf("  %-44s %8.1f ms  (largest call of the step function %.1f ms: %s)\n",
+                    "  largest slice in processor time", o.largest_slice_cpu_ms, o.largest_call_cpu_ms,
+                    o.largest_call_text.c_str());
 }
 
 int later_sessions() {

@@ -80,7 +80,7 @@ void BM_NoOpSteps(benchmark::State& state) {
 BENCHMARK(BM_NoOpSteps)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Steps of about 50 us: the run spans several slices; none may keep the
-// window waiting much beyond 120 ms.
+// window waiting much beyond 100 ms.
 void BM_BusySteps(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     Run last;

@@ -517,9 +517,10 @@ public:
     ClosingStockWalk(const ClosingStockWalk&) = delete;
     ClosingStockWalk& operator=(const ClosingStockWalk&) = delete;
     // Reads up to `rows` item lines (at least one), or restores a part of a
-    // stored edge the walk starts from (stock_edge_items_per_step in
-    // books/stock.h); false once the walk is over and values() holds the
-    // closing stock of each date, in their order.
+    // stored edge the walk starts from, or stores a part of an edge it
+    // passes (stock_edge_items_per_step in books/stock.h); false once the
+    // walk is over and values() holds the closing stock of each date, in
+    // their order.
     bool step(std::size_t rows);
     bool done() const;
     std::int64_t rows_read() const;

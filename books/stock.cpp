@@ -575,7 +575,8 @@ void save_state(const Valuation& pass, std::int64_t item, StockEdge& into) {
 class EdgeWalk {
 public:
     // See plan_stock_edges.
-    EdgeWalk(Books& books, int need, int to, bool store) : plan_(plan_stock_edges(books, need, to, store)) {}
+    EdgeWalk(Books& books, int need, int to, bool store)
+        : plan_(plan_stock_edges(books, need, to, store)), at_(books.items) {}
 
     // The date after which the walk reads lines: the edge it starts from.
     int start() const { return plan_.start; }
@@ -628,50 +629,75 @@ public:
         return false;
     }
 
+    // An edge is to be stored (or a stored one brought up to date) before
+    // the walk feeds a line dated `date`. The walk then lets go of its lines
+    // (reading them again from that date on once reach is done): the log's
+    // pages the edges write can be copied into the file only when no
+    // statement still reads the file as it was.
+    bool due(int date) const {
+        return (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) ||
+               (next_patch_ < patches_.size() && patches_[next_patch_].first < date);
+    }
+
     // Before the walk feeds a line dated `date`: the state of every pass is
     // stored for each edge still to store that lies before it, and that of
-    // the stale items of each stored edge passed. Each edge is written as it
-    // is passed, so the walk holds one edge's states at a time, not those of
-    // every month end of the year.
-    void reach(int date, Books& books, const std::vector<Valuation>& passes) {
+    // the stale items of each stored edge passed. An edge is stored in parts
+    // of at most `items` items' states, each written as it is made, so that
+    // the walk holds a part of one edge at a time, not the states of every
+    // month end of the year, and no one call is long. False when more is to
+    // store: the caller calls again, with the same date and the passes as
+    // they are, before it feeds the line.
+    bool reach(int date, Books& books, const std::vector<Valuation>& passes,
+               std::size_t items = std::numeric_limits<std::size_t>::max()) {
+        items = std::max<std::size_t>(items, 1);
+        std::size_t left = items;
         while (next_ < plan_.to_make.size() && plan_.to_make[next_] < date) {
             StockEdge e;
-            e.date = plan_.to_make[next_++];
-            e.states.reserve(passes.size());
-            for (std::size_t i = 0; i < passes.size(); ++i) {
-                if (!passes[i].fed()) continue;
-                e.states.emplace_back(books.items[i].id, std::string());
-                passes[i].save(e.states.back().second);
+            e.date = plan_.to_make[next_];
+            e.opens = next_item_ == 0;
+            e.states.reserve(std::min(items, passes.size() - next_item_));
+            for (; next_item_ < passes.size() && left > 0; ++next_item_) {
+                if (!passes[next_item_].fed()) continue;
+                e.states.emplace_back(books.items[next_item_].id, std::string());
+                passes[next_item_].save(e.states.back().second);
+                --left;
             }
-            store(books, std::move(e));
+            // The marker goes with the last part only, and only when every
+            // part before it was written.
+            e.closes = next_item_ == passes.size();
+            if (parts_good_) parts_good_ = store(books, std::move(e));
+            if (next_item_ < passes.size()) return false;
+            ++next_;
+            next_item_ = 0;
+            parts_good_ = true;
+            if (left == 0) return !due(date);
         }
         while (next_patch_ < patches_.size() && patches_[next_patch_].first < date) {
-            const auto& [edge, items] = patches_[next_patch_++];
+            if (left == 0) return false;
+            const auto& [edge, stale] = patches_[next_patch_++];
             StockEdge e;
             e.date = edge;
             e.patch = true;
-            for (std::int64_t item : items) {
-                const auto it = std::find_if(books.items.begin(), books.items.end(),
-                                             [item](const StockItem& x) { return x.id == item; });
-                if (it != books.items.end())
-                    save_state(passes[static_cast<std::size_t>(it - books.items.begin())], item, e);
+            for (std::int64_t item : stale) {
+                const std::size_t i = at_.find(item);
+                if (i != ItemIndex::kNone)
+                    save_state(passes[i], item, e);
                 else
                     e.gone.push_back(item);  // no item of the books: its row has no use
             }
             store(books, std::move(e));
+            left = left > stale.size() ? left - stale.size() : 0;
         }
+        return true;
     }
 
-    // At the walk's end (every line up to its last date fed): stores the
-    // edges passed.
-    void finish(Books& books, const std::vector<Valuation>& passes) {
-        reach(INT_MAX, books, passes);
-        stop(books);
-    }
 
-    // The walk stores no more edges (those passed are stored).
+    // The walk stores no more edges (those passed are stored; an edge stored
+    // in part stays unmarked, no edge).
     void stop(Books&) {
         plan_.to_make.clear();
+        next_ = next_item_ = 0;
+        parts_good_ = true;
         patches_.clear();
         next_patch_ = 0;
     }
@@ -685,13 +711,20 @@ public:
     }
 
 private:
-    void store(Books& books, StockEdge e) {
+    // Writes one edge (or a part of one), then lets the log's pages go into
+    // the file while they are few: a walk that stores a year of month ends
+    // would otherwise leave one long copy of all of them to a later write.
+    bool store(Books& books, StockEdge e) {
         std::vector<StockEdge> one;
         one.push_back(std::move(e));
-        store_edges(books, one);
+        const bool stored = store_edges(books, one);
+        if (stored) books.db.checkpoint_idle();
+        return stored;
     }
 
-    void store_edges(Books& books, const std::vector<StockEdge>& edges) { write_stock_edges(books, plan_, edges); }
+    bool store_edges(Books& books, const std::vector<StockEdge>& edges) {
+        return write_stock_edges(books, plan_, edges);
+    }
 
     // The stored edges after the start whose stale items the walk brings up
     // to date as it passes them, earliest first: only a walk whose passes
@@ -709,9 +742,12 @@ private:
     }
 
     StockEdgePlan plan_;
+    ItemIndex at_;                       // the books' items by id
     std::optional<StockEdgeRows> rows_;  // the edge being restored
     bool good_ = true;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0;               // the edge of plan_.to_make being stored
+    std::size_t next_item_ = 0;          // its next item (by position in the books) to store
+    bool parts_good_ = true;             // every part of it so far is written
     std::vector<std::pair<int, std::vector<std::int64_t>>> patches_ = patches_of(plan_);
     std::size_t next_patch_ = 0;
     StockEdge fresh_;                     // the start's stale items made afresh
@@ -1205,6 +1241,9 @@ struct ClosingStockWalk::State {
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
     bool restoring = false;          // the steps are restoring the edge the walk starts from
+    // The steps are storing edges that lie before this date, the lines let
+    // go (INT_MAX: those left at the walk's end); 0 while they read lines.
+    int storing = 0;
     bool over = false;
     const std::string no_batch;
     std::string batch;
@@ -1263,8 +1302,25 @@ struct ClosingStockWalk::State {
                                counted[i] ? db::column_text(st, 2) : no_batch);
             }
         }
+        read_lines_after(edges->start());
+    }
+
+    void read_lines_after(int date) {
         lines.emplace(books.db, kWalkLinesSql);
-        lines->bind_int(edges->start()).bind_int(last_date());
+        lines->bind_int(date).bind_int(last_date());
+    }
+
+    // Stores a part of the edges due before `storing`; once they are stored
+    // the walk reads its lines again from that date on, or ends.
+    void store_some() {
+        if (!edges->reach(storing, books, passes, stock_edge_items_per_step())) return;
+        if (storing == INT_MAX) {
+            edges->stop(books);
+            over = true;
+        } else {
+            read_lines_after(storing - 1);  // dates are whole numbers: the lines from `storing` on
+        }
+        storing = 0;
     }
 
     // After the dates before a line dated `row_date` are valued: when an
@@ -1307,6 +1363,13 @@ bool ClosingStockWalk::step(std::size_t rows) {
     if (s.over) return false;
     // The step that ends the restoring goes on with the lines.
     if (s.restoring && (s.restore_some(), s.restoring)) return true;
+    // A step stores a part of the edges due; the one that stores the last
+    // goes on with the lines.
+    if (s.storing) {
+        s.store_some();
+        if (s.storing) return true;
+        if (s.over) return false;
+    }
     Books& books = s.books;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         db::Statement& st = *s.lines;
@@ -1314,16 +1377,22 @@ bool ClosingStockWalk::step(std::size_t rows) {
             s.pending.feed_all();
             while (s.next < s.order.size()) s.value_on(s.order[s.next++]);
             s.lines.reset();
-            s.edges->finish(books, s.passes);
-            s.over = true;
-            return false;
+            s.storing = INT_MAX;
+            s.store_some();
+            return !s.over;
         }
-        ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
         // What follows on a new date (edges kept, dates valued) sees every
         // line before it fed.
         s.pending.feed_unless_of(row_date);
-        s.edges->reach(row_date, books, s.passes);
+        if (s.edges->due(row_date)) {
+            // The edges are stored by the next steps, with the lines let go;
+            // this line is read again after them.
+            s.lines.reset();
+            s.storing = row_date;
+            return true;
+        }
+        ++s.rows;
         bool valued = false;
         while (s.next + 1 < s.order.size() && s.dates[s.order[s.next]] < row_date) {
             s.value_on(s.order[s.next++]);
@@ -1368,6 +1437,9 @@ struct StockValuesWalk::State {
     std::map<std::int64_t, StockValue> result;
     std::string batch;
     bool restoring = false;  // the steps are restoring the edge the walk starts from
+    // The steps are storing edges that lie before this date, the lines let
+    // go (INT_MAX: those left at the walk's end); 0 while they read lines.
+    int storing = 0;
     PendingLines pending;    // lines read, not yet fed
 
     State(Books& b, int f, int t)
@@ -1403,8 +1475,23 @@ struct StockValuesWalk::State {
                 if (!split) opening_values[i] += amount;
             }
         }
+        read_lines_after(edges->start());
+    }
+
+    void read_lines_after(int date) {
         lines.emplace(books.db, kWalkLinesSql);
-        lines->bind_int(edges->start()).bind_int(to);
+        lines->bind_int(date).bind_int(to);
+    }
+
+    // Stores a part of the edges due before `storing`; once they are stored
+    // the walk reads its lines again from that date on, or ends.
+    void store_some() {
+        if (!edges->reach(storing, books, passes, stock_edge_items_per_step())) return;
+        if (storing == INT_MAX)
+            finish();
+        else
+            read_lines_after(storing - 1);  // dates are whole numbers: the lines from `storing` on
+        storing = 0;
     }
 
     // Each item's closing value of the day before the period, from the lines
@@ -1416,10 +1503,9 @@ struct StockValuesWalk::State {
         opened = true;
     }
 
+    // After the last line and the edges stored: the figures.
     void finish() {
-        if (split && !opened) read_opening_values();
-        lines.reset();
-        edges->finish(books, passes);
+        edges->stop(books);
         for (std::size_t i = 0; i < passes.size(); ++i) {
             StockValue v = passes[i].finish(&books.items[i], to);
             v.opening_value = opening_values[i];
@@ -1460,20 +1546,36 @@ bool StockValuesWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
     if (s.restoring && (s.restore_some(), s.restoring)) return true;
+    // A step stores a part of the edges due; the one that stores the last
+    // goes on with the lines.
+    if (s.storing) {
+        s.store_some();
+        if (s.storing) return true;
+        if (s.over) return false;
+    }
     Books& books = s.books;
     db::Statement& st = *s.lines;
     for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
         if (!st.step()) {
             s.pending.feed_all();
-            s.finish();
-            return false;
+            if (s.split && !s.opened) s.read_opening_values();
+            s.lines.reset();
+            s.storing = INT_MAX;
+            s.store_some();
+            return !s.over;
         }
-        ++s.rows;
         const int row_date = sqlite3_column_int(st, 1);
         // What follows on a new date (edges kept, opening values read) sees
         // every line before it fed.
         s.pending.feed_unless_of(row_date);
-        s.edges->reach(row_date, books, s.passes);
+        if (s.edges->due(row_date)) {
+            // The edges are stored by the next steps, with the lines let go;
+            // this line is read again after them.
+            s.lines.reset();
+            s.storing = row_date;
+            return true;
+        }
+        ++s.rows;
         if (s.split && !s.opened && row_date >= s.from) s.read_opening_values();
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;

@@ -64,9 +64,9 @@ public:
     StockValuesWalk(const StockValuesWalk&) = delete;
     StockValuesWalk& operator=(const StockValuesWalk&) = delete;
     // Reads up to `rows` item lines (at least one), or restores a part of
-    // the stored edge the pass starts from (stock_edge_items_per_step items;
-    // no line is read then); false once the pass is over and values() holds
-    // every item's figures.
+    // the stored edge the pass starts from, or stores a part of an edge it
+    // passes (stock_edge_items_per_step items; no line is read then); false
+    // once the pass is over and values() holds every item's figures.
     bool step(std::size_t rows);
     bool done() const;
     std::int64_t rows_read() const;
@@ -115,7 +115,8 @@ private:
 std::int64_t item_openings_value(Books& books);
 
 // How many items' states a step of StockValuesWalk or ClosingStockWalk
-// restores from the stored edge its pass starts from.
+// restores from the stored edge its pass starts from, or stores of an edge
+// it passes (each such part written by itself).
 std::size_t& stock_edge_items_per_step();
 
 // StockValuesWalk run to its end.

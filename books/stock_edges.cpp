@@ -542,10 +542,11 @@ bool StockEdgeRows::read(std::size_t count, const Take& take) {
     return row_;
 }
 
-void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {
+bool write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<StockEdge>& edges) {
     if (edges.empty() || !b.db.is_open() || b.db.changes() != plan.changes ||
         b.db.rollbacks() != plan.rollbacks)
-        return;
+        return false;
+    bool stored = false;
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
     const EdgeRows rows{plan};
     const std::string place = plan.by_place ? " AND branch=? AND tender=?" : "";
@@ -580,17 +581,21 @@ void write_stock_edges(Books& b, const StockEdgePlan& plan, const std::vector<St
                 }
                 continue;
             }
-            db::Statement del(b.db, "DELETE" + rows.where());
-            rows.bind(del, e.date);
-            del.run();
+            if (e.opens) {
+                db::Statement del(b.db, "DELETE" + rows.where());
+                rows.bind(del, e.date);
+                del.run();
+            }
             for (const auto& [item, state] : e.states) insert(e.date, item, state);
-            insert(e.date, 0, plan.marker);
+            if (e.closes) insert(e.date, 0, plan.marker);
         }
         tx.commit();
+        stored = true;
     } catch (const std::exception&) {
         // Nothing is stored; the next walk reads the lines again.
     }
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
+    return stored;
 }
 
 std::vector<int> stock_year_ends(Books& b) {

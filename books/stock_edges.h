@@ -88,12 +88,18 @@ bool place_reads_every_godown(const Books& books);
 
 // One edge to store: the state bytes of every item that has moved by then.
 // A patch of a stored edge holds only the items it brings up to date, and
-// those that turned out not to have moved by then (`gone`).
+// those that turned out not to have moved by then (`gone`). A whole edge may
+// be written in parts, each in a savepoint of its own, so that no one write
+// is long: the first part (`opens`) drops the date's old rows, and only the
+// last (`closes`) writes the marker row that makes the edge stored. Rows
+// written without their marker are no edge: no walk reads them, and the next
+// walk that stores the edge drops them.
 struct StockEdge {
     int date = 0;
     std::vector<std::pair<std::int64_t, std::string>> states;  // item id, state
     bool patch = false;
     std::vector<std::int64_t> gone;
+    bool opens = true, closes = true;  // a whole edge's first and last part (not for a patch)
 };
 
 // What a walk over the item lines may do with the stored edges, worked out
@@ -153,8 +159,9 @@ private:
 // Stores the edges in one savepoint when the books are as they were when the
 // walk was planned; their rows do not count as changes of the books
 // (db::Database::changes). A patch replaces only its items' rows. A failure
-// stores nothing and is left unsaid: the edges only save time.
-void write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
+// stores nothing and is left unsaid: the edges only save time. False when
+// nothing was stored (the later parts of an edge then must not be written).
+bool write_stock_edges(Books& books, const StockEdgePlan& plan, const std::vector<StockEdge>& edges);
 
 // The latest stored edge of the working place (a place with edges of its
 // own, not one that reads every godown) on or before `date` that holds no

@@ -1,7 +1,9 @@
 // Step runs behind the progress screen: slices, counts, time left, the stop
 // question and finishing once.
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "app/keyscript.h"
 #include "app/progress_screen.h"
@@ -78,7 +80,7 @@ TEST_F(ProgressTest, CountsAndTimeLeft) {
     EXPECT_EQ(ps.time_text(100000 + 5000), "");
 }
 
-TEST_F(ProgressTest, SlicesLastAbout120MsWithRepaintsBetween) {
+TEST_F(ProgressTest, SlicesLastAbout100MsWithRepaintsBetween) {
     int steps = 0;
     std::vector<int> slice_sizes;
     app->run_steps(
@@ -107,24 +109,101 @@ TEST_F(ProgressTest, SlicesLastAbout120MsWithRepaintsBetween) {
     }
     EXPECT_EQ(done_calls, 1);
     ASSERT_GE(slice_sizes.size(), 3u);
-    // A slice runs steps until 120 ms have passed: at most 61 steps of at
-    // least 2 ms, and (but for the last) never less than the 120 ms, however
-    // slowly a loaded machine runs each step.
+    // A slice runs steps until 100 ms have passed: at most 51 steps of at
+    // least 2 ms, and (but for the last) never less than the 100 ms, however
+    // slowly a loaded machine runs each step (these steps wait, taking
+    // next to no processor time).
     for (std::size_t i = 0; i < slice_sizes.size(); ++i) {
         EXPECT_GE(slice_sizes[i], 1) << i;
-        EXPECT_LE(slice_sizes[i], 61) << i;
+        EXPECT_LE(slice_sizes[i], 51) << i;
     }
-    for (std::size_t i = 0; i + 1 < times.size(); ++i) EXPECT_GE(times[i], 120ms) << i;
+    for (std::size_t i = 0; i + 1 < times.size(); ++i) EXPECT_GE(times[i], 100ms) << i;
+}
+
+// Clocks that move only when a step says so, for a run whose steps take a
+// known time each; the real clocks come back at the end.
+struct StepClocks {
+    SliceClocks kept = slice_clocks();
+    std::int64_t wall = 0, cpu = 0;
+    StepClocks() {
+        slice_clocks() = {[this] { return wall; }, [this] { return cpu; }};
+    }
+    ~StepClocks() { slice_clocks() = kept; }
+    void spend(std::int64_t ms) {
+        wall += ms * 1000000;
+        cpu += ms * 1000000;
+    }
+};
+
+// Steps of different lengths (many short ones, now and then a long one that
+// writes): a slice takes no step that a step as long as the run's longest
+// so far would take past 100 ms, so once a long step has been seen no
+// slice runs over; nor does a slice end much sooner than it must.
+TEST_F(ProgressTest, ASliceEndsBeforeAStepAsLongAsTheLongestWouldTakeItPast) {
+    struct Case {
+        const char* name;
+        std::vector<int> pattern;  // the steps' lengths in ms, over and over
+    };
+    const Case cases[] = {
+        {"a long step after every 37 short ones", [] {
+             std::vector<int> p(37, 3);
+             p.push_back(40);
+             return p;
+         }()},
+        {"short steps, one a little longer", {2, 2, 2, 2, 9, 2, 2, 2}},
+        {"steps of a whole slice", {100, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepClocks clocks;
+        int steps = 0;
+        int longest = 0;  // the longest step before the slice began
+        std::vector<std::pair<std::int64_t, int>> slices;  // each slice's length, and the longest step before it
+        app->run_steps(
+            "Reading",
+            [&](StepState& s) {
+                clocks.spend(c.pattern[static_cast<std::size_t>(steps) % c.pattern.size()]);
+                s.total = 600;
+                s.done = ++steps;
+                return steps < 600;
+            },
+            nullptr, nullptr, "Stop?");
+        win.advance(30);
+        int seen = 0;
+        while (ProgressScreen* ps = progress()) {
+            longest = 0;
+            for (int k = 0; k < seen; ++k) longest = std::max(longest, c.pattern[static_cast<std::size_t>(k) % c.pattern.size()]);
+            const std::int64_t t0 = clocks.cpu;
+            ps->run_slice();
+            slices.emplace_back((clocks.cpu - t0) / 1000000, longest);
+            seen = steps;
+        }
+        ASSERT_EQ(steps, 600);
+        int most = 0;
+        for (int ms : c.pattern) most = std::max(most, ms);
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const auto [ms, longest_before] = slices[i];
+            // A slice runs over only by a step longer than any before it.
+            if (longest_before >= most) {
+                EXPECT_LE(ms, std::max(100, most)) << i;
+            }
+            // Nor does it stop while even the longest step would still fit
+            // (the last slice ends with the run).
+            if (i + 1 < slices.size()) {
+                EXPECT_GE(ms + most, 100) << i;
+            }
+        }
+    }
 }
 
 // A run may ask for shorter slices through its state (set by its first
-// step); a longer ask is held at the usual 120 ms.
+// step); a longer ask is held at the usual 100 ms.
 TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
     struct Case {
         int asked;
         int slice_ms;
     };
-    for (const Case c : {Case{40, 40}, Case{10, 10}, Case{500, 120}}) {
+    for (const Case c : {Case{40, 40}, Case{10, 10}, Case{500, 100}}) {
         int steps = 0;
         app->run_steps(
             "Reading",

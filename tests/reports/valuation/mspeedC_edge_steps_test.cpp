@@ -95,6 +95,37 @@ public:
         return out;
     }
 
+    // The same walks, stepped, with no edge stored before them (they store
+    // every edge they pass); `idle` gets the steps that read no line.
+    std::string stepped_from_nothing(int& idle) {
+        exec_sql(b.db, "DELETE FROM stock_edges");
+        idle = 0;
+        std::string out;
+        for (const PartPeriod& p : kPartPeriods) {
+            StockValuesWalk walk(b, p.from, p.to);
+            for (std::int64_t read = walk.rows_read(); walk.step(3); read = walk.rows_read())
+                if (walk.rows_read() == read) ++idle;
+            out += text_of(walk.values());
+        }
+        for (const std::vector<int>& d : kPartDates) {
+            ClosingStockWalk walk(b, d);
+            for (std::int64_t read = walk.rows_read(); walk.step(3); read = walk.rows_read())
+                if (walk.rows_read() == read) ++idle;
+            for (std::int64_t v : walk.values()) out += std::to_string(v) + " ";
+        }
+        return out;
+    }
+
+    // Every row of the stored edges: date, item and state.
+    std::string edges_text() {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, item, hex(state) FROM stock_edges ORDER BY date, item");
+        while (st.step())
+            out += std::to_string(sqlite3_column_int(st, 0)) + " " + std::to_string(sqlite3_column_int64(st, 1)) +
+                   " " + db::column_text(st, 2) + "\n";
+        return out;
+    }
+
     std::int64_t edge_rows(int date) {
         db::Statement st(b.db, "SELECT COUNT(*) FROM stock_edges WHERE date=? AND item>0");
         st.bind_int(date);
@@ -166,6 +197,70 @@ TEST_F(PartBooks, StaleItemsOfAnEdgeRestoredInPartsGiveTheFullWalksFigures) {
         const std::string want = full_walk();
         std::vector<int> restoring;
         EXPECT_EQ(stepped(restoring), want);
+    }
+}
+
+// The edges a walk passes are stored a part at a time, one part a step, so
+// that no step writes a whole edge: for a table of parts, the stored rows
+// equal those of a walk that stores each edge whole, and every figure
+// equals the walk that reads every line.
+TEST_F(PartBooks, AnEdgeStoredInPartsHoldsWhatOneWholeStoreHolds) {
+    const std::string want = full_walk();
+    std::string whole_rows;
+    {
+        PartSize whole(1000000);
+        int idle = 0;
+        ASSERT_EQ(stepped_from_nothing(idle), want);
+        whole_rows = edges_text();
+    }
+    const std::int64_t items_stored = db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item>0");
+    const std::int64_t edges = db::query_int(b.db, "SELECT COUNT(*) FROM stock_edges WHERE item=0");
+    ASSERT_GT(items_stored, 100);
+    for (std::size_t size : kPartSizes) {
+        SCOPED_TRACE("items a step: " + std::to_string(size));
+        PartSize part(size);
+        int idle = 0;
+        EXPECT_EQ(stepped_from_nothing(idle), want);
+        EXPECT_EQ(edges_text(), whole_rows);
+        // No step stored more than its part: every part of an edge but the
+        // last is a step that reads no line (the last one goes on with them).
+        EXPECT_GE(static_cast<std::int64_t>(idle), items_stored / static_cast<std::int64_t>(size) - edges);
+    }
+}
+
+// A walk left while it stores an edge in parts leaves that edge unmarked:
+// no later walk reads its rows, the next one that passes it stores it
+// whole, and every figure stays that of the walk that reads every line.
+TEST_F(PartBooks, AWalkLeftHalfWayThroughStoringAnEdgeLeavesNoEdge) {
+    const std::string want = full_walk();
+    std::string whole_rows;
+    {
+        int idle = 0;
+        ASSERT_EQ(stepped_from_nothing(idle), want);
+        whole_rows = edges_text();
+    }
+    const char* unmarked =
+        "SELECT COUNT(*) FROM stock_edges e WHERE item>0 AND NOT EXISTS (SELECT 1 FROM stock_edges m WHERE "
+        "m.item=0 AND m.date=e.date)";
+    for (int leave_after : {1, 2, 5}) {
+        SCOPED_TRACE("left after storing steps: " + std::to_string(leave_after));
+        exec_sql(b.db, "DELETE FROM stock_edges");
+        PartSize part(2);
+        {
+            StockValuesWalk walk(b, 20280401, 20290331);
+            int storing = 0;
+            for (std::int64_t read = walk.rows_read(); storing < leave_after; read = walk.rows_read()) {
+                ASSERT_TRUE(walk.step(3));
+                if (walk.rows_read() == read && db::query_int(b.db, unmarked) > 0) ++storing;
+            }
+        }
+        EXPECT_GT(db::query_int(b.db, unmarked), 0);
+        std::vector<int> restoring;
+        EXPECT_EQ(stepped(restoring), want);
+        EXPECT_EQ(db::query_int(b.db, unmarked), 0);
+        int idle = 0;
+        EXPECT_EQ(stepped_from_nothing(idle), want);
+        EXPECT_EQ(edges_text(), whole_rows);
     }
 }
 

@@ -131,12 +131,18 @@ TEST_F(Varied, SlicesOfAnySizeGiveTheSameFigures) {
     for (std::size_t rows : {1u, 13u, 100000u}) {
         SCOPED_TRACE(rows);
         StockValuesWalk walk(b, p.from, p.to);
-        std::int64_t steps = 0;
-        while (walk.step(rows)) ++steps;
+        std::int64_t steps = 0, most = 0;
+        for (std::int64_t before = 0; walk.step(rows); before = walk.rows_read()) {
+            ++steps;
+            most = std::max(most, walk.rows_read() - before);
+        }
         EXPECT_TRUE(walk.done());
         EXPECT_FALSE(walk.step(rows));
+        // No step reads more lines than it is given (the steps that store
+        // the edges the walk passes read none).
+        EXPECT_LE(most, static_cast<std::int64_t>(rows));
         if (rows == 1) {
-            EXPECT_EQ(steps, walk.rows_read());
+            EXPECT_GE(steps, walk.rows_read());
         }
         expect_same(walk.values(), want);
     }
