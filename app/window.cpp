@@ -200,12 +200,16 @@ void App::on_key(const Key& k) {
         crash_log_line(std::string("ERROR ") + ex.what(), 0, nullptr);
         show_message(std::string("Error: ") + ex.what(), true);
     }
+    const std::int64_t unsent = sync_unsent;
     try {
         after_key();
     } catch (const std::exception& ex) {
         sync_error = ex.what();
     }
     invalidate_changed(keyed);
+    // The frame counts the changes waiting to be sent, whatever the screen
+    // says its key changed.
+    if (sync_unsent != unsent) invalidate();
 }
 
 // What `s`, still on top, says its key or wheel turn changed; all of the
