@@ -132,6 +132,14 @@ void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t
                    int index, char align) {
     if (s.empty() || w <= 0) return;
     plat::Rect box = dev_rect(x, y, w, h);
+    const plat::Align a = align == 'c' ? plat::Align::Center : align == 'r' ? plat::Align::Right : plat::Align::Left;
+    // A text wholly outside the clip (a part of the window other than the one
+    // being redrawn) is neither measured nor laid out: the canvas only notes
+    // the call.
+    if (canvas.outside_clip(box)) {
+        canvas.draw_text(box, s, font(index), colour, a);
+        return;
+    }
     s = plat::shown_part(s, box.width());
     const plat::FontSpec* f = &font(index);
     int avail = box.width();
@@ -146,8 +154,6 @@ void Painter::text(int x, int y, int w, int h, std::string_view s, std::uint32_t
             tw = canvas.text_width(s, *f);
         }
     }
-    plat::Align a = align == 'c' ? plat::Align::Center : align == 'r' ? plat::Align::Right
-                                                                      : plat::Align::Left;
     canvas.draw_text(box, s, *f, colour, a);
 }
 

@@ -107,12 +107,12 @@ public:
         (void)x, (void)y;
         return false;
     }
-    // After hover asked for a repaint: the part of the screen it changed, in
-    // the same coordinates; empty means all of it.
-    virtual plat::Rect hover_area() { return {}; }
+    // After hover asked for a repaint: the parts of the screen it changed, in
+    // the same coordinates; none means all of it.
+    virtual std::vector<plat::Rect> hover_parts() { return {}; }
     // After a key or a wheel turn the screen took: the parts of it that
     // changed, in the same coordinates, handed over once (a second call
-    // gives none). None means all of it.
+    // gives none). None means all of it; one empty rectangle, nothing.
     virtual std::vector<plat::Rect> take_changed_parts() { return {}; }
     // Wheel turned (+120 per notch away from the user); true = taken.
     virtual bool wheel(int delta) {

@@ -208,17 +208,22 @@ void App::on_key(const Key& k) {
         crash_log_line(std::string("ERROR ") + ex.what(), 0, nullptr);
         show_message(std::string("Error: ") + ex.what(), true);
     }
+    const std::int64_t unsent = sync_unsent;
     try {
         after_key();
     } catch (const std::exception& ex) {
         sync_error = ex.what();
     }
     invalidate_changed(keyed);
+    // The frame counts the changes waiting to be sent, whatever the screen
+    // says its key changed.
+    if (sync_unsent != unsent) invalidate();
     run_pending_work();
 }
 
 // What `s`, still on top, says its key or wheel turn changed; all of the
-// screens when it says nothing or another screen came on top.
+// screens when it says nothing or another screen came on top; no part when
+// it says only an empty one.
 void App::invalidate_changed(Screen* s) {
     Screen* top = top_screen();
     std::vector<plat::Rect> parts;
@@ -228,7 +233,8 @@ void App::invalidate_changed(Screen* s) {
         return;
     }
     const int x0 = sidebar_w + content_x;
-    for (const plat::Rect& r : parts) invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
+    for (const plat::Rect& r : parts)
+        if (!r.empty()) invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
 }
 
 void App::click(int x, int y) {
@@ -315,11 +321,9 @@ void App::mouse_move(const plat::Event& e) {
         const int x0 = sidebar_w + content_x;
         if (top->hover(mouse_x - x0, mouse_y)) {
             // What the pointer lit or left, in the screen's coordinates.
-            const plat::Rect r = classic_mode ? plat::Rect{} : top->hover_area();
-            if (r.empty())
-                invalidate();
-            else
-                invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
+            const std::vector<plat::Rect> parts = classic_mode ? std::vector<plat::Rect>{} : top->hover_parts();
+            if (parts.empty()) invalidate();
+            for (const plat::Rect& r : parts) invalidate_area({r.x1 + x0, r.y1, r.x2 + x0, r.y2});
         }
     }
 }

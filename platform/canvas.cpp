@@ -323,8 +323,10 @@ struct Canvas::Impl {
         mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x2)) << 32 | static_cast<std::uint32_t>(r.y2));
         if (kind == TraceItem::Text) {
             for (const char ch : text) digest = (digest ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+            // Not the narrowing: a text outside the clip is drawn unmeasured,
+            // in the font as it was asked for (Painter::text).
             mix(static_cast<std::uint64_t>(f.px * 64) << 32 | static_cast<std::uint64_t>(f.weight) << 16 |
-                static_cast<std::uint64_t>(f.width_pct) << 4 | (f.italic ? 8U : 0U) | static_cast<unsigned>(a));
+                (f.italic ? 8U : 0U) | static_cast<unsigned>(a));
         }
         if (!tracing) return;
         trace.push_back(TraceItem{kind, r, c, std::string(text), f, a, clip});
@@ -382,6 +384,8 @@ std::uint64_t Canvas::digest() const { return impl_->digest; }
 void Canvas::restart_digest() { impl_->digest = 14695981039346656037ULL; }
 
 Rect Canvas::clip() const { return impl_->clip; }
+
+bool Canvas::outside_clip(const Rect& r) const { return impl_->outside(impl_->abs(r)); }
 
 void Canvas::reset_state() {
     impl_->ox = impl_->oy = 0;

@@ -172,6 +172,9 @@ public:
     void set_bounds(const Rect& absolute);
     void reset_bounds();  // the whole canvas again
     Rect bounds() const;
+    // True when nothing of `r` (relative to the origin) can show through the
+    // clip in force.
+    bool outside_clip(const Rect& r) const;
 
     // --- drawing (coordinates relative to the origin) -----------------
     void fill_rect(const Rect& r, Color c);
@@ -218,7 +221,9 @@ public:
 
     // --- digest --------------------------------------------------------
     // A running hash of every drawing call made (kind, place, colours, text,
-    // font), inside the clip or not: a stretch of drawing that leaves it as
+    // font: its size, weight and slant, not how far it is narrowed, which
+    // follows from the text and its box), inside the clip or not: a stretch
+    // of drawing that leaves it as
     // it moved last time drew the same as then (the frame's chrome compares
     // it to learn whether a partial repaint may leave its chrome alone).
     std::uint64_t digest() const;

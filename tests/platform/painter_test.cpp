@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,53 @@ TEST_F(PainterTest, TextTwiceTooWideKeepsItsFontAndIsCut) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].font.width_pct, 100);
     EXPECT_FALSE(ink_in(10 + w + 1, 0, 400, 60));
+}
+
+// A text wholly outside the clip (a part of the window not being redrawn)
+// is not measured and leaves no ink, yet notes the very call a drawn one
+// notes: the running digest, which tells a partial repaint whether the
+// frame's chrome changed, is the same either way. A text the clip cuts
+// through is drawn in the font it has when drawn whole.
+TEST_F(PainterTest, ATextOutsideTheClipLeavesNoInkAndTheDigestOfADrawnOne) {
+    const std::string s = "Outstanding receivables";
+    struct Case {
+        const char* name;
+        double scale;
+        int percent;  // the box as a percentage of the text's width
+        char align;
+    };
+    const Case cases[] = {
+        {"fits", 1.0, 150, 'l'},
+        {"narrowed", 1.0, 84, 'r'},
+        {"cut", 1.0, 50, 'c'},
+        {"narrowed at one and a half", 1.5, 88, 'l'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Painter p(canvas, c.scale);
+        const int w = p.text_width(s, 0) * c.percent / 100;
+        const plat::Rect box = p.dev_rect(10, 10, w, 24);
+        auto draw = [&](const plat::Rect& clip) {
+            canvas.fill_rect({0, 0, 400, 300}, kWhite);
+            canvas.clear_trace();
+            canvas.set_clip(clip);
+            canvas.restart_digest();
+            p.text(10, 10, w, 24, s, kBlack, 0, c.align);
+            canvas.reset_clip();
+            return canvas.digest();
+        };
+        const std::uint64_t whole = draw({0, 0, 400, 300});
+        ASSERT_EQ(texts().size(), 1u);
+        const int whole_pct = texts()[0].font.width_pct;
+        EXPECT_EQ(draw({0, 200, 400, 300}), whole);  // below the text
+        EXPECT_FALSE(ink_in(0, 0, 400, 300));
+        EXPECT_EQ(draw({box.x2, 0, 400, 300}), whole);  // right of it
+        EXPECT_FALSE(ink_in(0, 0, 400, 300));
+        EXPECT_EQ(draw({0, 0, box.x1 + box.width() / 2, 300}), whole);  // through it
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(texts()[0].font.width_pct, whole_pct);
+        EXPECT_TRUE(ink_in(box.x1, box.y1, box.x1 + box.width() / 2, box.y2));
+    }
 }
 
 TEST_F(PainterTest, EmptyTextOrBoxDrawsNothing) {

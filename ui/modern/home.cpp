@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "app/app.h"
 #include "app/joins.h"
@@ -66,7 +67,11 @@ int& home_inline_budget_ms() {
     return budget;
 }
 
-Home::Home(App& app) { attach(app); }
+Home::Home(App& app) {
+    attach(app);
+    // The cards, rows and buttons light within their own click areas.
+    lights_in_targets = true;
+}
 
 Home::~Home() = default;
 
@@ -423,6 +428,29 @@ bool Home::on_key(const Key& k) {
         return true;
     }
     return false;
+}
+
+bool Home::key(const Key& k) {
+    const bool used = MScreen::key(k);
+    // Up, Down and Tab move among fields, and the page has none: they leave
+    // it as it was.
+    const bool moves = k.ch == 0 && !k.ctrl && !k.alt &&
+                       (k.vk == plat::VK_UP || k.vk == plat::VK_DOWN || k.vk == plat::VK_TAB);
+    still_ = moves && kit.fields.empty() && !kit.view;
+    return used;
+}
+
+bool Home::wheel(int delta) {
+    const int before = scroll;
+    MScreen::wheel(delta);
+    // A turn past either end of the page moves nothing.
+    still_ = scroll == before && !kit.list_open;
+    return true;
+}
+
+std::vector<plat::Rect> Home::take_changed_parts() {
+    if (!std::exchange(still_, false)) return {};
+    return {plat::Rect{}};
 }
 
 void draw_list_card(Painter& p, int x, int y, int w, int h, const std::string& title,

@@ -133,6 +133,9 @@ public:
     void refresh() override;
     void draw(Painter& p, const plat::Rect& rc) override;
     bool on_key(const Key& k) override;
+    bool key(const Key& k) override;
+    bool wheel(int delta) override;
+    std::vector<plat::Rect> take_changed_parts() override;
 
     // Times the figures were gathered (each refresh gathers once).
     int gatherings = 0;
@@ -154,6 +157,7 @@ private:
     void draw_profit(Painter& p, int u, int top);
     void draw_recent(Painter& p, int w, int top);
     std::shared_ptr<HomeWork> work_;  // a step run in progress
+    bool still_ = false;              // the last key or wheel turn changed nothing on the page
 };
 
 // A card with a title and lines of text and amount; `signed_amounts` colours

@@ -39,6 +39,9 @@ constexpr int kLastDate = 99991231;
 
 Master::Master(App& app, bool items_list) : items(items_list) {
     attach(app);
+    // The rows, the search box and the buttons light within their own click
+    // areas.
+    lights_in_targets = true;
     Field q;
     q.key = "q";
     q.kind = FK_TEXT;
@@ -128,7 +131,10 @@ void Master::choose(std::int64_t id) {
 // the card says they are being read.
 void Master::read_chosen_soon() {
     const std::weak_ptr<int> alive = alive_;
-    app->read_soon(master_read_delay_ms(), [this, alive] {
+    auto asked = std::make_shared<int>(0);
+    asked_ = asked;
+    app->read_soon(master_read_delay_ms(), [this, alive, asked] {
+        (void)asked;  // held while the read waits
         if (alive.expired() || selected == 0 || txns_for == selected) return;
         if (items)
             load_item_txns(selected);

@@ -114,6 +114,10 @@ private:
     void choose(std::int64_t id);
     // Asks for the chosen record's transactions once the keys pause.
     void read_chosen_soon();
+    // This list's read still waits for the pause (not run, nor replaced by
+    // another screen's: a list shown after another asks for its own at once,
+    // rather than after the other's pause).
+    bool read_asked() const { return !asked_.expired(); }
     void add_new();
     void open_selected();
     void import_excel();
@@ -144,6 +148,7 @@ private:
     std::vector<quick::PartyRow> read_parties_;  // the list the steps read, for load()
     bool have_read_parties_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
+    std::weak_ptr<int> asked_;  // held by this list's read while it waits in the App
 };
 
 // What the card shows while its record's transactions are still to be read.

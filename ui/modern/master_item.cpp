@@ -90,7 +90,7 @@ void Master::draw_item(Painter& p, int x, int y, int w, int h) {
 
     // The rows of a record chosen by a key, the wheel or a click, or the
     // first one a list shows, are read once the keys pause, never in a frame.
-    if (txns_for != selected && !app->read_waiting) read_chosen_soon();
+    if (txns_for != selected && !read_asked()) read_chosen_soon();
     if (txns_for != selected) {
         draw_card(p, x, y + card_h + 16, w, h - 60 - card_h);
         p.text(x + 20, y + card_h + 30, w - 40, 30, kReadingTxns, theme::faint, 5, 'l');

@@ -237,7 +237,7 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
         kit.link(p, x0 + 416, top + s + 192, 240, 22, "All businesses of the group",
                  [a, id] { open_mreport(*a, card_query(*a, "partyall", id)); }, 'l');
 
-    if (txns_for != selected && !app->read_waiting) read_chosen_soon();
+    if (txns_for != selected && !read_asked()) read_chosen_soon();
     if (txns_for != selected) {
         // Read once the keys pause, never in a frame.
         draw_card(p, x0 + 396, top + s + 226, dw, height - 242 - s);

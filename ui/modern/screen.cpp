@@ -178,24 +178,32 @@ bool MScreen::click(int x, int y) {
 
 // A pointer move repaints the rows of the click areas it entered or left,
 // across the whole width (a row's light may reach past its click area), a
-// few pixels more above and below; an open pick list, all of the screen.
+// few pixels more above and below; on a screen whose lights stay within
+// their click areas, those areas alone. An open pick list, all of the
+// screen.
 bool MScreen::hover(int x, int y) {
-    plat::Rect changed;
+    constexpr int kSlack = 4;
+    const int width = app ? app->content_w : 0;
+    bool any = false;
+    hover_parts_.clear();
     for (const Target& t : kit.targets) {
         const bool was = kit.mouse_x >= t.x0 && kit.mouse_x < t.x1 && kit.mouse_y >= t.y0 && kit.mouse_y < t.y1;
         const bool now = x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1;
-        if (was != now) changed = plat::united(changed, plat::Rect{t.x0, t.y0, t.x1, t.y1});
+        if (was == now) continue;
+        any = true;
+        hover_parts_.push_back(lights_in_targets ? plat::Rect{t.x0 - kSlack, t.y0 - kSlack, t.x1 + kSlack, t.y1 + kSlack}
+                                                 : plat::Rect{0, t.y0 - kSlack, width, t.y1 + kSlack});
     }
     kit.mouse_x = x;
     kit.mouse_y = y;
-    const int width = app ? app->content_w : 0;
-    if (changed.empty() || kit.list_open || width <= 0) {
-        hover_area_ = {};
-    } else {
-        constexpr int kSlack = 4;
-        hover_area_ = {0, changed.y1 - kSlack, width, changed.y2 + kSlack};
-    }
-    return !changed.empty() || kit.list_open;
+    if (!any || kit.list_open || width <= 0) hover_parts_.clear();
+    return any || kit.list_open;
+}
+
+plat::Rect MScreen::hover_area() const {
+    plat::Rect out;
+    for (const plat::Rect& r : hover_parts_) out = plat::united(out, r);
+    return out;
 }
 
 bool MScreen::wheel(int delta) {

@@ -28,6 +28,10 @@ public:
     std::function<void()> save; // the form's save action (want_save)
     int scroll = 0;             // vertical scroll of the content, from the top
     int scroll_max = 0;         // largest scroll; set by the derived draw
+    // Every light the pointer puts on the screen lies within the click area
+    // under it, so that a pointer move repaints those areas alone rather
+    // than a band of rows across the page.
+    bool lights_in_targets = false;
 
     // ---- Screen -------------------------------------------------------------
     std::string title() override { return title_text; }
@@ -39,7 +43,10 @@ public:
     bool is_home() override { return section; }
     bool is_modern() override { return true; }
     bool hover(int x, int y) override;
-    plat::Rect hover_area() override { return hover_area_; }
+    std::vector<plat::Rect> hover_parts() override { return hover_parts_; }
+    // The rectangle holding every part the last pointer move changed (empty:
+    // all of the screen).
+    plat::Rect hover_area() const;
     bool wheel(int delta) override;
     bool is_masked_input() override;
     // The kit's refusal, else the view note of a full-page form; the Modern
@@ -81,7 +88,7 @@ public:
     }
 
 private:
-    plat::Rect hover_area_;  // what the last pointer move changed (empty: all)
+    std::vector<plat::Rect> hover_parts_;  // what the last pointer move changed (none: all)
     void redraw_after_pick(Painter& p, const plat::Rect& rc);
     void clear_paint_marks();
 };

@@ -73,45 +73,88 @@ protected:
     }
 };
 
+// Each step over the home repaints no more than the click areas the pointer
+// entered or left (a card, a row, a button: never a band across the page), a
+// key that moves nothing and a wheel turn past the page's top nothing at all,
+// and leaves the very picture a whole repaint draws.
 TEST_F(MframesRepaint, PointerMovesRepaintTheirRowAndLeaveTheWholePicture) {
     fill();
-    int row_x = 0, row_y = 0, card_x = 0, card_y = 0, cash_x = 0, cash_y = 0;
-    ASSERT_TRUE(centre_of("Devi Mart", row_x, row_y));  // the newest of the latest transactions (drawn last)
-    ASSERT_TRUE(centre_of("You'll Receive", card_x, card_y));
-    ASSERT_TRUE(centre_of("Cash in hand", cash_x, cash_y));
-    h.move(row_x, 4);  // in the top bar: nothing lit
+    App& a = h.app();
+    h.move(700, 4);  // in the top bar: nothing lit
     h.repaint();
+    const plat::Rect all = whole();
+    const long long screens = 1LL * (all.width() - a.sidebar_w) * (all.height() - 52);
+    enum Act { kMove, kKey, kWheel };
     struct Case {
         const char* name;
-        int x, y;
-        char repaint;  // 'r' a band of rows, 's' the side bar's column, '-' nothing
+        Act act;
+        const char* over;  // the pointer goes to the middle of this text as last drawn, moved by x, y
+        int x, y;          // else to x, y; the key; the wheel's delta
+        char repaint;      // 'c' click areas alone, 'r' rows across the page, 's' the side bar's column,
+                           // 'p' the screens (the page moved), '-' nothing
     };
     const Case cases[] = {
-        {"onto a latest transaction", row_x, row_y, 'r'},
-        {"along the same row", row_x + 40, row_y, '-'},
-        {"onto the next row", row_x, row_y + 40, 'r'},
-        {"off everything", 700, 60, 'r'},
-        {"onto a card", card_x, card_y, 'r'},
-        {"onto cash in hand", cash_x, cash_y, 'r'},
-        {"off everything again", 700, 60, 'r'},
-        {"onto the side bar", 40, 300, 's'},
-        {"down the side bar", 40, 340, 's'},
-        {"back onto the page", 700, 60, 's'},
+        {"onto a card", kMove, "You'll Receive", 0, 0, 'c'},
+        {"within the same card", kMove, "You'll Receive", 30, 0, '-'},
+        {"onto the next card", kMove, "You'll Pay", 0, 0, 'c'},
+        {"onto cash in hand", kMove, "Cash in hand", 0, 0, 'c'},
+        {"down onto the bank balance", kMove, "Bank balance", 0, 0, 'c'},
+        {"onto the chart, lighting nothing", kMove, "Sales - last 6 months", 0, 0, 'c'},
+        {"onto a button", kMove, "+ Add Sale", 0, 0, 'c'},
+        {"onto the card of who owes the most", kMove, "Who owes the most", 0, 0, 'c'},
+        {"Down moves nothing on the page", kKey, nullptr, plat::VK_DOWN, 0, '-'},
+        {"nor does Up", kKey, nullptr, plat::VK_UP, 0, '-'},
+        {"nor Tab", kKey, nullptr, plat::VK_TAB, 0, '-'},
+        {"the wheel up past the page's top", kWheel, nullptr, 120, 0, '-'},
+        {"off everything", kMove, nullptr, 700, 60, 'c'},
+        {"onto the side bar", kMove, nullptr, 40, 300, 's'},
+        {"down the side bar", kMove, nullptr, 40, 340, 's'},
+        {"back onto the page", kMove, nullptr, 700, 60, 's'},
+        {"the wheel down to the latest transactions", kWheel, nullptr, -1200, 0, 'p'},
+        {"the wheel on past the page's end", kWheel, nullptr, -120, 0, '-'},
+        {"onto a latest transaction", kMove, "Devi Mart", 0, 0, 'r'},  // the newest (drawn last)
+        {"along the same row", kMove, "Devi Mart", 40, 0, '-'},
+        {"onto the next row", kMove, "Devi Mart", 0, 40, 'r'},
+        {"off everything again", kMove, nullptr, 700, 60, 'r'},
+        {"the wheel back up", kWheel, nullptr, 1200, 0, 'p'},
+        {"onto the card where it was", kMove, "You'll Receive", 0, 0, 'c'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int paints = h.paints();
-        h.move(c.x, c.y);
+        int x = c.x, y = c.y;
+        if (c.over) {
+            ASSERT_TRUE(centre_of(c.over, x, y));
+            x += c.x;
+            y += c.y;
+            ASSERT_LT(y, all.height());  // on the window
+        }
+        switch (c.act) {
+        case kMove: h.move(x, y); break;
+        case kKey: h.press(c.x); break;
+        case kWheel: h.wheel(c.x); break;
+        }
         if (c.repaint == '-') {
             EXPECT_EQ(h.paints(), paints);  // no click area entered or left: no paint at all
             continue;
         }
         ASSERT_EQ(h.paints(), paints + 1);
-        const plat::Rect area = h.platform().last_paint_area();
-        if (c.repaint == 'r') {
-            EXPECT_LT(area.height(), whole().height() / 3);
-        } else {
-            EXPECT_LE(area.x2, h.app().sidebar_w + 4);
+        if (c.repaint == 's') {
+            EXPECT_LE(h.platform().last_paint_area().x2, a.sidebar_w + 4);
+        } else if (c.repaint != 'p') {
+            long long painted = 0;
+            for (const plat::Rect& r : h.platform().last_paint_parts()) {
+                EXPECT_GE(r.x1, a.sidebar_w - 4);  // neither the side bar
+                EXPECT_GE(r.y1, 52 - 4);           // nor the top bar
+                // A card, cash in hand or a button is lit on its own, not
+                // across the page.
+                if (c.repaint == 'c') {
+                    EXPECT_LT(2 * r.width(), all.width() - a.sidebar_w) << r.x1 << ".." << r.x2;
+                }
+                painted += 1LL * r.width() * r.height();
+            }
+            EXPECT_GT(painted, 0);
+            EXPECT_LT(painted * 6, screens) << painted << " of " << screens;
         }
         expect_whole_picture();
     }
@@ -340,6 +383,48 @@ TEST_F(MframesRepaint, AChosenPartysTransactionsAreReadOnceTheKeysPause) {
     EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
     EXPECT_FALSE(m->txns.empty());
     expect_whole_picture();
+}
+
+// A list shown while the list before it still waits for its pause (the
+// side bar's next section chosen at once) reads its first record after one
+// pause of its own, not after the other's and then its own.
+TEST_F(MframesRepaint, AListShownWhileAnothersReadWaitsReadsAfterOnePause) {
+    fill();
+    goods("Steel Tumbler", 120);
+    goods("Brass Lamp", 450, 18);
+    App& a = h.app();
+    mui::master_read_delay_ms() = 120;
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* then;
+    };
+    const Case cases[] = {
+        {"parties, then items", "parties", "items"},
+        {"items, then parties", "items", "parties"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.show_section(c.first);
+        h.repaint();
+        auto* before = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(before, nullptr);
+        EXPECT_NE(before->txns_for, before->selected);  // its read waits for the pause
+        h.advance(80);
+        a.show_section(c.then);
+        h.repaint();
+        auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(m->txns_for, m->selected);
+        h.advance(130);  // one pause and a little
+        EXPECT_EQ(m->txns_for, m->selected);
+        EXPECT_FALSE(m->txns.empty() && std::string(c.then) == "parties");
+        EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+        expect_whole_picture();
+        a.show_section("home");
+        h.repaint();
+        h.advance(200);
+    }
 }
 
 TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
