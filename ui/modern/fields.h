@@ -31,6 +31,7 @@ struct Option {
 struct Target {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::function<void()> action;
+    bool lit = true;  // drawn otherwise while the pointer is over it
 };
 
 // One field of a Modern form, in content coordinates.

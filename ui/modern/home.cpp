@@ -165,18 +165,18 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     const HomeFigures& f = shown();
     draw_list_card(p, u + 40, top + 494, u, 230, "Who owes the most", f.owes,
                    f.pending & kPartOwes ? kWorkingOut : "Nobody owes you", false, f.owes_note);
-    kit.add_target(u + 40, top + 494, u, 230, [a] { open_receivable_report(*a); });
+    kit.add_unlit_target(u + 40, top + 494, u, 230, [a] { open_receivable_report(*a); });
     draw_list_card(p, 2 * u + 56, top + 494, u, 230, "Best selling (this month)", f.best,
                    f.pending & kPartBest ? kWorkingOut : "No sales this month yet", false, f.best_note);
     const bool branches = !f.branches.empty() || !f.branches_note.empty();
     const int e = branches ? (w - 64) / 2 : w - 48;
     draw_list_card(p, 24, top + 740, e, 196, "Due soon (GST, TDS, PF, ESI, salary)", f.dues,
                    f.pending & kPartDues ? kWorkingOut : "Nothing due - no tax or salary to pay", false, f.dues_note);
-    kit.add_target(24, top + 740, e, 196, [a] { open_stattrack_report(*a); });
+    kit.add_unlit_target(24, top + 740, e, 196, [a] { open_stattrack_report(*a); });
     if (branches) {
         draw_list_card(p, e + 40, top + 740, e, 196, "Branches this month (profit)", f.branches, "", true,
                        f.branches_note);
-        kit.add_target(e + 40, top + 740, e, 196, [a] { open_branch_summary_report(*a); });
+        kit.add_unlit_target(e + 40, top + 740, e, 196, [a] { open_branch_summary_report(*a); });
     }
     draw_recent(p, w, top);
     const int m = std::max<int>(1, static_cast<int>(f.recent.size()));

@@ -84,6 +84,10 @@ void Kit::add_target(int x, int y, int w, int h, std::function<void()> action) {
     targets.push_back(Target{x, y, x + w, y + h, std::move(action)});
 }
 
+void Kit::add_unlit_target(int x, int y, int w, int h, std::function<void()> action) {
+    targets.push_back(Target{x, y, x + w, y + h, std::move(action), false});
+}
+
 Field& Kit::insert_field(std::size_t at, Field field) {
     if (focused >= 0 && at <= static_cast<std::size_t>(focused)) ++focused;
     return fields.insert(at, std::move(field));

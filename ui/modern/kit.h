@@ -130,6 +130,9 @@ public:
     // Focuses the first field with the key, or clears the focus.
     void focus_key(const std::string& key);
     void add_target(int x, int y, int w, int h, std::function<void()> action);
+    // A click area drawn the same whether the pointer is over it or not: a
+    // pointer entering or leaving it repaints nothing.
+    void add_unlit_target(int x, int y, int w, int h, std::function<void()> action);
     // Adds a field before index `at`, keeping the focus on the same field.
     Field& insert_field(std::size_t at, Field field);
 

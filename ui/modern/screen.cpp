@@ -189,7 +189,7 @@ bool MScreen::hover(int x, int y) {
     for (const Target& t : kit.targets) {
         const bool was = kit.mouse_x >= t.x0 && kit.mouse_x < t.x1 && kit.mouse_y >= t.y0 && kit.mouse_y < t.y1;
         const bool now = x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1;
-        if (was == now) continue;
+        if (was == now || (lights_in_targets && !t.lit)) continue;
         any = true;
         hover_parts_.push_back(lights_in_targets ? plat::Rect{t.x0 - kSlack, t.y0 - kSlack, t.x1 + kSlack, t.y1 + kSlack}
                                                  : plat::Rect{0, t.y0 - kSlack, width, t.y1 + kSlack});

@@ -102,11 +102,15 @@ TEST_F(MframesRepaint, PointerMovesRepaintTheirRowAndLeaveTheWholePicture) {
         {"onto the chart, lighting nothing", kMove, "Sales - last 6 months", 0, 0, 'c'},
         {"onto a button", kMove, "+ Add Sale", 0, 0, 'c'},
         {"onto the card of who owes the most", kMove, "Who owes the most", 0, 0, 'c'},
+        // The list cards look the same under the pointer: entering or
+        // leaving one repaints nothing.
+        {"from it onto the best sellers' card", kMove, "Best selling (this month)", 0, 0, '-'},
+        {"back onto the card of who owes the most", kMove, "Who owes the most", 0, 0, '-'},
         {"Down moves nothing on the page", kKey, nullptr, plat::VK_DOWN, 0, '-'},
         {"nor does Up", kKey, nullptr, plat::VK_UP, 0, '-'},
         {"nor Tab", kKey, nullptr, plat::VK_TAB, 0, '-'},
         {"the wheel up past the page's top", kWheel, nullptr, 120, 0, '-'},
-        {"off everything", kMove, nullptr, 700, 60, 'c'},
+        {"off everything, from the unlit card", kMove, nullptr, 700, 60, '-'},
         {"onto the side bar", kMove, nullptr, 40, 300, 's'},
         {"down the side bar", kMove, nullptr, 40, 340, 's'},
         {"back onto the page", kMove, nullptr, 700, 60, 's'},
@@ -136,6 +140,7 @@ TEST_F(MframesRepaint, PointerMovesRepaintTheirRowAndLeaveTheWholePicture) {
         }
         if (c.repaint == '-') {
             EXPECT_EQ(h.paints(), paints);  // no click area entered or left: no paint at all
+            expect_whole_picture();         // and none was needed
             continue;
         }
         ASSERT_EQ(h.paints(), paints + 1);
