@@ -113,12 +113,11 @@ std::map<std::array<std::int64_t, 3>, MonthSums> month_sums(Books& b, int ym) {
             if (at > last) break;
             const Head& h = heads[at];
             if (h.id != voucher || h.party_null || sqlite3_column_int64(entries, 1) != h.party) continue;
-            const std::int64_t amount = sqlite3_column_int64(entries, 2);
-            const std::int64_t size = amount < 0 ? -(amount + 1) : amount;
+            const db::AbsSumParts parts = db::abs_sum_parts(sqlite3_column_int64(entries, 2));
             MonthSums& sums = out[h.key];
-            add_checked(sums.hi, size >> 32);
-            add_checked(sums.lo, size & 4294967295);
-            add_checked(sums.neg, amount < 0 ? 1 : 0);
+            add_checked(sums.hi, parts.hi);
+            add_checked(sums.lo, parts.lo);
+            add_checked(sums.neg, parts.neg);
         }
         entries.run();
         first = last + 1;

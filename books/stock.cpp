@@ -575,8 +575,7 @@ void save_state(const Valuation& pass, std::int64_t item, StockEdge& into) {
 class EdgeWalk {
 public:
     // See plan_stock_edges.
-    EdgeWalk(Books& books, int need, int to, bool store)
-        : plan_(plan_stock_edges(books, need, to, store)), at_(books.items) {}
+    EdgeWalk(Books& books, int need, int to, bool store) : plan_(plan_stock_edges(books, need, to, store)) {}
 
     // The date after which the walk reads lines: the edge it starts from.
     int start() const { return plan_.start; }
@@ -646,8 +645,8 @@ public:
     // the walk holds a part of one edge at a time, not the states of every
     // month end of the year, and no one call is long. False when more is to
     // store: the caller calls again, with the same date and the passes as
-    // they are, before it feeds the line.
-    bool reach(int date, Books& books, const std::vector<Valuation>& passes,
+    // they are, before it feeds the line. `at` finds the books' items by id.
+    bool reach(int date, Books& books, const ItemIndex& at, const std::vector<Valuation>& passes,
                std::size_t items = std::numeric_limits<std::size_t>::max()) {
         items = std::max<std::size_t>(items, 1);
         std::size_t left = items;
@@ -679,7 +678,7 @@ public:
             e.date = edge;
             e.patch = true;
             for (std::int64_t item : stale) {
-                const std::size_t i = at_.find(item);
+                const std::size_t i = at.find(item);
                 if (i != ItemIndex::kNone)
                     save_state(passes[i], item, e);
                 else
@@ -742,7 +741,6 @@ private:
     }
 
     StockEdgePlan plan_;
-    ItemIndex at_;                       // the books' items by id
     std::optional<StockEdgeRows> rows_;  // the edge being restored
     bool good_ = true;
     std::size_t next_ = 0;               // the edge of plan_.to_make being stored
@@ -1313,7 +1311,7 @@ struct ClosingStockWalk::State {
     // Stores a part of the edges due before `storing`; once they are stored
     // the walk reads its lines again from that date on, or ends.
     void store_some() {
-        if (!edges->reach(storing, books, passes, stock_edge_items_per_step())) return;
+        if (!edges->reach(storing, books, at, passes, stock_edge_items_per_step())) return;
         if (storing == INT_MAX) {
             edges->stop(books);
             over = true;
@@ -1486,7 +1484,7 @@ struct StockValuesWalk::State {
     // Stores a part of the edges due before `storing`; once they are stored
     // the walk reads its lines again from that date on, or ends.
     void store_some() {
-        if (!edges->reach(storing, books, passes, stock_edge_items_per_step())) return;
+        if (!edges->reach(storing, books, at, passes, stock_edge_items_per_step())) return;
         if (storing == INT_MAX)
             finish();
         else

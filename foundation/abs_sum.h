@@ -5,9 +5,20 @@
 // count of amounts below zero, and the three make one 128-bit sum again.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace db {
+
+// The three parts those columns sum, of one amount: what a sum kept outside
+// SQL adds for each amount to equal them.
+struct AbsSumParts {
+    std::int64_t hi, lo, neg;
+};
+inline AbsSumParts abs_sum_parts(std::int64_t amount) {
+    const std::int64_t size = amount < 0 ? -(amount + 1) : amount;
+    return {size >> 32, size & 4294967295, amount < 0 ? 1 : 0};
+}
 
 // The three result columns "SUM(high half), SUM(low half), SUM(below zero)"
 // of the amounts in `column`.
