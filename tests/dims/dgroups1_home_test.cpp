@@ -20,6 +20,7 @@
 #include "ui/classic/company_form.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/navigation.h"
+#include "ui/modern/home.h"
 #include "ui/modern/openers.h"
 
 namespace {
@@ -327,31 +328,63 @@ TEST_F(Dgroups1Home, LedgerFormSaveShowsWhatSharingDidAndTheNextEntryCatchesUp) 
 }
 
 // The same in the Modern screens: the item form's own message and what
-// sharing did show together.
+// sharing did show together. The form is opened before the home under it was
+// first drawn; however long the home's gathering takes, the save reaches the
+// form (a progress screen put over it would take its keys), and the home
+// gathers once it is on top again.
 TEST(Dgroups1Modern, ItemFormSaveShowsWhatSharingDid) {
-    testsupport::HarnessOptions o;
-    o.settings = "Groups=Yes\r\n";
-    testsupport::AppHarness h{o};
-    testsupport::TempDir dir;
     static const dgfix::MadeOnce made;
-    const dgfix::GroupFolder g = made.copy_to(dir.str("group"));
-    use_data_path(h.app(), g.folder, false);
-    {
-        Books c;
-        c.open_company(g.chetan);
-        db::exec_sql(c.db, "UPDATE app_users SET active=0");  // Chetan without logins
+    // The home's limits are the program's own; every case leaves them so.
+    struct Limits {
+        int budget = mui::home_inline_budget_ms();
+        std::int64_t ledgers = mui::home_step_ledgers();
+        ~Limits() {
+            mui::home_inline_budget_ms() = budget;
+            mui::home_step_ledgers() = ledgers;
+        }
+    } const limits;
+    struct Case {
+        const char* name;
+        int budget_ms;        // the paint's budget for gathering
+        std::int64_t large;   // ledgers from which the home gathers in steps only
+    } cases[] = {
+        {"gathered inside the paint", 1 << 30, limits.ledgers},
+        {"the gathering outgrows the paint (a busy machine)", 0, limits.ledgers},
+        {"a large company gathers in steps only", 1 << 30, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mui::home_inline_budget_ms() = c.budget_ms;
+        mui::home_step_ledgers() = c.large;
+        testsupport::HarnessOptions o;
+        o.settings = "Groups=Yes\r\n";
+        testsupport::AppHarness h{o};
+        testsupport::TempDir dir;
+        const dgfix::GroupFolder g = made.copy_to(dir.str("group"));
+        use_data_path(h.app(), g.folder, false);
+        {
+            Books c;
+            c.open_company(g.chetan);
+            db::exec_sql(c.db, "UPDATE app_users SET active=0");  // Chetan without logins
+        }
+        h.app().load_company(g.asha);
+        ASSERT_TRUE(h.app().company_open) << h.status();
+        ASSERT_FALSE(h.app().classic_mode);
+        mui::open_item_form(h.app(), 0, "Widget", {});
+        h.repaint();
+        ASSERT_EQ(h.top_title(), "Add Item") << "nothing is put over the form";
+        h.ctrl('S');
+        EXPECT_EQ(h.status(), "Item saved: Widget - Widget: also in 2 other businesses of the group");
+        EXPECT_FALSE(h.app().status_error);
+        Books b;
+        b.open_company(g.bharat);
+        EXPECT_NE(b.item_by_name("Widget"), nullptr);
+        ASSERT_TRUE(h.finish_step_runs());
+        auto* home = h.top<mui::Home>();
+        ASSERT_NE(home, nullptr) << h.top_title();
+        EXPECT_TRUE(home->loaded);
+        EXPECT_FALSE(h.drawn_text_contains(mui::kWorkingOut));
     }
-    h.app().load_company(g.asha);
-    ASSERT_TRUE(h.app().company_open) << h.status();
-    ASSERT_FALSE(h.app().classic_mode);
-    mui::open_item_form(h.app(), 0, "Widget", {});
-    h.repaint();
-    h.ctrl('S');
-    EXPECT_EQ(h.status(), "Item saved: Widget - Widget: also in 2 other businesses of the group");
-    EXPECT_FALSE(h.app().status_error);
-    Books b;
-    b.open_company(g.bharat);
-    EXPECT_NE(b.item_by_name("Widget"), nullptr);
 }
 
 }  // namespace

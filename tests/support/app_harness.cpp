@@ -4,6 +4,7 @@
 
 #include "app/keyscript.h"
 #include "app/modules.h"
+#include "app/progress_screen.h"
 #include "app/utf16.h"
 
 namespace testsupport {
@@ -135,6 +136,20 @@ bool AppHarness::click_button(std::string_view label) {
 
 void AppHarness::advance(std::uint32_t ms) { platform_->advance(ms); }
 void AppHarness::pump() { platform_->pump(); }
+
+bool AppHarness::finish_step_runs(int most) {
+    // The first slice is due 30 ms after a run starts, each later one 1 ms
+    // after the last. The paint after a run may start the next (the page
+    // under it gathering its figures).
+    for (int i = 0; i < most; ++i) {
+        if (!step_run_showing(*app_)) {
+            repaint();
+            if (!step_run_showing(*app_)) return true;
+        }
+        advance(30);
+    }
+    return false;
+}
 
 // ---- stack and status ---------------------------------------------------------------
 

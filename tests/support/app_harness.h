@@ -79,6 +79,11 @@ public:
     // ---- time ---------------------------------------------------------------------
     void advance(std::uint32_t ms);
     void pump();
+    // Runs the step runs on the stack (their progress screens) to their ends,
+    // the clock moving on a slice at a time, and paints. Waits for the state,
+    // not for a number of slices: false only when a run is still there after
+    // `most` slices (one stopped at a question, say).
+    bool finish_step_runs(int most = 100000);
     std::uint32_t now() { return platform_->tick_count(); }
 
     // ---- the screen stack ---------------------------------------------------------

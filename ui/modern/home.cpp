@@ -75,7 +75,15 @@ Home::Home(App& app) {
 
 Home::~Home() = default;
 
-void Home::refresh() { loaded = false; }
+void Home::refresh() {
+    loaded = false;
+    // A gathering that never got its run starts afresh: what it read may
+    // have changed since.
+    if (waiting_) {
+        work_.reset();
+        waiting_ = false;
+    }
+}
 
 const HomeFigures& Home::shown() const { return work_ ? work_->result() : data; }
 
@@ -122,9 +130,19 @@ void Home::gather() {
         return;
     }
     // The rest runs behind the progress screen; the page shows what it has
-    // meanwhile and takes the figures when the run ends.
+    // meanwhile and takes the figures when the run ends. The progress screen
+    // goes on top, so only while this page is the top: under a pop-up (a form
+    // opened before the page was first drawn) the run waits until the pop-up
+    // has gone.
     work_ = work;
-    std::weak_ptr<HomeWork> weak = work;
+    waiting_ = true;
+    if (a.top_screen() == this) start_run();
+}
+
+void Home::start_run() {
+    App& a = *app;
+    waiting_ = false;
+    std::weak_ptr<HomeWork> weak = work_;
     Home* self = this;
     a.run_steps(
         "Working out the dashboard",
@@ -148,6 +166,7 @@ void Home::draw(Painter& p, const plat::Rect& rc) {
     // Not while another run works on the books (an upgrade on entry): the
     // figures are gathered once it has ended.
     if (!loaded && !work_ && !step_run_showing(*app)) gather();
+    else if (waiting_ && app->top_screen() == this && !step_run_showing(*app)) start_run();
     // x is measured from the content's left edge (rc.x1 is 0 for a page).
     const int w = rc.width();
     int top = rc.y1 + 20 - scroll;

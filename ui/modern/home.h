@@ -142,8 +142,10 @@ public:
 
 private:
     // Gathers the figures: at once when that is quick, else hands the rest
-    // to a step run behind the progress screen.
+    // to a step run behind the progress screen, once the page is on top.
     void gather();
+    // Puts the gathering's rest behind the progress screen.
+    void start_run();
     void take(HomeFigures&& figures);
     // The greeting and the buttons; returns how much lower than on a wide
     // page the cards begin (the buttons under the greeting when the page is
@@ -156,7 +158,11 @@ private:
     void draw_money_rows(Painter& p, int c, int r, int top);
     void draw_profit(Painter& p, int u, int top);
     void draw_recent(Painter& p, int w, int top);
-    std::shared_ptr<HomeWork> work_;  // a step run in progress
+    std::shared_ptr<HomeWork> work_;  // a step run in progress, or one waiting for the page to be on top
+    // work_ waits: the page was drawn under a pop-up when its gathering
+    // outgrew the paint, and a progress screen over the pop-up would take
+    // the keys meant for it.
+    bool waiting_ = false;
     bool still_ = false;              // the last key or wheel turn changed nothing on the page
 };
 
