@@ -1,10 +1,11 @@
 // The edges and sums stored ahead of the first figures (books/entry_fill.h)
 // as a step job behind the progress screen: when a company is entered and
 // after an import, whenever a walk to the latest year's end would read many
-// item lines, or the books are large and the ledger edges to the working
-// date or (in the Modern mode) the home's months of party amounts are
-// missing. Stopping it keeps what was stored so far; the next open goes on
-// from there.
+// item lines, or the books are large and more of the ledger edges to the
+// working date or (in the Modern mode) of the home's months of party amounts
+// is missing than one new month leaves (what its first readers store in
+// their own steps). Stopping it keeps what was stored so far; the next open
+// goes on from there.
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +27,7 @@ void App::offer_stock_edge_fill() {
     const bool party_months = !classic_mode;
     bool wanted = false;
     try {
-        wanted = entry_fill_wanted(books, party_months);
+        wanted = entry_fill_wanted(books, party_months, entry_fill_vouchers());
     } catch (const std::exception&) {
         return;  // the edges only save time: the reports walk as they always do
     }
@@ -37,7 +38,7 @@ void App::offer_stock_edge_fill() {
         [this, fill, party_months](StepState& st) {
             bool more = false;
             try {
-                if (!*fill) *fill = std::make_unique<EntryFill>(books, party_months);
+                if (!*fill) *fill = std::make_unique<EntryFill>(books, party_months, entry_fill_vouchers());
                 more = (*fill)->step(kFillRows);
             } catch (const std::exception&) {
                 // The edges and sums only save time: what was stored stays

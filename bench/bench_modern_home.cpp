@@ -37,6 +37,7 @@
 #include "app/painter.h"
 #include "bench/big_company.h"
 #include "books/entry_fill.h"
+#include "foundation/dates.h"
 #include "platform/canvas.h"
 #include "quick/install.h"
 #include "reports/report.h"
@@ -136,13 +137,13 @@ void bench_company(const char* title, const std::string& kept, int date) {
         int steps = 0;
         std::vector<std::pair<std::string, double>> parts;
     };
-    auto load = [&](Books& books) {
+    auto load = [&](Books& books, int at = 0) {
         // As in a new run of the program: no figures of an earlier
         // gathering remembered.
         reports::forget_stock_values();
         reports::forget_figures();
         Load l;
-        mui::HomeWork work(books, date);
+        mui::HomeWork work(books, at != 0 ? at : date);
         StepState st;
         for (bool more = true; more;) {
             const std::string before = st.text;
@@ -210,6 +211,45 @@ void bench_company(const char* title, const std::string& kept, int date) {
             ++fill_steps;
         }
         entered = load(again.books);
+    }
+    // A new month: a session at the end of the month before stored every
+    // edge and month (the fill on entering, then the home), which leaves the
+    // month before's ledger edge and month of party amounts missing now.
+    // Entering no longer fills what one new month leaves; the home's first
+    // gathering stores it. Then, as entering did before: the fill's two
+    // steps first, and the gathering after them.
+    Load new_month, new_month_filled;
+    double month_fill = 0;
+    int month_fill_steps = 0;
+    bool month_wanted = true;
+    {
+        App again;
+        again.books.open_company(copy.file);
+        const int before = add_days(date / 100 * 100 + 1, -1);
+        again.books.working_date = before;
+        exec_sql(again.books.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        {
+            EntryFill fill(again.books, true);
+            while (fill.step(4000)) {
+            }
+        }
+        load(again.books, before);
+        // The edge the date's balances read (its month's end when the date
+        // ends its month) and the month before's party amounts.
+        const std::string edge = std::to_string(date == month_end(date) ? date : before);
+        const std::string month = std::to_string(before / 100);
+        again.books.working_date = date;
+        month_wanted = entry_fill_wanted(again.books, true);
+        new_month = load(again.books);
+        exec_sql(again.books.db, "DELETE FROM ledger_edge_sums WHERE date=" + edge +
+                                     "; DELETE FROM party_month_sums WHERE ym=" + month);
+        EntryFill fill(again.books, true, 1);
+        for (bool more = true; more; ++month_fill_steps) {
+            const auto t = Clock::now();
+            more = fill.step(4000);
+            month_fill += ms_since(t);
+        }
+        new_month_filled = load(again.books);
     }
     const double total = first.total, total_cpu = first.total_cpu, largest = first.largest,
                  largest_cpu = first.largest_cpu, largest_dues = first.largest_dues;
@@ -306,6 +346,12 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  after the entry fill, %d steps               %9.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
                 entered.steps, entered.total, entered.total_cpu, entered.largest, entered.largest_text.c_str());
     for (const auto& [part, ms] : entered.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
+    std::printf("  a new month: the fill on entering %s; the first gathering, %d steps %6.1f ms (cpu %.1f ms), "
+                "largest step %.1f ms (%s)\n",
+                month_wanted ? "RUNS" : "does not run", new_month.steps, new_month.total, new_month.total_cpu,
+                new_month.largest, new_month.largest_text.c_str());
+    std::printf("      as before: the fill, %d steps %.1f ms, then the first gathering %.1f ms, largest step %.1f ms\n",
+                month_fill_steps, month_fill, new_month_filled.total, new_month_filled.largest);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),
                 std::max(1, 32 - static_cast<int>(largest_text.size())), "", largest);
     std::printf("  largest step in cpu time                    %9.1f ms\n", largest_cpu);

@@ -42,18 +42,36 @@ bool big_books(Books& b, std::int64_t vouchers) {
     return db::query_int(b.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) >= vouchers;
 }
 
+// The ledger edge of the end of the month before ym is stored.
+bool edge_before_stored(Books& b, int ym) {
+    return db::query_int(b.db, "SELECT COUNT(*) FROM ledger_edge_sums WHERE date=?", add_days(ym * 100 + 1, -1),
+                         true) > 0;
+}
+
 }  // namespace
+
+std::int64_t& entry_fill_vouchers() {
+    static std::int64_t vouchers = kEntryFillVouchers;
+    return vouchers;
+}
 
 bool entry_fill_wanted(Books& b, bool party_months, std::int64_t vouchers) {
     if (!b.db.is_open() || b.read_only) return false;
     if (stock_edge_fill_wanted(b)) return true;
     const int date = fill_date(b);
     if (date == 0 || !big_books(b, vouchers)) return false;
-    if (ledger_edges_missing(b, summed_month(b, date)) > 0) return true;
+    const int hi = summed_month(b, date);
+    const std::size_t edges = ledger_edges_missing(b, hi);
+    // With the edge of the month before hi's stored, every end before it is
+    // stored too (they are stored together, and a change deletes the edges
+    // from its month on): the one missing is hi's own, built from that edge
+    // and one month of the summary.
+    if (edges > 1 || (edges == 1 && !edge_before_stored(b, hi))) return true;
+    std::size_t months = 0;
     if (party_months)
         for (int ym : home_months(date))
-            if (party_month_missing(b, ym)) return true;
-    return false;
+            if (party_month_missing(b, ym)) ++months;
+    return months > 1;
 }
 
 EntryFill::EntryFill(Books& books, bool party_months, std::int64_t vouchers) : books_(books) {

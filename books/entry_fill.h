@@ -21,9 +21,18 @@ class StockEdgeFill;
 // reader quickly enough.
 constexpr std::int64_t kEntryFillVouchers = 20000;
 
+// The threshold entering a company uses (kEntryFillVouchers; tests lower it).
+std::int64_t& entry_fill_vouchers();
+
 // The fill is worth running: the stock edges' fill is wanted, or the books
-// hold at least `vouchers` vouchers (by the largest id) and a ledger edge or
-// (party_months) a whole month's party amounts is missing.
+// hold at least `vouchers` vouchers (by the largest id) and more is missing
+// than one new month leaves: more than one ledger edge, or one not built
+// from the edge of the month before it (a year end after a year whose month
+// ends were never stored, say), or (party_months) more than one whole
+// month's party amounts. What one new month leaves, its first readers store
+// in a step each (the Modern home stores its balances' edges in one step and
+// each month of its sales in one of its own), and a fill of two short steps
+// would only show its progress screen for a moment before theirs.
 bool entry_fill_wanted(Books& books, bool party_months, std::int64_t vouchers = kEntryFillVouchers);
 
 // The fill in steps. The books, their working date and place must stay as
