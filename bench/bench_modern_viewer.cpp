@@ -177,9 +177,12 @@ struct ViewerBench {
             const auto t1 = bench::Clock::now();
             c0 = bench::thread_cpu_ms();
             ps->run_slice();
-            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, bench::thread_cpu_ms() - c0);
+            const double cpu = bench::thread_cpu_ms() - c0;
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, cpu);
             const double s = bench::ms_since(t1);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d: %.1f ms\n", f.steps, s);
+            if (std::getenv("KP_BENCH_FRAMES"))
+                std::printf("    step %d: %.1f ms (cpu %.1f)  %s\n", f.steps, s, cpu,
+                            ps == app.top_screen() ? ps->state.text.c_str() : "");
             f.largest_step_ms = std::max(f.largest_step_ms, s);
             ++f.steps;
         }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/stock.h"
 #include "books/stock_edges.h"
@@ -128,9 +129,19 @@ public:
         std::int64_t place, ledger, dr, cr;
     };
 
+    // Stores the earliest ledger edge that read() of the range would store
+    // (false when it would store none, or it could not be stored): stored so
+    // ahead of it, one a step, they are the edges it stores itself.
+    bool store_next_edge(Books& books, int a, int b) {
+        a = first_read(books, a);
+        if (kept_.count({a, b})) return false;
+        if (a > 0 && kept_.count({0, add_days(a, -1)})) a = 0;
+        const int hi = range_sums_top_month(books, a, b);
+        return hi != 0 && ledger_edges_missing(books, hi) > 0 && store_next_ledger_edge(books, hi);
+    }
+
     const std::vector<Sum>& read(Books& books, bool by_tender, int a, int b) {
-        if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
-        if (first_ > 0 && a <= first_) a = 0;
+        a = first_read(books, a);
         if (auto it = kept_.find({a, b}); it != kept_.end()) return it->second;
         if (a > 0) {
             if (auto before = kept_.find({0, add_days(a, -1)}); before != kept_.end()) {
@@ -149,6 +160,13 @@ public:
     }
 
 private:
+    // The range's first day as it is read: 0 (the books' beginning) for one
+    // on or before the first voucher's date.
+    int first_read(Books& books, int a) {
+        if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
+        return first_ > 0 && a <= first_ ? 0 : a;
+    }
+
     int first_ = -1;  // the first voucher's date; 0: no voucher
     std::map<std::pair<int, int>, std::vector<Sum>> kept_;
 };
@@ -182,14 +200,15 @@ public:
     }
 
     // Reads the movements of the next range by place: before the year, the
-    // year before the period, the period.
+    // year before the period, the period; each after the ledger edges its
+    // sums would store, one a step (on books without them, an edge can take
+    // a good part of a slice).
     void step() {
-        switch (part_) {
-            case 0: read(0, add_days(s_, -1), 0); break;
-            case 1: read(s_, add_days(from_, -1), 1); break;
-            case 2: read(from_, to_, 2); break;
-            default: return;
-        }
+        if (part_ >= 3) return;
+        const std::pair<int, int> range[3] = {{0, add_days(s_, -1)}, {s_, add_days(from_, -1)}, {from_, to_}};
+        const auto [a, b] = range[part_];
+        if (a <= b && sums_.store_next_edge(books_, a, b)) return;
+        read(a, b, part_);
         ++part_;
     }
     bool done() const { return part_ >= 3; }

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/jobs.h"
 #include "books/books.h"
 #include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/schema.h"
 #include "foundation/util.h"
 #include "reports/report.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "tests/books/voucher_fixture.h"
 
@@ -801,4 +803,135 @@ TEST_F(LedgerEdges, EdgesStoredAStepAtATimeAreThoseASumStores) {
     EXPECT_EQ(ledger_edges_missing(b, 202903), 0u);
     EXPECT_FALSE(store_next_ledger_edge(b, 202903));
     EXPECT_EQ(edge_dates(), "");
+}
+
+// The final accounts' steps store the ledger edges their totals would
+// store, one a step, before the totals, which then store nothing: the
+// edges and the figures are those a build from nothing stores and shows on
+// the same books, for a year, a year of a branch, a period across a year
+// end and one inside the latest year.
+TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
+    struct Case {
+        const char* name;
+        const char* key;
+        int from, to;
+        bool at_branch;
+        int edge_steps;  // steps that store an edge
+    } cases[] = {
+        {"balance sheet of the first year", "bs", 20260401, 20270331, false, 1},
+        {"balance sheet of the second year", "bs", 20270401, 20280331, false, 2},
+        {"balance sheet of the latest year at a branch", "bs", 20280401, 20290331, true, 14},
+        {"profit and loss across a year end", "pl", 20270215, 20280610, false, 4},
+        {"trial balance inside the latest year", "tb", 20280615, 20290310, false, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports::RQuery q;
+        q.key = c.key;
+        q.from = c.from;
+        q.to = c.to;
+        q.branch = c.at_branch ? jaipur : 0;
+        const auto fresh = [&] {
+            clear_ledger_edges(b);
+            reports::forget_figures();
+            reports::forget_stock_values();
+        };
+        fresh();
+        reports::StatementSteps work;
+        {
+            reports::PlaceKeeper place(b, q);
+            work.periods = reports::statement_totals_periods(b, q);
+        }
+        ASSERT_FALSE(work.periods.empty());
+        StepState st;
+        int edge_steps = 0;
+        for (int guard = 0; guard < 100; ++guard) {
+            const std::size_t edges_before = stored_edges(*this).size();
+            const std::size_t periods_before = work.next;
+            bool more;
+            {
+                reports::PlaceKeeper place(b, q);
+                more = work.step(b, st);
+            }
+            const std::size_t stored = stored_edges(*this).size() - edges_before;
+            // A step stores one edge, or works out a period's totals and
+            // stores none.
+            if (work.next == periods_before) {
+                EXPECT_EQ(stored, 1u) << guard;
+                ++edge_steps;
+            } else {
+                EXPECT_EQ(stored, 0u) << guard;
+            }
+            if (!more) break;
+        }
+        EXPECT_EQ(work.next, work.periods.size());
+        EXPECT_EQ(edge_steps, c.edge_steps);
+        const std::map<int, std::string> stepped = stored_edges(*this);
+        const std::string shown = reports::table_csv(reports::run_report(b, q));
+        EXPECT_EQ(stored_edges(*this), stepped);  // the report stored nothing more
+        fresh();
+        const std::string whole = reports::table_csv(reports::run_report(b, q));
+        EXPECT_EQ(stored_edges(*this), stepped);
+        EXPECT_EQ(shown, whole);
+        EXPECT_EQ(edges_off_the_summary(*this), "");
+    }
+}
+
+// The branch and tender rows store the ledger edges their sums by place
+// would store one a step, and their sums then store none: from no edge, the
+// edges are those the sums by place to the period's end store at once, and
+// the rows are those read without any edge.
+TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreOneAStep) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int from, to;
+        int edge_steps;  // steps that store an edge
+    } cases[] = {
+        {"branches, the latest year", "Branch", 20280401, 20290331, 14},
+        {"tenders, the second year", "Tender", 20270401, 20280331, 2},
+        {"branches, across a year end", "Branch", 20270215, 20280610, 4},
+        {"tenders, from the books' beginning", "Tender", 20260401, 20281130, 10},
+    };
+    const auto rows_of = [](const std::vector<reports::DimFigures>& rows) {
+        std::string out;
+        for (const reports::DimFigures& f : rows)
+            for (std::int64_t x : {f.id, f.income, f.expenses, f.gross_profit, f.nett_profit, f.stock, f.assets,
+                                   f.liabilities, f.cash_bank, f.receivable, f.payable, f.difference})
+                out += std::to_string(x) + " ";
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = [&] {
+            clear_ledger_edges(b);
+            reports::forget_figures();
+            reports::forget_stock_values();
+        };
+        fresh();
+        int edge_steps = 0;
+        std::string stepped_rows;
+        {
+            reports::DimSummaryWalk walk(b, c.kind, c.from, c.to);
+            for (int guard = 0; guard < 200; ++guard) {
+                const std::size_t before = stored_edges(*this).size();
+                const bool more = walk.step();
+                const std::size_t stored = stored_edges(*this).size() - before;
+                EXPECT_LE(stored, 1u) << guard;
+                edge_steps += static_cast<int>(stored);
+                if (!more) break;
+            }
+            stepped_rows = rows_of(walk.take());
+        }
+        EXPECT_EQ(edge_steps, c.edge_steps);
+        const std::map<int, std::string> stepped = stored_edges(*this);
+        EXPECT_EQ(edges_off_the_summary(*this), "");
+        fresh();
+        ledger_place_sums(b, false, 0, c.to, [](std::int64_t, std::int64_t, std::int64_t, std::int64_t) {});
+        EXPECT_EQ(stored_edges(*this), stepped);
+        fresh();
+        b.ledger_edges = false;
+        EXPECT_EQ(rows_of(reports::dim_summary(b, c.kind, c.from, c.to)), stepped_rows);
+        b.ledger_edges = true;
+    }
 }
