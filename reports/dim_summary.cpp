@@ -129,15 +129,17 @@ public:
         std::int64_t place, ledger, dr, cr;
     };
 
-    // Stores the earliest ledger edge that read() of the range would store
-    // (false when it would store none, or it could not be stored): stored so
-    // ahead of it, one a step, they are the edges it stores itself.
+    // Builds the next part of the earliest ledger edge that read() of the
+    // range would store, storing it with its last part (false when it would
+    // store none, or it could not be stored): stored so ahead of it, a part
+    // a step, they are the edges it stores itself.
     bool store_next_edge(Books& books, int a, int b) {
         a = first_read(books, a);
         if (kept_.count({a, b})) return false;
         if (a > 0 && kept_.count({0, add_days(a, -1)})) a = 0;
         const int hi = range_sums_top_month(books, a, b);
-        return hi != 0 && ledger_edges_missing(books, hi) > 0 && store_next_ledger_edge(books, hi);
+        return hi != 0 && ledger_edges_missing(books, hi) > 0 &&
+               store_next_ledger_edge(books, hi, ledger_edge_part_months());
     }
 
     const std::vector<Sum>& read(Books& books, bool by_tender, int a, int b) {
@@ -201,8 +203,8 @@ public:
 
     // Reads the movements of the next range by place: before the year, the
     // year before the period, the period; each after the ledger edges its
-    // sums would store, one a step (on books without them, an edge can take
-    // a good part of a slice).
+    // sums would store, a part of one a step (on books without them, an
+    // edge read whole can take a slice and more).
     void step() {
         if (part_ >= 3) return;
         const std::pair<int, int> range[3] = {{0, add_days(s_, -1)}, {s_, add_days(from_, -1)}, {from_, to_}};

@@ -2,8 +2,9 @@
 // company of years of item lines or entries: their closing stock is one walk
 // over every item line, run a slice at a time behind the progress screen so
 // the window keeps painting, and their ledger totals are read a period a
-// step, the ledger edges they would store first stored one a step; all is remembered until the books change and the report is then
-// only laid out.
+// step, after the ledger edges they would store, stored a part a step; all
+// is remembered until the books change and the report is then only laid
+// out.
 #include "reports/statement_steps.h"
 
 #include <sqlite3.h>
@@ -141,12 +142,13 @@ bool StatementSteps::step(Books& books, StepState& st) {
 
 bool StatementSteps::store_period_edge(Books& books) {
     // The totals store the edges they pass that are missing, all at once;
-    // stored ahead of them, one a step, they are the same edges, and the
-    // totals only read them.
+    // stored ahead of them, a part of one a step, they are the same edges,
+    // and the totals only read them.
     const auto& [from, to] = periods[next];
     if (totals_remembered(books, from, to)) return false;
     for (int hi : ledger_totals_top_months(books, from, to))
-        if (ledger_edges_missing(books, hi) > 0) return store_next_ledger_edge(books, hi);
+        if (ledger_edges_missing(books, hi) > 0)
+            return store_next_ledger_edge(books, hi, ledger_edge_part_months());
     return false;
 }
 

@@ -55,9 +55,10 @@ std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQ
 
 // What the final accounts read before they are laid out: the closing stock
 // walk over the dates not remembered, then the ledger totals of one period a
-// step, each after the ledger edges it would store (one a step: on books
-// without them, one edge can take a good part of a slice). step() is false
-// once all is remembered. The caller keeps the query's working place.
+// step, each after the ledger edges it would store (a part of one a step:
+// on books without them, an edge read whole can take a slice and more).
+// step() is false once all is remembered. The caller keeps the query's
+// working place.
 struct StatementSteps {
     StockSteps stock;
     std::vector<std::pair<int, int>> periods;  // ledger totals still to work out
@@ -65,8 +66,9 @@ struct StatementSteps {
 
     // Fills st's total, done and text.
     bool step(Books& books, StepState& st);
-    // Stores the earliest ledger edge the next period's totals would store
-    // (false when none is missing or it could not be stored).
+    // Builds the next part of the earliest ledger edge the next period's
+    // totals would store, storing it with its last part (false when none is
+    // missing or it could not be stored).
     bool store_period_edge(Books& books);
 };
 

@@ -806,17 +806,18 @@ TEST_F(LedgerEdges, EdgesStoredAStepAtATimeAreThoseASumStores) {
 }
 
 // The final accounts' steps store the ledger edges their totals would
-// store, one a step, before the totals, which then store nothing: the
-// edges and the figures are those a build from nothing stores and shows on
-// the same books, for a year, a year of a branch, a period across a year
-// end and one inside the latest year.
-TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
+// store, a part of one a step (or each whole), before the totals, which then
+// store nothing: the edges and the figures are those a build from nothing
+// stores and shows on the same books, for a year, a year of a branch, a
+// period across a year end and one inside the latest year.
+TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreAPartAStep) {
+    const int kept_months = ledger_edge_part_months();
     struct Case {
         const char* name;
         const char* key;
         int from, to;
         bool at_branch;
-        int edge_steps;  // steps that store an edge
+        int edges;  // edges the steps store
     } cases[] = {
         {"balance sheet of the first year", "bs", 20260401, 20270331, false, 1},
         {"balance sheet of the second year", "bs", 20270401, 20280331, false, 2},
@@ -824,8 +825,11 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
         {"profit and loss across a year end", "pl", 20270215, 20280610, false, 4},
         {"trial balance inside the latest year", "tb", 20280615, 20290310, false, 13},
     };
+    for (const int months : {0, 1, 4}) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE("months a part: " + std::to_string(months));
+        ledger_edge_part_months() = months;
         reports::RQuery q;
         q.key = c.key;
         q.from = c.from;
@@ -844,8 +848,8 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
         }
         ASSERT_FALSE(work.periods.empty());
         StepState st;
-        int edge_steps = 0;
-        for (int guard = 0; guard < 100; ++guard) {
+        int edges = 0;
+        for (int guard = 0; guard < 400; ++guard) {
             const std::size_t edges_before = stored_edges(*this).size();
             const std::size_t periods_before = work.next;
             bool more;
@@ -854,18 +858,21 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
                 more = work.step(b, st);
             }
             const std::size_t stored = stored_edges(*this).size() - edges_before;
-            // A step stores one edge, or works out a period's totals and
-            // stores none.
+            // A step builds a part of an edge (storing it with its last
+            // part), or works out a period's totals and stores none.
             if (work.next == periods_before) {
-                EXPECT_EQ(stored, 1u) << guard;
-                ++edge_steps;
+                EXPECT_LE(stored, 1u) << guard;
+                if (months == 0) {
+                    EXPECT_EQ(stored, 1u) << guard;
+                }
+                edges += static_cast<int>(stored);
             } else {
                 EXPECT_EQ(stored, 0u) << guard;
             }
             if (!more) break;
         }
         EXPECT_EQ(work.next, work.periods.size());
-        EXPECT_EQ(edge_steps, c.edge_steps);
+        EXPECT_EQ(edges, c.edges);
         const std::map<int, std::string> stepped = stored_edges(*this);
         const std::string shown = reports::table_csv(reports::run_report(b, q));
         EXPECT_EQ(stored_edges(*this), stepped);  // the report stored nothing more
@@ -875,18 +882,22 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreOneAStep) {
         EXPECT_EQ(shown, whole);
         EXPECT_EQ(edges_off_the_summary(*this), "");
     }
+    }
+    ledger_edge_part_months() = kept_months;
 }
 
 // The branch and tender rows store the ledger edges their sums by place
-// would store one a step, and their sums then store none: from no edge, the
+// would store, a part of one a step (or each whole), and their sums then
+// store none: from no edge, the
 // edges are those the sums by place to the period's end store at once, and
 // the rows are those read without any edge.
-TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreOneAStep) {
+TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreAPartAStep) {
+    const int kept_months = ledger_edge_part_months();
     struct Case {
         const char* name;
         const char* kind;
         int from, to;
-        int edge_steps;  // steps that store an edge
+        int edges;  // edges the steps store
     } cases[] = {
         {"branches, the latest year", "Branch", 20280401, 20290331, 14},
         {"tenders, the second year", "Tender", 20270401, 20280331, 2},
@@ -901,29 +912,32 @@ TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreOneAStep)
                 out += std::to_string(x) + " ";
         return out;
     };
+    for (const int months : {0, 1, 4}) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE("months a part: " + std::to_string(months));
+        ledger_edge_part_months() = months;
         const auto fresh = [&] {
             clear_ledger_edges(b);
             reports::forget_figures();
             reports::forget_stock_values();
         };
         fresh();
-        int edge_steps = 0;
+        int edges = 0;
         std::string stepped_rows;
         {
             reports::DimSummaryWalk walk(b, c.kind, c.from, c.to);
-            for (int guard = 0; guard < 200; ++guard) {
+            for (int guard = 0; guard < 400; ++guard) {
                 const std::size_t before = stored_edges(*this).size();
                 const bool more = walk.step();
                 const std::size_t stored = stored_edges(*this).size() - before;
                 EXPECT_LE(stored, 1u) << guard;
-                edge_steps += static_cast<int>(stored);
+                edges += static_cast<int>(stored);
                 if (!more) break;
             }
             stepped_rows = rows_of(walk.take());
         }
-        EXPECT_EQ(edge_steps, c.edge_steps);
+        EXPECT_EQ(edges, c.edges);
         const std::map<int, std::string> stepped = stored_edges(*this);
         EXPECT_EQ(edges_off_the_summary(*this), "");
         fresh();
@@ -934,4 +948,58 @@ TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreOneAStep)
         EXPECT_EQ(rows_of(reports::dim_summary(b, c.kind, c.from, c.to)), stepped_rows);
         b.ledger_edges = true;
     }
+    }
+    ledger_edge_part_months() = kept_months;
+}
+
+// An edge built in parts, a few of the summary's months a call, holds what
+// one built whole holds: from no edge or on the edge before it, in parts of
+// one month to more than a year, after a change between two parts (the
+// edge starts again), and with other edges stored between its parts.
+TEST_F(LedgerEdges, AnEdgeBuiltInPartsHoldsWhatOneBuiltWholeHolds) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what the books hold before the steps
+        int hi;
+        std::function<void(int)> between;  // after each call, with its count
+    } cases[] = {
+        {"no edge, to the latest year's end", [&] { clear_ledger_edges(b); }, 202903, [](int) {}},
+        {"no edge, to a month before the latest year", [&] { clear_ledger_edges(b); }, 202711, [](int) {}},
+        {"the later month ends deleted by a change", [&] {
+             clear_ledger_edges(b);
+             EXPECT_TRUE(edge_month_sums(b, 0, 202903, [](std::int64_t, std::int64_t, std::int64_t) {}));
+             counted_voucher(20281115);
+         },
+         202903, [](int) {}},
+        {"a voucher saved after the second call", [&] { clear_ledger_edges(b); }, 202903,
+         [&](int call) {
+             if (call == 2) counted_voucher(20260720);
+         }},
+        {"a later edge stored whole after the second call", [&] { clear_ledger_edges(b); }, 202903,
+         [&](int call) {
+             if (call == 2) store_next_ledger_edge(b, 202805);
+         }},
+    };
+    for (const int months : {1, 2, 5, 13})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE("months a part: " + std::to_string(months));
+            c.before();
+            exec_sql(b.db, "DROP TABLE IF EXISTS temp.start; CREATE TEMP TABLE start AS SELECT * FROM ledger_edge_sums");
+            int calls = 0;
+            while (store_next_ledger_edge(b, c.hi, months) && calls < 1000) c.between(++calls);
+            EXPECT_EQ(ledger_edges_missing(b, c.hi), 0u);
+            const std::map<int, std::string> parted = stored_edges(*this);
+            // From no edge, the first year's end takes more calls than one
+            // when a part is shorter than a year.
+            if (months < 12 && std::string(c.name).rfind("no edge", 0) == 0) {
+                EXPECT_GT(calls, static_cast<int>(parted.size()));
+            }
+            EXPECT_EQ(edges_off_the_summary(*this), "");
+            // The same books and edges as before the calls, the edges stored
+            // whole.
+            exec_sql(b.db, "DELETE FROM ledger_edge_sums; INSERT INTO ledger_edge_sums SELECT * FROM temp.start");
+            store_in_steps(*this, c.hi);
+            EXPECT_EQ(stored_edges(*this), parted);
+        }
 }
