@@ -1,10 +1,13 @@
 // The figures of the branch and tender rows (dim_summary): every place of the
 // kind from one pass over the ledger sums of each period, split by place,
 // instead of a map of every ledger's totals worked out for each place.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "books/ledger_edges.h"
@@ -478,6 +481,17 @@ struct DimStockWalk::State {
     };
     std::vector<Job> jobs;
     std::size_t next = 0;
+    // Before the jobs are made, when some places read only some godowns:
+    // the godowns any item line or opening names (0 for none), found a run
+    // of line ids a step, so that a place whose godowns never had one is
+    // shown empty and one reading every godown that had one is valued as
+    // the whole company, neither walked for itself.
+    struct Sorting {
+        std::vector<PlaceStock> none, whole, parts;
+        std::set<std::int64_t> named;
+        std::int64_t at = -1, top = 0;  // the last line id looked at (-1: none yet), the highest
+    };
+    std::optional<Sorting> sorting;
     std::optional<ClosingStockWalk> one;
     std::optional<PlacesStockWalk> many;
     std::vector<int> dates;  // those of the walk `one`
@@ -541,6 +555,9 @@ struct DimStockWalk::State {
         }
         unchanged();
     }
+
+    void plan(std::vector<PlaceStock> none, std::vector<PlaceStock> whole_places, std::vector<PlaceStock> part_places);
+    void sort_step();
 };
 
 namespace {
@@ -593,24 +610,87 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             parts.places.push_back(std::move(p));
     }
     drop_walks_shown_unneeded(books, parts.places, none, whole.places);
+    if (!parts.places.empty() && s.unchanged()) {
+        s.sorting.emplace();
+        s.sorting->none = std::move(none);
+        s.sorting->whole = std::move(whole.places);
+        s.sorting->parts = std::move(parts.places);
+        return;
+    }
+    s.plan(std::move(none), std::move(whole.places), std::move(parts.places));
+}
+
+void DimStockWalk::State::plan(std::vector<PlaceStock> none, std::vector<PlaceStock> whole_places,
+                               std::vector<PlaceStock> part_places) {
     // A place without a godown holds no stock: no line is read for it.
-    if (s.unchanged())
+    if (unchanged())
         for (const PlaceStock& p : none) {
-            s.place(p);
+            place(p);
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
     // The places reading every godown are walked only to the dates the
     // company's values are not kept on.
-    whole.whole = true;
-    if (!whole.places.empty() && s.unchanged()) take_kept_company_values(books, whole.places);
-    if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
-    if (parts.places.size() > places_walked_alone()) {
-        parts.together = true;
-        s.jobs.push_back(std::move(parts));
+    Job whole{std::move(whole_places), false, true};
+    if (!whole.places.empty() && unchanged()) take_kept_company_values(books, whole.places);
+    if (!whole.places.empty()) jobs.push_back(std::move(whole));
+    if (part_places.size() > places_walked_alone()) {
+        jobs.push_back({std::move(part_places), true, false});
     } else {
-        for (PlaceStock& p : parts.places) s.jobs.push_back({{std::move(p)}, false});
+        for (PlaceStock& p : part_places) jobs.push_back({{std::move(p)}, false, false});
     }
-    s.unchanged();
+    unchanged();
+}
+
+std::int64_t& godown_sort_lines() {
+    // About as long as a slice of the stock walk's lines.
+    static std::int64_t lines = 100000;
+    return lines;
+}
+
+void DimStockWalk::State::sort_step() {
+    Sorting& t = *sorting;
+    if (t.at < 0) {
+        t.top = db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
+        db::Statement st(books.db, "SELECT DISTINCT COALESCE(godown,0) FROM item_openings");
+        while (st.step()) t.named.insert(sqlite3_column_int64(st, 0));
+        t.at = 0;
+    }
+    if (t.at < t.top) {
+        db::Statement st(books.db, "SELECT DISTINCT COALESCE(godown,0) FROM inv WHERE rowid>? AND rowid<=?");
+        const std::int64_t to = std::min(t.top, t.at + std::max<std::int64_t>(godown_sort_lines(), 1));
+        st.bind_int(t.at).bind_int(to);
+        while (st.step()) t.named.insert(sqlite3_column_int64(st, 0));
+        t.at = to;
+        if (t.at < t.top) return;
+    }
+    // A place none of whose godowns was ever named holds no stock on any
+    // date (the edges a walk of it would store are stored, each empty); one
+    // that reads every godown ever named holds the whole company's.
+    std::vector<PlaceStock> left;
+    for (PlaceStock& p : t.parts) {
+        place(p);
+        bool some = false, every = true;
+        for (std::int64_t g : t.named) {
+            if (books.godown_in_place(g))
+                some = true;
+            else
+                every = false;
+        }
+        if (!some) {
+            if (unchanged()) {
+                place(p);
+                store_empty_place_edges(books, *std::max_element(p.dates.begin(), p.dates.end()));
+            }
+            t.none.push_back(std::move(p));
+        } else if (every) {
+            t.whole.push_back(std::move(p));
+        } else {
+            left.push_back(std::move(p));
+        }
+    }
+    Sorting done = std::move(t);
+    sorting.reset();
+    plan(std::move(done.none), std::move(done.whole), std::move(left));
 }
 
 DimStockWalk::~DimStockWalk() {
@@ -623,6 +703,10 @@ DimStockWalk::~DimStockWalk() {
 
 bool DimStockWalk::step() {
     State& s = *s_;
+    if (s.sorting) {
+        s.sort_step();
+        return s.sorting || !s.jobs.empty();
+    }
     if (s.next >= s.jobs.size()) return false;
     const State::Job& job = s.jobs[s.next];
     if (!s.one && !s.many) s.begin(job);
@@ -648,6 +732,7 @@ std::int64_t DimStockWalk::rows_read() const {
 
 std::string DimStockWalk::what() const {
     const State& s = *s_;
+    if (s.sorting) return "The godowns that had stock";
     if (s.next >= s.jobs.size()) return "Closing stock worked out";
     const State::Job& job = s.jobs[s.next];
     const std::string n = std::to_string(job.places.size());
