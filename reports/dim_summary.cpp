@@ -642,8 +642,8 @@ void DimStockWalk::State::plan(std::vector<PlaceStock> none, std::vector<PlaceSt
 }
 
 std::int64_t& godown_sort_lines() {
-    // About as long as a slice of the stock walk's lines.
-    static std::int64_t lines = 100000;
+    // A step of about a quarter of a slice on the million-voucher company.
+    static std::int64_t lines = 50000;
     return lines;
 }
 
