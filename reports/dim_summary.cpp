@@ -466,6 +466,17 @@ void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std
 
 }  // namespace
 
+// Before DimStockWalk makes its jobs, when some places read only some
+// godowns: the godowns any item line or opening names (0 for none), found a
+// run of line ids a step, so that a place whose godowns never had one is
+// shown empty and one reading every godown that had one is valued as the
+// whole company, neither walked for itself.
+struct GodownSorting {
+    std::vector<PlaceStock> none, whole, parts;
+    std::set<std::int64_t> named;
+    std::int64_t at = -1, top = 0;  // the last line id looked at (-1: none yet), the highest
+};
+
 struct DimStockWalk::State {
     Books& books;
     const std::int64_t branch, tender;  // the working place to leave the books in
@@ -481,17 +492,7 @@ struct DimStockWalk::State {
     };
     std::vector<Job> jobs;
     std::size_t next = 0;
-    // Before the jobs are made, when some places read only some godowns:
-    // the godowns any item line or opening names (0 for none), found a run
-    // of line ids a step, so that a place whose godowns never had one is
-    // shown empty and one reading every godown that had one is valued as
-    // the whole company, neither walked for itself.
-    struct Sorting {
-        std::vector<PlaceStock> none, whole, parts;
-        std::set<std::int64_t> named;
-        std::int64_t at = -1, top = 0;  // the last line id looked at (-1: none yet), the highest
-    };
-    std::optional<Sorting> sorting;
+    std::optional<GodownSorting> sorting;  // before the jobs are made (see GodownSorting)
     std::optional<ClosingStockWalk> one;
     std::optional<PlacesStockWalk> many;
     std::vector<int> dates;  // those of the walk `one`
@@ -648,7 +649,7 @@ std::int64_t& godown_sort_lines() {
 }
 
 void DimStockWalk::State::sort_step() {
-    Sorting& t = *sorting;
+    GodownSorting& t = *sorting;
     if (t.at < 0) {
         t.top = db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
         db::Statement st(books.db, "SELECT DISTINCT COALESCE(godown,0) FROM item_openings");
@@ -688,7 +689,7 @@ void DimStockWalk::State::sort_step() {
             left.push_back(std::move(p));
         }
     }
-    Sorting done = std::move(t);
+    GodownSorting done = std::move(t);
     sorting.reset();
     plan(std::move(done.none), std::move(done.whole), std::move(left));
 }
