@@ -257,3 +257,37 @@ TEST_F(DimRows, PlacesWhoseGodownsNeverHadALineAreWalkedByNoWalkOfTheirOwn) {
     }
     godown_sort_lines() = kept_lines;
 }
+
+namespace {
+
+class DimWholeRows : public vt::Company {};
+
+}  // namespace
+
+// The head office reads every godown that ever had a line (a branch's
+// godown never had one): its closing stock is the whole company's, from the
+// company's one walk, and the branch holds none; no walk of its own runs.
+TEST_F(DimWholeRows, APlaceReadingEveryGodownThatHadALineIsValuedAsTheWholeCompany) {
+    forget_figures();
+    b.working_date = 20270331;
+    const std::int64_t north = dim("Branch", "North");
+    godown("North Store", north);
+    const std::int64_t widget = item("Widget", "FIFO");
+    opening_stock(widget, 2, 8000);
+    save(invoice("Purchase", 20260501, creditor, widget, 10, 50000));
+    save(invoice("Sales", 20260601, debtor, widget, 4, 36000));
+    save(invoice("Purchase", 20261001, creditor, widget, 3, 16500));
+    std::int64_t lines = 0;
+    const std::vector<DimFigures> rows = walked_rows(b, "Branch", 20260401, 20270331, lines);
+    EXPECT_EQ(lines, count("SELECT COUNT(*) FROM inv"));
+    ASSERT_EQ(rows.size(), 3u);
+    forget_figures();
+    forget_stock_values();
+    exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
+    const std::int64_t whole = b.closing_stock(20270331);
+    EXPECT_GT(whole, 0);
+    for (const DimFigures& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.stock, row.id == north ? 0 : whole);
+    }
+}
