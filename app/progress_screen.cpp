@@ -39,10 +39,16 @@ SliceClocks& slice_clocks() {
     return clocks;
 }
 
-bool ProgressScreen::slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t longest_ns,
+bool ProgressScreen::slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t recent_ns,
                                    int slice_ms) {
     const std::int64_t budget = std::int64_t{slice_ms} * 1000000;
-    return wall_ns < budget && cpu_ns + longest_ns < budget;
+    return wall_ns < budget && cpu_ns + recent_ns < budget;
+}
+
+std::int64_t ProgressScreen::recent_step_ns(std::int64_t slice_ns) const {
+    std::int64_t out = slice_ns;
+    for (std::int64_t ns : slice_longest_ns_) out = std::max(out, ns);
+    return out;
 }
 
 void ProgressScreen::run_slice() {
@@ -56,14 +62,18 @@ void ProgressScreen::run_slice() {
     try {
         // The budget is read after each step: a step may set it on its first.
         const auto budget = [this] { return state.slice_ms > 0 ? std::min(state.slice_ms, kSliceMs) : kSliceMs; };
-        std::int64_t cpu = cpu0;
+        std::int64_t cpu = cpu0, longest = 0;
         do {
             if (!step) throw std::bad_function_call();
             more = step(state);
             const std::int64_t now = clocks.cpu();
-            longest_step_ns_ = std::max(longest_step_ns_, now - cpu);
+            longest = std::max(longest, now - cpu);
             cpu = now;
-        } while (more && slice_goes_on(clocks.wall() - wall0, cpu - cpu0, longest_step_ns_, budget()));
+        } while (more && slice_goes_on(clocks.wall() - wall0, cpu - cpu0, recent_step_ns(longest), budget()));
+        // Remembered for the next slices (a step that failed ends the run).
+        std::move_backward(slice_longest_ns_, slice_longest_ns_ + kRememberedSlices - 1,
+                           slice_longest_ns_ + kRememberedSlices);
+        slice_longest_ns_[0] = longest;
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : "Stopped: unknown error";
     } catch (...) {

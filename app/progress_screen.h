@@ -3,6 +3,7 @@
 // at most 100 ms (timer 7 re-arms between slices so input and painting get
 // through), shows a bar with counts, an estimate of the time left and the
 // step's own text, and lets the user stop the work with Esc after a question.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,10 +49,19 @@ public:
 
     // Whether a slice that has run `wall_ns` so far, `cpu_ns` of it on the
     // processor, takes one more step: not once its time is up, nor when a
-    // step as long as the run's longest so far (`longest_ns`, processor
-    // time) would take it past. A run whose steps differ in length (a few
-    // that write, many that read) so ends its slices in time.
-    static bool slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t longest_ns, int slice_ms);
+    // step as long as the longest seen lately (`recent_ns`, processor time:
+    // see recent_step_ns) would take it past. A run whose steps differ in
+    // length (a few that write, many that read) so ends its slices in time.
+    static bool slice_goes_on(std::int64_t wall_ns, std::int64_t cpu_ns, std::int64_t recent_ns, int slice_ms);
+
+    // How many slices before the running one a step's length is remembered
+    // for: after one long step, a run of short ones shares slices again
+    // once this many slices have passed without one so long.
+    static constexpr std::size_t kRememberedSlices = 2;
+
+    // The longest step lately: of the running slice so far (`slice_ns`) and
+    // of the last kRememberedSlices slices before it.
+    std::int64_t recent_step_ns(std::int64_t slice_ns) const;
 
     std::string title() override { return heading; }
     void paint(Painter& p, const plat::Rect& rc) override;
@@ -72,5 +82,7 @@ public:
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::int64_t longest_step_ns_ = 0;  // the run's longest step so far, processor time
+    // The longest step of each of the last slices, processor time, the
+    // latest at [0].
+    std::int64_t slice_longest_ns_[kRememberedSlices] = {};
 };

@@ -16,7 +16,8 @@
 // 5 unless set): each one's time, then their median and the largest step.
 // Aims: opening under 150 ms, no step over 100 ms, frames under 8 ms, no
 // statement in a frame. Not a timed test: run it by hand (KP_BENCH_FRAMES=1
-// prints every step, KP_BENCH_STATEMENTS=1 the statements of a later
+// prints every slice and each call of the step function of 20 ms or more
+// of processor time, KP_BENCH_STATEMENTS=1 the statements of a later
 // session's opening with their count and time, =first those of the first
 // opening, KP_BENCH_BOUND=1 with the values bound to them, KP_BENCH_ROWS=1
 // the rows' figures of the first two openings,
@@ -150,11 +151,13 @@ struct DimsBench {
             if (ps != timed) {
                 // Each call of the step function timed on its own.
                 timed = ps;
-                ps->step = [&o, inner = std::move(ps->step)](StepState& st) {
+                ps->step = [&o, each, inner = std::move(ps->step)](StepState& st) {
                     const std::string before = st.text;
                     const double c0 = thread_cpu_ms();
                     const bool more = inner(st);
                     const double c = thread_cpu_ms() - c0;
+                    if (each && c >= 20)
+                        std::printf("      call of %.1f ms processor: %s -> %s\n", c, before.c_str(), st.text.c_str());
                     if (c > o.largest_call_cpu_ms) {
                         o.largest_call_cpu_ms = c;
                         o.largest_call_text = before == st.text ? before : before + " -> " + st.text;

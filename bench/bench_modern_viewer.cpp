@@ -5,15 +5,17 @@
 // (about 42,000 vouchers). For each: the load (the viewer made and pushed,
 // the App's pending work before the first paint, the figures worked out
 // behind the progress screen where the report needs them, then the first
-// paint) with its largest single step, and the worst of 100 frames of each
-// kind once loaded - paints with the pointer moving, the wheel turning, the
+// paint) with its largest single step (a slice of the progress screen; then
+// the largest slice and the largest call of the step function in cpu time),
+// and the worst of 100 frames of each kind once loaded - paints with the pointer moving, the wheel turning, the
 // row keys, and a search typed and cleared - with the statements the
 // database ran during those frames, in the first paint and in the first
 // paint after the steps (sqlite3_trace_v2). The balance sheet's end is then
 // moved a month earlier and back: the work before the paint, and the paint.
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
-// frame).
+// frame and slice). The balance sheet is worked out from what the file
+// holds: on a copy whose edges were deleted, the run stores them.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -53,6 +55,10 @@ struct Figures {
     double first_work_ms = 0;  // between the push and the first paint
     int first_paint_statements = 0;
     double largest_step_cpu_ms = 0, worst_frame_cpu_ms = 0;  // this thread's cpu time
+    // The largest single call of the run's step function, in cpu time, with
+    // the text it left.
+    double largest_call_cpu_ms = 0;
+    std::string largest_call_text;
     int steps = 0;
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
@@ -173,13 +179,31 @@ struct ViewerBench {
         f.largest_step_cpu_ms = bench::thread_cpu_ms() - c0;
         f.largest_step_ms = std::max(f.largest_step_ms, t);
         f.first_paint_ms = t;
+        ProgressScreen* timed = nullptr;
         while (auto* ps = dynamic_cast<ProgressScreen*>(app.top_screen())) {
+            if (ps != timed) {
+                // Each call of the step function timed on its own.
+                timed = ps;
+                ps->step = [&f, inner = std::move(ps->step)](StepState& st) {
+                    const double t = bench::thread_cpu_ms();
+                    const bool more = inner(st);
+                    const double c = bench::thread_cpu_ms() - t;
+                    if (c > f.largest_call_cpu_ms) {
+                        f.largest_call_cpu_ms = c;
+                        f.largest_call_text = st.text;
+                    }
+                    return more;
+                };
+            }
             const auto t1 = bench::Clock::now();
             c0 = bench::thread_cpu_ms();
             ps->run_slice();
-            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, bench::thread_cpu_ms() - c0);
+            const double cpu = bench::thread_cpu_ms() - c0;
+            f.largest_step_cpu_ms = std::max(f.largest_step_cpu_ms, cpu);
             const double s = bench::ms_since(t1);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d: %.1f ms\n", f.steps, s);
+            if (std::getenv("KP_BENCH_FRAMES"))
+                std::printf("    step %d: %.1f ms (cpu %.1f)  %s\n", f.steps, s, cpu,
+                            ps == app.top_screen() ? ps->state.text.c_str() : "");
             f.largest_step_ms = std::max(f.largest_step_ms, s);
             ++f.steps;
         }
@@ -247,6 +271,9 @@ void print(const char* name, const Figures& f) {
     std::printf("  load (made, figures, first paint)        %8.1f ms  (%d steps; largest step %.1f ms, aim 100)\n",
                 f.load_ms, f.steps, f.largest_step_ms);
     std::printf("  largest step in cpu time                 %8.1f ms\n", f.largest_step_cpu_ms);
+    if (f.steps > 0)
+        std::printf("  largest call of the step function        %8.1f ms  (cpu; it left \"%s\")\n",
+                    f.largest_call_cpu_ms, f.largest_call_text.c_str());
     std::printf("  work after the push (starts the steps)   %8.1f ms\n", f.first_work_ms);
     std::printf("  first paint                              %8.2f ms  (%d statements, aim 0)\n", f.first_paint_ms,
                 f.first_paint_statements);

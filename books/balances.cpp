@@ -96,6 +96,15 @@ std::unordered_map<std::int64_t, LedgerTotals> Books::moved_ledger_totals(int fr
 // other ledgers, made in one walk over the masters: each ledger's nature is
 // looked up once and its sums found by id in tables (LedgerSumTable), with
 // no record of every ledger in between.
+std::vector<int> ledger_totals_top_months(Books& books, int from, int to) {
+    // The ranges all_ledger_totals sums, in its order.
+    const int s = fy_start_of(books.company.fy_from, from);
+    std::vector<int> out;
+    for (const auto& [a, b] : {std::pair{0, add_days(s, -1)}, {s, add_days(from, -1)}, {from, to}})
+        if (const int hi = range_sums_top_month(books, a, b); hi != 0) out.push_back(hi);
+    return out;
+}
+
 std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
     std::map<std::int64_t, LedgerTotals> out;
     const int s = fy_start_of(company.fy_from, from);

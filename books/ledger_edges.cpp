@@ -299,7 +299,14 @@ std::vector<int> ledger_edge_ends(Books& b, int hi, const std::vector<int>& stor
     return ends;
 }
 
-void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
+// An edge built ahead, in parts (store_next_ledger_edge): the records of
+// the edge of `end` on the edge of `from`, as built_edge gives them.
+struct PrebuiltEdge {
+    int end = 0, from = 0;
+    std::vector<EdgeRecord> records;
+};
+
+void store_ledger_edges(Books& b, int hi, std::vector<int>& stored, const PrebuiltEdge* prebuilt = nullptr) {
     if (!writable(b) || !valid_date(b.company.books_from) || !valid_date(b.company.fy_from)) return;
     std::vector<int> missing;
     const std::vector<int> ends = ledger_edge_ends(b, hi, stored, missing);
@@ -332,7 +339,10 @@ void store_ledger_edges(Books& b, int hi, std::vector<int>& stored) {
                 from = ledger_edge_for(kept, end / 100);
             }
             if (from == 0) base.clear();
-            held = built_edge(b, from != 0 && from == held_date ? held : base, from, end);
+            if (prebuilt && prebuilt->end == end && prebuilt->from == from)
+                held = prebuilt->records;
+            else
+                held = built_edge(b, from != 0 && from == held_date ? held : base, from, end);
             held_date = end;
             const std::string blob = pack_edge(held);
             put.bind_int(end).bind_blob(blob.data(), blob.size());
@@ -589,7 +599,68 @@ std::size_t ledger_edges_missing(Books& b, int hi) {
     return missing.size();
 }
 
-bool store_next_ledger_edge(Books& b, int hi) {
+int& ledger_edge_part_months() {
+    // A year's months of every ledger and place from nothing take about a
+    // frame's share on the million-voucher company; three, a quarter of it.
+    static int months = 3;
+    return months;
+}
+
+namespace {
+
+// The edge store_next_ledger_edge is building in parts, for the books as
+// they were when its last part was read: `next` is the first month not yet
+// added (0: none added).
+struct EdgeInParts {
+    const Books* books = nullptr;
+    std::string path;
+    std::int64_t changes = 0;
+    std::uint64_t rollbacks = 0;
+    int next = 0;
+    PrebuiltEdge edge;
+};
+
+thread_local EdgeInParts edge_in_parts;
+
+// Adds the next part of the edge of `end` on the stored edge of `from` (0:
+// the books' beginning): true when the part was added and more months are
+// left, false when the edge's last months are left for the caller to add
+// (none of it built yet when its base could not be read).
+bool add_edge_part(Books& b, int end, int from, int months) {
+    EdgeInParts& p = edge_in_parts;
+    const bool going = p.books == &b && p.path == b.db_path && p.changes == b.db.changes() &&
+                       p.rollbacks == b.db.rollbacks() && p.edge.end == end && p.edge.from == from && p.next != 0;
+    if (!going) {
+        p = EdgeInParts{};
+        if (from != 0 && !read_edge(b, from, p.edge.records)) return false;
+        p.books = &b;
+        p.path = b.db_path;
+        p.edge.end = end;
+        p.edge.from = from;
+    }
+    // The first part also takes the months before the books' beginning.
+    const int lo = going ? p.next : from != 0 ? month_after(from / 100) : 0;
+    int hi = going ? p.next : from != 0 ? lo : b.company.books_from / 100;
+    for (int k = 1; k < months; ++k) hi = month_after(hi);
+    if (hi >= end / 100) {
+        if (!going) p.next = lo;
+        return false;
+    }
+    const std::size_t sorted = p.edge.records.size();
+    summary_rows(b, lo, hi,
+                 [&](std::int64_t ledger, std::int64_t branch, std::int64_t tender, std::int64_t dr, std::int64_t cr) {
+                     p.edge.records.push_back({ledger, branch, tender, dr, cr});
+                 });
+    settle_records(p.edge.records, sorted);
+    p.next = month_after(hi);
+    p.changes = b.db.changes();
+    p.rollbacks = b.db.rollbacks();
+    return true;
+}
+
+}  // namespace
+
+bool store_next_ledger_edge(Books& b, int hi, int months) {
     std::vector<int> stored, missing;
     if (!edges_storable(b, stored)) return false;
     ledger_edge_ends(b, hi, stored, missing);
@@ -598,7 +669,25 @@ bool store_next_ledger_edge(Books& b, int hi) {
     // ends before it are stored, and an end on or after the last voucher's
     // date is only ever the last month's own.
     const int end = missing.front();
-    store_ledger_edges(b, end / 100, stored);
+    const PrebuiltEdge* prebuilt = nullptr;
+    if (months > 0) {
+        const int from = ledger_edge_for(stored, end / 100);
+        if (add_edge_part(b, end, from, months)) return true;
+        EdgeInParts& p = edge_in_parts;
+        if (p.books == &b && p.edge.end == end && p.edge.from == from && p.next != 0) {
+            // The last months, then stored as the whole edge would be.
+            const std::size_t sorted = p.edge.records.size();
+            summary_rows(
+                b, p.next, end / 100,
+                [&](std::int64_t ledger, std::int64_t branch, std::int64_t tender, std::int64_t dr, std::int64_t cr) {
+                    p.edge.records.push_back({ledger, branch, tender, dr, cr});
+                });
+            settle_records(p.edge.records, sorted);
+            prebuilt = &p.edge;
+        }
+    }
+    store_ledger_edges(b, end / 100, stored, prebuilt);
+    edge_in_parts = EdgeInParts{};
     return std::binary_search(stored.begin(), stored.end(), end);
 }
 

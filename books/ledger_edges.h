@@ -64,8 +64,18 @@ bool edge_month_place_sums(
 // the earliest of them stored as that sum stores it (false when none is
 // missing or it could not be stored). Stored so, the edges are the ones the
 // sum would have stored itself.
+// With `months` above 0, a call reads at most that many of the summary's
+// months (the first also those before the books' beginning) into the edge
+// it builds, true while it goes on, and the call that reads the edge's last
+// months stores it; the parts are kept between calls as long as nothing is
+// written through the connection (else the edge starts again). Built so,
+// the edge holds what one built whole holds.
 std::size_t ledger_edges_missing(Books& books, int hi);
-bool store_next_ledger_edge(Books& books, int hi);
+bool store_next_ledger_edge(Books& books, int hi, int months = 0);
+
+// The months a part of an edge reads for the step runs that store the
+// edges ahead of their sums.
+int& ledger_edge_part_months();
 
 // While one lives, the sums of each stored edge that edge_month_sums reads
 // for the books (by date and working place) are read from the file once and

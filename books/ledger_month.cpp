@@ -416,6 +416,15 @@ std::unordered_map<std::int64_t, DrCr> ledgers_range_sums(Books& books, const st
     return out;
 }
 
+int range_sums_top_month(Books& books, int a, int b) {
+    // As summed() picks the summary's months.
+    if (a > b || (a > 0 && !valid_date(a)) || !valid_date(b)) return 0;
+    int lo, hi;
+    full_months(a, b, lo, hi);
+    if (lo > hi || before_first_voucher(books, hi)) return 0;
+    return hi;
+}
+
 void ledger_place_sums(Books& books, bool by_tender, int a, int b,
                        const std::function<void(std::int64_t, std::int64_t, std::int64_t, std::int64_t)>& add) {
     // Every place of the kind is read; the working place of the other kind

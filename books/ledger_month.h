@@ -89,6 +89,18 @@ private:
 // ledger_range_sums of every ledger added into the table.
 void add_range_sums(Books& books, int a, int b, LedgerSumTable& into);
 
+// The last whole month (yyyymm) whose sums add_range_sums and
+// ledger_place_sums read from the summary for the dates a..b (through the
+// stored ledger edges when they are on, which stores those missing up to
+// it), or 0 when they read no month there.
+int range_sums_top_month(Books& books, int a, int b);
+
+// range_sums_top_month of each range Books::all_ledger_totals(from, to)
+// sums, in the order it sums them, those of 0 left out: the edges missing up
+// to each, stored ahead of it (store_next_ledger_edge), are the ones it
+// would store itself.
+std::vector<int> ledger_totals_top_months(Books& books, int from, int to);
+
 // ledger_range_sums of every place of one kind at once: the sums of posted
 // entries dated from a to b by the vouchers' branch (by_tender: tender; 0
 // for none) and ledger, the working place of the other kind still applying.

@@ -1,12 +1,16 @@
 // The figures of the branch and tender rows (dim_summary): every place of the
 // kind from one pass over the ledger sums of each period, split by place,
 // instead of a map of every ledger's totals worked out for each place.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
+#include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/stock.h"
 #include "books/stock_edges.h"
@@ -128,9 +132,21 @@ public:
         std::int64_t place, ledger, dr, cr;
     };
 
+    // Builds the next part of the earliest ledger edge that read() of the
+    // range would store, storing it with its last part (false when it would
+    // store none, or it could not be stored): stored so ahead of it, a part
+    // a step, they are the edges it stores itself.
+    bool store_next_edge(Books& books, int a, int b) {
+        a = first_read(books, a);
+        if (kept_.count({a, b})) return false;
+        if (a > 0 && kept_.count({0, add_days(a, -1)})) a = 0;
+        const int hi = range_sums_top_month(books, a, b);
+        return hi != 0 && ledger_edges_missing(books, hi) > 0 &&
+               store_next_ledger_edge(books, hi, ledger_edge_part_months());
+    }
+
     const std::vector<Sum>& read(Books& books, bool by_tender, int a, int b) {
-        if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
-        if (first_ > 0 && a <= first_) a = 0;
+        a = first_read(books, a);
         if (auto it = kept_.find({a, b}); it != kept_.end()) return it->second;
         if (a > 0) {
             if (auto before = kept_.find({0, add_days(a, -1)}); before != kept_.end()) {
@@ -149,6 +165,13 @@ public:
     }
 
 private:
+    // The range's first day as it is read: 0 (the books' beginning) for one
+    // on or before the first voucher's date.
+    int first_read(Books& books, int a) {
+        if (first_ < 0) first_ = static_cast<int>(db::query_int(books.db, "SELECT COALESCE(MIN(date),0) FROM vouchers"));
+        return first_ > 0 && a <= first_ ? 0 : a;
+    }
+
     int first_ = -1;  // the first voucher's date; 0: no voucher
     std::map<std::pair<int, int>, std::vector<Sum>> kept_;
 };
@@ -182,14 +205,15 @@ public:
     }
 
     // Reads the movements of the next range by place: before the year, the
-    // year before the period, the period.
+    // year before the period, the period; each after the ledger edges its
+    // sums would store, a part of one a step (on books without them, an
+    // edge read whole can take a slice and more).
     void step() {
-        switch (part_) {
-            case 0: read(0, add_days(s_, -1), 0); break;
-            case 1: read(s_, add_days(from_, -1), 1); break;
-            case 2: read(from_, to_, 2); break;
-            default: return;
-        }
+        if (part_ >= 3) return;
+        const std::pair<int, int> range[3] = {{0, add_days(s_, -1)}, {s_, add_days(from_, -1)}, {from_, to_}};
+        const auto [a, b] = range[part_];
+        if (a <= b && sums_.store_next_edge(books_, a, b)) return;
+        read(a, b, part_);
         ++part_;
     }
     bool done() const { return part_ >= 3; }
@@ -442,6 +466,17 @@ void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std
 
 }  // namespace
 
+// Before DimStockWalk makes its jobs, when some places read only some
+// godowns: the godowns any item line or opening names (0 for none), found a
+// run of line ids a step, so that a place whose godowns never had one is
+// shown empty and one reading every godown that had one is valued as the
+// whole company, neither walked for itself.
+struct GodownSorting {
+    std::vector<PlaceStock> none, whole, parts;
+    std::set<std::int64_t> named;
+    std::int64_t at = -1, top = 0;  // the last line id looked at (-1: none yet), the highest
+};
+
 struct DimStockWalk::State {
     Books& books;
     const std::int64_t branch, tender;  // the working place to leave the books in
@@ -457,6 +492,7 @@ struct DimStockWalk::State {
     };
     std::vector<Job> jobs;
     std::size_t next = 0;
+    std::optional<GodownSorting> sorting;  // before the jobs are made (see GodownSorting)
     std::optional<ClosingStockWalk> one;
     std::optional<PlacesStockWalk> many;
     std::vector<int> dates;  // those of the walk `one`
@@ -520,6 +556,9 @@ struct DimStockWalk::State {
         }
         unchanged();
     }
+
+    void plan(std::vector<PlaceStock> none, std::vector<PlaceStock> whole_places, std::vector<PlaceStock> part_places);
+    void sort_step();
 };
 
 namespace {
@@ -572,24 +611,87 @@ DimStockWalk::DimStockWalk(Books& books, std::vector<PlaceStock> places) : s_(st
             parts.places.push_back(std::move(p));
     }
     drop_walks_shown_unneeded(books, parts.places, none, whole.places);
+    if (!parts.places.empty() && s.unchanged()) {
+        s.sorting.emplace();
+        s.sorting->none = std::move(none);
+        s.sorting->whole = std::move(whole.places);
+        s.sorting->parts = std::move(parts.places);
+        return;
+    }
+    s.plan(std::move(none), std::move(whole.places), std::move(parts.places));
+}
+
+void DimStockWalk::State::plan(std::vector<PlaceStock> none, std::vector<PlaceStock> whole_places,
+                               std::vector<PlaceStock> part_places) {
     // A place without a godown holds no stock: no line is read for it.
-    if (s.unchanged())
+    if (unchanged())
         for (const PlaceStock& p : none) {
-            s.place(p);
+            place(p);
             remember_stock(books, p.dates, std::vector<std::int64_t>(p.dates.size(), 0));
         }
     // The places reading every godown are walked only to the dates the
     // company's values are not kept on.
-    whole.whole = true;
-    if (!whole.places.empty() && s.unchanged()) take_kept_company_values(books, whole.places);
-    if (!whole.places.empty()) s.jobs.push_back(std::move(whole));
-    if (parts.places.size() > places_walked_alone()) {
-        parts.together = true;
-        s.jobs.push_back(std::move(parts));
+    Job whole{std::move(whole_places), false, true};
+    if (!whole.places.empty() && unchanged()) take_kept_company_values(books, whole.places);
+    if (!whole.places.empty()) jobs.push_back(std::move(whole));
+    if (part_places.size() > places_walked_alone()) {
+        jobs.push_back({std::move(part_places), true, false});
     } else {
-        for (PlaceStock& p : parts.places) s.jobs.push_back({{std::move(p)}, false});
+        for (PlaceStock& p : part_places) jobs.push_back({{std::move(p)}, false, false});
     }
-    s.unchanged();
+    unchanged();
+}
+
+std::int64_t& godown_sort_lines() {
+    // A step of about a quarter of a slice on the million-voucher company.
+    static std::int64_t lines = 50000;
+    return lines;
+}
+
+void DimStockWalk::State::sort_step() {
+    GodownSorting& t = *sorting;
+    if (t.at < 0) {
+        t.top = db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
+        db::Statement st(books.db, "SELECT DISTINCT COALESCE(godown,0) FROM item_openings");
+        while (st.step()) t.named.insert(sqlite3_column_int64(st, 0));
+        t.at = 0;
+    }
+    if (t.at < t.top) {
+        db::Statement st(books.db, "SELECT DISTINCT COALESCE(godown,0) FROM inv WHERE rowid>? AND rowid<=?");
+        const std::int64_t to = std::min(t.top, t.at + std::max<std::int64_t>(godown_sort_lines(), 1));
+        st.bind_int(t.at).bind_int(to);
+        while (st.step()) t.named.insert(sqlite3_column_int64(st, 0));
+        t.at = to;
+        if (t.at < t.top) return;
+    }
+    // A place none of whose godowns was ever named holds no stock on any
+    // date (the edges a walk of it would store are stored, each empty); one
+    // that reads every godown ever named holds the whole company's.
+    std::vector<PlaceStock> left;
+    for (PlaceStock& p : t.parts) {
+        place(p);
+        bool some = false, every = true;
+        for (std::int64_t g : t.named) {
+            if (books.godown_in_place(g))
+                some = true;
+            else
+                every = false;
+        }
+        if (!some) {
+            if (unchanged()) {
+                place(p);
+                store_empty_place_edges(books, *std::max_element(p.dates.begin(), p.dates.end()));
+            }
+            t.none.push_back(std::move(p));
+        } else if (every) {
+            t.whole.push_back(std::move(p));
+        } else {
+            left.push_back(std::move(p));
+        }
+    }
+    GodownSorting done = std::move(t);
+    sorting.reset();
+    plan(std::move(done.none), std::move(done.whole), std::move(left));
 }
 
 DimStockWalk::~DimStockWalk() {
@@ -602,6 +704,10 @@ DimStockWalk::~DimStockWalk() {
 
 bool DimStockWalk::step() {
     State& s = *s_;
+    if (s.sorting) {
+        s.sort_step();
+        return s.sorting || !s.jobs.empty();
+    }
     if (s.next >= s.jobs.size()) return false;
     const State::Job& job = s.jobs[s.next];
     if (!s.one && !s.many) s.begin(job);
@@ -627,6 +733,7 @@ std::int64_t DimStockWalk::rows_read() const {
 
 std::string DimStockWalk::what() const {
     const State& s = *s_;
+    if (s.sorting) return "The godowns that had stock";
     if (s.next >= s.jobs.size()) return "Closing stock worked out";
     const State::Job& job = s.jobs[s.next];
     const std::string n = std::to_string(job.places.size());

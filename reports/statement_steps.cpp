@@ -2,8 +2,9 @@
 // company of years of item lines or entries: their closing stock is one walk
 // over every item line, run a slice at a time behind the progress screen so
 // the window keeps painting, and their ledger totals are read a period a
-// step; all is remembered until the books change and the report is then
-// only laid out.
+// step, after the ledger edges they would store, stored a part a step; all
+// is remembered until the books change and the report is then only laid
+// out.
 #include "reports/statement_steps.h"
 
 #include <sqlite3.h>
@@ -14,6 +15,8 @@
 
 #include "app/app.h"
 #include "app/jobs.h"
+#include "books/ledger_edges.h"
+#include "books/ledger_month.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 
@@ -122,14 +125,31 @@ bool StatementSteps::step(Books& books, StepState& st) {
         if (stock.step(books, st)) return true;
         stock.dates.clear();
     }
+    bool edge = false;
     if (!walked && next < periods.size()) {
-        period_totals(books, periods[next].first, periods[next].second);
-        ++next;
+        edge = store_period_edge(books);
+        if (!edge) {
+            period_totals(books, periods[next].first, periods[next].second);
+            ++next;
+        }
     }
     st.total = static_cast<int>(periods.size());
     st.done = static_cast<int>(next);
-    st.text = "Ledger totals: " + std::to_string(next) + " of " + std::to_string(periods.size()) + " periods";
+    st.text = edge ? "Ledger totals: storing the ledgers' month ends"
+                   : "Ledger totals: " + std::to_string(next) + " of " + std::to_string(periods.size()) + " periods";
     return next < periods.size();
+}
+
+bool StatementSteps::store_period_edge(Books& books) {
+    // The totals store the edges they pass that are missing, all at once;
+    // stored ahead of them, a part of one a step, they are the same edges,
+    // and the totals only read them.
+    const auto& [from, to] = periods[next];
+    if (totals_remembered(books, from, to)) return false;
+    for (int hi : ledger_totals_top_months(books, from, to))
+        if (ledger_edges_missing(books, hi) > 0)
+            return store_next_ledger_edge(books, hi, ledger_edge_part_months());
+    return false;
 }
 
 bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,

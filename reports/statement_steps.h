@@ -55,7 +55,9 @@ std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQ
 
 // What the final accounts read before they are laid out: the closing stock
 // walk over the dates not remembered, then the ledger totals of one period a
-// step. step() is false once all is remembered. The caller keeps the query's
+// step, each after the ledger edges it would store (a part of one a step:
+// on books without them, an edge read whole can take a slice and more).
+// step() is false once all is remembered. The caller keeps the query's
 // working place.
 struct StatementSteps {
     StockSteps stock;
@@ -64,6 +66,10 @@ struct StatementSteps {
 
     // Fills st's total, done and text.
     bool step(Books& books, StepState& st);
+    // Builds the next part of the earliest ledger edge the next period's
+    // totals would store, storing it with its last part (false when none is
+    // missing or it could not be stored).
+    bool store_period_edge(Books& books);
 };
 
 // True when the report needs closing stock or ledger totals not yet

@@ -135,11 +135,43 @@ struct StepClocks {
     }
 };
 
+// The steps' lengths of each slice of a run whose steps take the times
+// given (ms, one after another), on clocks the steps move.
+std::vector<std::vector<int>> slices_of(App& app, const std::vector<int>& lengths) {
+    StepClocks clocks;
+    std::size_t steps = 0;
+    std::vector<std::vector<int>> slices;
+    app.run_steps(
+        "Reading",
+        [&](StepState& s) {
+            const int ms = lengths[steps];
+            clocks.spend(ms);
+            slices.back().push_back(ms);
+            s.total = static_cast<std::int64_t>(lengths.size());
+            s.done = static_cast<std::int64_t>(++steps);
+            return steps < lengths.size();
+        },
+        nullptr, nullptr, "Stop?");
+    ProgressScreen* ps = nullptr;
+    while ((ps = dynamic_cast<ProgressScreen*>(app.top_screen())) != nullptr && steps < lengths.size()) {
+        slices.emplace_back();
+        ps->run_slice();
+    }
+    return slices;
+}
+
+std::vector<int> repeated(std::vector<int> pattern, std::size_t count) {
+    std::vector<int> out;
+    while (out.size() < count) out.push_back(pattern[out.size() % pattern.size()]);
+    return out;
+}
+
 // Steps of different lengths (many short ones, now and then a long one that
-// writes): a slice takes no step that a step as long as the run's longest
-// so far would take past 100 ms, so once a long step has been seen no
-// slice runs over; nor does a slice end much sooner than it must.
-TEST_F(ProgressTest, ASliceEndsBeforeAStepAsLongAsTheLongestWouldTakeItPast) {
+// writes): a slice takes no step that a step as long as those seen lately
+// (in it and the slices just before) would take past 100 ms, so it runs
+// over only by a step longer than all of those; nor does a slice end much
+// sooner than it must.
+TEST_F(ProgressTest, ASliceEndsBeforeAStepAsLongAsThoseJustSeenWouldTakeItPast) {
     struct Case {
         const char* name;
         std::vector<int> pattern;  // the steps' lengths in ms, over and over
@@ -152,47 +184,71 @@ TEST_F(ProgressTest, ASliceEndsBeforeAStepAsLongAsTheLongestWouldTakeItPast) {
          }()},
         {"short steps, one a little longer", {2, 2, 2, 2, 9, 2, 2, 2}},
         {"steps of a whole slice", {100, 1, 1}},
+        {"a long step now and then, far apart", [] {
+             std::vector<int> p(120, 1);
+             p.push_back(60);
+             return p;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StepClocks clocks;
-        int steps = 0;
-        int longest = 0;  // the longest step before the slice began
-        std::vector<std::pair<std::int64_t, int>> slices;  // each slice's length, and the longest step before it
-        app->run_steps(
-            "Reading",
-            [&](StepState& s) {
-                clocks.spend(c.pattern[static_cast<std::size_t>(steps) % c.pattern.size()]);
-                s.total = 600;
-                s.done = ++steps;
-                return steps < 600;
-            },
-            nullptr, nullptr, "Stop?");
-        win.advance(30);
-        int seen = 0;
-        while (ProgressScreen* ps = progress()) {
-            longest = 0;
-            for (int k = 0; k < seen; ++k) longest = std::max(longest, c.pattern[static_cast<std::size_t>(k) % c.pattern.size()]);
-            const std::int64_t t0 = clocks.cpu;
-            ps->run_slice();
-            slices.emplace_back((clocks.cpu - t0) / 1000000, longest);
-            seen = steps;
-        }
-        ASSERT_EQ(steps, 600);
-        int most = 0;
-        for (int ms : c.pattern) most = std::max(most, ms);
+        const std::vector<std::vector<int>> slices = slices_of(*app, repeated(c.pattern, 600));
+        int total = 0;
+        for (const auto& sl : slices) total += static_cast<int>(sl.size());
+        ASSERT_EQ(total, 600);
+        const int most = *std::max_element(c.pattern.begin(), c.pattern.end());
         for (std::size_t i = 0; i < slices.size(); ++i) {
-            const auto [ms, longest_before] = slices[i];
-            // A slice runs over only by a step longer than any before it.
-            if (longest_before >= most) {
-                EXPECT_LE(ms, std::max(100, most)) << i;
+            const std::vector<int>& sl = slices[i];
+            ASSERT_FALSE(sl.empty()) << i;
+            int ms = 0;
+            for (int step : sl) ms += step;
+            // The longest step seen before the slice's last one: in the
+            // slice itself and in the slices remembered before it.
+            int seen = sl.size() > 1 ? *std::max_element(sl.begin(), sl.end() - 1) : 0;
+            for (std::size_t k = 1; k <= ProgressScreen::kRememberedSlices && k <= i; ++k)
+                seen = std::max(seen, *std::max_element(slices[i - k].begin(), slices[i - k].end()));
+            // A slice runs over only by a step longer than those just seen.
+            if (ms > 100) {
+                EXPECT_GT(sl.back(), seen) << i;
+                EXPECT_LE(ms - sl.back(), 100) << i;
             }
-            // Nor does it stop while even the longest step would still fit
-            // (the last slice ends with the run).
+            // Nor does it stop while even the run's longest step would still
+            // fit (the last slice ends with the run).
             if (i + 1 < slices.size()) {
                 EXPECT_GE(ms + most, 100) << i;
             }
         }
+    }
+}
+
+// The slices a run's steps make, counted by steps: a long step is
+// remembered for the two slices after its own (each then takes one step),
+// and then short steps share a slice again; steady steps fill slices
+// evenly; steps that grow end each slice before the next step, as long as
+// the last one, would take it past.
+TEST_F(ProgressTest, SlicesOfLongShortSteadyAndGrowingSteps) {
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;  // ms
+        std::vector<std::size_t> slices;  // steps in each slice
+    };
+    std::vector<int> growing;
+    for (int ms = 1; ms <= 40; ++ms) growing.push_back(ms);
+    std::vector<int> long_then_tiny(1, 300);
+    for (int k = 0; k < 400; ++k) long_then_tiny.push_back(1);
+    std::vector<int> long_again = long_then_tiny;
+    long_again[200] = 150;
+    const Case cases[] = {
+        {"one long step, then tiny ones", long_then_tiny, {1, 1, 1, 99, 99, 99, 99, 2}},
+        {"a long step again half way", long_again, {1, 1, 1, 99, 99, 1, 1, 99, 99}},
+        {"steady", std::vector<int>(40, 10), {9, 9, 9, 9, 4}},
+        {"growing", growing, {13, 6, 4, 3, 3, 3, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> got;
+        for (const auto& sl : slices_of(*app, c.lengths)) got.push_back(sl.size());
+        EXPECT_EQ(got, c.slices);
     }
 }
 

@@ -45,7 +45,11 @@ constexpr int kFontSemibold = 1;
 constexpr int kFontFigure = 6;
 constexpr int kFontItalic = 5;
 constexpr std::chrono::milliseconds kWalkSlice{20};  // candidate rows looked at in one step
-constexpr std::size_t kListPart = 1000;              // vouchers of the period read at a time
+// Vouchers of the period read at a time: a part of a period of every kind
+// (the expenses) can take several times its share when its vouchers' lines
+// are not yet in the cache, so parts stay small enough that even such a one
+// keeps the step near its slice of time.
+constexpr std::size_t kListPart = 250;
 
 // What each list key reads and offers.
 struct TxnKind {

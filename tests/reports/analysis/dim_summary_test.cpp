@@ -6,11 +6,14 @@
 // the books or in a later year.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/util.h"
+#include "reports/dim_stock.h"
 #include "reports/report.h"
+#include "reports/stock_reports.h"
 #include "tests/books/voucher_fixture.h"
 
 using namespace reports;
@@ -185,4 +188,106 @@ TEST_F(DimRows, RowsFollowEveryChangeOfTheBooksAndOfTheWorkingPlace) {
     EXPECT_EQ(text_of(north_row()), text_of(per_place(north, false, 20260401, 20270331)));
     EXPECT_NE(north_row().nett_profit, before.nett_profit - 800);
     b.working_tender = 0;
+}
+
+namespace {
+
+// The stock walk of the rows from nothing stored: its rows, and the item
+// lines it read.
+std::vector<DimFigures> walked_rows(Books& b, const std::string& kind, int from, int to, std::int64_t& lines) {
+    forget_figures();
+    forget_stock_values();
+    exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
+    DimSummaryWalk walk(b, kind, from, to);
+    for (int guard = 0; walk.step() && guard < 100000; ++guard) {
+    }
+    lines = walk.rows_read();
+    return walk.take();
+}
+
+}  // namespace
+
+// A branch or tender whose godowns never had an item line or opening holds
+// no stock and is walked by no walk of its own, found a few line ids a step
+// (down to one): the rows equal each place worked out alone, and the walks
+// read no more lines than before the place was made; one reading every
+// godown that had a line is valued as the whole company.
+TEST_F(DimRows, PlacesWhoseGodownsNeverHadALineAreWalkedByNoWalkOfTheirOwn) {
+    const std::int64_t kept_lines = godown_sort_lines();
+    struct Case {
+        const char* kind;
+        int from, to;
+    };
+    const Case cases[] = {{"Branch", 20260401, 20270331}, {"Tender", 20260401, 20280331}, {"Branch", 20270401, 20280331}};
+    // A branch whose godown holds an opening and never had a line.
+    const std::int64_t west = dim("Branch", "West");
+    opening_stock(count("SELECT id FROM items WHERE name='Widget'"), 5, 21000, godown("West Store", west));
+    // The lines each walk reads before the new places are made.
+    std::vector<std::int64_t> before;
+    for (const Case& c : cases) {
+        std::int64_t lines = 0;
+        walked_rows(b, c.kind, c.from, c.to, lines);
+        before.push_back(lines);
+    }
+    const std::int64_t east = dim("Branch", "East");
+    godown("East Store", east);
+    const std::int64_t van = dim("Tender", "Van 4", south);
+    godown("Van Store", south, van);
+    for (const std::int64_t sort_lines : {std::int64_t{1}, std::int64_t{3}, std::int64_t{100000}}) {
+        godown_sort_lines() = sort_lines;
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.from) + ", line ids a step: " +
+                         std::to_string(sort_lines));
+            std::int64_t lines = 0;
+            const std::vector<DimFigures> rows = walked_rows(b, c.kind, c.from, c.to, lines);
+            EXPECT_EQ(lines, before[k]);
+            const bool by_tender = std::string(c.kind) == "Tender";
+            ASSERT_EQ(rows.size(), by_tender ? 4u : 6u);
+            for (const DimFigures& row : rows) {
+                SCOPED_TRACE(row.name);
+                // Worked out from the lines alone: not from edges the walk
+                // stored.
+                forget_figures();
+                forget_stock_values();
+                exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
+                EXPECT_EQ(text_of(row), text_of(per_place(row.id, by_tender, c.from, c.to)));
+            }
+        }
+    }
+    godown_sort_lines() = kept_lines;
+}
+
+namespace {
+
+class DimWholeRows : public vt::Company {};
+
+}  // namespace
+
+// The head office reads every godown that ever had a line (a branch's
+// godown never had one): its closing stock is the whole company's, from the
+// company's one walk, and the branch holds none; no walk of its own runs.
+TEST_F(DimWholeRows, APlaceReadingEveryGodownThatHadALineIsValuedAsTheWholeCompany) {
+    forget_figures();
+    b.working_date = 20270331;
+    const std::int64_t north = dim("Branch", "North");
+    godown("North Store", north);
+    const std::int64_t widget = item("Widget", "FIFO");
+    opening_stock(widget, 2, 8000);
+    save(invoice("Purchase", 20260501, creditor, widget, 10, 50000));
+    save(invoice("Sales", 20260601, debtor, widget, 4, 36000));
+    save(invoice("Purchase", 20261001, creditor, widget, 3, 16500));
+    std::int64_t lines = 0;
+    const std::vector<DimFigures> rows = walked_rows(b, "Branch", 20260401, 20270331, lines);
+    EXPECT_EQ(lines, count("SELECT COUNT(*) FROM inv"));
+    ASSERT_EQ(rows.size(), 3u);
+    forget_figures();
+    forget_stock_values();
+    exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
+    const std::int64_t whole = b.closing_stock(20270331);
+    EXPECT_GT(whole, 0);
+    for (const DimFigures& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.stock, row.id == north ? 0 : whole);
+    }
 }

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/jobs.h"
 #include "books/books.h"
 #include "books/ledger_edges.h"
 #include "books/ledger_month.h"
 #include "books/schema.h"
 #include "foundation/util.h"
 #include "reports/report.h"
+#include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "tests/books/voucher_fixture.h"
 
@@ -801,4 +803,203 @@ TEST_F(LedgerEdges, EdgesStoredAStepAtATimeAreThoseASumStores) {
     EXPECT_EQ(ledger_edges_missing(b, 202903), 0u);
     EXPECT_FALSE(store_next_ledger_edge(b, 202903));
     EXPECT_EQ(edge_dates(), "");
+}
+
+// The final accounts' steps store the ledger edges their totals would
+// store, a part of one a step (or each whole), before the totals, which then
+// store nothing: the edges and the figures are those a build from nothing
+// stores and shows on the same books, for a year, a year of a branch, a
+// period across a year end and one inside the latest year.
+TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreAPartAStep) {
+    const int kept_months = ledger_edge_part_months();
+    struct Case {
+        const char* name;
+        const char* key;
+        int from, to;
+        bool at_branch;
+        int edges;  // edges the steps store
+    } cases[] = {
+        {"balance sheet of the first year", "bs", 20260401, 20270331, false, 1},
+        {"balance sheet of the second year", "bs", 20270401, 20280331, false, 2},
+        {"balance sheet of the latest year at a branch", "bs", 20280401, 20290331, true, 14},
+        {"profit and loss across a year end", "pl", 20270215, 20280610, false, 4},
+        {"trial balance inside the latest year", "tb", 20280615, 20290310, false, 13},
+    };
+    for (const int months : {0, 1, 4}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE("months a part: " + std::to_string(months));
+        ledger_edge_part_months() = months;
+        reports::RQuery q;
+        q.key = c.key;
+        q.from = c.from;
+        q.to = c.to;
+        q.branch = c.at_branch ? jaipur : 0;
+        const auto fresh = [&] {
+            clear_ledger_edges(b);
+            reports::forget_figures();
+            reports::forget_stock_values();
+        };
+        fresh();
+        reports::StatementSteps work;
+        {
+            reports::PlaceKeeper place(b, q);
+            work.periods = reports::statement_totals_periods(b, q);
+        }
+        ASSERT_FALSE(work.periods.empty());
+        StepState st;
+        int edges = 0;
+        for (int guard = 0; guard < 400; ++guard) {
+            const std::size_t edges_before = stored_edges(*this).size();
+            const std::size_t periods_before = work.next;
+            bool more;
+            {
+                reports::PlaceKeeper place(b, q);
+                more = work.step(b, st);
+            }
+            const std::size_t stored = stored_edges(*this).size() - edges_before;
+            // A step builds a part of an edge (storing it with its last
+            // part), or works out a period's totals and stores none.
+            if (work.next == periods_before) {
+                EXPECT_LE(stored, 1u) << guard;
+                if (months == 0) {
+                    EXPECT_EQ(stored, 1u) << guard;
+                }
+                edges += static_cast<int>(stored);
+            } else {
+                EXPECT_EQ(stored, 0u) << guard;
+            }
+            if (!more) break;
+        }
+        EXPECT_EQ(work.next, work.periods.size());
+        EXPECT_EQ(edges, c.edges);
+        const std::map<int, std::string> stepped = stored_edges(*this);
+        const std::string shown = reports::table_csv(reports::run_report(b, q));
+        EXPECT_EQ(stored_edges(*this), stepped);  // the report stored nothing more
+        fresh();
+        const std::string whole = reports::table_csv(reports::run_report(b, q));
+        EXPECT_EQ(stored_edges(*this), stepped);
+        EXPECT_EQ(shown, whole);
+        EXPECT_EQ(edges_off_the_summary(*this), "");
+    }
+    }
+    ledger_edge_part_months() = kept_months;
+}
+
+// The branch and tender rows store the ledger edges their sums by place
+// would store, a part of one a step (or each whole), and their sums then
+// store none: from no edge, the
+// edges are those the sums by place to the period's end store at once, and
+// the rows are those read without any edge.
+TEST_F(LedgerEdges, BranchAndTenderRowsStoreTheEdgesTheirSumsWouldStoreAPartAStep) {
+    const int kept_months = ledger_edge_part_months();
+    struct Case {
+        const char* name;
+        const char* kind;
+        int from, to;
+        int edges;  // edges the steps store
+    } cases[] = {
+        {"branches, the latest year", "Branch", 20280401, 20290331, 14},
+        {"tenders, the second year", "Tender", 20270401, 20280331, 2},
+        {"branches, across a year end", "Branch", 20270215, 20280610, 4},
+        {"tenders, from the books' beginning", "Tender", 20260401, 20281130, 10},
+    };
+    const auto rows_of = [](const std::vector<reports::DimFigures>& rows) {
+        std::string out;
+        for (const reports::DimFigures& f : rows)
+            for (std::int64_t x : {f.id, f.income, f.expenses, f.gross_profit, f.nett_profit, f.stock, f.assets,
+                                   f.liabilities, f.cash_bank, f.receivable, f.payable, f.difference})
+                out += std::to_string(x) + " ";
+        return out;
+    };
+    for (const int months : {0, 1, 4}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE("months a part: " + std::to_string(months));
+        ledger_edge_part_months() = months;
+        const auto fresh = [&] {
+            clear_ledger_edges(b);
+            reports::forget_figures();
+            reports::forget_stock_values();
+        };
+        fresh();
+        int edges = 0;
+        std::string stepped_rows;
+        {
+            reports::DimSummaryWalk walk(b, c.kind, c.from, c.to);
+            for (int guard = 0; guard < 400; ++guard) {
+                const std::size_t before = stored_edges(*this).size();
+                const bool more = walk.step();
+                const std::size_t stored = stored_edges(*this).size() - before;
+                EXPECT_LE(stored, 1u) << guard;
+                edges += static_cast<int>(stored);
+                if (!more) break;
+            }
+            stepped_rows = rows_of(walk.take());
+        }
+        EXPECT_EQ(edges, c.edges);
+        const std::map<int, std::string> stepped = stored_edges(*this);
+        EXPECT_EQ(edges_off_the_summary(*this), "");
+        fresh();
+        ledger_place_sums(b, false, 0, c.to, [](std::int64_t, std::int64_t, std::int64_t, std::int64_t) {});
+        EXPECT_EQ(stored_edges(*this), stepped);
+        fresh();
+        b.ledger_edges = false;
+        EXPECT_EQ(rows_of(reports::dim_summary(b, c.kind, c.from, c.to)), stepped_rows);
+        b.ledger_edges = true;
+    }
+    }
+    ledger_edge_part_months() = kept_months;
+}
+
+// An edge built in parts, a few of the summary's months a call, holds what
+// one built whole holds: from no edge or on the edge before it, in parts of
+// one month to more than a year, after a change between two parts (the
+// edge starts again), and with other edges stored between its parts.
+TEST_F(LedgerEdges, AnEdgeBuiltInPartsHoldsWhatOneBuiltWholeHolds) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what the books hold before the steps
+        int hi;
+        std::function<void(int)> between;  // after each call, with its count
+    } cases[] = {
+        {"no edge, to the latest year's end", [&] { clear_ledger_edges(b); }, 202903, [](int) {}},
+        {"no edge, to a month before the latest year", [&] { clear_ledger_edges(b); }, 202711, [](int) {}},
+        {"the later month ends deleted by a change", [&] {
+             clear_ledger_edges(b);
+             EXPECT_TRUE(edge_month_sums(b, 0, 202903, [](std::int64_t, std::int64_t, std::int64_t) {}));
+             counted_voucher(20281115);
+         },
+         202903, [](int) {}},
+        {"a voucher saved after the second call", [&] { clear_ledger_edges(b); }, 202903,
+         [&](int call) {
+             if (call == 2) counted_voucher(20260720);
+         }},
+        {"a later edge stored whole after the second call", [&] { clear_ledger_edges(b); }, 202903,
+         [&](int call) {
+             if (call == 2) store_next_ledger_edge(b, 202805);
+         }},
+    };
+    for (const int months : {1, 2, 5, 13})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE("months a part: " + std::to_string(months));
+            c.before();
+            exec_sql(b.db, "DROP TABLE IF EXISTS temp.start; CREATE TEMP TABLE start AS SELECT * FROM ledger_edge_sums");
+            int calls = 0;
+            while (store_next_ledger_edge(b, c.hi, months) && calls < 1000) c.between(++calls);
+            EXPECT_EQ(ledger_edges_missing(b, c.hi), 0u);
+            const std::map<int, std::string> parted = stored_edges(*this);
+            // From no edge, the first year's end takes more calls than one
+            // when a part is shorter than a year.
+            if (months < 12 && std::string(c.name).rfind("no edge", 0) == 0) {
+                EXPECT_GT(calls, static_cast<int>(parted.size()));
+            }
+            EXPECT_EQ(edges_off_the_summary(*this), "");
+            // The same books and edges as before the calls, the edges stored
+            // whole.
+            exec_sql(b.db, "DELETE FROM ledger_edge_sums; INSERT INTO ledger_edge_sums SELECT * FROM temp.start");
+            store_in_steps(*this, c.hi);
+            EXPECT_EQ(stored_edges(*this), parted);
+        }
 }
