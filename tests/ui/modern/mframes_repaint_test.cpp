@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
+#include "quick/items.h"
+#include "quick/masters.h"
 #include "tests/ui/modern/mdash_fixture.h"
 #include "ui/modern/home.h"
 #include "ui/modern/master.h"
@@ -311,6 +314,117 @@ TEST_F(MframesRepaint, ListKeysWheelAndPointerRepaintWhatChangedAndLeaveTheWhole
                 EXPECT_LT(painted * 4, screens * 3) << painted << " of " << screens;
             }
             expect_whole_picture();
+        }
+    }
+}
+
+// The chosen record's card is measured once from the Down that chose it to
+// the paints after it; whatever the card shows anew (a name, a figure, a
+// balance gone to the other side, a window narrowed to 900 px) is measured
+// afresh: the picture is the one a list made anew draws for that record.
+TEST_F(MframesRepaint, AKeptCardMeasuringFollowsWhatTheCardShows) {
+    const std::int64_t sales = sales_ledger();
+    std::vector<std::int64_t> parties, items;
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        parties.push_back(ledger("Customer " + n, "Sundry Debtors", 0, true));
+        classic("Sales", 20260601 + i, parties.back(), sales, 100000 + 1000 * i, "S" + n);
+        items.push_back(goods("Item " + n, 100 + i, 18));
+    }
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    home();
+    App& a = h.app();
+    mui::master_read_delay_ms() = 120;
+    // A wide window: an item's short name shares its line with the buttons.
+    h.platform().resize(1600, 900);
+    h.pump();
+    const std::string long_name = "A name long enough that it needs a line of its own above the card's buttons";
+    for (const bool on_items : {false, true}) {
+        SCOPED_TRACE(on_items ? "items" : "parties");
+        h.platform().resize(1600, 900);
+        h.pump();
+        const char* section = on_items ? "items" : "parties";
+        const std::int64_t id = on_items ? items[2] : parties[2];
+        // The section shown anew with the record chosen and its rows read,
+        // the pointer away from the list and the card.
+        const auto shown = [&]() -> mui::Master* {
+            a.show_section(section);
+            auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+            if (!m) return nullptr;
+            h.move(a.sidebar_w + 400, 20);
+            h.repaint();
+            h.advance(200);
+            m->selected = id;
+            h.repaint();
+            h.advance(200);
+            h.repaint();
+            return m;
+        };
+        mui::Master* m = shown();
+        ASSERT_NE(m, nullptr);
+        // Chosen by keys, as a hand chooses it: the card measured by the Down.
+        m->selected = on_items ? items[0] : parties[0];
+        h.repaint();
+        h.press(plat::VK_DOWN);
+        h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->selected, id);
+        h.advance(200);
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+        };
+        const Case cases[] = {
+            {"renamed to a long name",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.name = long_name;
+                     quick::save_item(books(), it);
+                 } else {
+                     quick::Party p = quick::party_info(books(), id);
+                     p.name = long_name;
+                     quick::save_party(books(), p);
+                 }
+             }},
+            {"a figure changed",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.sale_price = 1234567.5;
+                     quick::save_item(books(), it);
+                 } else {
+                     // Paid more than it owes: the party's balance goes to the other side.
+                     classic("Receipt", 20260620, id, cash, -250000);
+                 }
+             }},
+            {"the window narrowed to 900 px", [&] { h.platform().resize(900, 900); }},
+            {"renamed back to a short name",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.name = "Item 2";
+                     quick::save_item(books(), it);
+                 } else {
+                     quick::Party p = quick::party_info(books(), id);
+                     p.name = "Customer 2";
+                     quick::save_party(books(), p);
+                 }
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.change();
+            h.pump();
+            m->refresh();  // as the saving form's callback asks
+            h.repaint();
+            h.advance(200);
+            h.repaint();
+            ASSERT_EQ(m->selected, id);
+            const std::vector<std::uint8_t> kept = pixels();
+            m = shown();
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(m->selected, id);
+            EXPECT_EQ(differing_rows(kept, pixels()), "");
         }
     }
 }
