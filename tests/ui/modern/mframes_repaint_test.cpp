@@ -7,6 +7,7 @@
 // every card not worked out yet saying so.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "tests/ui/modern/mdash_fixture.h"
 #include "ui/modern/home.h"
 #include "ui/modern/master.h"
+#include "ui/modern/mreport.h"
 
 namespace mdash_test {
 namespace {
@@ -426,6 +428,74 @@ TEST_F(MframesRepaint, AKeptCardMeasuringFollowsWhatTheCardShows) {
             ASSERT_EQ(m->selected, id);
             EXPECT_EQ(differing_rows(kept, pixels()), "");
         }
+    }
+}
+
+// In the report viewer the row keys and the wheel repaint the cards alone
+// (the header above them stays), and leave the very picture a whole repaint
+// draws; a key the rows do not take repaints the whole screen.
+TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePicture) {
+    const std::int64_t sales = sales_ledger();
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        const std::int64_t party = ledger("Customer " + n, "Sundry Debtors", 0, true);
+        classic("Sales", 20260601 + i % 20, party, sales, 100000 + 1000 * i, "S" + n);
+    }
+    home();
+    App& a = h.app();
+    reports::RQuery q;
+    q.key = "ledgers";
+    q.from = 20260401;
+    q.to = 20270331;
+    mui::open_mreport(a, q);
+    h.pump();
+    h.repaint();
+    auto* r = dynamic_cast<mui::MReport*>(a.top_screen());
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->loaded);
+    ASSERT_GT(r->visible_rows(0).size(), 30u);
+    h.move(a.sidebar_w + 300, 52 + 400);  // over the rows
+    h.repaint();
+    const plat::Rect all = whole();
+    const long long screens = 1LL * (all.width() - a.sidebar_w) * (all.height() - 52);
+    struct Case {
+        const char* name;
+        bool wheel;
+        int value;     // the key, or the wheel's delta
+        bool partial;  // repaints the cards alone
+    };
+    const Case cases[] = {
+        {"Down", false, plat::VK_DOWN, true},
+        {"Down", false, plat::VK_DOWN, true},
+        {"Page Down past the page's end", false, plat::VK_NEXT, true},
+        {"Page Down again", false, plat::VK_NEXT, true},
+        {"Up", false, plat::VK_UP, true},
+        {"the wheel towards the user", true, -120, true},
+        {"the wheel away", true, 120, true},
+        {"Page Up", false, plat::VK_PRIOR, true},
+        {"F2 to the From field", false, plat::VK_F2, false},
+        {"Down in the From field", false, plat::VK_DOWN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int paints = h.paints();
+        if (c.wheel)
+            h.wheel(c.value);
+        else
+            h.press(c.value);
+        if (h.paints() == paints) continue;
+        long long painted = 0;
+        int top = all.height();
+        for (const plat::Rect& p : h.platform().last_paint_parts()) {
+            EXPECT_GE(p.x1, a.sidebar_w - 4);
+            painted += 1LL * p.width() * p.height();
+            top = std::min(top, p.y1);
+        }
+        if (c.partial) {
+            EXPECT_LT(painted, screens) << painted << " of " << screens;
+            EXPECT_GT(top, 52 + 130);  // below the header
+        }
+        expect_whole_picture();
     }
 }
 
