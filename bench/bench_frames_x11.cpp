@@ -287,7 +287,8 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         prog.button(1);
         Frame f;
         bool got = false;
-        while (prog.next_frame(f, 5000)) {
+        // A report built at once on a busy machine may take seconds.
+        while (prog.next_frame(f, 60000)) {
             if (f.input != 0 && f.shown > sent) {
                 got = true;
                 break;
