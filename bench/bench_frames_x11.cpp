@@ -13,8 +13,10 @@
 // first into the program's own scratch home (the kept file is never
 // written). Two runs of the program: the Modern mode (the home with the
 // pointer moving over it, then Parties and Items with Down held at about
-// 30 keys a second, the wheel over the list and the pointer moving) and the
-// classic mode (the home menu with Down and Up). For each kind of event:
+// 30 keys a second, the wheel over the list and the pointer moving; then
+// eight reports opened from the report list, each the first time, and the
+// list of all parties scrolled by the wheel and by Down) and the classic
+// mode (the home menu with Down and Up). For each kind of event:
 // how many, the median and the worst from the event to the frame shown
 // ("wall"), the part of it inside the program ("in program": from taking
 // the event to the frame shown), the paint with its sending ("paint") and
@@ -27,8 +29,11 @@
 // time instead (an older build, for a before/after); KP_BENCH_EVENTS the
 // events of each kind (100 unless given); KP_BENCH_FRAMES=1 prints every frame;
 // KP_BENCH_ONLY a text: only the kinds whose name holds it are run (the
-// program still goes through the pages on the way, for a profile of some).
+// program still goes through the pages on the way, for a profile of some);
+// KP_BENCH_SHOTS a folder: the screen before and after each report opened is
+// written there (PPM), to see where the clicks went.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <time.h>
@@ -162,6 +167,32 @@ public:
         move(x, y);
         button(1);
     }
+    // With KP_BENCH_SHOTS naming a folder: the screen as it is now, written
+    // there as <name>.ppm (to see where the events go).
+    void shot(const std::string& name) {
+        const char* dir = std::getenv("KP_BENCH_SHOTS");
+        if (!dir || !*dir) return;
+        XImage* im = XGetImage(display_, DefaultRootWindow(display_), 0, 0, kScreenW, kScreenH, AllPlanes, ZPixmap);
+        if (!im) return;
+        std::ofstream out(fs::path(dir) / (name + ".ppm"), std::ios::binary);
+        out << "P6\n" << kScreenW << " " << kScreenH << "\n255\n";
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x) {
+                const unsigned long px = XGetPixel(im, x, y);
+                const char rgb[3] = {static_cast<char>((px >> 16) & 0xFF), static_cast<char>((px >> 8) & 0xFF),
+                                     static_cast<char>(px & 0xFF)};
+                out.write(rgb, 3);
+            }
+        XDestroyImage(im);
+    }
+    // The key with Alt held.
+    void alt_key(KeySym sym) {
+        const KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L);
+        XTestFakeKeyEvent(display_, alt, True, CurrentTime);
+        key(sym);
+        XTestFakeKeyEvent(display_, alt, False, CurrentTime);
+        XFlush(display_);
+    }
 
 private:
     bench::Fd trace_;
@@ -230,6 +261,78 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
                 fig.no_frame, load);
 }
 
+// Reports opened from the Modern report list, each the first time in this
+// run of the program (so its texts are laid out afresh): the frame that
+// answers the click (the viewer, or the progress screen where its figures
+// are worked out in steps) and then every frame until the program rests (the
+// steps and the report's first paint after them), each timed from the
+// program taking its cause (the click, or the timer of a step) as "in
+// program". Esc goes back to the list between them, untimed.
+struct Opening {
+    const char* name;
+    int x, y;  // where its card is on the screen
+};
+
+void run_openings(Program& prog, const char* what, const std::vector<Opening>& cards) {
+    if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
+    const double load = load_average();
+    const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
+    Figures first, later;
+    for (const Opening& c : cards) {
+        // The pointer onto the card first: its hover frame is not the opening's.
+        prog.move(c.x, c.y);
+        prog.settle(300, 5000);
+        prog.shot(std::string("before ") + c.name);
+        const long long sent = now_ns();
+        prog.button(1);
+        Frame f;
+        bool got = false;
+        // A report built at once on a busy machine may take seconds.
+        while (prog.next_frame(f, 60000)) {
+            if (f.input != 0 && f.shown > sent) {
+                got = true;
+                break;
+            }
+        }
+        if (!got) {
+            ++first.no_frame;
+            std::printf("    %s: no frame\n", c.name);
+            continue;
+        }
+        first.wall.push_back((f.shown - sent) / 1e6);
+        first.in_program.push_back((f.shown - f.input) / 1e6);
+        first.paint.push_back((f.shown - f.paint) / 1e6);
+        first.cpu.push_back(f.cpu / 1e6);
+        double worst_paint = 0, worst_cpu = 0;
+        int frames = 0;
+        const long long until = now_ns() + 120000 * 1000000LL;
+        while (now_ns() < until && prog.next_frame(f, 600)) {
+            ++frames;
+            later.paint.push_back((f.shown - f.paint) / 1e6);
+            later.cpu.push_back(f.cpu / 1e6);
+            later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
+            worst_paint = std::max(worst_paint, later.paint.back());
+            worst_cpu = std::max(worst_cpu, later.cpu.back());
+        }
+        if (each)
+            std::printf("    %s: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f); then %d frames in %.0f ms, "
+                        "worst paint %.2f, its CPU %.2f\n",
+                        c.name, first.wall.back(), first.in_program.back(), first.paint.back(), first.cpu.back(),
+                        frames, (now_ns() - sent) / 1e6, worst_paint, worst_cpu);
+        prog.shot(c.name);
+        prog.key(XK_Escape);
+        prog.settle(500, 10000);
+    }
+    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
+                what, first.wall.size(), median(first.wall), worst(first.wall), median(first.in_program),
+                worst(first.in_program), median(first.paint), worst(first.paint), median(first.cpu), worst(first.cpu),
+                first.no_frame, load);
+    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f\n",
+                "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
+                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu));
+}
+
 // A scratch home for the program holding a copy of the company, removed at the end.
 struct Home {
     fs::path folder;
@@ -264,6 +367,33 @@ void open_company(Program& prog) {
 int spread_x(int i) { return kSidebarW + 40 + (i * 37) % (kScreenW - kSidebarW - 80); }
 int spread_y(int i) { return kTopBarH + 80 + (i * 53) % (kScreenH - kTopBarH - 160); }
 
+// The report list (Alt+G): its cards 320 wide in lines of four, 84 apart, a
+// group's caption 44 above its first line; each report opened once. Then
+// the list of all parties (a row a ledger) scrolled by the wheel and by Down.
+void reports(Program& prog) {
+    prog.alt_key(XK_g);
+    prog.settle(1000, 20000);
+    const auto card = [](const char* name, int group, int place) {
+        return Opening{name, kSidebarW + 20 + place * 336 + 160, kTopBarH + 90 + group * 128 + 35};
+    };
+    run_openings(prog, "Reports, opening each once",
+                 {card("Payables", 1, 2), card("Receivables", 1, 1), card("Cash & Bank Book", 0, 3),
+                  card("GST Corrections", 2, 2), card("Item List", 4, 1), card("Stock Summary", 4, 0),
+                  card("Statutory Tracker", 3, 0), card("All Parties", 1, 3)});
+    const Opening all = card("All Parties", 1, 3);
+    prog.click(all.x, all.y);
+    prog.settle(1000, 120000);
+    // Over the first card's rows, below the viewer's header.
+    prog.move(kSidebarW + 300, kTopBarH + 400);
+    prog.settle(500, 5000);
+    run_kind(prog, "Report, wheel over the rows", [&](int i) { prog.button(i % 40 < 20 ? 5 : 4); });
+    prog.settle(500, 5000);
+    run_kind(prog, "Report, Down held", [&](int) { prog.key(XK_Down); });
+    prog.settle(500, 5000);
+    prog.key(XK_Escape);
+    prog.settle(500, 5000);
+}
+
 void modern(const bench::XServer& x, const Home& home) {
     home.mode(false);
     Program prog(x, home.folder);
@@ -287,6 +417,7 @@ void modern(const bench::XServer& x, const Home& home) {
         run_kind(prog, (name + ", pointer moving").c_str(), [&](int i) { prog.move(spread_x(i), spread_y(i)); });
         prog.settle(500, 5000);
     }
+    reports(prog);
 }
 
 void classic(const bench::XServer& x, const Home& home) {

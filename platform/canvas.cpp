@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 #include "foundation/text.h"
@@ -209,8 +210,43 @@ void rounded_path(cairo_t* cr, double x1, double y1, double x2, double y2, doubl
 
 struct Bitmap::Impl {
     cairo_surface_t* surface = nullptr;
+    // The picture as last drawn scaled (a logo drawn in every frame at one
+    // size): its size and pixels, filtered once and then copied. Guarded by
+    // `mutex`, since a picture may be drawn on more than one thread.
+    std::mutex mutex;
+    int scaled_w = 0, scaled_h = 0;
+    cairo_surface_t* scaled = nullptr;
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
+        if (scaled) cairo_surface_destroy(scaled);
+    }
+    // The picture scaled to w x h with the filter draw_image uses, as a new
+    // reference (the caller lets it go); null when it cannot be made.
+    cairo_surface_t* scaled_to(int w, int h) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!scaled || scaled_w != w || scaled_h != h) {
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(s);
+                return nullptr;
+            }
+            cairo_t* cr = cairo_create(s);
+            const int iw = cairo_image_surface_get_width(surface), ih = cairo_image_surface_get_height(surface);
+            cairo_scale(cr, static_cast<double>(w) / iw, static_cast<double>(h) / ih);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_pattern_t* p = cairo_get_source(cr);
+            cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(s);
+            if (scaled) cairo_surface_destroy(scaled);
+            scaled = s;
+            scaled_w = w;
+            scaled_h = h;
+        }
+        return cairo_surface_reference(scaled);
     }
 };
 
@@ -536,6 +572,16 @@ void Canvas::draw_image(const Bitmap& image, const Rect& dst) {
     cairo_save(cr);
     cairo_rectangle(cr, a.x1, a.y1, a.width(), a.height());
     cairo_clip(cr);
+    // Scaled, it is filtered once for its size and then copied.
+    if (iw != a.width() || ih != a.height()) {
+        if (cairo_surface_t* scaled = image.impl().scaled_to(a.width(), a.height())) {
+            cairo_set_source_surface(cr, scaled, a.x1, a.y1);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(scaled);
+            return;
+        }
+    }
     cairo_translate(cr, a.x1, a.y1);
     cairo_scale(cr, static_cast<double>(a.width()) / iw, static_cast<double>(a.height()) / ih);
     cairo_set_source_surface(cr, s, 0, 0);

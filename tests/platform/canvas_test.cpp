@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,40 @@ TEST(Canvas, ImageBlendsPremultipliedPixelsAndScales) {
     EXPECT_NEAR(plat::red_of(right), 255, 2);
     EXPECT_NEAR(plat::green_of(right), 127, 3);
     EXPECT_NEAR(plat::blue_of(right), 127, 3);
+}
+
+// A picture drawn scaled keeps its scaled copy for the next frame: drawn
+// by turns at two sizes and in other places, each drawing gives the very
+// pixels a picture made afresh gives at that size and place.
+TEST(Canvas, AScaledPictureDrawnAgainAtAnySizeIsWhatAFreshOneDraws) {
+    // 64 x 48, every pixel another colour, some of them half transparent.
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t alpha = (x + y) % 3 == 0 ? 128 : 255;
+            const auto part = [&](int v) { return static_cast<std::uint8_t>(v % 256 * alpha / 255); };
+            px.insert(px.end(), {part(x * 4), part(y * 5), part(x * y), alpha});
+        }
+    const auto drawn = [&](const std::shared_ptr<plat::Bitmap>& img, const plat::Rect& at) {
+        Canvas c(120, 90);
+        c.fill_rect({0, 0, 120, 90}, rgb(200, 180, 160));
+        c.draw_image(*img, at);
+        std::vector<plat::Color> out;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x) out.push_back(c.pixel(x, y));
+        return out;
+    };
+    const auto kept = plat::Bitmap::from_bgra(64, 48, px);
+    ASSERT_NE(kept, nullptr);
+    const plat::Rect places[] = {{3, 4, 26, 27}, {10, 20, 50, 50}, {3, 4, 26, 27}, {60, 30, 83, 53},
+                                 {0, 0, 120, 90}, {10, 20, 50, 50}, {5, 5, 69, 53}};
+    for (const plat::Rect& at : places) {
+        SCOPED_TRACE(std::to_string(at.x1) + "," + std::to_string(at.y1) + " " + std::to_string(at.width()) + "x" +
+                     std::to_string(at.height()));
+        const auto fresh = plat::Bitmap::from_bgra(64, 48, px);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(drawn(kept, at) == drawn(fresh, at));
+    }
 }
 
 // The PNG is read back by python3's zlib, independently of our own code.

@@ -314,15 +314,21 @@ void Master::record_parts(Painter& p, std::int64_t id, plat::Rect& head, plat::R
     const int x = rc.x1 - gave + kDetailX;  // the cards' left edge
     int split = 0;                          // the lower card's top
     if (items) {
-        split = rc.y1 + 60 + item_head(p, x, rc.width() - 416 + gave, item_row(id)).card_h + 16;
+        split = rc.y1 + 60 + item_head_kept(p, x, rc.width() - 416 + gave, item_row(id)).card_h + 16;
     } else {
-        std::int64_t balance = 0;  // as the card takes it: from the list's row
-        for (const quick::PartyRow& r : parties)
-            if (r.id == id) {
-                balance = r.balance;
-                break;
-            }
-        split = rc.y1 + party_head(p, rc.x1 - gave, rc.width() + gave, balance).s + 226;
+        // The balance as the card takes it (from the list's row, found once per party).
+        std::int64_t balance = 0;
+        if (id == selected) {
+            chosen_party();
+            balance = info_balance_;
+        } else {
+            for (const quick::PartyRow& r : parties)
+                if (r.id == id) {
+                    balance = r.balance;
+                    break;
+                }
+        }
+        split = rc.y1 + party_head_kept(p, rc.x1 - gave, rc.width() + gave, balance).s + 226;
     }
     // A few pixels to the left and above for the cards' edges; the head
     // reaches down to the lower card, which reaches to the page's bottom.

@@ -78,6 +78,12 @@ public:
         int card_h = 0;
     };
     ItemHead item_head(Painter& p, int x, int w, const quick::ItemRow& r);
+    // The same, measured once for what the card shows: a Down measures the
+    // newly chosen record's head for the parts it changes, and the paint and
+    // the parts after it take that measuring again, as long as the texts,
+    // the card's place and width and the display's scale are the same.
+    const PartyHead& party_head_kept(Painter& p, int x0, int width, std::int64_t balance);
+    const ItemHead& item_head_kept(Painter& p, int x, int w, const quick::ItemRow& r);
 
 private:
     // What the last drawing showed, for a key or a wheel turn to learn which
@@ -125,6 +131,19 @@ private:
     void draw_balance_line(Painter& p, int x0, int y, std::int64_t b);
     // The party of the card: quick::party_info, read once per chosen party.
     const quick::Party& chosen_party();
+
+    // The heads last measured (party_head_kept, item_head_kept) and what
+    // they were measured for.
+    struct KeptHead {
+        bool valid = false;
+        int x = 0, width = 0;
+        double scale = 0;
+        bool pays = false;  // a party's balance below zero (its last button's caption)
+        std::string name;   // an item's name
+    };
+    KeptHead party_for_, item_for_;
+    PartyHead party_kept_;
+    ItemHead item_kept_;
 
     std::vector<std::string> keys_;  // lower-cased search key per row, made at load
     std::string match_text_;         // the search text `matches_` belongs to

@@ -2,6 +2,7 @@
 // six figures, and the newest transactions that carry the item (read once as
 // the item is chosen), drawn with the parties' transactions table.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "app/app.h"
@@ -39,9 +40,11 @@ const quick::ItemRow& Master::item_row(std::int64_t id) const {
     return none;
 }
 
-Master::ItemHead Master::item_head(Painter& p, int x, int w, const quick::ItemRow& r) {
-    ItemHead h;
-    h.figures = {{
+namespace {
+
+// The item card's six figures, each its caption and its text.
+std::array<std::array<std::string, 2>, 6> item_figures(const quick::ItemRow& r) {
+    return {{
         {"Sale price", money_text(to_paise(r.sale_price))},
         {"Purchase price", money_text(to_paise(r.purchase_price))},
         {"In stock", r.services ? std::string("-") : qty_text(r.stock_qty) + " " + r.unit},
@@ -49,6 +52,24 @@ Master::ItemHead Master::item_head(Painter& p, int x, int w, const quick::ItemRo
         {"HSN / SAC", r.hsn.empty() ? std::string("-") : r.hsn},
         {"GST", num_text(r.gst_rate) + " %"},
     }};
+}
+
+}  // namespace
+
+const Master::ItemHead& Master::item_head_kept(Painter& p, int x, int w, const quick::ItemRow& r) {
+    // The texts are made again (that is cheap); only their measuring is kept.
+    KeptHead& k = item_for_;
+    if (!k.valid || k.x != x || k.width != w || k.scale != p.scale || k.name != r.name ||
+        item_kept_.figures != item_figures(r)) {
+        item_kept_ = item_head(p, x, w, r);
+        k = KeptHead{true, x, w, p.scale, false, r.name};
+    }
+    return item_kept_;
+}
+
+Master::ItemHead Master::item_head(Painter& p, int x, int w, const quick::ItemRow& r) {
+    ItemHead h;
+    h.figures = item_figures(r);
     // The name beside the buttons when it fits there, else on a line of its
     // own above them; the figures flow in rows, each as wide as it needs, so
     // none is cut.
@@ -67,7 +88,7 @@ Master::ItemHead Master::item_head(Painter& p, int x, int w, const quick::ItemRo
 
 void Master::draw_item(Painter& p, int x, int y, int w, int h) {
     const quick::ItemRow& r = item_row(selected);
-    const ItemHead head = item_head(p, x, w, r);
+    const ItemHead& head = item_head_kept(p, x, w, r);
     const bool name_alone = head.name_alone;
     const int card_h = head.card_h;
     const int* fx = head.fx;

@@ -192,12 +192,21 @@ Master::PartyHead Master::party_head(Painter& p, int x0, int width, std::int64_t
     return h;
 }
 
+const Master::PartyHead& Master::party_head_kept(Painter& p, int x0, int width, std::int64_t b) {
+    KeptHead& k = party_for_;
+    if (!k.valid || k.x != x0 || k.width != width || k.scale != p.scale || k.pays != (b < 0)) {
+        party_kept_ = party_head(p, x0, width, b);
+        k = KeptHead{true, x0, width, p.scale, b < 0, {}};
+    }
+    return party_kept_;
+}
+
 void Master::draw_party(Painter& p, const plat::Rect& rc) {
     const int x0 = rc.x1, top = rc.y1, width = rc.width(), height = rc.height();
     const int dw = width - 416;
     const quick::Party& info = chosen_party();
     const std::int64_t b = info_balance_;
-    const PartyHead head = party_head(p, x0, width, b);
+    const PartyHead& head = party_head_kept(p, x0, width, b);
     const bool wide = head.wide;
     const int lines = head.lines, s = head.s;
     const int* bxs = head.bxs;

@@ -474,6 +474,7 @@ void MReport::level_step(int step) {
 
 bool MReport::key(const Key& k) {
     kit.app = app;
+    changed_.clear();
     const bool list_field_open = kit.focused >= 0 && static_cast<std::size_t>(kit.focused) < kit.fields.size() &&
                                  kit.fields[static_cast<std::size_t>(kit.focused)].kind == FK_LIST && kit.list_open;
     if (!list_field_open && plain(k) && k.ch == 0 &&
@@ -501,20 +502,24 @@ bool MReport::on_key(const Key& k) {
     case plat::VK_DOWN:
         if (!plain(k)) return false;
         selected = std::min(selected + 1, c - 1);
+        rows_changed();
         return true;
     case plat::VK_UP:
         if (!plain(k)) return false;
         selected = std::max(selected - 1, 0);
+        rows_changed();
         return true;
     case plat::VK_NEXT:
         if (!plain(k)) return false;
         if (table.sections.size() > 1) top_row += kPageRows;
         selected = std::min(selected + kPageRows, c - 1);
+        rows_changed();
         return true;
     case plat::VK_PRIOR:
         if (!plain(k)) return false;
         if (table.sections.size() > 1) top_row = std::max(top_row - kPageRows, 0);
         selected = std::max(selected - kPageRows, 0);
+        rows_changed();
         return true;
     case plat::VK_ADD:
     case plat::VK_SUBTRACT:
@@ -560,7 +565,15 @@ bool MReport::on_key(const Key& k) {
     }
 }
 
+void MReport::rows_changed() {
+    changed_.clear();
+    if (!cards_.empty()) changed_.push_back(cards_);
+}
+
+std::vector<plat::Rect> MReport::take_changed_parts() { return std::exchange(changed_, {}); }
+
 bool MReport::wheel(int delta) {
+    changed_.clear();
     const int step = delta > 0 ? -kWheelRows : kWheelRows;
     if (kit.list_open) {
         kit.list_scroll = std::max(0, kit.list_scroll + step);
@@ -571,6 +584,7 @@ bool MReport::wheel(int delta) {
         selected = std::clamp((selected >= 0 ? selected : top_row) + step, 0, last);
     }
     top_row = std::max(0, top_row + step);
+    rows_changed();
     return true;
 }
 
@@ -661,6 +675,7 @@ void MReport::draw(Painter& p, const plat::Rect& rc) {
     }
 
     const int s = static_cast<int>(table.sections.size());
+    cards_ = {};
     if (s == 0) {
         p.text(x0 + 20, y0 + 20, width - 40, 30, "Nothing to show", theme::faint, 5);
     } else {
@@ -690,6 +705,8 @@ void MReport::draw(Painter& p, const plat::Rect& rc) {
         top_row = start;
 
         for (int k = 0; k < s; ++k) draw_card_rows(p, k, x0 + 20 + k * (W + 16), y0, W, H, start);
+        // The cards with their shadows and a few pixels around.
+        cards_ = {x0 + 16, y0 - 4, x0 + 20 + s * (W + 16) - 12, y0 + H + 8};
         if (top_row > 0)
             p.text(x0 + 20 + W - 20 - 200, y0 + 10, 200, 20, "scrolled - wheel / PgUp", theme::faint, 2, 'r');
     }

@@ -63,6 +63,7 @@ public:
     // the viewer is on top, where its steps can go over it).
     void pending_work() override;
     bool wheel(int delta) override;
+    std::vector<plat::Rect> take_changed_parts() override;
     void draw(Painter& p, const plat::Rect& rc) override;
     bool on_key(const Key& k) override;
 
@@ -102,6 +103,13 @@ private:
     // Gives the step run just put over the viewer a last step that builds
     // the report into `built`.
     void build_in_last_step(const std::shared_ptr<ViewerBuild>& built);
+
+    // The cards' rectangle in the last drawing (empty before one), and what
+    // the last row key or wheel turn changed: the cards alone, since the
+    // header above them stays as it is.
+    plat::Rect cards_{};
+    std::vector<plat::Rect> changed_;
+    void rows_changed();
 
     int max_level_ = 0;
     std::int64_t opening_gap_ = 0;  // the difference in opening balances a balance sheet or trial balance shows

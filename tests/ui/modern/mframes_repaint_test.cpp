@@ -7,15 +7,20 @@
 // every card not worked out yet saying so.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
+#include "quick/items.h"
+#include "quick/masters.h"
 #include "tests/ui/modern/mdash_fixture.h"
 #include "ui/modern/home.h"
 #include "ui/modern/master.h"
+#include "ui/modern/mreport.h"
 
 namespace mdash_test {
 namespace {
@@ -312,6 +317,185 @@ TEST_F(MframesRepaint, ListKeysWheelAndPointerRepaintWhatChangedAndLeaveTheWhole
             }
             expect_whole_picture();
         }
+    }
+}
+
+// The chosen record's card is measured once from the Down that chose it to
+// the paints after it; whatever the card shows anew (a name, a figure, a
+// balance gone to the other side, a window narrowed to 900 px) is measured
+// afresh: the picture is the one a list made anew draws for that record.
+TEST_F(MframesRepaint, AKeptCardMeasuringFollowsWhatTheCardShows) {
+    const std::int64_t sales = sales_ledger();
+    std::vector<std::int64_t> parties, items;
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        parties.push_back(ledger("Customer " + n, "Sundry Debtors", 0, true));
+        classic("Sales", 20260601 + i, parties.back(), sales, 100000 + 1000 * i, "S" + n);
+        items.push_back(goods("Item " + n, 100 + i, 18));
+    }
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    home();
+    App& a = h.app();
+    mui::master_read_delay_ms() = 120;
+    // A wide window: an item's short name shares its line with the buttons.
+    h.platform().resize(1600, 900);
+    h.pump();
+    const std::string long_name = "A name long enough that it needs a line of its own above the card's buttons";
+    for (const bool on_items : {false, true}) {
+        SCOPED_TRACE(on_items ? "items" : "parties");
+        h.platform().resize(1600, 900);
+        h.pump();
+        const char* section = on_items ? "items" : "parties";
+        const std::int64_t id = on_items ? items[2] : parties[2];
+        // The section shown anew with the record chosen and its rows read,
+        // the pointer away from the list and the card.
+        const auto shown = [&]() -> mui::Master* {
+            a.show_section(section);
+            auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+            if (!m) return nullptr;
+            h.move(a.sidebar_w + 400, 20);
+            h.repaint();
+            h.advance(200);
+            m->selected = id;
+            h.repaint();
+            h.advance(200);
+            h.repaint();
+            return m;
+        };
+        mui::Master* m = shown();
+        ASSERT_NE(m, nullptr);
+        // Chosen by keys, as a hand chooses it: the card measured by the Down.
+        m->selected = on_items ? items[0] : parties[0];
+        h.repaint();
+        h.press(plat::VK_DOWN);
+        h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->selected, id);
+        h.advance(200);
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+        };
+        const Case cases[] = {
+            {"renamed to a long name",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.name = long_name;
+                     quick::save_item(books(), it);
+                 } else {
+                     quick::Party p = quick::party_info(books(), id);
+                     p.name = long_name;
+                     quick::save_party(books(), p);
+                 }
+             }},
+            {"a figure changed",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.sale_price = 1234567.5;
+                     quick::save_item(books(), it);
+                 } else {
+                     // Paid more than it owes: the party's balance goes to the other side.
+                     classic("Receipt", 20260620, id, cash, -250000);
+                 }
+             }},
+            {"the window narrowed to 900 px", [&] { h.platform().resize(900, 900); }},
+            {"renamed back to a short name",
+             [&] {
+                 if (on_items) {
+                     quick::Item it = quick::load_item(books(), id);
+                     it.name = "Item 2";
+                     quick::save_item(books(), it);
+                 } else {
+                     quick::Party p = quick::party_info(books(), id);
+                     p.name = "Customer 2";
+                     quick::save_party(books(), p);
+                 }
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.change();
+            h.pump();
+            m->refresh();  // as the saving form's callback asks
+            h.repaint();
+            h.advance(200);
+            h.repaint();
+            ASSERT_EQ(m->selected, id);
+            const std::vector<std::uint8_t> kept = pixels();
+            m = shown();
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(m->selected, id);
+            EXPECT_EQ(differing_rows(kept, pixels()), "");
+        }
+    }
+}
+
+// In the report viewer the row keys and the wheel repaint the cards alone
+// (the header above them stays), and leave the very picture a whole repaint
+// draws; a key the rows do not take repaints the whole screen.
+TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePicture) {
+    const std::int64_t sales = sales_ledger();
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        const std::int64_t party = ledger("Customer " + n, "Sundry Debtors", 0, true);
+        classic("Sales", 20260601 + i % 20, party, sales, 100000 + 1000 * i, "S" + n);
+    }
+    home();
+    App& a = h.app();
+    reports::RQuery q;
+    q.key = "ledgers";
+    q.from = 20260401;
+    q.to = 20270331;
+    mui::open_mreport(a, q);
+    h.pump();
+    h.repaint();
+    auto* r = dynamic_cast<mui::MReport*>(a.top_screen());
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->loaded);
+    ASSERT_GT(r->visible_rows(0).size(), 30u);
+    h.move(a.sidebar_w + 300, 52 + 400);  // over the rows
+    h.repaint();
+    const plat::Rect all = whole();
+    const long long screens = 1LL * (all.width() - a.sidebar_w) * (all.height() - 52);
+    struct Case {
+        const char* name;
+        bool wheel;
+        int value;     // the key, or the wheel's delta
+        bool partial;  // repaints the cards alone
+    };
+    const Case cases[] = {
+        {"Down", false, plat::VK_DOWN, true},
+        {"Down", false, plat::VK_DOWN, true},
+        {"Page Down past the page's end", false, plat::VK_NEXT, true},
+        {"Page Down again", false, plat::VK_NEXT, true},
+        {"Up", false, plat::VK_UP, true},
+        {"the wheel towards the user", true, -120, true},
+        {"the wheel away", true, 120, true},
+        {"Page Up", false, plat::VK_PRIOR, true},
+        {"F2 to the From field", false, plat::VK_F2, false},
+        {"Down in the From field", false, plat::VK_DOWN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int paints = h.paints();
+        if (c.wheel)
+            h.wheel(c.value);
+        else
+            h.press(c.value);
+        if (h.paints() == paints) continue;
+        long long painted = 0;
+        int top = all.height();
+        for (const plat::Rect& p : h.platform().last_paint_parts()) {
+            EXPECT_GE(p.x1, a.sidebar_w - 4);
+            painted += 1LL * p.width() * p.height();
+            top = std::min(top, p.y1);
+        }
+        if (c.partial) {
+            EXPECT_LT(painted, screens) << painted << " of " << screens;
+            EXPECT_GT(top, 52 + 130);  // below the header
+        }
+        expect_whole_picture();
     }
 }
 
