@@ -664,7 +664,8 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     {
         db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
                                "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+                               "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name LIKE 'se\\_line\\_%' ESCAPE '\\' OR "
+                               "name LIKE 'sp\\_line\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
                                "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
