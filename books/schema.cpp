@@ -334,10 +334,13 @@ void Books::migrate_schema() {
     if (data_version() == 13) {
         // Data version 14: a saved or deleted item line notes its item only
         // when the item is not noted from its date or earlier already, or a
-        // closing stock value is kept after it; the notes and edges stored
-        // so far stay good.
+        // closing stock value is kept after it; the ledger edges are deleted
+        // by triggers on the writes of entries and vouchers that change the
+        // summary rather than on the summary itself. The notes and edges
+        // stored so far stay good.
         db::Transaction tx(db);
         renew_stock_edge_triggers(*this);
+        renew_ledger_edge_triggers(*this);
         set_meta("cfg.data_ver", "14");
         tx.commit();
     }

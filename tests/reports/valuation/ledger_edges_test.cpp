@@ -479,8 +479,9 @@ TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     // As a company of data version 7 had it: no table, no triggers.
     exec_sql(
         b.db,
-        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; DROP "
-        "TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym; INSERT OR REPLACE INTO meta(k,v) "
+        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_entry_insert; DROP TRIGGER le_entry_delete; DROP TRIGGER "
+        "le_entry_update; DROP TRIGGER le_voucher_delete; DROP TRIGGER le_voucher_update; DROP INDEX ix_lm_ym; "
+        "INSERT OR REPLACE INTO meta(k,v) "
         "VALUES('cfg.data_ver','7')");
     b.db.close();
     b.open_company(path);
@@ -700,8 +701,9 @@ TEST_F(LedgerEdges, ACompanyOfDataVersion10HasItsEdgesPacked) {
     // summary (a whole edge for each date but 20281231, which lacks its
     // marker), its triggers, no index of the summary by month.
     exec_sql(b.db,
-             "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; "
-             "DROP TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym");
+             "DROP TABLE ledger_edge_sums; DROP TRIGGER le_entry_insert; DROP TRIGGER le_entry_delete; DROP "
+             "TRIGGER le_entry_update; DROP TRIGGER le_voucher_delete; DROP TRIGGER le_voucher_update; DROP INDEX "
+             "ix_lm_ym");
     for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
     for (const auto& [date, records] : whole) {
         const std::string d = std::to_string(date);
