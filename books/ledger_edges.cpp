@@ -48,6 +48,14 @@ std::string entry_voucher_date(const std::string& r) {
     return "(SELECT date FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted("v") + ")";
 }
 
+// A voucher row's change that moves its entries in the summary: another
+// month, standing or place.
+const char* const kVoucherMoved =
+    "old.date/100 IS NOT new.date/100 OR old.posting IS NOT new.posting OR old.optional IS NOT "
+    "new.optional OR old.cancelled IS NOT new.cancelled OR old.postdated IS NOT new.postdated OR "
+    "COALESCE(old.branch,0) IS NOT COALESCE(new.branch,0) OR COALESCE(old.tender,0) IS NOT "
+    "COALESCE(new.tender,0)";
+
 std::vector<std::string> ledger_edge_statements() {
     // An edge of date D holds the months up to D's: a write that changes a
     // summary row of month ym deletes every edge dated from ym*100 on. The
@@ -71,11 +79,9 @@ std::vector<std::string> ledger_edge_statements() {
         t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + counted("old") + " BEGIN " +
             forget_from("old.date") + " END",
         t + "voucher_update AFTER UPDATE OF date, posting, optional, cancelled, postdated, branch, tender ON "
-            "vouchers WHEN (" + counted("old") + " OR " + counted("new") +
-            ") AND (old.date/100 IS NOT new.date/100 OR old.posting IS NOT new.posting OR old.optional IS NOT "
-            "new.optional OR old.cancelled IS NOT new.cancelled OR old.postdated IS NOT new.postdated OR "
-            "COALESCE(old.branch,0) IS NOT COALESCE(new.branch,0) OR COALESCE(old.tender,0) IS NOT "
-            "COALESCE(new.tender,0)) BEGIN " + forget_from("MIN(old.date, new.date)") + " END",
+                "vouchers WHEN (" +
+            counted("old") + " OR " + counted("new") + ") AND (" + kVoucherMoved + ") BEGIN " +
+            forget_from("MIN(old.date, new.date)") + " END",
     };
 }
 

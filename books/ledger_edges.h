@@ -12,12 +12,13 @@
 // are sums of the summary alone, so whatever keeps the summary exact (saves,
 // alterations, deletions, cancellations, optional and post-dated vouchers,
 // imports) keeps them: triggers on the same writes of entries and vouchers
-// that change the summary delete every edge from the month of the change on. Openings and the groups of ledgers are
-// applied by the readers on top, so they never touch the edges. Edges are
-// filled lazily by the first sum that passes one, for an end before the last
-// voucher's date, or for the end of the last month summed when it lies in the
-// latest year (a voucher then entered on or before it deletes that one edge
-// once); the month ends of a year go once a later year begins.
+// that change the summary delete every edge from the month of the change
+// on. Openings and the groups of ledgers are applied by the readers on top,
+// so they never touch the edges. Edges are filled lazily by the first sum
+// that passes one, for an end before the last voucher's date, or for the end
+// of the last month summed when it lies in the latest year (a voucher then
+// entered on or before it deletes that one edge once); the month ends of a
+// year go once a later year begins.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -26,7 +26,9 @@ std::string from_vouchers(const std::string& a, const std::string& b) {
 
 // The date of the voucher of id `v` (a trigger row's column): one look-up
 // on the vouchers' key.
-std::string voucher_date(const std::string& v) { return "(SELECT date FROM vouchers WHERE id=" + v + ")"; }
+std::string voucher_date(const std::string& v) {
+    return "(SELECT date FROM vouchers WHERE id=" + v + ")";
+}
 
 // One of the two edge tables: the company's, keyed by date and item, and
 // the working places', keyed by branch, tender, date and item.
@@ -113,13 +115,14 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
     // the voucher and three on small indexes, and no write.
     const auto of_line = [&](const std::string& r) {
         const std::string from = voucher_date(r + ".voucher");
-        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1 FROM vouchers v WHERE v.id=" + r + ".voucher AND " +
-               edge_from(table, "v.date") + " AND (NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1 FROM vouchers v WHERE v.id=" + r +
+               ".voucher AND " + edge_from(table, "v.date") +
+               " AND (NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
                ".item AND date<=v.date) OR EXISTS (SELECT 1 FROM " + table.name +
-               " WHERE item=-1 AND date>=v.date))) BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " + r + ".item, " + from +
-               " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
-               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" + from +
-               "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
+               " WHERE item=-1 AND date>=v.date))) BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " +
+               r + ".item, " + from + " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" +
+               from + "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
     };
     const std::string moved = from_vouchers("old.voucher", "new.voucher");
     const std::string dated = "MIN(old.date, new.date)";
