@@ -665,11 +665,13 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     const std::string made = schema_of_edges(b.db);
     std::string older;
     {
-        db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name LIKE 'se\\_line\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_line\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
-                               "'sp_items', 'sp_stale')");
+        db::Statement st(
+            b.db,
+            "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name LIKE 'se\\_line\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_line\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+            "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
     ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
@@ -728,9 +730,10 @@ public:
 
     void SetUp() override {
         EdgeBooks::SetUp();
-        exec_sql(b.db, "INSERT INTO ledgers(name,grp) VALUES('Party A',(SELECT id FROM groups WHERE name='Sundry "
-                       "Debtors')); INSERT INTO ledgers(name,grp) VALUES('Shop Sales',(SELECT id FROM groups WHERE "
-                       "name='Sales Accounts'))");
+        exec_sql(b.db,
+                 "INSERT INTO ledgers(name,grp) VALUES('Party A',(SELECT id FROM groups WHERE name='Sundry "
+                 "Debtors')); INSERT INTO ledgers(name,grp) VALUES('Shop Sales',(SELECT id FROM groups WHERE "
+                 "name='Sales Accounts'))");
         b.load_masters();
         party = b.ledger_by_name("Party A")->id;
         sales_ledger = b.ledger_by_name("Shop Sales")->id;
@@ -783,7 +786,10 @@ public:
         for (const auto& [from, to] : {std::pair{20280401, 20290331}, std::pair{20280701, 20280831}})
             for (const auto& [id, v] : all_stock_values(b, from, to))
                 out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
-        const EdgePeriod periods[] = {kEdgePeriods[1], kEdgePeriods[2], kEdgePeriods[5], {"to June", 20280401, 20280630},
+        const EdgePeriod periods[] = {kEdgePeriods[1],
+                                      kEdgePeriods[2],
+                                      kEdgePeriods[5],
+                                      {"to June", 20280401, 20280630},
                                       {"to August", 20280401, 20280831}};
         for (const EdgePeriod& p : periods)
             for (const char* key : {"tb", "bs"}) {
@@ -793,13 +799,15 @@ public:
                 q.key = key;
                 q.from = p.from;
                 q.to = p.to;
-                out += std::string("-- ") + p.name + " " + key + "\n" + reports::table_csv(reports::run_report(b, q));
+                out += std::string("-- ") + p.name + " " + key + "\n" +
+                       reports::table_csv(reports::run_report(b, q));
             }
         for (int ym : kMonths) {
             __int128 sales = 0, notes = 0;
             const bool read = party_month_sums(b, ym, "Sales", "Credit Note", sales, notes);
-            out += std::to_string(ym) + (read ? " " : " unread ") + std::to_string(static_cast<std::int64_t>(sales)) +
-                   " " + std::to_string(static_cast<std::int64_t>(notes)) + "\n";
+            out += std::to_string(ym) + (read ? " " : " unread ") +
+                   std::to_string(static_cast<std::int64_t>(sales)) + " " +
+                   std::to_string(static_cast<std::int64_t>(notes)) + "\n";
         }
         return out;
     }
@@ -835,7 +843,8 @@ const EdgeWrite kEdgeWrites[] = {
      [](EdgeWrites& t, std::int64_t, int date) {
          std::vector<PlannedSale> list(3);
          for (std::size_t k = 0; k < list.size(); ++k)
-             list[k].voucher = t.sale(date, t.c.items[k + 4], t.c.godowns[k % 2], 1 + static_cast<double>(k), 1900);
+             list[k].voucher =
+                 t.sale(date, t.c.items[k + 4], t.c.godowns[k % 2], 1 + static_cast<double>(k), 1900);
          SalesSaver job(t.b, &list);
          while (job.step(2)) {
          }
@@ -889,7 +898,8 @@ const EdgeWrite kEdgeWrites[] = {
          t.run("UPDATE entries SET amount=amount-900 WHERE voucher=? AND amount<0", sale);
      }},
     {"deleted", [](EdgeWrites& t, std::int64_t sale, int) { t.b.delete_voucher(sale); }},
-    {"deleted by plain SQL", [](EdgeWrites& t, std::int64_t sale, int) { t.run("DELETE FROM vouchers WHERE id=?", sale); }},
+    {"deleted by plain SQL",
+     [](EdgeWrites& t, std::int64_t sale, int) { t.run("DELETE FROM vouchers WHERE id=?", sale); }},
 };
 
 TEST_F(EdgeWrites, AWriteBesideTheStoredEdgesLeavesTheFiguresOfNothingStored) {
@@ -912,8 +922,9 @@ TEST_F(EdgeWrites, AWriteBesideTheStoredEdgesLeavesTheFiguresOfNothingStored) {
             // (A voucher moved past October stores its month end too.)
             ASSERT_EQ(edge_dates().substr(0, 72), std::string(kAllEdges).substr(0, 72));
             ASSERT_GE(count("SELECT COUNT(*) FROM ledger_edge_sums WHERE date>=20270331"), 9);
-            ASSERT_EQ(count("SELECT COUNT(*) FROM party_month_sums WHERE vtype=0 AND branch=-1 AND tender=-1"),
-                      static_cast<std::int64_t>(std::size(kMonths)));
+            ASSERT_EQ(
+                count("SELECT COUNT(*) FROM party_month_sums WHERE vtype=0 AND branch=-1 AND tender=-1"),
+                static_cast<std::int64_t>(std::size(kMonths)));
             w.write(*this, id, when.date);
             // Read through what is stored before anything is cleared.
             const std::string got = stored_figures();
