@@ -24,19 +24,76 @@ namespace {
 
 // ---- The table ----
 
+// A voucher row `v` counts in the monthly summary (as ledger_month's own
+// triggers read it): posted, not optional, not cancelled, not post-dated.
+std::string counted(const std::string& v) {
+    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0 AND " + v + ".postdated IS 0";
+}
+
+// Deletes every edge from the month of the date `date` (an SQL expression) on.
+std::string forget_from(const std::string& date) {
+    return "DELETE FROM ledger_edge_sums WHERE date>=" + date + "/100*100;";
+}
+
+// An entry row `r` ("new" or "old") of a voucher that counts, with an edge
+// stored from its month on: one look-up of the voucher and one of the
+// edges.
+std::string entry_touches(const std::string& r) {
+    return "EXISTS (SELECT 1 FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted("v") +
+           " AND EXISTS (SELECT 1 FROM ledger_edge_sums WHERE date>=v.date/100*100))";
+}
+
+// The date of the voucher of entry row `r`, when the voucher counts.
+std::string entry_voucher_date(const std::string& r) {
+    return "(SELECT date FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted("v") + ")";
+}
+
+// A voucher row's change that moves its entries in the summary: another
+// month, standing or place.
+const char* const kVoucherMoved =
+    "old.date/100 IS NOT new.date/100 OR old.posting IS NOT new.posting OR old.optional IS NOT "
+    "new.optional OR old.cancelled IS NOT new.cancelled OR old.postdated IS NOT new.postdated OR "
+    "COALESCE(old.branch,0) IS NOT COALESCE(new.branch,0) OR COALESCE(old.tender,0) IS NOT "
+    "COALESCE(new.tender,0)";
+
 std::vector<std::string> ledger_edge_statements() {
-    // An edge of date D holds the months up to D's: a summary row of month
-    // ym touches every edge dated from ym*100 on.
+    // An edge of date D holds the months up to D's: a write that changes a
+    // summary row of month ym deletes every edge dated from ym*100 on. The
+    // triggers watch the same writes as the summary's own (an entry made,
+    // changed or deleted, a counted voucher deleted, a voucher's month,
+    // standing or place changed), not the summary itself: a trigger on the
+    // summary's inserts would make each of its upserts gather its row in a
+    // table of its own first, at every entry saved. A write that finds no
+    // edge from its month on runs no DELETE.
+    const std::string t = "CREATE TRIGGER IF NOT EXISTS le_";
     return {
         "CREATE TABLE IF NOT EXISTS ledger_edge_sums(date INTEGER PRIMARY KEY, sums BLOB NOT NULL)",
-        "CREATE TRIGGER IF NOT EXISTS le_sums_month_insert AFTER INSERT ON ledger_month BEGIN DELETE FROM "
-        "ledger_edge_sums WHERE date>=new.ym*100; END",
-        "CREATE TRIGGER IF NOT EXISTS le_sums_month_update AFTER UPDATE ON ledger_month BEGIN DELETE FROM "
-        "ledger_edge_sums WHERE date>=MIN(old.ym, new.ym)*100; END",
-        "CREATE TRIGGER IF NOT EXISTS le_sums_month_delete AFTER DELETE ON ledger_month BEGIN DELETE FROM "
-        "ledger_edge_sums WHERE date>=old.ym*100; END",
+        t + "entry_insert AFTER INSERT ON entries WHEN " + entry_touches("new") + " BEGIN " +
+            forget_from(entry_voucher_date("new")) + " END",
+        // An entry deleted with its voucher finds no voucher: the voucher's
+        // trigger has deleted the edges.
+        t + "entry_delete AFTER DELETE ON entries WHEN " + entry_touches("old") + " BEGIN " +
+            forget_from(entry_voucher_date("old")) + " END",
+        t + "entry_update AFTER UPDATE OF amount, ledger, voucher ON entries BEGIN " +
+            forget_from(entry_voucher_date("old")) + " " + forget_from(entry_voucher_date("new")) + " END",
+        t + "voucher_delete BEFORE DELETE ON vouchers WHEN " + counted("old") + " BEGIN " +
+            forget_from("old.date") + " END",
+        t + "voucher_update AFTER UPDATE OF date, posting, optional, cancelled, postdated, branch, tender ON "
+                "vouchers WHEN (" +
+            counted("old") + " OR " + counted("new") + ") AND (" + kVoucherMoved + ") BEGIN " +
+            forget_from("MIN(old.date, new.date)") + " END",
     };
 }
+
+// The triggers of data versions 11 to 13, on the summary itself.
+const char* const kSummaryTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS le_sums_month_insert AFTER INSERT ON ledger_month BEGIN DELETE FROM "
+    "ledger_edge_sums WHERE date>=new.ym*100; END",
+    "CREATE TRIGGER IF NOT EXISTS le_sums_month_update AFTER UPDATE ON ledger_month BEGIN DELETE FROM "
+    "ledger_edge_sums WHERE date>=MIN(old.ym, new.ym)*100; END",
+    "CREATE TRIGGER IF NOT EXISTS le_sums_month_delete AFTER DELETE ON ledger_month BEGIN DELETE FROM "
+    "ledger_edge_sums WHERE date>=old.ym*100; END",
+};
 
 // The layout of data versions 8 to 10: a row per ledger, branch and tender
 // of each edge, and a marker row (ledger 0, branch -1) once the edge was
@@ -527,6 +584,16 @@ void upgrade_ledger_edges(Books& b) {
 
 std::vector<std::string> retired_ledger_edge_statements() {
     return {std::begin(kRowEdgeStatements), std::end(kRowEdgeStatements)};
+}
+
+std::vector<std::string> summary_ledger_edge_triggers() {
+    return {std::begin(kSummaryTriggers), std::end(kSummaryTriggers)};
+}
+
+void renew_ledger_edge_triggers(Books& b) {
+    for (const char* name : {"le_sums_month_insert", "le_sums_month_update", "le_sums_month_delete"})
+        exec_sql(b.db, std::string("DROP TRIGGER IF EXISTS ") + name);
+    ensure_ledger_edges(b);
 }
 
 bool edge_month_sums(Books& b, int lo, int hi,

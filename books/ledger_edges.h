@@ -11,13 +11,14 @@
 // tender), written whole by one statement and read by one look-up. The edges
 // are sums of the summary alone, so whatever keeps the summary exact (saves,
 // alterations, deletions, cancellations, optional and post-dated vouchers,
-// imports) keeps them: triggers on ledger_month delete every edge from the
-// month of a changed summary row on. Openings and the groups of ledgers are
-// applied by the readers on top, so they never touch the edges. Edges are
-// filled lazily by the first sum that passes one, for an end before the last
-// voucher's date, or for the end of the last month summed when it lies in the
-// latest year (a voucher then entered on or before it deletes that one edge
-// once); the month ends of a year go once a later year begins.
+// imports) keeps them: triggers on the same writes of entries and vouchers
+// that change the summary delete every edge from the month of the change
+// on. Openings and the groups of ledgers are applied by the readers on top,
+// so they never touch the edges. Edges are filled lazily by the first sum
+// that passes one, for an end before the last voucher's date, or for the end
+// of the last month summed when it lies in the latest year (a voucher then
+// entered on or before it deletes that one edge once); the month ends of a
+// year go once a later year begins.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,13 @@ void upgrade_ledger_edges(Books& books);
 // The CREATE statements of the older layout's table and triggers: a company
 // file may hold them until it is opened by this version.
 std::vector<std::string> retired_ledger_edge_statements();
+
+// The triggers of data versions 11 to 13, on the summary itself, which a
+// company file may hold until it is opened by this version; and their
+// replacement by the current ones (the stored edges stay good). Runs inside
+// the caller's savepoint.
+std::vector<std::string> summary_ledger_edge_triggers();
+void renew_ledger_edge_triggers(Books& books);
 
 // The summary's sums of the whole months lo..hi (yyyymm; lo 0: from the
 // books' beginning) of every ledger, for the working place, read through the

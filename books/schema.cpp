@@ -331,6 +331,19 @@ void Books::migrate_schema() {
         set_meta("cfg.data_ver", "13");
         tx.commit();
     }
+    if (data_version() == 13) {
+        // Data version 14: a saved or deleted item line notes its item only
+        // when the item is not noted from its date or earlier already, or a
+        // closing stock value is kept after it; the ledger edges are deleted
+        // by triggers on the writes of entries and vouchers that change the
+        // summary rather than on the summary itself. The notes and edges
+        // stored so far stay good.
+        db::Transaction tx(db);
+        renew_stock_edge_triggers(*this);
+        renew_ledger_edge_triggers(*this);
+        set_meta("cfg.data_ver", "14");
+        tx.commit();
+    }
     {
         // The party amounts of whole months, empty until the home first
         // reads a month, and the triggers that delete a month on a change.

@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> migration_columns();
 bool schema_holds(db::Database& database, const char* type, std::string_view name);
 
 // The data version of a company database in the current layout.
-constexpr int current_data_version = 13;
+constexpr int current_data_version = 14;
 
 // The table of sales saved with their receipts, made by batch saving when it
 // first needs it.

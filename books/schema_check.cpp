@@ -200,9 +200,11 @@ std::shared_ptr<const OwnSchema> make_own_schema() {
     exec_sql(b.db, gen_links_table_sql);
     for (const auto& make : schema_makers()) make(b.db);
     // What an older layout made and this one drops on opening: the retired
-    // indexes, and the stock edges' triggers that deleted whole edges.
+    // indexes, the older ledger edges and their triggers on the summary, and
+    // the stock edges' older triggers on item lines and vouchers.
     for (const std::string& sql : retired_index_statements()) exec_sql(b.db, sql);
     for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
+    for (const std::string& sql : summary_ledger_edge_triggers()) exec_sql(b.db, sql);
     for (const std::string& sql : older_stock_edge_triggers()) exec_sql(b.db, sql);
 
     // What an older layout may lack: the columns added by the migrations and

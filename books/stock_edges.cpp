@@ -24,6 +24,12 @@ std::string from_vouchers(const std::string& a, const std::string& b) {
     return s;
 }
 
+// The date of the voucher of id `v` (a trigger row's column): one look-up
+// on the vouchers' key.
+std::string voucher_date(const std::string& v) {
+    return "(SELECT date FROM vouchers WHERE id=" + v + ")";
+}
+
 // One of the two edge tables: the company's, keyed by date and item, and
 // the working places', keyed by branch, tender, date and item.
 struct EdgeTable {
@@ -103,14 +109,20 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
     // (deleted with it: the voucher's own trigger has done the work) finds
     // no date and notes nothing. Plain INSERT and UPDATE: the conflict
     // handling of the statement that fires the trigger cannot turn them into
-    // something else.
+    // something else. The body runs only when it has something to do: in a
+    // run of saves most lines find their item noted already from their date
+    // or earlier and no closing value kept after it, and cost a look-up of
+    // the voucher and three on small indexes, and no write.
     const auto of_line = [&](const std::string& r) {
-        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
-        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) +
-               " BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " + r + ".item, " + from +
-               " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
-               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" + from +
-               "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
+        const std::string from = voucher_date(r + ".voucher");
+        return "WHEN " + r + ".item>0 AND EXISTS (SELECT 1 FROM vouchers v WHERE v.id=" + r +
+               ".voucher AND " + edge_from(table, "v.date") +
+               " AND (NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+               ".item AND date<=v.date) OR EXISTS (SELECT 1 FROM " + table.name +
+               " WHERE item=-1 AND date>=v.date))) BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " +
+               r + ".item, " + from + " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" +
+               from + "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
     };
     const std::string moved = from_vouchers("old.voucher", "new.voucher");
     const std::string dated = "MIN(old.date, new.date)";
@@ -118,8 +130,8 @@ std::vector<std::string> edge_triggers(const EdgeTable& table, const std::string
     // of the layouts before, which an upgrade drops.
     const std::string m = t + "mark_";
     return {
-        t + "note_inv_insert AFTER INSERT ON inv " + of_line("new"),
-        t + "note_inv_delete AFTER DELETE ON inv " + of_line("old"),
+        t + "line_insert AFTER INSERT ON inv " + of_line("new"),
+        t + "line_delete AFTER DELETE ON inv " + of_line("old"),
         // A line moved to another item marks both.
         m + "inv_update AFTER UPDATE OF voucher, seq, item, godown, batch, qty, amount, "
             "role, tracking_no ON inv WHEN " + edge_from(table, moved) + " BEGIN " +
@@ -176,6 +188,25 @@ std::vector<std::string> marking_line_triggers(const EdgeTable& table, const std
         m + "inv_insert_missing AFTER INSERT ON inv " + of_line_missing("new"),
         m + "inv_delete AFTER DELETE ON inv " + of_line("old"),
         m + "inv_delete_missing AFTER DELETE ON inv " + of_line_missing("old"),
+    };
+}
+
+// The triggers of data version 13 on saved and deleted item lines, which
+// noted the line's item whenever an edge lay on or after its date, also
+// when the item was noted from that date or earlier already.
+std::vector<std::string> noting_line_triggers(const EdgeTable& table, const std::string& prefix) {
+    const std::string t = "CREATE TRIGGER IF NOT EXISTS " + prefix;
+    const auto of_line = [&](const std::string& r) {
+        const std::string from = from_vouchers(r + ".voucher", r + ".voucher");
+        return "WHEN " + r + ".item>0 AND " + edge_from(table, from) +
+               " BEGIN INSERT INTO stock_edge_marks(item, date) SELECT " + r + ".item, " + from +
+               " WHERE NOT EXISTS (SELECT 1 FROM stock_edge_marks WHERE item=" + r +
+               ".item); UPDATE stock_edge_marks SET date=" + from + " WHERE item=" + r + ".item AND date>" + from +
+               "; DELETE FROM " + table.name + " WHERE item=-1 AND date>=" + from + "; END";
+    };
+    return {
+        t + "note_inv_insert AFTER INSERT ON inv " + of_line("new"),
+        t + "note_inv_delete AFTER DELETE ON inv " + of_line("old"),
     };
 }
 
@@ -390,6 +421,8 @@ std::vector<std::string> older_stock_edge_triggers() {
     for (std::string& sql : older_edge_triggers("stock_place_edges", "sp_")) out.push_back(std::move(sql));
     for (std::string& sql : marking_line_triggers(company_edges(), "se_")) out.push_back(std::move(sql));
     for (std::string& sql : marking_line_triggers(place_edges(), "sp_")) out.push_back(std::move(sql));
+    for (std::string& sql : noting_line_triggers(company_edges(), "se_")) out.push_back(std::move(sql));
+    for (std::string& sql : noting_line_triggers(place_edges(), "sp_")) out.push_back(std::move(sql));
     return out;
 }
 
@@ -399,6 +432,8 @@ void renew_stock_edge_triggers(Books& books) {
         for (const std::string& sql : older_edge_triggers(table.name, prefix))
             exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
         for (const std::string& sql : marking_line_triggers(table, prefix))
+            exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
+        for (const std::string& sql : noting_line_triggers(table, prefix))
             exec_sql(books.db, "DROP TRIGGER IF EXISTS " + trigger_name(sql));
         for (const std::string& sql : statements) exec_sql(books.db, sql);
     };

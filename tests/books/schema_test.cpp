@@ -392,15 +392,13 @@ std::string expected_triggers() {
         for (const char* s : {"_ad", "_ai", "_au"}) out += std::string("sz2_") + t + s + "|" + t + "\n";
     // Before them the stock edges' own triggers (the company's, then the
     // places'), before those the ledger_month summary's, and first the
-    // ledger edges' (on the summary).
-    out = "sp_item_delete|items\nsp_mark_inv_update|inv\n"
+    // ledger edges' (on the same writes as the summary's).
+    out = "sp_item_delete|items\nsp_line_delete|inv\nsp_line_insert|inv\nsp_mark_inv_update|inv\n"
           "sp_mark_voucher_delete|vouchers\nsp_mark_voucher_update|vouchers\n"
-          "sp_note_inv_delete|inv\nsp_note_inv_insert|inv\n"
           "sp_opening_delete|item_openings\nsp_opening_insert|item_openings\nsp_opening_update|item_openings\n"
           "sp_vtype_update|vtypes\n" + out;
-    out = "se_item_delete|items\nse_mark_inv_update|inv\n"
+    out = "se_item_delete|items\nse_line_delete|inv\nse_line_insert|inv\nse_mark_inv_update|inv\n"
           "se_mark_voucher_delete|vouchers\nse_mark_voucher_update|vouchers\n"
-          "se_note_inv_delete|inv\nse_note_inv_insert|inv\n"
           "se_opening_delete|item_openings\nse_opening_insert|item_openings\nse_opening_update|item_openings\n"
           "se_vtype_update|vtypes\n" + out;
     // The party amounts of whole months' (before the stock edges').
@@ -408,8 +406,8 @@ std::string expected_triggers() {
           "pm_voucher_insert|vouchers\npm_voucher_update|vouchers\n" + out;
     out = "lm_entry_delete|entries\nlm_entry_insert|entries\nlm_entry_update|entries\nlm_voucher_delete|vouchers\n"
           "lm_voucher_update|vouchers\n" + out;
-    out = "le_sums_month_delete|ledger_month\nle_sums_month_insert|ledger_month\nle_sums_month_update|ledger_month\n" +
-          out;
+    out = "le_entry_delete|entries\nle_entry_insert|entries\nle_entry_update|entries\nle_voucher_delete|vouchers\n"
+          "le_voucher_update|vouchers\n" + out;
     return out;
 }
 

@@ -479,11 +479,10 @@ TEST_F(LedgerEdges, AFileOpenedForReadingStoresNothing) {
 TEST_F(LedgerEdges, AnOlderCompanyGetsTheTableWhenOpened) {
     const std::string want = full_sums();
     // As a company of data version 7 had it: no table, no triggers.
-    exec_sql(
-        b.db,
-        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; DROP "
-        "TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym; INSERT OR REPLACE INTO meta(k,v) "
-        "VALUES('cfg.data_ver','7')");
+    exec_sql(b.db,
+             "DROP TABLE ledger_edge_sums; DROP TRIGGER le_entry_insert; DROP TRIGGER le_entry_delete; DROP "
+             "TRIGGER le_entry_update; DROP TRIGGER le_voucher_delete; DROP TRIGGER le_voucher_update; DROP "
+             "INDEX ix_lm_ym; INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','7')");
     b.db.close();
     b.open_company(path);
     b.working_date = 20290331;
@@ -701,9 +700,11 @@ TEST_F(LedgerEdges, ACompanyOfDataVersion10HasItsEdgesPacked) {
     // The file as data version 10 left it: the older table filled from the
     // summary (a whole edge for each date but 20281231, which lacks its
     // marker), its triggers, no index of the summary by month.
-    exec_sql(b.db,
-             "DROP TABLE ledger_edge_sums; DROP TRIGGER le_sums_month_insert; DROP TRIGGER le_sums_month_update; "
-             "DROP TRIGGER le_sums_month_delete; DROP INDEX ix_lm_ym");
+    exec_sql(
+        b.db,
+        "DROP TABLE ledger_edge_sums; DROP TRIGGER le_entry_insert; DROP TRIGGER le_entry_delete; DROP "
+        "TRIGGER le_entry_update; DROP TRIGGER le_voucher_delete; DROP TRIGGER le_voucher_update; DROP INDEX "
+        "ix_lm_ym");
     for (const std::string& sql : retired_ledger_edge_statements()) exec_sql(b.db, sql);
     for (const auto& [date, records] : whole) {
         const std::string d = std::to_string(date);
@@ -758,6 +759,43 @@ int store_in_steps(LedgerEdges& t, int hi) {
 }
 
 }  // namespace
+
+// A company of data versions 11 to 13 had the triggers on the summary
+// itself: opened, it gets those on the writes of entries and vouchers in one
+// savepoint and keeps its stored edges, which the next write deletes from its
+// month on as before.
+TEST_F(LedgerEdges, ACompanyWithTheTriggersOnTheSummaryKeepsItsEdgesWhenOpened) {
+    const std::string want = full_sums();
+    EXPECT_EQ(figures(), want);
+    ASSERT_EQ(edge_dates(), kAllEdges);
+    const std::string edges = stored_edge(*this, 20280331) + stored_edge(*this, 20290331);
+    exec_sql(b.db,
+             "DROP TRIGGER le_entry_insert; DROP TRIGGER le_entry_delete; DROP TRIGGER le_entry_update; DROP "
+             "TRIGGER le_voucher_delete; DROP TRIGGER le_voucher_update");
+    for (const std::string& sql : summary_ledger_edge_triggers()) exec_sql(b.db, sql);
+    exec_sql(b.db, "INSERT OR REPLACE INTO meta(k,v) VALUES('cfg.data_ver','13')");
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+    b.db.close();
+    b.open_company(path);
+    b.working_date = 20290331;
+    EXPECT_EQ(b.data_version(), current_data_version);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND tbl_name='ledger_month' AND name "
+              "LIKE 'le%'"),
+        0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'le\\_%' ESCAPE '\\'"),
+        5);
+    EXPECT_EQ(edge_dates(), kAllEdges);
+    EXPECT_EQ(stored_edge(*this, 20280331) + stored_edge(*this, 20290331), edges);
+    EXPECT_EQ(figures(), want);
+    counted_voucher(20281115);
+    EXPECT_EQ(edge_dates(),
+              "20270331\n20280331\n20280430\n20280531\n20280630\n20280731\n20280831\n20280930\n"
+              "20281031\n");
+    EXPECT_EQ(figures(), full_sums());
+    EXPECT_EQ(company_file_refusal(b.db.handle()), "");
+}
 
 // The edges stored ahead of a sum a step at a time are the ones, and hold
 // the records, that the sum stores itself: from none, to a month inside the

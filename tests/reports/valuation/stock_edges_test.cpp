@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "books/books.h"
+#include "books/ledger_edges.h"
+#include "books/party_month.h"
+#include "books/sales_saver.h"
 #include "books/schema.h"
 #include "books/stock.h"
 #include "books/stock_edge_fill.h"
@@ -662,10 +665,13 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     const std::string made = schema_of_edges(b.db);
     std::string older;
     {
-        db::Statement st(b.db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
-                               "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
-                               "'sp_items', 'sp_stale')");
+        db::Statement st(
+            b.db,
+            "SELECT type, name FROM sqlite_master WHERE name LIKE 'se\\_mark\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_mark\\_%' ESCAPE '\\' OR name LIKE 'se\\_note\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_note\\_%' ESCAPE '\\' OR name LIKE 'se\\_line\\_%' ESCAPE '\\' OR "
+            "name LIKE 'sp\\_line\\_%' ESCAPE '\\' OR name IN ('se_items', 'se_stale', "
+            "'sp_items', 'sp_stale')");
         while (st.step()) older += "DROP " + db::column_text(st, 0) + " " + db::column_text(st, 1) + ";";
     }
     ASSERT_EQ(std::count(older.begin(), older.end(), ';'), 14);
@@ -703,6 +709,227 @@ TEST_F(EdgeBooks, ACompanyWithTheOlderTriggersKeepsItsEdgesWhenOpened) {
     expect_identity();
     EXPECT_EQ(company_file_refusal(b.db.handle()), "");
     EXPECT_EQ(bt::integrity(b.db), "ok\n");
+}
+
+// ---- Writes beside the stored edges and months ----
+//
+// One write dated before every stored edge, between two, on one, or after
+// the month ends (only the latest year end after it), by the voucher save,
+// a batch of sales or plain SQL (as a sync or an import writes): a made,
+// altered (amount, item, godown, date) or deleted voucher of entries and an
+// item line. The next figures the edges feed (closing stocks, stock values,
+// trial balances and balance sheets through the ledger edges, the party
+// amounts of whole months) equal those worked out with nothing stored.
+
+// The company with sales of entries and item lines over the stored edges'
+// dates, each of its edges and months stored.
+class EdgeWrites : public EdgeBooks {
+public:
+    std::int64_t party = 0, sales_ledger = 0;
+    static constexpr int kMonths[] = {202611, 202612, 202806, 202808, 202809};
+
+    void SetUp() override {
+        EdgeBooks::SetUp();
+        exec_sql(b.db,
+                 "INSERT INTO ledgers(name,grp) VALUES('Party A',(SELECT id FROM groups WHERE name='Sundry "
+                 "Debtors')); INSERT INTO ledgers(name,grp) VALUES('Shop Sales',(SELECT id FROM groups WHERE "
+                 "name='Sales Accounts'))");
+        b.load_masters();
+        party = b.ledger_by_name("Party A")->id;
+        sales_ledger = b.ledger_by_name("Shop Sales")->id;
+        for (int date : {20261105, 20261203, 20270331, 20280515, 20280705, 20280820, 20280915, 20281020}) {
+            Voucher v = sale(date, c.items[1], c.godowns[0], 2, 2400);
+            b.save_voucher(v);
+        }
+    }
+
+    // A sale on `date` to the party: its entry and the sales entry of one
+    // line of the item in the godown.
+    Voucher sale(int date, std::int64_t item, std::int64_t godown, double qty, std::int64_t amount) {
+        Voucher v;
+        v.vtype = voucher_type("Sales");
+        v.date = date;
+        v.number = "W" + std::to_string(++numbered);
+        v.party = party;
+        Entry to_party, to_sales;
+        to_party.ledger = party;
+        to_party.amount = amount;
+        to_sales.ledger = sales_ledger;
+        to_sales.amount = -amount;
+        InvLine l;
+        l.item = item;
+        l.godown = godown;
+        l.qty = qty;
+        l.amount = amount;
+        l.rate = static_cast<double>(amount) / 100 / qty;
+        to_sales.inv.push_back(l);
+        v.entries = {to_party, to_sales};
+        return v;
+    }
+
+    // The figures read through whatever is stored.
+    std::string stored_figures() {
+        reports::forget_figures();
+        reports::forget_stock_values();
+        std::string out;
+        // At every stored edge and beside them.
+        std::vector<int> dates(std::begin(kEdgeDates), std::end(kEdgeDates));
+        for (int d : dates_of(kAllEdges)) dates.push_back(d);
+        for (std::int64_t v : b.closing_stocks(dates)) out += std::to_string(v) + " ";
+        out += "\n";
+        // Each walk from the edge before its date.
+        for (int d : dates) {
+            reports::forget_stock_values();
+            out += std::to_string(b.closing_stock(add_days(d, 5))) + " ";
+        }
+        out += "\n";
+        for (const auto& [from, to] : {std::pair{20280401, 20290331}, std::pair{20280701, 20280831}})
+            for (const auto& [id, v] : all_stock_values(b, from, to))
+                out += std::to_string(id) + ": " + vt::stock_value_text(v) + "\n";
+        const EdgePeriod periods[] = {kEdgePeriods[1],
+                                      kEdgePeriods[2],
+                                      kEdgePeriods[5],
+                                      {"to June", 20280401, 20280630},
+                                      {"to August", 20280401, 20280831}};
+        for (const EdgePeriod& p : periods)
+            for (const char* key : {"tb", "bs"}) {
+                reports::forget_figures();
+                reports::forget_stock_values();
+                RQuery q;
+                q.key = key;
+                q.from = p.from;
+                q.to = p.to;
+                out += std::string("-- ") + p.name + " " + key + "\n" +
+                       reports::table_csv(reports::run_report(b, q));
+            }
+        for (int ym : kMonths) {
+            __int128 sales = 0, notes = 0;
+            const bool read = party_month_sums(b, ym, "Sales", "Credit Note", sales, notes);
+            out += std::to_string(ym) + (read ? " " : " unread ") +
+                   std::to_string(static_cast<std::int64_t>(sales)) + " " +
+                   std::to_string(static_cast<std::int64_t>(notes)) + "\n";
+        }
+        return out;
+    }
+
+    // The figures with no edge nor month stored beforehand (which stores
+    // them all again).
+    std::string fresh_figures() {
+        clear_stock_edges(b);
+        clear_ledger_edges(b);
+        exec_sql(b.db, "DELETE FROM party_month_sums");
+        return stored_figures();
+    }
+
+    std::int64_t count(const std::string& sql) { return db::query_int(b.db, sql); }
+
+private:
+    int numbered = 0;
+};
+
+struct EdgeWrite {
+    const char* name;
+    // The write, given a sale made and its edges stored beforehand on `date`.
+    std::function<void(EdgeWrites&, std::int64_t sale, int date)> write;
+};
+
+const EdgeWrite kEdgeWrites[] = {
+    {"a sale saved",
+     [](EdgeWrites& t, std::int64_t, int date) {
+         Voucher v = t.sale(date, t.c.items[2], t.c.godowns[1], 3, 3700);
+         t.b.save_voucher(v);
+     }},
+    {"a batch of sales saved",
+     [](EdgeWrites& t, std::int64_t, int date) {
+         std::vector<PlannedSale> list(3);
+         for (std::size_t k = 0; k < list.size(); ++k)
+             list[k].voucher =
+                 t.sale(date, t.c.items[k + 4], t.c.godowns[k % 2], 1 + static_cast<double>(k), 1900);
+         SalesSaver job(t.b, &list);
+         while (job.step(2)) {
+         }
+     }},
+    {"two sales of an item saved, the later first",
+     [](EdgeWrites& t, std::int64_t, int date) {
+         for (int days : {20, -40}) {
+             Voucher v = t.sale(add_days(date, days), t.c.items[9], t.c.godowns[0], 5, 6100);
+             t.b.save_voucher(v);
+         }
+     }},
+    {"a voucher and its line made by plain SQL",
+     [](EdgeWrites& t, std::int64_t, int date) { t.add_line("Purchase", date, t.c.items[11], 6, 7300); }},
+    {"its amount altered",
+     [](EdgeWrites& t, std::int64_t sale, int) {
+         Voucher v = t.b.load_voucher(sale);
+         v.entries[0].amount += 500;
+         v.entries[1].amount -= 500;
+         v.entries[1].inv[0].amount += 500;
+         v.entries[1].inv[0].qty += 1;
+         t.b.save_voucher(v);
+     }},
+    {"its item altered",
+     [](EdgeWrites& t, std::int64_t sale, int) {
+         Voucher v = t.b.load_voucher(sale);
+         v.entries[1].inv[0].item = t.c.items[7];
+         t.b.save_voucher(v);
+     }},
+    {"its godown altered",
+     [](EdgeWrites& t, std::int64_t sale, int) {
+         Voucher v = t.b.load_voucher(sale);
+         v.entries[1].inv[0].godown = t.c.godowns[2];
+         t.b.save_voucher(v);
+     }},
+    {"its date moved a month on",
+     [](EdgeWrites& t, std::int64_t sale, int date) {
+         Voucher v = t.b.load_voucher(sale);
+         v.date = add_days(date, 31);
+         t.b.save_voucher(v);
+     }},
+    {"its date moved a month back by plain SQL",
+     [](EdgeWrites& t, std::int64_t sale, int date) {
+         db::Statement st(t.b.db, "UPDATE vouchers SET date=? WHERE id=?");
+         st.bind_int(add_days(date, -31)).bind_int(sale);
+         st.run();
+     }},
+    {"its line and entries altered by plain SQL",
+     [](EdgeWrites& t, std::int64_t sale, int) {
+         t.run("UPDATE inv SET qty=qty+2, amount=amount+900 WHERE voucher=?", sale);
+         t.run("UPDATE entries SET amount=amount+900 WHERE voucher=? AND amount>0", sale);
+         t.run("UPDATE entries SET amount=amount-900 WHERE voucher=? AND amount<0", sale);
+     }},
+    {"deleted", [](EdgeWrites& t, std::int64_t sale, int) { t.b.delete_voucher(sale); }},
+    {"deleted by plain SQL",
+     [](EdgeWrites& t, std::int64_t sale, int) { t.run("DELETE FROM vouchers WHERE id=?", sale); }},
+};
+
+TEST_F(EdgeWrites, AWriteBesideTheStoredEdgesLeavesTheFiguresOfNothingStored) {
+    const struct {
+        const char* name;
+        int date;
+    } kDates[] = {{"before every edge", 20261120},
+                  {"between two edges", 20280615},
+                  {"on an edge", 20280831},
+                  {"after the month ends", 20281010}};
+    for (const auto& when : kDates)
+        for (const EdgeWrite& w : kEdgeWrites) {
+            SCOPED_TRACE(std::string(w.name) + ", " + when.name);
+            Voucher made = sale(when.date, c.items[3], c.godowns[0], 4, 5200);
+            const std::int64_t id = b.save_voucher(made);
+            // Every edge and month stored, and read as stored.
+            const std::string before = fresh_figures();
+            const std::string again = stored_figures();
+            ASSERT_EQ(again, before);
+            // (A voucher moved past October stores its month end too.)
+            ASSERT_EQ(edge_dates().substr(0, 72), std::string(kAllEdges).substr(0, 72));
+            ASSERT_GE(count("SELECT COUNT(*) FROM ledger_edge_sums WHERE date>=20270331"), 9);
+            ASSERT_EQ(
+                count("SELECT COUNT(*) FROM party_month_sums WHERE vtype=0 AND branch=-1 AND tender=-1"),
+                static_cast<std::int64_t>(std::size(kMonths)));
+            w.write(*this, id, when.date);
+            // Read through what is stored before anything is cleared.
+            const std::string got = stored_figures();
+            EXPECT_EQ(got, fresh_figures());
+        }
 }
 
 TEST_F(EdgeBooks, AWorkingPlaceNeitherReadsNorStoresEdges) {
