@@ -147,7 +147,7 @@ public:
             for (const char* key : {"tb", "bs", "pl", "stock"}) {
                 reports::forget_figures();
                 reports::forget_stock_values();
-                RQuery q;
+                reports::RQuery q;
                 q.key = key;
                 q.from = p.from;
                 q.to = p.to;
@@ -795,7 +795,7 @@ public:
             for (const char* key : {"tb", "bs"}) {
                 reports::forget_figures();
                 reports::forget_stock_values();
-                RQuery q;
+                reports::RQuery q;
                 q.key = key;
                 q.from = p.from;
                 q.to = p.to;
