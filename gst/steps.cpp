@@ -221,10 +221,12 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
         reports::PlaceKeeper place(books, q);
         if (remembered_stat_lines(books, first, last)) return false;
         if (!gst_run_token().expired()) return true;
-        work->expected = vouchers_dated(books, q.from, q.to);
-        if (work->expected < gst_step_vouchers()) return false;
+        // The highest voucher id stands for the number of vouchers without
+        // counting them (as the viewer decides it is large); the first step
+        // counts the period's.
+        if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < gst_step_vouchers())
+            return false;
         work->state = reports::books_state(books);
-        work->walk = std::make_unique<StatutoryWalk>(books, first, last, books.working_date);
     }
     auto token = std::make_shared<int>(0);
     gst_run_token() = token;
@@ -233,6 +235,12 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
         "Working out the statutory dues",
         [b, q, work, token, first, last](StepState& st) {
             reports::PlaceKeeper place(*b, q);
+            if (!work->walk) {
+                work->expected = vouchers_dated(*b, q.from, q.to);
+                work->walk = std::make_unique<StatutoryWalk>(*b, first, last, b->working_date);
+                st.text = "Vouchers read: 0";
+                return true;
+            }
             const bool more = work->walk->step(gst_slice_vouchers());
             const std::int64_t read = work->walk->read();
             st.total = static_cast<int>(std::max(work->expected, read));
@@ -242,7 +250,6 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
             // Kept only for the books the walk read.
             if (reports::books_state(*b) == work->state)
                 kept_stat_lines().keep(work->state, first, last, work->walk->take_lines());
-            work->walk.reset();
             return false;
         },
         std::move(again), [stopped]() { stopped("Stopped - the statutory dues were not worked out"); },
