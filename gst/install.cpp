@@ -36,6 +36,7 @@ void install() {
     reports::add_report_builder("gstr3b", gstr3b_report);
     reports::add_report_builder("cmp08", cmp08_report);
     reports::add_report_preparer("gst", prepare_gst_report);
+    reports::add_report_preparer("stattrack", prepare_stattrack_report);
     reports::add_report_builder("stattrack", statutory_tracker_report);
     reports::tracker_line_hook() = open_tracker_line;
     reports::add_report_builder("itcreg", itc_register_report);

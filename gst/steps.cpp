@@ -53,6 +53,11 @@ Kept<Gstr3bFigures>& kept_gstr3b() {
     return k;
 }
 
+Kept<std::vector<StatLine>>& kept_stat_lines() {
+    static Kept<std::vector<StatLine>> k;
+    return k;
+}
+
 // Alive while a step run exists (its step function holds it): the screen
 // under the progress screen must not start the run over when it comes back.
 std::weak_ptr<int>& gst_run_token() {
@@ -142,7 +147,12 @@ const Gstr1Data* remembered_gstr1(Books& books, int from, int to) { return kept_
 
 const Gstr3bFigures* remembered_gstr3b(Books& books, int from, int to) { return kept_gstr3b().find(books, from, to); }
 
+const std::vector<StatLine>* remembered_stat_lines(Books& books, int first, int last) {
+    return kept_stat_lines().find(books, first, last);
+}
+
 void forget_gst_figures() {
+    kept_stat_lines() = {};
     kept_problems() = {};
     kept_gstr1() = {};
     kept_gstr3b() = {};
@@ -192,6 +202,58 @@ bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()
         },
         std::move(again), [stopped]() { stopped("Stopped - the GST figures were not worked out"); },
         "Stop working out the GST figures?");
+    return true;
+}
+
+bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<void()> again,
+                              std::function<void(const std::string&)> stopped) {
+    if (q.key != "stattrack") return false;
+    if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
+    Books& books = app.books;
+    const int first = q.from / 100, last = q.to / 100;
+    struct Work {
+        std::string state;          // the books as the run began
+        std::int64_t expected = 0;  // vouchers to read, for the progress figures
+        std::unique_ptr<StatutoryWalk> walk;
+    };
+    auto work = std::make_shared<Work>();
+    {
+        reports::PlaceKeeper place(books, q);
+        if (remembered_stat_lines(books, first, last)) return false;
+        if (!gst_run_token().expired()) return true;
+        // The highest voucher id stands for the number of vouchers without
+        // counting them (as the viewer decides it is large); the first step
+        // counts the period's.
+        if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < gst_step_vouchers())
+            return false;
+        work->state = reports::books_state(books);
+    }
+    auto token = std::make_shared<int>(0);
+    gst_run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        "Working out the statutory dues",
+        [b, q, work, token, first, last](StepState& st) {
+            reports::PlaceKeeper place(*b, q);
+            if (!work->walk) {
+                work->expected = vouchers_dated(*b, q.from, q.to);
+                work->walk = std::make_unique<StatutoryWalk>(*b, first, last, b->working_date);
+                st.text = "Vouchers read: 0";
+                return true;
+            }
+            const bool more = work->walk->step(gst_slice_vouchers());
+            const std::int64_t read = work->walk->read();
+            st.total = static_cast<int>(std::max(work->expected, read));
+            st.done = static_cast<int>(read);
+            st.text = "Vouchers read: " + std::to_string(read);
+            if (more) return true;
+            // Kept only for the books the walk read.
+            if (reports::books_state(*b) == work->state)
+                kept_stat_lines().keep(work->state, first, last, work->walk->take_lines());
+            return false;
+        },
+        std::move(again), [stopped]() { stopped("Stopped - the statutory dues were not worked out"); },
+        "Stop working out the statutory dues?");
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "gst/gstr1.h"
 #include "gst/gstr3b.h"
 #include "gst/period_vouchers.h"
+#include "gst/tracker.h"
 
 class App;
 class Books;
@@ -28,6 +29,9 @@ namespace gst {
 const std::vector<GstProblem>* remembered_problems(Books& books, int from, int to);
 const Gstr1Data* remembered_gstr1(Books& books, int from, int to);
 const Gstr3bFigures* remembered_gstr3b(Books& books, int from, int to);
+// The statutory tracker's lines of the months first..last (yyyymm) as of
+// the books' working date; null when none are remembered.
+const std::vector<StatLine>* remembered_stat_lines(Books& books, int first, int last);
 // Forgets all of it (tests and benchmarks).
 void forget_gst_figures();
 
@@ -79,5 +83,11 @@ std::size_t& gst_slice_vouchers();
 // or finds that run going, and answers true. False: build at once.
 bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()> again,
                         std::function<void(const std::string&)> stopped);
+
+// The same for the statutory tracker ("stattrack") of a period of at least
+// gst_step_vouchers() vouchers: its walk is read gst_slice_vouchers() at a
+// time and its lines remembered.
+bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<void()> again,
+                              std::function<void(const std::string&)> stopped);
 
 }  // namespace gst

@@ -328,7 +328,9 @@ reports::RTable statutory_tracker(Books& books, int from, int to) {
                          "Challan", "Status"},
                         {2, 2, 2, 3, 3, 3, 2, 2, 3, 3, 3}, "lllrrrllrll");
     std::int64_t unpaid = 0;
-    for (const StatLine& l : statutory_rows(books, first, last, books.working_date)) {
+    const std::vector<StatLine>* kept = remembered_stat_lines(books, first, last);
+    const std::vector<StatLine> rows = kept ? std::vector<StatLine>() : statutory_rows(books, first, last, books.working_date);
+    for (const StatLine& l : kept ? *kept : rows) {
         const bool gst = l.head == "GST";
         reports::RRow row({month_label(l.month), l.head, date_text(l.due), money_cell(l.liability),
                            gst ? money_cell(l.output_gst) : std::string(), gst ? money_cell(l.itc) : std::string(),

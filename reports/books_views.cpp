@@ -11,6 +11,7 @@
 #include "books/ledger_lines.h"
 #include "books/ledger_month.h"
 #include "foundation/util.h"
+#include "reports/bills_steps.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -456,12 +457,12 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
                             : RSection({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on",
                                         "Overdue by days"},
                                        {2, 2, 5, 2, 2, 2}, "lllrlr");
-    const char* side_group = receivable ? "Sundry Debtors" : "Sundry Creditors";
     std::vector<OpenItem> items;
-    for (const Ledger& l : books.ledgers) {
-        if (!books.ledger_is_under(l.id, side_group)) continue;
-        if (q.id != 0 && l.id != q.id) continue;
-        for (OpenItem& it : books.open_items(l.id, q.to)) items.push_back(std::move(it));
+    if (const std::vector<OpenItem>* kept = remembered_open_items(books, q)) {
+        items = *kept;
+    } else {
+        std::size_t next = 0;
+        gather_open_items(books, q, receivable, next, books.ledgers.size(), items);
     }
     // Equal dates keep one fixed order, by party and then by voucher.
     std::stable_sort(items.begin(), items.end(), [](const OpenItem& a, const OpenItem& b) {

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/jobs.h"
 #include "foundation/util.h"
+#include "reports/bills_steps.h"
 #include "reports/dashboard.h"
 #include "reports/statement_steps.h"
 
@@ -274,6 +275,7 @@ bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
     if (!scope_refusal(app.books, q.key).empty()) return false;
     for (const auto& [name, p] : added_preparers())
         if (p(app, q, again, stopped)) return true;
+    if (prepare_bills_report(app, q, again, stopped)) return true;
     if (q.key == "ratio") return prepare_ratios(app, q, std::move(again), std::move(stopped));
     if (q.key != "dashboard") return false;
     Books& books = app.books;

@@ -18,8 +18,10 @@
 #include "reports/gst_period.h"
 #include "reports/opening_difference.h"
 #include "gst/marks_form.h"
+#include "gst/steps.h"
 #include "print/reports/report_export.h"
 #include "print/reports/report_print.h"
+#include "reports/bills_steps.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
 #include "reports/screen.h"
@@ -131,6 +133,14 @@ void MReport::add_fields() {
 
 bool MReport::large_company() {
     if (long_day_book()) return true;
+    // Bills and the statutory tracker go by the number of vouchers (the
+    // highest voucher id stands for it without counting them).
+    const bool bills = query.key == "receivable" || query.key == "payable";
+    if (bills || query.key == "stattrack") {
+        const std::int64_t vouchers =
+            db::query_int(app->books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers");
+        if (vouchers >= (bills ? reports::bills_step_vouchers() : gst::gst_step_vouchers())) return true;
+    }
     const std::int64_t lines = std::min(reports::statement_step_lines(), reports::stock_step_lines());
     return reports::item_line_count(app->books) >= lines;
 }

@@ -1,0 +1,234 @@
+// The viewer on a company counted as large (the step thresholds lowered to
+// one voucher, one party or one voucher a step): bills receivable and
+// payable and the statutory tracker are worked out behind the progress
+// screen over the viewer, which then shows what a whole build shows; the
+// figures are remembered until the books change; Esc stops the run, says so,
+// remembers nothing, and Alt+F5 starts it again; on small books the report
+// is built at once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "app/progress_screen.h"
+#include "gst/steps.h"
+#include "platform/keys.h"
+#include "reports/bills_steps.h"
+#include "tests/support/step_screens.h"
+#include "tests/ui/modern/mviewer_fixture.h"
+
+namespace mviewer_test {
+namespace {
+
+class BillsSteps : public ViewerApp {
+protected:
+    std::int64_t old_bills_vouchers = 0, old_gst_vouchers = 0;
+    std::size_t old_parties = 0, old_gst_slice = 0;
+
+public:
+    std::int64_t second = 0, supplier = 0, other_supplier = 0;
+
+protected:
+
+    void SetUp() override {
+        ViewerApp::SetUp();
+        old_bills_vouchers = std::exchange(reports::bills_step_vouchers(), 1);
+        old_parties = std::exchange(reports::bills_slice_parties(), 1);
+        old_gst_vouchers = std::exchange(gst::gst_step_vouchers(), 1);
+        old_gst_slice = std::exchange(gst::gst_slice_vouchers(), 1);
+        second = ledger("Bharat Traders", "Sundry Debtors");
+        supplier = ledger("Chandra Steel", "Sundry Creditors");
+        other_supplier = ledger("Deepa Metals", "Sundry Creditors");
+        // Equal dates across parties, bills of both sides, a receipt that
+        // clears part of one, and a debtor paid in advance.
+        voucher("Sales", 20260502, party, sales, 1180000, party);
+        voucher("Sales", 20260502, second, sales, 250000, second);
+        voucher("Sales", 20260610, party, sales, 90000, party);
+        voucher("Receipt", 20260615, bank, party, 500000, party);
+        voucher("Receipt", 20260620, cash, second, 400000, second);
+        voucher("Purchase", 20260502, purchase, supplier, 730000, supplier);
+        voucher("Purchase", 20260502, purchase, other_supplier, 120000, other_supplier);
+        voucher("Purchase", 20261105, purchase, supplier, 45000, supplier);
+        voucher("Payment", 20261201, other_supplier, bank, 20000, other_supplier);
+        forget();
+    }
+    void TearDown() override {
+        reports::bills_step_vouchers() = old_bills_vouchers;
+        reports::bills_slice_parties() = old_parties;
+        gst::gst_step_vouchers() = old_gst_vouchers;
+        gst::gst_slice_vouchers() = old_gst_slice;
+        forget();
+        ViewerApp::TearDown();
+    }
+    static void forget() {
+        reports::forget_open_items();
+        gst::forget_gst_figures();
+        reports::forget_figures();
+    }
+    // The viewer shows what a whole build of its request shows, with
+    // nothing remembered.
+    void expect_whole_build(const mui::MReport& r) {
+        EXPECT_EQ(r.kit.error, "");
+        reports::forget_open_items();
+        gst::forget_gst_figures();
+        const reports::RTable direct = reports::run_report(books(), r.query);
+        EXPECT_EQ(r.table.title, direct.title);
+        EXPECT_EQ(r.table.subtitle, direct.subtitle);
+        ASSERT_EQ(r.table.sections.size(), direct.sections.size());
+        ASSERT_FALSE(direct.sections.empty());
+        for (std::size_t s = 0; s < direct.sections.size(); ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(r.table.sections[s].rows.size(), direct.sections[s].rows.size());
+            for (std::size_t i = 0; i < direct.sections[s].rows.size(); ++i) {
+                EXPECT_EQ(r.table.sections[s].rows[i].cells, direct.sections[s].rows[i].cells);
+                EXPECT_EQ(r.table.sections[s].rows[i].link, direct.sections[s].rows[i].link);
+            }
+            EXPECT_EQ(r.table.sections[s].total.cells, direct.sections[s].total.cells);
+        }
+    }
+    bool remembered(const reports::RQuery& q) {
+        if (q.key == "stattrack") return gst::remembered_stat_lines(books(), q.from / 100, q.to / 100) != nullptr;
+        return reports::remembered_open_items(books(), q) != nullptr;
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* key;
+    int from, to;
+    std::int64_t BillsSteps::*id;  // the one party asked for; null for all
+    const char* stopped;
+};
+
+const Case kCases[] = {
+    {"receivable", "receivable", 20260401, 20270331, nullptr, "Stopped - the bills were not read"},
+    {"receivable, mid-year", "receivable", 20260401, 20260612, nullptr, "Stopped - the bills were not read"},
+    {"receivable of one party", "receivable", 20260401, 20270331, &BillsSteps::second,
+     "Stopped - the bills were not read"},
+    {"payable", "payable", 20260401, 20270331, nullptr, "Stopped - the bills were not read"},
+    {"statutory tracker", "stattrack", 20260401, 20270331, nullptr,
+     "Stopped - the statutory dues were not worked out"},
+};
+
+TEST_F(BillsSteps, TheRunGoesOverTheViewerAndItsEndShowsTheWholeBuild) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        const std::size_t depth = h.app().screens.size();
+        mui::MReport* r = open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0);
+        ASSERT_EQ(r, nullptr) << "the progress screen is on top";
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        const auto& stack = h.app().screens;
+        ASSERT_GE(stack.size(), 2u);
+        r = dynamic_cast<mui::MReport*>(stack[stack.size() - 2].get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->table.sections.empty()) << "nothing built before the run ends";
+
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        EXPECT_TRUE(remembered(r->query));
+        // Remembered: Alt+F5 builds at once.
+        h.press(plat::VK_F5, false, true);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        expect_whole_build(*r);
+
+        // A change to the books makes the next run step again.
+        forget();
+        h.press(plat::VK_F5, false, true);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        ASSERT_TRUE(stepscreens::run_out(h));
+        reports::RQuery q = r->query;
+        ASSERT_TRUE(remembered(q));
+        voucher("Sales", 20260505, party, sales, 3300, party);
+        EXPECT_FALSE(remembered(q));
+        h.press(plat::VK_F5, false, true);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        expect_whole_build(*r);
+        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+TEST_F(BillsSteps, EscStopsTheRunAndAltF5StartsItAgain) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        const std::size_t depth = h.app().screens.size();
+        open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        h.advance(1);
+        h.press(plat::VK_ESCAPE);
+        h.type("y");
+        h.pump();
+        h.repaint();
+        EXPECT_EQ(h.find<ProgressScreen>(), nullptr);
+        mui::MReport* r = h.top<mui::MReport>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->kit.error, c.stopped);
+        EXPECT_FALSE(remembered(r->query));
+        // The paints after it do not start it again.
+        h.repaint();
+        h.advance(50);
+        EXPECT_EQ(h.top<mui::MReport>(), r);
+
+        h.press(plat::VK_F5, false, true);
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        expect_whole_build(*r);
+        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+TEST_F(BillsSteps, SmallBooksBuildAtOnce) {
+    reports::bills_step_vouchers() = 1000;
+    gst::gst_step_vouchers() = 1000;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t depth = h.app().screens.size();
+        mui::MReport* r = open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        EXPECT_FALSE(remembered(r->query));
+        expect_whole_build(*r);
+        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
+// Gathering in slices of every size gives the items of one whole gathering,
+// in the same order.
+TEST_F(BillsSteps, OpenItemsGatheredInSlicesAreThoseOfOneGathering) {
+    for (const bool receivable : {true, false}) {
+        reports::RQuery q;
+        q.key = receivable ? "receivable" : "payable";
+        q.from = 20260401;
+        q.to = 20270331;
+        std::vector<OpenItem> whole;
+        std::size_t next = 0;
+        EXPECT_FALSE(reports::gather_open_items(books(), q, receivable, next, books().ledgers.size(), whole));
+        ASSERT_GE(whole.size(), 2u);
+        for (std::size_t slice : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(q.key) + " in slices of " + std::to_string(slice));
+            std::vector<OpenItem> parts;
+            next = 0;
+            int steps = 0;
+            while (reports::gather_open_items(books(), q, receivable, next, slice, parts)) ASSERT_LT(++steps, 100);
+            ASSERT_EQ(parts.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(parts[i].ledger, whole[i].ledger);
+                EXPECT_EQ(parts[i].name, whole[i].name);
+                EXPECT_EQ(parts[i].date, whole[i].date);
+                EXPECT_EQ(parts[i].amount, whole[i].amount);
+                EXPECT_EQ(parts[i].voucher, whole[i].voucher);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mviewer_test
