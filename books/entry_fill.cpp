@@ -38,6 +38,12 @@ std::vector<int> home_months(int date) {
     return out;
 }
 
+// Whole months from month a to month b (yyyymm), counting both; 0 when b
+// lies before a.
+int months_between(int a, int b) {
+    return b < a ? 0 : (b / 100 - a / 100) * 12 + (b % 100 - a % 100) + 1;
+}
+
 bool big_books(Books& b, std::int64_t vouchers) {
     return db::query_int(b.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) >= vouchers;
 }
@@ -94,15 +100,24 @@ bool EntryFill::step(std::size_t rows) {
     if (!sums_started_) {
         sums_started_ = true;
         if (hi_ != 0) edges_ = ledger_edges_missing(books_, hi_);
+        // Each edge in parts of a few months: at most every month from the
+        // books' beginning and its last part, should each edge start from
+        // nothing (its parts start again after a write through the
+        // connection, so the steps are bounded, not counted on).
+        const int months = std::max(ledger_edge_part_months(), 1);
+        const int span = hi_ != 0 ? months_between(books_.company.books_from / 100, hi_) : 0;
+        edge_steps_left_ = static_cast<std::int64_t>(edges_) * (span / months + 2);
         months_.erase(std::remove_if(months_.begin(), months_.end(),
                                      [&](int ym) { return !party_month_missing(books_, ym); }),
                       months_.end());
         months_total_ = months_.size();
     }
-    // An edge a step; the count bounds the steps should one not be stored.
+    // A part of an edge a step, each edge stored with its last part.
     if (edges_done_ < edges_) {
-        ++edges_done_;
-        if (store_next_ledger_edge(books_, hi_)) return true;
+        if (edge_steps_left_-- > 0 && store_next_ledger_edge(books_, hi_, ledger_edge_part_months())) {
+            edges_done_ = edges_ - std::min(edges_, ledger_edges_missing(books_, hi_));
+            return true;
+        }
         edges_done_ = edges_;
     }
     if (!months_.empty()) {

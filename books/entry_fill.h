@@ -44,8 +44,10 @@ public:
     ~EntryFill();
     EntryFill(const EntryFill&) = delete;
     EntryFill& operator=(const EntryFill&) = delete;
-    // Reads up to `rows` item lines of the stock walk, or stores one ledger
-    // edge or one month; false once the fill is over.
+    // Reads up to `rows` item lines of the stock walk, or a part of a ledger
+    // edge (a few months of the summary, ledger_edge_part_months(), storing
+    // the edge with its last part), or stores one month; false once the fill
+    // is over.
     bool step(std::size_t rows);
     // Where the fill is, for the progress screen: the part's text and how far
     // it is (done of total, in item lines while the stock is read, else in
@@ -61,6 +63,7 @@ private:
     int hi_ = 0;                   // the last whole month the ledger edges are stored to
     std::size_t edges_ = 0;        // ledger edges to store, as counted when the sums began
     std::size_t edges_done_ = 0;
+    std::int64_t edge_steps_left_ = 0;  // the steps the ledger edges may take at most
     std::vector<int> months_;      // the months of party amounts still to store
     std::size_t months_total_ = 0;
     bool over_ = false;

@@ -67,23 +67,56 @@ TEST_F(ShellTest, BackupToAnAwkwardFolderOpensAsACompany) {
     EXPECT_EQ(app().backups_dir, dest.string());
 
     // A copy whose name is taken (the same second again) is refused and the
-    // file there stays as it was. Names for the next seconds are taken too,
-    // so a slow machine cannot step past them.
+    // file there stays as it was. The names of the seconds from now on are
+    // taken, all counted from one reading of the clock (a clock that ticks
+    // while they are made must leave no second out). A machine that stalls
+    // past them makes a copy under a name that was free: it is put aside and
+    // more names are taken, so that only an overwrite of a taken name fails.
     const std::string first = testsupport::read_file(file);
-    for (int ahead = 0; ahead < 5; ++ahead) {
-        std::time_t t = std::time(nullptr) + ahead;
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-        const fs::path taken = dest / backup_file_name("Omicron's Goods", path, stamp);
-        if (!fs::exists(taken)) testsupport::write_file(taken, "taken");
-    }
-    try {
-        backup_to(app(), label_of("Omicron's Goods", path), dest.string());
-        ADD_FAILURE() << "a taken name was overwritten";
-    } catch (const std::runtime_error& ex) {
-        EXPECT_STREQ(ex.what(), "output file already exists");
+    struct Case {
+        const char* name;
+        int seconds;  // names taken from now on
+        bool stall;   // the clock passes them before the copy is asked for
+    } cases[] = {
+        {"names for the next seconds are taken", 5, false},
+        {"the clock passes the taken names before the copy", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stall = c.stall;
+        std::vector<std::string> taken;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const std::time_t now = std::time(nullptr);
+            for (int ahead = 0; ahead < c.seconds; ++ahead) {
+                const std::time_t t = now + ahead;
+                std::tm tm{};
+                localtime_r(&t, &tm);
+                char stamp[32];
+                std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+                const fs::path name = dest / backup_file_name("Omicron's Goods", path, stamp);
+                taken.push_back(name.string());
+                if (!fs::exists(name)) testsupport::write_file(name, "taken");
+            }
+            if (stall) {
+                while (std::time(nullptr) < now + c.seconds) ::usleep(20000);
+                stall = false;
+            }
+            try {
+                const std::string made = backup_to(app(), label_of("Omicron's Goods", path), dest.string());
+                if (std::find(taken.begin(), taken.end(), made) != taken.end()) {
+                    ADD_FAILURE() << "a taken name was overwritten";
+                    break;
+                }
+                ASSERT_EQ(testsupport::read_file(made).rfind("SQLite format 3", 0), 0u);
+                fs::remove(made);  // the clock had passed the taken names
+                ASSERT_LT(attempt, 9) << "the clock passed the taken names every time";
+            } catch (const std::runtime_error& ex) {
+                EXPECT_STREQ(ex.what(), "output file already exists");
+                break;
+            }
+        }
+        for (const std::string& name : taken)
+            if (name != file) fs::remove(name);
     }
     EXPECT_EQ(testsupport::read_file(file), first);
     EXPECT_THROW(backup_to(app(), "Nobody (1)", dest.string()), std::runtime_error);

@@ -20,6 +20,7 @@
 
 #include "app/jobs.h"
 #include "books/entry_fill.h"
+#include "books/ledger_edges.h"
 #include "books/party_month.h"
 #include "books/stock_edges.h"
 #include "books/stock.h"
@@ -356,6 +357,57 @@ TEST_F(MdashFresh, AfterTheFillOnEnteringTheFirstGatheringStoresNothingAndEquals
     // Small books are not filled.
     clear();
     EXPECT_FALSE(entry_fill_wanted(b, true));
+}
+
+// The fill builds each ledger edge from a few months of the summary a step
+// (storing it with its last part), so that no step reads a year of the books
+// on a large company (a year end from nothing, say). Whatever the part's size, the edges it stores are those
+// built whole, each in one step, and nothing is left for the fill to store.
+TEST_F(MdashFresh, AFillThatBuildsTheLedgerEdgesInPartsStoresWhatWholeBuildsStore) {
+    Books& b = books();
+    const Year y = make_year();
+    // A receipt in the next year: the first year's end is one edge of twelve
+    // months from nothing, the next year's month ends one month each.
+    classic("Receipt", 20270510, y.debtors[1], y.cash, -4000000);
+    b.working_date = 20270531;
+    struct Kept {
+        int months = ledger_edge_part_months();
+        ~Kept() { ledger_edge_part_months() = months; }
+    } const kept;
+    // Every stored edge: its date and its bytes.
+    const auto edges = [&] {
+        std::string out;
+        db::Statement st(b.db, "SELECT date, hex(sums) FROM ledger_edge_sums ORDER BY date");
+        while (st.step()) out += std::to_string(sqlite3_column_int(st, 0)) + " " + db::column_text(st, 1) + "\n";
+        return out;
+    };
+    // The fill from no stored edge (the threshold of large books lowered to
+    // these) to its end; the steps it took.
+    const auto fill = [&] {
+        exec_sql(b.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        clear_stock_edges(b);
+        EntryFill f(b, false, 1);
+        int steps = 1;
+        while (f.step(3)) {
+            EXPECT_LE(f.done(), f.total());
+            if (++steps > 100000) break;
+        }
+        return steps;
+    };
+    ledger_edge_part_months() = 0;  // each edge whole, in one step
+    const int whole_steps = fill();
+    const std::string whole = edges();
+    ASSERT_GE(std::count(whole.begin(), whole.end(), '\n'), 2) << "the fill stored fewer than two edges";
+    for (const int months : {1, 2, 5, 100}) {
+        SCOPED_TRACE("months a part: " + std::to_string(months));
+        ledger_edge_part_months() = months;
+        const int steps = fill();
+        if (months < 12) {
+            EXPECT_GT(steps, whole_steps);
+        }
+        EXPECT_EQ(edges(), whole);
+        EXPECT_FALSE(entry_fill_wanted(b, false, 1));
+    }
 }
 
 }  // namespace

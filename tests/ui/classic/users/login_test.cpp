@@ -11,6 +11,7 @@
 #include "app/crashlog.h"
 #include "app/popups.h"
 #include "ui/classic/menu.h"
+#include "ui/modern/home.h"
 #include "platform/keys.h"
 #include "tests/ui/classic/users/users_ui_fixture.h"
 
@@ -307,30 +308,50 @@ TEST_F(UsersUi, OlderHashLogsInAndIsUpgraded) {
 
 namespace {
 
-// The company menu leads to the Users and Passwords list once logged in.
+// The company menu leads to the Users and Passwords list once logged in. The
+// home shown after the login may work out its dashboard behind the progress
+// screen (a busy machine, where the paint's budget runs out), and that screen
+// takes the keys while it shows: the menu is asked for once it has gone.
 TEST_F(UsersUi, CompanyMenuOpensTheUsersList) {
-    open_company(kStaff);
-    log_in("Asha", "secret1");
-    ASSERT_TRUE(h.app().company_open);
-    h.alt('K');
-    auto* m = h.top<MenuScreen>();
-    ASSERT_NE(m, nullptr);
-    int n = 0;
-    bool found = false;
-    for (const MenuItem& i : m->items) {
-        if (i.heading) continue;
-        if (i.label == "Users and Passwords (company login)") {
-            found = true;
-            break;
+    struct Budget {
+        int ms = mui::home_inline_budget_ms();
+        ~Budget() { mui::home_inline_budget_ms() = ms; }
+    } const kept;
+    struct Case {
+        const char* name;
+        int budget_ms;  // the home's budget for gathering inside the paint
+    } cases[] = {
+        {"the dashboard gathered inside the paint", 1 << 30},
+        {"the dashboard worked out behind the progress screen", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mui::home_inline_budget_ms() = c.budget_ms;
+        open_company(kStaff);
+        log_in("Asha", "secret1");
+        ASSERT_TRUE(h.app().company_open);
+        ASSERT_TRUE(h.finish_step_runs());
+        h.alt('K');
+        auto* m = h.top<MenuScreen>();
+        ASSERT_NE(m, nullptr);
+        int n = 0;
+        bool found = false;
+        for (const MenuItem& i : m->items) {
+            if (i.heading) continue;
+            if (i.label == "Users and Passwords (company login)") {
+                found = true;
+                break;
+            }
+            ++n;
         }
-        ++n;
+        ASSERT_TRUE(found);
+        for (int i = 0; i < n; ++i) h.press(plat::VK_DOWN);
+        h.press(plat::VK_RETURN);
+        EXPECT_EQ(h.top_title(), "Users and Passwords");
+        EXPECT_TRUE(h.drawn_text_contains("Users of Login Test Traders"));
+        EXPECT_TRUE(h.drawn_text_contains("Old   -   Viewer (reports only)   (switched off)"));
+        h.app().close_company();
     }
-    ASSERT_TRUE(found);
-    for (int i = 0; i < n; ++i) h.press(plat::VK_DOWN);
-    h.press(plat::VK_RETURN);
-    EXPECT_EQ(h.top_title(), "Users and Passwords");
-    EXPECT_TRUE(h.drawn_text_contains("Users of Login Test Traders"));
-    EXPECT_TRUE(h.drawn_text_contains("Old   -   Viewer (reports only)   (switched off)"));
 }
 
 }  // namespace
