@@ -12,7 +12,9 @@
 //  - after every edge (in the year after).
 // Each run saves into its own fresh copy (written out before the saves
 // begin), the runs with and without the edges by turns; the figure is the
-// median rate of the runs, and the summary prints each case's ratio (aim at least 0.8).
+// median rate of the runs, and the summary prints each case's ratio (aim at least 0.8),
+// by the clock and by the saving thread's processor time (which a busy
+// machine moves far less: the saves wait on no one).
 //   bench_edge_saves [runs, default 3] [cases, e.g. 13: the first and third; default all]
 #include <sqlite3.h>
 #include <unistd.h>
@@ -117,16 +119,20 @@ std::string edged_base() {
     return path.string();
 }
 
+struct Rate {
+    double wall = 0, cpu = 0;  // saves a second, by the clock and by processor time
+};
+
 // One run: saves the case's vouchers into a fresh copy of the base (its
-// edge tables dropped when `edges` is false); the rate per second.
-double save_rate(const SaveCase& c, bool edges) {
+// edge tables dropped when `edges` is false); the rates per second.
+Rate save_rate(const SaveCase& c, bool edges) {
     const std::filesystem::path folder = folder_of("edge-saves-run");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(edged_base(), folder / "books.db");
     // The copy is written out first: its writing back would slow the saves.
     sync();
-    double rate = 0;
+    Rate rate;
     {
         Books b;
         b.open_company((folder / "books.db").string());
@@ -145,11 +151,13 @@ double save_rate(const SaveCase& c, bool edges) {
         }
         std::vector<PlannedSale> list = planned_saves(b, c.first_date);
         const auto t0 = Clock::now();
+        const double cpu0 = bench::thread_cpu_ms();
         SalesSaver job(b, &list);
         job.title = "Bench";
         while (job.step(200)) {
         }
-        rate = kSaves / (ms_since(t0) / 1000.0);
+        rate.wall = kSaves / (ms_since(t0) / 1000.0);
+        rate.cpu = kSaves / ((bench::thread_cpu_ms() - cpu0) / 1000.0);
     }
     std::filesystem::remove_all(folder);
     return rate;
@@ -171,7 +179,7 @@ int main(int argc, char** argv) {
     const std::string cases = argc > 2 ? argv[2] : "123";
     const auto measured = [&](int c) { return cases.find(static_cast<char>('1' + c)) != std::string::npos; };
     edged_base();
-    std::vector<double> with_rates[3], without_rates[3];
+    std::vector<Rate> with_rates[3], without_rates[3];
     for (int k = 0; k < runs; ++k)
         for (int c = 0; c < 3; ++c) {
             if (!measured(c)) continue;
@@ -179,21 +187,30 @@ int main(int argc, char** argv) {
             if (k % 2 == 0) with_rates[c].push_back(save_rate(kCases[c], true));
             without_rates[c].push_back(save_rate(kCases[c], false));
             if (k % 2 == 1) with_rates[c].push_back(save_rate(kCases[c], true));
-            std::printf("  %s run %d: %.0f/s with the edges, %.0f/s without\n", kCases[c].name, k + 1,
-                        with_rates[c].back(), without_rates[c].back());
+            const Rate &with = with_rates[c].back(), &without = without_rates[c].back();
+            std::printf("  %s run %d: %.0f/s with the edges, %.0f/s without; by processor time %.0f/s and %.0f/s\n",
+                        kCases[c].name, k + 1, with.wall, without.wall, with.cpu, without.cpu);
             std::fflush(stdout);
         }
     std::printf("\nSaves of %d vouchers, median of %d runs\n", kSaves, runs);
     for (int c = 0; c < 3; ++c) {
         if (!measured(c)) continue;
-        const double with = median(with_rates[c]), without = median(without_rates[c]);
-        // Each run's ratio to the run without the edges beside it: the
-        // machine's load moves both alike.
-        std::vector<double> ratios;
-        for (std::size_t k = 0; k < with_rates[c].size(); ++k) ratios.push_back(with_rates[c][k] / without_rates[c][k]);
-        std::printf("  %-30s %6.0f/s with the edges, %6.0f/s without: %.2f, by run %.2f (aim at least 0.8), %.0f us "
-                    "more each\n",
-                    kCases[c].name, with, without, with / without, median(ratios), 1e6 / with - 1e6 / without);
+        const auto summary = [&](const char* how, double Rate::*of) {
+            std::vector<double> with, without, ratios;
+            for (std::size_t k = 0; k < with_rates[c].size(); ++k) {
+                with.push_back(with_rates[c][k].*of);
+                without.push_back(without_rates[c][k].*of);
+                // Each run's ratio to the run without the edges beside it:
+                // the machine's load moves both alike.
+                ratios.push_back(with.back() / without.back());
+            }
+            const double w = median(with), wo = median(without);
+            std::printf("  %-30s %-15s %6.0f/s with the edges, %6.0f/s without: %.2f, by run %.2f (aim at least "
+                        "0.8), %.0f us more each\n",
+                        kCases[c].name, how, w, wo, w / wo, median(ratios), 1e6 / w - 1e6 / wo);
+        };
+        summary("by the clock", &Rate::wall);
+        summary("by processor", &Rate::cpu);
     }
     return 0;
 }

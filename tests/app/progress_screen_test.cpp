@@ -259,13 +259,16 @@ TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
         int asked;
         int slice_ms;
     };
+    // Steps that wait 2 ms each (the clock moves, the processor does not),
+    // on clocks the steps move: a busy machine changes nothing here.
+    StepClocks clocks;
     for (const Case c : {Case{40, 40}, Case{10, 10}, Case{500, 100}}) {
         int steps = 0;
         app->run_steps(
             "Reading",
             [&](StepState& s) {
                 s.slice_ms = c.asked;
-                std::this_thread::sleep_for(2ms);
+                clocks.wall += 2000000;
                 s.total = 150;
                 s.done = ++steps;
                 return steps < 150;
@@ -274,20 +277,20 @@ TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
         win.advance(30);
         int before = 0;
         std::vector<int> slice_sizes;
-        std::vector<std::chrono::steady_clock::duration> times;
+        std::vector<std::int64_t> times;
         while (progress()) {
             slice_sizes.push_back(steps - before);
             before = steps;
-            const auto t0 = std::chrono::steady_clock::now();
+            const std::int64_t t0 = clocks.wall;
             win.advance(1);
-            times.push_back(std::chrono::steady_clock::now() - t0);
+            times.push_back(clocks.wall - t0);
         }
         EXPECT_EQ(steps, 150) << c.asked;
-        // At most slice_ms / 2 + 1 steps of at least 2 ms a slice, and no
-        // slice but the last shorter than its length.
-        for (std::size_t i = 0; i < slice_sizes.size(); ++i) EXPECT_LE(slice_sizes[i], c.slice_ms / 2 + 1) << c.asked << " " << i;
+        // At most slice_ms / 2 steps of 2 ms a slice, and no slice but the
+        // last shorter than its length.
+        for (std::size_t i = 0; i < slice_sizes.size(); ++i) EXPECT_LE(slice_sizes[i], c.slice_ms / 2) << c.asked << " " << i;
         for (std::size_t i = 0; i + 1 < times.size(); ++i)
-            EXPECT_GE(times[i], std::chrono::milliseconds(c.slice_ms)) << c.asked << " " << i;
+            EXPECT_GE(times[i], std::int64_t{c.slice_ms} * 1000000) << c.asked << " " << i;
         // Well over one slice of steps: the short slices are really taken.
         EXPECT_GE(slice_sizes.size(), static_cast<std::size_t>(300 / c.slice_ms / 2)) << c.asked;
     }
