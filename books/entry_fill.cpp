@@ -120,8 +120,17 @@ bool EntryFill::step(std::size_t rows) {
         }
         edges_done_ = edges_;
     }
+    // A part of a month a step, each month stored with its last part; a
+    // month gives up (its reader stores it) after as many steps as the books
+    // hold parts of vouchers, should its parts start again after writes.
     if (!months_.empty()) {
-        store_party_month(books_, months_.front());
+        if (month_steps_ == 0)
+            month_steps_ = db::query_int(books_.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) /
+                               static_cast<std::int64_t>(std::max<std::size_t>(party_month_part_vouchers(), 1)) +
+                           2;
+        if (--month_steps_ > 0 && store_party_month_part(books_, months_.front(), party_month_part_vouchers()))
+            return true;
+        month_steps_ = 0;
         months_.erase(months_.begin());
         return true;
     }

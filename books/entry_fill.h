@@ -46,8 +46,9 @@ public:
     EntryFill& operator=(const EntryFill&) = delete;
     // Reads up to `rows` item lines of the stock walk, or a part of a ledger
     // edge (a few months of the summary, ledger_edge_part_months(), storing
-    // the edge with its last part), or stores one month; false once the fill
-    // is over.
+    // the edge with its last part), or a part of a month's party amounts
+    // (party_month_part_vouchers() vouchers, storing the month with its last
+    // part); false once the fill is over.
     bool step(std::size_t rows);
     // Where the fill is, for the progress screen: the part's text and how far
     // it is (done of total, in item lines while the stock is read, else in
@@ -65,6 +66,7 @@ private:
     std::size_t edges_done_ = 0;
     std::int64_t edge_steps_left_ = 0;  // the steps the ledger edges may take at most
     std::vector<int> months_;      // the months of party amounts still to store
+    std::int64_t month_steps_ = 0;  // the steps the first of them may still take (0: not yet counted)
     std::size_t months_total_ = 0;
     bool over_ = false;
 };

@@ -75,31 +75,46 @@ void add_checked(std::int64_t& sum, std::int64_t v) {
 // Voucher ids further apart than this start a new run of the entries read.
 constexpr std::int64_t kRunGap = 256;
 
-// The month's sums by voucher type and place, read in two passes: the
-// month's vouchers that count, then their entries along the entries' index
-// by runs of voucher ids rather than sought voucher by voucher (a month's
-// vouchers are mostly one run of ids; the vouchers of other months inside a
-// run are passed over). What one grouped statement over the vouchers joined
-// to their party's entries gives, exactly.
-std::map<std::array<std::int64_t, 3>, MonthSums> month_sums(Books& b, int ym) {
-    struct Head {
-        std::int64_t id, party;
-        std::array<std::int64_t, 3> key;  // type, branch, tender
-        bool party_null;
-    };
+// The sums of a month by voucher type and place (type, branch, tender).
+using SumsByKey = std::map<std::array<std::int64_t, 3>, MonthSums>;
+
+// A voucher of the month that counts, as the sums read it.
+struct Head {
+    std::int64_t id, party;
+    int date;
+    std::array<std::int64_t, 3> key;  // type, branch, tender
+    bool party_null;
+};
+
+// The month's vouchers that count (posted, not optional, not cancelled), in
+// the order of their date and id, from the one after `after_date`,
+// `after_id` (after_date 0: from the month's first), `limit` of them at most
+// (0: all).
+std::vector<Head> month_heads(Books& b, int ym, int after_date, std::int64_t after_id, std::size_t limit) {
     std::vector<Head> heads;
-    {
-        db::Statement st(b.db,
-                         "SELECT v.id, v.party, v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0) FROM vouchers v "
-                         "WHERE v.date BETWEEN ? AND ? AND v.posting=1 AND v.optional=0 AND v.cancelled=0");
-        st.bind_int(ym * 100 + 1).bind_int(month_end(ym * 100 + 1));
-        while (st.step())
-            heads.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
-                             {sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4)},
-                             sqlite3_column_type(st, 1) == SQLITE_NULL});
-    }
+    db::Statement st(b.db,
+                     "SELECT v.id, v.party, v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0), v.date FROM vouchers "
+                     "v WHERE v.date BETWEEN ?1 AND ?2 AND (v.date>?3 OR v.id>?4) AND v.posting=1 AND v.optional=0 "
+                     "AND v.cancelled=0 ORDER BY v.date, v.id LIMIT ?5");
+    st.bind_int(after_date != 0 ? after_date : ym * 100 + 1).bind_int(month_end(ym * 100 + 1));
+    st.bind_int(after_date != 0 ? after_date : 0).bind_int(after_date != 0 ? after_id : 0);
+    st.bind_int(limit != 0 ? static_cast<std::int64_t>(limit) : -1);
+    while (st.step())
+        heads.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int(st, 5),
+                         {sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4)},
+                         sqlite3_column_type(st, 1) == SQLITE_NULL});
+    return heads;
+}
+
+// Adds the party amounts of the vouchers `heads` (sorted here by id) to
+// `out`, reading their entries along the entries' index by runs of voucher
+// ids rather than sought voucher by voucher (a month's vouchers are mostly
+// one run of ids; the vouchers of other months inside a run are passed
+// over). Over all of a month's vouchers, in one call or in several: what one
+// grouped statement over the vouchers joined to their party's entries gives,
+// exactly.
+void add_head_sums(Books& b, std::vector<Head>& heads, SumsByKey& out) {
     std::sort(heads.begin(), heads.end(), [](const Head& x, const Head& y) { return x.id < y.id; });
-    std::map<std::array<std::int64_t, 3>, MonthSums> out;
     db::Statement entries(b.db,
                           "SELECT voucher, ledger, amount FROM entries WHERE voucher BETWEEN ? AND ? ORDER BY voucher");
     for (std::size_t first = 0; first < heads.size();) {
@@ -122,20 +137,22 @@ std::map<std::array<std::int64_t, 3>, MonthSums> month_sums(Books& b, int ym) {
         entries.run();
         first = last + 1;
     }
-    return out;
 }
 
-// Stores the month from its vouchers, in one savepoint; false when it could
-// not be stored (nothing is then).
-bool store(Books& b, int ym) {
-    if (!writable(b)) return false;
+// Writes the month's rows of `month` and its marker, in one savepoint, with
+// the sums of the vouchers after `after_date`, `after_id` read inside it
+// first (month_heads; after_date 0: every voucher of the month); false when
+// the month could not be stored (nothing is then).
+bool write_month(Books& b, int ym, SumsByKey& month, int after_date, std::int64_t after_id) {
     const std::int64_t before = sqlite3_total_changes64(b.db.handle());
     bool done = false;
     try {
         db::Transaction tx(b.db);
+        std::vector<Head> heads = month_heads(b, ym, after_date, after_id, 0);
+        add_head_sums(b, heads, month);
         db::Statement put(b.db, "INSERT INTO party_month_sums(ym, vtype, branch, tender, hi, lo, neg) "
                                 "VALUES(?, ?, ?, ?, ?, ?, ?)");
-        for (const auto& [key, sums] : month_sums(b, ym)) {
+        for (const auto& [key, sums] : month) {
             put.bind_int(ym).bind_int(key[0]).bind_int(key[1]).bind_int(key[2]);
             put.bind_int(sums.hi).bind_int(sums.lo).bind_int(sums.neg);
             put.run();
@@ -152,6 +169,30 @@ bool store(Books& b, int ym) {
     b.db.add_quiet_changes(sqlite3_total_changes64(b.db.handle()) - before);
     return done;
 }
+
+// Stores the month from its vouchers, in one savepoint; false when it could
+// not be stored (nothing is then).
+bool store(Books& b, int ym) {
+    if (!writable(b)) return false;
+    SumsByKey month;
+    return write_month(b, ym, month, 0, 0);
+}
+
+// The month store_party_month_part is reading in parts, for the books as
+// they were when its last part was read.
+struct MonthInParts {
+    const Books* books = nullptr;
+    std::string path;
+    std::uint64_t generation = 0;
+    std::uint64_t rollbacks = 0;
+    std::int64_t changes = 0;
+    int ym = 0;
+    int last_date = 0;         // the date and id of the last voucher read (date 0: none yet)
+    std::int64_t last_id = 0;
+    SumsByKey sums;            // of the vouchers read so far
+};
+
+thread_local MonthInParts month_in_parts;
 
 }  // namespace
 
@@ -171,6 +212,64 @@ bool party_month_missing(Books& books, int ym) {
 }
 
 bool store_party_month(Books& books, int ym) { return party_month_missing(books, ym) && store(books, ym); }
+
+std::size_t& party_month_part_vouchers() {
+    // About 20 ms of a step on the million-voucher company (a month of it
+    // holds some 42,000 vouchers).
+    static std::size_t vouchers = 8000;
+    return vouchers;
+}
+
+bool store_party_month_part(Books& books, int ym, std::size_t vouchers) {
+    MonthInParts& p = month_in_parts;
+    if (!party_month_missing(books, ym)) {
+        if (p.books == &books && p.ym == ym) p = MonthInParts{};
+        return false;
+    }
+    // The parts read so far hold for the books as they are now only when
+    // nothing was written through the connection since (a write deletes the
+    // month's stored rows, not the sums kept here): else the month starts
+    // again from its first voucher.
+    const bool going = p.books == &books && p.path == books.db_path && p.generation == books.db.generation() &&
+                       p.changes == books.db.changes() && p.rollbacks == books.db.rollbacks() && p.ym == ym &&
+                       p.last_date != 0;
+    if (!going) {
+        p = MonthInParts{};
+        p.books = &books;
+        p.path = books.db_path;
+        p.generation = books.db.generation();
+        p.ym = ym;
+    }
+    const std::size_t limit = std::max<std::size_t>(vouchers, 1);
+    bool more = false;
+    try {
+        std::vector<Head> heads = month_heads(books, ym, p.last_date, p.last_id, limit);
+        more = heads.size() >= limit;
+        if (!heads.empty()) {
+            // In the order of their date and id: the next part starts after the last.
+            p.last_date = heads.back().date;
+            p.last_id = heads.back().id;
+        }
+        add_head_sums(books, heads, p.sums);
+    } catch (const std::exception&) {
+        p = MonthInParts{};
+        return false;  // nothing is stored; the month's reader stores it
+    }
+    if (more) {
+        p.changes = books.db.changes();
+        p.rollbacks = books.db.rollbacks();
+        return true;
+    }
+    // The month's last vouchers are read: it is stored in one savepoint, as
+    // a whole store stores it (which reads the vouchers after the last read
+    // again inside it: none, since nothing was written meanwhile).
+    SumsByKey month = std::move(p.sums);
+    const int last_date = p.last_date;
+    const std::int64_t last_id = p.last_id;
+    p = MonthInParts{};
+    write_month(books, ym, month, last_date, last_id);
+    return false;
+}
 
 bool party_month_sums(Books& books, int ym, const std::string& first, const std::string& second, __int128& first_sum,
                       __int128& second_sum) {

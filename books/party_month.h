@@ -15,6 +15,7 @@
 // an entry made, changed or deleted, a voucher made or deleted, or its date,
 // type, party, posting, standing or place changed (both months of a voucher
 // moved). A month deleted is stored again by the next reader.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,22 @@ bool party_month_sums(Books& books, int ym, const std::string& first, const std:
 // written), and the month so stored ahead of it (true when it was).
 bool party_month_missing(Books& books, int ym);
 bool store_party_month(Books& books, int ym);
+
+// store_party_month a part at a time, for the step runs: a call reads at
+// most `vouchers` (at least 1) of the month's vouchers that count, with
+// their entries, and keeps their sums until the next call, true while more
+// are left. The call that reads the last of them stores the month in one
+// savepoint, as store_party_month does, and returns false, as does a call
+// that finds the month not missing or fails (nothing is stored then). The
+// parts kept hold only while nothing is written through the connection:
+// after a write (or the company closed) the month starts again from its
+// first voucher, so what is stored is exactly what one whole store would
+// store at that moment, and a run stopped half way stores nothing.
+bool store_party_month_part(Books& books, int ym, std::size_t vouchers);
+
+// The vouchers a part of store_party_month_part reads in the step runs (the
+// entry fill, the Modern home's month figures).
+std::size_t& party_month_part_vouchers();
 
 // Whether party_month_sums reads and stores months (on unless a test or
 // benchmark turns it off to compare with the vouchers summed afresh).

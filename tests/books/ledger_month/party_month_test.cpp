@@ -196,4 +196,191 @@ TEST_F(PartyMonth, AStoredMonthIsWhatOneGroupedStatementGives) {
     EXPECT_TRUE(notes == 4500);
 }
 
+// A month of vouchers for the stores in parts, written with plain SQL: the
+// types, branches and tenders of several groups, a voucher with no party,
+// optional, cancelled, unposted and post-dated ones, many on one day, ids
+// out of the order of their dates, vouchers of other months among them, and
+// amounts whose absolute sum needs both halves. Stored whole, it is what
+// month_rows() lists.
+class PartyMonthParts : public PartyMonth {
+protected:
+    static constexpr int kMonth = 202611;
+    std::int64_t tender = 0, sale = 0, receipt = 0;
+    int counting = 0;  // the month's vouchers that count
+
+    void SetUp() override {
+        PartyMonth::SetUp();
+        tender = dim("Tender", "Counter");
+        sale = type_id("Sales");
+        receipt = type_id("Receipt");
+        const std::string d = std::to_string(debtor), br = std::to_string(branch);
+        const std::int64_t big = std::int64_t{1} << 61;
+        struct Row {
+            std::int64_t id;
+            int date;
+            std::int64_t type;
+            std::string party, branch;  // SQL
+            std::int64_t tender;
+            std::vector<std::pair<std::int64_t, std::int64_t>> entries;  // ledger, amount
+            int optional = 0, cancelled = 0, posting = 1, postdated = 0;
+        };
+        std::vector<Row> rows = {
+            {5001, 20261101, sale, d, "0", 0, {{debtor, 12000}, {sales, -12000}}},
+            {5002, 20261030, sale, d, "0", 0, {{debtor, 99999}, {sales, -99999}}},  // another month
+            {5003, 20261115, note_type, d, br, tender, {{debtor, -4500}, {sales, 4500}}},
+            {5004, 20261116, sale, "NULL", "NULL", 0, {{debtor, 700}, {sales, -700}}},
+            {5005, 20261117, sale, d, "NULL", tender, {{debtor, 300}, {debtor, -100}, {sales, -200}}},
+            {5006, 20261201, sale, d, "0", 0, {{debtor, 5}, {sales, -5}}},  // another month
+            {5007, 20261118, receipt, d, br, 0, {{debtor, -big - 12345}, {cash, big + 12345}}},
+            {5008, 20261119, sale, d, "0", 0, {{debtor, 800}, {sales, -800}}, 1},
+            {5009, 20261120, sale, d, "0", 0, {{debtor, 900}, {sales, -900}}, 0, 1},
+            {5010, 20261121, sale, d, "0", 0, {{debtor, 1100}, {sales, -1100}}, 0, 0, 0},
+            {5011, 20261128, sale, d, br, tender, {{debtor, 2600}, {sales, -2600}}, 0, 0, 1, 1},  // post-dated
+            // A run of its own, far from the others, dated before some of them.
+            {9000, 20261105, sale, d, br, 0, {{debtor, big + 7}, {sales, -big - 7}}},
+            {9001, 20261126, receipt, d, "0", tender, {{debtor, -2000}, {cash, 2000}}},
+            {20000, 20261130, sale, d, "0", 0, {{sales, -3000}, {debtor, 3000}}},
+        };
+        // Many on one day, in ids on both sides of the day's other vouchers.
+        for (int k = 0; k < 12; ++k)
+            rows.push_back({k % 2 ? 6000 + k : 30000 + k, 20261112, k % 3 ? sale : receipt, d, k % 4 ? "0" : br, 0,
+                            {{debtor, (k % 3 ? 1 : -1) * (150 + k)}, {sales, (k % 3 ? -1 : 1) * (150 + k)}}});
+        for (const Row& r : rows) {
+            exec_sql(b.db, "INSERT INTO vouchers(id,vtype,number,date,party,branch,tender,optional,cancelled,posting,"
+                           "postdated) VALUES(" + std::to_string(r.id) + "," + std::to_string(r.type) + ",'R'," +
+                               std::to_string(r.date) + "," + r.party + "," + r.branch + "," +
+                               std::to_string(r.tender) + "," + std::to_string(r.optional) + "," +
+                               std::to_string(r.cancelled) + "," + std::to_string(r.posting) + "," +
+                               std::to_string(r.postdated) + ")");
+            int seq = 0;
+            for (const auto& [ledger, amount] : r.entries)
+                exec_sql(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(" + std::to_string(r.id) + "," +
+                                   std::to_string(seq++) + "," + std::to_string(ledger) + "," +
+                                   std::to_string(amount) + ")");
+            if (r.date / 100 == kMonth && r.optional == 0 && r.cancelled == 0 && r.posting == 1) ++counting;
+        }
+        exec_sql(b.db, "DELETE FROM party_month_sums");
+    }
+
+    std::string listed(const std::string& sql) {
+        std::string out;
+        db::Statement st(b.db, sql);
+        while (st.step()) {
+            for (int c = 0; c < 6; ++c) out += std::to_string(sqlite3_column_int64(st, c)) + " ";
+            out += "\n";
+        }
+        return out;
+    }
+    // The month's rows as one grouped statement over its vouchers gives them.
+    std::string month_rows() {
+        return listed("SELECT v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0), SUM((CASE WHEN e.amount<0 THEN "
+                      "-(e.amount+1) ELSE e.amount END)>>32), SUM((CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE "
+                      "e.amount END)&4294967295), SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                      "WHERE v.date BETWEEN 20261101 AND 20261130 AND e.ledger=v.party AND v.posting=1 AND "
+                      "v.optional=0 AND v.cancelled=0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    }
+    // The month's rows as stored, with its marker.
+    std::string stored_rows() {
+        return listed("SELECT vtype, branch, tender, hi, lo, neg FROM party_month_sums WHERE ym=" +
+                      std::to_string(kMonth) + " ORDER BY 1, 2, 3");
+    }
+    static std::string with_marker(const std::string& rows) { return "0 -1 -1 0 0 0 \n" + rows; }
+    // The parts of `vouchers` to the month's end; the calls made.
+    int store_in_parts(std::size_t vouchers) {
+        int calls = 1;
+        while (store_party_month_part(b, kMonth, vouchers)) {
+            EXPECT_EQ(stored_rows(), "") << "a part stored rows before the last";
+            if (++calls > 1000) break;
+        }
+        return calls;
+    }
+};
+
+// Whatever the parts' size, the month stored in parts holds row for row what
+// one whole store holds, and the last part stores it.
+TEST_F(PartyMonthParts, AMonthStoredInPartsHoldsWhatOneWholeStoreHolds) {
+    const std::string want = month_rows();
+    ASSERT_GE(std::count(want.begin(), want.end(), '\n'), 8);
+    ASSERT_TRUE(store_party_month(b, kMonth));
+    const std::string whole = stored_rows();
+    EXPECT_EQ(whole, with_marker(want));
+    for (const std::size_t vouchers : {1, 2, 7, 500}) {
+        SCOPED_TRACE("vouchers a part: " + std::to_string(vouchers));
+        exec_sql(b.db, "DELETE FROM party_month_sums");
+        const int calls = store_in_parts(vouchers);
+        EXPECT_EQ(calls, counting / static_cast<int>(vouchers) + 1);
+        EXPECT_EQ(stored_rows(), whole);
+        // Stored, the month is not read again.
+        EXPECT_FALSE(store_party_month_part(b, kMonth, vouchers));
+        EXPECT_EQ(stored_rows(), whole);
+    }
+}
+
+// A write between two parts (or the company opened again) starts the month
+// again from its first voucher: what is stored is what a whole store would
+// store after the write, never the sums read before it.
+TEST_F(PartyMonthParts, AWriteBetweenTwoPartsLeavesNoStaleMonthStored) {
+    const auto sql = [&](const std::string& s) { return [this, s] { exec_sql(b.db, s); }; };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"an amount changed in a voucher already read", sql("UPDATE entries SET amount=amount+50 WHERE voucher=5001")},
+        {"a voucher already read deleted", [&] { b.delete_voucher(5003); }},
+        {"a voucher saved on a day already read",
+         [&] { save(voucher("Sales", 20261101, {{debtor, 4400}, {sales, -4400}}, debtor)); }},
+        {"a voucher already read cancelled", sql("UPDATE vouchers SET cancelled=1 WHERE id=9000")},
+        {"a write in another month", [&] { save(voucher("Sales", 20261010, {{debtor, 10}, {sales, -10}}, debtor)); }},
+        {"the company opened again after another connection's write",
+         [&] {
+             b.db.close();
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "UPDATE entries SET amount=amount-70 WHERE voucher=5005 AND amount=300", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+             b.open_company(path);
+             b.working_date = 20270331;
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        exec_sql(b.db, "DELETE FROM party_month_sums");
+        ASSERT_TRUE(store_party_month_part(b, kMonth, 10));
+        ASSERT_TRUE(store_party_month_part(b, kMonth, 10));
+        c.make();
+        const std::string want = with_marker(month_rows());
+        store_in_parts(10);
+        EXPECT_EQ(stored_rows(), want);
+    }
+    // The month stored whole by a reader between two parts: the next part
+    // finds it stored and stores nothing more.
+    exec_sql(b.db, "DELETE FROM party_month_sums");
+    ASSERT_TRUE(store_party_month_part(b, kMonth, 3));
+    __int128 sales_sum = 0, notes = 0;
+    ASSERT_TRUE(party_month_sums(b, kMonth, "Sales", "Credit Note", sales_sum, notes));
+    const std::string whole = stored_rows();
+    EXPECT_FALSE(store_party_month_part(b, kMonth, 3));
+    EXPECT_EQ(stored_rows(), whole);
+    EXPECT_EQ(whole, with_marker(month_rows()));
+}
+
+// A store left half way (its run stopped, another month stored meanwhile)
+// writes nothing, and the month read again later holds none of its sums.
+TEST_F(PartyMonthParts, AStoreStoppedHalfWayStoresNothing) {
+    save(voucher("Sales", 20261210, {{debtor, 1234}, {sales, -1234}}, debtor));
+    exec_sql(b.db, "DELETE FROM party_month_sums");
+    const std::string want = with_marker(month_rows());
+    ASSERT_TRUE(store_party_month_part(b, kMonth, 4));
+    ASSERT_TRUE(store_party_month_part(b, kMonth, 4));
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums"), 0);
+    // Another month in parts meanwhile, then this one from its start.
+    for (int calls = 0; store_party_month_part(b, 202612, 1); ++calls) ASSERT_LT(calls, 100);
+    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE ym=202612 AND vtype=0"), 1);
+    EXPECT_EQ(stored_rows(), "");
+    store_in_parts(4);
+    EXPECT_EQ(stored_rows(), want);
+}
+
 }  // namespace
