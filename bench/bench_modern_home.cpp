@@ -133,7 +133,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
     // a company in use holds), each part's steps summed by its text.
     struct Load {
         double total = 0, total_cpu = 0, largest = 0, largest_cpu = 0, largest_dues = 0;
-        std::string largest_text;
+        std::string largest_text, largest_cpu_text;
         int steps = 0;
         std::vector<std::pair<std::string, double>> parts;
     };
@@ -153,10 +153,13 @@ void bench_company(const char* title, const std::string& kept, int date) {
             const double ms = ms_since(t), cpu = bench::thread_cpu_ms() - c0;
             l.total += ms;
             l.total_cpu += cpu;
-            l.largest_cpu = std::max(l.largest_cpu, cpu);
+            if (cpu > l.largest_cpu) {
+                l.largest_cpu = cpu;
+                l.largest_cpu_text = before.empty() ? "(first step)" : before;
+            }
             ++l.steps;
             if (before.rfind("Dues", 0) == 0) l.largest_dues = std::max(l.largest_dues, ms);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms\n", l.steps, before.c_str(), ms);
+            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    step %d (%s): %.1f ms (cpu %.1f ms)\n", l.steps, before.c_str(), ms, cpu);
             if (ms > l.largest) {
                 l.largest = ms;
                 l.largest_text = before.empty() ? "(first step)" : before;
@@ -192,7 +195,7 @@ void bench_company(const char* title, const std::string& kept, int date) {
     // stock edges' fill): its time and largest step (aim: a turn of the
     // progress screen, about 100 ms).
     Load entered;
-    double fill_total = 0, fill_largest = 0;
+    double fill_total = 0, fill_largest = 0, fill_total_cpu = 0, fill_largest_cpu = 0;
     int fill_steps = 0;
     {
         App again;
@@ -203,10 +206,14 @@ void bench_company(const char* title, const std::string& kept, int date) {
         for (bool more = true; more;) {
             const std::string text = fill.text();
             const auto t = Clock::now();
+            const double c0 = bench::thread_cpu_ms();
             more = fill.step(4000);
-            const double ms = ms_since(t);
-            if (std::getenv("KP_BENCH_FRAMES")) std::printf("    fill step (%s): %.1f ms\n", text.c_str(), ms);
+            const double ms = ms_since(t), cpu = bench::thread_cpu_ms() - c0;
+            if (std::getenv("KP_BENCH_FRAMES"))
+                std::printf("    fill step (%s): %.1f ms (cpu %.1f ms)\n", text.c_str(), ms, cpu);
             fill_total += ms;
+            fill_total_cpu += cpu;
+            fill_largest_cpu = std::max(fill_largest_cpu, cpu);
             fill_largest = std::max(fill_largest, ms);
             ++fill_steps;
         }
@@ -341,8 +348,9 @@ void bench_company(const char* title, const std::string& kept, int date) {
     std::printf("  stock edges only (as after their fill), %d steps %6.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
                 filled.steps, filled.total, filled.total_cpu, filled.largest, filled.largest_text.c_str());
     for (const auto& [part, ms] : filled.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
-    std::printf("  the entry fill's ledger edges and months, %d steps %6.1f ms, largest step %.1f ms\n", fill_steps,
-                fill_total, fill_largest);
+    std::printf("  the entry fill's ledger edges and months, %d steps %6.1f ms (cpu %.1f ms), largest step %.1f ms "
+                "(cpu %.1f ms)\n",
+                fill_steps, fill_total, fill_total_cpu, fill_largest, fill_largest_cpu);
     std::printf("  after the entry fill, %d steps               %9.1f ms (cpu %.1f ms), largest step %.1f ms (%s)\n",
                 entered.steps, entered.total, entered.total_cpu, entered.largest, entered.largest_text.c_str());
     for (const auto& [part, ms] : entered.parts) std::printf("      %-28s %8.1f ms\n", part.c_str(), ms);
@@ -350,6 +358,11 @@ void bench_company(const char* title, const std::string& kept, int date) {
                 "largest step %.1f ms (%s)\n",
                 month_wanted ? "RUNS" : "does not run", new_month.steps, new_month.total, new_month.total_cpu,
                 new_month.largest, new_month.largest_text.c_str());
+    for (const Load* l : {&later, &filled, &entered, &new_month})
+        std::printf("      largest step in cpu time %s %.1f ms (%s)\n",
+                    l == &later ? "later session     " : l == &filled ? "stock edges only  " :
+                    l == &entered ? "after the fill    " : "a new month       ",
+                    l->largest_cpu, l->largest_cpu_text.c_str());
     std::printf("      as before: the fill, %d steps %.1f ms, then the first gathering %.1f ms, largest step %.1f ms\n",
                 month_fill_steps, month_fill, new_month_filled.total, new_month_filled.largest);
     std::printf("  largest step (%s)%*s%9.1f ms\n", largest_text.c_str(),

@@ -56,6 +56,18 @@ bool edge_before_stored(Books& b, int ym) {
 
 }  // namespace
 
+int balances_edge_month(Books& books, int date) { return summed_month(books, date); }
+
+std::int64_t ledger_edge_steps(Books& books, int hi) {
+    const std::size_t edges = hi != 0 ? ledger_edges_missing(books, hi) : 0;
+    // At most every month from the books' beginning and its last part,
+    // should each edge start from nothing (its parts start again after a
+    // write through the connection, so the steps are bounded, not counted on).
+    const int months = std::max(ledger_edge_part_months(), 1);
+    const int span = hi != 0 ? months_between(books.company.books_from / 100, hi) : 0;
+    return static_cast<std::int64_t>(edges) * (span / months + 2);
+}
+
 std::int64_t& entry_fill_vouchers() {
     static std::int64_t vouchers = kEntryFillVouchers;
     return vouchers;
@@ -100,13 +112,8 @@ bool EntryFill::step(std::size_t rows) {
     if (!sums_started_) {
         sums_started_ = true;
         if (hi_ != 0) edges_ = ledger_edges_missing(books_, hi_);
-        // Each edge in parts of a few months: at most every month from the
-        // books' beginning and its last part, should each edge start from
-        // nothing (its parts start again after a write through the
-        // connection, so the steps are bounded, not counted on).
-        const int months = std::max(ledger_edge_part_months(), 1);
-        const int span = hi_ != 0 ? months_between(books_.company.books_from / 100, hi_) : 0;
-        edge_steps_left_ = static_cast<std::int64_t>(edges_) * (span / months + 2);
+        // Each edge in parts of a few months.
+        edge_steps_left_ = ledger_edge_steps(books_, hi_);
         months_.erase(std::remove_if(months_.begin(), months_.end(),
                                      [&](int ym) { return !party_month_missing(books_, ym); }),
                       months_.end());

@@ -21,6 +21,14 @@ class StockEdgeFill;
 // reader quickly enough.
 constexpr std::int64_t kEntryFillVouchers = 20000;
 
+// The last whole month (yyyymm) the balances on the date sum from the
+// ledgers' month summary: the ledger edges up to it are those they read.
+int balances_edge_month(Books& books, int date);
+// The steps that storing the ledger edges missing up to the month hi, a
+// part a step (store_next_ledger_edge with ledger_edge_part_months()), may
+// take at most; 0 when none is missing.
+std::int64_t ledger_edge_steps(Books& books, int hi);
+
 // The threshold entering a company uses (kEntryFillVouchers; tests lower it).
 std::int64_t& entry_fill_vouchers();
 
@@ -30,9 +38,9 @@ std::int64_t& entry_fill_vouchers();
 // from the edge of the month before it (a year end after a year whose month
 // ends were never stored, say), or (party_months) more than one whole
 // month's party amounts. What one new month leaves, its first readers store
-// in a step each (the Modern home stores its balances' edges in one step and
-// each month of its sales in one of its own), and a fill of two short steps
-// would only show its progress screen for a moment before theirs.
+// in steps of their own (the Modern home stores its balances' edges and each
+// month of its sales a part a step, as the fill does), and a fill of a few
+// short steps would only show its progress screen for a moment before theirs.
 bool entry_fill_wanted(Books& books, bool party_months, std::int64_t vouchers = kEntryFillVouchers);
 
 // The fill in steps. The books, their working date and place must stay as

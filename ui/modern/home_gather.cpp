@@ -14,6 +14,9 @@
 
 #include "app/jobs.h"
 #include "books/books.h"
+#include "books/entry_fill.h"
+#include "books/ledger_edges.h"
+#include "books/party_month.h"
 #include "books/stock.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -65,6 +68,15 @@ std::int64_t held_paise(__int128 v) {
 
 // The first day of the month before the month yyyymm, as yyyymm.
 int month_before(int month) { return month % 100 == 1 ? (month / 100 - 1) * 100 + 12 : month - 1; }
+
+// The first part of month_figures_part that adds a month's net sales, and
+// the month (yyyymm) a part from it adds, of the six ending with the month m
+// (the last part adds m's own).
+constexpr int kFirstSalesPart = 3;
+int sales_month(int m, int part) {
+    for (int k = part; k < quick::kMonthFigureParts - 1; ++k) m = month_before(m);
+    return m;
+}
 
 // The items with the largest sales value of the period, largest first.
 std::vector<HomeLine> best_sellers(Books& books, int from, int to) {
@@ -160,7 +172,26 @@ bool HomeWork::step(StepState& state) {
             break;
         }
         case kMonthFigures:
-            // The balances first, then the net sales a month a step.
+            // The balances first, then the net sales a month a step. The
+            // ledger edges the balances read and a whole month of sales the
+            // store misses are stored first, a part a step.
+            if (figure_part_ == 0 && edge_steps_ != 0) {
+                const int hi = balances_edge_month(books_, d);
+                if (edge_steps_ < 0) edge_steps_ = ledger_edge_steps(books_, hi);
+                if (edge_steps_ > 0 && (--edge_steps_, store_next_ledger_edge(books_, hi, ledger_edge_part_months()))) {
+                    state.text = std::string(kStageText[stage_]) + ": storing the ledgers' month ends";
+                    state.done = stage_;
+                    return true;
+                }
+                edge_steps_ = 0;
+            }
+            if (figure_part_ >= kFirstSalesPart && figure_part_ < quick::kMonthFigureParts - 1 &&
+                store_party_month_part(books_, sales_month(m, figure_part_), party_month_part_vouchers())) {
+                state.text = std::string(kStageText[stage_]) + ": storing the sales of " +
+                             salary_month_text(sales_month(m, figure_part_));
+                state.done = stage_;
+                return true;
+            }
             quick::month_figures_part(books_, d, figure_part_, o.figures);
             if (++figure_part_ < quick::kMonthFigureParts) {
                 state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +

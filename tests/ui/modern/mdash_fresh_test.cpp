@@ -410,5 +410,123 @@ TEST_F(MdashFresh, AFillThatBuildsTheLedgerEdgesInPartsStoresWhatWholeBuildsStor
     }
 }
 
+// The vouchers that count in the party amounts of the month ym (yyyymm),
+// and every stored month's rows.
+std::int64_t counting_vouchers(Books& b, int ym) {
+    db::Statement st(b.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ? AND posting=1 AND optional=0 "
+                           "AND cancelled=0");
+    st.bind_int(ym * 100 + 1).bind_int(ym * 100 + 31);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+std::string stored_months(Books& b) {
+    std::string out;
+    db::Statement st(b.db, "SELECT ym, vtype, branch, tender, hi, lo, neg FROM party_month_sums ORDER BY 1, 2, 3, 4");
+    while (st.step()) {
+        for (int c = 0; c < 7; ++c) out += std::to_string(sqlite3_column_int64(st, c)) + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+// The parts' sizes, restored after a test.
+struct PartSizes {
+    std::size_t vouchers = party_month_part_vouchers();
+    int months = ledger_edge_part_months();
+    ~PartSizes() {
+        party_month_part_vouchers() = vouchers;
+        ledger_edge_part_months() = months;
+    }
+};
+
+// The fill stores each of the home's months of sales a part of vouchers a
+// step, never a month whole in one step, and what it stores is what whole
+// stores store; a fill stopped inside a month stores nothing of it.
+TEST_F(MdashFresh, TheFillStoresTheMonthsOfSalesInPartsAsWholeStoresStoreThem) {
+    Books& b = books();
+    make_year();
+    const PartSizes kept;
+    const int months[] = {202610, 202611, 202612, 202701, 202702};
+    exec_sql(b.db, "DELETE FROM party_month_sums");
+    for (const int ym : months) ASSERT_TRUE(store_party_month(b, ym));
+    const std::string whole = stored_months(b);
+    const auto clear = [&] {
+        exec_sql(b.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        clear_stock_edges(b);
+    };
+    for (const std::size_t vouchers : {1, 2, 1000}) {
+        SCOPED_TRACE("vouchers a part: " + std::to_string(vouchers));
+        party_month_part_vouchers() = vouchers;
+        std::int64_t want = 0;  // the steps of the months: each part and the last
+        for (const int ym : months) want += counting_vouchers(b, ym) / static_cast<std::int64_t>(vouchers) + 1;
+        clear();
+        EntryFill f(b, true, 1);
+        std::int64_t month_steps = 0;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 100000);
+            const bool months_part = f.text() == "Storing the months' sales";
+            const std::int64_t before = db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE vtype=0");
+            if (!f.step(3)) break;
+            if (!months_part) continue;
+            ++month_steps;
+            // A step stores one month at most, and only once it has read the month's vouchers.
+            const std::int64_t after = db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE vtype=0");
+            EXPECT_LE(after - before, 1);
+        }
+        EXPECT_EQ(month_steps, want);
+        EXPECT_EQ(stored_months(b), whole);
+    }
+    // Stopped after the first step of its months, the fill stores none of them.
+    party_month_part_vouchers() = 1;
+    clear();
+    {
+        EntryFill f(b, true, 1);
+        for (int steps = 0; f.text() != "Storing the months' sales"; ++steps) {
+            ASSERT_LT(steps, 100000);
+            ASSERT_TRUE(f.step(3));
+        }
+        ASSERT_TRUE(f.step(3));
+    }
+    EXPECT_EQ(stored_months(b), "");
+}
+
+// The home's month figures, with no ledger edge and no month of sales stored,
+// store the ledger edges their balances read a few months a step and each
+// whole month of sales a part of vouchers a step, and give the figures a
+// fresh working out gives; the months stored are those whole stores store.
+TEST_F(MdashFresh, TheHomeStoresItsEdgesAndMonthsOfSalesInPartsWithTheSameFigures) {
+    Books& b = books();
+    make_year();
+    mui::home_step_vouchers() = 1;
+    const PartSizes kept;
+    const int months[] = {202610, 202611, 202612, 202701, 202702};
+    exec_sql(b.db, "DELETE FROM party_month_sums");
+    for (const int ym : months) ASSERT_TRUE(store_party_month(b, ym));
+    const std::string whole = stored_months(b);
+    for (const std::size_t vouchers : {1, 4}) {
+        SCOPED_TRACE("vouchers a part: " + std::to_string(vouchers));
+        party_month_part_vouchers() = vouchers;
+        ledger_edge_part_months() = 2;
+        std::int64_t want = 0;  // the steps that store a part and keep it
+        for (const int ym : months) want += counting_vouchers(b, ym) / static_cast<std::int64_t>(vouchers);
+        exec_sql(b.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+        mui::HomeWork work(b, 20270331);
+        StepState st;
+        std::int64_t month_steps = 0, edge_steps = 0;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 100000);
+            const std::string text = st.text;
+            if (!work.step(st)) break;
+            if (text.find("storing the sales of") != std::string::npos) ++month_steps;
+            if (text.find("storing the ledgers' month ends") != std::string::npos) ++edge_steps;
+        }
+        EXPECT_EQ(month_steps, want);
+        // Twelve months from the books' beginning, two a part.
+        EXPECT_GE(edge_steps, 5);
+        EXPECT_EQ(ledger_edges_missing(b, 202702), 0u);
+        EXPECT_EQ(stored_months(b), whole);
+        expect_as_fresh(work.result(), 20270331);
+    }
+}
+
 }  // namespace
 }  // namespace mdash_test
