@@ -271,18 +271,19 @@ protected:
         }
         return out;
     }
-    // The month's rows as one grouped statement over its vouchers gives them.
-    std::string month_rows() {
+    // The rows of the month ym as one grouped statement over its vouchers gives them.
+    std::string month_rows(int ym = kMonth) {
         return listed("SELECT v.vtype, COALESCE(v.branch,0), COALESCE(v.tender,0), SUM((CASE WHEN e.amount<0 THEN "
                       "-(e.amount+1) ELSE e.amount END)>>32), SUM((CASE WHEN e.amount<0 THEN -(e.amount+1) ELSE "
                       "e.amount END)&4294967295), SUM(e.amount<0) FROM vouchers v JOIN entries e ON e.voucher=v.id "
-                      "WHERE v.date BETWEEN 20261101 AND 20261130 AND e.ledger=v.party AND v.posting=1 AND "
-                      "v.optional=0 AND v.cancelled=0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+                      "WHERE v.date BETWEEN " + std::to_string(ym * 100 + 1) + " AND " + std::to_string(ym * 100 + 31) +
+                      " AND e.ledger=v.party AND v.posting=1 AND v.optional=0 AND v.cancelled=0 GROUP BY 1, 2, 3 "
+                      "ORDER BY 1, 2, 3");
     }
-    // The month's rows as stored, with its marker.
-    std::string stored_rows() {
+    // The rows of the month ym as stored, with its marker.
+    std::string stored_rows(int ym = kMonth) {
         return listed("SELECT vtype, branch, tender, hi, lo, neg FROM party_month_sums WHERE ym=" +
-                      std::to_string(kMonth) + " ORDER BY 1, 2, 3");
+                      std::to_string(ym) + " ORDER BY 1, 2, 3");
     }
     static std::string with_marker(const std::string& rows) { return "0 -1 -1 0 0 0 \n" + rows; }
     // The parts of `vouchers` to the month's end; the calls made.
@@ -377,7 +378,7 @@ TEST_F(PartyMonthParts, AStoreStoppedHalfWayStoresNothing) {
     EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums"), 0);
     // Another month in parts meanwhile, then this one from its start.
     for (int calls = 0; store_party_month_part(b, 202612, 1); ++calls) ASSERT_LT(calls, 100);
-    EXPECT_EQ(db::query_int(b.db, "SELECT COUNT(*) FROM party_month_sums WHERE ym=202612 AND vtype=0"), 1);
+    EXPECT_EQ(stored_rows(202612), with_marker(month_rows(202612)));
     EXPECT_EQ(stored_rows(), "");
     store_in_parts(4);
     EXPECT_EQ(stored_rows(), want);
