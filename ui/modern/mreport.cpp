@@ -134,10 +134,10 @@ void MReport::add_fields() {
 
 bool MReport::large_company() {
     if (long_day_book()) return true;
-    // Bills and the statutory tracker go by the number of vouchers (the
-    // highest voucher id stands for it without counting them).
+    // Bills, the statutory tracker and the GST corrections go by the number
+    // of vouchers (the highest voucher id stands for it without counting them).
     const bool bills = query.key == "receivable" || query.key == "payable";
-    if (bills || query.key == "stattrack") {
+    if (bills || query.key == "stattrack" || query.key == "gstfix" || query.key == "gstfix_list") {
         const std::int64_t vouchers =
             db::query_int(app->books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers");
         if (vouchers >= (bills ? reports::bills_step_vouchers() : gst::gst_step_vouchers())) return true;
