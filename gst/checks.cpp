@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <memory_resource>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -52,12 +55,25 @@ bool gstin_ok(std::string gstin) {
     return gstin_check_ok(gstin);
 }
 
+// The hash of a voucher number key, for looking one up without making it.
+struct NumberHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
 // What the walk remembers from voucher to voucher.
 struct Walk {
+    explicit Walk(Books& b) : books(b) {}
+
     Books& books;
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
-    std::unordered_map<std::string, int> numbers;  // type name + "|" + number -> vouchers seen
+    // Type name + "|" + number -> vouchers seen: a year's numbers, kept in
+    // large blocks so that the walk lets go of them at once.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> number_store =
+        std::make_unique<std::pmr::monotonic_buffer_resource>();
+    std::pmr::unordered_map<std::pmr::string, int, NumberHash, std::equal_to<>> numbers{number_store.get()};
+    std::string number_key;  // the key looked up, made in place
     // What does not change from voucher to voucher, worked out once a walk.
     std::unordered_set<std::int64_t> items_sound;          // items without dated history whose HSN/SAC is right
     std::unordered_map<std::int64_t, bool> party_ledgers;  // ledger -> under Sundry Debtors or Creditors
@@ -66,6 +82,14 @@ struct Walk {
     std::string reg_type;                                  // the company's registration type then
 
     void check(const Voucher& v, const std::string& base);
+
+    // How many vouchers of the type have had the number, this one included.
+    int seen_number(const std::string& type, const std::string& number) {
+        number_key.assign(type).append("|").append(number);
+        auto at = numbers.find(std::string_view(number_key));
+        if (at == numbers.end()) at = numbers.emplace(std::pmr::string(number_key, numbers.get_allocator()), 0).first;
+        return ++at->second;
+    }
 };
 
 void Walk::check(const Voucher& v, const std::string& base) {
@@ -151,7 +175,7 @@ void Walk::check(const Voucher& v, const std::string& base) {
 
     if (trim(v.number).empty()) {
         add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
-    } else if (numbers[(type ? type->name : base) + "|" + v.number]++ == 1) {
+    } else if (seen_number(type ? type->name : base, v.number) == 2) {
         add("dupno", "Duplicate voucher number " + v.number, "Enter: open the voucher and change the number");
     }
 
@@ -208,7 +232,7 @@ struct GstCheckWalk::State {
 };
 
 GstCheckWalk::GstCheckWalk(Books& books, int from, int to)
-    : s_(new State{Walk{books, {}, {}, {}, {}, {}, {}, 0, {}},
+    : s_(new State{Walk(books),
                    BasesWalk(books, {{from, to}}, {"Sales", "Credit Note", "Purchase", "Debit Note"})}) {}
 
 GstCheckWalk::~GstCheckWalk() = default;
@@ -226,6 +250,11 @@ void GstCheckWalk::add(const Voucher& v, const std::string& base) {
 }
 
 std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
+
+void GstCheckWalk::expect(std::int64_t vouchers) {
+    // A voucher has a problem or two at most, as a rule: room for a quarter more.
+    if (vouchers > 0) s_->walk.out.reserve(static_cast<std::size_t>(vouchers + vouchers / 4));
+}
 
 std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }
 

@@ -57,6 +57,9 @@ public:
     bool step(std::size_t vouchers);
     // Vouchers read so far.
     std::int64_t read() const;
+    // Makes room for the problems of about this many vouchers at once, so that
+    // a long walk never moves those found so far in one go.
+    void expect(std::int64_t vouchers);
     // The problems found (once the walk is over, all of them).
     std::vector<GstProblem> take();
     // Or fed by a walk of the caller's in date and id order base by base

@@ -12,26 +12,29 @@ namespace gst {
 
 namespace {
 
-// The columns of the period's counting vouchers of one base type, with a
-// joined table, in date and id order and then the order given.
+// The columns of the period's counting vouchers of one base type (and the
+// further condition, when one is given), with a joined table, in date and id
+// order and then the order given.
 std::string period_sql(const Books& books, const std::string& columns, const std::string& join,
-                       const std::string& order) {
+                       const std::string& order, const std::string& condition) {
     return "SELECT " + columns + " FROM vouchers v JOIN vtypes t ON t.id=v.vtype" + join +
            " WHERE v.date BETWEEN ? AND ? AND t.base=? AND COALESCE(v.optional,0)=0 AND "
            "COALESCE(v.cancelled,0)=0" +
-           books.place_condition("v") + " ORDER BY v.date,v.id" + order;
+           (condition.empty() ? std::string() : " AND (" + condition + ")") + books.place_condition("v") +
+           " ORDER BY v.date,v.id" + order;
 }
 
 }  // namespace
 
-PeriodVouchers::PeriodVouchers(Books& books, int first, int last, const std::string& base)
+PeriodVouchers::PeriodVouchers(Books& books, int first, int last, const std::string& base,
+                               const std::string& condition)
     : head_(books.db, period_sql(books, "v.id,v.date,COALESCE(v.number,''),v.vtype,v.party,COALESCE(v.ship_state,''),"
                                  "COALESCE(v.rcm,0),COALESCE(v.eco,'')",
-                          "", "")),
+                          "", "", condition)),
       entries_(books.db, period_sql(books, "e.voucher,e.id,e.ledger,e.amount", " JOIN entries e ON e.voucher=v.id",
-                             ",e.seq,e.id")),
+                             ",e.seq,e.id", condition)),
       lines_(books.db, period_sql(books, "i.voucher,COALESCE(i.entry,0),i.item,i.qty,i.amount",
-                           " JOIN inv i ON i.voucher=v.id", ",i.seq,i.id")) {
+                           " JOIN inv i ON i.voucher=v.id", ",i.seq,i.id", condition)) {
     for (db::Statement* st : {&head_, &entries_, &lines_}) st->bind_int(first).bind_int(last).bind_text(base);
     entry_row_ = entries_.step();
     line_row_ = lines_.step();
@@ -79,11 +82,32 @@ bool BasesWalk::covers(int date, const std::string& base) const {
            std::any_of(ranges_.begin(), ranges_.end(), [&](const auto& r) { return r.first <= date && date <= r.second; });
 }
 
+namespace {
+
+// Whether any voucher of the base type is dated first..last: found by the
+// type and date alone, so that a base type the period lacks is passed over
+// without going through the period's vouchers.
+bool any_of_base(Books& books, int first, int last, const std::string& base) {
+    db::Statement st(books.db,
+                     "SELECT 1 FROM vouchers WHERE vtype IN (SELECT id FROM vtypes WHERE base=?) AND date BETWEEN ? "
+                     "AND ? LIMIT 1");
+    st.bind_text(base).bind_int(first).bind_int(last);
+    return st.step();
+}
+
+}  // namespace
+
 bool BasesWalk::next(Voucher& v) {
     while (base_ < bases_.size()) {
         if (range_ < ranges_.size()) {
-            if (!now_) now_ = std::make_unique<PeriodVouchers>(books_, ranges_[range_].first, ranges_[range_].second,
-                                                               bases_[base_]);
+            if (!now_) {
+                const auto [first, last] = ranges_[range_];
+                if (!any_of_base(books_, first, last, bases_[base_])) {
+                    ++range_;
+                    continue;
+                }
+                now_ = std::make_unique<PeriodVouchers>(books_, first, last, bases_[base_]);
+            }
             if (now_->next(v)) {
                 ++read_;
                 return true;

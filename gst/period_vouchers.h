@@ -24,7 +24,8 @@ namespace gst {
 // (item, quantity, amount); nothing else is read.
 class PeriodVouchers {
 public:
-    PeriodVouchers(Books& books, int first, int last, const std::string& base);
+    // `condition` (on the voucher, alias v), when given, narrows the vouchers further.
+    PeriodVouchers(Books& books, int first, int last, const std::string& base, const std::string& condition = {});
 
     // The next voucher into v; false after the last.
     bool next(Voucher& v);

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/jobs.h"
 #include "books/books.h"
+#include "gst/fix_list.h"
 #include "foundation/dates.h"
 #include "reports/dashboard.h"
 #include "reports/report.h"
@@ -26,19 +27,32 @@ template <class T>
 struct Kept {
     std::string state;
     int from = 0, to = 0;
-    std::optional<T> value;
+    std::shared_ptr<const T> value;  // shared with what holds it (a table made in steps)
 
-    const T* find(Books& books, int f, int t) const {
+    const T* find(Books& books, int f, int t) const { return held(books, f, t).get(); }
+    std::shared_ptr<const T> held(Books& books, int f, int t) const {
         if (!value || from != f || to != t || state != reports::books_state(books)) return nullptr;
-        return &*value;
+        return value;
     }
     void keep(std::string s, int f, int t, T v) {
         state = std::move(s);
         from = f;
         to = t;
-        value = std::move(v);
+        value = std::make_shared<const T>(std::move(v));
     }
 };
+
+// The correction list's table made behind the progress screen, until a
+// builder takes it.
+struct KeptFixTable {
+    std::string state, filter;
+    int from = 0, to = 0;
+    std::optional<reports::RTable> table;
+};
+KeptFixTable& kept_fix_table() {
+    static KeptFixTable k;
+    return k;
+}
 
 Kept<std::vector<GstProblem>>& kept_problems() {
     static Kept<std::vector<GstProblem>> k;
@@ -65,37 +79,78 @@ std::weak_ptr<int>& gst_run_token() {
     return token;
 }
 
-std::int64_t vouchers_dated(Books& books, int from, int to) {
-    db::Statement st(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
-    st.bind_int(from).bind_int(to);
+// The vouchers dated from..to, counted up to `at_most` (all of them when it is
+// below zero): whether a period is long is found without counting a year.
+std::int64_t vouchers_dated(Books& books, int from, int to, std::int64_t at_most = -1) {
+    db::Statement st(books.db, "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ? LIMIT ?)");
+    st.bind_int(from).bind_int(to).bind_int(at_most);
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
-// A report's pass run in steps, its results remembered at the end.
+// A report's pass run in steps, its results remembered at the end; then, for
+// a long correction list, its lines made a run of problems at a time.
 struct GstSteps {
-    int from = 0, to = 0;
-    std::string state;          // the books as the run began
-    std::int64_t expected = 0;  // vouchers to read, for the progress figures
+    reports::RQuery query;
+    std::string state;           // the books as the run began
+    std::int64_t expected = -1;  // vouchers to read, for the progress figures; counted by the first step
     std::unique_ptr<GstPass> pass;
+    bool fix = false;  // the correction list's lines are made too
+    std::unique_ptr<FixListBuild> lines;
 
     bool step(Books& books, StepState& st) {
         if (state.empty()) state = reports::books_state(books);
-        const bool more = pass->step(gst_slice_vouchers());
-        const std::int64_t read = pass->read();
-        st.total = static_cast<int>(std::max(expected, read));
-        st.done = static_cast<int>(read);
-        st.text = "Vouchers read: " + std::to_string(read);
-        if (more) return true;
-        // Kept only for the books the pass read.
-        if (reports::books_state(books) == state) {
-            if (pass->gstr1) kept_gstr1().keep(state, from, to, pass->gstr1->take());
-            if (pass->gstr3b) kept_gstr3b().keep(state, from, to, pass->gstr3b->figures());
-            if (pass->checks) kept_problems().keep(state, from, to, pass->checks->take());
+        if (pass) {
+            if (expected < 0) {
+                expected = vouchers_dated(books, query.from, query.to);
+                if (pass->checks) pass->checks->expect(expected);
+                st.text = "Vouchers read: 0";
+                return true;
+            }
+            const bool more = pass->step(gst_slice_vouchers());
+            const std::int64_t read = pass->read();
+            st.total = static_cast<int>(std::max(expected, read));
+            st.done = static_cast<int>(read);
+            st.text = "Vouchers read: " + std::to_string(read);
+            if (more) return true;
+            // Kept only for the books the pass read.
+            const bool same = reports::books_state(books) == state;
+            if (same) {
+                if (pass->gstr1) kept_gstr1().keep(state, query.from, query.to, pass->gstr1->take());
+                if (pass->gstr3b) kept_gstr3b().keep(state, query.from, query.to, pass->gstr3b->figures());
+                if (pass->checks) kept_problems().keep(state, query.from, query.to, pass->checks->take());
+            }
+            pass.reset();
+            if (!same || !fix) return false;
+            // The lines in steps of their own, when there are many.
+            const auto problems = held_problems(books, query.from, query.to);
+            if (!problems || problems->size() < gst_fix_step_rows()) return false;
+            lines = std::make_unique<FixListBuild>(books, query, problems);
+            return true;
         }
-        pass.reset();
+        if (!lines) return false;
+        const bool more = lines->step(gst_fix_slice_rows());
+        st.total = static_cast<int>(std::min<std::size_t>(lines->total(), 1 << 30));
+        st.done = static_cast<int>(std::min<std::size_t>(lines->done(), 1 << 30));
+        st.text = "Corrections listed: " + std::to_string(lines->done());
+        if (more) return true;
+        if (reports::books_state(books) == state) {
+            KeptFixTable& k = kept_fix_table();
+            k.state = state;
+            k.filter = query.filter;
+            k.from = query.from;
+            k.to = query.to;
+            k.table = lines->take();
+        }
+        lines.reset();
         return false;
     }
 };
+
+// Whether the correction list's table for the query is made already.
+bool fix_table_ready(Books& books, const reports::RQuery& q) {
+    const KeptFixTable& k = kept_fix_table();
+    return k.table && k.from == q.from && k.to == q.to && k.filter == q.filter && k.state == reports::books_state(books);
+}
 
 }  // namespace
 
@@ -151,11 +206,23 @@ const std::vector<StatLine>* remembered_stat_lines(Books& books, int first, int 
     return kept_stat_lines().find(books, first, last);
 }
 
+std::shared_ptr<const std::vector<GstProblem>> held_problems(Books& books, int from, int to) {
+    return kept_problems().held(books, from, to);
+}
+
+std::optional<reports::RTable> take_fix_table(Books& books, const reports::RQuery& q) {
+    if (!fix_table_ready(books, q)) return std::nullopt;
+    std::optional<reports::RTable> out = std::move(kept_fix_table().table);
+    kept_fix_table() = {};
+    return out;
+}
+
 void forget_gst_figures() {
     kept_stat_lines() = {};
     kept_problems() = {};
     kept_gstr1() = {};
     kept_gstr3b() = {};
+    kept_fix_table() = {};
 }
 
 std::int64_t& gst_step_vouchers() {
@@ -169,11 +236,23 @@ std::size_t& gst_slice_vouchers() {
     return n;
 }
 
+std::size_t& gst_fix_step_rows() {
+    // About a tenth of a second of lines made at once.
+    static std::size_t n = 20000;
+    return n;
+}
+
+std::size_t& gst_fix_slice_rows() {
+    static std::size_t n = 2000;
+    return n;
+}
+
 bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()> again,
                         std::function<void(const std::string&)> stopped) {
     const std::string& k = q.key;
     const bool g1 = k == "gstr1" || k == "gstr1sec", g3 = k == "gstr3b";
-    const bool checks = k == "gstr1" || k == "gstr3b" || k == "gstfix" || k == "gstfix_list";
+    const bool fix = k == "gstfix" || k == "gstfix_list";
+    const bool checks = k == "gstr1" || k == "gstr3b" || fix;
     if (!g1 && !g3 && !checks) return false;
     if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
     Books& books = app.books;
@@ -182,15 +261,22 @@ bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()
         reports::PlaceKeeper place(books, q);
         const bool need1 = g1 && !remembered_gstr1(books, q.from, q.to);
         const bool need3 = g3 && !remembered_gstr3b(books, q.from, q.to);
-        const bool need_checks = checks && !remembered_problems(books, q.from, q.to);
-        if (!need1 && !need3 && !need_checks) return false;
+        const std::vector<GstProblem>* problems = remembered_problems(books, q.from, q.to);
+        const bool need_checks = checks && !problems;
+        // The lines of a long correction list whose problems are remembered.
+        const bool need_lines = fix && problems && problems->size() >= gst_fix_step_rows() && !fix_table_ready(books, q);
+        if (!need1 && !need3 && !need_checks && !need_lines) return false;
         if (!gst_run_token().expired()) return true;
-        work->expected = vouchers_dated(books, q.from, q.to);
-        if (work->expected < gst_step_vouchers()) return false;
-        work->pass = std::make_unique<GstPass>(books, q.from, q.to, need1, need3, need_checks);
+        if (need1 || need3 || need_checks) {
+            if (vouchers_dated(books, q.from, q.to, gst_step_vouchers()) < gst_step_vouchers()) return false;
+            work->pass = std::make_unique<GstPass>(books, q.from, q.to, need1, need3, need_checks);
+        } else {
+            work->lines = std::make_unique<FixListBuild>(books, q, held_problems(books, q.from, q.to));
+        }
+        work->state = reports::books_state(books);
     }
-    work->from = q.from;
-    work->to = q.to;
+    work->query = q;
+    work->fix = fix;
     auto token = std::make_shared<int>(0);
     gst_run_token() = token;
     Books* b = &books;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class Books;
 
 namespace reports {
 struct RQuery;
+struct RTable;
 }  // namespace reports
 
 namespace gst {
@@ -32,6 +34,12 @@ const Gstr3bFigures* remembered_gstr3b(Books& books, int from, int to);
 // The statutory tracker's lines of the months first..last (yyyymm) as of
 // the books' working date; null when none are remembered.
 const std::vector<StatLine>* remembered_stat_lines(Books& books, int first, int last);
+// The problems remembered for the period, held for as long as the caller
+// keeps them; null when none are.
+std::shared_ptr<const std::vector<GstProblem>> held_problems(Books& books, int from, int to);
+// The correction list's table the progress screen made for the query and the
+// books as they are now, handed over once; empty when there is none.
+std::optional<reports::RTable> take_fix_table(Books& books, const reports::RQuery& q);
 // Forgets all of it (tests and benchmarks).
 void forget_gst_figures();
 
@@ -75,12 +83,19 @@ struct GstReportData {
 // and vouchers read in one step.
 std::int64_t& gst_step_vouchers();
 std::size_t& gst_slice_vouchers();
+// Problems from which the correction list's lines are made in steps, and
+// problems gone through in one step.
+std::size_t& gst_fix_step_rows();
+std::size_t& gst_fix_slice_rows();
 
 // For GSTR-1 (summary and tables), GSTR-3B and the correction list of a
 // period of at least gst_step_vouchers() vouchers whose figures are not
 // remembered: starts working them out behind the progress screen (again runs
 // when they are ready, stopped with the message when the user stops them)
-// or finds that run going, and answers true. False: build at once.
+// or finds that run going, and answers true. False: build at once. A
+// correction list of at least gst_fix_step_rows() problems also has its
+// lines made there (from the problems remembered, when they are), and
+// gst_fix_list takes them.
 bool prepare_gst_report(App& app, const reports::RQuery& q, std::function<void()> again,
                         std::function<void(const std::string&)> stopped);
 

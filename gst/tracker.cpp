@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -246,28 +247,76 @@ std::vector<StatLine> statutory_rows(Books& books, int first, int last, int toda
     return walk.take_lines();
 }
 
-namespace {
+// The GST figures of a month that the lines show: the tax entries of the
+// sales, credit notes and purchases that are not under reverse charge summed
+// per base type and ledger (a voucher's tax is what it posts to ledgers of a
+// tax head other than its party, whatever the other figures), a day at a
+// time; the rest read whole through the return's own walk, a slice of
+// vouchers at a time.
+struct MonthDuesWalk::State {
+    Books& books;
+    const int month, today;
+    enum Phase { kSums, kDebitNotes, kReverseCharge, kLines, kDone };
+    Phase phase = kSums;
+    std::vector<std::pair<int, int>> ranges;  // the month's Regular dates
+    std::size_t range = 0;
+    int day = 0;                              // the next day of the range to sum
+    std::unique_ptr<Gstr3bWalk> walk;         // the figures of the vouchers read whole
+    std::unique_ptr<PeriodVouchers> reading;  // the phase's vouchers while they are read
+    bool looked = false;                      // the phase has looked for its vouchers
+    __int128 output = 0, credit = 0;          // the summed tax entries
+    std::optional<GstDue> due;                // the month's figures once whole
+    std::vector<StatLine> out;
 
-// The GST figures of from..to (a month) that the lines show: the tax entries
-// of the sales, credit notes and purchases that are not under reverse
-// charge summed per base type and ledger (a voucher's tax is what it posts
-// to ledgers of a tax head other than its party, whatever the other
-// figures), the rest read whole through the return's own walk.
-GstDue month_gst_due(Books& books, int from, int to) {
-    if (const Gstr3bFigures* kept = remembered_gstr3b(books, from, to)) return gst_due(*kept);
-    Gstr3bWalk walk(books, from, to);
-    __int128 output = 0, credit = 0;
-    for (const std::pair<int, int>& range : books.reg_type_periods(from, to, "Regular")) {
-        const int first = range.first, last = range.second;
+    State(Books& b, int m, int t) : books(b), month(m), today(t) {
+        if (month % 100 < 1 || month % 100 > 12) {
+            phase = kDone;
+            return;
+        }
+        const int day_one = month * 100 + 1, day_last = month_end(day_one);
+        if (const Gstr3bFigures* kept = remembered_gstr3b(books, day_one, day_last)) {
+            due = gst_due(*kept);
+            phase = kLines;
+            return;
+        }
+        walk = std::make_unique<Gstr3bWalk>(books, day_one, day_last);
+        ranges = books.reg_type_periods(day_one, day_last, "Regular");
+        next_range(0);
+    }
+
+    void next_range(std::size_t r) {
+        range = r;
+        phase = kSums;
+        looked = false;
+        reading.reset();
+        if (range < ranges.size()) {
+            day = ranges[range].first;
+            return;
+        }
+        walk->finish();
+        const GstDue whole = gst_due(walk->figures());
+        const auto held = [](__int128 v) {
+            constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+            return static_cast<std::int64_t>(v > top ? top : v < -top ? -top : v);
+        };
+        due = GstDue{held(whole.output_gst + output), held(whole.itc + credit)};
+        walk.reset();
+        phase = kLines;
+    }
+
+    // The tax entries of one day; the entries summed.
+    std::size_t sum_day() {
         db::Statement st(books.db,
                          "SELECT t.base, e.ledger, " + db::abs_sum_columns("e.amount") +
-                             " FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
-                             "entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND t.base IN ('Sales','Credit "
+                             ", COUNT(*) FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN "
+                             "entries e ON e.voucher=v.id WHERE v.date=? AND t.base IN ('Sales','Credit "
                              "Note','Purchase') AND COALESCE(v.rcm,0)=0 AND COALESCE(v.optional,0)=0 AND "
                              "COALESCE(v.cancelled,0)=0 AND +e.ledger<>COALESCE(v.party,0)" +
                              books.place_condition("v") + " GROUP BY 1, 2");
-        st.bind_int(first).bind_int(last);
+        st.bind_int(day);
+        std::size_t rows = 0;
         while (st.step()) {
+            rows += static_cast<std::size_t>(sqlite3_column_int64(st, 5));
             const Ledger* l = books.ledger_by_id(sqlite3_column_int64(st, 1));
             if (!l || !is_tax_head(l->duty_head)) continue;
             const std::string base = db::column_text(st, 0);
@@ -276,47 +325,101 @@ GstDue month_gst_due(Books& books, int from, int to) {
             else if (base == "Sales") output += sum;
             else output -= sum;
         }
-        // Debit notes go out or in by their ledgers, and a reverse-charge
-        // purchase's tax is worked out from its lines: both are read whole,
-        // when there are any (looked for by type and date).
-        const auto any = [&](const char* base, const char* condition) {
-            db::Statement st(books.db, "SELECT 1 FROM vouchers v WHERE v.vtype IN (SELECT id FROM vtypes WHERE "
-                                       "base=?) AND v.date BETWEEN ? AND ? AND " +
-                                           std::string(condition) + books.place_condition("v") + " LIMIT 1");
-            st.bind_text(base).bind_int(first).bind_int(last);
-            return st.step();
-        };
-        if (any("Debit Note", "1")) {
-            PeriodVouchers notes(books, first, last, "Debit Note");
-            for (Voucher v; notes.next(v);) walk.add(v, "Debit Note");
-        }
-        if (any("Purchase", "COALESCE(v.rcm,0)<>0")) {
-            PeriodVouchers purchases(books, first, last, "Purchase");
-            for (Voucher v; purchases.next(v);)
-                if (v.rcm) walk.add(v, "Purchase");
-        }
+        return rows;
     }
-    walk.finish();
-    const GstDue whole = gst_due(walk.figures());
-    const auto held = [](__int128 v) {
-        constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
-        return static_cast<std::int64_t>(v > top ? top : v < -top ? -top : v);
-    };
-    return {held(whole.output_gst + output), held(whole.itc + credit)};
-}
 
-}  // namespace
+    // Whether the range has a voucher of the base type (meeting the
+    // condition, when one is given).
+    bool any(const std::string& base, const std::string& condition) {
+        db::Statement st(books.db, "SELECT 1 FROM vouchers v WHERE v.vtype IN (SELECT id FROM vtypes WHERE "
+                                   "base=?) AND v.date BETWEEN ? AND ?" +
+                                       (condition.empty() ? std::string() : " AND " + condition) +
+                                       books.place_condition("v") + " LIMIT 1");
+        st.bind_text(base).bind_int(ranges[range].first).bind_int(ranges[range].second);
+        return st.step();
+    }
 
-std::vector<StatLine> statutory_month_dues(Books& books, int month, int today) {
+    // Reads up to `left` vouchers of the phase's base type (debit notes, or
+    // reverse-charge purchases) whole into the walk; false once it has them all.
+    bool read_phase(const std::string& base, const std::string& condition, std::size_t& left) {
+        if (!looked) {
+            looked = true;
+            --left;
+            if (!any(base, condition)) return false;
+            reading = std::make_unique<PeriodVouchers>(books, ranges[range].first, ranges[range].second, base,
+                                                       condition);
+        }
+        for (Voucher v; left > 0; --left) {
+            if (!reading->next(v)) {
+                reading.reset();
+                return false;
+            }
+            walk->add(v, base);
+        }
+        return true;
+    }
+};
+
+MonthDuesWalk::MonthDuesWalk(Books& books, int month, int today) {
     // The whole company, as the tracker; the user's selection back afterwards.
     reports::PlaceKeeper keep(books);
     books.working_branch = 0;
     books.working_tender = 0;
-    std::vector<StatLine> out;
-    if (month % 100 < 1 || month % 100 > 12) return out;
-    const int day_one = month * 100 + 1;
-    month_lines(books, HeadLedgers(books), month, today, month_gst_due(books, day_one, month_end(day_one)), out);
-    return out;
+    s_ = std::make_unique<State>(books, month, today);
+}
+
+MonthDuesWalk::~MonthDuesWalk() = default;
+
+bool MonthDuesWalk::step(std::size_t rows) {
+    State& s = *s_;
+    reports::PlaceKeeper keep(s.books);
+    s.books.working_branch = 0;
+    s.books.working_tender = 0;
+    const std::size_t budget = std::max<std::size_t>(rows, 1);
+    std::size_t left = budget;
+    while (left > 0) {
+        switch (s.phase) {
+            case State::kSums: {
+                const std::size_t summed = std::max<std::size_t>(s.sum_day(), 1);
+                left -= std::min(left, summed);
+                if (++s.day > s.ranges[s.range].second) {
+                    s.phase = State::kDebitNotes;
+                    s.looked = false;
+                }
+                break;
+            }
+            // Debit notes go out or in by their ledgers, and a reverse-charge
+            // purchase's tax is worked out from its lines: both are read
+            // whole, when there are any (looked for by type and date).
+            case State::kDebitNotes:
+                if (!s.read_phase("Debit Note", "", left)) {
+                    s.phase = State::kReverseCharge;
+                    s.looked = false;
+                }
+                break;
+            case State::kReverseCharge:
+                if (!s.read_phase("Purchase", "COALESCE(v.rcm,0)<>0", left)) s.next_range(s.range + 1);
+                break;
+            case State::kLines:
+                // A step of its own: the other heads' ledgers and the marks.
+                if (left < budget) return true;
+                month_lines(s.books, HeadLedgers(s.books), s.month, s.today, *s.due, s.out);
+                s.phase = State::kDone;
+                return false;
+            case State::kDone:
+                return false;
+        }
+    }
+    return s.phase != State::kDone;
+}
+
+std::vector<StatLine> MonthDuesWalk::take_lines() { return std::move(s_->out); }
+
+std::vector<StatLine> statutory_month_dues(Books& books, int month, int today) {
+    MonthDuesWalk walk(books, month, today);
+    while (walk.step(std::numeric_limits<std::size_t>::max())) {
+    }
+    return walk.take_lines();
 }
 
 reports::RTable statutory_tracker(Books& books, int from, int to) {

@@ -97,10 +97,32 @@ private:
 // The lines statutory_rows gives for one month (yyyymm), with the same
 // figures, worked out without reading every voucher whole: the output tax
 // and the credit of the month's sales, credit notes and purchases come from
-// their tax entries, summed by one statement, and only the debit notes and
+// their tax entries, summed a day at a time, and only the debit notes and
 // the reverse-charge purchases are read whole. For the home's dues card,
-// which is gathered for every start of a large company.
+// which is gathered for every start of a large company. One MonthDuesWalk
+// run to its end.
 std::vector<StatLine> statutory_month_dues(Books& books, int month, int today);
+
+// The work of statutory_month_dues in bounded steps, so that the home's
+// gathering keeps the window painting. Each step covers the whole company
+// and gives the selected branch and tender back.
+class MonthDuesWalk {
+public:
+    MonthDuesWalk(Books& books, int month, int today);
+    ~MonthDuesWalk();
+    MonthDuesWalk(const MonthDuesWalk&) = delete;
+    MonthDuesWalk& operator=(const MonthDuesWalk&) = delete;
+    // Goes on for up to about the given number of rows: tax entries summed
+    // (a whole day's at least) or vouchers read whole. The lines are made in
+    // a step of their own, the last; false once they are.
+    bool step(std::size_t rows);
+    // The month's lines, once the walk is over.
+    std::vector<StatLine> take_lines();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The tracker report of the months of from..to (yyyymmdd), as of the books'
 // working date.

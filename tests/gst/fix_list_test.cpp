@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/dates.h"
 #include "foundation/text.h"
@@ -14,6 +15,7 @@
 #include "gst/gstr3b.h"
 #include "gst/install.h"
 #include "gst/rate_setup.h"
+#include "gst/steps.h"
 #include "reports/report.h"
 #include "tests/gst/gst_company.h"
 
@@ -211,6 +213,80 @@ TEST_F(GstFixList, FilterOnPartyOrProblemAndTheEmptyLine) {
             EXPECT_TRUE(t.sections[0].rows[0].link.empty());
         }
     }
+}
+
+// The lines made a few problems at a time (as the progress screen makes a
+// long list) are those of one whole build, field by field, whatever the
+// step, with or without a filter, also after a build left half way; a table
+// made for one request is handed over once, to that request only.
+TEST_F(GstFixList, LinesMadeInStepsAreThoseOfOneBuild) {
+    const std::int64_t plain = gst_item("Plain Item", 18, "");
+    save("Sales", 20260511, local,
+         {e(local, 11800), e(sales, -10000, {line(plain, 1, 10000)}), e(cgst, -900), e(sgst, -900)});
+    for (int day = 12; day <= 18; ++day)
+        save("Sales", 20260500 + day, delhi,
+             {e(delhi, 11800), e(sales, -10000, {line(widget, 1, 10000)}), e(cgst, -900), e(sgst, -900)});
+    save("Sales", 20260520, 0, {e(b.ledger_by_name("Cash")->id, 11800), e(sales, -11800)});
+    struct Case {
+        const char* name;
+        int from, to;
+        std::string filter;
+    } cases[] = {
+        {"no filter", 20260501, 20260531, ""},
+        {"a filter on the party", 20260501, 20260531, "delhi"},
+        {"a filter that matches nothing", 20260501, 20260531, "zzz"},
+        {"a period without problems", 20260601, 20260630, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports::RQuery q;
+        q.key = "gstfix";
+        q.from = c.from;
+        q.to = c.to;
+        q.filter = c.filter;
+        const RTable whole = gst::gst_fix_list(b, q);
+        const auto problems =
+            std::make_shared<const std::vector<gst::GstProblem>>(gst::gst_check_voucher(b, c.from, c.to));
+        if (c.from == 20260501) {
+            ASSERT_GE(problems->size(), 8u);
+        }
+        for (const std::size_t step : {1u, 2u, 3u, 1000u}) {
+            SCOPED_TRACE("steps of " + std::to_string(step));
+            {
+                gst::FixListBuild left(b, q, problems);
+                left.step(step);
+            }
+            gst::FixListBuild build(b, q, problems);
+            int steps = 1;
+            while (build.step(step)) ++steps;
+            EXPECT_EQ(build.done(), problems->size());
+            if (step == 1 && problems->size() > 1) {
+                EXPECT_EQ(steps, static_cast<int>(problems->size()));
+            }
+            const RTable made = build.take();
+            EXPECT_EQ(made.title, whole.title);
+            EXPECT_EQ(made.subtitle, whole.subtitle);
+            ASSERT_EQ(made.sections.size(), 1u);
+            const RSection& got = made.sections[0];
+            const RSection& want = whole.sections.at(0);
+            EXPECT_EQ(got.headers, want.headers);
+            EXPECT_EQ(got.widths, want.widths);
+            EXPECT_EQ(got.align, want.align);
+            ASSERT_EQ(got.rows.size(), want.rows.size());
+            for (std::size_t i = 0; i < want.rows.size(); ++i) {
+                EXPECT_EQ(got.rows[i].cells, want.rows[i].cells) << "row " << i;
+                EXPECT_EQ(got.rows[i].link, want.rows[i].link) << "row " << i;
+                EXPECT_EQ(got.rows[i].level, want.rows[i].level);
+                EXPECT_EQ(got.rows[i].bold, want.rows[i].bold);
+            }
+        }
+    }
+    // Nothing made behind the progress screen: nothing to hand over.
+    reports::RQuery q;
+    q.key = "gstfix";
+    q.from = 20260501;
+    q.to = 20260531;
+    EXPECT_FALSE(gst::take_fix_table(b, q).has_value());
 }
 
 TEST_F(GstFixList, BothKeysAndTheSetupReachTheirBuildersThroughTheDispatcher) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,28 @@ namespace {
 
 class TrackerDues : public gt::TrackerCompany {
 protected:
-    // Every field of each line of the months, both ways.
+    // Every field of each line of the months, both ways, and read in steps
+    // of several sizes, and again after a walk left half way.
     void expect_same(int month, int today) {
         SCOPED_TRACE("month " + std::to_string(month) + " as of " + std::to_string(today));
         gst::forget_gst_figures();
         const std::vector<gst::StatLine> want = gst::statutory_rows(b, month, month, today);
-        const std::vector<gst::StatLine> got = gst::statutory_month_dues(b, month, today);
+        expect_lines(want, gst::statutory_month_dues(b, month, today));
+        for (const std::size_t rows : {1u, 2u, 3u, 7u, 1000u}) {
+            SCOPED_TRACE("in steps of " + std::to_string(rows) + " rows");
+            int steps = 0;
+            {
+                // Left after a few steps: nothing of it stays behind.
+                gst::MonthDuesWalk left(b, month, today);
+                for (int i = 0; i < 3 && left.step(rows); ++i) {
+                }
+            }
+            gst::MonthDuesWalk walk(b, month, today);
+            while (walk.step(rows)) ASSERT_LT(++steps, 10000);
+            expect_lines(want, walk.take_lines());
+        }
+    }
+    static void expect_lines(const std::vector<gst::StatLine>& want, const std::vector<gst::StatLine>& got) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(want[i].head);
@@ -125,6 +142,38 @@ TEST_F(TrackerDues, CoverTheWholeCompanyAndKeepTheSelectedPlace) {
     EXPECT_EQ(line_of(gst::statutory_month_dues(b, 202605, 20260601), "GST", 202605).liability, 26000);
     EXPECT_EQ(b.working_branch, 99);
     EXPECT_EQ(b.working_tender, 7);
+    // So does every step of a walk.
+    gst::MonthDuesWalk walk(b, 202605, 20260601);
+    int steps = 0;
+    for (bool more = true; more; ++steps) {
+        more = walk.step(1);
+        EXPECT_EQ(b.working_branch, 99);
+        EXPECT_EQ(b.working_tender, 7);
+    }
+    EXPECT_EQ(line_of(walk.take_lines(), "GST", 202605).liability, 26000);
+}
+
+// A step of a small size stays small: a month's tax entries are summed a day
+// a step, its debit notes and reverse-charge purchases read a voucher a step,
+// and its lines made in a step of their own.
+TEST_F(TrackerDues, SmallStepsReadAMonthPieceByPiece) {
+    struct Case {
+        int month;
+        int days;  // of the month
+    } cases[] = {{202604, 30}, {202605, 31}, {202606, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        gst::forget_gst_figures();
+        gst::MonthDuesWalk walk(b, c.month, 20260801);
+        int steps = 1;
+        while (walk.step(1)) ++steps;
+        // A day a step at least, and the lines after them.
+        EXPECT_GT(steps, c.days);
+        gst::MonthDuesWalk whole(b, c.month, 20260801);
+        EXPECT_TRUE(whole.step(std::numeric_limits<std::size_t>::max())) << "the lines come in a step of their own";
+        EXPECT_FALSE(whole.step(1));
+        expect_lines(gst::statutory_month_dues(b, c.month, 20260801), whole.take_lines());
+    }
 }
 
 TEST_F(TrackerDues, MarksAndStatusesAreTheTrackers) {

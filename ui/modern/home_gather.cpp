@@ -36,9 +36,10 @@ namespace {
 constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
 constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
 constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
+constexpr std::size_t kDuesSlice = 2000;        // tax entries summed or vouchers read whole at a time for the dues
 constexpr std::size_t kRecentRows = 8;
-// A step of the ageing or of the party list takes no more once it has run
-// this long (what a debtor or a slice counts does not depend on the step).
+// A step of the ageing, the party list or the dues takes no more once it has
+// run this long (what a debtor or a slice counts does not depend on the step).
 constexpr auto kStepTime = std::chrono::milliseconds(40);
 
 enum HomeStage {
@@ -102,10 +103,12 @@ struct HomeWork::StockRun {
     bool statement_started = false;
 };
 
-// The statutory lines of last month and this one, a month a step.
+// The statutory lines of last month and this one, each month's read in
+// bounded steps.
 struct HomeWork::DuesRun {
     std::vector<gst::StatLine> lines;
-    int months = 0;  // months read so far
+    int months = 0;                         // months read so far
+    std::unique_ptr<gst::MonthDuesWalk> walk;  // the month being read
 };
 
 std::string not_worked_out(const std::string& why) {
@@ -271,8 +274,14 @@ bool HomeWork::step(StepState& state) {
             bool more = false;
             guarded(statutory, [&] {
                 if (!dues_) dues_ = std::make_shared<DuesRun>();
-                for (gst::StatLine& l : gst::statutory_month_dues(books_, dues_->months == 0 ? p : m, d))
-                    dues_->lines.push_back(std::move(l));
+                if (!dues_->walk)
+                    dues_->walk = std::make_unique<gst::MonthDuesWalk>(books_, dues_->months == 0 ? p : m, d);
+                const auto start = std::chrono::steady_clock::now();
+                while ((more = dues_->walk->step(kDuesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
+                }
+                if (more) return;
+                for (gst::StatLine& l : dues_->walk->take_lines()) dues_->lines.push_back(std::move(l));
+                dues_->walk.reset();
                 more = ++dues_->months < 2;
                 if (more) return;
                 for (const gst::StatLine& l : dues_->lines) {
@@ -292,7 +301,7 @@ bool HomeWork::step(StepState& state) {
                 }
             });
             if (more) {
-                state.text = "Dues: " + salary_month_text(m);
+                state.text = "Dues: " + salary_month_text(dues_ && dues_->months == 0 ? p : m);
                 state.done = stage_;
                 return true;
             }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "app/app.h"
@@ -133,10 +134,10 @@ void MReport::add_fields() {
 
 bool MReport::large_company() {
     if (long_day_book()) return true;
-    // Bills and the statutory tracker go by the number of vouchers (the
-    // highest voucher id stands for it without counting them).
+    // Bills, the statutory tracker and the GST corrections go by the number
+    // of vouchers (the highest voucher id stands for it without counting them).
     const bool bills = query.key == "receivable" || query.key == "payable";
-    if (bills || query.key == "stattrack") {
+    if (bills || query.key == "stattrack" || query.key == "gstfix" || query.key == "gstfix_list") {
         const std::int64_t vouchers =
             db::query_int(app->books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers");
         if (vouchers >= (bills ? reports::bills_step_vouchers() : gst::gst_step_vouchers())) return true;
@@ -149,6 +150,12 @@ std::int64_t& day_book_step_vouchers() {
     // About a tenth of a second of vouchers on the million-voucher company.
     static std::int64_t vouchers = 10000;
     return vouchers;
+}
+
+std::size_t& viewer_fold_rows() {
+    // About 20 ms of rows.
+    static std::size_t rows = 20000;
+    return rows;
 }
 
 int& day_book_slice_ms() {
@@ -242,15 +249,54 @@ bool MReport::read_day_book_in_steps() {
 }
 
 // What the viewer shows of one run: the table, the difference in opening
-// balances its link puts to capital, and the error of a failed run.
+// balances its link puts to capital, and the error of a failed run; and,
+// when the run's steps made them, its rows' texts for the search.
 struct ViewerBuild {
     bool ready = false;
     reports::RTable table;
     std::int64_t opening_gap = 0;
     std::string error;
+    std::vector<std::vector<std::string>> folded;
 };
 
 namespace {
+
+// A row's cells lower-cased and joined for the search (a NUL after each).
+std::string fold_row(const reports::RRow& r) {
+    std::size_t size = 0;
+    for (const std::string& c : r.cells) size += c.size() + 1;
+    std::string joined;
+    joined.reserve(size);
+    for (const std::string& c : r.cells) {
+        joined += c;
+        joined += '\0';
+    }
+    return lower(std::move(joined));
+}
+
+// Folds up to `rows` more rows of the table into `folded`; false once
+// every row is.
+bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string>>& folded, std::size_t rows) {
+    folded.resize(table.sections.size());
+    for (std::size_t s = 0; s < table.sections.size(); ++s) {
+        const auto& all = table.sections[s].rows;
+        std::vector<std::string>& out = folded[s];
+        if (out.size() >= all.size()) continue;
+        out.reserve(all.size());
+        for (; out.size() < all.size(); --rows) {
+            if (rows == 0) return true;
+            out.push_back(fold_row(all[out.size()]));
+        }
+    }
+    return false;
+}
+
+// The rows of a table, all sections.
+std::size_t row_count(const reports::RTable& table) {
+    std::size_t n = 0;
+    for (const reports::RSection& s : table.sections) n += s.rows.size();
+    return n;
+}
 
 // Runs the report and reads what the viewer shows beside it; everything the
 // books are asked for a run is asked here, never while painting.
@@ -279,7 +325,7 @@ void MReport::take(ViewerBuild&& b) {
     kit.error = std::move(b.error);
     title_text = table.title.empty() ? "Report" : table.title;
     opening_gap_ = b.opening_gap;
-    index_rows();
+    index_rows(std::move(b.folded));
 }
 
 void MReport::load() {
@@ -341,15 +387,30 @@ void MReport::build_in_last_step(const std::shared_ptr<ViewerBuild>& built) {
     if (!ps || ps->finished || !ps->step) return;
     Books* books = &app->books;
     const reports::RQuery q = query;
-    ps->step = [inner = std::move(ps->step), built, books, q, worked_out = false](StepState& st) mutable {
-        if (!worked_out) {
+    ps->step = [inner = std::move(ps->step), built, books, q, stage = 0](StepState& st) mutable {
+        if (stage == 0) {
             if (inner(st)) return true;
-            worked_out = true;
+            stage = 1;
             st.slice_ms = 1;  // the slice that worked out the last figures ends here
             return true;
         }
-        *built = build_report(*books, q);
-        return false;
+        if (stage == 1) {
+            *built = build_report(*books, q);
+            // A long table's rows are folded for the search in steps of
+            // their own, in slices of the usual length.
+            if (row_count(built->table) <= viewer_fold_rows()) return false;
+            stage = 2;
+            st.slice_ms = 0;
+            st.text = "Rows laid out: 0";
+            return true;
+        }
+        const bool more = fold_rows(built->table, built->folded, viewer_fold_rows());
+        std::size_t folded = 0;
+        for (const auto& f : built->folded) folded += f.size();
+        st.total = static_cast<int>(std::min<std::size_t>(row_count(built->table), 1 << 30));
+        st.done = static_cast<int>(std::min<std::size_t>(folded, 1 << 30));
+        st.text = "Rows laid out: " + std::to_string(folded);
+        return more;
     };
 }
 
@@ -373,26 +434,20 @@ void MReport::put_gap_to_capital() {
 
 // After a run: the deepest level, and every row's cells lower-cased once,
 // so that no search key folds the report again.
-void MReport::index_rows() {
+void MReport::index_rows(std::vector<std::vector<std::string>> folded) {
     max_level_ = 0;
     kept_ = Kept();
-    folded_.assign(table.sections.size(), {});
-    for (std::size_t s = 0; s < table.sections.size(); ++s) {
-        const auto& rows = table.sections[s].rows;
-        folded_[s].reserve(rows.size());
-        for (const reports::RRow& r : rows) {
-            max_level_ = std::max(max_level_, r.level);
-            std::size_t size = 0;
-            for (const std::string& c : r.cells) size += c.size() + 1;
-            std::string joined;
-            joined.reserve(size);
-            for (const std::string& c : r.cells) {
-                joined += c;
-                joined += '\0';
-            }
-            folded_[s].push_back(lower(std::move(joined)));
-        }
+    bool whole = folded.size() == table.sections.size();
+    for (std::size_t s = 0; whole && s < table.sections.size(); ++s)
+        whole = folded[s].size() == table.sections[s].rows.size();
+    if (whole) {
+        folded_ = std::move(folded);
+    } else {
+        folded_.clear();
+        fold_rows(table, folded_, std::numeric_limits<std::size_t>::max());
     }
+    for (const reports::RSection& sec : table.sections)
+        for (const reports::RRow& r : sec.rows) max_level_ = std::max(max_level_, r.level);
     // The rows shown are found here too, so that the paint after a run (the
     // first of a long day book's 40,000 rows) only draws them.
     if (!table.sections.empty()) visible_rows(0);

@@ -1,6 +1,7 @@
 #pragma once
 // The Modern report viewer: one report drawn as cards side by side, with its
 // period, dates, search, levels, export and print, and drill-down.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ void install_report_viewer();
 std::int64_t& day_book_step_vouchers();
 // The longest slice of that reading between two turns of the event loop, in ms.
 int& day_book_slice_ms();
+// Rows of a table built behind the progress screen above which its rows are
+// folded for the search in steps of the run, and rows folded in one step.
+std::size_t& viewer_fold_rows();
 
 // One row the viewer shows: its section, the row in the viewer's table, and
 // its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.
@@ -87,7 +91,9 @@ private:
     void date_typed(bool from);
     void flip_detailed();
     void level_step(int step);
-    void index_rows();
+    // After a run: the deepest level and every row's text for the search
+    // (taken from `folded` when it holds every row's, as a run's steps made it).
+    void index_rows(std::vector<std::vector<std::string>> folded = {});
     bool large_company();
     // A day book of at least day_book_step_vouchers() vouchers.
     bool long_day_book();
@@ -101,7 +107,8 @@ private:
     // Shows what a run built.
     void take(ViewerBuild&& b);
     // Gives the step run just put over the viewer a last step that builds
-    // the report into `built`.
+    // the report into `built`, and steps after it that fold a long table's
+    // rows for the search.
     void build_in_last_step(const std::shared_ptr<ViewerBuild>& built);
 
     // The cards' rectangle in the last drawing (empty before one), and what

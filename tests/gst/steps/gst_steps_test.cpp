@@ -23,6 +23,7 @@ public:
     testsupport::AppHarness h;
     std::int64_t old_vouchers = 0;
     std::size_t old_slice = 0;
+    std::size_t old_fix_rows = gst::gst_fix_step_rows(), old_fix_slice = gst::gst_fix_slice_rows();
 
     App& app() { return h.app(); }
 
@@ -42,6 +43,8 @@ public:
     void TearDown() override {
         gst::gst_step_vouchers() = old_vouchers;
         gst::gst_slice_vouchers() = old_slice;
+        gst::gst_fix_step_rows() = old_fix_rows;
+        gst::gst_fix_slice_rows() = old_fix_slice;
         gst::forget_gst_figures();
         gt::Gstr1Company::TearDown();
     }
@@ -143,6 +146,77 @@ TEST_F(GstStepScreens, EscapeStopsTheRunAndALaterOpeningIsRight) {
     open("gstr3b");
     EXPECT_NE(h.top<ProgressScreen>(), nullptr);
     ASSERT_TRUE(run_out());
+    ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
+    expect_direct_gst_table(*h.top<reports::ReportScreen>());
+}
+
+// A correction list of many problems has its lines made behind the progress
+// screen too, a problem a step here: first after the checks, then again from
+// the problems remembered (the lines made are handed over once); a list
+// stopped half way, or short, is still the whole build.
+TEST_F(GstStepScreens, ALongCorrectionListHasItsLinesMadeInSteps) {
+    gst::gst_fix_step_rows() = 1;
+    gst::gst_fix_slice_rows() = 1;
+    const std::size_t depth = h.depth();
+    // A run left alone to its end, its steps that made lines counted.
+    const auto run_counting = [&](int& listing) {
+        listing = 0;
+        ProgressScreen* counted = nullptr;
+        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) {
+            ProgressScreen* ps = h.top<ProgressScreen>();
+            if (ps != counted) {
+                counted = ps;
+                ps->step = [&listing, inner = std::move(ps->step)](StepState& st) {
+                    const bool more = inner(st);
+                    if (st.text.rfind("Corrections listed", 0) == 0) ++listing;
+                    return more;
+                };
+            }
+            h.advance(20);
+        }
+        return h.top<ProgressScreen>() == nullptr;
+    };
+    int listing = 0;
+    open("gstfix");
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    ASSERT_TRUE(run_counting(listing));
+    const std::vector<gst::GstProblem>* problems = gst::remembered_problems(app().books, kFrom, kTo);
+    ASSERT_NE(problems, nullptr);
+    ASSERT_GE(problems->size(), 2u) << "the company has problems to list";
+    // A problem a step.
+    EXPECT_EQ(listing, static_cast<int>(problems->size()));
+    ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+
+    // The problems remembered: only the lines are made, in steps again.
+    open("gstfix");
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    ASSERT_TRUE(run_counting(listing));
+    EXPECT_EQ(listing, static_cast<int>(problems->size()));
+    ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
+    expect_direct_gst_table(*h.top<reports::ReportScreen>());
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+
+    // Stopped half way: a later opening is whole.
+    open("gstfix");
+    reports::ReportScreen* s = stepscreens::stop_run(h);
+    ASSERT_NE(s, nullptr) << h.status();
+    EXPECT_EQ(s->error_text, "Stopped - the GST figures were not worked out");
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    open("gstfix");
+    ASSERT_TRUE(run_out());
+    ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
+    expect_direct_gst_table(*h.top<reports::ReportScreen>());
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+
+    // A short list is made at once from the problems remembered.
+    gst::gst_fix_step_rows() = 100000;
+    open("gstfix");
+    ASSERT_TRUE(run_counting(listing));
+    EXPECT_EQ(listing, 0);
+    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    open("gstfix");
+    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
     ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
     expect_direct_gst_table(*h.top<reports::ReportScreen>());
 }

@@ -14,6 +14,8 @@
 #include "gst/steps.h"
 #include "platform/keys.h"
 #include "reports/bills_steps.h"
+#include "foundation/text.h"
+#include "tests/support/paint_statements.h"
 #include "tests/support/step_screens.h"
 #include "tests/ui/modern/mviewer_fixture.h"
 
@@ -228,6 +230,86 @@ TEST_F(BillsSteps, OpenItemsGatheredInSlicesAreThoseOfOneGathering) {
             }
         }
     }
+}
+
+// A long correction list in the viewer: its lines are made and its rows laid
+// out for the search in steps of the run (a row a step here), and the viewer
+// then shows and searches what a whole build shows; the first paints read
+// nothing from the books.
+TEST_F(BillsSteps, ACorrectionListIsListedAndLaidOutInSteps) {
+    const std::size_t old_fix_rows = std::exchange(gst::gst_fix_step_rows(), 1);
+    const std::size_t old_fix_slice = std::exchange(gst::gst_fix_slice_rows(), 1);
+    const std::size_t old_fold = std::exchange(mui::viewer_fold_rows(), 1);
+    // A sale without a party and two without a number: more than one line.
+    voucher("Sales", 20260701, cash, sales, 50000);
+    voucher("Sales", 20260702, cash, sales, 60000);
+    forget();
+    int listed = 0, laid_out = 0;
+    mui::MReport* r = nullptr;
+    {
+        testsupport::PaintStatements painted(h.app());
+        ASSERT_EQ(open_report("gstfix"), nullptr) << "the progress screen is on top";
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr);
+        ps->step = [&, inner = std::move(ps->step)](StepState& st) {
+            const bool more = inner(st);
+            if (st.text.rfind("Corrections listed", 0) == 0) ++listed;
+            if (st.text.rfind("Rows laid out", 0) == 0) ++laid_out;
+            return more;
+        };
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        r = h.top<mui::MReport>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
+    }
+    const std::size_t rows = r->table.sections.at(0).rows.size();
+    ASSERT_GE(rows, 3u);
+    EXPECT_EQ(listed, static_cast<int>(rows));
+    // The step that builds the table, then a row a step.
+    EXPECT_EQ(laid_out, static_cast<int>(rows) + 1);
+    expect_whole_build(*r);
+    // The search finds in the rows laid out in steps what it finds in the cells.
+    for (const std::string typed : {"", "no party", "VOUCHER", "zzz"}) {
+        SCOPED_TRACE(typed);
+        r->kit.focus_key("q");
+        r->kit.find("q")->text.clear();
+        h.type(typed);
+        h.repaint();
+        std::vector<const reports::RRow*> want;
+        for (const reports::RRow& row : r->table.sections[0].rows) {
+            std::string joined;
+            for (const std::string& c : row.cells) joined += c + '\n';
+            if (lower(joined).find(lower(typed)) != std::string::npos) want.push_back(&row);
+        }
+        std::vector<const reports::RRow*> got;
+        for (const mui::VisibleRow& v : r->visible_rows(0))
+            if (v.kind == 1) got.push_back(v.row);
+        EXPECT_EQ(got, want);
+        if (typed == "zzz") {
+            EXPECT_TRUE(got.empty());
+        }
+    }
+    gst::gst_fix_step_rows() = old_fix_rows;
+    gst::gst_fix_slice_rows() = old_fix_slice;
+    mui::viewer_fold_rows() = old_fold;
+}
+
+// The statutory tracker's first frame on a large company only puts the
+// progress screen up: no statement runs in its paint, nor in the paint
+// after the run.
+TEST_F(BillsSteps, TheTrackersPaintsReadNothing) {
+    testsupport::PaintStatements painted(h.app());
+    ASSERT_EQ(open_report("stattrack"), nullptr);
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    h.repaint();
+    EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
+    ASSERT_TRUE(stepscreens::run_out(h));
+    h.repaint();
+    ASSERT_NE(h.top<mui::MReport>(), nullptr);
+    EXPECT_FALSE(h.top<mui::MReport>()->table.sections.empty());
+    EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
+    EXPECT_GT(painted.outside, 0);
 }
 
 }  // namespace
