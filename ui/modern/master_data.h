@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "quick/records.h"
@@ -36,6 +37,34 @@ std::map<std::int64_t, TxnBalance> running_balances(Books& books, std::int64_t l
 // Rows made by the quick payment form: "Receipt" for money in, "Payment"
 // for money out, as their base type name.
 void name_quick_payments(Books& books, std::vector<quick::Txn>& rows);
+// The same for the `count` rows from `first`.
+void name_quick_payments(Books& books, quick::Txn* first, std::size_t count);
+
+// What the party card shows of a party's transactions, read a part at a
+// time so that no frame holds the whole read of a party with thousands of
+// vouchers: quick::txn_list of the whole books (from their beginning to
+// 99991231), the running balances of running_balances and the quick
+// payments named, exactly as reading them at once gives them. Each step
+// reads about `page` rows (one page of the list, of the party's amounts, or
+// of the quick payments' keys) and says whether more is left. A write to
+// the books between two steps starts the read again.
+class PartyTxnsWalk {
+public:
+    PartyTxnsWalk(Books& books, std::int64_t ledger);
+    ~PartyTxnsWalk();
+    PartyTxnsWalk(const PartyTxnsWalk&) = delete;
+    PartyTxnsWalk& operator=(const PartyTxnsWalk&) = delete;
+
+    bool step(std::size_t page);
+    std::int64_t ledger() const;
+    // Once step has said no: the rows, newest first, and their balances.
+    std::vector<quick::Txn>& rows();
+    std::map<std::int64_t, TxnBalance>& balances();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The rows quick::txn_list of the whole books (from their beginning to
 // 99991231, every kind and party) holds for the `limit` newest vouchers with

@@ -11,15 +11,19 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
+#include "quick/bills.h"
 #include "quick/items.h"
 #include "quick/masters.h"
 #include "tests/ui/modern/mdash_fixture.h"
 #include "ui/modern/home.h"
 #include "ui/modern/master.h"
+#include "ui/modern/master_data.h"
 #include "ui/modern/mreport.h"
 
 namespace mdash_test {
@@ -614,6 +618,124 @@ TEST_F(MframesRepaint, AListShownWhileAnothersReadWaitsReadsAfterOnePause) {
         h.repaint();
         h.advance(200);
     }
+}
+
+// A party with many transactions: after the pause its rows come a page to
+// a tick, no tick reading more than one page of them (nor the party's whole
+// account beside that), and nothing of them shows until they are all in;
+// then the card shows exactly what reading them whole shows: the rows of
+// quick::txn_list, the running balances, the quick payment named, the same
+// pixels.
+TEST_F(MframesRepaint, APartysManyTransactionsComeAPageToATickAndShowAsReadWhole) {
+    fill();
+    App& a = h.app();
+    const std::int64_t sales = sales_ledger();
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    struct Case {
+        const char* name;
+        bool billwise;
+    };
+    const Case cases[] = {{"Zeta Wholesale, bill by bill", true}, {"Zubin Agencies, on account", false}};
+    constexpr int kSales = 30, kReceipts = 10;
+    constexpr std::size_t kPage = 4;
+    const std::size_t kept_page = std::exchange(mui::master_read_page(), kPage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t party = ledger(c.name, "Sundry Debtors", 25000, c.billwise);
+        for (int i = 0; i < kSales; ++i)
+            classic("Sales", 20260501 + i, party, sales, 100000 + 1700 * i, c.billwise ? "Z" + std::to_string(i) : "");
+        std::int64_t quick_receipt = 0;
+        for (int i = 0; i < kReceipts; ++i)
+            quick_receipt = classic("Receipt", 20260602 + i, party, cash, -(60000 + 1000 * i),
+                                    c.billwise ? "Z" + std::to_string(i * 2) : "", "Agst Ref");
+        books().set_meta("qmoney." + std::to_string(quick_receipt), "in|Cash|0|");
+        const std::size_t vouchers = kSales + kReceipts;
+
+        // What reading it whole gives.
+        std::vector<quick::Txn> whole = quick::txn_list(books(), books().company.books_from, 99991231, "", party);
+        const std::map<std::int64_t, mui::TxnBalance> whole_balances = mui::running_balances(books(), party, whole);
+        mui::name_quick_payments(books(), whole);
+        ASSERT_EQ(whole.size(), vouchers);
+
+        mui::master_read_delay_ms() = 120;
+        a.show_section("parties");
+        h.repaint();
+        auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 10 && m->selected != party; ++i) h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->selected, party);
+
+        // Each tick of the read, the rows the database gave.
+        int rows = 0;
+        sqlite3_trace_v2(
+            a.books.db.handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* ctx, void*, void*) -> int {
+                ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &rows);
+        std::vector<int> per_tick;
+        for (int i = 0; i < 1000; ++i) {
+            rows = 0;
+            if (!a.run_read_soon()) break;
+            per_tick.push_back(rows);
+            if (m->txns_for != party) {
+                h.repaint();
+                EXPECT_EQ(drawn(mui::kReadingTxns).size(), 1u) << "tick " << per_tick.size();
+            }
+        }
+        sqlite3_trace_v2(a.books.db.handle(), 0, nullptr, nullptr);
+        ASSERT_EQ(m->txns_for, party);
+        // A page of four rows to a tick: the list, the amounts, the balances,
+        // the quick payments and the cells each take ten or more.
+        EXPECT_GE(per_tick.size(), 5 * vouchers / kPage);
+        // Finding the party's vouchers, or its open bills, reads a row for
+        // each of them in one statement; any other tick reads a page.
+        const int most = *std::max_element(per_tick.begin(), per_tick.end());
+        EXPECT_LE(most, static_cast<int>(vouchers + 2 * kPage));
+
+        ASSERT_EQ(m->txns.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(i);
+            const quick::Txn &got = m->txns[i], &want = whole[i];
+            EXPECT_EQ(got.id, want.id);
+            EXPECT_EQ(got.date, want.date);
+            EXPECT_EQ(got.vtype, want.vtype);
+            EXPECT_EQ(got.base, want.base);
+            EXPECT_EQ(got.number, want.number);
+            EXPECT_EQ(got.party, want.party);
+            EXPECT_EQ(got.amount, want.amount);
+            EXPECT_EQ(got.pending, want.pending);
+            EXPECT_EQ(got.status, want.status);
+            const mui::TxnBalance& b = m->balances.at(want.id);
+            EXPECT_EQ(b.amount, whole_balances.at(want.id).amount);
+            EXPECT_TRUE(b.balance == whole_balances.at(want.id).balance);
+        }
+        EXPECT_EQ(m->balances.size(), whole_balances.size());
+        EXPECT_EQ(std::count_if(m->txns.begin(), m->txns.end(), [](const quick::Txn& t) { return t.base == "Receipt"; }),
+                  kReceipts);
+        h.repaint();
+        EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+        const std::vector<std::vector<std::string>> cells = m->txn_cells();
+        const std::vector<std::uint8_t> stepped = pixels();
+
+        // The same party read whole, at once.
+        a.show_section("home");
+        h.repaint();
+        mui::master_read_delay_ms() = 0;
+        a.show_section("parties");
+        h.repaint();
+        m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 10 && m->selected != party; ++i) h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->txns_for, party);
+        h.repaint();
+        EXPECT_EQ(m->txn_cells(), cells);
+        EXPECT_EQ(differing_rows(stepped, pixels()), "");
+        a.show_section("home");
+        h.repaint();
+    }
+    mui::master_read_page() = kept_page;
 }
 
 TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
