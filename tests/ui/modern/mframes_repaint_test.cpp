@@ -467,18 +467,21 @@ TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePictu
         bool wheel;
         int value;     // the key, or the wheel's delta
         bool partial;  // repaints the cards alone
+        bool rows;     // repaints the row left and the row chosen alone
     };
     const Case cases[] = {
-        {"Down", false, plat::VK_DOWN, true},
-        {"Down", false, plat::VK_DOWN, true},
-        {"Page Down past the page's end", false, plat::VK_NEXT, true},
-        {"Page Down again", false, plat::VK_NEXT, true},
-        {"Up", false, plat::VK_UP, true},
-        {"the wheel towards the user", true, -120, true},
-        {"the wheel away", true, 120, true},
-        {"Page Up", false, plat::VK_PRIOR, true},
-        {"F2 to the From field", false, plat::VK_F2, false},
-        {"Down in the From field", false, plat::VK_DOWN, false},
+        {"Down", false, plat::VK_DOWN, true, true},
+        {"Down", false, plat::VK_DOWN, true, true},
+        {"Page Down past the page's end", false, plat::VK_NEXT, true, false},
+        {"Page Down again", false, plat::VK_NEXT, true, false},
+        {"Up", false, plat::VK_UP, true, true},
+        {"the wheel towards the user", true, -120, true, false},
+        {"the wheel away", true, 120, true, false},
+        {"Page Up", false, plat::VK_PRIOR, true, false},
+        {"Up after Page Up", false, plat::VK_UP, true, false},
+        {"Down again", false, plat::VK_DOWN, true, true},
+        {"F2 to the From field", false, plat::VK_F2, false, false},
+        {"Down in the From field", false, plat::VK_DOWN, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,6 +501,11 @@ TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePictu
         if (c.partial) {
             EXPECT_LT(painted, screens) << painted << " of " << screens;
             EXPECT_GT(top, 52 + 130);  // below the header
+        }
+        // Two rows of the card, 32 high, as wide as the page.
+        if (c.rows) {
+            EXPECT_LE(h.platform().last_paint_parts().size(), 2u);
+            EXPECT_LE(painted, 2LL * (all.width() - a.sidebar_w) * 34) << painted;
         }
         expect_whole_picture();
     }
