@@ -311,6 +311,31 @@ void item_card_reads(SectionBench& b) {
     std::sort(times.begin(), times.end());
     std::printf("    choosing, item_txns of the item              median %6.2f ms, worst %6.2f ms, %.1f statements\n",
                 times[n / 2], times.back(), static_cast<double>(statements) / static_cast<double>(n));
+    // The same read in steps, as the card reads it after the pause (ten
+    // vouchers a step): the largest step of each item, and the steps.
+    std::vector<double> largest, steps;
+    for (std::size_t i = 0; i < n; ++i) {
+        mui::ItemTxnsWalk walk(books, b.master->item_rows[i].id, 60);
+        double most = 0;
+        int count = 0;
+        std::string each;
+        for (bool more = true; more; ++count) {
+            const auto t0 = bench::Clock::now();
+            more = walk.step(std::max<std::size_t>(1, mui::master_read_page() / 40));
+            const double t = bench::ms_since(t0);
+            most = std::max(most, t);
+            each += " " + std::to_string(t).substr(0, 5);
+        }
+        if (std::getenv("KP_BENCH_FRAMES") && (largest.empty() || most > *std::max_element(largest.begin(), largest.end())))
+            std::printf("    the steps of item %zu, the largest so far:%s ms\n", i, each.c_str());
+        largest.push_back(most);
+        steps.push_back(count);
+    }
+    std::sort(largest.begin(), largest.end());
+    std::sort(steps.begin(), steps.end());
+    std::printf("    choosing, a step of the read in steps          median %6.2f ms, worst %6.2f ms (steps: median %.0f, "
+                "most %.0f)\n",
+                largest[n / 2], largest.back(), steps[n / 2], steps.back());
 }
 
 // The read of the record chosen last, which waits for the keys to pause

@@ -77,6 +77,7 @@ void Master::load() {
     }
     group_ = trim(b.get_meta("mb_group"));
     party_read_.reset();
+    item_read_.reset();
     matches_valid_ = false;
     info_for_ = -1;
     drawn_.valid = false;
@@ -141,8 +142,8 @@ void Master::read_chosen_soon() {
     read_after(master_read_delay_ms(), asked);
 }
 
-// A party's transactions come in a page to a tick, one tick after the other;
-// the page shows them once they are all in.
+// A record's transactions come in a page to a tick, one tick after the
+// other; the page shows them once they are all in.
 void Master::read_after(unsigned ms, const std::shared_ptr<int>& asked) {
     constexpr unsigned kPageTickMs = 1;
     const std::weak_ptr<int> alive = alive_;
@@ -150,9 +151,7 @@ void Master::read_after(unsigned ms, const std::shared_ptr<int>& asked) {
     app->read_soon(ms, [this, alive, asked, whole] {
         if (alive.expired() || selected == 0 || txns_for == selected) return;
         changed_.clear();
-        if (items) {
-            load_item_txns(selected);
-        } else if (!load_party_txns(selected, whole)) {
+        if (!(items ? load_item_txns(selected, whole) : load_party_txns(selected, whole))) {
             // Nothing the page shows changed yet.
             changed_.push_back(plat::Rect{});
             read_after(kPageTickMs, asked);
@@ -167,6 +166,7 @@ void Master::refresh() {
     loaded = false;
     txns_for = -1;
     party_read_.reset();
+    item_read_.reset();
     drawn_.valid = false;
 }
 

@@ -111,7 +111,8 @@ private:
     // Reads the chosen party's transactions a page at a time (at once when
     // `whole`); true once they are in txns.
     bool load_party_txns(std::int64_t party, bool whole);
-    void load_item_txns(std::int64_t item);
+    // The same for the chosen item's newest transactions.
+    bool load_item_txns(std::int64_t item, bool whole);
     // The texts of the transactions' cells, made once per record: all of
     // them, or those of the rows from `from` to `to`.
     void make_txn_cells(bool with_balances);
@@ -176,6 +177,7 @@ private:
     // The chosen party's transactions being read (null when none is);
     // once its rows are in txns (read_done_), how many have their cells.
     std::unique_ptr<PartyTxnsWalk> party_read_;
+    std::unique_ptr<ItemTxnsWalk> item_read_;  // the chosen item's, as party_read_
     bool read_done_ = false;
     std::size_t read_cells_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
@@ -192,7 +194,8 @@ unsigned& master_read_delay_ms();
 // The rows a party's transactions are read in, one page to a timer tick
 // after the pause (the list, the amounts, the balances, the quick payments
 // and the cells' texts each a page at a time), so that no frame holds the
-// read of a party with thousands of vouchers.
+// read of a party with thousands of vouchers. An item's newest vouchers
+// come a fortieth of a page to a tick (each reads its party's account).
 std::size_t& master_read_page();
 
 // The section screen of "parties" (items false) or "items".

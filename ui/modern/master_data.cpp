@@ -200,18 +200,59 @@ std::int64_t PartyTxnsWalk::ledger() const { return s_->ledger; }
 std::vector<quick::Txn>& PartyTxnsWalk::rows() { return s_->rows; }
 std::map<std::int64_t, TxnBalance>& PartyTxnsWalk::balances() { return s_->balances; }
 
-std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
-    const std::vector<ItemVoucher> vouchers = newest_item_vouchers(books, item, limit);
-    // The rows of just these vouchers, as the list of the whole books shows them.
-    std::vector<std::int64_t> ids;
-    ids.reserve(vouchers.size());
-    for (const ItemVoucher& v : vouchers) ids.push_back(v.id);
-    std::unordered_map<std::int64_t, quick::Txn> rows;
-    for (quick::Txn& t : quick::txn_rows(books, ids)) rows.emplace(t.id, std::move(t));
+struct ItemTxnsWalk::State {
+    Books& books;
+    std::int64_t item;
+    int limit;
+    bool found = false;
+    std::vector<ItemVoucher> vouchers;  // the newest first
+    std::size_t at = 0;                 // vouchers whose rows are read
+    std::unordered_map<std::int64_t, quick::Txn> read;
     std::vector<quick::Txn> out;
-    for (const ItemVoucher& v : vouchers)
-        if (const auto it = rows.find(v.id); it != rows.end()) out.push_back(it->second);
-    return out;
+
+    std::int64_t changes = 0;           // the connection's changes when the read (re)started
+
+    State(Books& b, std::int64_t i, int l) : books(b), item(i), limit(l) {}
+
+    bool step(std::size_t n) {
+        if (found && sqlite3_total_changes64(books.db.handle()) != changes) {
+            found = false;
+            at = 0;
+            read.clear();
+        }
+        if (!found) {
+            changes = sqlite3_total_changes64(books.db.handle());
+            vouchers = newest_item_vouchers(books, item, limit);
+            found = true;
+            return true;
+        }
+        // The rows of just these vouchers, as the list of the whole books shows them.
+        const std::size_t end = std::min(vouchers.size(), at + n);
+        std::vector<std::int64_t> ids;
+        ids.reserve(end - at);
+        for (; at < end; ++at) ids.push_back(vouchers[at].id);
+        for (quick::Txn& t : quick::txn_rows(books, ids)) read.emplace(t.id, std::move(t));
+        if (at < vouchers.size()) return true;
+        out.clear();
+        for (const ItemVoucher& v : vouchers)
+            if (const auto it = read.find(v.id); it != read.end()) out.push_back(std::move(it->second));
+        read.clear();
+        return false;
+    }
+};
+
+ItemTxnsWalk::ItemTxnsWalk(Books& books, std::int64_t item, int limit)
+    : s_(std::make_unique<State>(books, item, limit)) {}
+ItemTxnsWalk::~ItemTxnsWalk() = default;
+bool ItemTxnsWalk::step(std::size_t vouchers) { return s_->step(std::max<std::size_t>(vouchers, 1)); }
+std::int64_t ItemTxnsWalk::item() const { return s_->item; }
+std::vector<quick::Txn>& ItemTxnsWalk::rows() { return s_->out; }
+
+std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit) {
+    ItemTxnsWalk walk(books, item, limit);
+    while (walk.step(static_cast<std::size_t>(std::max(limit, 1)))) {
+    }
+    return std::move(walk.rows());
 }
 
 bool many_item_lines(Books& books) {

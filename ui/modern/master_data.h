@@ -72,6 +72,27 @@ private:
 // date. Vouchers that list leaves out are left out here too.
 std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
 
+// item_txns read a part at a time: the first step finds the item's newest
+// vouchers, each later one reads the list rows of up to `vouchers` of them
+// (each reads its party's account for its paid state); once step has said
+// no, rows() holds what item_txns gives. A write to the books between two
+// steps starts the read again.
+class ItemTxnsWalk {
+public:
+    ItemTxnsWalk(Books& books, std::int64_t item, int limit);
+    ~ItemTxnsWalk();
+    ItemTxnsWalk(const ItemTxnsWalk&) = delete;
+    ItemTxnsWalk& operator=(const ItemTxnsWalk&) = delete;
+
+    bool step(std::size_t vouchers);
+    std::int64_t item() const;
+    std::vector<quick::Txn>& rows();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // Whether the item lines of the books are many enough that working out the
 // stock of every item takes longer than a frame may.
 bool many_item_lines(Books& books);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -744,6 +745,72 @@ TEST_F(MframesRepaint, APartysManyTransactionsComeAPageToATickAndShowAsReadWhole
         h.repaint();
     }
     mui::master_read_page() = kept_page;
+}
+
+// An item sold many times to parties paid in part: after the pause its
+// newest vouchers' rows come a few to a tick, nothing of them showing until
+// they are all in; then the card lists exactly the rows quick::txn_list of
+// the whole books holds for those vouchers, newest first.
+TEST_F(MframesRepaint, AnItemsNewestTransactionsComeAFewToATickAsTheWholeListHoldsThem) {
+    fill();
+    App& a = h.app();
+    const std::int64_t item = goods("Zinc Bucket", 240);
+    const std::int64_t others[] = {goods("Copper Jug", 90), goods("Iron Pan", 130)};
+    std::vector<std::int64_t> parties;
+    for (int i = 0; i < 4; ++i)
+        parties.push_back(ledger("Buyer " + std::to_string(i), "Sundry Debtors", 0, i % 2 == 0));
+    std::set<std::int64_t> with_item;
+    for (int i = 0; i < 24; ++i) {
+        const std::int64_t party = parties[static_cast<std::size_t>(i % 4)];
+        const std::int64_t paid = i % 3 == 0 ? 0 : i % 3 == 1 ? 24000 : 240 * 100 * (1 + i % 5);
+        with_item.insert(quick_doc(quick::kSale, party, 20260501 + i, item, 1 + i % 5, 240, paid));
+        quick_doc(quick::kSale, party, 20260501 + i, others[static_cast<std::size_t>(i % 2)], 2, 90, i % 2 ? 9000 : 0);
+    }
+    // What the list of the whole books holds for them, newest first.
+    std::vector<quick::Txn> want;
+    for (quick::Txn& t : quick::txn_list(books(), books().company.books_from, 99991231, "", 0))
+        if (with_item.count(t.id)) want.push_back(std::move(t));
+    std::sort(want.begin(), want.end(),
+              [](const quick::Txn& x, const quick::Txn& y) { return x.date != y.date ? x.date > y.date : x.id > y.id; });
+    ASSERT_EQ(want.size(), with_item.size());
+
+    const std::size_t kept_page = std::exchange(mui::master_read_page(), 40);  // a voucher to a tick
+    mui::master_read_delay_ms() = 120;
+    a.show_section("items");
+    h.repaint();
+    auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 10 && m->selected != item; ++i) h.press(plat::VK_DOWN);
+    ASSERT_EQ(m->selected, item);
+    int ticks = 0;
+    for (; ticks < 1000 && a.run_read_soon(); ++ticks)
+        if (m->txns_for != item) {
+            h.repaint();
+            EXPECT_EQ(drawn(mui::kReadingTxns).size(), 1u) << "tick " << ticks;
+        }
+    mui::master_read_page() = kept_page;
+    ASSERT_EQ(m->txns_for, item);
+    // The vouchers found, then one to a tick.
+    EXPECT_GE(ticks, static_cast<int>(with_item.size()) + 1);
+    ASSERT_EQ(m->txns.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const quick::Txn &got = m->txns[i], &w = want[i];
+        EXPECT_EQ(got.id, w.id);
+        EXPECT_EQ(got.date, w.date);
+        EXPECT_EQ(got.vtype, w.vtype);
+        EXPECT_EQ(got.number, w.number);
+        EXPECT_EQ(got.party, w.party);
+        EXPECT_EQ(got.amount, w.amount);
+        EXPECT_EQ(got.pending, w.pending);
+        EXPECT_EQ(got.status, w.status);
+    }
+    for (const char* status : {"Paid", "Partial", "Unpaid"})
+        EXPECT_TRUE(std::any_of(want.begin(), want.end(), [status](const quick::Txn& t) { return t.status == status; }))
+            << status;
+    h.repaint();
+    EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+    expect_whole_picture();
 }
 
 TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
