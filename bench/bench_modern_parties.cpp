@@ -6,13 +6,16 @@
 // removed at the end: the kept companies are never written. For each
 // section: the load (the list read and the first frame, with the chosen
 // record's card) and its largest step (the items' stock walk runs in steps
-// behind the progress screen), what choosing a record reads on its own,
-// then the worst of 100 frames of each kind:
+// behind the progress screen), what choosing a record reads on its own (read
+// whole, and the largest step of the same read in the steps the card takes
+// after the pause), then the worst of 100 frames of each kind:
 // the list scrolled with Down (each frame chooses the next record), a search
 // typed and cleared, the wheel over the list (it chooses too), the wheel
 // and PgDn over the transactions table, and the pointer moving; with the
 // statements the database ran during them (sqlite3_trace_v2), and each
-// frame split into its input (where a choice reads) and its paint. Aims: frames
+// frame split into its input (where a choice reads) and its paint; after
+// each kind, the chosen record's read once the keys pause, its timer ticks
+// one by one, and the paint that shows it. Aims: frames
 // under 8 ms, no statement in a frame that does not choose another record,
 // a load over 100 ms only in steps. Not a timed test: run it by hand
 // (KP_BENCH_ONLY=parties or items runs that section of the big company alone,
