@@ -16,7 +16,10 @@
 // 30 keys a second, the wheel over the list and the pointer moving; then
 // eight reports opened from the report list, each the first time, and the
 // list of all parties scrolled by the wheel and by Down) and the classic
-// mode (the home menu with Down and Up). For each kind of event:
+// mode (the home menu with Down and Up). Parties and Items also take the
+// pointer moving over the list's rows with a Down every eighth event, so
+// that a chosen record's transactions are read between the moves. For each
+// kind of event:
 // how many, the median and the worst from the event to the frame shown
 // ("wall"), the part of it inside the program ("in program": from taking
 // the event to the frame shown), the paint with its sending ("paint") and
@@ -415,6 +418,16 @@ void modern(const bench::XServer& x, const Home& home) {
         run_kind(prog, (name + ", wheel over the list").c_str(), [&](int i) { prog.button(i % 8 < 4 ? 5 : 4); });
         prog.settle(500, 5000);
         run_kind(prog, (name + ", pointer moving").c_str(), [&](int i) { prog.move(spread_x(i), spread_y(i)); });
+        prog.settle(500, 5000);
+        // Every eighth event a Down, which chooses the next record: its
+        // transactions are read once the keys pause, between the pointer's
+        // moves over the list's rows, whose frames wait for that read.
+        run_kind(prog, (name + ", pointer moving while records are read").c_str(), [&](int i) {
+            if (i % 8 == 0)
+                prog.key(XK_Down);
+            else
+                prog.move(list_x, list_y - 104 + 52 * (i % 4));
+        });
         prog.settle(500, 5000);
     }
     reports(prog);

@@ -6,13 +6,16 @@
 // removed at the end: the kept companies are never written. For each
 // section: the load (the list read and the first frame, with the chosen
 // record's card) and its largest step (the items' stock walk runs in steps
-// behind the progress screen), what choosing a record reads on its own,
-// then the worst of 100 frames of each kind:
+// behind the progress screen), what choosing a record reads on its own (read
+// whole, and the largest step of the same read in the steps the card takes
+// after the pause), then the worst of 100 frames of each kind:
 // the list scrolled with Down (each frame chooses the next record), a search
 // typed and cleared, the wheel over the list (it chooses too), the wheel
 // and PgDn over the transactions table, and the pointer moving; with the
 // statements the database ran during them (sqlite3_trace_v2), and each
-// frame split into its input (where a choice reads) and its paint. Aims: frames
+// frame split into its input (where a choice reads) and its paint; after
+// each kind, the chosen record's read once the keys pause, its timer ticks
+// one by one, and the paint that shows it. Aims: frames
 // under 8 ms, no statement in a frame that does not choose another record,
 // a load over 100 ms only in steps. Not a timed test: run it by hand
 // (KP_BENCH_ONLY=parties or items runs that section of the big company alone,
@@ -234,7 +237,8 @@ void party_walk_steps(SectionBench& b) {
 }
 
 // What choosing a party reads, part by part, over the first 100 parties of
-// the list: the median and the worst of each part.
+// the list: the median and the worst of each part, and of the largest page
+// of the same read in steps.
 void party_card_parts(SectionBench& b) {
     Books& books = b.app.books;
     const char* names[4] = {"txn_list of the party", "running balances", "quick payments named", "party_info"};
@@ -256,6 +260,35 @@ void party_card_parts(SectionBench& b) {
         times[3].push_back(bench::ms_since(t0));
     }
     if (n == 0) return;
+    // The same read a page at a time, as the card reads it after the pause:
+    // the largest page of each party, and the pages.
+    std::vector<double> pages, largest, worst_pages;
+    std::size_t worst_rows = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mui::PartyTxnsWalk walk(books, b.master->parties[i].id);
+        std::vector<double> each;
+        for (bool more = true; more;) {
+            const auto t0 = bench::Clock::now();
+            more = walk.step(mui::master_read_page());
+            each.push_back(bench::ms_since(t0));
+        }
+        largest.push_back(*std::max_element(each.begin(), each.end()));
+        pages.push_back(static_cast<double>(each.size()));
+        if (largest.back() > (worst_pages.empty() ? 0 : *std::max_element(worst_pages.begin(), worst_pages.end()))) {
+            worst_pages = each;
+            worst_rows = walk.rows().size();
+        }
+    }
+    if (std::getenv("KP_BENCH_FRAMES")) {
+        std::printf("    the pages of the party with the largest (%zu rows):", worst_rows);
+        for (const double t : worst_pages) std::printf(" %.2f", t);
+        std::printf(" ms\n");
+    }
+    std::sort(largest.begin(), largest.end());
+    std::sort(pages.begin(), pages.end());
+    std::printf("    choosing, a page of the read in steps          median %6.2f ms, worst %6.2f ms (pages: median %.0f, "
+                "most %.0f)\n",
+                largest[n / 2], largest.back(), pages[n / 2], pages.back());
     for (int k = 0; k < 4; ++k) {
         std::sort(times[k].begin(), times[k].end());
         std::printf("    choosing, %-34s median %6.2f ms, worst %6.2f ms\n", names[k], times[k][n / 2], times[k].back());
@@ -281,16 +314,53 @@ void item_card_reads(SectionBench& b) {
     std::sort(times.begin(), times.end());
     std::printf("    choosing, item_txns of the item              median %6.2f ms, worst %6.2f ms, %.1f statements\n",
                 times[n / 2], times.back(), static_cast<double>(statements) / static_cast<double>(n));
+    // The same read in steps, as the card reads it after the pause (ten
+    // vouchers a step): the largest step of each item, and the steps.
+    std::vector<double> largest, steps;
+    for (std::size_t i = 0; i < n; ++i) {
+        mui::ItemTxnsWalk walk(books, b.master->item_rows[i].id, 60);
+        double most = 0;
+        int count = 0;
+        std::string each;
+        for (bool more = true; more; ++count) {
+            const auto t0 = bench::Clock::now();
+            more = walk.step(std::max<std::size_t>(1, mui::master_read_page() / 40));
+            const double t = bench::ms_since(t0);
+            most = std::max(most, t);
+            each += " " + std::to_string(t).substr(0, 5);
+        }
+        if (std::getenv("KP_BENCH_FRAMES") && (largest.empty() || most > *std::max_element(largest.begin(), largest.end())))
+            std::printf("    the steps of item %zu, the largest so far:%s ms\n", i, each.c_str());
+        largest.push_back(most);
+        steps.push_back(count);
+    }
+    std::sort(largest.begin(), largest.end());
+    std::sort(steps.begin(), steps.end());
+    std::printf("    choosing, a step of the read in steps          median %6.2f ms, worst %6.2f ms (steps: median %.0f, "
+                "most %.0f)\n",
+                largest[n / 2], largest.back(), steps[n / 2], steps.back());
 }
 
 // The read of the record chosen last, which waits for the keys to pause
-// (App::read_soon): outside the frames, timed on its own.
+// (App::read_soon) and then comes a page to a timer tick: outside the
+// frames, each tick timed on its own (the largest, and how many), then the
+// paint that shows the rows.
 void read_after_pause(SectionBench& b) {
     const auto t0 = bench::Clock::now();
-    const bool read = b.app.run_read_soon();
-    b.paint();
-    std::printf("    then the chosen record read and painted        %8.2f ms%s\n", bench::ms_since(t0),
-                read ? "" : " (nothing was waiting)");
+    double largest = 0, largest_cpu = 0;
+    int ticks = 0;
+    for (;;) {
+        const auto s0 = bench::Clock::now();
+        const double c0 = bench::thread_cpu_ms();
+        if (!b.app.run_read_soon()) break;
+        largest = std::max(largest, bench::ms_since(s0));
+        largest_cpu = std::max(largest_cpu, bench::thread_cpu_ms() - c0);
+        ++ticks;
+    }
+    const double painted = b.paint();
+    std::printf("    then the chosen record read and painted        %8.2f ms in all: %d ticks, largest %.2f ms "
+                "(cpu %.2f), then its paint %.2f ms%s\n",
+                bench::ms_since(t0), ticks, largest, largest_cpu, painted, ticks > 0 ? "" : " (nothing was waiting)");
 }
 
 void run_section(const std::string& path, int working_date, bool items, const char* title, const char* search) {

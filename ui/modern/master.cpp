@@ -76,6 +76,8 @@ void Master::load() {
         for (const quick::PartyRow& r : parties) keys_.push_back(lower(r.name + " " + r.phone + " " + r.gstin));
     }
     group_ = trim(b.get_meta("mb_group"));
+    party_read_.reset();
+    item_read_.reset();
     matches_valid_ = false;
     info_for_ = -1;
     drawn_.valid = false;
@@ -120,6 +122,11 @@ unsigned& master_read_delay_ms() {
     return delay;
 }
 
+std::size_t& master_read_page() {
+    static std::size_t page = 400;
+    return page;
+}
+
 void Master::choose(std::int64_t id) {
     selected = id;
     if (id == 0 || txns_for == id) return;
@@ -130,18 +137,27 @@ void Master::choose(std::int64_t id) {
 // another are never read: only the one chosen when they pause. Until then
 // the card says they are being read.
 void Master::read_chosen_soon() {
-    const std::weak_ptr<int> alive = alive_;
     auto asked = std::make_shared<int>(0);
     asked_ = asked;
-    app->read_soon(master_read_delay_ms(), [this, alive, asked] {
-        (void)asked;  // held while the read waits
+    read_after(master_read_delay_ms(), asked);
+}
+
+// A record's transactions come in a page to a tick, one tick after the
+// other; the page shows them once they are all in.
+void Master::read_after(unsigned ms, const std::shared_ptr<int>& asked) {
+    constexpr unsigned kPageTickMs = 1;
+    const std::weak_ptr<int> alive = alive_;
+    const bool whole = master_read_delay_ms() == 0;
+    app->read_soon(ms, [this, alive, asked, whole] {
         if (alive.expired() || selected == 0 || txns_for == selected) return;
-        if (items)
-            load_item_txns(selected);
-        else
-            load_party_txns(selected);
-        // Only the lower card of the record shown changes.
         changed_.clear();
+        if (!(items ? load_item_txns(selected, whole) : load_party_txns(selected, whole))) {
+            // Nothing the page shows changed yet.
+            changed_.push_back(plat::Rect{});
+            read_after(kPageTickMs, asked);
+            return;
+        }
+        // Only the lower card of the record shown changes.
         if (drawn_.valid && drawn_.selected == selected) changed_.push_back(drawn_.lower);
     });
 }
@@ -149,6 +165,8 @@ void Master::read_chosen_soon() {
 void Master::refresh() {
     loaded = false;
     txns_for = -1;
+    party_read_.reset();
+    item_read_.reset();
     drawn_.valid = false;
 }
 

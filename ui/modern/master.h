@@ -108,10 +108,15 @@ private:
     void note_changed(bool scrolled);
     const quick::ItemRow& item_row(std::int64_t id) const;
     void load();
-    void load_party_txns(std::int64_t party);
-    void load_item_txns(std::int64_t item);
-    // The texts of the transactions' cells, made once per record.
+    // Reads the chosen party's transactions a page at a time (at once when
+    // `whole`); true once they are in txns.
+    bool load_party_txns(std::int64_t party, bool whole);
+    // The same for the chosen item's newest transactions.
+    bool load_item_txns(std::int64_t item, bool whole);
+    // The texts of the transactions' cells, made once per record: all of
+    // them, or those of the rows from `from` to `to`.
     void make_txn_cells(bool with_balances);
+    void add_txn_cells(bool with_balances, std::size_t from, std::size_t to);
     std::int64_t row_id(int position) const;
     int row_count() const;
     void select_matching(int position);
@@ -120,6 +125,9 @@ private:
     void choose(std::int64_t id);
     // Asks for the chosen record's transactions once the keys pause.
     void read_chosen_soon();
+    // Asks for the next part of that read `ms` from now; `asked` is held
+    // until the read is done or replaced.
+    void read_after(unsigned ms, const std::shared_ptr<int>& asked);
     // This list's read still waits for the pause (not run, nor replaced by
     // another screen's: a list shown after another asks for its own at once,
     // rather than after the other's pause).
@@ -166,6 +174,12 @@ private:
     bool start_party_steps();
     std::vector<quick::PartyRow> read_parties_;  // the list the steps read, for load()
     bool have_read_parties_ = false;
+    // The chosen party's transactions being read (null when none is);
+    // once its rows are in txns (read_done_), how many have their cells.
+    std::unique_ptr<PartyTxnsWalk> party_read_;
+    std::unique_ptr<ItemTxnsWalk> item_read_;  // the chosen item's, as party_read_
+    bool read_done_ = false;
+    std::size_t read_cells_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells the steps' callbacks the screen lives
     std::weak_ptr<int> asked_;  // held by this list's read while it waits in the App
 };
@@ -174,8 +188,15 @@ private:
 inline constexpr const char* kReadingTxns = "Reading the transactions...";
 
 // How long the keys must pause before the chosen record's transactions are
-// read (milliseconds; the tests set 0 to read them after the frame).
+// read (milliseconds; the tests set 0 to read them at once, whole).
 unsigned& master_read_delay_ms();
+
+// The rows a party's transactions are read in, one page to a timer tick
+// after the pause (the list, the amounts, the balances, the quick payments
+// and the cells' texts each a page at a time), so that no frame holds the
+// read of a party with thousands of vouchers. An item's newest vouchers
+// come a fortieth of a page to a tick (each reads its party's account).
+std::size_t& master_read_page();
 
 // The section screen of "parties" (items false) or "items".
 std::unique_ptr<MScreen> make_master(App& app, bool items);

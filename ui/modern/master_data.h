@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "quick/records.h"
@@ -36,12 +37,61 @@ std::map<std::int64_t, TxnBalance> running_balances(Books& books, std::int64_t l
 // Rows made by the quick payment form: "Receipt" for money in, "Payment"
 // for money out, as their base type name.
 void name_quick_payments(Books& books, std::vector<quick::Txn>& rows);
+// The same for the `count` rows from `first`.
+void name_quick_payments(Books& books, quick::Txn* first, std::size_t count);
+
+// What the party card shows of a party's transactions, read a part at a
+// time so that no frame holds the whole read of a party with thousands of
+// vouchers: quick::txn_list of the whole books (from their beginning to
+// 99991231), the running balances of running_balances and the quick
+// payments named, exactly as reading them at once gives them. Each step
+// reads about `page` rows (one page of the list, of the party's amounts, or
+// of the quick payments' keys) and says whether more is left. A write to
+// the books between two steps starts the read again.
+class PartyTxnsWalk {
+public:
+    PartyTxnsWalk(Books& books, std::int64_t ledger);
+    ~PartyTxnsWalk();
+    PartyTxnsWalk(const PartyTxnsWalk&) = delete;
+    PartyTxnsWalk& operator=(const PartyTxnsWalk&) = delete;
+
+    bool step(std::size_t page);
+    std::int64_t ledger() const;
+    // Once step has said no: the rows, newest first, and their balances.
+    std::vector<quick::Txn>& rows();
+    std::map<std::int64_t, TxnBalance>& balances();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The rows quick::txn_list of the whole books (from their beginning to
 // 99991231, every kind and party) holds for the `limit` newest vouchers with
 // an inventory line of the item, newest date first, higher id first within a
 // date. Vouchers that list leaves out are left out here too.
 std::vector<quick::Txn> item_txns(Books& books, std::int64_t item, int limit);
+
+// item_txns read a part at a time: the first step finds the item's newest
+// vouchers, each later one reads the list rows of up to `vouchers` of them
+// (each reads its party's account for its paid state); once step has said
+// no, rows() holds what item_txns gives. A write to the books between two
+// steps starts the read again.
+class ItemTxnsWalk {
+public:
+    ItemTxnsWalk(Books& books, std::int64_t item, int limit);
+    ~ItemTxnsWalk();
+    ItemTxnsWalk(const ItemTxnsWalk&) = delete;
+    ItemTxnsWalk& operator=(const ItemTxnsWalk&) = delete;
+
+    bool step(std::size_t vouchers);
+    std::int64_t item() const;
+    std::vector<quick::Txn>& rows();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Whether the item lines of the books are many enough that working out the
 // stock of every item takes longer than a frame may.

@@ -3,6 +3,7 @@
 // the item is chosen), drawn with the parties' transactions table.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -26,11 +27,25 @@ constexpr int kItemTxnLimit = 60;  // the newest vouchers of an item the card li
 
 }  // namespace
 
-void Master::load_item_txns(std::int64_t item) {
-    txns = item_txns(app->books, item, kItemTxnLimit);
+bool Master::load_item_txns(std::int64_t item, bool whole) {
+    // A voucher's row reads its party's account for its paid state: it
+    // counts as this many rows of a page.
+    constexpr std::size_t kVoucherRows = 40;
+    const std::size_t vouchers =
+        whole ? static_cast<std::size_t>(kItemTxnLimit) : std::max<std::size_t>(1, master_read_page() / kVoucherRows);
+    if (!item_read_ || item_read_->item() != item)
+        item_read_ = std::make_unique<ItemTxnsWalk>(app->books, item, kItemTxnLimit);
+    bool more = true;
+    do {
+        more = item_read_->step(vouchers);
+    } while (more && whole);
+    if (more) return false;
+    txns = std::move(item_read_->rows());
+    item_read_.reset();
     txns_for = item;
     balances.clear();
     make_txn_cells(false);
+    return true;
 }
 
 const quick::ItemRow& Master::item_row(std::int64_t id) const {

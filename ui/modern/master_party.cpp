@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,13 +163,35 @@ const quick::Party& Master::chosen_party() {
     return info_;
 }
 
-void Master::load_party_txns(std::int64_t party) {
-    Books& b = app->books;
-    txns = quick::txn_list(b, b.company.books_from, 99991231, "", party);
+bool Master::load_party_txns(std::int64_t party, bool whole) {
+    const std::size_t page = whole ? std::numeric_limits<std::size_t>::max() / 2 : master_read_page();
+    if (!party_read_ || party_read_->ledger() != party) {
+        party_read_ = std::make_unique<PartyTxnsWalk>(app->books, party);
+        read_done_ = false;
+    }
+    if (!read_done_) {
+        bool more = true;
+        do {
+            more = party_read_->step(page);
+        } while (more && whole);
+        if (more) return false;
+        // The rows are in; their cells' texts follow, a page at a time too.
+        txns = std::move(party_read_->rows());
+        balances = std::move(party_read_->balances());
+        txns_for = -1;
+        cells_.clear();
+        cell_need_.clear();
+        read_cells_ = 0;
+        read_done_ = true;
+        if (!whole) return false;
+    }
+    const std::size_t to = std::min(txns.size(), read_cells_ + std::min(page, txns.size()));
+    add_txn_cells(true, read_cells_, to);
+    read_cells_ = to;
+    if (read_cells_ < txns.size()) return false;
+    party_read_.reset();
     txns_for = party;
-    balances = running_balances(b, party, txns);
-    name_quick_payments(b, txns);
-    make_txn_cells(true);
+    return true;
 }
 
 Master::PartyHead Master::party_head(Painter& p, int x0, int width, std::int64_t b) {
@@ -262,11 +285,17 @@ void Master::draw_party(Painter& p, const plat::Rect& rc) {
 void Master::make_txn_cells(bool with_balances) {
     cells_.clear();
     cell_need_.clear();
+    add_txn_cells(with_balances, 0, txns.size());
+}
+
+void Master::add_txn_cells(bool with_balances, std::size_t from, std::size_t to) {
     cells_.reserve(txns.size());
-    std::vector<std::string> kinds = modern_kind_names(*app, txns);
-    for (std::size_t i = 0; i < txns.size(); ++i) {
+    const std::vector<quick::Txn> part(txns.begin() + static_cast<std::ptrdiff_t>(from),
+                                       txns.begin() + static_cast<std::ptrdiff_t>(to));
+    std::vector<std::string> kinds = modern_kind_names(*app, part);
+    for (std::size_t i = from; i < to; ++i) {
         const quick::Txn& t = txns[i];
-        std::vector<std::string> c = {date_text(t.date), std::move(kinds[i]), t.number};
+        std::vector<std::string> c = {date_text(t.date), std::move(kinds[i - from]), t.number};
         if (with_balances) {
             TxnBalance tb;
             if (const auto it = balances.find(t.id); it != balances.end()) tb = it->second;

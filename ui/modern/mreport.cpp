@@ -564,16 +564,20 @@ bool MReport::on_key(const Key& k) {
     }
     App& a = *app;
     switch (k.vk) {
-    case plat::VK_DOWN:
+    case plat::VK_DOWN: {
         if (!plain(k)) return false;
+        const int was = selected;
         selected = std::min(selected + 1, c - 1);
-        rows_changed();
+        selection_moved(was);
         return true;
-    case plat::VK_UP:
+    }
+    case plat::VK_UP: {
         if (!plain(k)) return false;
+        const int was = selected;
         selected = std::max(selected - 1, 0);
-        rows_changed();
+        selection_moved(was);
         return true;
+    }
     case plat::VK_NEXT:
         if (!plain(k)) return false;
         if (table.sections.size() > 1) top_row += kPageRows;
@@ -633,6 +637,23 @@ bool MReport::on_key(const Key& k) {
 void MReport::rows_changed() {
     changed_.clear();
     if (!cards_.empty()) changed_.push_back(cards_);
+}
+
+void MReport::selection_moved(int was) {
+    const DrawnRows& d = drawn_rows_;
+    const auto shown = [&d](int i) { return i >= d.first && i < d.first + d.fit; };
+    if (!d.valid || table.sections.size() != 1 || top_row != d.first || !shown(selected)) {
+        rows_changed();
+        return;
+    }
+    changed_.clear();
+    // A row's selection and pointer lights lie within its 30 pixels.
+    const auto row = [&d](int i) {
+        const int y = d.top + (i - d.first) * kCardRowH;
+        return plat::Rect{d.x + 4, y - 1, d.x + d.width - 4, y + 31};
+    };
+    if (shown(was) && was != selected) changed_.push_back(row(was));
+    changed_.push_back(row(selected));
 }
 
 std::vector<plat::Rect> MReport::take_changed_parts() { return std::exchange(changed_, {}); }
@@ -741,6 +762,7 @@ void MReport::draw(Painter& p, const plat::Rect& rc) {
 
     const int s = static_cast<int>(table.sections.size());
     cards_ = {};
+    drawn_rows_.valid = false;
     if (s == 0) {
         p.text(x0 + 20, y0 + 20, width - 40, 30, "Nothing to show", theme::faint, 5);
     } else {
@@ -820,6 +842,7 @@ void MReport::draw_card_rows(Painter& p, int k, int c, int y0, int W, int H, int
     }
     int first = start;
     if (first >= count) first = count - 1;
+    if (single) drawn_rows_ = DrawnRows{true, c, W, r0, first, fit};
 
     int y = r0;
     for (int i = first; i < count && i - first < fit; ++i, y += kCardRowH) {

@@ -117,6 +117,16 @@ private:
     plat::Rect cards_{};
     std::vector<plat::Rect> changed_;
     void rows_changed();
+    // Where the last drawing put the rows of a one-section view: the card's
+    // left edge and width, the first row's top, the first row shown and how
+    // many fit (valid false: not drawn, or several sections).
+    struct DrawnRows {
+        bool valid = false;
+        int x = 0, width = 0, top = 0, first = 0, fit = 0;
+    } drawn_rows_;
+    // After Up or Down moved the selection from `was`: the two rows alone
+    // when the rows shown stay where they are, else the cards.
+    void selection_moved(int was);
 
     int max_level_ = 0;
     std::int64_t opening_gap_ = 0;  // the difference in opening balances a balance sheet or trial balance shows

@@ -11,15 +11,20 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
+#include "quick/bills.h"
 #include "quick/items.h"
 #include "quick/masters.h"
 #include "tests/ui/modern/mdash_fixture.h"
 #include "ui/modern/home.h"
 #include "ui/modern/master.h"
+#include "ui/modern/master_data.h"
 #include "ui/modern/mreport.h"
 
 namespace mdash_test {
@@ -463,18 +468,21 @@ TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePictu
         bool wheel;
         int value;     // the key, or the wheel's delta
         bool partial;  // repaints the cards alone
+        bool rows;     // repaints the row left and the row chosen alone
     };
     const Case cases[] = {
-        {"Down", false, plat::VK_DOWN, true},
-        {"Down", false, plat::VK_DOWN, true},
-        {"Page Down past the page's end", false, plat::VK_NEXT, true},
-        {"Page Down again", false, plat::VK_NEXT, true},
-        {"Up", false, plat::VK_UP, true},
-        {"the wheel towards the user", true, -120, true},
-        {"the wheel away", true, 120, true},
-        {"Page Up", false, plat::VK_PRIOR, true},
-        {"F2 to the From field", false, plat::VK_F2, false},
-        {"Down in the From field", false, plat::VK_DOWN, false},
+        {"Down", false, plat::VK_DOWN, true, true},
+        {"Down", false, plat::VK_DOWN, true, true},
+        {"Page Down past the page's end", false, plat::VK_NEXT, true, false},
+        {"Page Down again", false, plat::VK_NEXT, true, false},
+        {"Up", false, plat::VK_UP, true, true},
+        {"the wheel towards the user", true, -120, true, false},
+        {"the wheel away", true, 120, true, false},
+        {"Page Up", false, plat::VK_PRIOR, true, false},
+        {"Up after Page Up", false, plat::VK_UP, true, false},
+        {"Down again", false, plat::VK_DOWN, true, true},
+        {"F2 to the From field", false, plat::VK_F2, false, false},
+        {"Down in the From field", false, plat::VK_DOWN, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,6 +502,11 @@ TEST_F(MframesRepaint, ViewerRowKeysAndWheelRepaintTheCardsAndLeaveTheWholePictu
         if (c.partial) {
             EXPECT_LT(painted, screens) << painted << " of " << screens;
             EXPECT_GT(top, 52 + 130);  // below the header
+        }
+        // Two rows of the card, 32 high, as wide as the page.
+        if (c.rows) {
+            EXPECT_LE(h.platform().last_paint_parts().size(), 2u);
+            EXPECT_LE(painted, 2LL * (all.width() - a.sidebar_w) * 34) << painted;
         }
         expect_whole_picture();
     }
@@ -614,6 +627,190 @@ TEST_F(MframesRepaint, AListShownWhileAnothersReadWaitsReadsAfterOnePause) {
         h.repaint();
         h.advance(200);
     }
+}
+
+// A party with many transactions: after the pause its rows come a page to
+// a tick, no tick reading more than one page of them (nor the party's whole
+// account beside that), and nothing of them shows until they are all in;
+// then the card shows exactly what reading them whole shows: the rows of
+// quick::txn_list, the running balances, the quick payment named, the same
+// pixels.
+TEST_F(MframesRepaint, APartysManyTransactionsComeAPageToATickAndShowAsReadWhole) {
+    fill();
+    App& a = h.app();
+    const std::int64_t sales = sales_ledger();
+    const std::int64_t cash = books().ledger_by_name("Cash")->id;
+    struct Case {
+        const char* name;
+        bool billwise;
+    };
+    const Case cases[] = {{"Zeta Wholesale, bill by bill", true}, {"Zubin Agencies, on account", false}};
+    constexpr int kSales = 30, kReceipts = 10;
+    constexpr std::size_t kPage = 4;
+    const std::size_t kept_page = std::exchange(mui::master_read_page(), kPage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t party = ledger(c.name, "Sundry Debtors", 25000, c.billwise);
+        for (int i = 0; i < kSales; ++i)
+            classic("Sales", 20260501 + i, party, sales, 100000 + 1700 * i, c.billwise ? "Z" + std::to_string(i) : "");
+        std::int64_t quick_receipt = 0;
+        for (int i = 0; i < kReceipts; ++i)
+            quick_receipt = classic("Receipt", 20260602 + i, party, cash, -(60000 + 1000 * i),
+                                    c.billwise ? "Z" + std::to_string(i * 2) : "", "Agst Ref");
+        books().set_meta("qmoney." + std::to_string(quick_receipt), "in|Cash|0|");
+        const std::size_t vouchers = kSales + kReceipts;
+
+        // What reading it whole gives.
+        std::vector<quick::Txn> whole = quick::txn_list(books(), books().company.books_from, 99991231, "", party);
+        const std::map<std::int64_t, mui::TxnBalance> whole_balances = mui::running_balances(books(), party, whole);
+        mui::name_quick_payments(books(), whole);
+        ASSERT_EQ(whole.size(), vouchers);
+
+        mui::master_read_delay_ms() = 120;
+        a.show_section("parties");
+        h.repaint();
+        auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 10 && m->selected != party; ++i) h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->selected, party);
+
+        // Each tick of the read, the rows the database gave.
+        int rows = 0;
+        sqlite3_trace_v2(
+            a.books.db.handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* ctx, void*, void*) -> int {
+                ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &rows);
+        std::vector<int> per_tick;
+        for (int i = 0; i < 1000; ++i) {
+            rows = 0;
+            if (!a.run_read_soon()) break;
+            per_tick.push_back(rows);
+            if (m->txns_for != party) {
+                h.repaint();
+                EXPECT_EQ(drawn(mui::kReadingTxns).size(), 1u) << "tick " << per_tick.size();
+            }
+        }
+        sqlite3_trace_v2(a.books.db.handle(), 0, nullptr, nullptr);
+        ASSERT_EQ(m->txns_for, party);
+        // A page of four rows to a tick: the list, the amounts, the balances,
+        // the quick payments and the cells each take ten or more.
+        EXPECT_GE(per_tick.size(), 5 * vouchers / kPage);
+        // Finding the party's vouchers, or its open bills, reads a row for
+        // each of them in one statement; any other tick reads a page.
+        const int most = *std::max_element(per_tick.begin(), per_tick.end());
+        EXPECT_LE(most, static_cast<int>(vouchers + 2 * kPage));
+
+        ASSERT_EQ(m->txns.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(i);
+            const quick::Txn &got = m->txns[i], &want = whole[i];
+            EXPECT_EQ(got.id, want.id);
+            EXPECT_EQ(got.date, want.date);
+            EXPECT_EQ(got.vtype, want.vtype);
+            EXPECT_EQ(got.base, want.base);
+            EXPECT_EQ(got.number, want.number);
+            EXPECT_EQ(got.party, want.party);
+            EXPECT_EQ(got.amount, want.amount);
+            EXPECT_EQ(got.pending, want.pending);
+            EXPECT_EQ(got.status, want.status);
+            const mui::TxnBalance& b = m->balances.at(want.id);
+            EXPECT_EQ(b.amount, whole_balances.at(want.id).amount);
+            EXPECT_TRUE(b.balance == whole_balances.at(want.id).balance);
+        }
+        EXPECT_EQ(m->balances.size(), whole_balances.size());
+        EXPECT_EQ(std::count_if(m->txns.begin(), m->txns.end(), [](const quick::Txn& t) { return t.base == "Receipt"; }),
+                  kReceipts);
+        h.repaint();
+        EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+        const std::vector<std::vector<std::string>> cells = m->txn_cells();
+        const std::vector<std::uint8_t> stepped = pixels();
+
+        // The same party read whole, at once.
+        a.show_section("home");
+        h.repaint();
+        mui::master_read_delay_ms() = 0;
+        a.show_section("parties");
+        h.repaint();
+        m = dynamic_cast<mui::Master*>(a.top_screen());
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 10 && m->selected != party; ++i) h.press(plat::VK_DOWN);
+        ASSERT_EQ(m->txns_for, party);
+        h.repaint();
+        EXPECT_EQ(m->txn_cells(), cells);
+        EXPECT_EQ(differing_rows(stepped, pixels()), "");
+        a.show_section("home");
+        h.repaint();
+    }
+    mui::master_read_page() = kept_page;
+}
+
+// An item sold many times to parties paid in part: after the pause its
+// newest vouchers' rows come a few to a tick, nothing of them showing until
+// they are all in; then the card lists exactly the rows quick::txn_list of
+// the whole books holds for those vouchers, newest first.
+TEST_F(MframesRepaint, AnItemsNewestTransactionsComeAFewToATickAsTheWholeListHoldsThem) {
+    fill();
+    App& a = h.app();
+    const std::int64_t item = goods("Zinc Bucket", 240);
+    const std::int64_t others[] = {goods("Copper Jug", 90), goods("Iron Pan", 130)};
+    std::vector<std::int64_t> parties;
+    for (int i = 0; i < 4; ++i)
+        parties.push_back(ledger("Buyer " + std::to_string(i), "Sundry Debtors", 0, i % 2 == 0));
+    std::set<std::int64_t> with_item;
+    for (int i = 0; i < 24; ++i) {
+        const std::int64_t party = parties[static_cast<std::size_t>(i % 4)];
+        const std::int64_t paid = i % 3 == 0 ? 0 : i % 3 == 1 ? 24000 : 240 * 100 * (1 + i % 5);
+        with_item.insert(quick_doc(quick::kSale, party, 20260501 + i, item, 1 + i % 5, 240, paid));
+        quick_doc(quick::kSale, party, 20260501 + i, others[static_cast<std::size_t>(i % 2)], 2, 90, i % 2 ? 9000 : 0);
+    }
+    // What the list of the whole books holds for them, newest first.
+    std::vector<quick::Txn> want;
+    for (quick::Txn& t : quick::txn_list(books(), books().company.books_from, 99991231, "", 0))
+        if (with_item.count(t.id)) want.push_back(std::move(t));
+    std::sort(want.begin(), want.end(),
+              [](const quick::Txn& x, const quick::Txn& y) { return x.date != y.date ? x.date > y.date : x.id > y.id; });
+    ASSERT_EQ(want.size(), with_item.size());
+
+    const std::size_t kept_page = std::exchange(mui::master_read_page(), 40);  // a voucher to a tick
+    mui::master_read_delay_ms() = 120;
+    a.show_section("items");
+    h.repaint();
+    auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 10 && m->selected != item; ++i) h.press(plat::VK_DOWN);
+    ASSERT_EQ(m->selected, item);
+    int ticks = 0;
+    for (; ticks < 1000 && a.run_read_soon(); ++ticks)
+        if (m->txns_for != item) {
+            h.repaint();
+            EXPECT_EQ(drawn(mui::kReadingTxns).size(), 1u) << "tick " << ticks;
+        }
+    mui::master_read_page() = kept_page;
+    ASSERT_EQ(m->txns_for, item);
+    // The vouchers found, then one to a tick.
+    EXPECT_GE(ticks, static_cast<int>(with_item.size()) + 1);
+    ASSERT_EQ(m->txns.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const quick::Txn &got = m->txns[i], &w = want[i];
+        EXPECT_EQ(got.id, w.id);
+        EXPECT_EQ(got.date, w.date);
+        EXPECT_EQ(got.vtype, w.vtype);
+        EXPECT_EQ(got.number, w.number);
+        EXPECT_EQ(got.party, w.party);
+        EXPECT_EQ(got.amount, w.amount);
+        EXPECT_EQ(got.pending, w.pending);
+        EXPECT_EQ(got.status, w.status);
+    }
+    for (const char* status : {"Paid", "Partial", "Unpaid"})
+        EXPECT_TRUE(std::any_of(want.begin(), want.end(), [status](const quick::Txn& t) { return t.status == status; }))
+            << status;
+    h.repaint();
+    EXPECT_TRUE(drawn(mui::kReadingTxns).empty());
+    expect_whole_picture();
 }
 
 TEST_F(MframesRepaint, AHomeStillGatheringShowsItsDateAndSaysWhatIsLoading) {
