@@ -194,6 +194,10 @@ bool App::remove_screen(Screen* s) {
 }
 
 void App::retire_all() {
+    // What a screen asked to read once the keys pause goes with the screens
+    // (the company it would read may be shut already).
+    read_waiting = nullptr;
+    if (window) window->kill_timer(kTimerReadSoon);
     while (!screens.empty()) {
         retired.push_back(std::move(screens.back()));
         screens.pop_back();

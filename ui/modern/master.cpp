@@ -149,7 +149,7 @@ void Master::read_after(unsigned ms, const std::shared_ptr<int>& asked) {
     const std::weak_ptr<int> alive = alive_;
     const bool whole = master_read_delay_ms() == 0;
     app->read_soon(ms, [this, alive, asked, whole] {
-        if (alive.expired() || selected == 0 || txns_for == selected) return;
+        if (alive.expired() || !app->books.db.is_open() || selected == 0 || txns_for == selected) return;
         changed_.clear();
         if (!(items ? load_item_txns(selected, whole) : load_party_txns(selected, whole))) {
             // Nothing the page shows changed yet.

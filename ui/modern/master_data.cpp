@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -20,6 +21,14 @@
 namespace mui {
 
 namespace {
+
+// What the connection has written (rows, savepoints rolled back, the file
+// opened): a read kept between ticks holds only while this stays the same.
+// Rows written to the stored caches beside the books change no figure and
+// are not counted.
+std::array<std::int64_t, 3> write_stamp(const Books& b) {
+    return {static_cast<std::int64_t>(b.db.generation()), b.db.changes(), static_cast<std::int64_t>(b.db.rollbacks())};
+}
 
 constexpr int kLastDate = 99991231;
 
@@ -109,7 +118,7 @@ void name_quick_payments(Books& books, quick::Txn* first, std::size_t count) {
 struct PartyTxnsWalk::State {
     Books& books;
     std::int64_t ledger;
-    std::int64_t changes = 0;  // the connection's changes when the read (re)started
+    std::array<std::int64_t, 3> changes{};  // the connection's writes when the read (re)started
     int stage = 0;             // 0 the list, 1 the amounts, 2 the balances, 3 the quick payments, 4 done
     std::unique_ptr<quick::TxnListWalk> list;
     std::vector<quick::Txn> rows;
@@ -121,7 +130,7 @@ struct PartyTxnsWalk::State {
     State(Books& b, std::int64_t l) : books(b), ledger(l) { start(); }
 
     void start() {
-        changes = sqlite3_total_changes64(books.db.handle());
+        changes = write_stamp(books);
         stage = 0;
         list = std::make_unique<quick::TxnListWalk>(books, books.company.books_from, kLastDate, "", ledger);
         rows.clear();
@@ -162,7 +171,7 @@ struct PartyTxnsWalk::State {
     }
 
     bool step(std::size_t page) {
-        if (stage != 4 && sqlite3_total_changes64(books.db.handle()) != changes) start();
+        if (stage != 4 && write_stamp(books) != changes) start();
         switch (stage) {
         case 0:
             if (!list->step(page)) {
@@ -210,18 +219,18 @@ struct ItemTxnsWalk::State {
     std::unordered_map<std::int64_t, quick::Txn> read;
     std::vector<quick::Txn> out;
 
-    std::int64_t changes = 0;           // the connection's changes when the read (re)started
+    std::array<std::int64_t, 3> changes{};  // the connection's writes when the read (re)started
 
     State(Books& b, std::int64_t i, int l) : books(b), item(i), limit(l) {}
 
     bool step(std::size_t n) {
-        if (found && sqlite3_total_changes64(books.db.handle()) != changes) {
+        if (found && write_stamp(books) != changes) {
             found = false;
             at = 0;
             read.clear();
         }
         if (!found) {
-            changes = sqlite3_total_changes64(books.db.handle());
+            changes = write_stamp(books);
             vouchers = newest_item_vouchers(books, item, limit);
             found = true;
             return true;

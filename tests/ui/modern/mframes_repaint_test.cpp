@@ -747,6 +747,55 @@ TEST_F(MframesRepaint, APartysManyTransactionsComeAPageToATickAndShowAsReadWhole
     mui::master_read_page() = kept_page;
 }
 
+// A party's read going on when a sale is saved between two ticks starts
+// again and ends with the rows a whole read gives; one going on when the
+// company is shut is dropped with the screens: nothing more is read of a
+// closed file (it used to read on and crash).
+TEST_F(MframesRepaint, APartysReadStartsAgainAfterAWriteAndStopsWithTheCompany) {
+    fill();
+    App& a = h.app();
+    const std::int64_t sales = sales_ledger();
+    const std::int64_t party = ledger("Zeta Wholesale", "Sundry Debtors", 25000, false);
+    for (int i = 0; i < 20; ++i) classic("Sales", 20260501 + i, party, sales, 100000 + 1700 * i, "");
+    const std::size_t kept_page = std::exchange(mui::master_read_page(), 2);
+    mui::master_read_delay_ms() = 120;
+    const auto choose_party = [&]() -> mui::Master* {
+        a.show_section("home");
+        h.repaint();
+        a.show_section("parties");
+        h.repaint();
+        auto* m = dynamic_cast<mui::Master*>(a.top_screen());
+        for (int i = 0; m && i < 10 && m->selected != party; ++i) h.press(plat::VK_DOWN);
+        return m && m->selected == party ? m : nullptr;
+    };
+
+    mui::Master* m = choose_party();
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.run_read_soon());
+    ASSERT_NE(m->txns_for, party);
+    classic("Sales", 20260601, party, sales, 5000, "");
+    for (int i = 0; i < 1000 && a.run_read_soon(); ++i) {
+    }
+    ASSERT_EQ(m->txns_for, party);
+    const std::vector<quick::Txn> whole = quick::txn_list(books(), books().company.books_from, 99991231, "", party);
+    ASSERT_EQ(whole.size(), 21u);
+    ASSERT_EQ(m->txns.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(m->txns[i].id, whole[i].id);
+        EXPECT_EQ(m->txns[i].amount, whole[i].amount);
+    }
+    EXPECT_EQ(m->balances.size(), whole.size());
+
+    m = choose_party();
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.run_read_soon());
+    ASSERT_NE(m->txns_for, party);
+    a.close_company();
+    EXPECT_FALSE(a.run_read_soon());
+    h.repaint();
+    mui::master_read_page() = kept_page;
+}
+
 // An item sold many times to parties paid in part: after the pause its
 // newest vouchers' rows come a few to a tick, nothing of them showing until
 // they are all in; then the card lists exactly the rows quick::txn_list of
