@@ -131,10 +131,7 @@ bool EntryFill::step(std::size_t rows) {
     // month gives up (its reader stores it) after as many steps as the books
     // hold parts of vouchers, should its parts start again after writes.
     if (!months_.empty()) {
-        if (month_steps_ == 0)
-            month_steps_ = db::query_int(books_.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) /
-                               static_cast<std::int64_t>(std::max<std::size_t>(party_month_part_vouchers(), 1)) +
-                           2;
+        if (month_steps_ == 0) month_steps_ = party_month_part_steps(books_);
         if (--month_steps_ > 0 && store_party_month_part(books_, months_.front(), party_month_part_vouchers()))
             return true;
         month_steps_ = 0;

@@ -220,6 +220,11 @@ std::size_t& party_month_part_vouchers() {
     return vouchers;
 }
 
+std::int64_t party_month_part_steps(Books& books) {
+    const std::int64_t ids = db::query_int(books.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false);
+    return ids / static_cast<std::int64_t>(std::max<std::size_t>(party_month_part_vouchers(), 1)) + 2;
+}
+
 bool store_party_month_part(Books& books, int ym, std::size_t vouchers) {
     MonthInParts& p = month_in_parts;
     if (!party_month_missing(books, ym)) {

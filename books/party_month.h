@@ -58,6 +58,12 @@ bool store_party_month_part(Books& books, int ym, std::size_t vouchers);
 // entry fill, the Modern home's month figures).
 std::size_t& party_month_part_vouchers();
 
+// The steps a step run lets one month take a part at a time before it leaves
+// the month to its reader (which stores it whole): as many as the books hold
+// parts of vouchers, and two more. Writes between the parts start the month
+// again, so the steps are bounded rather than counted on.
+std::int64_t party_month_part_steps(Books& books);
+
 // Whether party_month_sums reads and stores months (on unless a test or
 // benchmark turns it off to compare with the vouchers summed afresh).
 bool& party_month_store_on();

@@ -94,6 +94,7 @@ private:
     int stage_ = 0;
     int figure_part_ = 0;                // the next part of the month's figures
     std::int64_t edge_steps_ = -1;       // the steps the balances' ledger edges may still take (-1: not counted)
+    std::int64_t month_steps_ = -1;      // the steps the month of sales being stored may still take (-1: not counted)
     bool ageing_started_ = false;
     std::shared_ptr<quick::AgeingWalk> ageing_;  // the debtors not kept bill by bill, while they are aged
     std::vector<std::int64_t> debtors_;          // the debtors kept bill by bill, aged one by one

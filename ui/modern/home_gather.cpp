@@ -188,12 +188,19 @@ bool HomeWork::step(StepState& state) {
                 }
                 edge_steps_ = 0;
             }
-            if (figure_part_ >= kFirstSalesPart && figure_part_ < quick::kMonthFigureParts - 1 &&
-                store_party_month_part(books_, sales_month(m, figure_part_), party_month_part_vouchers())) {
-                state.text = std::string(kStageText[stage_]) + ": storing the sales of " +
-                             salary_month_text(sales_month(m, figure_part_));
-                state.done = stage_;
-                return true;
+            if (figure_part_ >= kFirstSalesPart && figure_part_ < quick::kMonthFigureParts - 1) {
+                // Writes between the parts start the month again: after its
+                // steps run out, month_figures_part stores it whole.
+                if (month_steps_ < 0) month_steps_ = party_month_part_steps(books_);
+                if (month_steps_ > 0 &&
+                    (--month_steps_,
+                     store_party_month_part(books_, sales_month(m, figure_part_), party_month_part_vouchers()))) {
+                    state.text = std::string(kStageText[stage_]) + ": storing the sales of " +
+                                 salary_month_text(sales_month(m, figure_part_));
+                    state.done = stage_;
+                    return true;
+                }
+                month_steps_ = -1;
             }
             quick::month_figures_part(books_, d, figure_part_, o.figures);
             if (++figure_part_ < quick::kMonthFigureParts) {

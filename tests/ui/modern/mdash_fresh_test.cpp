@@ -528,5 +528,35 @@ TEST_F(MdashFresh, TheHomeStoresItsEdgesAndMonthsOfSalesInPartsWithTheSameFigure
     }
 }
 
+// A write through the connection between every two steps starts a month's
+// parts again: the home still finishes, its months stored whole by their
+// reader once the parts' steps run out, with the figures of a fresh working-out.
+TEST_F(MdashFresh, AWriteBetweenEveryStepStillLetsTheHomeFinishWithTheSameFigures) {
+    Books& b = books();
+    make_year();
+    mui::home_step_vouchers() = 1;
+    const PartSizes kept;
+    const int months[] = {202610, 202611, 202612, 202701, 202702};
+    exec_sql(b.db, "DELETE FROM party_month_sums");
+    for (const int ym : months) ASSERT_TRUE(store_party_month(b, ym));
+    const std::string whole = stored_months(b);
+    party_month_part_vouchers() = 1;
+    ledger_edge_part_months() = 2;
+    exec_sql(b.db, "DELETE FROM ledger_edge_sums; DELETE FROM party_month_sums");
+    const std::int64_t first = db::query_int(b.db, "SELECT MIN(id) FROM vouchers");
+    mui::HomeWork work(b, 20270331);
+    StepState st;
+    for (int steps = 0;; ++steps) {
+        ASSERT_LT(steps, 100000) << "the home never finished: " << st.text;
+        if (!work.step(st)) break;
+        // Changes no figure, yet is a write the parts kept cannot see past.
+        db::Statement w(b.db, "UPDATE vouchers SET narration=narration WHERE id=?");
+        w.bind_int(first);
+        w.run();
+    }
+    EXPECT_EQ(stored_months(b), whole);
+    expect_as_fresh(work.result(), 20270331);
+}
+
 }  // namespace
 }  // namespace mdash_test
