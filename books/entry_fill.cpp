@@ -6,6 +6,7 @@
 
 #include "books/books.h"
 #include "books/ledger_edges.h"
+#include "books/ledger_month.h"
 #include "books/party_month.h"
 #include "books/stock_edge_fill.h"
 #include "foundation/dates.h"
@@ -36,12 +37,6 @@ std::vector<int> home_months(int date) {
         out.insert(out.begin(), first / 100);
     }
     return out;
-}
-
-// Whole months from month a to month b (yyyymm), counting both; 0 when b
-// lies before a.
-int months_between(int a, int b) {
-    return b < a ? 0 : (b / 100 - a / 100) * 12 + (b % 100 - a % 100) + 1;
 }
 
 bool big_books(Books& b, std::int64_t vouchers) {
