@@ -338,6 +338,10 @@ void App::on_timer(int id) {
             show_message(ex.what(), true);
         }
         break;
+    case kTimerFreeScreens:
+        window->kill_timer(kTimerFreeScreens);
+        destroy_retired();
+        break;
     default: break;  // unknown ids are ignored
     }
 }

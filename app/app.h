@@ -61,6 +61,7 @@ enum AppTimer {
     kTimerSteps = 7,         // runs the slices of a progress screen
     kTimerIdle = 8,          // every second: the company's log checkpointed once the user is idle
     kTimerReadSoon = 9,      // reads what a screen asked for once the keys pause (App::read_soon)
+    kTimerFreeScreens = 10,  // frees the screens that left the stack once their last frame is shown
 };
 
 // Window frame sizes the shell relies on.

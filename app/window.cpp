@@ -96,6 +96,10 @@ void App::paint_window() {
     canvas.reset_state();
     painting = false;
     window->end_paint();
+    // Freeing a long report can take tens of milliseconds: it is done once
+    // the frame without it is on the screen and no input waits, not when the
+    // next key or click comes (which frees what is still left first).
+    if (!retired.empty()) window->set_timer(kTimerFreeScreens, 1);
 }
 
 // A paint of part of the window draws everything through the canvas's

@@ -14,12 +14,14 @@
 // moved a month earlier and back: the work before the paint, and the paint.
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
-// frame and slice). The balance sheet is worked out from what the file
-// holds: on a copy whose edges were deleted, the run stores them.
+// frame and slice; KP_BENCH_REPORT=<key> runs that report alone, over the
+// second year). The balance sheet is worked out from what the file holds: on
+// a copy whose edges were deleted, the run stores them.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -338,6 +340,13 @@ int main() {
     bench::open_modern_app(app, path, kW, kH);
     ViewerBench b{app};
     b.warm_up();
+    // KP_BENCH_REPORT=<key> times that one report over the second year alone.
+    if (const char* key = std::getenv("KP_BENCH_REPORT")) {
+        print(key, b.run(bench::report_query(key, 20270401, 20280331)));
+        app.retire_all();
+        app.destroy_retired();
+        return 0;
+    }
     print("Balance sheet 1-Apr-27 to 31-Mar-28", b.run(bench::report_query("bs", 20270401, 20280331)));
     print_single_steps(app, bench::report_query("bs", 20270401, 20280331));
     print("Day book 1-Jan-27 to 31-Jan-27", b.run(bench::report_query("daybook", 20270101, 20270131)));

@@ -286,6 +286,35 @@ TEST_F(WindowTest, RetiredScreensDieAtTheNextKey) {
     EXPECT_TRUE(h.app().retired.empty());
 }
 
+// Freeing a long report takes time: it waits until the frame without it is
+// shown and nothing else is waiting, so the next screen opens at once.
+TEST_F(WindowTest, RetiredScreensDieOnceTheFrameWithoutThemIsShown) {
+    int destroyed = 0;
+    h.app().push_new<RecordingScreen>("A", &destroyed);
+    auto& b = h.app().push_new<RecordingScreen>("B", &destroyed);
+    int destroyed_in_handler = -1;
+    b.on_key = [&](const Key&) {
+        h.app().pop();
+        h.app().pop();
+        // A long piece of work shows its progress from inside the key.
+        plat::Event paint;
+        paint.type = plat::EventType::Paint;
+        h.app().invalidate();
+        h.app().handle_event(paint);
+        destroyed_in_handler = destroyed;
+    };
+    const int paints = h.paints();
+    h.press(vk::VK_ESCAPE);
+    EXPECT_EQ(destroyed_in_handler, 0) << "freed while its own key was running";
+    EXPECT_GT(h.paints(), paints);
+    EXPECT_EQ(h.top_title(), "Test Screen");
+    const int after_key = h.paints();
+    h.advance(1);
+    EXPECT_EQ(destroyed, 2) << "left for the next key to free";
+    EXPECT_TRUE(h.app().retired.empty());
+    EXPECT_EQ(h.paints(), after_key) << "freeing draws nothing";
+}
+
 TEST_F(WindowTest, CloseEventEndsTheLoop) {
     plat::Event e;
     e.type = plat::EventType::Close;
