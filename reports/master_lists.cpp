@@ -68,10 +68,13 @@ RTable stock_items_report(Books& books, const RQuery& q) {
     __int128 total = 0;
     // Worked out behind the progress screen beforehand in a large company;
     // else every item's figures from one pass over the item lines.
-    StockValues figures = stock_values(books, books.company.books_from, d);
+    StockValues own;
+    const StockValues& figures = stock_values_in(books, books.company.books_from, d, own);
+    static const StockValue none;  // a missing item reads as all-zero figures
     for (const StockItem& item : books.items) {
         if (!q.filter.empty() && !contains_nocase(item.name + " " + item.alias, q.filter)) continue;
-        const StockValue& v = figures[item.id];
+        const auto found = figures.find(item.id);
+        const StockValue& v = found == figures.end() ? none : found->second;
         const std::string rate =
             v.closing_qty != 0 ? rupees_cell(static_cast<double>(v.closing_value) / 100.0 / v.closing_qty)
                                : "";

@@ -91,7 +91,8 @@ RTable exception_reports(Books& books, const RQuery& q) {
 
     // Worked out behind the progress screen beforehand in a large company,
     // else here in one pass over the item lines.
-    const StockValues values = stock_values(books, books_from, q.to);
+    StockValues own;
+    const StockValues& values = stock_values_in(books, books_from, q.to, own);
     for (const StockItem& item : books.items) {
         const auto it = values.find(item.id);
         const StockValue v = it != values.end() ? it->second : books.stock_value(item.id, books_from, q.to);

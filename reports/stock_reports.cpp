@@ -68,11 +68,16 @@ public:
     StockSummary(Books& books, const RQuery& q, RSection& s) : books_(books), q_(q), s_(s) {
         for (std::size_t i = 0; i < books.stock_groups.size(); ++i)
             groups_under_[books.stock_groups[i].parent].push_back(i);
-        figures_ = stock_values(books, q.from, q.to);
+        const StockValues& figures = stock_values_in(books, q.from, q.to, own_figures_);
+        static const StockValue none;  // a missing item reads as all-zero figures
+        value_of_.reserve(books.items.size());
+        with_tax_.reserve(books.items.size());
         for (std::size_t i = 0; i < books.items.size(); ++i) {
             const StockItem& it = books.items[i];
             items_under_[it.grp].push_back(i);
-            with_tax_[it.id] = value_with_tax(books, it, figures_[it.id], q.to);
+            const auto found = figures.find(it.id);
+            value_of_.push_back(found == figures.end() ? &none : &found->second);
+            with_tax_.push_back(value_with_tax(books, it, *value_of_.back(), q.to));
         }
     }
 
@@ -91,7 +96,7 @@ public:
         if (auto it = items_under_.find(g); it != items_under_.end()) {
             for (std::size_t i : it->second) {
                 const StockItem& item = books_.items[i];
-                const StockValue& v = figures_[item.id];
+                const StockValue& v = *value_of_[i];
                 if (idle(v)) continue;
                 s.opening_qty += v.opening_qty;
                 s.inward_qty += v.inward_qty;
@@ -101,7 +106,7 @@ public:
                 s.inward_value = held_add(s.inward_value, v.inward_value);
                 s.outward_value = held_add(s.outward_value, v.outward_value);
                 s.closing_value = held_add(s.closing_value, v.closing_value);
-                s.value_with_tax = held_add(s.value_with_tax, with_tax_[item.id]);
+                s.value_with_tax = held_add(s.value_with_tax, with_tax_[i]);
                 const std::string unit = books_.item_unit(item.id);
                 if (s.seen && unit != s.unit) s.same_unit = false;
                 if (!s.seen) s.unit = unit;
@@ -134,7 +139,8 @@ public:
 
     void item_line(const StockItem& item, int level) {
         if (!q_.filter.empty() && !contains_nocase(item.name, q_.filter)) return;
-        const StockValue& v = figures_[item.id];
+        const std::size_t i = place(item);
+        const StockValue& v = *value_of_[i];
         if (idle(v)) return;
         const std::string u = books_.item_unit(item.id);
         std::vector<std::string> c{std::string(static_cast<std::size_t>(2 * level), ' ') + item.name};
@@ -142,11 +148,11 @@ public:
             c.insert(c.end(), {format_qty(v.opening_qty, u), amount(v.opening_value), format_qty(v.inward_qty, u),
                                amount(v.inward_value), format_qty(v.outward_qty, u), amount(v.outward_value),
                                format_qty(v.closing_qty, u), rate_cell(v), amount(v.closing_value),
-                               amount(with_tax_[item.id])});
+                               amount(with_tax_[i])});
         } else {
             c.insert(c.end(), {books_.item_hsn(item, q_.to), format_qty(books_.item_gst_rate(item, q_.to)) + "%",
                                format_qty(v.closing_qty, u), rate_cell(v), amount(v.closing_value),
-                               amount(with_tax_[item.id])});
+                               amount(with_tax_[i])});
         }
         s_.rows.emplace_back(std::move(c), level, false, link_key("item", item.id));
     }
@@ -154,13 +160,13 @@ public:
     // Every item's values straight from the figures: no zero test, no filter.
     Sum all_items() {
         Sum s;
-        for (const StockItem& item : books_.items) {
-            const StockValue& v = figures_[item.id];
+        for (std::size_t i = 0; i < value_of_.size(); ++i) {
+            const StockValue& v = *value_of_[i];
             s.opening_value = held_add(s.opening_value, v.opening_value);
             s.inward_value = held_add(s.inward_value, v.inward_value);
             s.outward_value = held_add(s.outward_value, v.outward_value);
             s.closing_value = held_add(s.closing_value, v.closing_value);
-            s.value_with_tax = held_add(s.value_with_tax, with_tax_[item.id]);
+            s.value_with_tax = held_add(s.value_with_tax, with_tax_[i]);
         }
         return s;
     }
@@ -171,9 +177,13 @@ private:
     RSection& s_;
     // Positions in the Books lists, in list order, by parent group.
     std::unordered_map<std::int64_t, std::vector<std::size_t>> groups_under_, items_under_;
-    // A missing item reads as all-zero figures.
-    StockValues figures_;
-    std::map<std::int64_t, std::int64_t> with_tax_;
+    // Figures not remembered are worked out into here.
+    StockValues own_figures_;
+    // Each item's figures (read where they are kept) and value with tax, in
+    // the Books list's order.
+    std::vector<const StockValue*> value_of_;
+    std::vector<std::int64_t> with_tax_;
+    std::size_t place(const StockItem& item) const { return static_cast<std::size_t>(&item - books_.items.data()); }
 };
 
 std::string period_text(int from, int to) { return date_text(from) + " to " + date_text(to); }
@@ -213,14 +223,17 @@ RTable godown_summary(Books& books, const RQuery& q) {
     t.subtitle = books.company.name + "  as at " + date_text(q.to);
     RSection s({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
     // Every item's figures are worked out once and serve every godown.
-    StockValues figures = stock_values(books, books.company.books_from, q.to);
+    StockValues own;
+    const StockValues& figures = stock_values_in(books, books.company.books_from, q.to, own);
     for (const Godown& g : books.godowns) {
         if (q.id != 0 && q.id != g.id) continue;
         s.rows.emplace_back(std::vector<std::string>{g.name}, 0, true);
         const std::size_t heading = s.rows.size();
         for (const StockItem& item : books.items) {
+            const auto found = figures.find(item.id);
+            if (found == figures.end()) continue;
             const std::string u = books.item_unit(item.id);
-            for (const auto& [place, qty] : figures[item.id].by_place) {
+            for (const auto& [place, qty] : found->second.by_place) {
                 if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
                 s.rows.emplace_back(std::vector<std::string>{"  " + item.name, place.second, format_qty(qty, u)}, 1,
                                     false, link_key("item", item.id));

@@ -44,6 +44,9 @@ void forget_stock_values();
 // Every item's figures of the period for the books' present state and
 // working place: the remembered ones, else one pass over the item lines.
 StockValues stock_values(Books& books, int from, int to);
+// The same without a copy: the remembered figures where they are kept, else
+// `own` filled by one pass. Good until figures are next remembered or forgotten.
+const StockValues& stock_values_in(Books& books, int from, int to, StockValues& own);
 // Keeps the figures of the period for the books' present state and working
 // place, as the progress screen does once it has worked them out.
 void remember_stock_values(Books& books, int from, int to, StockValues values);

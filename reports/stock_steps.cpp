@@ -83,6 +83,12 @@ StockValues stock_values(Books& books, int from, int to) {
     return all_stock_values(books, from, to);
 }
 
+const StockValues& stock_values_in(Books& books, int from, int to, StockValues& own) {
+    if (const StockValues* known = remembered_stock_values(books, from, to)) return *known;
+    own = all_stock_values(books, from, to);
+    return own;
+}
+
 std::int64_t& stock_step_lines() {
     static std::int64_t limit = 200000;
     return limit;
