@@ -374,6 +374,33 @@ void MReport::load() {
             index_rows();
             return;
         }
+        // A long table built at once (a list kept from an earlier run, a
+        // long master list) still has its rows folded for the search in
+        // steps behind the progress screen, not all in this frame.
+        *built = build_report(a.books, query);
+        if (row_count(built->table) > viewer_fold_rows() && a.window) {
+            a.run_steps(
+                "Laying out the report",
+                [built](StepState& st) {
+                    const bool more = fold_rows(built->table, built->folded, viewer_fold_rows());
+                    std::size_t folded = 0;
+                    for (const auto& f : built->folded) folded += f.size();
+                    st.total = static_cast<int>(std::min<std::size_t>(row_count(built->table), 1 << 30));
+                    st.done = static_cast<int>(std::min<std::size_t>(folded, 1 << 30));
+                    st.text = "Rows laid out: " + std::to_string(folded);
+                    return more;
+                },
+                again, [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
+            table = reports::RTable();
+            table.title = built->table.title.empty() ? reports::report_title(query.key) : built->table.title;
+            table.notes.push_back("Laying out the rows...");
+            title_text = table.title;
+            opening_gap_ = 0;
+            index_rows();
+            return;
+        }
+        take(std::move(*built));
+        return;
     }
     take(build_report(a.books, query));
 }

@@ -14,6 +14,7 @@
 #include "gst/steps.h"
 #include "platform/keys.h"
 #include "reports/bills_steps.h"
+#include "reports/stock_reports.h"
 #include "foundation/text.h"
 #include "tests/support/paint_statements.h"
 #include "tests/support/step_screens.h"
@@ -293,6 +294,47 @@ TEST_F(BillsSteps, ACorrectionListIsListedAndLaidOutInSteps) {
     gst::gst_fix_step_rows() = old_fix_rows;
     gst::gst_fix_slice_rows() = old_fix_slice;
     mui::viewer_fold_rows() = old_fold;
+}
+
+// A long table built at once (here the list of ledgers) has its rows laid
+// out for the search behind the progress screen, a few a step, not in the
+// frame that opens it; the viewer then shows and searches what a whole build
+// shows, and the paints read nothing from the books.
+TEST_F(BillsSteps, ALongTableBuiltAtOnceIsLaidOutInSteps) {
+    const std::size_t old_fold = std::exchange(mui::viewer_fold_rows(), 2);
+    // The viewer of a large company (by its item lines) builds once on top.
+    const std::int64_t old_stock_lines = std::exchange(reports::stock_step_lines(), 0);
+    int laid_out = 0;
+    mui::MReport* r = nullptr;
+    {
+        testsupport::PaintStatements painted(h.app());
+        ASSERT_EQ(open_report("ledgers"), nullptr) << "the progress screen is on top";
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr);
+        ps->step = [&, inner = std::move(ps->step)](StepState& st) {
+            const bool more = inner(st);
+            if (st.text.rfind("Rows laid out", 0) == 0) ++laid_out;
+            return more;
+        };
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        r = h.top<mui::MReport>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
+    }
+    const std::size_t rows = r->table.sections.at(0).rows.size();
+    ASSERT_GE(rows, 5u);
+    EXPECT_EQ(laid_out, static_cast<int>((rows + 1) / 2)) << "two rows a step";
+    expect_whole_build(*r);
+    r->kit.focus_key("q");
+    h.type("bharat");
+    h.repaint();
+    std::vector<std::string> found;
+    for (const mui::VisibleRow& v : r->visible_rows(0))
+        if (v.kind == 1) found.push_back(v.row->cells.at(0));
+    EXPECT_EQ(found, std::vector<std::string>{"Bharat Traders"});
+    mui::viewer_fold_rows() = old_fold;
+    reports::stock_step_lines() = old_stock_lines;
 }
 
 // The statutory tracker's first frame on a large company only puts the
