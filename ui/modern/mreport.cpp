@@ -298,6 +298,17 @@ std::size_t row_count(const reports::RTable& table) {
     return n;
 }
 
+// Folds the next rows of a built table for the search; false once all are.
+bool fold_step(ViewerBuild& built, StepState& st) {
+    const bool more = fold_rows(built.table, built.folded, viewer_fold_rows());
+    std::size_t folded = 0;
+    for (const auto& f : built.folded) folded += f.size();
+    st.total = static_cast<int>(std::min<std::size_t>(row_count(built.table), 1 << 30));
+    st.done = static_cast<int>(std::min<std::size_t>(folded, 1 << 30));
+    st.text = "Rows laid out: " + std::to_string(folded);
+    return more;
+}
+
 // Runs the report and reads what the viewer shows beside it; everything the
 // books are asked for a run is asked here, never while painting.
 ViewerBuild build_report(Books& books, const reports::RQuery& query) {
@@ -366,12 +377,7 @@ void MReport::load() {
             reports::prepare_flow_report(a, query, again, stopped) ||
             reports::prepare_statement_report(a, query, again, stopped)) {
             build_in_last_step(built);
-            table = reports::RTable();
-            table.title = reports::report_title(query.key);
-            table.notes.push_back("Working out the figures...");
-            title_text = table.title;
-            opening_gap_ = 0;
-            index_rows();
+            show_waiting(reports::report_title(query.key), "Working out the figures...");
             return;
         }
         // A long table built at once (a list kept from an earlier run, a
@@ -380,29 +386,26 @@ void MReport::load() {
         *built = build_report(a.books, query);
         if (row_count(built->table) > viewer_fold_rows() && a.window) {
             a.run_steps(
-                "Laying out the report",
-                [built](StepState& st) {
-                    const bool more = fold_rows(built->table, built->folded, viewer_fold_rows());
-                    std::size_t folded = 0;
-                    for (const auto& f : built->folded) folded += f.size();
-                    st.total = static_cast<int>(std::min<std::size_t>(row_count(built->table), 1 << 30));
-                    st.done = static_cast<int>(std::min<std::size_t>(folded, 1 << 30));
-                    st.text = "Rows laid out: " + std::to_string(folded);
-                    return more;
-                },
-                again, [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
-            table = reports::RTable();
-            table.title = built->table.title.empty() ? reports::report_title(query.key) : built->table.title;
-            table.notes.push_back("Laying out the rows...");
-            title_text = table.title;
-            opening_gap_ = 0;
-            index_rows();
+                "Laying out the report", [built](StepState& st) { return fold_step(*built, st); }, again,
+                [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
+            show_waiting(built->table.title.empty() ? reports::report_title(query.key) : built->table.title,
+                         "Laying out the rows...");
             return;
         }
         take(std::move(*built));
         return;
     }
     take(build_report(a.books, query));
+}
+
+// An empty table under the progress screen, with what is being done.
+void MReport::show_waiting(const std::string& title, const std::string& note) {
+    table = reports::RTable();
+    table.title = title;
+    table.notes.push_back(note);
+    title_text = table.title;
+    opening_gap_ = 0;
+    index_rows();
 }
 
 // The run just put over the viewer gets a last step of its own (a slice
@@ -431,13 +434,7 @@ void MReport::build_in_last_step(const std::shared_ptr<ViewerBuild>& built) {
             st.text = "Rows laid out: 0";
             return true;
         }
-        const bool more = fold_rows(built->table, built->folded, viewer_fold_rows());
-        std::size_t folded = 0;
-        for (const auto& f : built->folded) folded += f.size();
-        st.total = static_cast<int>(std::min<std::size_t>(row_count(built->table), 1 << 30));
-        st.done = static_cast<int>(std::min<std::size_t>(folded, 1 << 30));
-        st.text = "Rows laid out: " + std::to_string(folded);
-        return more;
+        return fold_step(*built, st);
     };
 }
 

@@ -110,6 +110,8 @@ private:
     // the report into `built`, and steps after it that fold a long table's
     // rows for the search.
     void build_in_last_step(const std::shared_ptr<ViewerBuild>& built);
+    // An empty table under the progress screen, its note saying what is being done.
+    void show_waiting(const std::string& title, const std::string& note);
 
     // The cards' rectangle in the last drawing (empty before one), and what
     // the last row key or wheel turn changed: the cards alone, since the

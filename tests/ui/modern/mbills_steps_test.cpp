@@ -7,6 +7,7 @@
 // is built at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -70,6 +71,25 @@ protected:
     }
     // The viewer shows what a whole build of its request shows, with
     // nothing remembered.
+    // Opens the report, which must put the progress screen up; runs its
+    // steps out (each step's text seen), the paints reading nothing from the
+    // books, and leaves the viewer then on top in `r`.
+    void open_in_steps(const std::string& key, mui::MReport*& r, const std::function<void(const std::string&)>& seen) {
+        testsupport::PaintStatements painted(h.app());
+        ASSERT_EQ(open_report(key), nullptr) << "the progress screen is on top";
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr);
+        ps->step = [seen, inner = std::move(ps->step)](StepState& st) {
+            const bool more = inner(st);
+            seen(st.text);
+            return more;
+        };
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        r = h.top<mui::MReport>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
+    }
     void expect_whole_build(const mui::MReport& r) {
         EXPECT_EQ(r.kit.error, "");
         reports::forget_open_items();
@@ -247,23 +267,10 @@ TEST_F(BillsSteps, ACorrectionListIsListedAndLaidOutInSteps) {
     forget();
     int listed = 0, laid_out = 0;
     mui::MReport* r = nullptr;
-    {
-        testsupport::PaintStatements painted(h.app());
-        ASSERT_EQ(open_report("gstfix"), nullptr) << "the progress screen is on top";
-        ProgressScreen* ps = h.top<ProgressScreen>();
-        ASSERT_NE(ps, nullptr);
-        ps->step = [&, inner = std::move(ps->step)](StepState& st) {
-            const bool more = inner(st);
-            if (st.text.rfind("Corrections listed", 0) == 0) ++listed;
-            if (st.text.rfind("Rows laid out", 0) == 0) ++laid_out;
-            return more;
-        };
-        ASSERT_TRUE(stepscreens::run_out(h));
-        h.repaint();
-        r = h.top<mui::MReport>();
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_in_steps("gstfix", r, [&](const std::string& text) {
+        if (text.rfind("Corrections listed", 0) == 0) ++listed;
+        if (text.rfind("Rows laid out", 0) == 0) ++laid_out;
+    }));
     const std::size_t rows = r->table.sections.at(0).rows.size();
     ASSERT_GE(rows, 3u);
     EXPECT_EQ(listed, static_cast<int>(rows));
@@ -306,22 +313,9 @@ TEST_F(BillsSteps, ALongTableBuiltAtOnceIsLaidOutInSteps) {
     const std::int64_t old_stock_lines = std::exchange(reports::stock_step_lines(), 0);
     int laid_out = 0;
     mui::MReport* r = nullptr;
-    {
-        testsupport::PaintStatements painted(h.app());
-        ASSERT_EQ(open_report("ledgers"), nullptr) << "the progress screen is on top";
-        ProgressScreen* ps = h.top<ProgressScreen>();
-        ASSERT_NE(ps, nullptr);
-        ps->step = [&, inner = std::move(ps->step)](StepState& st) {
-            const bool more = inner(st);
-            if (st.text.rfind("Rows laid out", 0) == 0) ++laid_out;
-            return more;
-        };
-        ASSERT_TRUE(stepscreens::run_out(h));
-        h.repaint();
-        r = h.top<mui::MReport>();
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_in_steps("ledgers", r, [&](const std::string& text) {
+        if (text.rfind("Rows laid out", 0) == 0) ++laid_out;
+    }));
     const std::size_t rows = r->table.sections.at(0).rows.size();
     ASSERT_GE(rows, 5u);
     EXPECT_EQ(laid_out, static_cast<int>((rows + 1) / 2)) << "two rows a step";
