@@ -89,7 +89,7 @@ public:
             }
         }
         if (auto it = items_under_.find(g); it != items_under_.end())
-            for (std::size_t i : it->second) item_line(books_.items[i], level);
+            for (std::size_t i : it->second) item_line(i, level);
     }
 
     void sum_group(std::int64_t g, Sum& s) {
@@ -137,9 +137,10 @@ public:
         return true;
     }
 
-    void item_line(const StockItem& item, int level) {
+    // The item at position i of the Books list.
+    void item_line(std::size_t i, int level) {
+        const StockItem& item = books_.items[i];
         if (!q_.filter.empty() && !contains_nocase(item.name, q_.filter)) return;
-        const std::size_t i = place(item);
         const StockValue& v = *value_of_[i];
         if (idle(v)) return;
         const std::string u = books_.item_unit(item.id);
@@ -183,7 +184,6 @@ private:
     // the Books list's order.
     std::vector<const StockValue*> value_of_;
     std::vector<std::int64_t> with_tax_;
-    std::size_t place(const StockItem& item) const { return static_cast<std::size_t>(&item - books_.items.data()); }
 };
 
 std::string period_text(int from, int to) { return date_text(from) + " to " + date_text(to); }
