@@ -23,7 +23,7 @@ struct Remembered {
     std::string state, key;
     int from = 0, to = 0;
     std::int64_t id = 0;
-    std::vector<OpenItem> items;
+    std::shared_ptr<const std::vector<OpenItem>> items;
 };
 
 std::deque<Remembered>& remembered() {
@@ -59,12 +59,113 @@ bool gather_open_items(Books& books, const RQuery& q, bool receivable, std::size
     return false;
 }
 
-const std::vector<OpenItem>* remembered_open_items(Books& books, const RQuery& q) {
+std::shared_ptr<const std::vector<OpenItem>> remembered_open_items(Books& books, const RQuery& q) {
     if (remembered().empty()) return nullptr;
     const std::string now = books_state(books);
     for (const Remembered& r : remembered())
-        if (matches(r, now, q)) return &r.items;
+        if (matches(r, now, q)) return r.items;
     return nullptr;
+}
+
+OutstandingTable::OutstandingTable(Books& books, const RQuery& q, bool receivable,
+                                   std::shared_ptr<const std::vector<OpenItem>> items)
+    : books_(books),
+      q_(q),
+      receivable_(receivable),
+      items_(std::move(items)),
+      s_(q.detailed ? RSection({"Party", "Ref No.", "Pending", "0-30", "31-60", "61-90", ">90"},
+                               {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
+                    : RSection({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on", "Overdue by days"},
+                               {2, 2, 5, 2, 2, 2}, "lllrlr")) {
+    t_.title = receivable ? "Bills Receivable" : "Bills Payable";
+    t_.subtitle = books.company.name + "  as at " + date_text(q.to) + (q.detailed ? "   (Ageing)" : "");
+    to_days_ = days_from_date(q.to);
+}
+
+bool OutstandingTable::step(std::size_t rows) {
+    const std::vector<OpenItem>& items = *items_;
+    if (!ordered_) {
+        // Equal dates keep one fixed order, by party and then by voucher (and
+        // as gathered after that). The places are sorted, not the items.
+        order_.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+        std::sort(order_.begin(), order_.end(), [&items](std::uint32_t x, std::uint32_t y) {
+            const OpenItem& a = items[x];
+            const OpenItem& b = items[y];
+            if (a.date != b.date) return a.date < b.date;
+            if (a.ledger != b.ledger) return a.ledger < b.ledger;
+            if (a.voucher != b.voucher) return a.voucher < b.voucher;
+            return x < y;
+        });
+        ordered_ = true;
+        s_.rows.reserve(items.size());
+        return !order_.empty();
+    }
+    // A party's name is looked up once for its run of bills.
+    std::int64_t named = 0;
+    std::string party;
+    const std::size_t end = std::min(order_.size(), next_ + std::max<std::size_t>(rows, 1));
+    for (; next_ < end; ++next_) {
+        const OpenItem& it = items[order_[next_]];
+        if (receivable_ ? it.amount < 0 : it.amount > 0) continue;
+        if (it.ledger != named || party.empty()) {
+            party = books_.ledger_name(it.ledger);
+            named = it.ledger;
+        }
+        if (!q_.filter.empty() && !contains_nocase(party, q_.filter)) continue;
+        const std::int64_t u = it.amount < 0 ? -it.amount : it.amount;
+        const std::string ref = it.name.empty() ? std::string("On Account") : it.name;
+        if (q_.detailed) {
+            const int days = to_days_ - days_from_date(it.date);
+            const int b = days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : 3;
+            std::vector<std::string> c{party, ref, format_paise(u, true), "", "", "", ""};
+            c[3 + b] = format_paise(u, true);
+            buckets_[b] += u;
+            s_.rows.emplace_back(std::move(c), 0, false, link_key("ledger", it.ledger));
+        } else {
+            const int over = to_days_ - days_from_date(it.due ? it.due : it.date);
+            s_.rows.emplace_back(std::vector<std::string>{date_text(it.date), ref, party, drcr_cell(it.amount),
+                                                          it.due ? date_text(it.due) : std::string(),
+                                                          over >= 1 ? std::to_string(over) : std::string()},
+                                 0, false, it.voucher ? link_key("voucher", it.voucher) : link_key("ledger", it.ledger));
+        }
+        total_ += u;
+    }
+    return next_ < order_.size();
+}
+
+RTable OutstandingTable::finish() {
+    if (q_.detailed)
+        s_.set_total({"Total", "", format_paise(total_, true), format_paise(buckets_[0], true),
+                      format_paise(buckets_[1], true), format_paise(buckets_[2], true),
+                      format_paise(buckets_[3], true)});
+    else
+        s_.set_total({"", "", "Total", format_paise(total_, true), "", ""});
+    t_.sections.push_back(std::move(s_));
+    return std::move(t_);
+}
+
+std::size_t& bills_table_step_rows() {
+    // About 20 ms of bills on this machine's kind.
+    static std::size_t rows = 10000;
+    return rows;
+}
+
+std::size_t& bills_table_in_steps_from() {
+    static std::size_t items = 20000;
+    return items;
+}
+
+std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuery& q) {
+    if (q.key != "receivable" && q.key != "payable") return nullptr;
+    if (!scope_refusal(books, q.key).empty()) return nullptr;
+    std::shared_ptr<const std::vector<OpenItem>> items;
+    {
+        PlaceKeeper place(books, q);
+        items = remembered_open_items(books, q);
+    }
+    if (!items || items->size() < bills_table_in_steps_from()) return nullptr;
+    return std::make_unique<OutstandingTable>(books, q, q.key == "receivable", std::move(items));
 }
 
 void forget_open_items() {
@@ -127,7 +228,8 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
                 list.erase(std::remove_if(list.begin(), list.end(),
                                           [&](const Remembered& r) { return r.state != work->state; }),
                            list.end());
-                list.push_back({work->state, q.key, q.from, q.to, q.id, std::move(work->items)});
+                list.push_back({work->state, q.key, q.from, q.to, q.id,
+                                std::make_shared<const std::vector<OpenItem>>(std::move(work->items))});
                 while (list.size() > 4) list.pop_front();
             }
             return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,51 @@ bool gather_open_items(Books& books, const RQuery& q, bool receivable, std::size
                        std::vector<OpenItem>& out);
 
 // The open items a step run gathered for the query and the books as they
-// are now; null when none are remembered.
-const std::vector<OpenItem>* remembered_open_items(Books& books, const RQuery& q);
+// are now; null when none are remembered. Shared, so that a table laid out
+// from them in steps keeps them whatever is remembered meanwhile.
+std::shared_ptr<const std::vector<OpenItem>> remembered_open_items(Books& books, const RQuery& q);
 void forget_open_items();
+
+// The bills receivable or payable laid out from open items gathered
+// beforehand, a part at a time: the first step puts the items in the
+// report's order (by date, then party, then voucher), each later one lays
+// out up to `rows` bills. bills_outstanding runs it whole; the viewer runs it
+// behind the progress screen when the bills are many.
+class OutstandingTable {
+public:
+    OutstandingTable(Books& books, const RQuery& q, bool receivable,
+                     std::shared_ptr<const std::vector<OpenItem>> items);
+    // False once every bill is laid out.
+    bool step(std::size_t rows);
+    // The report, once step() has answered false. Called with the report's
+    // place in force, as run_report builds it.
+    RTable finish();
+    std::size_t total() const { return items_->size(); }
+    std::size_t done() const { return next_; }
+
+private:
+    Books& books_;
+    RQuery q_;
+    bool receivable_;
+    std::shared_ptr<const std::vector<OpenItem>> items_;
+    std::vector<std::uint32_t> order_;  // the items' places in the report's order
+    bool ordered_ = false;
+    std::size_t next_ = 0;  // the first place in order_ not yet laid out
+    int to_days_ = 0;
+    std::int64_t total_ = 0, buckets_[4] = {0, 0, 0, 0};
+    RTable t_;
+    RSection s_;
+};
+
+// Bills laid out in one step of the viewer's run, and the number of
+// remembered open items from which the viewer lays the report out in steps.
+std::size_t& bills_table_step_rows();
+std::size_t& bills_table_in_steps_from();
+
+// For "receivable" and "payable" whose open items are remembered and at
+// least bills_table_in_steps_from() of them: the table to lay out in steps.
+// Null otherwise (the report is built at once, or gathered first).
+std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuery& q);
 
 // The number of vouchers from which the bills are gathered in steps, and
 // the parties read in one step.

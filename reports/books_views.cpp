@@ -449,59 +449,17 @@ RTable register_by_month(Books& books, const RQuery& q) {
 }
 
 RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
-    RTable t;
-    t.title = receivable ? "Bills Receivable" : "Bills Payable";
-    t.subtitle = books.company.name + "  as at " + date_text(q.to) + (q.detailed ? "   (Ageing)" : "");
-    RSection s = q.detailed ? RSection({"Party", "Ref No.", "Pending", "0-30", "31-60", "61-90", ">90"},
-                                       {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
-                            : RSection({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on",
-                                        "Overdue by days"},
-                                       {2, 2, 5, 2, 2, 2}, "lllrlr");
-    std::vector<OpenItem> items;
-    if (const std::vector<OpenItem>* kept = remembered_open_items(books, q)) {
-        items = *kept;
-    } else {
+    std::shared_ptr<const std::vector<OpenItem>> items = remembered_open_items(books, q);
+    if (!items) {
+        auto own = std::make_shared<std::vector<OpenItem>>();
         std::size_t next = 0;
-        gather_open_items(books, q, receivable, next, books.ledgers.size(), items);
+        gather_open_items(books, q, receivable, next, books.ledgers.size(), *own);
+        items = std::move(own);
     }
-    // Equal dates keep one fixed order, by party and then by voucher.
-    std::stable_sort(items.begin(), items.end(), [](const OpenItem& a, const OpenItem& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.ledger != b.ledger) return a.ledger < b.ledger;
-        return a.voucher < b.voucher;
-    });
-    std::int64_t total = 0, buckets[4] = {0, 0, 0, 0};
-    const int to_days = days_from_date(q.to);
-    for (const OpenItem& it : items) {
-        if (receivable ? it.amount < 0 : it.amount > 0) continue;
-        const std::string party = books.ledger_name(it.ledger);
-        if (!q.filter.empty() && !contains_nocase(party, q.filter)) continue;
-        const std::int64_t u = it.amount < 0 ? -it.amount : it.amount;
-        const std::string ref = it.name.empty() ? std::string("On Account") : it.name;
-        if (q.detailed) {
-            const int days = to_days - days_from_date(it.date);
-            const int b = days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : 3;
-            std::vector<std::string> c{party, ref, format_paise(u, true), "", "", "", ""};
-            c[3 + b] = format_paise(u, true);
-            buckets[b] += u;
-            s.rows.emplace_back(std::move(c), 0, false, link_key("ledger", it.ledger));
-        } else {
-            const int over = to_days - days_from_date(it.due ? it.due : it.date);
-            s.rows.emplace_back(std::vector<std::string>{date_text(it.date), ref, party, drcr_cell(it.amount),
-                                                         it.due ? date_text(it.due) : std::string(),
-                                                         over >= 1 ? std::to_string(over) : std::string()},
-                                0, false,
-                                it.voucher ? link_key("voucher", it.voucher) : link_key("ledger", it.ledger));
-        }
-        total += u;
+    OutstandingTable table(books, q, receivable, std::move(items));
+    while (table.step(table.total())) {
     }
-    if (q.detailed)
-        s.set_total({"Total", "", format_paise(total, true), format_paise(buckets[0], true),
-                     format_paise(buckets[1], true), format_paise(buckets[2], true), format_paise(buckets[3], true)});
-    else
-        s.set_total({"", "", "Total", format_paise(total, true), "", ""});
-    t.sections.push_back(std::move(s));
-    return t;
+    return table.finish();
 }
 
 }  // namespace reports

@@ -329,6 +329,55 @@ ViewerBuild build_report(Books& books, const reports::RQuery& query) {
     return b;
 }
 
+// A report laid out behind the progress screen into `built`: a bills table
+// of many bills a part a step, any other report built in one step; then a
+// long table's rows folded for the search, in slices of the usual length.
+struct TableLayout {
+    Books* books;
+    reports::RQuery query;
+    std::shared_ptr<ViewerBuild> built;
+    std::unique_ptr<reports::OutstandingTable> bills;  // when the bills are laid out a part a step
+    bool started = false, laid_out = false;
+
+    bool step(StepState& st) {
+        if (!started) {
+            started = true;
+            if (!bills) bills = reports::outstanding_in_steps(*books, query);
+            if (!bills) {
+                *built = build_report(*books, query);
+                return folding(st);
+            }
+        }
+        if (!laid_out) {
+            const bool more = bills->step(reports::bills_table_step_rows());
+            st.slice_ms = 0;
+            st.total = static_cast<int>(std::min<std::size_t>(bills->total(), 1 << 30));
+            st.done = static_cast<int>(std::min<std::size_t>(bills->done(), 1 << 30));
+            st.text = "Bills laid out: " + std::to_string(bills->done()) + " of " + std::to_string(bills->total());
+            if (more) return true;
+            {
+                reports::PlaceKeeper place(*books, query);
+                built->table = bills->finish();
+                reports::label_report(*books, query, built->table);
+            }
+            built->ready = true;
+            bills.reset();
+            return folding(st);
+        }
+        return fold_step(*built, st);
+    }
+
+    // After the table is built: false when it is short enough to show as it
+    // is, else the fold steps come next.
+    bool folding(StepState& st) {
+        laid_out = true;
+        if (row_count(built->table) <= viewer_fold_rows()) return false;
+        st.slice_ms = 0;
+        st.text = "Rows laid out: 0";
+        return true;
+    }
+};
+
 }  // namespace
 
 void MReport::take(ViewerBuild&& b) {
@@ -380,6 +429,18 @@ void MReport::load() {
             show_waiting(reports::report_title(query.key), "Working out the figures...");
             return;
         }
+        // Bills remembered from an earlier run, when many, are laid out a
+        // part a step behind the progress screen.
+        if (a.window) {
+            if (auto bills = reports::outstanding_in_steps(a.books, query)) {
+                auto layout = std::make_shared<TableLayout>(TableLayout{&a.books, query, built, std::move(bills)});
+                a.run_steps(
+                    "Laying out the report", [layout](StepState& st) { return layout->step(st); }, again,
+                    [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
+                show_waiting(reports::report_title(query.key), "Laying out the rows...");
+                return;
+            }
+        }
         // A long table built at once (a list kept from an earlier run, a
         // long master list) still has its rows folded for the search in
         // steps behind the progress screen, not all in this frame.
@@ -408,33 +469,22 @@ void MReport::show_waiting(const std::string& title, const std::string& note) {
     index_rows();
 }
 
-// The run just put over the viewer gets a last step of its own (a slice
-// of its own, as the day book's) that builds the report into `built`.
+// The run just put over the viewer gets last steps of its own (a slice of
+// their own, as the day book's) that lay the report out into `built`.
 // A run already going for another screen is left as it is: its end makes
 // the viewer build the report then.
 void MReport::build_in_last_step(const std::shared_ptr<ViewerBuild>& built) {
     auto* ps = dynamic_cast<ProgressScreen*>(app->top_screen());
     if (!ps || ps->finished || !ps->step) return;
-    Books* books = &app->books;
-    const reports::RQuery q = query;
-    ps->step = [inner = std::move(ps->step), built, books, q, stage = 0](StepState& st) mutable {
-        if (stage == 0) {
+    auto layout = std::make_shared<TableLayout>(TableLayout{&app->books, query, built, nullptr});
+    ps->step = [inner = std::move(ps->step), layout, worked_out = false](StepState& st) mutable {
+        if (!worked_out) {
             if (inner(st)) return true;
-            stage = 1;
+            worked_out = true;
             st.slice_ms = 1;  // the slice that worked out the last figures ends here
             return true;
         }
-        if (stage == 1) {
-            *built = build_report(*books, q);
-            // A long table's rows are folded for the search in steps of
-            // their own, in slices of the usual length.
-            if (row_count(built->table) <= viewer_fold_rows()) return false;
-            stage = 2;
-            st.slice_ms = 0;
-            st.text = "Rows laid out: 0";
-            return true;
-        }
-        return fold_step(*built, st);
+        return layout->step(st);
     };
 }
 

@@ -331,6 +331,75 @@ TEST_F(BillsSteps, ALongTableBuiltAtOnceIsLaidOutInSteps) {
     reports::stock_step_lines() = old_stock_lines;
 }
 
+// Bills of a large company, when many, are laid out behind the progress
+// screen a part a step, both at the end of the run that gathers them and
+// when the viewer opens again on the bills remembered: never all in the
+// frame that opens the report. The table is what a whole build gives.
+TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
+    const std::size_t old_from = std::exchange(reports::bills_table_in_steps_from(), 1);
+    const std::size_t old_rows = std::exchange(reports::bills_table_step_rows(), 1);
+    for (const Case& c : kCases) {
+        if (std::string(c.key) == "stattrack") continue;
+        SCOPED_TRACE(c.name);
+        forget();
+        const std::size_t depth = h.app().screens.size();
+        // Run out behind the progress screen, each step's text kept.
+        const auto run = [&](std::vector<std::string>& texts) {
+            ProgressScreen* ps = h.top<ProgressScreen>();
+            ASSERT_NE(ps, nullptr);
+            ps->step = [&texts, inner = std::move(ps->step)](StepState& st) {
+                const bool more = inner(st);
+                texts.push_back(st.text);
+                return more;
+            };
+            ASSERT_TRUE(stepscreens::run_out(h));
+            h.repaint();
+            ASSERT_NE(h.top<mui::MReport>(), nullptr);
+        };
+        const auto laid_out = [](const std::vector<std::string>& texts) {
+            int n = 0;
+            for (const std::string& t : texts) n += t.rfind("Bills laid out: ", 0) == 0;
+            return n;
+        };
+
+        // Gathered, then laid out: the first step puts the bills in order,
+        // then one a step.
+        ASSERT_EQ(open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0), nullptr);
+        std::vector<std::string> texts;
+        ASSERT_NO_FATAL_FAILURE(run(texts));
+        mui::MReport* r = h.top<mui::MReport>();
+        const auto items = reports::remembered_open_items(books(), r->query);
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(laid_out(texts), items->empty() ? 0 : static_cast<int>(items->size()) + 1);
+        expect_whole_build(*r);
+        h.press(plat::VK_ESCAPE);
+        ASSERT_EQ(h.app().screens.size(), depth);
+
+        // Opened again on the bills remembered (gathered once more, since
+        // the whole build above forgot them): laid out the same way, in a
+        // run of its own.
+        ASSERT_EQ(open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0), nullptr);
+        texts.clear();
+        ASSERT_NO_FATAL_FAILURE(run(texts));
+        ASSERT_TRUE(remembered(h.top<mui::MReport>()->query));
+        h.press(plat::VK_ESCAPE);
+        ASSERT_EQ(h.app().screens.size(), depth);
+        ASSERT_EQ(open_report(c.key, c.from, c.to, c.id ? this->*c.id : 0) != nullptr, items->empty())
+            << "built at once only when there is nothing to lay out";
+        if (!items->empty()) {
+            EXPECT_EQ(h.top<ProgressScreen>()->heading, "Laying out the report");
+            texts.clear();
+            ASSERT_NO_FATAL_FAILURE(run(texts));
+            EXPECT_EQ(laid_out(texts), static_cast<int>(items->size()) + 1);
+            expect_whole_build(*h.top<mui::MReport>());
+        }
+        h.press(plat::VK_ESCAPE);
+        ASSERT_EQ(h.app().screens.size(), depth);
+    }
+    reports::bills_table_in_steps_from() = old_from;
+    reports::bills_table_step_rows() = old_rows;
+}
+
 // The statutory tracker's first frame on a large company only puts the
 // progress screen up: no statement runs in its paint, nor in the paint
 // after the run.
