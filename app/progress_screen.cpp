@@ -62,6 +62,9 @@ void ProgressScreen::run_slice() {
     try {
         // The budget is read after each step: a step may set it on its first.
         const auto budget = [this] { return state.slice_ms > 0 ? std::min(state.slice_ms, kSliceMs) : kSliceMs; };
+        // A key, a click or the pointer waiting ends the slice after the
+        // step running: it is answered before the run goes on.
+        plat::Platform* window = app ? app->window : nullptr;
         std::int64_t cpu = cpu0, longest = 0;
         do {
             if (!step) throw std::bad_function_call();
@@ -69,7 +72,8 @@ void ProgressScreen::run_slice() {
             const std::int64_t now = clocks.cpu();
             longest = std::max(longest, now - cpu);
             cpu = now;
-        } while (more && slice_goes_on(clocks.wall() - wall0, cpu - cpu0, recent_step_ns(longest), budget()));
+        } while (more && slice_goes_on(clocks.wall() - wall0, cpu - cpu0, recent_step_ns(longest), budget()) &&
+                 !(window && window->input_waiting()));
         // Remembered for the next slices (a step that failed ends the run).
         std::move_backward(slice_longest_ns_, slice_longest_ns_ + kRememberedSlices - 1,
                            slice_longest_ns_ + kRememberedSlices);

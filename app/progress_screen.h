@@ -44,7 +44,8 @@ public:
     bool finished = false;  // ended (once)
 
     // Longest slice of work between two turns of the event loop (a run may
-    // ask for shorter ones through its state's slice_ms).
+    // ask for shorter ones through its state's slice_ms; the user's input
+    // waiting ends a slice after the step running).
     static constexpr int kSliceMs = 100;
 
     // Whether a slice that has run `wall_ns` so far, `cpu_ns` of it on the

@@ -189,6 +189,11 @@ bool Headless::take_escape() {
     return false;
 }
 
+bool Headless::input_waiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(queue_.begin(), queue_.end(), [](const Event& e) { return is_user_input(e.type); });
+}
+
 bool Headless::wait_event(Event& out) { return take(out); }
 bool Headless::poll_event(Event& out) { return take(out); }
 

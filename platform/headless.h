@@ -98,6 +98,7 @@ public:
     void post_job_done(std::uint64_t token) override;
     Mods key_state() override { return mods_; }
     bool take_escape() override;
+    bool input_waiting() override;
     void set_key_state(Mods m) { mods_ = m; }
     void set_timer(int id, unsigned ms) override;
     void kill_timer(int id) override;

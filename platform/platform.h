@@ -67,6 +67,25 @@ enum class EventType {
     Quit,
 };
 
+// What the user did: a key, a character, a press, a move of the pointer or
+// the wheel, a new size of the window or asking it to close.
+inline bool is_user_input(EventType t) {
+    switch (t) {
+    case EventType::KeyDown:
+    case EventType::Char:
+    case EventType::MouseDown:
+    case EventType::DoubleClick:
+    case EventType::CaptionDoubleClick:
+    case EventType::MouseMove:
+    case EventType::Wheel:
+    case EventType::Resize:
+    case EventType::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct Event {
     EventType type = EventType::None;
     int vk = 0;          // KeyDown
@@ -129,6 +148,10 @@ public:
     // others staying in their order; false when none is waiting. Asked while
     // long work runs on the UI thread, so that Esc can stop it.
     virtual bool take_escape() = 0;
+    // Whether the user's input (see is_user_input) waits to be delivered.
+    // Asked between the steps of long work on the UI thread, so that the
+    // work gives way to a key, a click or the pointer at once.
+    virtual bool input_waiting() = 0;
 
     // ---- timers and the clock ------------------------------------------
     // Starts timer id with the period ms (at least 1); setting a running id

@@ -284,6 +284,12 @@ public:
         return false;
     }
 
+    bool input_waiting() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) translate(ev);
+        return std::any_of(pending_.begin(), pending_.end(), [](const Event& e) { return is_user_input(e.type); });
+    }
+
     // ---- timers -----------------------------------------------------------
     void set_timer(int id, unsigned ms) override { timers_.set(id, ms, SDL_GetTicks64()); }
     void kill_timer(int id) override { timers_.kill(id); }

@@ -1,6 +1,7 @@
 // Step runs behind the progress screen: slices, counts, time left, the stop
 // question and finishing once.
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -294,6 +295,61 @@ TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
         // Well over one slice of steps: the short slices are really taken.
         EXPECT_GE(slice_sizes.size(), static_cast<std::size_t>(300 / c.slice_ms / 2)) << c.asked;
     }
+}
+
+// The user's input waiting ends a slice after the step running, so that it
+// is answered before the run goes on; the run goes on in the next slice,
+// whole again once nothing waits. What the user did not do (a job's end)
+// ends nothing.
+TEST_F(ProgressTest, InputWaitingEndsTheSliceAfterTheStepRunning) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        bool input;
+    };
+    const Case cases[] = {
+        {"a key", [this] { win.inject_key('A'); }, true},
+        {"a character", [this] { win.inject_char(u'a'); }, true},
+        {"a click", [this] { win.inject_click(300, 200); }, true},
+        {"the pointer moving", [this] { win.inject_move(310, 205); }, true},
+        {"the wheel", [this] { win.inject_wheel(-120); }, true},
+        {"a job's end", [this] { win.post_job_done(7); }, false},
+    };
+    // Steps of 1 ms on clocks the steps move: a slice of nothing but steps
+    // takes 99 of them whatever the machine.
+    StepClocks clocks;
+    int steps = 0;
+    app->run_steps(
+        "Reading",
+        [&](StepState& s) {
+            clocks.spend(1);
+            s.total = 100000;
+            s.done = ++steps;
+            return steps < 100000;
+        },
+        on_done, on_stop, "Stop?");
+    ProgressScreen* ps = progress();
+    ASSERT_NE(ps, nullptr);
+    ps->run_slice();
+    const int whole = steps;
+    EXPECT_GE(whole, 90);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send();
+        int before = steps;
+        ps->run_slice();
+        EXPECT_EQ(steps - before, c.input ? 1 : whole);
+        // Delivered (the progress screen takes keys and clicks), then the
+        // next slice is whole.
+        win.pump();
+        ASSERT_EQ(progress(), ps);
+        EXPECT_FALSE(ps->paused);
+        before = steps;
+        ps->run_slice();
+        EXPECT_EQ(steps - before, whole);
+    }
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(stop_calls, 0);
 }
 
 TEST_F(ProgressTest, EscNoResumesEscYesStops) {
