@@ -104,6 +104,17 @@ bool StockSteps::step(Books& books, StepState& st) {
 
 std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQuery& q) {
     std::vector<std::pair<int, int>> periods;
+    // The list of ledgers: their closing balances as at the period's end
+    // (the working date without one); the cash and bank summary: the period.
+    if (q.key == "ledgers") {
+        const int d = q.to != 0 ? q.to : books.working_date;
+        if (valid_date(d) && books.company.books_from <= d) periods.emplace_back(books.company.books_from, d);
+        return periods;
+    }
+    if (q.key == "cashbank") {
+        if (valid_date(q.from) && valid_date(q.to) && q.from <= q.to) periods.emplace_back(q.from, q.to);
+        return periods;
+    }
     if (q.key != "bs" && q.key != "pl" && q.key != "tb" && q.key != "group") return periods;
     if (q.key == "group" && statement_stock_dates(books, q).empty()) return periods;
     if (!valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return periods;

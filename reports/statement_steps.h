@@ -49,8 +49,10 @@ std::int64_t item_line_count(Books& books);
 
 // The periods (from, to) whose ledger totals the report of the query reads:
 // its own period, and the books' beginning to the day before it (or before
-// its financial year, for the trial balance) for the profit brought forward.
-// Empty for the reports statement_stock_dates leaves out.
+// its financial year, for the trial balance) for the profit brought forward;
+// the books' beginning to the period's end for the list of ledgers, and the
+// period for the cash and bank summary. Empty for the other reports
+// statement_stock_dates leaves out.
 std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQuery& q);
 
 // What the final accounts read before they are laid out: the closing stock

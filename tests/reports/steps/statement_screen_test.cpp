@@ -106,6 +106,36 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
     }
 }
 
+// The list of ledgers (closing balances from the books' beginning) and the
+// cash and bank summary (the period's totals) of a large company work their
+// ledger totals out behind the progress screen first, not in the key that
+// opens them; then, remembered, they open at once.
+TEST_F(StatementSteps, LedgerListAndCashBankWorkOutTheirTotalsFirst) {
+    Books& b = app().books;
+    for (const char* key : {"ledgers", "cashbank"}) {
+        SCOPED_TRACE(key);
+        forget_figures();
+        const std::size_t depth = h.depth();
+        open(key);
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr) << h.status();
+        EXPECT_EQ(ps->heading, "Working out the ledger totals");
+        ASSERT_TRUE(run_out());
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        for (const auto& [from, to] : statement_totals_periods(b, s->query))
+            EXPECT_TRUE(totals_remembered(b, from, to)) << from << " " << to;
+        EXPECT_FALSE(statement_totals_periods(b, s->query).empty());
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        open(key);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr) << "remembered: built at once";
+        s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr);
+        expect_direct_table(*s);
+        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    }
+}
+
 // Every statement, counted while tracing is on.
 int counted = 0;
 int count_statement(unsigned, void*, void*, void*) {
