@@ -151,7 +151,8 @@ void forget_dashboards();
 
 // The vouchers the dashboard of the query reads (the two periods).
 std::int64_t dashboard_voucher_count(Books& books, const RQuery& q);
-// Above this many vouchers the report screen works the figures out in steps
+// From this many vouchers in the books (by the highest voucher id) the
+// report screen works the dashboard's and the ratios' figures out in steps
 // (the figures of 80,000 vouchers take about half a second).
 std::int64_t& dashboard_step_vouchers();
 

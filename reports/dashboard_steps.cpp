@@ -200,6 +200,14 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
 
 namespace {
 
+// Whether the books hold at least `limit` vouchers, by the highest voucher
+// id, which stands for their number without counting them: a count by date
+// reads the whole date index (some 200 ms on the first read at a million
+// vouchers), in the key or click that opens the report.
+bool vouchers_at_least(Books& books, std::int64_t limit) {
+    return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") >= limit;
+}
+
 // The ratio analysis reads one set of totals and two stock values: worked out
 // in two steps and left in the remembered figures.
 bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
@@ -210,14 +218,8 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
         if (trading_figures_remembered(books, q.from, q.to)) return false;
     }
     if (!run_token().expired()) return true;
-    {
-        // The stock walk reads every voucher up to the end of the period.
-        PlaceKeeper place(books, q);
-        db::Statement st(books.db,
-                         "SELECT COUNT(*) FROM vouchers v WHERE v.date<=?" + books.place_condition("v"));
-        st.bind_int(q.to);
-        if ((st.step() ? sqlite3_column_int64(st, 0) : 0) < dashboard_step_vouchers()) return false;
-    }
+    // The stock walk reads every voucher up to the end of the period.
+    if (!vouchers_at_least(books, dashboard_step_vouchers())) return false;
     auto token = std::make_shared<int>(0);
     run_token() = token;
     auto stage = std::make_shared<int>(0);
@@ -281,7 +283,7 @@ bool prepare_report(App& app, const RQuery& q, std::function<void()> again,
     Books& books = app.books;
     if (remembered_dashboard(books, q)) return false;
     if (!run_token().expired()) return true;
-    if (dashboard_voucher_count(books, q) < dashboard_step_vouchers()) return false;
+    if (!vouchers_at_least(books, dashboard_step_vouchers())) return false;
     auto work = std::make_shared<DashboardWork>(books, q);
     auto token = std::make_shared<int>(0);
     run_token() = token;
