@@ -178,8 +178,9 @@ std::int64_t& bills_step_vouchers() {
 }
 
 std::size_t& bills_slice_parties() {
-    // About 30 ms of parties at a million vouchers.
-    static std::size_t n = 100;
+    // About 10 ms of parties at a million vouchers (a step is what a key
+    // waits for at most while the run goes on).
+    static std::size_t n = 20;
     return n;
 }
 
