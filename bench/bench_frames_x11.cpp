@@ -42,6 +42,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -270,7 +271,10 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
 // are worked out in steps) and then every frame until the program rests (the
 // steps and the report's first paint after them), each timed from the
 // program taking its cause (the click, or the timer of a step) as "in
-// program". Esc goes back to the list between them, untimed.
+// program". Where the report is worked out behind the progress screen, Esc
+// is pressed once while the run works and timed to the frame asking whether
+// to stop (answered No, untimed). Esc goes back to the list between them,
+// untimed.
 struct Opening {
     const char* name;
     int x, y;  // where its card is on the screen
@@ -280,7 +284,7 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
     if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
     const double load = load_average();
     const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
-    Figures first, later;
+    Figures first, later, during;
     for (const Opening& c : cards) {
         // The pointer onto the card first: its hover frame is not the opening's.
         prog.move(c.x, c.y);
@@ -308,6 +312,7 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         first.cpu.push_back(f.cpu / 1e6);
         double worst_paint = 0, worst_cpu = 0;
         int frames = 0;
+        bool asked = false;  // Esc sent while the run works
         const long long until = now_ns() + 120000 * 1000000LL;
         while (now_ns() < until && prog.next_frame(f, 600)) {
             ++frames;
@@ -316,6 +321,40 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
             later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
             worst_paint = std::max(worst_paint, later.paint.back());
             worst_cpu = std::max(worst_cpu, later.cpu.back());
+            if (each && later.in_program.back() > 8)
+                std::printf("      frame %d after it: in program %.2f, paint %.2f, its CPU %.2f (%s; area %dx%d at %d,%d)\n",
+                            frames, later.in_program.back(), later.paint.back(), later.cpu.back(),
+                            f.input != 0 ? "input" : "no input", f.w, f.h, f.x, f.y);
+            // A run behind the progress screen: after its third frame, Esc
+            // sent in the middle of a slice, timed to the frame asking
+            // whether to stop; "n" then lets the run go on.
+            if (frames == 3 && !asked) {
+                asked = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                const long long esc = now_ns();
+                prog.key(XK_Escape);
+                Frame q;
+                bool answered = false;
+                while (prog.next_frame(q, 5000)) {
+                    if (q.input != 0 && q.shown > esc) {
+                        answered = true;
+                        break;
+                    }
+                }
+                if (!answered) {
+                    ++during.no_frame;
+                } else {
+                    during.wall.push_back((q.shown - esc) / 1e6);
+                    during.in_program.push_back((q.shown - q.input) / 1e6);
+                    during.paint.push_back((q.shown - q.paint) / 1e6);
+                    during.cpu.push_back(q.cpu / 1e6);
+                    if (each)
+                        std::printf("    %s: Esc during the run answered in %.2f ms (in program %.2f)\n", c.name,
+                                    during.wall.back(), during.in_program.back());
+                }
+                prog.settle(100, 2000);
+                prog.key(XK_n);
+            }
         }
         if (each)
             std::printf("    %s: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f); then %d frames in %.0f ms, "
@@ -334,6 +373,11 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
     std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f\n",
                 "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
                 median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu));
+    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame)\n",
+                "  Esc while a run works", during.wall.size(), median(during.wall), worst(during.wall),
+                median(during.in_program), worst(during.in_program), median(during.paint), worst(during.paint),
+                median(during.cpu), worst(during.cpu), during.no_frame);
 }
 
 // A scratch home for the program holding a copy of the company, removed at the end.
