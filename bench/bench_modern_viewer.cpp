@@ -15,8 +15,9 @@
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
 // frame and slice; KP_BENCH_REPORT=<key> runs that report alone, over the
-// second year). The balance sheet is worked out from what the file holds: on
-// a copy whose edges were deleted, the run stores them.
+// second year, then again on the figures it left remembered). The balance
+// sheet is worked out from what the file holds: on a copy whose edges were
+// deleted, the run stores them.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -154,9 +155,9 @@ struct ViewerBench {
         for (int font = 0; font <= 6; ++font) p.text(10, 10 + 30 * font, 600, 28, "Balance Sheet 1,23,456.00", 0, font);
     }
 
-    Figures run(const reports::RQuery& q) {
+    Figures run(const reports::RQuery& q, bool forget = true) {
         Figures f;
-        bench::forget_remembered_figures();
+        if (forget) bench::forget_remembered_figures();
         app.retire_all();
         app.destroy_retired();
         const auto t0 = bench::Clock::now();
@@ -343,6 +344,8 @@ int main() {
     // KP_BENCH_REPORT=<key> times that one report over the second year alone.
     if (const char* key = std::getenv("KP_BENCH_REPORT")) {
         print(key, b.run(bench::report_query(key, 20270401, 20280331)));
+        // Opened again on what the first opening left remembered.
+        print((std::string(key) + ", again").c_str(), b.run(bench::report_query(key, 20270401, 20280331), false));
         app.retire_all();
         app.destroy_retired();
         return 0;
