@@ -6,13 +6,11 @@
 // open a report and to click what a frame drew.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "books/books.h"
-#include "platform/keys.h"
 #include "reports/report.h"
 #include "tests/ui/modern/modern_fixture.h"
 #include "ui/modern/hooks.h"
@@ -114,18 +112,6 @@ protected:
         h.app().push(std::move(s));
         h.repaint();
         return h.top<mui::MReport>();
-    }
-
-    // Presses Esc until the stack is back to `depth` screens. Each Esc takes
-    // one screen away, so a few more than the screens above `depth` are
-    // enough; a stack that is still deeper then (a run whose Esc only asks
-    // whether to stop, say) fails with the titles on it, bottom first.
-    testing::AssertionResult escape_to(std::size_t depth) {
-        const std::size_t above = h.depth() > depth ? h.depth() - depth : 0;
-        for (std::size_t i = 0; i < 2 * above + 2 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
-        if (h.depth() <= depth) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "Esc left " << h.depth() << " screens, not " << depth << ": "
-                                           << testing::PrintToString(h.titles());
     }
 
     // The content-area text items (right of the side bar) that read `text`.

@@ -158,7 +158,7 @@ TEST_F(ViewerPaint, NoPaintReadsTheBooksAndTheChosenRowStays) {
         reports::forget_figures();
         reports::forget_stock_values();
         expect_same_cells(reports::run_report(books(), r->query), r->table);
-        ASSERT_TRUE(escape_to(depth));
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
