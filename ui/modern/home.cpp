@@ -102,10 +102,10 @@ void Home::gather() {
     std::shared_ptr<HomeWork> work;
     // A small company gathers inside the paint, unless that turns out slower
     // than the budget; a large one never does. The time is the window's
-    // clock, as for every other wait of the App (a test's stand-in window
-    // moves it only when the test says). What fails here leaves the page
-    // saying so (until Alt+F5 or a refresh), not a paint that asks the books
-    // again and again.
+    // clock, the one the App's timers and messages go by (a test's stand-in
+    // window moves it only when the test says). What fails here leaves the
+    // page saying so (until Alt+F5 or a refresh), not a paint that asks the
+    // books again and again.
     bool more = true;
     try {
         work = std::make_shared<HomeWork>(a.books, default_date(a));
