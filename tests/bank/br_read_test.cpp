@@ -4,6 +4,7 @@
 // limit and narrations of a megabyte.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -379,18 +380,17 @@ TEST(BrRead, FiguresBeyondTheMoneyLimit) {
     EXPECT_EQ(st.mismatch_rows, 0);
 }
 
-// A megabyte in one line (one word, or a hundred thousand words), in the head and in a narration
-// ending in a card number: read in a fraction of a second (5 s of processor time is the bound), no
-// regular expression on all of it.
-TEST(BrRead, MegabyteLinesFinishFast) {
-    const std::string word(1 << 20, 'W');
+// The page of the long-line test: lines of `n` characters (one word, or n / 10 words), in the
+// head and in a narration ending in a card number, and glyph texts holding n blanks, as a font's
+// own text may.
+std::vector<pdf::PageText> br_long_lines(std::size_t n) {
+    const std::string word(n, 'W');
     std::string words;
-    for (int i = 0; i < 100000; ++i) words += "AB@ CD ";
-    const std::string digits(1 << 20, '7');
+    for (std::size_t i = 0; i < n / 10; ++i) words += "AB@ CD ";
+    const std::string digits(n, '7');
     BrSheet s;
-    // Glyph texts holding a megabyte of blanks, as a font's own text may.
-    s.p.page.items.push_back({36, 60, 30, 8, "A/C No" + std::string(1 << 20, ' ') + ": 123456789"});
-    s.p.page.items.push_back({36, 60, 42, 8, std::string(1 << 20, ' ')});
+    s.p.page.items.push_back({36, 60, 30, 8, "A/C No" + std::string(n, ' ') + ": 123456789"});
+    s.p.page.items.push_back({36, 60, 42, 8, std::string(n, ' ')});
     s.p.line(48, {br_at(36, word)});
     s.row("01-04-2025", "ONE WORD", "", "1.00", "1.00");
     s.p.line(s.y - 4, {br_at(100, word)});
@@ -400,19 +400,45 @@ TEST(BrRead, MegabyteLinesFinishFast) {
     s.y += 8;
     s.row("03-04-2025", "CARD", "1.00", "", "1.00");
     s.p.line(s.y - 4, {br_at(100, "POS " + digits + " AT 123456 MUMBAI")});
-    const std::vector<pdf::PageText> pages = {s.p.page};
-    // Processor time, which other programs on a busy machine do not stretch; anything quadratic
-    // in a megabyte would take hours.
-    const std::clock_t start = std::clock();
-    const bank::BankStatement st = bank::read_bank_pdf(pages);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    return {s.p.page};
+}
+
+// Reads the pages `runs` times into `out`; the processor time of the quickest run, in seconds.
+double br_read_seconds(const std::vector<pdf::PageText>& pages, int runs, bank::BankStatement& out) {
+    double least = 0;
+    for (int i = 0; i < runs; ++i) {
+        const std::clock_t start = std::clock();
+        out = bank::read_bank_pdf(pages);
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (i == 0 || seconds < least) least = seconds;
+    }
+    return least;
+}
+
+// A megabyte in one line (one word, or a hundred thousand words), in the head and in a narration
+// ending in a card number: read whole, no regular expression on all of it, and in time that grows
+// with the line, not with its square. The bound is not a duration but a ratio to the same page
+// with lines a sixteenth as long, read in this process: sixteen times the work takes about
+// sixteen times as long on any machine, while anything quadratic takes 256 times as long (and
+// on a megabyte, hours); 64 leaves room for the caches, which a megabyte outgrows.
+TEST(BrRead, MegabyteLinesFinishFast) {
+    constexpr std::size_t kLong = std::size_t{1} << 20, kShort = kLong / 16;
+    // Processor time, which other programs on a busy machine do not stretch; the quickest of a
+    // few runs of each, so that the machine's own work in one run does not count.
+    bank::BankStatement st, short_st;
+    const double short_seconds = br_read_seconds(br_long_lines(kShort), 3, short_st);
+    const double long_seconds = br_read_seconds(br_long_lines(kLong), 2, st);
     ASSERT_EQ(st.txns.size(), 3u);
-    EXPECT_EQ(st.txns[0].narration.size(), std::string("ONE WORD ").size() + word.size());
+    EXPECT_EQ(st.txns[0].narration.size(), std::string("ONE WORD ").size() + kLong);
     EXPECT_EQ(st.txns[1].narration.substr(0, 24), "MANY WORDS AB@CD AB@CD A");
     EXPECT_EQ(st.txns[2].narration, "CARD POS");
     EXPECT_EQ(st.account, "123456789");
-    EXPECT_LT(seconds, 5.0);
-    std::printf("[ measure  ] %.3f s\n", seconds);
+    ASSERT_EQ(short_st.txns.size(), 3u);
+    EXPECT_EQ(short_st.txns[0].narration.size(), std::string("ONE WORD ").size() + kShort);
+    EXPECT_LT(long_seconds, 64 * short_seconds) << short_seconds << " s for lines of " << kShort << " characters, "
+                                                << long_seconds << " s for lines of " << kLong;
+    std::printf("[ measure  ] %.3f s, %.1f times the lines a sixteenth as long\n", long_seconds,
+                short_seconds > 0 ? long_seconds / short_seconds : 0.0);
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(DiskFaults, AVoucherSaveSaysWhatWasNotDoneAndKeepsWhatWasTyped) {
         h.ctrl('A');
         EXPECT_EQ(vouchers(), before + 1) << s.error;
         h.press(plat::VK_ESCAPE);
-        while (h.top<classic::VoucherScreen>()) h.press(plat::VK_ESCAPE);
+        for (int i = 0; i < 10 && h.top<classic::VoucherScreen>(); ++i) h.press(plat::VK_ESCAPE);
+        ASSERT_EQ(h.top<classic::VoucherScreen>(), nullptr) << testing::PrintToString(h.titles());
     }
 }
 

@@ -158,6 +158,14 @@ std::string AppHarness::top_title() {
     return s ? s->title() : std::string();
 }
 
+testing::AssertionResult AppHarness::escape_to(std::size_t depth) {
+    const std::size_t above = this->depth() > depth ? this->depth() - depth : 0;
+    for (std::size_t i = 0; i < 2 * above + 2 && this->depth() > depth; ++i) press(plat::VK_ESCAPE);
+    if (this->depth() <= depth) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "Esc left " << this->depth() << " screens, not " << depth << ": "
+                                       << testing::PrintToString(titles());
+}
+
 std::vector<std::string> AppHarness::titles() {
     std::vector<std::string> t;
     for (auto& s : app_->screens) t.push_back(s->title());

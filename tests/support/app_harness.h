@@ -16,6 +16,9 @@
 // window's own rules (keys dropped because a character follows, AltGr, Alt+F4,
 // Ctrl+Alt+T) apply. Every input call pumps the event queue afterwards, so the
 // frame is repainted and what was drawn can be read at once.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +102,10 @@ public:
         return nullptr;
     }
     std::size_t depth() const { return app_->screens.size(); }
+    // Presses Esc until the stack is back to `depth` screens, twice at most
+    // for each screen above it (a step run's Esc asks first whether to stop);
+    // a failure naming the titles on the stack when it is still deeper.
+    testing::AssertionResult escape_to(std::size_t depth);
     std::string top_title();
     std::vector<std::string> titles();  // bottom first
 

@@ -5,8 +5,8 @@
 #include "ui/modern/home.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -101,18 +101,19 @@ void Home::gather() {
     App& a = *app;
     std::shared_ptr<HomeWork> work;
     // A small company gathers inside the paint, unless that turns out slower
-    // than the budget; a large one never does. What fails here leaves the
+    // than the budget; a large one never does. The time is the window's
+    // clock, the one the App's timers and messages go by (a test's stand-in
+    // window moves it only when the test says). What fails here leaves the
     // page saying so (until Alt+F5 or a refresh), not a paint that asks the
     // books again and again.
     bool more = true;
     try {
         work = std::make_shared<HomeWork>(a.books, default_date(a));
         if (!work->large()) {
-            using Clock = std::chrono::steady_clock;
-            const auto begin = Clock::now();
-            const auto budget = std::chrono::milliseconds(home_inline_budget_ms());
+            const std::uint32_t begin = a.tick_count();
+            const auto budget = static_cast<std::uint32_t>(std::max(0, home_inline_budget_ms()));
             StepState st;
-            while ((more = work->step(st)) && Clock::now() - begin < budget) {
+            while ((more = work->step(st)) && static_cast<std::uint32_t>(a.tick_count() - begin) < budget) {
             }
         }
     } catch (const std::exception& e) {

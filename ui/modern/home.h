@@ -187,9 +187,9 @@ void open_branch_summary_report(App& app);
 // The section screen for "home"; the factory sets its title and section flag.
 std::unique_ptr<MScreen> make_home(App& app);
 
-// Above this many milliseconds of gathering inside one paint, the rest runs
-// behind the progress screen (tests set 0 to force the step run; a large
-// company never gathers inside a paint).
+// Above this many milliseconds of gathering inside one paint, by the window's
+// clock (App::tick_count), the rest runs behind the progress screen (tests set
+// 0 to force the step run; a large company never gathers inside a paint).
 int& home_inline_budget_ms();
 
 }  // namespace mui

@@ -97,7 +97,7 @@ TEST_F(GstStepScreens, ReturnsGoThroughTheProgressScreen) {
             EXPECT_NE(gst::remembered_gstr1(app().books, kFrom, kTo), nullptr);
         }
         expect_direct_gst_table(*s);
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(GstStepScreens, EscapeStopsTheRunAndALaterOpeningIsRight) {
     EXPECT_EQ(s->error_text, "Stopped - the GST figures were not worked out");
     EXPECT_EQ(gst::remembered_gstr3b(app().books, kFrom, kTo), nullptr);
     EXPECT_EQ(gst::remembered_problems(app().books, kFrom, kTo), nullptr);
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
 
     open("gstr3b");
     EXPECT_NE(h.top<ProgressScreen>(), nullptr);
@@ -186,7 +186,7 @@ TEST_F(GstStepScreens, ALongCorrectionListHasItsLinesMadeInSteps) {
     // A problem a step.
     EXPECT_EQ(listing, static_cast<int>(problems->size()));
     ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
 
     // The problems remembered: only the lines are made, in steps again.
     open("gstfix");
@@ -195,26 +195,26 @@ TEST_F(GstStepScreens, ALongCorrectionListHasItsLinesMadeInSteps) {
     EXPECT_EQ(listing, static_cast<int>(problems->size()));
     ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
     expect_direct_gst_table(*h.top<reports::ReportScreen>());
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
 
     // Stopped half way: a later opening is whole.
     open("gstfix");
     reports::ReportScreen* s = stepscreens::stop_run(h);
     ASSERT_NE(s, nullptr) << h.status();
     EXPECT_EQ(s->error_text, "Stopped - the GST figures were not worked out");
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
     open("gstfix");
     ASSERT_TRUE(run_out());
     ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);
     expect_direct_gst_table(*h.top<reports::ReportScreen>());
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
 
     // A short list is made at once from the problems remembered.
     gst::gst_fix_step_rows() = 100000;
     open("gstfix");
     ASSERT_TRUE(run_counting(listing));
     EXPECT_EQ(listing, 0);
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
     open("gstfix");
     EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
     ASSERT_NE(h.top<reports::ReportScreen>(), nullptr);

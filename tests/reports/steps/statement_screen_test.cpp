@@ -102,7 +102,7 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
             EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
         }
         expect_direct_table(*s);
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(StatementSteps, TheRunsEndBuildsTheReportOnceAndItsPaintsReadNothing) {
         EXPECT_EQ(counted, 0) << "statements run while painting";
         EXPECT_EQ(s->builds, 2);
         expect_direct_table(*s);
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(StatementSteps, NoPaintReadsTheBooksAndTheCursorStays) {
             }
         }
         expect_direct_table(*s);
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(StatementSteps, EscapeStopsTheWalkAndALaterOpeningIsRight) {
     ASSERT_NE(s, nullptr) << h.status();
     EXPECT_EQ(s->error_text, "Stopped - the closing stock was not worked out");
     EXPECT_FALSE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
-    while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+    ASSERT_TRUE(h.escape_to(depth));
 
     open("bs");
     EXPECT_NE(h.top<ProgressScreen>(), nullptr);

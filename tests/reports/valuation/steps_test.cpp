@@ -104,7 +104,7 @@ TEST_F(StockSlices, SteppedReportsShowTheTableOfABuildWithoutSteps) {
         EXPECT_TRUE(s->error_text.empty()) << s->error_text;
         const RTable stepped = s->table;
         const RQuery q = s->query;
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
         forget_stock_values();
         forget_flow_figures();
         forget_figures();

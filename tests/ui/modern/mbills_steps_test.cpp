@@ -172,7 +172,7 @@ TEST_F(BillsSteps, TheRunGoesOverTheViewerAndItsEndShowsTheWholeBuild) {
         h.repaint();
         ASSERT_EQ(h.top<mui::MReport>(), r);
         expect_whole_build(*r);
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(BillsSteps, EscStopsTheRunAndAltF5StartsItAgain) {
         h.repaint();
         ASSERT_EQ(h.top<mui::MReport>(), r);
         expect_whole_build(*r);
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(BillsSteps, SmallBooksBuildAtOnce) {
         EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
         EXPECT_FALSE(remembered(r->query));
         expect_whole_build(*r);
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 

@@ -25,8 +25,9 @@ protected:
     std::vector<std::string> calls;  // what the entry hooks were asked, in order
 
     void SetUp() override {
-        // A busy test machine should not turn an ordinary gathering into a
-        // step run; the tests of the step run ask for it themselves.
+        // The paint's budget is counted on the harness's clock, which stands
+        // still while a paint gathers; the tests of the step run ask for it
+        // themselves.
         mui::home_inline_budget_ms() = 2000;
         open_company();
         mui::Hooks& k = mui::hooks();
@@ -116,9 +117,8 @@ protected:
         return l ? l->id : ledger("Counter Sales", "Sales Accounts");
     }
 
-    // The home on top, gathered (a busy machine may take longer than the
-    // paint's budget: the rest then runs behind the progress screen) and
-    // painted again.
+    // The home on top, gathered (behind the progress screen when the test
+    // made the company large or the paint's budget 0) and painted again.
     mui::Home& home() {
         App& a = h.app();
         a.show_section("home");

@@ -4,13 +4,17 @@
 // the latest transactions, the margins, the branches card, gathering once per
 // refresh (and behind the progress screen), the keys, buttons, cards and the
 // "+ Add More" menu.
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/keys.h"
 #include "app/jobs.h"
+#include "app/progress_screen.h"
 #include "quick/bills.h"
 #include "quick/lists.h"
 #include "ui/modern/mreport.h"
@@ -410,6 +414,32 @@ TEST_F(MdashHome, ALongGatheringRunsBehindTheProgressScreen) {
     EXPECT_TRUE(drawn("Nobody owes you").empty());
     // Profit, owes, best, ageing and dues; no branches card without branches.
     EXPECT_EQ(drawn("Not worked out: the gathering was stopped").size(), 5u);
+}
+
+// The paint's budget is counted on the window's clock, not on the real one: a
+// gathering that takes longer than the budget by the real clock (a busy
+// machine) while the window's clock stands still is done inside the paint,
+// and nothing is put over the home.
+TEST_F(MdashHome, ThePaintsBudgetIsCountedOnTheWindowsClock) {
+    const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
+    classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
+    mui::Home& home = this->home();
+    mui::home_inline_budget_ms() = 50;
+    // The dues part reads the salaries; here that takes twice the budget.
+    mui::payroll_hooks().salary_rows = [](Books&, int, int, std::int64_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return std::vector<mui::SalaryRow>{};
+    };
+    const int gatherings = home.gatherings;
+    const std::uint32_t tick = h.now();
+    home.refresh();
+    h.repaint();
+    EXPECT_EQ(h.now(), tick);
+    EXPECT_FALSE(step_run_showing(h.app())) << h.top_title();
+    EXPECT_EQ(h.app().top_screen(), &home);
+    EXPECT_TRUE(home.loaded);
+    EXPECT_EQ(home.gatherings, gatherings + 1);
+    EXPECT_EQ(home.data.ageing[0], 500000);
 }
 
 TEST_F(MdashHome, FiguresThatCannotBeReadAreSaidSoOnceNotAskedForAtEveryPaint) {

@@ -158,7 +158,7 @@ TEST_F(ViewerPaint, NoPaintReadsTheBooksAndTheChosenRowStays) {
         reports::forget_figures();
         reports::forget_stock_values();
         expect_same_cells(reports::run_report(books(), r->query), r->table);
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 

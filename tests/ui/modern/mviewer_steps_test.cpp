@@ -150,7 +150,7 @@ TEST_F(ViewerSteps, AfterTheStepsTheFirstPaintOnlyLaysTheTableOut) {
                 EXPECT_EQ(r->table.sections[s].rows[i].cells, direct.sections[s].rows[i].cells);
             EXPECT_EQ(r->table.sections[s].total.cells, direct.sections[s].total.cells);
         }
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(ViewerSteps, AfterTheStepsAPaintRunsNoStatement) {
         if (std::string(c.key) != "pl") {
             EXPECT_NE(r->opening_gap(), 0) << "the openings' difference is shown";
         }
-        while (h.app().screens.size() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
