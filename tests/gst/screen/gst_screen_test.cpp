@@ -238,7 +238,7 @@ TEST_F(GstScreen, EnterOnEachCorrectionLineOpensItsCorrection) {
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->values["name"], c.master);
         }
-        while (h().depth() >= depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth - 1));
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(GstScreen, ReverseChargeLineOffersTheLedgerOrTheVoucher) {
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(v->voucher.id, may.rcm);
         }
-        while (h().depth() >= depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth - 1));
     }
 }
 
@@ -395,7 +395,7 @@ TEST_F(GstScreen, CodeWithoutItsIdFallsBackToTheVoucher) {
             ASSERT_NE(h().top<classic::VoucherScreen>(), nullptr);
             EXPECT_EQ(h().top<classic::VoucherScreen>()->voucher.id, may.no_hsn);
         }
-        while (h().depth() >= depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth - 1));
     }
 }
 
@@ -484,7 +484,7 @@ TEST_F(GstScreen, EveryRoadReachesItsGstReport) {
         EXPECT_EQ(s->query.key, c.key);
         EXPECT_TRUE(s->table.notes.empty() || s->table.notes[0].find("not available") == std::string::npos);
         EXPECT_TRUE(s->error_text.empty()) << s->error_text;
-        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth));
     }
     for (const MenuCase& c : {MenuCase{"GSTR-1", "gstr1"}, MenuCase{"GSTR-3B", "gstr3b"},
                               MenuCase{"GST Correction Needed", "gstfix"}, MenuCase{"GST Rate Setup", "gstsetup"}}) {
@@ -496,7 +496,7 @@ TEST_F(GstScreen, EveryRoadReachesItsGstReport) {
         ReportScreen* s = h().top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h().status();
         EXPECT_EQ(s->query.key, c.key);
-        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth));
     }
 
     // Drill-downs: the report, the row whose first cell (or the one after Sr) begins so,
@@ -565,7 +565,7 @@ TEST_F(GstScreen, EveryRoadReachesItsGstReport) {
             EXPECT_EQ(next->query.sub, d.sub);
             EXPECT_TRUE(next->error_text.empty()) << next->error_text;
         }
-        while (h().depth() > depth) h().press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h().escape_to(depth));
     }
 }
 

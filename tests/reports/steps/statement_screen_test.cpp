@@ -126,13 +126,13 @@ TEST_F(StatementSteps, LedgerListAndCashBankWorkOutTheirTotalsFirst) {
         for (const auto& [from, to] : statement_totals_periods(b, s->query))
             EXPECT_TRUE(totals_remembered(b, from, to)) << from << " " << to;
         EXPECT_FALSE(statement_totals_periods(b, s->query).empty());
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
         open(key);
         EXPECT_EQ(h.top<ProgressScreen>(), nullptr) << "remembered: built at once";
         s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr);
         expect_direct_table(*s);
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 

@@ -147,7 +147,7 @@ TEST_F(StockScreen, EveryReportOpensFromGoTo) {
         ASSERT_NE(s, nullptr) << h.status();
         EXPECT_EQ(s->title(), c.title);
         EXPECT_EQ(s->table.notes, std::vector<std::string>{});
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(StockScreen, LargeCompaniesValueTheItemsBehindTheProgressScreen) {
         for (std::size_t k = 0; k < direct.sections[0].rows.size(); ++k)
             EXPECT_EQ(direct.sections[0].rows[k].cells, without_serial(s->table.sections[0].rows[k].cells));
         EXPECT_EQ(direct.sections[0].total.cells, without_serial(s->table.sections[0].total.cells));
-        while (h.depth() > depth) h.press(plat::VK_ESCAPE);
+        ASSERT_TRUE(h.escape_to(depth));
     }
     open("stock");
     for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
