@@ -4,6 +4,7 @@
 #include "reports/bills_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -218,7 +219,16 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             LedgerEdgeReads edge_reads(*b);
             PlaceKeeper place(*b, q);
             PartyRegroup regroup(*b, q.from, q.to);
-            const bool more = gather_open_items(*b, q, receivable, work->next, bills_slice_parties(), work->items);
+            // Parties one at a time, up to bills_slice_parties() or about
+            // 10 ms: the first parties read from a cold file take many times
+            // longer than the rest.
+            const auto t0 = std::chrono::steady_clock::now();
+            std::size_t parties = 0;
+            bool more = true;
+            do {
+                more = gather_open_items(*b, q, receivable, work->next, 1, work->items);
+            } while (more && ++parties < bills_slice_parties() &&
+                     std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(10));
             st.total = static_cast<int>(work->ledgers);
             st.done = static_cast<int>(std::min(work->next, work->ledgers));
             st.text = "Ledgers looked at: " + std::to_string(st.done) + " of " + std::to_string(st.total);

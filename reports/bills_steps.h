@@ -74,7 +74,7 @@ std::size_t& bills_table_in_steps_from();
 std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuery& q);
 
 // The number of vouchers from which the bills are gathered in steps, and
-// the parties read in one step.
+// the most parties read in one step (fewer when they take over 10 ms).
 std::int64_t& bills_step_vouchers();
 std::size_t& bills_slice_parties();
 
