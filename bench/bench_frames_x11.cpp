@@ -208,6 +208,23 @@ private:
 struct Figures {
     std::vector<double> wall, in_program, paint, cpu;
     int no_frame = 0;
+
+    // Waits (up to `ms` for each frame) for the frame answering an event sent
+    // at `sent`: the first shown after it for which the program took input.
+    // Adds its times, or counts it missing when none comes.
+    bool answer(Program& prog, long long sent, int ms, Frame& f) {
+        while (prog.next_frame(f, ms)) {
+            if (f.input != 0 && f.shown > sent) {
+                wall.push_back((f.shown - sent) / 1e6);
+                in_program.push_back((f.shown - f.input) / 1e6);
+                paint.push_back((f.shown - f.paint) / 1e6);
+                cpu.push_back(f.cpu / 1e6);
+                return true;
+            }
+        }
+        ++no_frame;
+        return false;
+    }
 };
 
 double median(std::vector<double> v) {
@@ -223,6 +240,15 @@ int event_count() {
     return v > 0 ? v : 100;
 }
 
+// One kind's line: how many frames, the median and worst of each figure,
+// the events without a frame and the load at the kind's start.
+void print_kind(const char* what, const Figures& f, double load) {
+    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
+                what, f.wall.size(), median(f.wall), worst(f.wall), median(f.in_program), worst(f.in_program),
+                median(f.paint), worst(f.paint), median(f.cpu), worst(f.cpu), f.no_frame, load);
+}
+
 // `count` events, the i-th sent by send(i), each timed to the first frame
 // that answers an event and is shown after it was sent; the next is sent a
 // cadence after the last one (or once its frame is shown, when later).
@@ -236,33 +262,14 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
         const long long sent = now_ns();
         send(i);
         Frame f;
-        bool got = false;
-        while (prog.next_frame(f, kNoFrameMs)) {
-            if (f.input != 0 && f.shown > sent) {
-                got = true;
-                break;
-            }
-        }
-        if (!got) {
-            ++fig.no_frame;
-        } else {
-            fig.wall.push_back((f.shown - sent) / 1e6);
-            fig.in_program.push_back((f.shown - f.input) / 1e6);
-            fig.paint.push_back((f.shown - f.paint) / 1e6);
-            fig.cpu.push_back(f.cpu / 1e6);
-            if (each)
-                std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d in %d)\n",
-                            i, fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
-                            f.y, f.parts);
-        }
+        if (fig.answer(prog, sent, kNoFrameMs, f) && each)
+            std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d in %d)\n",
+                        i, fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
+                        f.y, f.parts);
         const long long next = sent + kCadenceMs * 1000000LL;
         if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
     }
-    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
-                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
-                what, fig.wall.size(), median(fig.wall), worst(fig.wall), median(fig.in_program),
-                worst(fig.in_program), median(fig.paint), worst(fig.paint), median(fig.cpu), worst(fig.cpu),
-                fig.no_frame, load);
+    print_kind(what, fig, load);
 }
 
 // Reports opened from the Modern report list, each the first time in this
@@ -293,23 +300,11 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         const long long sent = now_ns();
         prog.button(1);
         Frame f;
-        bool got = false;
         // A report built at once on a busy machine may take seconds.
-        while (prog.next_frame(f, 60000)) {
-            if (f.input != 0 && f.shown > sent) {
-                got = true;
-                break;
-            }
-        }
-        if (!got) {
-            ++first.no_frame;
+        if (!first.answer(prog, sent, 60000, f)) {
             std::printf("    %s: no frame\n", c.name);
             continue;
         }
-        first.wall.push_back((f.shown - sent) / 1e6);
-        first.in_program.push_back((f.shown - f.input) / 1e6);
-        first.paint.push_back((f.shown - f.paint) / 1e6);
-        first.cpu.push_back(f.cpu / 1e6);
         double worst_paint = 0, worst_cpu = 0;
         int frames = 0;
         bool asked = false;  // Esc sent while the run works
@@ -334,24 +329,9 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
                 const long long esc = now_ns();
                 prog.key(XK_Escape);
                 Frame q;
-                bool answered = false;
-                while (prog.next_frame(q, 5000)) {
-                    if (q.input != 0 && q.shown > esc) {
-                        answered = true;
-                        break;
-                    }
-                }
-                if (!answered) {
-                    ++during.no_frame;
-                } else {
-                    during.wall.push_back((q.shown - esc) / 1e6);
-                    during.in_program.push_back((q.shown - q.input) / 1e6);
-                    during.paint.push_back((q.shown - q.paint) / 1e6);
-                    during.cpu.push_back(q.cpu / 1e6);
-                    if (each)
-                        std::printf("    %s: Esc during the run answered in %.2f ms (in program %.2f)\n", c.name,
-                                    during.wall.back(), during.in_program.back());
-                }
+                if (during.answer(prog, esc, 5000, q) && each)
+                    std::printf("    %s: Esc during the run answered in %.2f ms (in program %.2f)\n", c.name,
+                                during.wall.back(), during.in_program.back());
                 prog.settle(100, 2000);
                 prog.key(XK_n);
             }
@@ -365,19 +345,11 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         prog.key(XK_Escape);
         prog.settle(500, 10000);
     }
-    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
-                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
-                what, first.wall.size(), median(first.wall), worst(first.wall), median(first.in_program),
-                worst(first.in_program), median(first.paint), worst(first.paint), median(first.cpu), worst(first.cpu),
-                first.no_frame, load);
+    print_kind(what, first, load);
     std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f\n",
                 "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
                 median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu));
-    std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
-                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame)\n",
-                "  Esc while a run works", during.wall.size(), median(during.wall), worst(during.wall),
-                median(during.in_program), worst(during.in_program), median(during.paint), worst(during.paint),
-                median(during.cpu), worst(during.cpu), during.no_frame);
+    print_kind("  Esc while a run works", during, load);
 }
 
 // A scratch home for the program holding a copy of the company, removed at the end.

@@ -15,6 +15,7 @@
 #include "foundation/dates.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/statement_steps.h"
 
 namespace reports {
 
@@ -203,8 +204,7 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
         work->state = books_state(books);
     }
     if (!run_token().expired()) return true;
-    // The highest voucher id stands for the number of vouchers without counting them.
-    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") < bills_step_vouchers()) return false;
+    if (!vouchers_at_least(books, bills_step_vouchers())) return false;
     work->ledgers = books.ledgers.size();
     auto token = std::make_shared<int>(0);
     run_token() = token;

@@ -200,14 +200,6 @@ std::int64_t dashboard_voucher_count(Books& books, const RQuery& q) {
 
 namespace {
 
-// Whether the books hold at least `limit` vouchers, by the highest voucher
-// id, which stands for their number without counting them: a count by date
-// reads the whole date index (some 200 ms on the first read at a million
-// vouchers), in the key or click that opens the report.
-bool vouchers_at_least(Books& books, std::int64_t limit) {
-    return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") >= limit;
-}
-
 // The ratio analysis reads one set of totals and two stock values: worked out
 // in two steps and left in the remembered figures.
 bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,

@@ -45,6 +45,9 @@ RTable voucher_types_report(Books& books);
 RTable budgets_report(Books& books);
 // "items": every stock item with its stock as at the query's date (0: the
 // working date), narrowed by the query's filter.
+// The as-at date of the stock and ledger lists: the query's end, else the
+// working date.
+int list_as_at_date(const Books& books, const RQuery& q);
 RTable stock_items_report(Books& books, const RQuery& q);
 // "ledgers": every ledger with a group and its closing balance as at the
 // query's date (0: the working date), narrowed by the query's filter.

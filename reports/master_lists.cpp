@@ -16,15 +16,9 @@ std::int64_t held_paise(__int128 sum) {
     return static_cast<std::int64_t>(sum);
 }
 
-namespace {
-
-// The as-at date of the stock and ledger lists: the query's, else the
-// working date.
-int as_at_date(const Books& books, const RQuery& q) {
+int list_as_at_date(const Books& books, const RQuery& q) {
     return q.to != 0 ? q.to : books.working_date;
 }
-
-}  // namespace
 
 RTable voucher_types_report(Books& books) {
     RTable t;
@@ -59,7 +53,7 @@ RTable budgets_report(Books& books) {
 }
 
 RTable stock_items_report(Books& books, const RQuery& q) {
-    const int d = as_at_date(books, q);
+    const int d = list_as_at_date(books, q);
     RTable t;
     t.title = "List of Stock Items";
     t.subtitle = books.company.name + "   stock as at " + date_text(d);
@@ -91,7 +85,7 @@ RTable stock_items_report(Books& books, const RQuery& q) {
 }
 
 RTable ledgers_report(Books& books, const RQuery& q) {
-    const int d = as_at_date(books, q);
+    const int d = list_as_at_date(books, q);
     RTable t;
     t.title = "List of Ledgers";
     t.subtitle = books.company.name + "   closing as at " + date_text(d);

@@ -19,6 +19,7 @@
 #include "books/ledger_month.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
+#include "reports/lists_flows.h"
 
 namespace reports {
 
@@ -76,6 +77,10 @@ std::chrono::milliseconds& statement_step_time() {
     return time;
 }
 
+bool vouchers_at_least(Books& books, std::int64_t limit) {
+    return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers") >= limit;
+}
+
 std::int64_t item_line_count(Books& books) {
     return db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv");
 }
@@ -107,7 +112,7 @@ std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQ
     // The list of ledgers: their closing balances as at the period's end
     // (the working date without one); the cash and bank summary: the period.
     if (q.key == "ledgers") {
-        const int d = q.to != 0 ? q.to : books.working_date;
+        const int d = list_as_at_date(books, q);
         if (valid_date(d) && books.company.books_from <= d) periods.emplace_back(books.company.books_from, d);
         return periods;
     }

@@ -46,6 +46,11 @@ struct StockSteps {
 
 // The highest item line id, which stands for the number of item lines.
 std::int64_t item_line_count(Books& books);
+// Whether the books hold at least `limit` vouchers, by the highest voucher
+// id, which stands for their number without counting them: a count by date
+// reads the whole date index (some 200 ms on the first read at a million
+// vouchers), in the key or click that opens a report.
+bool vouchers_at_least(Books& books, std::int64_t limit);
 
 // The periods (from, to) whose ledger totals the report of the query reads:
 // its own period, and the books' beginning to the day before it (or before

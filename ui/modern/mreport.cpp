@@ -430,24 +430,18 @@ void MReport::load() {
             return;
         }
         // Bills remembered from an earlier run, when many, are laid out a
-        // part a step behind the progress screen.
-        if (a.window) {
-            if (auto bills = reports::outstanding_in_steps(a.books, query)) {
-                auto layout = std::make_shared<TableLayout>(TableLayout{&a.books, query, built, std::move(bills)});
-                a.run_steps(
-                    "Laying out the report", [layout](StepState& st) { return layout->step(st); }, again,
-                    [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
-                show_waiting(reports::report_title(query.key), "Laying out the rows...");
-                return;
-            }
+        // part a step behind the progress screen; a long table built at once
+        // (a list kept from an earlier run, a long master list) still has its
+        // rows folded for the search there, not all in this frame.
+        auto layout = std::make_shared<TableLayout>(
+            TableLayout{&a.books, query, built, a.window ? reports::outstanding_in_steps(a.books, query) : nullptr});
+        if (!layout->bills) {
+            *built = build_report(a.books, query);
+            layout->started = layout->laid_out = true;
         }
-        // A long table built at once (a list kept from an earlier run, a
-        // long master list) still has its rows folded for the search in
-        // steps behind the progress screen, not all in this frame.
-        *built = build_report(a.books, query);
-        if (row_count(built->table) > viewer_fold_rows() && a.window) {
+        if (a.window && (layout->bills || row_count(built->table) > viewer_fold_rows())) {
             a.run_steps(
-                "Laying out the report", [built](StepState& st) { return fold_step(*built, st); }, again,
+                "Laying out the report", [layout](StepState& st) { return layout->step(st); }, again,
                 [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");
             show_waiting(built->table.title.empty() ? reports::report_title(query.key) : built->table.title,
                          "Laying out the rows...");
