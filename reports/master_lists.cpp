@@ -92,6 +92,12 @@ RTable ledgers_report(Books& books, const RQuery& q) {
     RSection s({"Ledger", "Alias", "Mobile", "GSTIN", "Closing Balance"}, {5, 2, 2, 3, 3}, "llllr");
     const TotalsMap& totals = period_totals(books, books.company.books_from, d);
     __int128 debit = 0, credit = 0;
+    // A row a ledger, each written in its place over the rows of the last
+    // large grid let go (their texts keep their room), so that the list of a
+    // company of thousands of ledgers opened again asks the allocator for
+    // next to nothing.
+    s.rows = take_spare_rows();
+    std::size_t filled = 0;
     for (const Ledger& l : books.ledgers) {
         if (l.grp == 0) continue;
         if (!q.filter.empty() &&
@@ -100,15 +106,25 @@ RTable ledgers_report(Books& books, const RQuery& q) {
         std::int64_t b = 0;
         if (auto it = totals.find(l.id); it != totals.end())
             b = held_paise(static_cast<__int128>(it->second.opening) + it->second.debit - it->second.credit);
-        RRow r(std::vector<std::string>{l.name, l.alias, l.phone, l.gstin, drcr_cell(b)}, 0, false,
-               link_key("lalter", l.id));
-        r.colours = std::string(4, ' ') + (b > 0 ? 'g' : b < 0 ? 'r' : ' ');
-        s.rows.push_back(std::move(r));
+        RRow& r = filled < s.rows.size() ? s.rows[filled] : s.rows.emplace_back();
+        ++filled;
+        r.cells.resize(5);
+        r.cells[0] = l.name;
+        r.cells[1] = l.alias;
+        r.cells[2] = l.phone;
+        r.cells[3] = l.gstin;
+        r.cells[4] = drcr_cell(b);
+        r.level = 0;
+        r.bold = r.italic = r.band = false;
+        r.link = link_key("lalter", l.id);
+        r.colours.assign(4, ' ');
+        r.colours += b > 0 ? 'g' : b < 0 ? 'r' : ' ';
         if (b > 0)
             debit += b;
         else
             credit -= b;
     }
+    s.rows.erase(s.rows.begin() + static_cast<std::ptrdiff_t>(filled), s.rows.end());
     s.set_total({"Total", "", "", "",
                  "Dr " + format_paise(held_paise(debit)) + "  /  Cr " + format_paise(held_paise(credit))});
     t.sections.push_back(std::move(s));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "foundation/db.h"
 #include "foundation/util.h"
 #include "reports/stock_reports.h"
 
@@ -322,6 +323,48 @@ std::string percent_text(std::int64_t num, std::int64_t den) {
     return (negative && hundredths != 0 ? "-" : "") + digits + tail;
 }
 
+struct ItemSalesWalk::Lines {
+    db::Statement st;
+    Lines(Books& books, int from, int to)
+        : st(books.db,
+             "SELECT i.item, t.base='Sales', i.qty, i.amount, v.date FROM vouchers v "
+             "JOIN vtypes t ON t.id=v.vtype JOIN inv i ON i.voucher=v.id "
+             "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND " +
+                 books.posting_filter("v") + " ORDER BY v.date, v.id, i.seq, i.id") {
+        st.bind_int(from).bind_int(to);
+    }
+};
+
+ItemSalesWalk::ItemSalesWalk(Books& books, int from, int to)
+    : lines_(std::make_unique<Lines>(books, from, to)), reached_(from) {}
+
+ItemSalesWalk::~ItemSalesWalk() = default;
+
+bool ItemSalesWalk::step(std::size_t rows) {
+    if (!lines_) return false;
+    db::Statement& st = lines_->st;
+    for (std::size_t n = std::max<std::size_t>(rows, 1); n > 0; --n) {
+        if (!st.step()) {
+            lines_.reset();
+            return false;
+        }
+        ++rows_;
+        ItemSale& sale = sales_[sqlite3_column_int64(st, 0)];
+        const bool sold = sqlite3_column_int(st, 1) != 0;
+        // A line without a quantity or an amount adds nothing to that sum.
+        if (sqlite3_column_type(st, 2) != SQLITE_NULL) {
+            const double qty = sqlite3_column_double(st, 2);
+            sale.qty += sold ? qty : -qty;
+        }
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
+            const std::int64_t value = sqlite3_column_int64(st, 3);
+            sale.value = held_add(sale.value, sold ? value : -value);
+        }
+        reached_ = sqlite3_column_int(st, 4);
+    }
+    return true;
+}
+
 RTable item_gross_profit(Books& books, const RQuery& q) {
     RTable t;
     t.title = "Item-wise Gross Profit";
@@ -329,22 +372,19 @@ RTable item_gross_profit(Books& books, const RQuery& q) {
     RSection s({"Stock Item", "Sold Qty", "Sales Value", "Avg Cost", "Cost of Sales", "Gross Profit", "% on Cost",
                 "% on Sale"},
                {5, 2, 2, 2, 2, 2, 1, 1}, "lrrrrrrr");
-    db::Statement st(books.db,
-                     "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), "
-                     "SUM(CASE WHEN t.base='Sales' THEN i.amount ELSE -i.amount END) FROM inv i "
-                     "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
-                     "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND " +
-                         books.posting_filter("v") + " GROUP BY i.item ORDER BY i.item");
-    st.bind_int(q.from).bind_int(q.to);
+    ItemSales own_sales;
+    const ItemSales& sales_of = item_sales_in(books, q.from, q.to, own_sales);
     std::int64_t sales_total = 0, cost_total = 0;
-    std::optional<StockValues> figures;  // read at the first line sold
-    while (st.step()) {
-        const std::int64_t id = sqlite3_column_int64(st, 0);
-        const double sold = sqlite3_column_double(st, 1);
-        const std::int64_t sales = sqlite3_column_int64(st, 2);
-        if (!figures) figures = stock_values(books, q.from, q.to);
+    StockValues own_figures;
+    const StockValues* figures = nullptr;  // read at the first item sold
+    for (const auto& [id, sale] : sales_of) {
+        const double sold = sale.qty;
+        const std::int64_t sales = sale.value;
+        if (!figures) figures = &stock_values_in(books, q.from, q.to, own_figures);
         auto it = figures->find(id);
-        const StockValue v = it != figures->end() ? it->second : books.stock_value(id, q.from, q.to);
+        StockValue unlisted;
+        if (it == figures->end()) unlisted = books.stock_value(id, q.from, q.to);
+        const StockValue& v = it != figures->end() ? it->second : unlisted;
         const double available = v.opening_qty + v.inward_qty;
         double avg = 0;
         std::int64_t cost = 0;

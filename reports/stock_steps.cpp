@@ -2,8 +2,9 @@
 // read a slice at a time, so that a company of years of item lines shows the
 // progress screen instead of a frozen window while the stock summary, godown
 // summary, item-wise gross profit, stock item list or exception report is
-// opened; the figures are remembered until the books change, and the report
-// is then built from them at once.
+// opened (and the item-wise gross profit's sales after them); the figures are
+// remembered until the books change, and the report is then built from them
+// at once.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/jobs.h"
+#include "foundation/dates.h"
 #include "reports/dashboard.h"
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
@@ -29,6 +31,17 @@ struct Remembered {
 
 std::deque<Remembered>& remembered() {
     static std::deque<Remembered> list;
+    return list;
+}
+
+struct RememberedSales {
+    std::string state;
+    int from = 0, to = 0;
+    ItemSales sales;
+};
+
+std::deque<RememberedSales>& remembered_sales() {
+    static std::deque<RememberedSales> list;
     return list;
 }
 
@@ -72,7 +85,10 @@ const StockValues* remembered_stock_values(Books& books, int from, int to) {
     return nullptr;
 }
 
-void forget_stock_values() { remembered().clear(); }
+void forget_stock_values() {
+    remembered().clear();
+    remembered_sales().clear();
+}
 
 void remember_stock_values(Books& books, int from, int to, StockValues values) {
     remember(books_state(books), from, to, std::move(values));
@@ -89,6 +105,32 @@ const StockValues& stock_values_in(Books& books, int from, int to, StockValues& 
     return own;
 }
 
+const ItemSales* remembered_item_sales(Books& books, int from, int to) {
+    if (remembered_sales().empty()) return nullptr;
+    const std::string now = books_state(books);
+    for (const RememberedSales& r : remembered_sales())
+        if (r.state == now && r.from == from && r.to == to) return &r.sales;
+    return nullptr;
+}
+
+void remember_item_sales(Books& books, int from, int to, ItemSales sales) {
+    auto& list = remembered_sales();
+    const std::string state = books_state(books);
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const RememberedSales& x) { return x.state != state; }),
+               list.end());
+    list.push_back({state, from, to, std::move(sales)});
+    while (list.size() > 4) list.pop_front();
+}
+
+const ItemSales& item_sales_in(Books& books, int from, int to, ItemSales& own) {
+    if (const ItemSales* known = remembered_item_sales(books, from, to)) return *known;
+    ItemSalesWalk walk(books, from, to);
+    while (walk.step(statement_slice_lines())) {
+    }
+    own = std::move(walk.values());
+    return own;
+}
+
 std::int64_t& stock_step_lines() {
     static std::int64_t limit = 200000;
     return limit;
@@ -99,16 +141,23 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     Books& books = app.books;
     int from = 0, to = 0;
     if (!period_of(books, q, from, to)) return false;
+    // The item-wise gross profit reads its period's sales as well.
+    const bool sales = q.key == "profit";
+    bool have_stock = false, have_sales = !sales;
     {
         PlaceKeeper place(books, q);
-        if (remembered_stock_values(books, from, to)) return false;
+        have_stock = remembered_stock_values(books, from, to) != nullptr;
+        if (sales) have_sales = remembered_item_sales(books, from, to) != nullptr;
     }
+    if (have_stock && have_sales) return false;
     if (!run_token().expired()) return true;
     // The highest line id stands for the number of item lines without counting them.
-    if (db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM inv") < stock_step_lines()) return false;
+    if (item_line_count(books) < stock_step_lines()) return false;
     struct Work {
         std::string state;
         std::unique_ptr<StockValuesWalk> walk;
+        std::unique_ptr<ItemSalesWalk> sales;
+        bool stock_done = false, sales_done = false;
         std::int64_t lines = 0;  // item lines expected, for the progress figures
     };
     auto work = std::make_shared<Work>();
@@ -116,6 +165,8 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
         PlaceKeeper place(books, q);
         work->state = books_state(books);
     }
+    work->stock_done = have_stock;
+    work->sales_done = have_sales;
     work->lines = item_line_count(books);
     auto token = std::make_shared<int>(0);
     run_token() = token;
@@ -124,21 +175,38 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
         "Working out the stock figures",
         [b, q, from, to, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
-            if (!work->walk) work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
             const auto t0 = std::chrono::steady_clock::now();
             bool more = true;
+            if (!work->stock_done) {
+                if (!work->walk) work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
+                do {
+                    more = work->walk->step(statement_slice_lines());
+                } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
+                const std::int64_t read = work->walk->rows_read();
+                st.total = static_cast<int>(std::max(work->lines, read) / 1000);
+                st.done = static_cast<int>(read / 1000);
+                st.text = "Item lines read: " + std::to_string(read);
+                if (more) return true;
+                // Remembered at once, so the screen finds them when it comes back on
+                // top; kept only for the books the pass read.
+                if (books_state(*b) == work->state)
+                    remember(work->state, from, to, std::move(work->walk->values()));
+                work->walk.reset();
+                work->stock_done = true;
+                return !work->sales_done;
+            }
+            // The sales, by the days of the period they have reached.
+            if (!work->sales) work->sales = std::make_unique<ItemSalesWalk>(*b, from, to);
             do {
-                more = work->walk->step(statement_slice_lines());
+                more = work->sales->step(statement_slice_lines());
             } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
-            const std::int64_t read = work->walk->rows_read();
-            st.total = static_cast<int>(std::max(work->lines, read) / 1000);
-            st.done = static_cast<int>(read / 1000);
-            st.text = "Item lines read: " + std::to_string(read);
+            st.total = days_from_date(to) - days_from_date(from) + 1;
+            st.done = more ? days_from_date(work->sales->date_reached()) - days_from_date(from) : st.total;
+            st.text = "Sales lines read: " + std::to_string(work->sales->rows_read());
             if (more) return true;
-            // Remembered at once, so the screen finds them when it comes back on
-            // top; kept only for the books the pass read.
-            if (books_state(*b) == work->state) remember(work->state, from, to, std::move(work->walk->values()));
-            work->walk.reset();
+            if (books_state(*b) == work->state) remember_item_sales(*b, from, to, std::move(work->sales->values()));
+            work->sales.reset();
+            work->sales_done = true;
             return false;
         },
         again, [stopped]() { stopped("Stopped - the stock figures were not worked out"); },

@@ -151,6 +151,32 @@ TEST_F(MasterLists, LedgersWithClosingBalancesColoursAndFilters) {
         ASSERT_EQ(t.sections[0].rows.size(), 1u);
         EXPECT_EQ(t.sections[0].rows[0].cells[0], "Ravi Stores");
     }
+
+    // The list is written over the rows of the last large grid let go: a row
+    // keeps nothing of what such a row held (more cells, a level, bold,
+    // italic, band, a link, colours).
+    const RTable fresh = run("ledgers", 20260401, 20260630);
+    take_spare_rows();
+    {
+        RRow like({"a long text that is no short one", "b", "c", "d", "e", "f", "g"}, 2, true, "voucher:9");
+        like.italic = like.band = true;
+        like.colours = "grgrgrg";
+        RSection grid({"A"}, {1}, "l");
+        grid.rows.assign(kSpareRowsLeast, like);
+    }
+    t = run("ledgers", 20260401, 20260630);
+    EXPECT_TRUE(take_spare_rows().empty());  // the list took them
+    ASSERT_EQ(t.sections[0].rows.size(), fresh.sections[0].rows.size());
+    for (std::size_t k = 0; k < t.sections[0].rows.size(); ++k) {
+        const RRow& r = t.sections[0].rows[k];
+        const RRow& f = fresh.sections[0].rows[k];
+        EXPECT_EQ(r.cells, f.cells) << k;
+        EXPECT_EQ(r.level, 0);
+        EXPECT_FALSE(r.bold || r.italic || r.band) << k;
+        EXPECT_EQ(r.link, f.link) << k;
+        EXPECT_EQ(r.colours, f.colours) << k;
+    }
+    EXPECT_EQ(t.sections[0].total.cells, fresh.sections[0].total.cells);
 }
 
 TEST_F(MasterLists, TotalsOfHugeBalancesAreHeldInsteadOfWrapping) {

@@ -5,9 +5,14 @@
 // and without stock; percentages of figures too large for 64-bit products.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <random>
 
+#include "foundation/dates.h"
+#include "foundation/db.h"
 #include "foundation/util.h"
 #include "reports/report.h"
 #include "reports/stock_reports.h"
@@ -340,6 +345,82 @@ TEST_F(StockReports, ItemGrossProfit) {
     // Nothing sold in the period.
     EXPECT_TRUE(run("profit", 20270401, 20280331).sections[0].rows.empty());
     EXPECT_EQ(cells(run("profit", 20270401, 20280331).sections[0].total), "*Total|||||0.00|-|-\n");
+}
+
+// A sold quantity is a real number, so its sum depends on the order its
+// lines are added in. The sales are read a slice of lines at a time and added
+// in date, voucher and line order, the order in which the one grouped query
+// over the period's lines added them: every sum comes out the same to the
+// last bit, however many lines a step reads. Vouchers are saved out of date order, with
+// up to three lines each, sales and credit notes, some outside the period.
+TEST_F(StockReports, SalesReadInSlicesSumAsTheGroupedQueryDid) {
+    const std::int64_t kg = co->unit("Kg");
+    const std::vector<std::int64_t> items = {co->item("Rice", 0, kg), co->item("Dal", 0, kg), co->item("Oil", 0, kg)};
+    std::mt19937 random(20261217);
+    for (int n = 0; n < 240; ++n) {
+        const bool returned = random() % 4 == 0;
+        Voucher v;
+        v.vtype = books.vtype_by_name(returned ? "Credit Note" : "Sales")->id;
+        v.date = add_days(20260401, static_cast<int>(random() % 420));  // some before and after the period
+        v.party = co->debtor;
+        Entry p, l;
+        p.ledger = co->debtor;
+        l.ledger = co->sales;
+        for (unsigned k = 0, lines = 1 + random() % 3; k < lines; ++k) {
+            const double qty = static_cast<double>(1 + random() % 9999) / 1000;  // 0.001 to 9.999
+            const std::int64_t amount = 100 + random() % 100000;
+            l.inv.push_back(st::Company::line(items[random() % items.size()], qty, amount));
+            p.amount += returned ? -amount : amount;
+        }
+        l.amount = -p.amount;
+        v.entries = {p, l};
+        ASSERT_GT(books.save_voucher(v), 0);
+    }
+    const int from = 20260515, to = 20270331;
+    // The grouped query the report read its sales with, on the indexes every
+    // company the program makes or upgrades has: SQLite reads the period's
+    // vouchers by date, each one's lines in order, and adds each item's lines
+    // as it meets them.
+    books.add_extra_indexes();
+    std::map<std::int64_t, std::pair<double, std::int64_t>> grouped;
+    db::Statement q(books.db,
+                    "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), "
+                    "SUM(CASE WHEN t.base='Sales' THEN i.amount ELSE -i.amount END) FROM inv i "
+                    "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
+                    "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND " +
+                        books.posting_filter("v") + " GROUP BY i.item ORDER BY i.item");
+    q.bind_int(from).bind_int(to);
+    while (q.step()) grouped[sqlite3_column_int64(q, 0)] = {sqlite3_column_double(q, 1), sqlite3_column_int64(q, 2)};
+    ASSERT_EQ(grouped.size(), items.size());
+    // The lines added in another order (the last saved first) give another
+    // sum for some item, so the fixture tells the orders apart.
+    std::map<std::int64_t, double> backwards;
+    db::Statement b(books.db,
+                    "SELECT i.item, t.base='Sales', i.qty FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                    "JOIN vtypes t ON t.id=v.vtype WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? "
+                    "AND ? ORDER BY i.id DESC");
+    b.bind_int(from).bind_int(to);
+    while (b.step()) {
+        const double qty = sqlite3_column_double(b, 2);
+        backwards[sqlite3_column_int64(b, 0)] += sqlite3_column_int(b, 1) ? qty : -qty;
+    }
+    int differ = 0;
+    for (const auto& [id, sum] : grouped) differ += std::bit_cast<std::uint64_t>(backwards[id]) !=
+                                                    std::bit_cast<std::uint64_t>(sum.first);
+    ASSERT_GT(differ, 0);
+    for (std::size_t rows : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
+        SCOPED_TRACE(rows);
+        ItemSalesWalk walk(books, from, to);
+        std::size_t calls = 1;  // the last reads what is left and ends
+        while (walk.step(rows)) ++calls;
+        EXPECT_EQ(calls, static_cast<std::size_t>(walk.rows_read()) / rows + 1);
+        ASSERT_EQ(walk.values().size(), grouped.size());
+        for (const auto& [id, sum] : grouped) {
+            const ItemSale& sale = walk.values()[id];
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sale.qty), std::bit_cast<std::uint64_t>(sum.first)) << id;
+            EXPECT_EQ(sale.value, sum.second) << id;
+        }
+    }
 }
 
 TEST(PercentText, ExactForEveryInt64) {
