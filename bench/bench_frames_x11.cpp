@@ -398,7 +398,7 @@ void reports(Program& prog) {
     run_openings(prog, "Reports, opening each once",
                  {card("Payables", 1, 2), card("Receivables", 1, 1), card("Cash & Bank Book", 0, 3),
                   card("GST Corrections", 2, 2), card("Item List", 4, 1), card("Stock Summary", 4, 0),
-                  card("Statutory Tracker", 3, 0), card("All Parties", 1, 3)});
+                  card("Item-wise Profit", 4, 2), card("Statutory Tracker", 3, 0), card("All Parties", 1, 3)});
     const Opening all = card("All Parties", 1, 3);
     prog.click(all.x, all.y);
     prog.settle(1000, 120000);
