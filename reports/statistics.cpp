@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
+#include "foundation/dates.h"
+#include "foundation/db.h"
 #include "foundation/util.h"
 #include "reports/lists_flows.h"
 #include "reports/stock_reports.h"
@@ -60,23 +63,44 @@ constexpr double kNegativeQty = -1e-9;
 // or unnumbered voucher, in the register's order: the rows of the whole
 // register that can be exceptions, without reading every voucher of years.
 std::vector<VoucherRow> vouchers_to_look_at(Books& books, int from, int to) {
-    std::vector<int> days;
-    {
-        db::Statement st(
-            books.db,
-            "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (optional<>0 OR "
-            "postdated<>0 OR cancelled<>0 OR TRIM(COALESCE(number,''), ' ' || char(9,10,13))='') "
-            "ORDER BY date");
-        st.bind_int(from).bind_int(to);
-        while (st.step()) days.push_back(sqlite3_column_int(st, 0));
-    }
     std::vector<VoucherRow> out;
-    for (int d : days)
+    for (int d : exception_days(books, from, to))
         for (VoucherRow& v : books.voucher_register(d, d, "", 0, 0)) out.push_back(std::move(v));
     return out;
 }
 
 }  // namespace
+
+int exception_look_to(const Books& books, int to) {
+    return std::max(to, add_days(books.company.fy_from + 10000, -1));
+}
+
+ExceptionDaysWalk::ExceptionDaysWalk(Books& books, int from, int to)
+    : books_(books),
+      from_(from),
+      to_(to),
+      last_(db::query_int(books.db, "SELECT COALESCE(MAX(rowid),0) FROM vouchers")) {}
+
+bool ExceptionDaysWalk::step(std::int64_t ids) {
+    if (next_ > last_) return false;
+    const std::int64_t end = next_ + std::max<std::int64_t>(ids, 1) - 1;
+    // By the ids, not the dates' index: each step reads its own vouchers only.
+    db::Statement st(books_.db,
+                     "SELECT date FROM vouchers WHERE rowid BETWEEN ? AND ? AND +date BETWEEN ? AND ? AND "
+                     "(optional<>0 OR postdated<>0 OR cancelled<>0 OR "
+                     "TRIM(COALESCE(number,''), ' ' || char(9,10,13))='')");
+    st.bind_int(next_).bind_int(end).bind_int(from_).bind_int(to_);
+    while (st.step()) found_.push_back(sqlite3_column_int(st, 0));
+    next_ = end + 1;
+    return next_ <= last_;
+}
+
+std::vector<int> ExceptionDaysWalk::days() const {
+    std::vector<int> out = found_;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
 
 RTable exception_reports(Books& books, const RQuery& q) {
     RTable t;
@@ -95,7 +119,9 @@ RTable exception_reports(Books& books, const RQuery& q) {
     const StockValues& values = stock_values_in(books, books_from, q.to, own);
     for (const StockItem& item : books.items) {
         const auto it = values.find(item.id);
-        const StockValue v = it != values.end() ? it->second : books.stock_value(item.id, books_from, q.to);
+        StockValue unlisted;
+        if (it == values.end()) unlisted = books.stock_value(item.id, books_from, q.to);
+        const StockValue& v = it != values.end() ? it->second : unlisted;
         const std::string unit = books.item_unit(item.id);
         for (const auto& [place, qty] : v.by_place) {
             if (!(qty < kNegativeQty)) continue;
@@ -128,9 +154,8 @@ RTable exception_reports(Books& books, const RQuery& q) {
     }
 
     // Post-dated vouchers of the whole financial year show even when the date
-    // asked for is earlier.
-    const int year_end = add_days(books.company.fy_from + 10000, -1);
-    for (const VoucherRow& v : vouchers_to_look_at(books, books_from, std::max(q.to, year_end))) {
+    // asked for is earlier (exception_look_to).
+    for (const VoucherRow& v : vouchers_to_look_at(books, books_from, exception_look_to(books, q.to))) {
         const std::string head = date_text(v.date) + "  " + v.type_name;
         const std::string value = format_paise(held_paise(static_cast<__int128>(v.debit) + v.credit), true);
         const std::string link = link_key("voucher", v.id);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reports/report.h"
 
@@ -64,6 +65,28 @@ RTable history_report(Books& books, const RQuery& q);
 // The When cell of a history time stamp ("yyyy-mm-dd hh:mm:ss").
 std::string history_when(const std::string& ts);
 
+// The dates on which the exception report finds a voucher to look at (an
+// optional, post-dated, cancelled or unnumbered one) in a period, read
+// `ids` voucher ids at a time so that years of vouchers can be read behind
+// the progress screen.
+class ExceptionDaysWalk {
+public:
+    // The first and last ids are those of the books when the walk is made.
+    ExceptionDaysWalk(Books& books, int from, int to);
+    // Reads the vouchers of the next `ids` ids (at least one); false once all are read.
+    bool step(std::int64_t ids);
+    std::int64_t ids_read() const { return next_ - 1; }
+    std::int64_t last_id() const { return last_; }
+    // The dates found, earliest first, without repeats.
+    std::vector<int> days() const;
+
+private:
+    Books& books_;
+    int from_, to_;
+    std::int64_t next_ = 1, last_ = 0;
+    std::vector<int> found_;
+};
+
 // stock_steps.cpp: each item's figures of a period (item id -> figures).
 using StockValues = std::map<std::int64_t, StockValue>;
 // For the stock summary, godown summary and item-wise gross profit of a
@@ -95,6 +118,18 @@ const ItemSales* remembered_item_sales(Books& books, int from, int to);
 void remember_item_sales(Books& books, int from, int to, ItemSales sales);
 // The remembered sales where they are kept, else `own` filled by one walk.
 const ItemSales& item_sales_in(Books& books, int from, int to, ItemSales& own);
+// The last date whose vouchers the exception report looks at for a report
+// as at `to`: the financial year's end at the least, so that its post-dated
+// vouchers show even when the date asked for is earlier.
+int exception_look_to(const Books& books, int to);
+// The exception report's dates of the period as the progress screen worked
+// them out for the books' present state and working place; null when there
+// are none. Forgotten with the stock figures.
+const std::vector<int>* remembered_exception_days(Books& books, int from, int to);
+// The remembered dates, else those of one walk.
+std::vector<int> exception_days(Books& books, int from, int to);
+// The voucher ids an exception days step reads.
+std::int64_t& exception_step_ids();
 
 // num x 100 / den with two decimals, rounded half away from zero, worked out
 // in 128 bits so no product can overflow; "-" when den is 0.

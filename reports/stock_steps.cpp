@@ -45,6 +45,38 @@ std::deque<RememberedSales>& remembered_sales() {
     return list;
 }
 
+struct RememberedDays {
+    std::string state;
+    int from = 0, to = 0;
+    std::vector<int> days;
+};
+
+std::deque<RememberedDays>& remembered_days() {
+    static std::deque<RememberedDays> list;
+    return list;
+}
+
+// Keeps `what` of the period for the books' state, with at most three others
+// of that state.
+template <class List, class T>
+void keep(List& list, const std::string& state, int from, int to, T what) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& x) { return x.state != state; }),
+               list.end());
+    list.push_back({state, from, to, std::move(what)});
+    while (list.size() > 4) list.pop_front();
+}
+
+// What `list` keeps for the period and the books as they are now; null when nothing.
+template <class List>
+auto* kept(List& list, Books& books, int from, int to) {
+    decltype(&list.front()) none = nullptr;
+    if (list.empty()) return none;
+    const std::string now = books_state(books);
+    for (auto& r : list)
+        if (r.state == now && r.from == from && r.to == to) return &r;
+    return none;
+}
+
 // Alive while a step run exists (its step function holds it): the screen
 // under the progress screen must not start the run over when it comes back.
 std::weak_ptr<int>& run_token() {
@@ -68,26 +100,20 @@ bool period_of(const Books& books, const RQuery& q, int& from, int& to) {
 }
 
 void remember(const std::string& state, int from, int to, StockValues values) {
-    auto& list = remembered();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Remembered& x) { return x.state != state; }),
-               list.end());
-    list.push_back({state, from, to, std::move(values)});
-    while (list.size() > 4) list.pop_front();
+    keep(remembered(), state, from, to, std::move(values));
 }
 
 }  // namespace
 
 const StockValues* remembered_stock_values(Books& books, int from, int to) {
-    if (remembered().empty()) return nullptr;
-    const std::string now = books_state(books);
-    for (const Remembered& r : remembered())
-        if (r.state == now && r.from == from && r.to == to) return &r.values;
-    return nullptr;
+    const Remembered* r = kept(remembered(), books, from, to);
+    return r ? &r->values : nullptr;
 }
 
 void forget_stock_values() {
     remembered().clear();
     remembered_sales().clear();
+    remembered_days().clear();
 }
 
 void remember_stock_values(Books& books, int from, int to, StockValues values) {
@@ -106,20 +132,31 @@ const StockValues& stock_values_in(Books& books, int from, int to, StockValues& 
 }
 
 const ItemSales* remembered_item_sales(Books& books, int from, int to) {
-    if (remembered_sales().empty()) return nullptr;
-    const std::string now = books_state(books);
-    for (const RememberedSales& r : remembered_sales())
-        if (r.state == now && r.from == from && r.to == to) return &r.sales;
-    return nullptr;
+    const RememberedSales* r = kept(remembered_sales(), books, from, to);
+    return r ? &r->sales : nullptr;
 }
 
 void remember_item_sales(Books& books, int from, int to, ItemSales sales) {
-    auto& list = remembered_sales();
-    const std::string state = books_state(books);
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const RememberedSales& x) { return x.state != state; }),
-               list.end());
-    list.push_back({state, from, to, std::move(sales)});
-    while (list.size() > 4) list.pop_front();
+    keep(remembered_sales(), books_state(books), from, to, std::move(sales));
+}
+
+const std::vector<int>* remembered_exception_days(Books& books, int from, int to) {
+    const RememberedDays* r = kept(remembered_days(), books, from, to);
+    return r ? &r->days : nullptr;
+}
+
+std::vector<int> exception_days(Books& books, int from, int to) {
+    if (const std::vector<int>* known = remembered_exception_days(books, from, to)) return *known;
+    ExceptionDaysWalk walk(books, from, to);
+    while (walk.step(exception_step_ids())) {
+    }
+    return walk.days();
+}
+
+std::int64_t& exception_step_ids() {
+    // About 10 ms of vouchers on the million-voucher company.
+    static std::int64_t ids = 20000;
+    return ids;
 }
 
 const ItemSales& item_sales_in(Books& books, int from, int to, ItemSales& own) {
@@ -141,15 +178,18 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     Books& books = app.books;
     int from = 0, to = 0;
     if (!period_of(books, q, from, to)) return false;
-    // The item-wise gross profit reads its period's sales as well.
-    const bool sales = q.key == "profit";
-    bool have_stock = false, have_sales = !sales;
+    // The item-wise gross profit reads its period's sales as well, the
+    // exception report the dates of the vouchers it looks at.
+    const bool sales = q.key == "profit", days = q.key == "exceptions";
+    const int days_to = days ? exception_look_to(books, q.to) : 0;
+    bool have_stock = false, have_sales = !sales, have_days = !days;
     {
         PlaceKeeper place(books, q);
         have_stock = remembered_stock_values(books, from, to) != nullptr;
         if (sales) have_sales = remembered_item_sales(books, from, to) != nullptr;
+        if (days) have_days = remembered_exception_days(books, from, days_to) != nullptr;
     }
-    if (have_stock && have_sales) return false;
+    if (have_stock && have_sales && have_days) return false;
     if (!run_token().expired()) return true;
     // The highest line id stands for the number of item lines without counting them.
     if (item_line_count(books) < stock_step_lines()) return false;
@@ -157,7 +197,8 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
         std::string state;
         std::unique_ptr<StockValuesWalk> walk;
         std::unique_ptr<ItemSalesWalk> sales;
-        bool stock_done = false, sales_done = false;
+        std::unique_ptr<ExceptionDaysWalk> days;
+        bool stock_done = false, sales_done = false, days_done = false;
         std::int64_t lines = 0;  // item lines expected, for the progress figures
     };
     auto work = std::make_shared<Work>();
@@ -167,21 +208,23 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     }
     work->stock_done = have_stock;
     work->sales_done = have_sales;
+    work->days_done = have_days;
     work->lines = item_line_count(books);
     auto token = std::make_shared<int>(0);
     run_token() = token;
     Books* b = &books;
     app.run_steps(
         "Working out the stock figures",
-        [b, q, from, to, work, token](StepState& st) {
+        [b, q, from, to, days_to, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
             const auto t0 = std::chrono::steady_clock::now();
+            const auto in_time = [&t0] { return std::chrono::steady_clock::now() - t0 < statement_step_time(); };
             bool more = true;
             if (!work->stock_done) {
                 if (!work->walk) work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
                 do {
                     more = work->walk->step(statement_slice_lines());
-                } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
+                } while (more && in_time());
                 const std::int64_t read = work->walk->rows_read();
                 st.total = static_cast<int>(std::max(work->lines, read) / 1000);
                 st.done = static_cast<int>(read / 1000);
@@ -193,20 +236,37 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
                     remember(work->state, from, to, std::move(work->walk->values()));
                 work->walk.reset();
                 work->stock_done = true;
-                return !work->sales_done;
+                return !(work->sales_done && work->days_done);
             }
-            // The sales, by the days of the period they have reached.
-            if (!work->sales) work->sales = std::make_unique<ItemSalesWalk>(*b, from, to);
+            if (!work->sales_done) {
+                // The sales, by the days of the period they have reached.
+                if (!work->sales) work->sales = std::make_unique<ItemSalesWalk>(*b, from, to);
+                do {
+                    more = work->sales->step(statement_slice_lines());
+                } while (more && in_time());
+                st.total = days_from_date(to) - days_from_date(from) + 1;
+                st.done = more ? days_from_date(work->sales->date_reached()) - days_from_date(from) : st.total;
+                st.text = "Sales lines read: " + std::to_string(work->sales->rows_read());
+                if (more) return true;
+                if (books_state(*b) == work->state)
+                    keep(remembered_sales(), work->state, from, to, std::move(work->sales->values()));
+                work->sales.reset();
+                work->sales_done = true;
+                return false;
+            }
+            // The dates of the vouchers to look at, by their ids.
+            if (!work->days) work->days = std::make_unique<ExceptionDaysWalk>(*b, from, days_to);
             do {
-                more = work->sales->step(statement_slice_lines());
-            } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
-            st.total = days_from_date(to) - days_from_date(from) + 1;
-            st.done = more ? days_from_date(work->sales->date_reached()) - days_from_date(from) : st.total;
-            st.text = "Sales lines read: " + std::to_string(work->sales->rows_read());
+                more = work->days->step(exception_step_ids());
+            } while (more && in_time());
+            const std::int64_t last = std::max<std::int64_t>(work->days->last_id(), 1);
+            st.total = static_cast<int>(std::min<std::int64_t>(last, 1 << 30));
+            st.done = static_cast<int>(std::min(work->days->ids_read(), last));
+            st.text = "Vouchers looked at: " + std::to_string(std::min(work->days->ids_read(), last));
             if (more) return true;
-            if (books_state(*b) == work->state) remember_item_sales(*b, from, to, std::move(work->sales->values()));
-            work->sales.reset();
-            work->sales_done = true;
+            if (books_state(*b) == work->state) keep(remembered_days(), work->state, from, days_to, work->days->days());
+            work->days.reset();
+            work->days_done = true;
             return false;
         },
         again, [stopped]() { stopped("Stopped - the stock figures were not worked out"); },

@@ -196,73 +196,84 @@ TEST_F(StockScreen, LargeCompaniesValueTheItemsBehindTheProgressScreen) {
     stock_step_lines() = old_limit;
 }
 
-// The item-wise gross profit reads its period's sales behind the progress
-// screen too, after the stock figures: with those remembered (the stock
-// summary of the same period was opened), the sales are still not read in
-// the click. Opened again, the report takes the remembered sales; a new sale
-// makes them stale.
-TEST_F(StockScreen, GrossProfitReadsItsSalesBehindTheProgressScreen) {
+// The item-wise gross profit reads its period's sales, and the exception
+// report the dates of its vouchers to look at, behind the progress screen
+// too, after the stock figures: with those remembered (the stock summary or
+// the item list of the same period was opened), that reading is still not
+// done in the click. Opened again, the report takes what was remembered; a
+// new sale makes it stale.
+TEST_F(StockScreen, ProfitAndExceptionsReadTheRestBehindTheProgressScreen) {
     const std::int64_t old_limit = std::exchange(stock_step_lines(), 1);
     const std::size_t old_slice = std::exchange(statement_slice_lines(), 1);
-    forget_stock_values();
+    const std::int64_t old_ids = std::exchange(exception_step_ids(), 1);
     for (int day = 2; day <= 9; ++day) co->sell(20260600 + day, bolt, 0.25 * day, 5000 * day);
     const auto finish = [&] {
         for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
         return h.top<ReportScreen>();
     };
-    // What a build without steps gives, then as the screen shows it.
-    const auto direct = [&] {
-        RQuery q;
-        q.key = "profit";
-        q.from = 20260401;
-        q.to = 20270331;
+    struct Case {
+        const char* key;
+        const char* first;  // opened before, for the same stock figures
+        int date;           // of the new sale
+    } cases[] = {{"profit", "stock", 20260801}, {"exceptions", "items", 20260802}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
         forget_stock_values();
-        RTable t = run_report(app().books, q);
-        for (RRow& r : t.sections[0].rows) r.cells.insert(r.cells.begin(), "");
-        t.sections[0].total.cells.insert(t.sections[0].total.cells.begin(), "");
-        return t;
-    };
-    const auto same = [&](const RTable& shown, const RTable& built) {
-        ASSERT_EQ(shown.sections[0].rows.size(), built.sections[0].rows.size());
-        for (std::size_t k = 0; k < built.sections[0].rows.size(); ++k)
-            EXPECT_EQ(without_serial(shown.sections[0].rows[k].cells),
-                      without_serial(built.sections[0].rows[k].cells));
-        EXPECT_EQ(without_serial(shown.sections[0].total.cells), without_serial(built.sections[0].total.cells));
-    };
-    const RTable before = direct();
-    const std::size_t depth = h.depth();
-    open("stock");
-    ASSERT_NE(finish(), nullptr) << h.status();
-    ASSERT_TRUE(h.escape_to(depth));
-    ASSERT_NE(remembered_stock_values(app().books, 20260401, 20270331), nullptr);
-    EXPECT_EQ(remembered_item_sales(app().books, 20260401, 20270331), nullptr);
-    // The stock figures remembered, the sales are read behind the progress screen.
-    open("profit");
-    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-    ReportScreen* s = finish();
-    ASSERT_NE(s, nullptr) << h.status();
-    EXPECT_TRUE(s->error_text.empty()) << s->error_text;
-    same(s->table, before);
-    ASSERT_TRUE(h.escape_to(depth));
-    ASSERT_NE(remembered_item_sales(app().books, 20260401, 20270331), nullptr);
-    // Opened again on the remembered sales, at once.
-    open("profit");
-    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
-    ASSERT_NE(h.top<ReportScreen>(), nullptr);
-    same(h.top<ReportScreen>()->table, before);
-    ASSERT_TRUE(h.escape_to(depth));
-    // A new sale makes them stale.
-    co->sell(20260801, bolt, 1.5, 20000);
-    open("profit");
-    EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-    s = finish();
-    ASSERT_NE(s, nullptr) << h.status();
-    const RTable after = s->table;
-    ASSERT_TRUE(h.escape_to(depth));
-    same(after, direct());
-    EXPECT_NE(without_serial(after.sections[0].total.cells), without_serial(before.sections[0].total.cells));
+        // What a build without steps gives, with the screen's Sr. No. column.
+        const auto direct = [&] {
+            RQuery q;
+            q.key = c.key;
+            q.from = 20260401;
+            q.to = 20270331;
+            forget_stock_values();
+            return run_report(app().books, q);
+        };
+        const auto same = [&](const RTable& shown, const RTable& built) {
+            ASSERT_EQ(shown.sections[0].rows.size(), built.sections[0].rows.size());
+            EXPECT_GT(built.sections[0].rows.size(), 0u);
+            for (std::size_t k = 0; k < built.sections[0].rows.size(); ++k)
+                EXPECT_EQ(without_serial(shown.sections[0].rows[k].cells), built.sections[0].rows[k].cells);
+            if (built.sections[0].has_total) {
+                EXPECT_EQ(without_serial(shown.sections[0].total.cells), built.sections[0].total.cells);
+            }
+        };
+        const RTable before = direct();
+        const std::size_t depth = h.depth();
+        open(c.first);
+        ASSERT_NE(finish(), nullptr) << h.status();
+        ASSERT_TRUE(h.escape_to(depth));
+        // The stock figures remembered, the rest is read behind the progress screen.
+        open(c.key);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        ReportScreen* s = finish();
+        ASSERT_NE(s, nullptr) << h.status();
+        EXPECT_TRUE(s->error_text.empty()) << s->error_text;
+        same(s->table, before);
+        ASSERT_TRUE(h.escape_to(depth));
+        // Opened again on what was remembered, at once.
+        open(c.key);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        ASSERT_NE(h.top<ReportScreen>(), nullptr);
+        same(h.top<ReportScreen>()->table, before);
+        ASSERT_TRUE(h.escape_to(depth));
+        // A new sale makes it stale; the exception report's has no number.
+        const std::int64_t sold = co->sell(c.date, bolt, 1.5, 20000);
+        if (c.key == std::string("exceptions")) co->exec("UPDATE vouchers SET number='' WHERE id=" + std::to_string(sold));
+        open(c.key);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+        s = finish();
+        ASSERT_NE(s, nullptr) << h.status();
+        const RTable after = s->table;
+        ASSERT_TRUE(h.escape_to(depth));
+        const RTable built = direct();
+        same(after, built);
+        // The new sale shows: a sold quantity more, or a voucher without a number.
+        EXPECT_FALSE(built.sections[0].rows.size() == before.sections[0].rows.size() &&
+                     built.sections[0].total.cells == before.sections[0].total.cells);
+    }
     stock_step_lines() = old_limit;
     statement_slice_lines() = old_slice;
+    exception_step_ids() = old_ids;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 class StockSlices : public ::testing::Test {
 public:
     testsupport::AppHarness h;
-    std::int64_t old_stock = 0, old_flow = 0;
+    std::int64_t old_stock = 0, old_flow = 0, old_ids = 0;
     std::size_t old_slice = 0;
     std::chrono::milliseconds old_time{0};
 
@@ -46,6 +46,7 @@ public:
         old_stock = std::exchange(stock_step_lines(), 1);
         old_flow = std::exchange(flow_step_vouchers(), 1);
         old_slice = std::exchange(statement_slice_lines(), 1);
+        old_ids = std::exchange(exception_step_ids(), 1);  // one voucher a step as well
         old_time = std::exchange(statement_step_time(), std::chrono::milliseconds(0));
         forget_stock_values();
         forget_flow_figures();
@@ -55,6 +56,7 @@ public:
         stock_step_lines() = old_stock;
         flow_step_vouchers() = old_flow;
         statement_slice_lines() = old_slice;
+        exception_step_ids() = old_ids;
         statement_step_time() = old_time;
         forget_stock_values();
         forget_flow_figures();
