@@ -1,6 +1,6 @@
 // The funds flow, statistics and cash flow of a company of many vouchers
 // worked out a piece at a time behind the progress screen (a month's edge or
-// a month's vouchers per step) instead of freezing the window; the figures
+// a day's vouchers per step) instead of freezing the window; the figures
 // are remembered until the books change and the report is then built at once.
 #include <sqlite3.h>
 
@@ -99,7 +99,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         std::string state;
         FlowFigures figures;
         std::vector<int> dates;                   // funds flow: the month edges
-        std::vector<std::pair<int, int>> months;  // statistics and cash flow: the months
+        std::vector<int> days;                    // statistics and cash flow: the days
         std::size_t next = 0;
         bool stock_done = false;
         std::shared_ptr<StockSteps> stock;  // the closing-stock walk while it runs
@@ -112,10 +112,12 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     if (q.key == "fundsflow") {
         work->dates = funds_flow_dates(q.from, q.to);
     } else {
+        // A day's vouchers a step (about 1,400 at a million vouchers in two
+        // years): the counts and sums are whole numbers, so adding them up a
+        // day at a time gives the figures of one pass.
         for (int a = q.from; a <= q.to;) {
-            const int b = std::min(month_end(a), q.to);
-            work->months.emplace_back(a, b);
-            const int next = add_days(b, 1);
+            work->days.push_back(a);
+            const int next = add_days(a, 1);
             if (next <= a) break;
             a = next;
         }
@@ -129,7 +131,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                              : "Working out the cash flow",
         [b, q, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
-            const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->months.size();
+            const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->days.size();
             if (q.key == "fundsflow") {
                 if (!work->stock_done) {
                     // The closing stock of every edge from one walk over the item
@@ -157,16 +159,16 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                 st.text = "Month edges worked out: " + std::to_string(work->next) + " of " +
                           std::to_string(work->dates.size());
             } else {
-                const auto [from, to] = work->months[work->next++];
+                const int day = work->days[work->next++];
                 if (q.key == "stats") {
-                    tally_vouchers(*b, from, to, work->figures.by_type);
+                    tally_vouchers(*b, day, day, work->figures.by_type);
                 } else {
                     // Parties go by the sign of their balance, as run_report has them.
                     PartyRegroup regroup(*b, q.from, q.to);
-                    cash_flow_tally(*b, from, to, work->figures.cash_tally);
+                    cash_flow_tally(*b, day, day, work->figures.cash_tally);
                 }
                 st.done = static_cast<int>(work->next);
-                st.text = "Months counted: " + std::to_string(work->next) + " of " + std::to_string(total);
+                st.text = "Days counted: " + std::to_string(work->next) + " of " + std::to_string(total);
             }
             st.total = static_cast<int>(total);
             if (st.done < st.total) return true;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/joins.h"
+#include "app/jobs.h"
 #include "app/progress_screen.h"
 #include "books/budget_store.h"
 #include "reports/lists_flows.h"
@@ -194,7 +195,18 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
         const std::size_t depth = h.depth();
         open(c.key);
         EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-        for (int k = 0; k < 200 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        // The steps run, counted.
+        int steps = 0;
+        if (ProgressScreen* p = h.top<ProgressScreen>())
+            p->step = [inner = p->step, &steps](StepState& st) {
+                ++steps;
+                return inner(st);
+            };
+        for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
+        // The statistics and the cash flow count a day's vouchers a step: thirty for April.
+        if (std::string(c.key) != "fundsflow") {
+            EXPECT_EQ(steps, 30);
+        }
         ReportScreen* s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h.status();
         EXPECT_TRUE(s->error_text.empty()) << s->error_text;
