@@ -15,7 +15,8 @@
 // Aims: every frame under 8 ms, no statement in a frame, no step over
 // 100 ms. Not a timed test: run it by hand (KP_BENCH_FRAMES=1 prints every
 // frame and slice; KP_BENCH_REPORT=<key> runs that report alone, over the
-// second year, then again on the figures it left remembered). The balance
+// second year, then again on the figures it left remembered, KP_BENCH_SUB
+// giving its sub-key). The balance
 // sheet is worked out from what the file holds: on a copy whose edges were
 // deleted, the run stores them.
 #include <sqlite3.h>
@@ -343,9 +344,12 @@ int main() {
     b.warm_up();
     // KP_BENCH_REPORT=<key> times that one report over the second year alone.
     if (const char* key = std::getenv("KP_BENCH_REPORT")) {
-        print(key, b.run(bench::report_query(key, 20270401, 20280331)));
+        // KP_BENCH_SUB gives the report's sub-key (a voucher type, "Branch").
+        reports::RQuery q = bench::report_query(key, 20270401, 20280331);
+        if (const char* sub = std::getenv("KP_BENCH_SUB")) q.sub = sub;
+        print(key, b.run(q));
         // Opened again on what the first opening left remembered.
-        print((std::string(key) + ", again").c_str(), b.run(bench::report_query(key, 20270401, 20280331), false));
+        print((std::string(key) + ", again").c_str(), b.run(q, false));
         app.retire_all();
         app.destroy_retired();
         return 0;

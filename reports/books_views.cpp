@@ -12,6 +12,7 @@
 #include "books/ledger_month.h"
 #include "foundation/util.h"
 #include "reports/bills_steps.h"
+#include "reports/lists_flows.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -394,6 +395,17 @@ std::int64_t day_book_voucher_count(Books& books, const RQuery& q) {
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
+void tally_register(Books& books, const std::string& sub, int from, int to, std::map<int, RegisterMonth>& out) {
+    const auto [base, vtype] = type_selection(books, sub);
+    for (const VoucherRow& v : books.voucher_register(from, to, base, 0, vtype)) {
+        if (!counted(v)) continue;
+        RegisterMonth& m = out[v.date / 100];
+        m.debit += v.debit;
+        m.credit += v.credit;
+        ++m.count;
+    }
+}
+
 RTable register_by_month(Books& books, const RQuery& q) {
     require_period(q.from, q.to);
     static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -402,17 +414,18 @@ RTable register_by_month(Books& books, const RQuery& q) {
     t.title = q.sub + " Register";
     t.subtitle = period_subtitle(books, q.from, q.to);
     RSection s({"Month", "Debit", "Credit", "Vouchers", "Running Total"}, {4, 2, 2, 1, 2}, "lrrrr");
+    // Added up behind the progress screen beforehand in a large company, else
+    // here a month at a time.
+    const FlowFigures* known = remembered_flow_figures(books, q);
+    std::map<int, RegisterMonth> own;
     std::int64_t rd = 0, rc = 0, count = 0;
     for (int start = q.from; start <= q.to;) {
         const int end = std::min(q.to, month_end(start));
-        const auto [base, vtype] = type_selection(books, q.sub);
-        std::int64_t d = 0, c = 0, n = 0;
-        for (const VoucherRow& v : books.voucher_register(start, end, base, 0, vtype)) {
-            if (!counted(v)) continue;
-            d += v.debit;
-            c += v.credit;
-            ++n;
-        }
+        if (!known) tally_register(books, q.sub, start, end, own);
+        const std::map<int, RegisterMonth>& months = known ? known->by_month : own;
+        const auto found = months.find(start / 100);
+        const RegisterMonth m = found != months.end() ? found->second : RegisterMonth{};
+        const std::int64_t d = m.debit, c = m.credit, n = m.count;
         rd += d;
         rc += c;
         count += n;

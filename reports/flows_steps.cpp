@@ -1,7 +1,8 @@
-// The funds flow, statistics and cash flow of a company of many vouchers
-// worked out a piece at a time behind the progress screen (a month's edge or
-// a day's vouchers per step) instead of freezing the window; the figures
-// are remembered until the books change and the report is then built at once.
+// The funds flow, statistics, cash flow and voucher registers of a company of
+// many vouchers worked out a piece at a time behind the progress screen (a
+// month's edge or a day's vouchers per step) instead of freezing the window;
+// the figures are remembered until the books change and the report is then
+// built at once.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace reports {
 namespace {
 
 struct Remembered {
-    std::string state, key;
+    std::string state, key, sub;
     int from = 0, to = 0;
     FlowFigures figures;
 };
@@ -38,7 +39,7 @@ std::weak_ptr<int>& run_token() {
 }
 
 bool stepped(const RQuery& q) {
-    return q.key == "fundsflow" || q.key == "stats" || q.key == "cashflow";
+    return q.key == "fundsflow" || q.key == "stats" || q.key == "cashflow" || q.key == "register";
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q) {
     if (remembered().empty()) return nullptr;
     const std::string now = books_state(books);
     for (const Remembered& r : remembered())
-        if (r.state == now && r.key == q.key && r.from == q.from && r.to == q.to) return &r.figures;
+        if (r.state == now && r.key == q.key && r.sub == q.sub && r.from == q.from && r.to == q.to)
+            return &r.figures;
     return nullptr;
 }
 
@@ -99,7 +101,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         std::string state;
         FlowFigures figures;
         std::vector<int> dates;                   // funds flow: the month edges
-        std::vector<int> days;                    // statistics and cash flow: the days
+        std::vector<int> days;                    // the others: the days
         std::size_t next = 0;
         bool stock_done = false;
         std::shared_ptr<StockSteps> stock;  // the closing-stock walk while it runs
@@ -126,9 +128,10 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
     run_token() = token;
     Books* b = &books;
     app.run_steps(
-        q.key == "fundsflow" ? "Working out the working capital"
-        : q.key == "stats"   ? "Counting the vouchers"
-                             : "Working out the cash flow",
+        q.key == "fundsflow"  ? "Working out the working capital"
+        : q.key == "stats"    ? "Counting the vouchers"
+        : q.key == "register" ? "Adding up the register"
+                              : "Working out the cash flow",
         [b, q, work, token](StepState& st) {
             PlaceKeeper place(*b, q);
             const std::size_t total = q.key == "fundsflow" ? work->dates.size() + 1 : work->days.size();
@@ -162,6 +165,8 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                 const int day = work->days[work->next++];
                 if (q.key == "stats") {
                     tally_vouchers(*b, day, day, work->figures.by_type);
+                } else if (q.key == "register") {
+                    tally_register(*b, q.sub, day, day, work->figures.by_month);
                 } else {
                     // Parties go by the sign of their balance, as run_report has them.
                     PartyRegroup regroup(*b, q.from, q.to);
@@ -176,7 +181,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&](const Remembered& r) { return r.state != work->state; }),
                        list.end());
-            list.push_back({work->state, q.key, q.from, q.to, std::move(work->figures)});
+            list.push_back({work->state, q.key, q.sub, q.from, q.to, std::move(work->figures)});
             while (list.size() > 4) list.pop_front();
             return false;
         },

@@ -73,11 +73,16 @@ struct VoucherTally {
     std::int64_t count = 0;
     __int128 debit = 0, credit = 0;
 };
+// A month of a voucher register: its vouchers' debits and credits, and how many.
+struct RegisterMonth {
+    std::int64_t debit = 0, credit = 0, count = 0;
+};
 // What a step run worked out for one report.
 struct FlowFigures {
     std::map<int, std::int64_t> working_capital;  // funds flow: by month edge
     std::map<std::string, VoucherTally> by_type;  // statistics: by voucher type name
     std::map<std::int64_t, __int128> cash_tally;  // cash flow: by primary group id (0: none)
+    std::map<int, RegisterMonth> by_month;        // a register: by yyyymm
 };
 // The day before each month's first day and each month's last day (cut at
 // `to`), in the funds flow's order.
@@ -87,16 +92,21 @@ std::vector<int> funds_flow_dates(int from, int to);
 void cash_flow_tally(Books& books, int from, int to, std::map<std::int64_t, __int128>& tally);
 // Adds the period's vouchers to the tallies by voucher type name.
 void tally_vouchers(Books& books, int from, int to, std::map<std::string, VoucherTally>& out);
-// The figures of the query ("fundsflow", "stats", "cashflow") for the books as they are
-// now; null when none are remembered.
+// Adds the period's vouchers of the register's type (`sub`: a type's or a
+// base's name), those that count (neither optional nor cancelled), to their
+// months (yyyymm).
+void tally_register(Books& books, const std::string& sub, int from, int to, std::map<int, RegisterMonth>& out);
+// The figures of the query ("fundsflow", "stats", "cashflow", "register")
+// for the books as they are now; null when none are remembered.
 const FlowFigures* remembered_flow_figures(Books& books, const RQuery& q);
 void forget_flow_figures();
 // The number of vouchers from which these reports are worked out in steps.
 std::int64_t& flow_step_vouchers();
-// For the funds flow, statistics and cash flow of a company with at least
-// flow_step_vouchers() vouchers: starts the step run (again runs when the
-// figures are ready, stopped when the user stops them) and answers true
-// while they are not ready; false when the report can be built at once.
+// For the funds flow, statistics, cash flow and voucher registers of a
+// company with at least flow_step_vouchers() vouchers: starts the step run
+// (again runs when the figures are ready, stopped when the user stops them)
+// and answers true while they are not ready; false when the report can be
+// built at once.
 bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                          std::function<void(const std::string&)> stopped);
 

@@ -64,9 +64,10 @@ public:
         budget = save_budget(b(), r);
     }
 
-    ReportScreen* open(const std::string& key) {
+    ReportScreen* open(const std::string& key, const std::string& sub = {}) {
         ReportOpen o;
         o.key = key;
+        o.sub = sub;
         auto s = classic_report_screen(app(), o);
         if (!s) return nullptr;
         app().push(std::move(s));
@@ -178,10 +179,10 @@ TEST_F(ListsOnScreen, StockFiguresOfALargeCompanyComeFromTheProgressScreen) {
     stock_step_lines() = old_limit;
 }
 
-// With many vouchers the funds flow, statistics and cash flow are worked
-// out a piece at a time behind the progress screen; the table is the one
-// built without steps, and opening the report again takes the remembered
-// figures.
+// With many vouchers the funds flow, statistics, cash flow and a voucher
+// register are worked out a piece at a time behind the progress screen; the
+// table is the one built without steps, and opening the report again takes
+// the remembered figures (a register's of its own type only).
 TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
     const std::int64_t old_limit = flow_step_vouchers();
     flow_step_vouchers() = 1;
@@ -189,11 +190,15 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
     struct Case {
         const char* key;
         const char* shown;
-    } cases[] = {{"fundsflow", "2,500.00"}, {"stats", "Sales"}, {"cashflow", "Sales Accounts"}};
+        const char* sub;
+    } cases[] = {{"fundsflow", "2,500.00", ""},
+                 {"stats", "Sales", ""},
+                 {"cashflow", "Sales Accounts", ""},
+                 {"register", "2,500.00", "Sales"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const std::size_t depth = h.depth();
-        open(c.key);
+        open(c.key, c.sub);
         EXPECT_NE(h.top<ProgressScreen>(), nullptr);
         // The steps run, counted.
         int steps = 0;
@@ -203,7 +208,8 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
                 return inner(st);
             };
         for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
-        // The statistics and the cash flow count a day's vouchers a step: thirty for April.
+        // The statistics, the cash flow and the register count a day's
+        // vouchers a step: thirty for April.
         if (std::string(c.key) != "fundsflow") {
             EXPECT_EQ(steps, 30);
         }
@@ -217,11 +223,23 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
         const RQuery query = s->query;
         for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
         ASSERT_EQ(h.top<ReportScreen>(), nullptr);
-        ReportScreen* again = open(c.key);
+        ReportScreen* again = open(c.key, c.sub);
         EXPECT_EQ(h.top<ProgressScreen>(), nullptr);  // remembered
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->table.sections[0].rows.size(), stepped.sections[0].rows.size());
         for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
+        if (*c.sub) {
+            // Another type's register is its own.
+            open(c.key, "Purchase");
+            EXPECT_NE(h.top<ProgressScreen>(), nullptr);
+            for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
+            ASSERT_NE(h.top<ReportScreen>(), nullptr);
+            EXPECT_EQ(h.top<ReportScreen>()->table.title, "Purchase Register");
+            h.repaint();
+            EXPECT_TRUE(h.drawn_text_contains("Purchase Register"));
+            EXPECT_FALSE(h.drawn_text_contains("2,500.00"));
+            for (int i = 0; i < 4 && h.depth() > depth; ++i) h.press(plat::VK_ESCAPE);
+        }
         forget_flow_figures();
         const RTable direct = run_report(b(), query);
         ASSERT_EQ(direct.sections[0].rows.size(), stepped.sections[0].rows.size());
