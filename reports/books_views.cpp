@@ -395,6 +395,12 @@ std::int64_t day_book_voucher_count(Books& books, const RQuery& q) {
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
+std::int64_t day_book_voucher_count(Books& books, const RQuery& q, std::int64_t limit) {
+    db::Statement st(books.db, "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ? LIMIT ?)");
+    st.bind_int(q.from).bind_int(q.to).bind_int(limit);
+    return st.step() ? sqlite3_column_int64(st, 0) : 0;
+}
+
 void tally_register(Books& books, const std::string& sub, int from, int to, std::map<int, RegisterMonth>& out) {
     const auto [base, vtype] = type_selection(books, sub);
     for (const VoucherRow& v : books.voucher_register(from, to, base, 0, vtype)) {

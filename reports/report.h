@@ -498,6 +498,9 @@ void label_report(Books& books, const RQuery& q, RTable& t, bool place_caption =
 // The vouchers dated within the query's period (every type and place): how
 // long a day book of it takes to read.
 std::int64_t day_book_voucher_count(Books& books, const RQuery& q);
+// The same counted no further than `limit`: whether a day book is long,
+// known without counting a year's vouchers.
+std::int64_t day_book_voucher_count(Books& books, const RQuery& q, std::int64_t limit);
 RTable register_by_month(Books& books, const RQuery& q);
 
 // Cost centre reports (cost_centres.cpp). The summary ("ccsum", "cc") of every

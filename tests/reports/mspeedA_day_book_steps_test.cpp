@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -137,6 +138,9 @@ TEST_F(DayBookSteps, TheVoucherCountIsThatOfThePeriod) {
                                                    "20270731");
     EXPECT_GE(month, 120);
     EXPECT_EQ(reports::day_book_voucher_count(b, q), month);
+    // Counted no further than a limit: the limit when there are more.
+    for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{100}, month - 1, month, month + 1})
+        EXPECT_EQ(reports::day_book_voucher_count(b, q, limit), std::min(limit, month)) << limit;
     reports::DayBookBuilder builder(b, q);
     builder.finish();
     EXPECT_EQ(builder.vouchers_read(), month);

@@ -164,29 +164,47 @@ int& day_book_slice_ms() {
 }
 
 bool MReport::long_day_book() {
-    return query.key == "daybook" && reports::day_book_voucher_count(app->books, query) >= day_book_step_vouchers();
+    return query.key == "daybook" &&
+           reports::day_book_voucher_count(app->books, query, day_book_step_vouchers()) >= day_book_step_vouchers();
 }
 
 namespace {
 
+bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string>>& folded, std::size_t rows);
+
 // A day book read behind the progress screen: a run of days a step, the run
 // grown or shrunk so that a step reads about a thousand vouchers, in the
 // query's working place; a last step of its own builds the table as
-// run_report would.
+// run_report would, and the steps after it fold its rows for the search.
 struct DayBookWork {
     Books& books;
     reports::RQuery query;
     std::int64_t vouchers = 0;  // in the period, for the progress figures
+    int counted_to = 0;         // the last day counted (0: none yet)
     std::unique_ptr<reports::DayBookBuilder> builder;
     int days = 1;
     reports::RTable table;
     bool read_all = false;  // every voucher of the period read; the table comes next
+    bool built = false;     // the table is built; its rows are folded next
+    std::vector<std::vector<std::string>> folded;
 
     bool step(StepState& st) {
         // Slices of about 50 ms: with a step's own length on top, a slice
         // stays well under a tenth of a second on a busy machine.
         st.slice_ms = day_book_slice_ms();
         reports::PlaceKeeper place(books, query);
+        if (counted_to < query.to) {
+            // The period's vouchers counted a month a step, for the progress
+            // figures: a year's date index read at once from a cold file
+            // holds the window for a tenth of a second.
+            reports::RQuery month = query;
+            month.from = counted_to == 0 ? query.from : add_days(counted_to, 1);
+            month.to = std::min(query.to, month_end(month.from));
+            vouchers += reports::day_book_voucher_count(books, month);
+            counted_to = month.to;
+            st.text = "Vouchers counted: " + std::to_string(vouchers);
+            return true;
+        }
         if (!builder) builder = std::make_unique<reports::DayBookBuilder>(books, query);
         if (!read_all) {
             const std::int64_t before = builder->vouchers_read();
@@ -204,10 +222,18 @@ struct DayBookWork {
             st.slice_ms = 1;
             return true;
         }
-        table = builder->finish();
-        reports::label_report(books, query, table);
-        builder.reset();
-        return false;
+        if (!built) {
+            table = builder->finish();
+            reports::label_report(books, query, table);
+            builder.reset();
+            built = true;
+            return true;
+        }
+        const bool more = fold_rows(table, folded, viewer_fold_rows());
+        std::size_t done = 0;
+        for (const auto& f : folded) done += f.size();
+        st.text = "Rows laid out: " + std::to_string(done);
+        return more;
     }
 };
 
@@ -216,9 +242,9 @@ struct DayBookWork {
 bool MReport::read_day_book_in_steps() {
     App& a = *app;
     if (query.key != "daybook") return false;
-    const std::int64_t vouchers = reports::day_book_voucher_count(a.books, query);
-    if (vouchers < day_book_step_vouchers()) return false;
-    auto work = std::make_shared<DayBookWork>(DayBookWork{a.books, query, vouchers, nullptr, 1, {}, false});
+    if (!long_day_book()) return false;
+    // The period's vouchers are counted by the first steps, not in the click.
+    auto work = std::make_shared<DayBookWork>(DayBookWork{a.books, query, 0, 0, nullptr, 1, {}, false, false, {}});
     std::weak_ptr<bool> alive = alive_;
     const std::uint64_t generation = generation_;
     a.run_steps(
@@ -231,7 +257,7 @@ bool MReport::read_day_book_in_steps() {
             table = std::move(work->table);
             kit.error.clear();
             title_text = table.title.empty() ? "Report" : table.title;
-            index_rows();
+            index_rows(std::move(work->folded));
         },
         [this, alive] {
             if (auto p = alive.lock(); !p || !*p) return;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/progress_screen.h"
@@ -78,19 +79,39 @@ protected:
     }
 };
 
+// The steps count the period's vouchers a month a step first (not in the
+// click that opens the viewer), then read them, build the table, and fold
+// its rows for the search a part a step (not all in the frame that shows it).
 TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     const std::string whole = speed_rows_dump(reports::run_report(books(), day_book_query()));
+    const std::int64_t vouchers = reports::day_book_voucher_count(books(), day_book_query());
     mui::day_book_step_vouchers() = 1;
+    const std::size_t fold_rows = std::exchange(mui::viewer_fold_rows(), 5);
     mui::MReport* r = push_day_book();
     ASSERT_NE(r, nullptr);
     ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the reading goes over the viewer, not into its paint";
     EXPECT_TRUE(r->table.sections.empty());
     EXPECT_EQ(r->title(), "Day Book");
+    std::vector<std::string> said;  // what each step left on the progress screen
+    ProgressScreen* ps = h.top<ProgressScreen>();
+    ps->step = [inner = ps->step, &said](StepState& st) {
+        const bool more = inner(st);
+        said.push_back(st.text);
+        return more;
+    };
     ASSERT_TRUE(stepscreens::run_out(h));
+    mui::viewer_fold_rows() = fold_rows;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "Vouchers counted: " + std::to_string(vouchers));
+    std::size_t folds = 0;
+    for (const std::string& text : said) folds += text.rfind("Rows laid out: ", 0) == 0;
     h.repaint();
     ASSERT_EQ(h.top<mui::MReport>(), r);
     EXPECT_EQ(r->kit.error, "");
     EXPECT_EQ(speed_rows_dump(r->table), whole);
+    // Five rows a step.
+    EXPECT_EQ(folds, (r->table.sections[0].rows.size() + 4) / 5);
+    EXPECT_EQ(said.back(), "Rows laid out: " + std::to_string(r->table.sections[0].rows.size()));
     EXPECT_EQ(r->visible_rows(0).size(), r->table.sections[0].rows.size() + 1);  // and the total
     // A search works on the rows read in steps.
     r->kit.focus_key("q");
