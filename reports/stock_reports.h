@@ -115,7 +115,6 @@ std::int64_t& stock_step_lines();
 // state and working place, as the progress screen worked them out; null when
 // there are none. Forgotten with the stock figures.
 const ItemSales* remembered_item_sales(Books& books, int from, int to);
-void remember_item_sales(Books& books, int from, int to, ItemSales sales);
 // The remembered sales where they are kept, else `own` filled by one walk.
 const ItemSales& item_sales_in(Books& books, int from, int to, ItemSales& own);
 // The last date whose vouchers the exception report looks at for a report

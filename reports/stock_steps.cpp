@@ -136,10 +136,6 @@ const ItemSales* remembered_item_sales(Books& books, int from, int to) {
     return r ? &r->sales : nullptr;
 }
 
-void remember_item_sales(Books& books, int from, int to, ItemSales sales) {
-    keep(remembered_sales(), books_state(books), from, to, std::move(sales));
-}
-
 const std::vector<int>* remembered_exception_days(Books& books, int from, int to) {
     const RememberedDays* r = kept(remembered_days(), books, from, to);
     return r ? &r->days : nullptr;
