@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <memory>
 
 #include "app/app.h"
@@ -84,21 +85,81 @@ OutstandingTable::OutstandingTable(Books& books, const RQuery& q, bool receivabl
     to_days_ = days_from_date(q.to);
 }
 
+// Equal dates keep one fixed order, by party and then by voucher (and as
+// gathered after that): a total order, so any way of sorting gives the same.
+bool OutstandingTable::before(std::uint32_t x, std::uint32_t y) const {
+    const OpenItem& a = (*items_)[x];
+    const OpenItem& b = (*items_)[y];
+    if (a.date != b.date) return a.date < b.date;
+    if (a.ledger != b.ledger) return a.ledger < b.ledger;
+    if (a.voucher != b.voucher) return a.voucher < b.voucher;
+    return x < y;
+}
+
+bool OutstandingTable::order_some(bool whole) {
+    const std::size_t n = items_->size();
+    const auto less = [this](std::uint32_t x, std::uint32_t y) { return before(x, y); };
+    if (order_.empty() && n > 0) {
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+    }
+    const std::size_t part = std::max<std::size_t>(bills_sort_step_places(), 1);
+    // The places are sorted, not the items; at once when asked for the whole.
+    if (whole || n <= part) {
+        std::sort(order_.begin(), order_.end(), less);
+        return true;
+    }
+    if (sorted_ < n) {
+        const std::size_t end = std::min(n, sorted_ + part);
+        std::sort(order_.begin() + static_cast<std::ptrdiff_t>(sorted_),
+                  order_.begin() + static_cast<std::ptrdiff_t>(end), less);
+        sorted_ = end;
+        if (sorted_ < n) return false;
+        // The merges begin: runs of `part` places, merged two by two.
+        width_ = part;
+        merged_.resize(n);
+        lo_ = 0;
+        i_ = 0;
+        j_ = std::min(n, width_);
+        return false;
+    }
+    // Merges up to `part` places of the pass under way into merged_.
+    for (std::size_t budget = part; budget > 0;) {
+        const std::size_t mid = std::min(n, lo_ + width_), hi = std::min(n, lo_ + 2 * width_);
+        if (i_ == mid && j_ == hi) {
+            lo_ = hi;
+            if (lo_ >= n) {
+                // A pass is over: its runs are twice as long.
+                order_.swap(merged_);
+                width_ *= 2;
+                lo_ = 0;
+                i_ = 0;
+                j_ = std::min(n, width_);
+                if (width_ >= n) {
+                    merged_.clear();
+                    merged_.shrink_to_fit();
+                    return true;
+                }
+                return false;
+            }
+            i_ = lo_;
+            j_ = std::min(n, lo_ + width_);
+            continue;
+        }
+        const std::size_t out = i_ + (j_ - mid);
+        if (j_ == hi || (i_ < mid && !less(order_[j_], order_[i_])))
+            merged_[out] = order_[i_++];
+        else
+            merged_[out] = order_[j_++];
+        --budget;
+    }
+    return false;
+}
+
 bool OutstandingTable::step(std::size_t rows) {
     const std::vector<OpenItem>& items = *items_;
     if (!ordered_) {
-        // Equal dates keep one fixed order, by party and then by voucher (and
-        // as gathered after that). The places are sorted, not the items.
-        order_.resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [&items](std::uint32_t x, std::uint32_t y) {
-            const OpenItem& a = items[x];
-            const OpenItem& b = items[y];
-            if (a.date != b.date) return a.date < b.date;
-            if (a.ledger != b.ledger) return a.ledger < b.ledger;
-            if (a.voucher != b.voucher) return a.voucher < b.voucher;
-            return x < y;
-        });
+        if (!order_some(rows >= items.size())) return true;
         ordered_ = true;
         s_.rows.reserve(items.size());
         return !order_.empty();
@@ -153,6 +214,18 @@ std::size_t& bills_table_step_rows() {
     return rows;
 }
 
+std::size_t& bills_join_step_items() {
+    // About 10 ms of items moved at a million vouchers.
+    static std::size_t items = 50000;
+    return items;
+}
+
+std::size_t& bills_sort_step_places() {
+    // About 10 ms of sorting or merging at a million vouchers.
+    static std::size_t places = 65536;
+    return places;
+}
+
 std::size_t& bills_table_in_steps_from() {
     static std::size_t items = 20000;
     return items;
@@ -195,6 +268,13 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
     struct Work {
         std::string state;
         std::size_t next = 0, ledgers = 0;
+        // Each step's items on their own while the parties are read: one list
+        // grown to hundreds of thousands of items would be moved whole to
+        // new memory each time it doubles, in one step. They are put
+        // together into `items` at the end, a part a step, into room made once.
+        std::vector<std::vector<OpenItem>> parts;
+        std::size_t count = 0, joined = 0;  // items read; parts put together
+        bool read_all = false;
         std::vector<OpenItem> items;
     };
     auto work = std::make_shared<Work>();
@@ -219,31 +299,53 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             LedgerEdgeReads edge_reads(*b);
             PlaceKeeper place(*b, q);
             PartyRegroup regroup(*b, q.from, q.to);
+            if (work->read_all) {
+                // Whole parts, up to bills_join_step_items() items a step.
+                std::size_t moved = 0;
+                while (work->joined < work->parts.size() && moved < bills_join_step_items()) {
+                    std::vector<OpenItem>& part = work->parts[work->joined++];
+                    moved += part.size();
+                    std::move(part.begin(), part.end(), std::back_inserter(work->items));
+                    std::vector<OpenItem>().swap(part);
+                }
+                st.total = static_cast<int>(std::min<std::size_t>(work->count, 1 << 30));
+                st.done = static_cast<int>(std::min<std::size_t>(work->items.size(), 1 << 30));
+                st.text = "Bills put together: " + std::to_string(work->items.size()) + " of " +
+                          std::to_string(work->count);
+                if (work->joined < work->parts.size()) return true;
+                // Kept only for the books the run read.
+                if (books_state(*b) == work->state) {
+                    auto& list = remembered();
+                    list.erase(std::remove_if(list.begin(), list.end(),
+                                              [&](const Remembered& r) { return r.state != work->state; }),
+                               list.end());
+                    list.push_back({work->state, q.key, q.from, q.to, q.id,
+                                    std::make_shared<const std::vector<OpenItem>>(std::move(work->items))});
+                    while (list.size() > 4) list.pop_front();
+                }
+                return false;
+            }
             // Parties one at a time, up to bills_slice_parties() or about
             // 10 ms: the first parties read from a cold file take many times
             // longer than the rest.
             const auto t0 = std::chrono::steady_clock::now();
             std::size_t parties = 0;
             bool more = true;
+            std::vector<OpenItem> part;
             do {
-                more = gather_open_items(*b, q, receivable, work->next, 1, work->items);
+                more = gather_open_items(*b, q, receivable, work->next, 1, part);
             } while (more && ++parties < bills_slice_parties() &&
                      std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(10));
+            work->count += part.size();
+            if (!part.empty()) work->parts.push_back(std::move(part));
             st.total = static_cast<int>(work->ledgers);
             st.done = static_cast<int>(std::min(work->next, work->ledgers));
             st.text = "Ledgers looked at: " + std::to_string(st.done) + " of " + std::to_string(st.total);
             if (more) return true;
-            // Kept only for the books the run read.
-            if (books_state(*b) == work->state) {
-                auto& list = remembered();
-                list.erase(std::remove_if(list.begin(), list.end(),
-                                          [&](const Remembered& r) { return r.state != work->state; }),
-                           list.end());
-                list.push_back({work->state, q.key, q.from, q.to, q.id,
-                                std::make_shared<const std::vector<OpenItem>>(std::move(work->items))});
-                while (list.size() > 4) list.pop_front();
-            }
-            return false;
+            // Every party read: the parts are put together by the next steps.
+            work->read_all = true;
+            work->items.reserve(work->count);
+            return true;
         },
         std::move(again), [stopped]() { stopped("Stopped - the bills were not read"); }, "Stop reading the bills?");
     return true;

@@ -33,10 +33,13 @@ std::shared_ptr<const std::vector<OpenItem>> remembered_open_items(Books& books,
 void forget_open_items();
 
 // The bills receivable or payable laid out from open items gathered
-// beforehand, a part at a time: the first step puts the items in the
+// beforehand, a part at a time: the first steps put the items in the
 // report's order (by date, then party, then voucher), each later one lays
 // out up to `rows` bills. bills_outstanding runs it whole; the viewer runs it
-// behind the progress screen when the bills are many.
+// behind the progress screen when the bills are many. Asked for fewer rows
+// than there are bills, the order is made a part a step too: runs of
+// bills_sort_step_places() places sorted one a step, then merged that many
+// places a step; the order is a total one, so it is that of one sort.
 class OutstandingTable {
 public:
     OutstandingTable(Books& books, const RQuery& q, bool receivable,
@@ -48,14 +51,25 @@ public:
     RTable finish();
     std::size_t total() const { return items_->size(); }
     std::size_t done() const { return next_; }
+    // The bills are in the report's order (the steps lay them out now).
+    bool ordered() const { return ordered_; }
 
 private:
     Books& books_;
     RQuery q_;
     bool receivable_;
     std::shared_ptr<const std::vector<OpenItem>> items_;
+    // Puts a part of the places in order; true once they all are.
+    bool order_some(bool whole);
+    bool before(std::uint32_t x, std::uint32_t y) const;
+
     std::vector<std::uint32_t> order_;  // the items' places in the report's order
     bool ordered_ = false;
+    // While the order is made a part a step: the runs sorted so far, then
+    // the merge of runs `width_` long from order_ into merged_, at pair `lo_`
+    // with the next places of its two runs at i_ and j_.
+    std::vector<std::uint32_t> merged_;
+    std::size_t sorted_ = 0, width_ = 0, lo_ = 0, i_ = 0, j_ = 0;
     std::size_t next_ = 0;  // the first place in order_ not yet laid out
     int to_days_ = 0;
     std::int64_t total_ = 0, buckets_[4] = {0, 0, 0, 0};
@@ -67,16 +81,20 @@ private:
 // remembered open items from which the viewer lays the report out in steps.
 std::size_t& bills_table_step_rows();
 std::size_t& bills_table_in_steps_from();
+// The places sorted, or merged, in one step while the bills are put in order.
+std::size_t& bills_sort_step_places();
 
 // For "receivable" and "payable" whose open items are remembered and at
 // least bills_table_in_steps_from() of them: the table to lay out in steps.
 // Null otherwise (the report is built at once, or gathered first).
 std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuery& q);
 
-// The number of vouchers from which the bills are gathered in steps, and
-// the most parties read in one step (fewer when they take over 10 ms).
+// The number of vouchers from which the bills are gathered in steps, the
+// most parties read in one step (fewer when they take over 10 ms), and the
+// items put together in one step once every party is read.
 std::int64_t& bills_step_vouchers();
 std::size_t& bills_slice_parties();
+std::size_t& bills_join_step_items();
 
 // For "receivable" and "payable" on a company with at least
 // bills_step_vouchers() vouchers: starts gathering the open items behind the

@@ -379,7 +379,9 @@ struct TableLayout {
             st.slice_ms = 0;
             st.total = static_cast<int>(std::min<std::size_t>(bills->total(), 1 << 30));
             st.done = static_cast<int>(std::min<std::size_t>(bills->done(), 1 << 30));
-            st.text = "Bills laid out: " + std::to_string(bills->done()) + " of " + std::to_string(bills->total());
+            st.text = bills->ordered() ? "Bills laid out: " + std::to_string(bills->done()) + " of " +
+                                             std::to_string(bills->total())
+                                       : std::string("Putting the bills in order");
             if (more) return true;
             {
                 reports::PlaceKeeper place(*books, query);

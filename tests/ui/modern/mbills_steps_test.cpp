@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,7 +28,7 @@ namespace {
 class BillsSteps : public ViewerApp {
 protected:
     std::int64_t old_bills_vouchers = 0, old_gst_vouchers = 0;
-    std::size_t old_parties = 0, old_gst_slice = 0;
+    std::size_t old_parties = 0, old_gst_slice = 0, old_join = 0;
 
 public:
     std::int64_t second = 0, supplier = 0, other_supplier = 0;
@@ -38,6 +39,7 @@ protected:
         ViewerApp::SetUp();
         old_bills_vouchers = std::exchange(reports::bills_step_vouchers(), 1);
         old_parties = std::exchange(reports::bills_slice_parties(), 1);
+        old_join = std::exchange(reports::bills_join_step_items(), 1);
         old_gst_vouchers = std::exchange(gst::gst_step_vouchers(), 1);
         old_gst_slice = std::exchange(gst::gst_slice_vouchers(), 1);
         second = ledger("Bharat Traders", "Sundry Debtors");
@@ -59,6 +61,7 @@ protected:
     void TearDown() override {
         reports::bills_step_vouchers() = old_bills_vouchers;
         reports::bills_slice_parties() = old_parties;
+        reports::bills_join_step_items() = old_join;
         gst::gst_step_vouchers() = old_gst_vouchers;
         gst::gst_slice_vouchers() = old_gst_slice;
         forget();
@@ -338,9 +341,14 @@ TEST_F(BillsSteps, ALongTableBuiltAtOnceIsLaidOutInSteps) {
 TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
     const std::size_t old_from = std::exchange(reports::bills_table_in_steps_from(), 1);
     const std::size_t old_rows = std::exchange(reports::bills_table_step_rows(), 1);
+    // The order is made a few places a step too: runs sorted, then merged
+    // two by two, with an even and an odd number of places a step.
+    const std::size_t old_places = reports::bills_sort_step_places();
+    for (const std::size_t places : {std::size_t{2}, std::size_t{3}})
     for (const Case& c : kCases) {
         if (std::string(c.key) == "stattrack") continue;
-        SCOPED_TRACE(c.name);
+        reports::bills_sort_step_places() = places;
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(places) + " places a step");
         forget();
         const std::size_t depth = h.app().screens.size();
         // Run out behind the progress screen, each step's text kept.
@@ -361,6 +369,19 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
             for (const std::string& t : texts) n += t.rfind("Bills laid out: ", 0) == 0;
             return n;
         };
+        // The steps that put the bills in order before the one that ends it:
+        // some when there are more bills than a step sorts, else none.
+        const auto ordering = [](const std::vector<std::string>& texts) {
+            int n = 0;
+            for (const std::string& t : texts) n += t == "Putting the bills in order";
+            return n;
+        };
+        const auto ordered_in_parts = [&](std::size_t bills, int steps) {
+            if (bills > reports::bills_sort_step_places())
+                EXPECT_GT(steps, 0);
+            else
+                EXPECT_EQ(steps, 0);
+        };
 
         // Gathered, then laid out: the first step puts the bills in order,
         // then one a step.
@@ -371,6 +392,20 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
         const auto items = reports::remembered_open_items(books(), r->query);
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(laid_out(texts), items->empty() ? 0 : static_cast<int>(items->size()) + 1);
+        ordered_in_parts(items->size(), ordering(texts));
+        // The parties' items, read a party a step, are put together a party a
+        // step after the last party is read, the last step with all of them
+        // (its text stays up for the step that lays the first bills out).
+        std::vector<std::string> together;
+        for (const std::string& t : texts)
+            if (t.rfind("Bills put together: ", 0) == 0 && (together.empty() || together.back() != t))
+                together.push_back(t);
+        ASSERT_FALSE(together.empty());
+        EXPECT_EQ(together.back(), "Bills put together: " + std::to_string(items->size()) + " of " +
+                                       std::to_string(items->size()));
+        std::set<std::int64_t> parties;
+        for (const OpenItem& it : *items) parties.insert(it.ledger);
+        EXPECT_EQ(together.size(), std::max<std::size_t>(parties.size(), 1));
         expect_whole_build(*r);
         h.press(plat::VK_ESCAPE);
         ASSERT_EQ(h.app().screens.size(), depth);
@@ -391,6 +426,7 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
             texts.clear();
             ASSERT_NO_FATAL_FAILURE(run(texts));
             EXPECT_EQ(laid_out(texts), static_cast<int>(items->size()) + 1);
+            ordered_in_parts(items->size(), ordering(texts));
             expect_whole_build(*h.top<mui::MReport>());
         }
         h.press(plat::VK_ESCAPE);
@@ -398,6 +434,7 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
     }
     reports::bills_table_in_steps_from() = old_from;
     reports::bills_table_step_rows() = old_rows;
+    reports::bills_sort_step_places() = old_places;
 }
 
 // The statutory tracker's first frame on a large company only puts the
