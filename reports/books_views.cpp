@@ -315,18 +315,8 @@ void DayBookBuilder::read(int from, int to) {
 RRow& DayBookBuilder::add_row() {
     // Detail rows are appended by others: only voucher rows are written
     // over spare ones.
-    if (!reusing_ || filled_ == s_.rows.size()) {
-        RRow& r = s_.rows.emplace_back(std::vector<std::string>(6));
-        filled_ = s_.rows.size();
-        return r;
-    }
-    RRow& r = s_.rows[filled_++];
-    r.cells.resize(6);
-    r.level = 0;
-    r.bold = r.italic = r.band = false;
-    r.link.clear();
-    r.colours.clear();
-    return r;
+    if (!reusing_) filled_ = s_.rows.size();
+    return next_row(s_.rows, filled_, 6);
 }
 
 RTable DayBookBuilder::finish() {

@@ -106,16 +106,12 @@ RTable ledgers_report(Books& books, const RQuery& q) {
         std::int64_t b = 0;
         if (auto it = totals.find(l.id); it != totals.end())
             b = held_paise(static_cast<__int128>(it->second.opening) + it->second.debit - it->second.credit);
-        RRow& r = filled < s.rows.size() ? s.rows[filled] : s.rows.emplace_back();
-        ++filled;
-        r.cells.resize(5);
+        RRow& r = next_row(s.rows, filled, 5);
         r.cells[0] = l.name;
         r.cells[1] = l.alias;
         r.cells[2] = l.phone;
         r.cells[3] = l.gstin;
         r.cells[4] = drcr_cell(b);
-        r.level = 0;
-        r.bold = r.italic = r.band = false;
         r.link = link_key("lalter", l.id);
         r.colours.assign(4, ' ');
         r.colours += b > 0 ? 'g' : b < 0 ? 'r' : ' ';

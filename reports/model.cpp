@@ -42,6 +42,20 @@ std::vector<RRow> take_spare_rows() {
     return std::exchange(spare.rows, {});
 }
 
+RRow& next_row(std::vector<RRow>& rows, std::size_t& filled, std::size_t cells) {
+    if (filled == rows.size()) {
+        ++filled;
+        return rows.emplace_back(std::vector<std::string>(cells));
+    }
+    RRow& r = rows[filled++];
+    r.cells.resize(cells);
+    r.level = 0;
+    r.bold = r.italic = r.band = false;
+    r.link.clear();
+    r.colours.clear();
+    return r;
+}
+
 std::string drcr_cell(std::int64_t v) {
     if (v == 0) return {};
     // The magnitude of INT64_MIN does not fit; it is one paisa off at worst.

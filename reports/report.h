@@ -141,6 +141,11 @@ struct ReportPrint {
 // last such grid's rows are kept, shared by every thread.
 constexpr std::size_t kSpareRowsLeast = 4096, kSpareRowsMost = 1 << 16;
 std::vector<RRow> take_spare_rows();
+// The next row to write of `rows`, `filled` counting those written so far:
+// the spare row in that place with `cells` cells (their texts keep their
+// room) and no level, marks, link or colours; a new row of `cells` empty
+// cells when every row is written.
+RRow& next_row(std::vector<RRow>& rows, std::size_t& filled, std::size_t cells);
 
 // "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
 std::string drcr_cell(std::int64_t paise);

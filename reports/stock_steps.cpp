@@ -188,7 +188,8 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     if (have_stock && have_sales && have_days) return false;
     if (!run_token().expired()) return true;
     // The highest line id stands for the number of item lines without counting them.
-    if (item_line_count(books) < stock_step_lines()) return false;
+    const std::int64_t lines = item_line_count(books);
+    if (lines < stock_step_lines()) return false;
     struct Work {
         std::string state;
         std::unique_ptr<StockValuesWalk> walk;
@@ -205,7 +206,7 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
     work->stock_done = have_stock;
     work->sales_done = have_sales;
     work->days_done = have_days;
-    work->lines = item_line_count(books);
+    work->lines = lines;
     auto token = std::make_shared<int>(0);
     run_token() = token;
     Books* b = &books;
