@@ -20,6 +20,7 @@
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
+#include "reports/report.h"
 
 namespace reports {
 
@@ -206,6 +207,46 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
                           : "Stopped - the ledger totals were not worked out");
         },
         stock ? "Stop working out the closing stock?" : "Stop working out the ledger totals?");
+    return true;
+}
+
+bool prepare_dim_report(App& app, const RQuery& q, std::function<void()> again,
+                        std::function<void(const std::string&)> stopped) {
+    if (q.key != "dimsum" || !valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
+    Books& books = app.books;
+    const std::string kind = q.sub == "Tender" ? "Tender" : "Branch";
+    {
+        PlaceKeeper place(books, q);
+        if (remembered_dim_rows(books, kind, q.from, q.to)) return false;
+    }
+    if (!run_token().expired()) return true;
+    if (!dim_summary_in_steps(books)) return false;
+    struct Work {
+        std::int64_t lines = 0;  // item lines, for the progress figures
+        std::unique_ptr<DimSummaryWalk> walk;
+    };
+    auto work = std::make_shared<Work>();
+    work->lines = item_line_count(books);
+    auto token = std::make_shared<int>(0);
+    run_token() = token;
+    Books* b = &books;
+    app.run_steps(
+        "Working out the closing stock",
+        [b, q, kind, work, token](StepState& st) {
+            PlaceKeeper place(*b, q);
+            // Made in the first step: it lays out the places' walks.
+            if (!work->walk) work->walk = std::make_unique<DimSummaryWalk>(*b, kind, q.from, q.to);
+            const bool more = work->walk->step();
+            const std::int64_t read = work->walk->rows_read();
+            st.total = static_cast<int>(std::max(work->lines, read) / 1000);
+            st.done = static_cast<int>(std::min(work->lines, read) / 1000);
+            st.text = work->walk->what() + ": item lines read: " + std::to_string(read);
+            // The walk goes in the step it ends in, not with the run.
+            if (!more) work->walk.reset();
+            return more;
+        },
+        again, [stopped] { stopped("Stopped - the closing stock was not worked out"); },
+        "Stop working out the closing stock?");
     return true;
 }
 

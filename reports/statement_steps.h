@@ -87,4 +87,11 @@ struct StatementSteps {
 bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> again,
                               std::function<void(const std::string&)> stopped);
 
+// The same for the branch-wise and tender-wise summary: on a company where
+// dim_summary_in_steps, its rows not remembered are worked out by
+// DimSummaryWalk behind the progress screen, and the report is then built
+// from the rows it remembered.
+bool prepare_dim_report(App& app, const RQuery& q, std::function<void()> again,
+                        std::function<void(const std::string&)> stopped);
+
 }  // namespace reports

@@ -452,7 +452,8 @@ void MReport::load() {
         if (reports::prepare_report(a, query, again, stopped) ||
             reports::prepare_stock_report(a, query, again, stopped) ||
             reports::prepare_flow_report(a, query, again, stopped) ||
-            reports::prepare_statement_report(a, query, again, stopped)) {
+            reports::prepare_statement_report(a, query, again, stopped) ||
+            reports::prepare_dim_report(a, query, again, stopped)) {
             build_in_last_step(built);
             show_waiting(reports::report_title(query.key), "Working out the figures...");
             return;

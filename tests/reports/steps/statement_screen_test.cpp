@@ -106,6 +106,61 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
     }
 }
 
+// The branch-wise and tender-wise summaries work out their places' figures
+// behind the progress screen, not in the key that opens them, give the rows
+// of a build from nothing, and then open at once.
+TEST_F(StatementSteps, PlaceSummariesWorkOutTheirRowsFirst) {
+    Books& b = app().books;
+    Dim north;
+    north.dkind = "Branch";
+    north.name = "North";
+    north.id = b.save_dim(north);
+    Dim site;
+    site.dkind = "Tender";
+    site.name = "Site 4";
+    site.branch = north.id;
+    site.id = b.save_dim(site);
+    Ledger interest;
+    interest.name = "Interest Received";
+    interest.grp = b.group_id_by_name("Indirect Incomes");
+    interest.id = b.save_ledger(interest);
+    Voucher v;
+    v.vtype = b.vtype_by_name("Receipt")->id;
+    v.date = 20270710;
+    v.branch = north.id;
+    v.tender = site.id;
+    Entry cash, income;
+    cash.ledger = b.ledger_by_name("Cash")->id;
+    cash.amount = 135000;
+    income.ledger = interest.id;
+    income.amount = -135000;
+    v.entries = {cash, income};
+    b.save_voucher(v);
+    for (const char* kind : {"Branch", "Tender"}) {
+        SCOPED_TRACE(kind);
+        forget_figures();
+        const std::size_t depth = h.depth();
+        ReportOpen o;
+        o.key = "dimsum";
+        o.sub = kind;
+        stepscreens::open_report(h, o);
+        EXPECT_NE(h.top<ProgressScreen>(), nullptr) << h.status();
+        ASSERT_TRUE(run_out());
+        ReportScreen* s = h.top<ReportScreen>();
+        ASSERT_NE(s, nullptr) << h.status();
+        ASSERT_FALSE(s->table.sections.empty());
+        ASSERT_FALSE(s->table.sections[0].rows.empty());
+        const std::vector<std::string>& first = s->table.sections[0].rows[0].cells;
+        EXPECT_NE(std::find(first.begin(), first.end(), "1,350.00"), first.end())
+            << "the interest booked to North's Site 4";
+        expect_direct_table(*s);
+        ASSERT_TRUE(h.escape_to(depth));
+        stepscreens::open_report(h, o);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr) << "opened again with the books as they were";
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
 // The list of ledgers (closing balances from the books' beginning) and the
 // cash and bank summary (the period's totals) of a large company work their
 // ledger totals out behind the progress screen first, not in the key that

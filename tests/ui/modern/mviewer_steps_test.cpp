@@ -259,5 +259,72 @@ TEST_F(ViewerSteps, StoppedRunIsNotStartedAgainByAPaint) {
     EXPECT_FALSE(r->table.sections.empty());
 }
 
+// The branch-wise and tender-wise summaries of a large company work out
+// their places' figures behind the progress screen, not in the click that
+// opens them; the rows are those of a build from nothing, and are then
+// remembered until the books change.
+TEST_F(ViewerSteps, PlaceSummariesAreWorkedOutBehindTheProgressScreen) {
+    Dim north;
+    north.dkind = "Branch";
+    north.name = "North";
+    north.id = books().save_dim(north);
+    Dim site;
+    site.dkind = "Tender";
+    site.name = "Site 4";
+    site.branch = north.id;
+    site.id = books().save_dim(site);
+    Voucher v;
+    v.vtype = books().vtype_by_name("Sales")->id;
+    v.date = 20260610;
+    v.branch = north.id;
+    v.tender = site.id;
+    Entry d, c;
+    d.ledger = party;
+    d.amount = 472000;
+    c.ledger = sales;
+    c.amount = -472000;
+    v.entries = {d, c};
+    books().save_voucher(v);
+    for (const char* kind : {"Branch", "Tender"}) {
+        SCOPED_TRACE(kind);
+        reports::forget_figures();
+        reports::forget_stock_values();
+        const std::size_t depth = h.app().screens.size();
+        reports::RQuery q;
+        q.key = "dimsum";
+        q.sub = kind;
+        q.from = 20260401;
+        q.to = 20270331;
+        auto made = mui::make_mreport(h.app(), q);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        ASSERT_NE(r, nullptr);
+        h.app().push(std::move(made));
+        h.repaint();
+        ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the places' figures are worked out in steps";
+        ASSERT_TRUE(stepscreens::run_out(h));
+        h.repaint();
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        EXPECT_EQ(r->kit.error, "");
+
+        // Remembered: opened again, the rows come at once.
+        h.press(plat::VK_F5, false, true);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        EXPECT_EQ(h.top<mui::MReport>(), r);
+
+        reports::forget_figures();
+        reports::forget_stock_values();
+        const reports::RTable direct = reports::run_report(books(), q);
+        ASSERT_EQ(r->table.sections.size(), 1u);
+        ASSERT_EQ(direct.sections.size(), 1u);
+        const reports::RSection &shown = r->table.sections[0], &built = direct.sections[0];
+        ASSERT_EQ(shown.rows.size(), built.rows.size());
+        ASSERT_GE(shown.rows.size(), 2u) << "North or Site 4, and the head office";
+        for (std::size_t i = 0; i < built.rows.size(); ++i) EXPECT_EQ(shown.rows[i].cells, built.rows[i].cells);
+        EXPECT_EQ(shown.total.cells, built.total.cells);
+        EXPECT_EQ(shown.rows[0].cells[1], "4,720.00") << "the sale booked to North's Site 4";
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
 }  // namespace
 }  // namespace mviewer_test
