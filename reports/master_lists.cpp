@@ -84,6 +84,12 @@ RTable stock_items_report(Books& books, const RQuery& q) {
     return t;
 }
 
+std::size_t master_list_rows(const Books& books, const RQuery& q) {
+    if (q.key == "ledgers") return books.ledgers.size();
+    if (q.key == "coa") return books.ledgers.size() + books.groups.size();
+    return 0;
+}
+
 RTable ledgers_report(Books& books, const RQuery& q) {
     const int d = list_as_at_date(books, q);
     RTable t;

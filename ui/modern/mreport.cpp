@@ -134,6 +134,7 @@ void MReport::add_fields() {
 
 bool MReport::large_company() {
     if (long_day_book()) return true;
+    if (reports::master_list_rows(app->books, query) > viewer_list_step_rows()) return true;
     // Bills, the statutory tracker and the GST corrections go by the number
     // of vouchers (the highest voucher id stands for it without counting them).
     const bool bills = query.key == "receivable" || query.key == "payable";
@@ -155,6 +156,12 @@ std::int64_t& day_book_step_vouchers() {
 std::size_t& viewer_fold_rows() {
     // About 20 ms of rows.
     static std::size_t rows = 20000;
+    return rows;
+}
+
+std::size_t& viewer_list_step_rows() {
+    // A few milliseconds of rows built and folded, with the paint after.
+    static std::size_t rows = 5000;
     return rows;
 }
 
@@ -364,6 +371,7 @@ struct TableLayout {
     std::shared_ptr<ViewerBuild> built;
     std::unique_ptr<reports::OutstandingTable> bills;  // when the bills are laid out a part a step
     bool started = false, laid_out = false;
+    bool fold_always = false;  // built in a step: its rows are folded in steps too, however few
 
     bool step(StepState& st) {
         if (!started) {
@@ -399,7 +407,7 @@ struct TableLayout {
     // is, else the fold steps come next.
     bool folding(StepState& st) {
         laid_out = true;
-        if (row_count(built->table) <= viewer_fold_rows()) return false;
+        if (!fold_always && row_count(built->table) <= viewer_fold_rows()) return false;
         st.slice_ms = 0;
         st.text = "Rows laid out: 0";
         return true;
@@ -464,11 +472,15 @@ void MReport::load() {
         // rows folded for the search there, not all in this frame.
         auto layout = std::make_shared<TableLayout>(
             TableLayout{&a.books, query, built, a.window ? reports::outstanding_in_steps(a.books, query) : nullptr});
-        if (!layout->bills) {
+        // A list of many masters (the ledgers of a large company) is built
+        // in a step of its own, and its rows folded in the next.
+        const bool long_list = a.window && reports::master_list_rows(a.books, query) > viewer_list_step_rows();
+        layout->fold_always = long_list;
+        if (!layout->bills && !long_list) {
             *built = build_report(a.books, query);
             layout->started = layout->laid_out = true;
         }
-        if (a.window && (layout->bills || row_count(built->table) > viewer_fold_rows())) {
+        if (a.window && (layout->bills || long_list || row_count(built->table) > viewer_fold_rows())) {
             a.run_steps(
                 "Laying out the report", [layout](StepState& st) { return layout->step(st); }, again,
                 [stopped] { stopped("Stopped - the report was not laid out"); }, "Stop laying out the report?");

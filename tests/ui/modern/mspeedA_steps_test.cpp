@@ -120,6 +120,75 @@ TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     EXPECT_EQ(r->visible_rows(0).size(), 11u);  // the ten sales and the total
 }
 
+// A list of more masters than the viewer builds in the click (the list of
+// ledgers, the chart of accounts) is built in a step behind the progress
+// screen and its rows folded in the next steps; it shows the rows of a
+// build in one piece, and the search finds in them. A shorter list is
+// built at once.
+TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
+    struct Case {
+        const char* key;
+        std::size_t limit;  // rows the viewer builds in the click
+        bool steps;
+    } cases[] = {{"ledgers", 3, true}, {"coa", 3, true}, {"ledgers", 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.steps ? ", long" : ", short"));
+        reports::RQuery q;
+        q.key = c.key;
+        q.from = 20260401;
+        q.to = 20270331;
+        const std::string whole = speed_rows_dump(reports::run_report(books(), q));
+        const std::size_t limit = std::exchange(mui::viewer_list_step_rows(), c.limit);
+        const std::size_t fold_rows = std::exchange(mui::viewer_fold_rows(), 4);
+        const std::size_t depth = h.app().screens.size();
+        auto made = mui::make_mreport(h.app(), q);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        ASSERT_NE(r, nullptr);
+        h.app().push(std::move(made));
+        h.repaint();
+        std::vector<std::string> said;
+        if (c.steps) {
+            ProgressScreen* ps = h.top<ProgressScreen>();
+            ASSERT_NE(ps, nullptr) << "the list is built behind the progress screen, not in the click";
+            EXPECT_TRUE(r->table.sections.empty());
+            ps->step = [inner = ps->step, &said](StepState& st) {
+                const bool more = inner(st);
+                said.push_back(st.text);
+                return more;
+            };
+            ASSERT_TRUE(stepscreens::run_out(h));
+            h.repaint();
+        } else {
+            EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        }
+        mui::viewer_list_step_rows() = limit;
+        mui::viewer_fold_rows() = fold_rows;
+        ASSERT_EQ(h.top<mui::MReport>(), r);
+        EXPECT_EQ(r->kit.error, "");
+        EXPECT_EQ(speed_rows_dump(r->table), whole);
+        if (c.steps) {
+            ASSERT_FALSE(said.empty());
+            const std::size_t rows = r->table.sections[0].rows.size();
+            ASSERT_GT(rows, 4u);
+            EXPECT_EQ(said.back(), "Rows laid out: " + std::to_string(rows));
+            // The step that builds the list lays out none; four rows a step after it.
+            std::size_t folds = 0;
+            for (const std::string& text : said)
+                folds += text.rfind("Rows laid out: ", 0) == 0 && text != "Rows laid out: 0";
+            EXPECT_EQ(said.front(), "Rows laid out: 0");
+            EXPECT_EQ(folds, (rows + 3) / 4);
+        }
+        r->kit.focus_key("q");
+        h.type("asha");
+        h.repaint();
+        bool found = false;
+        for (const mui::VisibleRow& v : r->visible_rows(0))
+            found = found || (v.kind == 1 && v.row->cells[0].find("Asha Stores") != std::string::npos);
+        EXPECT_TRUE(found) << "the search finds the party";
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
 TEST_F(SpeedViewer, AShortDayBookIsBuiltAtOnce) {
     mui::MReport* r = push_day_book();
     ASSERT_NE(r, nullptr);
