@@ -209,7 +209,8 @@ void ReportScreen::rebuild() {
         const auto stopped = [self](const std::string& m) { self->error_text = m; };
         if (prepare_report(*app, query, again, stopped) || prepare_stock_report(*app, query, again, stopped) ||
             prepare_flow_report(*app, query, again, stopped) ||
-            prepare_statement_report(*app, query, again, stopped) || prepare_dim_report(*app, query, again, stopped)) {
+            prepare_statement_report(*app, query, again, stopped) ||
+            prepare_dim_report(*app, query, again, stopped)) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");

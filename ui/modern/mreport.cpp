@@ -474,7 +474,8 @@ void MReport::load() {
             TableLayout{&a.books, query, built, a.window ? reports::outstanding_in_steps(a.books, query) : nullptr});
         // A list of many masters (the ledgers of a large company) is built
         // in a step of its own, and its rows folded in the next.
-        const bool long_list = a.window && reports::master_list_rows(a.books, query) > viewer_list_step_rows();
+        const bool long_list =
+            a.window && reports::master_list_rows(a.books, query) > viewer_list_step_rows();
         layout->fold_always = long_list;
         if (!layout->bills && !long_list) {
             *built = build_report(a.books, query);

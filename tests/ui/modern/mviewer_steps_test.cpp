@@ -319,7 +319,8 @@ TEST_F(ViewerSteps, PlaceSummariesAreWorkedOutBehindTheProgressScreen) {
         const reports::RSection &shown = r->table.sections[0], &built = direct.sections[0];
         ASSERT_EQ(shown.rows.size(), built.rows.size());
         ASSERT_GE(shown.rows.size(), 2u) << "North or Site 4, and the head office";
-        for (std::size_t i = 0; i < built.rows.size(); ++i) EXPECT_EQ(shown.rows[i].cells, built.rows[i].cells);
+        for (std::size_t i = 0; i < built.rows.size(); ++i)
+            EXPECT_EQ(shown.rows[i].cells, built.rows[i].cells);
         EXPECT_EQ(shown.total.cells, built.total.cells);
         EXPECT_EQ(shown.rows[0].cells[1], "4,720.00") << "the sale booked to North's Site 4";
         ASSERT_TRUE(h.escape_to(depth));
