@@ -16,7 +16,8 @@
 // 30 keys a second, the wheel over the list and the pointer moving; then
 // eight reports opened from the report list, each the first time, and the
 // list of all parties scrolled by the wheel and by Down) and the classic
-// mode (the home menu with Down and Up). Parties and Items also take the
+// mode (the home menu with Down and Up, then reports opened from it by
+// their keys, each the first time, the chart of accounts twice). Parties and Items also take the
 // pointer moving over the list's rows with a Down every eighth event, so
 // that a chosen record's transactions are read between the moves. For each
 // kind of event:
@@ -284,7 +285,8 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
 // untimed.
 struct Opening {
     const char* name;
-    int x, y;  // where its card is on the screen
+    int x, y;         // where its card is on the screen
+    KeySym key = 0;   // or the key that opens it from where the program stands
 };
 
 void run_openings(Program& prog, const char* what, const std::vector<Opening>& cards) {
@@ -294,11 +296,16 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
     Figures first, later, during;
     for (const Opening& c : cards) {
         // The pointer onto the card first: its hover frame is not the opening's.
-        prog.move(c.x, c.y);
-        prog.settle(300, 5000);
+        if (c.key == 0) {
+            prog.move(c.x, c.y);
+            prog.settle(300, 5000);
+        }
         prog.shot(std::string("before ") + c.name);
         const long long sent = now_ns();
-        prog.button(1);
+        if (c.key != 0)
+            prog.key(c.key);
+        else
+            prog.button(1);
         Frame f;
         // A report built at once on a busy machine may take seconds.
         if (!first.answer(prog, sent, 60000, f)) {
@@ -455,6 +462,13 @@ void classic(const bench::XServer& x, const Home& home) {
     open_company(prog);
     std::printf("Classic mode, %dx%d\n", kScreenW, kScreenH);
     run_kind(prog, "home menu, Down and Up", [&](int i) { prog.key(i % 16 < 8 ? XK_Down : XK_Up); });
+    prog.settle(500, 5000);
+    // Reports opened from the home menu by their keys, as in the Modern mode.
+    const auto hotkey = [](const char* name, KeySym key) { return Opening{name, 0, 0, key}; };
+    run_openings(prog, "Reports of the home menu, opening each once",
+                 {hotkey("Chart of Accounts", XK_h), hotkey("Stock Summary", XK_s),
+                  hotkey("Branch-wise Summary", XK_w), hotkey("Balance Sheet", XK_b),
+                  hotkey("Profit & Loss A/c", XK_p), hotkey("Chart of Accounts again", XK_h)});
 }
 
 }  // namespace

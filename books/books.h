@@ -496,7 +496,8 @@ public:
 
 private:
     // Groups under each group and ledgers of each group, kept for
-    // ledgers_under while the masters stay as they were loaded.
+    // ledgers_under, child_groups and group_ledgers while the masters stay
+    // as they were loaded.
     struct GroupIndex {
         std::uint64_t epoch = ~0ull;
         std::size_t groups = 0, ledgers = 0;

@@ -60,18 +60,19 @@ bool Books::is_party(std::int64_t ledger_id) const {
     return ledger_is_under(ledger_id, "Sundry Debtors") || ledger_is_under(ledger_id, "Sundry Creditors");
 }
 
+// Both read the kept index, in the order of the masters' lists, so that a
+// walk down every group (the chart of accounts) does not read every ledger
+// once a group.
 std::vector<std::int64_t> Books::child_groups(std::int64_t group_id) const {
-    std::vector<std::int64_t> out;
-    for (const Group& g : groups)
-        if (g.parent == group_id) out.push_back(g.id);
-    return out;
+    const auto& children = group_index().children;
+    const auto it = children.find(group_id);
+    return it == children.end() ? std::vector<std::int64_t>() : it->second;
 }
 
 std::vector<std::int64_t> Books::group_ledgers(std::int64_t group_id) const {
-    std::vector<std::int64_t> out;
-    for (const Ledger& l : ledgers)
-        if (l.grp == group_id) out.push_back(l.id);
-    return out;
+    const auto& own = group_index().own;
+    const auto it = own.find(group_id);
+    return it == own.end() ? std::vector<std::int64_t>() : it->second;
 }
 
 const Books::GroupIndex& Books::group_index() const {

@@ -136,6 +136,7 @@ RTable chart_of_accounts(Books& books, const RQuery& q) {
     t.title = "Chart of Accounts";
     t.subtitle = books.company.name;
     RSection s({"Name", "Under", "Opening Balance"}, {6, 4, 2}, "llr");
+    s.rows.reserve(books.groups.size() + books.ledgers.size());
     coa_rows(books, s, q, 0, 0);
     t.sections.push_back(std::move(s));
     return t;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -57,16 +58,27 @@ bool has_digit_after_first(const RRow& r) {
 // none, made unique by counting earlier rows of the same identity.
 std::vector<std::string> identities(const RSection& s, int si) {
     std::vector<std::string> out;
-    std::map<std::string, int> seen;
+    out.reserve(s.rows.size());
+    // Only counted, never walked in order: a list of thousands of ledgers
+    // looks each identity up once.
+    std::unordered_map<std::string, int> seen;
+    seen.reserve(s.rows.size());
+    const std::string section = std::to_string(si) + "|";
     for (const RRow& r : s.rows) {
-        std::string id = std::to_string(si) + "|";
+        std::string id = section;
         if (!r.link.empty()) {
-            id += "l:" + r.link;
+            id += "l:";
+            id += r.link;
         } else {
             id += "t:" + std::to_string(r.level) + ":";
-            for (const std::string& c : r.cells) id += trim(c) + "\t";
+            for (const std::string& c : r.cells) {
+                id += trim(c);
+                id += '\t';
+            }
         }
-        id += "#" + std::to_string(seen[id]++);
+        const int earlier = seen[id]++;
+        id += '#';
+        id += std::to_string(earlier);
         out.push_back(std::move(id));
     }
     return out;
@@ -321,9 +333,12 @@ void ReportScreen::rebuild() {
     }
     if (active_section >= static_cast<int>(table.sections.size())) active_section = 0;
     // A selected line that is gone is forgotten.
-    std::set<std::string> live;
-    for (const auto& ids : row_ids) live.insert(ids.begin(), ids.end());
-    for (auto it = selected.begin(); it != selected.end();) it = live.count(*it) ? std::next(it) : selected.erase(it);
+    if (!selected.empty()) {
+        std::set<std::string> live;
+        for (const auto& ids : row_ids) live.insert(ids.begin(), ids.end());
+        for (auto it = selected.begin(); it != selected.end();)
+            it = live.count(*it) ? std::next(it) : selected.erase(it);
+    }
 }
 
 // ---- cursor model -------------------------------------------------------------------
