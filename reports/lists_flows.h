@@ -55,6 +55,9 @@ RTable ledgers_report(Books& books, const RQuery& q);
 // The rows a list of masters ("ledgers", "coa") is known to have before it
 // is built, at most: a row a ledger (and group); 0 for any other report.
 std::size_t master_list_rows(const Books& books, const RQuery& q);
+// Rows of such a list above which the report screens build it behind the
+// progress screen, not in the key or click that opens it.
+std::size_t& master_list_step_rows();
 
 // ===================================================================
 // Cash and funds flow (flows.cpp)

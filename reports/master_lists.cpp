@@ -90,6 +90,12 @@ std::size_t master_list_rows(const Books& books, const RQuery& q) {
     return 0;
 }
 
+std::size_t& master_list_step_rows() {
+    // A few milliseconds of rows built and laid out, with the paint after.
+    static std::size_t rows = 5000;
+    return rows;
+}
+
 RTable ledgers_report(Books& books, const RQuery& q) {
     const int d = list_as_at_date(books, q);
     RTable t;

@@ -188,9 +188,15 @@ bool ReportScreen::option_on(const std::string& key, bool def) { return option(k
 
 // ---- rebuild ------------------------------------------------------------------------
 
+void ReportScreen::refresh() {
+    if (!laid_out_state_.empty() && app->company_open && laid_out_state_ == books_state(app->books)) return;
+    rebuild();
+}
+
 void ReportScreen::rebuild() {
     built = true;
     ++builds;
+    if (!laying_out_) laid_out_state_.clear();
     try {
         if (!app->has_right("view_reports")) throw std::runtime_error(kNoReportRight);
         if (!app->company_open) throw std::runtime_error("No company is open");
@@ -219,13 +225,43 @@ void ReportScreen::rebuild() {
             if (self->builds == run_build) self->rebuild();
         };
         const auto stopped = [self](const std::string& m) { self->error_text = m; };
-        if (prepare_report(*app, query, again, stopped) || prepare_stock_report(*app, query, again, stopped) ||
-            prepare_flow_report(*app, query, again, stopped) ||
-            prepare_statement_report(*app, query, again, stopped) ||
-            prepare_dim_report(*app, query, again, stopped)) {
+        if (!laying_out_ &&
+            (prepare_report(*app, query, again, stopped) || prepare_stock_report(*app, query, again, stopped) ||
+             prepare_flow_report(*app, query, again, stopped) ||
+             prepare_statement_report(*app, query, again, stopped) ||
+             prepare_dim_report(*app, query, again, stopped))) {
             table = RTable();
             table.title = report_title(k);
             table.notes.push_back("Working out the figures...");
+            row_ids.clear();
+            return;
+        }
+        // A list of thousands of ledgers is built and laid out in a step of
+        // its own behind the progress screen, not in the key that opens it.
+        if (!laying_out_ && app->window && app->top_screen() == this &&
+            master_list_rows(app->books, query) > master_list_step_rows()) {
+            app->run_steps(
+                "Laying out the report",
+                [self, run_build](StepState&) {
+                    if (self->builds == run_build) {
+                        self->laying_out_ = true;
+                        self->rebuild();
+                        self->laying_out_ = false;
+                        // The run's end brings the screen back on top: it
+                        // keeps this table while the books stay as they are.
+                        if (self->error_text.empty()) self->laid_out_state_ = books_state(self->app->books);
+                    }
+                    return false;
+                },
+                [] {},
+                [self] {
+                    self->table.notes.clear();
+                    self->error_text = "Stopped - the report was not laid out";
+                },
+                "Stop laying out the report?");
+            table = RTable();
+            table.title = report_title(k);
+            table.notes.push_back("Laying out the rows...");
             row_ids.clear();
             return;
         }

@@ -45,7 +45,9 @@ public:
     bool key(const Key& k) override;
     std::vector<KeyButton> side_keys() override;
     std::vector<KeyButton> bottom_keys() override;
-    void refresh() override { rebuild(); }
+    // Back on top: built again, unless it is a long list laid out in steps
+    // for the books as they still are.
+    void refresh() override;
     // The first build, once the screen is pushed (never in a paint).
     void pending_work() override {
         if (!built) rebuild();
@@ -68,6 +70,8 @@ public:
 
 private:
     bool vertical_ = false;  // the F12 option "vertical" as the last rebuild read it
+    bool laying_out_ = false;  // rebuilding inside the step that lays a long list out
+    std::string laid_out_state_;  // the books' state that step laid the list out for; empty when none
     std::string option(const std::string& key, const std::string& def);
     bool option_on(const std::string& key, bool def);
     bool cursor_pair(int& s, int& r);

@@ -134,7 +134,7 @@ void MReport::add_fields() {
 
 bool MReport::large_company() {
     if (long_day_book()) return true;
-    if (reports::master_list_rows(app->books, query) > viewer_list_step_rows()) return true;
+    if (reports::master_list_rows(app->books, query) > reports::master_list_step_rows()) return true;
     // Bills, the statutory tracker and the GST corrections go by the number
     // of vouchers (the highest voucher id stands for it without counting them).
     const bool bills = query.key == "receivable" || query.key == "payable";
@@ -156,12 +156,6 @@ std::int64_t& day_book_step_vouchers() {
 std::size_t& viewer_fold_rows() {
     // About 20 ms of rows.
     static std::size_t rows = 20000;
-    return rows;
-}
-
-std::size_t& viewer_list_step_rows() {
-    // A few milliseconds of rows built and folded, with the paint after.
-    static std::size_t rows = 5000;
     return rows;
 }
 
@@ -475,7 +469,7 @@ void MReport::load() {
         // A list of many masters (the ledgers of a large company) is built
         // in a step of its own, and its rows folded in the next.
         const bool long_list =
-            a.window && reports::master_list_rows(a.books, query) > viewer_list_step_rows();
+            a.window && reports::master_list_rows(a.books, query) > reports::master_list_step_rows();
         layout->fold_always = long_list;
         if (!layout->bills && !long_list) {
             *built = build_report(a.books, query);

@@ -39,9 +39,6 @@ int& day_book_slice_ms();
 // Rows of a table built behind the progress screen above which its rows are
 // folded for the search in steps of the run, and rows folded in one step.
 std::size_t& viewer_fold_rows();
-// Rows of a list of masters (a row a ledger) above which the viewer builds
-// it behind the progress screen, not in the click that opens it.
-std::size_t& viewer_list_step_rows();
 
 // One row the viewer shows: its section, the row in the viewer's table, and
 // its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
 
 #include "app/app.h"
 #include "app/progress_screen.h"
+#include "reports/lists_flows.h"
 #include "reports/screen.h"
 #include "reports/statement_steps.h"
 #include "tests/reports/steps/walk_company.h"
@@ -101,6 +104,41 @@ TEST_F(StatementSteps, ReportsThatReadStockGoThroughTheProgressScreen) {
         if (c.steps) {
             EXPECT_TRUE(stock_not_remembered(b, statement_stock_dates(b, s->query)).empty());
         }
+        expect_direct_table(*s);
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
+// A list of more ledgers than the screen builds in a key (the chart of
+// accounts, the list of ledgers after its totals) is built and laid out in a
+// step behind the progress screen; it then shows the table of a direct
+// build, its serial numbers and all. A shorter list is built at once.
+TEST_F(StatementSteps, ALongListOfLedgersIsLaidOutBehindTheProgressScreen) {
+    struct Case {
+        const char* key;
+        std::size_t limit;  // rows the screen builds in the key
+        bool steps;
+    } cases[] = {{"coa", 3, true}, {"ledgers", 3, true}, {"coa", 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.steps ? ", long" : ", short"));
+        forget_figures();
+        const std::size_t limit = std::exchange(master_list_step_rows(), c.limit);
+        const std::size_t depth = h.depth();
+        open(c.key);
+        ReportScreen* s = h.find<ReportScreen>();
+        ASSERT_NE(s, nullptr);
+        if (c.steps) {
+            ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the list is laid out behind the progress screen";
+            ASSERT_TRUE(run_out());
+        } else {
+            EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        }
+        master_list_step_rows() = limit;
+        ASSERT_EQ(h.top<ReportScreen>(), s) << h.status();
+        EXPECT_TRUE(s->table.notes.empty() || s->table.notes[0] != "Laying out the rows...");
+        ASSERT_FALSE(s->table.sections.empty());
+        EXPECT_EQ(s->table.sections[0].headers[0], "Sr");
+        EXPECT_EQ(s->row_ids.size(), s->table.sections.size());
         expect_direct_table(*s);
         ASSERT_TRUE(h.escape_to(depth));
     }

@@ -12,6 +12,7 @@
 
 #include "app/progress_screen.h"
 #include "platform/keys.h"
+#include "reports/lists_flows.h"
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "tests/support/step_screens.h"
@@ -138,7 +139,7 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
         q.from = 20260401;
         q.to = 20270331;
         const std::string whole = speed_rows_dump(reports::run_report(books(), q));
-        const std::size_t limit = std::exchange(mui::viewer_list_step_rows(), c.limit);
+        const std::size_t limit = std::exchange(reports::master_list_step_rows(), c.limit);
         const std::size_t fold_rows = std::exchange(mui::viewer_fold_rows(), 4);
         const std::size_t depth = h.app().screens.size();
         auto made = mui::make_mreport(h.app(), q);
@@ -161,7 +162,7 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
         } else {
             EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
         }
-        mui::viewer_list_step_rows() = limit;
+        reports::master_list_step_rows() = limit;
         mui::viewer_fold_rows() = fold_rows;
         ASSERT_EQ(h.top<mui::MReport>(), r);
         EXPECT_EQ(r->kit.error, "");
