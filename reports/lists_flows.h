@@ -52,8 +52,9 @@ RTable stock_items_report(Books& books, const RQuery& q);
 // "ledgers": every ledger with a group and its closing balance as at the
 // query's date (0: the working date), narrowed by the query's filter.
 RTable ledgers_report(Books& books, const RQuery& q);
-// The rows a list of masters ("ledgers", "coa") is known to have before it
-// is built, at most: a row a ledger (and group); 0 for any other report.
+// The rows a list of masters ("ledgers", "coa", "items", the whole "stock"
+// summary) is known to have before it is built, at most: a row a ledger or
+// item (and group); 0 for any other report.
 std::size_t master_list_rows(const Books& books, const RQuery& q);
 // Rows of such a list above which the report screens build it behind the
 // progress screen, not in the key or click that opens it.

@@ -87,12 +87,15 @@ RTable stock_items_report(Books& books, const RQuery& q) {
 std::size_t master_list_rows(const Books& books, const RQuery& q) {
     if (q.key == "ledgers") return books.ledgers.size();
     if (q.key == "coa") return books.ledgers.size() + books.groups.size();
+    if (q.key == "items") return books.items.size();
+    // The whole stock summary: a row a stock group and item.
+    if (q.key == "stock" && q.id == 0) return books.items.size() + books.stock_groups.size();
     return 0;
 }
 
 std::size_t& master_list_step_rows() {
     // A few milliseconds of rows built and laid out, with the paint after.
-    static std::size_t rows = 5000;
+    static std::size_t rows = 4000;
     return rows;
 }
 

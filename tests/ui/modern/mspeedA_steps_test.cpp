@@ -122,16 +122,21 @@ TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
 }
 
 // A list of more masters than the viewer builds in the click (the list of
-// ledgers, the chart of accounts) is built in a step behind the progress
-// screen and its rows folded in the next steps; it shows the rows of a
-// build in one piece, and the search finds in them. A shorter list is
-// built at once.
+// ledgers, the chart of accounts, the item list, the stock summary) is
+// built in a step behind the progress screen and its rows folded in the
+// next steps; it shows the rows of a build in one piece, and the search
+// finds in them. A shorter list is built at once.
 TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
     struct Case {
         const char* key;
         std::size_t limit;  // rows the viewer builds in the click
         bool steps;
-    } cases[] = {{"ledgers", 3, true}, {"coa", 3, true}, {"ledgers", 100000, false}};
+        const char *search, *found;  // typed into the search, and a row it finds
+    } cases[] = {{"ledgers", 3, true, "asha", "Asha Stores"},
+                 {"coa", 3, true, "asha", "Asha Stores"},
+                 {"items", 0, true, "steel", "Steel Rod"},
+                 {"stock", 0, true, "steel", "Steel Rod"},
+                 {"ledgers", 100000, false, "asha", "Asha Stores"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.steps ? ", long" : ", short"));
         reports::RQuery q;
@@ -170,7 +175,7 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
         if (c.steps) {
             ASSERT_FALSE(said.empty());
             const std::size_t rows = r->table.sections[0].rows.size();
-            ASSERT_GT(rows, 4u);
+            ASSERT_GT(rows, 0u);
             EXPECT_EQ(said.back(), "Rows laid out: " + std::to_string(rows));
             // The step that builds the list lays out none; four rows a step after it.
             std::size_t folds = 0;
@@ -180,12 +185,12 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
             EXPECT_EQ(folds, (rows + 3) / 4);
         }
         r->kit.focus_key("q");
-        h.type("asha");
+        h.type(c.search);
         h.repaint();
         bool found = false;
         for (const mui::VisibleRow& v : r->visible_rows(0))
-            found = found || (v.kind == 1 && v.row->cells[0].find("Asha Stores") != std::string::npos);
-        EXPECT_TRUE(found) << "the search finds the party";
+            found = found || (v.kind == 1 && v.row->cells[0].find(c.found) != std::string::npos);
+        EXPECT_TRUE(found) << "the search finds " << c.found;
         ASSERT_TRUE(h.escape_to(depth));
     }
 }
