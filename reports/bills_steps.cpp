@@ -293,12 +293,8 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
     app.run_steps(
         receivable ? "Reading what the parties owe" : "Reading what is owed to the parties",
         [b, q, work, token, receivable](StepState& st) {
-            // As run_report builds the report: its place, and parties by the
-            // sign of their balance.
-            ReportRun run;
-            LedgerEdgeReads edge_reads(*b);
+            // In the query's place, where the books' state was taken.
             PlaceKeeper place(*b, q);
-            PartyRegroup regroup(*b, q.from, q.to);
             if (work->read_all) {
                 // Whole parts, up to bills_join_step_items() items a step.
                 std::size_t moved = 0;
@@ -325,6 +321,12 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
                 }
                 return false;
             }
+            // As run_report builds the report: parties by the sign of their
+            // balance (only while they are read: putting the parts together
+            // reads nothing).
+            ReportRun run;
+            LedgerEdgeReads edge_reads(*b);
+            PartyRegroup regroup(*b, q.from, q.to);
             // Parties one at a time, up to bills_slice_parties() or about
             // 10 ms: the first parties read from a cold file take many times
             // longer than the rest.

@@ -210,6 +210,15 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
     return true;
 }
 
+bool dim_summary_step(DimSummaryWalk& walk, std::int64_t lines, StepState& st) {
+    const bool more = walk.step();
+    const std::int64_t read = walk.rows_read();
+    st.total = static_cast<int>(std::max(lines, read) / 1000);
+    st.done = static_cast<int>(std::min(lines, read) / 1000);
+    st.text = walk.what() + ": item lines read: " + std::to_string(read);
+    return more;
+}
+
 bool prepare_dim_report(App& app, const RQuery& q, std::function<void()> again,
                         std::function<void(const std::string&)> stopped) {
     if (q.key != "dimsum" || !valid_date(q.from) || !valid_date(q.to) || q.from > q.to) return false;
@@ -236,11 +245,7 @@ bool prepare_dim_report(App& app, const RQuery& q, std::function<void()> again,
             PlaceKeeper place(*b, q);
             // Made in the first step: it lays out the places' walks.
             if (!work->walk) work->walk = std::make_unique<DimSummaryWalk>(*b, kind, q.from, q.to);
-            const bool more = work->walk->step();
-            const std::int64_t read = work->walk->rows_read();
-            st.total = static_cast<int>(std::max(work->lines, read) / 1000);
-            st.done = static_cast<int>(std::min(work->lines, read) / 1000);
-            st.text = work->walk->what() + ": item lines read: " + std::to_string(read);
+            const bool more = dim_summary_step(*work->walk, work->lines, st);
             // The walk goes in the step it ends in, not with the run.
             if (!more) work->walk.reset();
             return more;

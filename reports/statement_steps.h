@@ -93,5 +93,8 @@ bool prepare_statement_report(App& app, const RQuery& q, std::function<void()> a
 // from the rows it remembered.
 bool prepare_dim_report(App& app, const RQuery& q, std::function<void()> again,
                         std::function<void(const std::string&)> stopped);
+// One step of a DimSummaryWalk behind the progress screen, with its figures
+// against the books' `lines` item lines; false once the rows are made.
+bool dim_summary_step(DimSummaryWalk& walk, std::int64_t lines, StepState& st);
 
 }  // namespace reports

@@ -109,14 +109,7 @@ struct DimStockWork {
     std::int64_t lines = 0;  // item lines, for the progress figures
     std::unique_ptr<reports::DimSummaryWalk> walk;
 
-    bool step(StepState& st) {
-        const bool more = walk->step();
-        const std::int64_t read = walk->rows_read();
-        st.total = static_cast<int>(std::max(lines, read) / 1000);
-        st.done = static_cast<int>(std::min(lines, read) / 1000);
-        st.text = walk->what() + ": item lines read: " + std::to_string(read);
-        return more;
-    }
+    bool step(StepState& st) { return reports::dim_summary_step(*walk, lines, st); }
 };
 
 }  // namespace

@@ -72,11 +72,7 @@ protected:
         return q;
     }
     mui::MReport* push_day_book() {
-        auto made = mui::make_mreport(h.app(), day_book_query());
-        auto* r = dynamic_cast<mui::MReport*>(made.get());
-        h.app().push(std::move(made));
-        h.repaint();
-        return r;
+        return push_report(day_book_query());
     }
 };
 
@@ -147,11 +143,8 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
         const std::size_t limit = std::exchange(reports::master_list_step_rows(), c.limit);
         const std::size_t fold_rows = std::exchange(mui::viewer_fold_rows(), 4);
         const std::size_t depth = h.app().screens.size();
-        auto made = mui::make_mreport(h.app(), q);
-        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        mui::MReport* r = push_report(q);
         ASSERT_NE(r, nullptr);
-        h.app().push(std::move(made));
-        h.repaint();
         std::vector<std::string> said;
         if (c.steps) {
             ProgressScreen* ps = h.top<ProgressScreen>();

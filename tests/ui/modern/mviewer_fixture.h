@@ -100,6 +100,18 @@ protected:
         return books().save_voucher(v);
     }
 
+    // The viewer of the query made and pushed, and the App's work before the
+    // first paint done (which may put a progress screen over it); null when
+    // refused.
+    mui::MReport* push_report(const reports::RQuery& q) {
+        auto made = mui::make_mreport(h.app(), q);
+        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        if (!r) return nullptr;
+        h.app().push(std::move(made));
+        h.repaint();
+        return r;
+    }
+
     // The viewer of the request pushed on top; null when refused.
     mui::MReport* open_report(const std::string& key, int from = 20260401, int to = 20270331, std::int64_t id = 0) {
         reports::RQuery q;

@@ -48,11 +48,7 @@ protected:
         q.key = "bs";
         q.from = from;
         q.to = to;
-        auto made = mui::make_mreport(h.app(), q);
-        auto* r = dynamic_cast<mui::MReport*>(made.get());
-        h.app().push(std::move(made));
-        h.repaint();
-        return r;
+        return push_report(q);
     }
 };
 
@@ -189,11 +185,8 @@ TEST_F(ViewerSteps, AfterTheStepsAPaintRunsNoStatement) {
         q.key = c.key;
         q.from = c.from;
         q.to = c.to;
-        auto made = mui::make_mreport(h.app(), q);
-        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        mui::MReport* r = push_report(q);
         ASSERT_NE(r, nullptr);
-        h.app().push(std::move(made));
-        h.repaint();
         ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the figures are worked out in steps";
         // The run's slices as its timer runs them, with no paint between
         // them: the paint after the run is the first to see its end.
@@ -295,11 +288,8 @@ TEST_F(ViewerSteps, PlaceSummariesAreWorkedOutBehindTheProgressScreen) {
         q.sub = kind;
         q.from = 20260401;
         q.to = 20270331;
-        auto made = mui::make_mreport(h.app(), q);
-        auto* r = dynamic_cast<mui::MReport*>(made.get());
+        mui::MReport* r = push_report(q);
         ASSERT_NE(r, nullptr);
-        h.app().push(std::move(made));
-        h.repaint();
         ASSERT_NE(h.top<ProgressScreen>(), nullptr) << "the places' figures are worked out in steps";
         ASSERT_TRUE(stepscreens::run_out(h));
         h.repaint();
