@@ -192,6 +192,8 @@ struct ViewerBench {
                     const double t = bench::thread_cpu_ms();
                     const bool more = inner(st);
                     const double c = bench::thread_cpu_ms() - t;
+                    if (c > 8 && std::getenv("KP_BENCH_FRAMES"))
+                        std::printf("      a call over 8 ms: %.1f ms (cpu), it left \"%s\"\n", c, st.text.c_str());
                     if (c > f.largest_call_cpu_ms) {
                         f.largest_call_cpu_ms = c;
                         f.largest_call_text = st.text;

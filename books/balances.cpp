@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -195,35 +196,79 @@ std::vector<OpenItem> Books::pending_bills(std::int64_t ledger_id, int date) {
 }
 
 std::vector<OpenItem> Books::open_items(std::int64_t ledger_id, int date) {
-    const Ledger* found = ledger_by_id(ledger_id);
-    if (!found) return {};
-    const Ledger led = *found;
-    std::deque<OpenItem> list;
-    if (led.billwise && db::query_int(db, "SELECT COUNT(*) FROM bills WHERE ledger=?", ledger_id, true) > 0) {
-        std::vector<OpenItem> bills = pending_bills(ledger_id, date);
-        for (const OpenItem& b : bills)
-            if (!b.name.empty()) set_off(list, b);
-        for (const OpenItem& b : bills)
-            if (b.name.empty()) set_off(list, b);
-    } else {
-        const int days = led.credit_days;
-        if (led.opening != 0)
-            set_off(list, OpenItem{ledger_id, "Opening Balance", company.books_from,
-                                   add_days(company.books_from, days), led.opening, 0});
-        db::Statement st(db,
-                         "SELECT v.id, v.date, t.name || ' ' || COALESCE(v.number,''), SUM(e.amount) FROM entries e "
-                         "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND "
-                         "v.date<=? AND " +
-                             posting_filter("v") + " GROUP BY v.id ORDER BY v.date, v.id");
-        st.bind_int(ledger_id).bind_int(date);
-        while (st.step()) {
-            const std::int64_t sum = col64(st, 3);
-            if (sum == 0) continue;
-            const int d = sqlite3_column_int(st, 1);
-            set_off(list, OpenItem{ledger_id, trim(db::column_text(st, 2)), d, add_days(d, days), sum, col64(st, 0)});
-        }
+    OpenItemsReader reader(*this, ledger_id, date);
+    while (reader.read(0)) {
     }
-    return {list.begin(), list.end()};
+    return reader.take();
+}
+
+OpenItemsReader::OpenItemsReader(Books& books, std::int64_t ledger_id, int date)
+    : books_(books), ledger_(ledger_id), date_(date) {
+    const Ledger* led = books.ledger_by_id(ledger_id);
+    if (!led) {
+        done_ = true;
+        return;
+    }
+    found_ = true;
+    opening_ = led->opening;
+    credit_days_ = led->credit_days;
+    billwise_ = led->billwise &&
+                db::query_int(books.db, "SELECT EXISTS(SELECT 1 FROM bills WHERE ledger=?)", ledger_id, true) != 0;
+    // Every entry of the ledger in the order of its index, with whether its
+    // voucher counts: a part reads a fixed number of entries however few of
+    // them count. A voucher's entries are summed as they come, also when a
+    // part ends among them.
+    sql_ = "SELECT e.voucher, e.id, e.amount, v.date, t.name || ' ' || COALESCE(v.number,''), (v.date<=? AND " +
+           books.posting_filter("v") +
+           ") FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND "
+           "(e.voucher, e.id)>(?, ?) ORDER BY e.voucher, e.id LIMIT ?";
+}
+
+bool OpenItemsReader::read(std::size_t entries) {
+    if (done_) return false;
+    if (billwise_) {
+        std::vector<OpenItem> bills = books_.pending_bills(ledger_, date_);
+        for (const OpenItem& b : bills)
+            if (!b.name.empty()) set_off(list_, b);
+        for (const OpenItem& b : bills)
+            if (b.name.empty()) set_off(list_, b);
+        done_ = true;
+        return false;
+    }
+    db::Statement st(books_.db, sql_);
+    st.bind_int(date_).bind_int(ledger_).bind_int(after_voucher_).bind_int(after_entry_);
+    st.bind_int(entries == 0 ? -1 : static_cast<std::int64_t>(entries));
+    std::size_t got = 0;
+    while (st.step()) {
+        ++got;
+        after_voucher_ = col64(st, 0);
+        after_entry_ = col64(st, 1);
+        if (sqlite3_column_int(st, 5) == 0) continue;
+        if (vouchers_.empty() || vouchers_.back().id != after_voucher_)
+            vouchers_.push_back(Voucher{after_voucher_, sqlite3_column_int(st, 3), trim(db::column_text(st, 4)), 0});
+        vouchers_.back().sum += col64(st, 2);
+    }
+    if (entries != 0 && got == entries) return true;
+    done_ = true;
+    return false;
+}
+
+std::vector<OpenItem> OpenItemsReader::take() {
+    if (found_ && !billwise_) {
+        const int from = books_.company.books_from;
+        if (opening_ != 0)
+            set_off(list_, OpenItem{ledger_, "Opening Balance", from, add_days(from, credit_days_), opening_, 0});
+        std::sort(vouchers_.begin(), vouchers_.end(),
+                  [](const Voucher& a, const Voucher& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
+        for (Voucher& v : vouchers_) {
+            if (v.sum == 0) continue;
+            set_off(list_, OpenItem{ledger_, std::move(v.name), v.date, add_days(v.date, credit_days_), v.sum, v.id});
+        }
+        vouchers_.clear();
+    }
+    std::vector<OpenItem> out(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
+    list_.clear();
+    return out;
 }
 
 namespace {

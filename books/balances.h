@@ -3,8 +3,12 @@
 // pending order and note lines, the voucher list of a period and a stock
 // item's opening rows. Ledger totals use LedgerTotals (books/records.h).
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+class Books;
 
 // Amounts by ledger id that a period's ledger totals leave out of the
 // ledgers' balances before the period (Books::all_ledger_totals).
@@ -18,6 +22,41 @@ struct OpenItem {
     int due = 0;
     std::int64_t amount = 0;      // ledger sign: positive = debit
     std::int64_t voucher = 0;     // 0 for openings
+};
+
+// One ledger's open items as at a date, read a part at a time: the items
+// Books::open_items gives, which reads them through this. A ledger that is
+// not bill-wise is read a given number of its entries a call, in the order
+// of its vouchers; its vouchers then go first-in first-out by date. A
+// bill-wise ledger's bills are read in one call. The posting rules and the
+// place are those of the books when the reader is made.
+class OpenItemsReader {
+public:
+    OpenItemsReader(Books& books, std::int64_t ledger_id, int date);
+    // Reads up to `entries` more of the ledger's entries (0: all that are
+    // left); false once all are read.
+    bool read(std::size_t entries);
+    // The open items, oldest first, once read() has returned false.
+    std::vector<OpenItem> take();
+
+private:
+    struct Voucher {
+        std::int64_t id = 0;
+        int date = 0;
+        std::string name;
+        std::int64_t sum = 0;
+    };
+    Books& books_;
+    std::int64_t ledger_ = 0;
+    int date_ = 0;
+    bool found_ = false, billwise_ = false, done_ = false;
+    std::int64_t opening_ = 0;
+    int credit_days_ = 0;
+    std::string sql_;
+    // Where the next read starts: after this voucher's entry.
+    std::int64_t after_voucher_ = 0, after_entry_ = 0;
+    std::vector<Voucher> vouchers_;  // those that count, by id
+    std::deque<OpenItem> list_;
 };
 
 // One order or note line not yet fully followed.

@@ -47,19 +47,29 @@ bool matches(const Remembered& r, const std::string& state, const RQuery& q) {
 
 }  // namespace
 
-bool gather_open_items(Books& books, const RQuery& q, bool receivable, std::size_t& next, std::size_t parties,
-                       std::vector<OpenItem>& out) {
+namespace {
+
+// The index of the first of the side's parties from `next` on (only the
+// query's party when it names one); the ledgers' count when none is left.
+std::size_t next_party(Books& books, const RQuery& q, bool receivable, std::size_t next) {
     const char* side_group = receivable ? "Sundry Debtors" : "Sundry Creditors";
-    std::size_t read = 0;
     for (; next < books.ledgers.size(); ++next) {
         const Ledger& l = books.ledgers[next];
-        if (!books.ledger_is_under(l.id, side_group)) continue;
-        if (q.id != 0 && l.id != q.id) continue;
-        if (read == parties) return true;
-        ++read;
-        for (OpenItem& it : books.open_items(l.id, q.to)) out.push_back(std::move(it));
+        if (books.ledger_is_under(l.id, side_group) && (q.id == 0 || l.id == q.id)) break;
     }
-    return false;
+    return next;
+}
+
+}  // namespace
+
+bool gather_open_items(Books& books, const RQuery& q, bool receivable, std::size_t& next, std::size_t parties,
+                       std::vector<OpenItem>& out) {
+    for (std::size_t read = 0;; ++read, ++next) {
+        next = next_party(books, q, receivable, next);
+        if (next == books.ledgers.size()) return false;
+        if (read == parties) return true;
+        for (OpenItem& it : books.open_items(books.ledgers[next].id, q.to)) out.push_back(std::move(it));
+    }
 }
 
 std::shared_ptr<const std::vector<OpenItem>> remembered_open_items(Books& books, const RQuery& q) {
@@ -209,20 +219,21 @@ RTable OutstandingTable::finish() {
 }
 
 std::size_t& bills_table_step_rows() {
-    // About 20 ms of bills on this machine's kind.
-    static std::size_t rows = 10000;
+    // About 10 ms of bills at a million vouchers, as the other steps.
+    static std::size_t rows = 5000;
     return rows;
 }
 
 std::size_t& bills_join_step_items() {
-    // About 10 ms of items moved at a million vouchers.
-    static std::size_t items = 50000;
+    // About 5 ms of items moved at a million vouchers: a step moves whole
+    // parts, so it may move nearly twice as many.
+    static std::size_t items = 25000;
     return items;
 }
 
 std::size_t& bills_sort_step_places() {
-    // About 10 ms of sorting or merging at a million vouchers.
-    static std::size_t places = 65536;
+    // Under 10 ms of sorting or merging at a million vouchers.
+    static std::size_t places = 32768;
     return places;
 }
 
@@ -252,6 +263,17 @@ std::int64_t& bills_step_vouchers() {
     return limit;
 }
 
+int& bills_step_ms() {
+    static int ms = 10;
+    return ms;
+}
+
+std::size_t& bills_read_entries() {
+    // Under 5 ms of entries read from a cold file at a million vouchers.
+    static std::size_t n = 16;
+    return n;
+}
+
 std::size_t& bills_slice_parties() {
     // About 10 ms of parties at a million vouchers (a step is what a key
     // waits for at most while the run goes on).
@@ -276,6 +298,8 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
         std::size_t count = 0, joined = 0;  // items read; parts put together
         bool read_all = false;
         std::vector<OpenItem> items;
+        bool regrouped = false;  // the balances for the regrouping worked out
+        std::unique_ptr<OpenItemsReader> reader;  // the party being read
     };
     auto work = std::make_shared<Work>();
     {
@@ -323,21 +347,46 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             }
             // As run_report builds the report: parties by the sign of their
             // balance (only while they are read: putting the parts together
-            // reads nothing).
+            // reads nothing). The first step works out the balances alone.
             ReportRun run;
             LedgerEdgeReads edge_reads(*b);
             PartyRegroup regroup(*b, q.from, q.to);
-            // Parties one at a time, up to bills_slice_parties() or about
-            // 10 ms: the first parties read from a cold file take many times
-            // longer than the rest.
-            const auto t0 = std::chrono::steady_clock::now();
+            if (!work->regrouped) {
+                work->regrouped = true;
+                st.text = "Ledgers looked at: 0 of " + std::to_string(work->ledgers);
+                return true;
+            }
+            // A party's entries a part at a time, up to bills_slice_parties()
+            // parties or about bills_step_ms(): another part is read only
+            // where one as long as the longest of the step still fits. The
+            // first parts read from a cold file take many times longer than
+            // the rest, and a party may have thousands of vouchers. A party
+            // not read whole goes on in the next step.
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point t0 = Clock::now();
+            const Clock::duration budget = std::chrono::milliseconds(bills_step_ms());
+            Clock::duration longest{};  // the longest part of this step
             std::size_t parties = 0;
             bool more = true;
             std::vector<OpenItem> part;
             do {
-                more = gather_open_items(*b, q, receivable, work->next, 1, part);
-            } while (more && ++parties < bills_slice_parties() &&
-                     std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(10));
+                if (!work->reader) {
+                    work->next = next_party(*b, q, receivable, work->next);
+                    if (work->next == b->ledgers.size()) {
+                        more = false;
+                        break;
+                    }
+                    work->reader = std::make_unique<OpenItemsReader>(*b, b->ledgers[work->next].id, q.to);
+                }
+                const Clock::time_point p0 = Clock::now();
+                const bool unread = work->reader->read(bills_read_entries());
+                longest = std::max(longest, Clock::now() - p0);
+                if (unread) continue;
+                for (OpenItem& it : work->reader->take()) part.push_back(std::move(it));
+                work->reader.reset();
+                ++work->next;
+                ++parties;
+            } while (parties < bills_slice_parties() && Clock::now() - t0 + longest < budget);
             work->count += part.size();
             if (!part.empty()) work->parts.push_back(std::move(part));
             st.total = static_cast<int>(work->ledgers);

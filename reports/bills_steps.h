@@ -90,10 +90,14 @@ std::size_t& bills_sort_step_places();
 std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuery& q);
 
 // The number of vouchers from which the bills are gathered in steps, the
-// most parties read in one step (fewer when they take over 10 ms), and the
-// items put together in one step once every party is read.
+// most parties read in one step (fewer when they take longer than
+// bills_step_ms()), the entries of a party read at a time (a step stops
+// between two such parts once it has taken bills_step_ms(), also within a
+// party), and the items put together in one step once every party is read.
 std::int64_t& bills_step_vouchers();
 std::size_t& bills_slice_parties();
+int& bills_step_ms();
+std::size_t& bills_read_entries();
 std::size_t& bills_join_step_items();
 
 // For "receivable" and "payable" on a company with at least

@@ -241,6 +241,59 @@ TEST_F(Balances, OpenItemsSetOffFirstInFirstOut) {
     EXPECT_EQ(items_text(b.open_items(debtor, 20270331)), "B|20260602|20260702|20000|6\n");
 }
 
+// A ledger read a few entries at a time gives the items of one read: a
+// voucher with two lines of the party summed across the parts, one whose
+// lines cancel out, vouchers saved out of date order, and those that do not
+// count (after the date, optional, cancelled). Each part reads no more
+// entries than asked.
+TEST_F(Balances, OpenItemsReadAPartAtATimeAreThoseOfOneRead) {
+    const std::int64_t p = ledger("Part Reader", "Sundry Debtors", 50000, false, 10);
+    sale(20260601, p, 100000, "1");
+    Voucher split = voucher("Journal", 20260605, {{p, 30000}, {p, -10000}, {sales, -20000}});
+    save(split);
+    Voucher even = voucher("Journal", 20260606, {{p, 25000}, {sales, 5000}, {p, -25000}, {sales, -5000}});
+    save(even);
+    sale(20260420, p, 40000, "2");  // saved later, dated earlier
+    receipt(20260610, p, 150000);
+    sale(20270410, p, 9000, "3");  // after the date
+    Voucher optional = voucher("Sales", 20260701, {{p, 7000}, {sales, -7000}}, p);
+    optional.optional = true;
+    save(optional);
+    Voucher cancelled = voucher("Sales", 20260702, {{p, 6000}, {sales, -6000}}, p);
+    save(cancelled);
+    exec_sql(b.db, "UPDATE vouchers SET cancelled=1 WHERE id=" + std::to_string(cancelled.id));
+    const std::size_t entries = static_cast<std::size_t>(
+        db::query_int(b.db, "SELECT COUNT(*) FROM entries WHERE ledger=?", p, true));
+    ASSERT_EQ(entries, 10u);
+
+    // The receipt settles the opening, the earlier sale and part of the
+    // next; the split journal's two lines stand as one item of 20,000.
+    EXPECT_EQ(items_text(b.open_items(p, 20270331)), "Sales 1|20260601|20260611|40000|" +
+                                                         std::to_string(split.id - 1) + "\nJournal 1|20260605|20260615|20000|" +
+                                                         std::to_string(split.id) + "\n");
+    EXPECT_EQ(items_text(b.open_items(p, 20260604)), "Opening Balance|" + std::to_string(b.company.books_from) +
+                                                         "|" + std::to_string(add_days(b.company.books_from, 10)) +
+                                                         "|50000|0\nSales 2|20260420|20260430|40000|" +
+                                                         std::to_string(split.id + 2) + "\nSales 1|20260601|20260611|100000|" +
+                                                         std::to_string(split.id - 1) + "\n");
+    for (const int date : {20270331, 20260604, 20270430}) {
+        const std::string one = items_text(b.open_items(p, date));
+        for (const std::size_t part : {1u, 2u, 3u, 5u}) {
+            SCOPED_TRACE("as at " + std::to_string(date) + ", parts of " + std::to_string(part));
+            OpenItemsReader reader(b, p, date);
+            std::size_t calls = 1;
+            while (reader.read(part)) ++calls;
+            EXPECT_EQ(calls, entries / part + 1);
+            EXPECT_EQ(items_text(reader.take()), one);
+        }
+    }
+    // A bill-wise ledger's bills come in one read.
+    sale(20260601, debtor, 40000, "A");
+    OpenItemsReader billwise(b, debtor, 20270331);
+    EXPECT_FALSE(billwise.read(1));
+    EXPECT_EQ(items_text(billwise.take()), items_text(b.open_items(debtor, 20270331)));
+}
+
 class Orders : public Balances {
 public:
     Voucher order(int qty, const std::string& number) {

@@ -256,6 +256,52 @@ TEST_F(BillsSteps, OpenItemsGatheredInSlicesAreThoseOfOneGathering) {
     }
 }
 
+// A party's entries are read a part at a time across the run's steps (an
+// entry a part, a part a step here), after a first step that works out the
+// balances the parties are regrouped by; the viewer then shows what a whole
+// build shows.
+TEST_F(BillsSteps, APartyIsReadAFewEntriesAStep) {
+    struct Knobs {
+        std::size_t entries = std::exchange(reports::bills_read_entries(), 1);
+        int ms = std::exchange(reports::bills_step_ms(), 0);
+        ~Knobs() {
+            reports::bills_read_entries() = entries;
+            reports::bills_step_ms() = ms;
+        }
+    } knobs;
+    for (const char* key : {"receivable", "payable"}) {
+        SCOPED_TRACE(key);
+        forget();
+        const std::size_t depth = h.app().screens.size();
+        std::vector<std::string> texts;
+        mui::MReport* r = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open_in_steps(key, r, [&](const std::string& text) {
+            if (text.rfind("Ledgers looked at", 0) == 0) texts.push_back(text);
+        }));
+        // The side's parties as the run reads them: regrouped by the sign
+        // of their balance (a debtor paid in advance reads as a creditor).
+        std::size_t parties = 0, entries = 0;
+        {
+            reports::PartyRegroup regroup(books(), r->query.from, r->query.to);
+            const char* side = std::string(key) == "receivable" ? "Sundry Debtors" : "Sundry Creditors";
+            for (const Ledger& l : books().ledgers) {
+                if (!books().ledger_is_under(l.id, side)) continue;
+                ++parties;
+                entries += static_cast<std::size_t>(
+                    db::query_int(books().db, "SELECT COUNT(*) FROM entries WHERE ledger=?", l.id, true));
+            }
+        }
+        ASSERT_GT(entries, parties) << "parties of more than one entry";
+        // The balances' step; a step an entry and one more a party to find
+        // it read; one to find no party left.
+        EXPECT_EQ(texts.size(), 1 + entries + parties + 1);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "Ledgers looked at: 0 of " + std::to_string(books().ledgers.size()));
+        expect_whole_build(*r);
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
 // A long correction list in the viewer: its lines are made and its rows laid
 // out for the search in steps of the run (a row a step here), and the viewer
 // then shows and searches what a whole build shows; the first paints read
