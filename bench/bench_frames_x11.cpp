@@ -25,7 +25,11 @@
 // ("wall"), the part of it inside the program ("in program": from taking
 // the event to the frame shown), the paint with its sending ("paint") and
 // the processor time of that ("its CPU", which a busy machine sways less),
-// and how many events got no frame (a pointer move that changes nothing).
+// the part inside the program until it hands the frame's pixels to the X
+// server ("to the display": "in program" without the server's taking them,
+// which a busy X server or a virtual machine's host holding the server's
+// processor lengthens), and how many events got no frame (a pointer move
+// that changes nothing).
 // Aim: every frame within 8 ms. The load average at the start of each kind
 // is shown: on a busy machine the wall figures rise.
 //
@@ -83,6 +87,14 @@ struct Frame {
     long long input = 0, paint = 0, shown = 0, cpu = 0;
     int x = 0, y = 0, w = 0, h = 0;
     int parts = 1;  // rectangles sent (an older program gives none: one)
+    long long handed = 0;  // pixels handed to the X server (an older program: none)
+    // From the program taking the input (or the paint's start, for a frame
+    // that answers none) to the pixels handed to the X server, in ms: the
+    // program's own part, without the server's taking them.
+    double to_display() const {
+        const long long from = input != 0 ? input : paint;
+        return ((handed != 0 ? handed : shown) - from) / 1e6;
+    }
 };
 
 // The program under test, its trace pipe and the XTest connection to its
@@ -128,8 +140,9 @@ public:
                 const std::string line = pending_.substr(0, nl);
                 pending_.erase(0, nl + 1);
                 f.parts = 1;
-                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d %d", &f.input, &f.paint, &f.shown,
-                                &f.cpu, &f.x, &f.y, &f.w, &f.h, &f.parts) >= 8)
+                f.handed = 0;
+                if (std::sscanf(line.c_str(), "frame %lld %lld %lld %lld %d %d %d %d %d %lld", &f.input, &f.paint,
+                                &f.shown, &f.cpu, &f.x, &f.y, &f.w, &f.h, &f.parts, &f.handed) >= 8)
                     return true;
                 continue;
             }
@@ -207,7 +220,7 @@ private:
 };
 
 struct Figures {
-    std::vector<double> wall, in_program, paint, cpu;
+    std::vector<double> wall, in_program, paint, cpu, to_display;
     int no_frame = 0;
 
     // Waits (up to `ms` for each frame) for the frame answering an event sent
@@ -220,6 +233,7 @@ struct Figures {
                 in_program.push_back((f.shown - f.input) / 1e6);
                 paint.push_back((f.shown - f.paint) / 1e6);
                 cpu.push_back(f.cpu / 1e6);
+                to_display.push_back(f.to_display());
                 return true;
             }
         }
@@ -245,9 +259,11 @@ int event_count() {
 // the events without a frame and the load at the kind's start.
 void print_kind(const char* what, const Figures& f, double load) {
     std::printf("  %-30s %3zu frames: wall median %5.2f, worst %6.2f ms; in program %5.2f, %6.2f; "
-                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f (aim 8; %d without a frame; load %.2f)\n",
+                "paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; to the display %5.2f, %6.2f (aim 8; %d without a frame; "
+                "load %.2f)\n",
                 what, f.wall.size(), median(f.wall), worst(f.wall), median(f.in_program), worst(f.in_program),
-                median(f.paint), worst(f.paint), median(f.cpu), worst(f.cpu), f.no_frame, load);
+                median(f.paint), worst(f.paint), median(f.cpu), worst(f.cpu), median(f.to_display),
+                worst(f.to_display), f.no_frame, load);
 }
 
 // `count` events, the i-th sent by send(i), each timed to the first frame
@@ -321,12 +337,14 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
             later.paint.push_back((f.shown - f.paint) / 1e6);
             later.cpu.push_back(f.cpu / 1e6);
             later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
+            later.to_display.push_back(f.to_display());
             worst_paint = std::max(worst_paint, later.paint.back());
             worst_cpu = std::max(worst_cpu, later.cpu.back());
             if (each && later.in_program.back() > 8)
-                std::printf("      frame %d after it: in program %.2f, paint %.2f, its CPU %.2f (%s; area %dx%d at %d,%d)\n",
+                std::printf("      frame %d after it: in program %.2f, paint %.2f, its CPU %.2f, to the display %.2f "
+                            "(%s; area %dx%d at %d,%d)\n",
                             frames, later.in_program.back(), later.paint.back(), later.cpu.back(),
-                            f.input != 0 ? "input" : "no input", f.w, f.h, f.x, f.y);
+                            later.to_display.back(), f.input != 0 ? "input" : "no input", f.w, f.h, f.x, f.y);
             // A run behind the progress screen: after its third frame, Esc
             // sent in the middle of a slice, timed to the frame asking
             // whether to stop; "n" then lets the run go on.
@@ -353,9 +371,11 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         prog.settle(500, 10000);
     }
     print_kind(what, first, load);
-    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f\n",
+    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
+                "to the display %5.2f, %6.2f\n",
                 "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
-                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu));
+                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu), median(later.to_display),
+                worst(later.to_display));
     print_kind("  Esc while a run works", during, load);
 }
 

@@ -95,12 +95,14 @@ int first_frame_pipe() {
 
 // The frame benchmark (bench/bench_frames_x11.cpp) starts the program with
 // KP_FRAME_TRACE_FD naming a pipe it holds: every frame shown then writes
-// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H PARTS": the
+// one line to it, "frame INPUT PAINT SHOWN CPU X Y W H PARTS HANDED": the
 // CLOCK_MONOTONIC nanoseconds at which the first input event the frame answers was taken
 // from the display connection (0 for a frame that answers none), at which
 // the paint began and at which the X server had the frame, the processor
-// time the thread spent from the paint's start to then (nanoseconds), and the
-// rectangle holding the parts sent and how many there were. -1 without the
+// time the thread spent from the paint's start to then (nanoseconds), the
+// rectangle holding the parts sent and how many there were, and the
+// nanoseconds at which the frame's pixels were ready and handed to the X
+// server (what follows is the server's taking them). -1 without the
 // variable, as for every user.
 int frame_trace_pipe() {
     const char* env = std::getenv("KP_FRAME_TRACE_FD");
@@ -471,6 +473,7 @@ public:
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         if (count > 0) {
+            if (trace_fd_ >= 0) handed_ns_ = monotonic_ns();
             SDL_UpdateWindowSurfaceRects(window_, sent, count);
             if (trace_fd_ >= 0) trace_frame(area, count);
         }
@@ -782,10 +785,10 @@ private:
     // One line of the frame trace for the frame just shown (SDL has waited
     // for the X server to take it).
     void trace_frame(const Rect& area, int parts) {
-        char line[160];
-        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d %d\n", input_ns_,
+        char line[192];
+        const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %lld %d %d %d %d %d %lld\n", input_ns_,
                                     paint_ns_, monotonic_ns(), thread_cpu_ns() - paint_cpu_ns_, area.x1, area.y1,
-                                    area.width(), area.height(), parts);
+                                    area.width(), area.height(), parts, handed_ns_);
         input_ns_ = 0;
         if (n > 0 && ::write(trace_fd_, line, static_cast<std::size_t>(n)) != n) {
             ::close(trace_fd_);  // the reader has gone
@@ -875,7 +878,7 @@ private:
     int first_frame_fd_ = first_frame_pipe();
     int trace_fd_ = frame_trace_pipe();
     long long input_ns_ = 0;  // see note_input
-    long long paint_ns_ = 0, paint_cpu_ns_ = 0;
+    long long paint_ns_ = 0, paint_cpu_ns_ = 0, handed_ns_ = 0;
 };
 
 }  // namespace
