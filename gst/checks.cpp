@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <memory_resource>
+#include <new>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -69,10 +70,15 @@ struct Walk {
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
     // Type name + "|" + number -> vouchers seen: a year's numbers, kept in
-    // large blocks so that the walk lets go of them at once.
+    // large blocks so that the walk lets go of them at once. The map itself
+    // lives in those blocks too and is never destroyed: all it holds is
+    // memory of the blocks, and its destructor would visit every one of
+    // half a million numbers (70 ms at a million vouchers) to free nothing.
+    using NumberMap = std::pmr::unordered_map<std::pmr::string, int, NumberHash, std::equal_to<>>;
     std::unique_ptr<std::pmr::monotonic_buffer_resource> number_store =
         std::make_unique<std::pmr::monotonic_buffer_resource>();
-    std::pmr::unordered_map<std::pmr::string, int, NumberHash, std::equal_to<>> numbers{number_store.get()};
+    NumberMap& numbers = *new (number_store->allocate(sizeof(NumberMap), alignof(NumberMap)))
+                             NumberMap(number_store.get());
     std::string number_key;  // the key looked up, made in place
     // What does not change from voucher to voucher, worked out once a walk.
     std::unordered_set<std::int64_t> items_sound;          // items without dated history whose HSN/SAC is right
@@ -252,8 +258,13 @@ void GstCheckWalk::add(const Voucher& v, const std::string& base) {
 std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
 
 void GstCheckWalk::expect(std::int64_t vouchers) {
-    // A voucher has a problem or two at most, as a rule: room for a quarter more.
-    if (vouchers > 0) s_->walk.out.reserve(static_cast<std::size_t>(vouchers + vouchers / 4));
+    // A voucher has a problem or two at most, as a rule: room for a quarter
+    // more. A number a voucher at most: the numbers' table never grows all
+    // at once in the middle of the walk.
+    if (vouchers > 0) {
+        s_->walk.out.reserve(static_cast<std::size_t>(vouchers + vouchers / 4));
+        s_->walk.numbers.reserve(static_cast<std::size_t>(vouchers));
+    }
 }
 
 std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }

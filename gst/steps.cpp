@@ -87,12 +87,31 @@ std::int64_t vouchers_dated(Books& books, int from, int to, std::int64_t at_most
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
+// A period's vouchers counted a month a call, for the progress figures: a
+// year of the date index read at once from a cold file holds the window for
+// tens of milliseconds.
+struct PeriodCount {
+    int counted_to = 0;  // the last day counted
+    std::int64_t vouchers = 0;
+
+    // Counts the next month; true once the whole period is counted.
+    bool step(Books& books, int from, int to) {
+        const int first = counted_to == 0 ? from : add_days(counted_to, 1);
+        if (first > to) return true;
+        counted_to = std::min(to, month_end(first));
+        vouchers += vouchers_dated(books, first, counted_to);
+        return counted_to >= to;
+    }
+};
+
 // A report's pass run in steps, its results remembered at the end; then, for
 // a long correction list, its lines made a run of problems at a time.
 struct GstSteps {
     reports::RQuery query;
     std::string state;           // the books as the run began
-    std::int64_t expected = -1;  // vouchers to read, for the progress figures; counted by the first step
+    std::int64_t expected = -1;  // vouchers to read, for the progress figures; counted by the first steps
+    PeriodCount count;
+    bool room_made = false;  // the walk's room for them made, in a step of its own
     std::unique_ptr<GstPass> pass;
     bool fix = false;  // the correction list's lines are made too
     std::unique_ptr<FixListBuild> lines;
@@ -101,7 +120,12 @@ struct GstSteps {
         if (state.empty()) state = reports::books_state(books);
         if (pass) {
             if (expected < 0) {
-                expected = vouchers_dated(books, query.from, query.to);
+                if (count.step(books, query.from, query.to)) expected = count.vouchers;
+                st.text = "Vouchers counted: " + std::to_string(count.vouchers);
+                return true;
+            }
+            if (!room_made) {
+                room_made = true;
                 if (pass->checks) pass->checks->expect(expected);
                 st.text = "Vouchers read: 0";
                 return true;
@@ -299,7 +323,8 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
     const int first = q.from / 100, last = q.to / 100;
     struct Work {
         std::string state;          // the books as the run began
-        std::int64_t expected = 0;  // vouchers to read, for the progress figures
+        PeriodCount count;          // the vouchers to read, for the progress figures
+        bool counted = false;
         std::unique_ptr<StatutoryWalk> walk;
     };
     auto work = std::make_shared<Work>();
@@ -321,15 +346,19 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
         "Working out the statutory dues",
         [b, q, work, token, first, last](StepState& st) {
             reports::PlaceKeeper place(*b, q);
+            if (!work->counted) {
+                work->counted = work->count.step(*b, q.from, q.to);
+                st.text = "Vouchers counted: " + std::to_string(work->count.vouchers);
+                return true;
+            }
             if (!work->walk) {
-                work->expected = vouchers_dated(*b, q.from, q.to);
                 work->walk = std::make_unique<StatutoryWalk>(*b, first, last, b->working_date);
                 st.text = "Vouchers read: 0";
                 return true;
             }
             const bool more = work->walk->step(gst_slice_vouchers());
             const std::int64_t read = work->walk->read();
-            st.total = static_cast<int>(std::max(work->expected, read));
+            st.total = static_cast<int>(std::max(work->count.vouchers, read));
             st.done = static_cast<int>(read);
             st.text = "Vouchers read: " + std::to_string(read);
             if (more) return true;

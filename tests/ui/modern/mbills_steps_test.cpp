@@ -302,6 +302,35 @@ TEST_F(BillsSteps, APartyIsReadAFewEntriesAStep) {
     }
 }
 
+// The statutory tracker and the correction list count the period's vouchers
+// a month a step before they read them (a year of the date index at once
+// holds the window on a large file), the correction list then making the
+// walk's room in a step of its own.
+TEST_F(BillsSteps, TheGstRunsCountTheirPeriodAMonthAStep) {
+    const std::int64_t in_year = db::query_int(
+        books().db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN 20260401 AND 20270331", true);
+    ASSERT_GE(in_year, 2);
+    for (const char* key : {"stattrack", "gstfix"}) {
+        SCOPED_TRACE(key);
+        forget();
+        const std::size_t depth = h.app().screens.size();
+        std::vector<std::string> texts;
+        mui::MReport* r = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open_in_steps(key, r, [&](const std::string& text) { texts.push_back(text); }));
+        std::vector<std::string> counted;
+        for (const std::string& t : texts)
+            if (t.rfind("Vouchers counted: ", 0) == 0) counted.push_back(t);
+        ASSERT_EQ(counted.size(), 12u) << testing::PrintToString(texts);
+        EXPECT_EQ(counted.back(), "Vouchers counted: " + std::to_string(in_year));
+        // The counts come first, one after the other.
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 12), counted);
+        ASSERT_GT(texts.size(), 13u);
+        EXPECT_EQ(texts[12], "Vouchers read: 0");
+        expect_whole_build(*r);
+        ASSERT_TRUE(h.escape_to(depth));
+    }
+}
+
 // A long correction list in the viewer: its lines are made and its rows laid
 // out for the search in steps of the run (a row a step here), and the viewer
 // then shows and searches what a whole build shows; the first paints read
