@@ -8,6 +8,7 @@
 //
 //   home.cpp         the screen: drawing, keys, the add menu and report openers
 //   home_gather.cpp  the gathering of the figures, a step at a time
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,6 +107,8 @@ private:
     std::shared_ptr<StockRun> stock_;
     struct DuesRun;
     std::shared_ptr<DuesRun> dues_;  // the statutory lines while the dues are read
+    struct BestRun;
+    std::shared_ptr<BestRun> best_;  // the month's sales by item while they are read
     std::shared_ptr<quick::PartyListWalk> owes_;  // the party list while it is read
 };
 
@@ -113,6 +116,10 @@ private:
 // the home gathers its figures behind the progress screen from the start.
 std::int64_t& home_step_vouchers();
 std::int64_t& home_step_ledgers();
+// A step of the ageing, the party list, the best sellers or the dues takes
+// no more once it has run this long (what a debtor or a slice counts does
+// not depend on the step).
+std::chrono::milliseconds& home_step_time();
 
 // The note of a part whose gathering failed.
 std::string not_worked_out(const std::string& why);

@@ -38,9 +38,6 @@ constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at m
 constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
 constexpr std::size_t kDuesSlice = 2000;        // tax entries summed or vouchers read whole at a time for the dues
 constexpr std::size_t kRecentRows = 8;
-// A step of the ageing, the party list or the dues takes no more once it has
-// run this long (what a debtor or a slice counts does not depend on the step).
-constexpr auto kStepTime = std::chrono::milliseconds(40);
 
 enum HomeStage {
     kItemStock,
@@ -80,19 +77,45 @@ int sales_month(int m, int part) {
 }
 
 // The items with the largest sales value of the period, largest first.
-std::vector<HomeLine> best_sellers(Books& books, int from, int to) {
-    db::Statement st(books.db,
-                     "SELECT i.item, SUM(i.amount) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes ty ON "
-                     "ty.id=v.vtype WHERE ty.base='Sales' AND v.date>=? AND v.date<=? AND " +
-                         books.posting_filter("v") + " GROUP BY i.item ORDER BY 2 DESC LIMIT 5");
-    st.bind_int(from).bind_int(to);
-    std::vector<HomeLine> out;
-    while (st.step()) {
-        const StockItem* item = books.item_by_id(sqlite3_column_int64(st, 0));
-        out.emplace_back(item ? item->name : std::string(), sqlite3_column_int64(st, 1));
+// The month's sales by item, read a day at a time: a month of a large
+// company's sales lines at once holds the window for tens of milliseconds.
+class BestSellers {
+public:
+    BestSellers(Books& books, int from, int to) : books_(books), day_(from), to_(to) {}
+
+    // Reads the next day; false once every day is read.
+    bool step() {
+        if (day_ > to_) return false;
+        db::Statement st(books_.db,
+                         "SELECT i.item, SUM(i.amount) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes ty ON "
+                         "ty.id=v.vtype WHERE ty.base='Sales' AND v.date=? AND " +
+                             books_.posting_filter("v") + " GROUP BY i.item");
+        st.bind_int(day_);
+        while (st.step()) sums_[sqlite3_column_int64(st, 0)] += sqlite3_column_int64(st, 1);
+        day_ = add_days(day_, 1);
+        return day_ <= to_;
     }
-    return out;
-}
+
+    // The five items of the largest sales, the largest first (of equal
+    // sales, the item made first).
+    std::vector<HomeLine> lines() const {
+        std::vector<std::pair<std::int64_t, std::int64_t>> all(sums_.begin(), sums_.end());
+        const std::size_t n = std::min<std::size_t>(all.size(), 5);
+        std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(),
+                          [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+        std::vector<HomeLine> out;
+        for (std::size_t i = 0; i < n; ++i) {
+            const StockItem* item = books_.item_by_id(all[i].first);
+            out.emplace_back(item ? item->name : std::string(), all[i].second);
+        }
+        return out;
+    }
+
+private:
+    Books& books_;
+    int day_, to_;
+    std::unordered_map<std::int64_t, std::int64_t> sums_;
+};
 
 }  // namespace
 
@@ -101,6 +124,10 @@ struct HomeWork::StockRun {
     std::unique_ptr<StockValuesWalk> items;
     reports::StockSteps statement;
     bool statement_started = false;
+};
+
+struct HomeWork::BestRun {
+    BestSellers sellers;
 };
 
 // The statutory lines of last month and this one, each month's read in
@@ -234,7 +261,7 @@ bool HomeWork::step(StepState& state) {
             guarded(o.owes_note, [&] {
                 if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
                 const auto start = std::chrono::steady_clock::now();
-                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
+                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < home_step_time()) {
                 }
                 if (more) return;
                 for (const quick::PartyRow& p : owes_->take())
@@ -254,11 +281,26 @@ bool HomeWork::step(StepState& state) {
             ++stage_;
             break;
         }
-        case kBest:
-            guarded(o.best_note, [&] { o.best = best_sellers(books_, s, d); });
+        case kBest: {
+            // Days until the step has run its time.
+            bool more = false;
+            guarded(o.best_note, [&] {
+                if (!best_) best_ = std::make_shared<BestRun>(BestRun{BestSellers(books_, s, d)});
+                const auto start = std::chrono::steady_clock::now();
+                while ((more = best_->sellers.step()) && std::chrono::steady_clock::now() - start < home_step_time()) {
+                }
+                if (!more) o.best = best_->sellers.lines();
+            });
+            if (o.best_note.empty() && more) {
+                state.text = kStageText[stage_];
+                state.done = stage_;
+                return true;
+            }
+            best_.reset();
             o.pending &= ~kPartBest;
             ++stage_;
             break;
+        }
         case kAgeing: {
             bool more = false;
             guarded(o.ageing_note, [&] { more = gather_ageing_slice(); });
@@ -284,7 +326,7 @@ bool HomeWork::step(StepState& state) {
                 if (!dues_->walk)
                     dues_->walk = std::make_unique<gst::MonthDuesWalk>(books_, dues_->months == 0 ? p : m, d);
                 const auto start = std::chrono::steady_clock::now();
-                while ((more = dues_->walk->step(kDuesSlice)) && std::chrono::steady_clock::now() - start < kStepTime) {
+                while ((more = dues_->walk->step(kDuesSlice)) && std::chrono::steady_clock::now() - start < home_step_time()) {
                 }
                 if (more) return;
                 for (gst::StatLine& l : dues_->walk->take_lines()) dues_->lines.push_back(std::move(l));
@@ -373,7 +415,7 @@ bool HomeWork::gather_ageing_slice() {
     const auto start = std::chrono::steady_clock::now();
     if (ageing_) {
         bool more = true;
-        while ((more = ageing_->step()) && std::chrono::steady_clock::now() - start < kStepTime) {
+        while ((more = ageing_->step()) && std::chrono::steady_clock::now() - start < home_step_time()) {
         }
         if (more) return true;
         for (int k = 0; k < 4; ++k) aged_[k] += ageing_->buckets()[static_cast<std::size_t>(k)];
@@ -385,7 +427,7 @@ bool HomeWork::gather_ageing_slice() {
             if (b.amount <= 0) continue;
             aged_[quick::age_bucket(d, b.date != 0 ? b.date : d)] += b.amount;
         }
-        if (std::chrono::steady_clock::now() - start >= kStepTime) {
+        if (std::chrono::steady_clock::now() - start >= home_step_time()) {
             ++next_debtor_;
             break;
         }
@@ -417,6 +459,13 @@ void HomeWork::stop() {
 bool HomeWork::large() const {
     if (static_cast<std::int64_t>(books_.ledgers.size()) >= home_step_ledgers()) return true;
     return db::query_int(books_.db, "SELECT COALESCE(MAX(id),0) FROM vouchers", 0, false) >= home_step_vouchers();
+}
+
+std::chrono::milliseconds& home_step_time() {
+    // About what the other runs behind the progress screen take a step: a
+    // key waits for the step under way.
+    static std::chrono::milliseconds t{10};
+    return t;
 }
 
 std::int64_t& home_step_vouchers() {

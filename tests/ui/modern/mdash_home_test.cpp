@@ -347,6 +347,44 @@ TEST_F(MdashHome, FiguresGatheredInStepsAreTheWholeReadings) {
     EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
 }
 
+// The best sellers of the month so far, read a day a step (a step's time
+// set to nothing here): the five items of the largest sales, of equal sales
+// the item made first; sales of another month, a cancelled sale and a
+// purchase left out.
+TEST_F(MdashHome, BestSellersAreReadADayAStep) {
+    struct StepTime {
+        std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::milliseconds(0));
+        ~StepTime() { mui::home_step_time() = kept; }
+    } step_time;
+    Books& b = books();
+    const std::int64_t buyer = ledger("Buyer", "Sundry Debtors");
+    const std::int64_t seller = ledger("Seller", "Sundry Creditors");
+    std::vector<std::int64_t> items;
+    for (int i = 0; i < 7; ++i) items.push_back(goods("Item " + std::to_string(i), 100));
+    quick_doc(quick::kSale, buyer, 20260902, items[0], 5, 100);
+    quick_doc(quick::kSale, buyer, 20260905, items[0], 2, 100);
+    quick_doc(quick::kSale, buyer, 20260903, items[1], 7, 100);
+    quick_doc(quick::kSale, buyer, 20260910, items[2], 9, 100);
+    quick_doc(quick::kSale, buyer, 20260914, items[3], 1, 100);
+    quick_doc(quick::kSale, buyer, 20260911, items[4], 3, 100);
+    quick_doc(quick::kSale, buyer, 20260912, items[5], 2, 100);
+    quick_doc(quick::kSale, buyer, 20260831, items[6], 50, 100);
+    b.cancel_voucher(quick_doc(quick::kSale, buyer, 20260913, items[6], 40, 100));
+    quick_doc(quick::kPurchase, seller, 20260904, items[3], 30, 100);
+
+    mui::HomeWork work(b, 20260914);
+    StepState st;
+    int days = 0;
+    while (work.step(st))
+        if (st.text == "Best sellers") ++days;
+    // A step a day of the fourteen so far.
+    EXPECT_EQ(days, 14);
+    const std::vector<HomeLine> best{{"Item 2", 90000}, {"Item 0", 70000}, {"Item 1", 70000},
+                                     {"Item 4", 30000}, {"Item 5", 20000}};
+    EXPECT_EQ(work.result().best, best);
+    EXPECT_TRUE(work.result().best_note.empty()) << work.result().best_note;
+}
+
 TEST_F(MdashHome, GathersOncePerRefreshAndReadsNothingWhilePainting) {
     const std::int64_t ravi = ledger("Ravi Stores", "Sundry Debtors", 0, true);
     classic("Sales", 20260605, ravi, sales_ledger(), 500000, "S1");
