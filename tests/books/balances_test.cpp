@@ -268,14 +268,15 @@ TEST_F(Balances, OpenItemsReadAPartAtATimeAreThoseOfOneRead) {
 
     // The receipt settles the opening, the earlier sale and part of the
     // next; the split journal's two lines stand as one item of 20,000.
-    EXPECT_EQ(items_text(b.open_items(p, 20270331)), "Sales 1|20260601|20260611|40000|" +
-                                                         std::to_string(split.id - 1) + "\nJournal 1|20260605|20260615|20000|" +
-                                                         std::to_string(split.id) + "\n");
-    EXPECT_EQ(items_text(b.open_items(p, 20260604)), "Opening Balance|" + std::to_string(b.company.books_from) +
-                                                         "|" + std::to_string(add_days(b.company.books_from, 10)) +
-                                                         "|50000|0\nSales 2|20260420|20260430|40000|" +
-                                                         std::to_string(split.id + 2) + "\nSales 1|20260601|20260611|100000|" +
-                                                         std::to_string(split.id - 1) + "\n");
+    const std::string sale1 = std::to_string(split.id - 1), sale2 = std::to_string(split.id + 2);
+    EXPECT_EQ(items_text(b.open_items(p, 20270331)),
+              "Sales 1|20260601|20260611|40000|" + sale1 + "\nJournal 1|20260605|20260615|20000|" +
+                  std::to_string(split.id) + "\n");
+    const std::string from = std::to_string(b.company.books_from);
+    EXPECT_EQ(items_text(b.open_items(p, 20260604)),
+              "Opening Balance|" + from + "|" + std::to_string(add_days(b.company.books_from, 10)) +
+                  "|50000|0\nSales 2|20260420|20260430|40000|" + sale2 + "\nSales 1|20260601|20260611|100000|" +
+                  sale1 + "\n");
     for (const int date : {20270331, 20260604, 20270430}) {
         const std::string one = items_text(b.open_items(p, date));
         for (const std::size_t part : {1u, 2u, 3u, 5u}) {

@@ -76,9 +76,9 @@ int sales_month(int m, int part) {
     return m;
 }
 
-// The items with the largest sales value of the period, largest first.
-// The month's sales by item, read a day at a time: a month of a large
-// company's sales lines at once holds the window for tens of milliseconds.
+// The items with the largest sales value of the period, read a day at a
+// time: a month of a large company's sales lines at once holds the window
+// for tens of milliseconds.
 class BestSellers {
 public:
     BestSellers(Books& books, int from, int to) : books_(books), day_(from), to_(to) {}
@@ -102,7 +102,9 @@ public:
         std::vector<std::pair<std::int64_t, std::int64_t>> all(sums_.begin(), sums_.end());
         const std::size_t n = std::min<std::size_t>(all.size(), 5);
         std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(),
-                          [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+                          [](const auto& a, const auto& b) {
+                              return a.second != b.second ? a.second > b.second : a.first < b.first;
+                          });
         std::vector<HomeLine> out;
         for (std::size_t i = 0; i < n; ++i) {
             const StockItem* item = books_.item_by_id(all[i].first);
@@ -261,7 +263,8 @@ bool HomeWork::step(StepState& state) {
             guarded(o.owes_note, [&] {
                 if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
                 const auto start = std::chrono::steady_clock::now();
-                while ((more = owes_->step(kOwesSlice)) && std::chrono::steady_clock::now() - start < home_step_time()) {
+                while ((more = owes_->step(kOwesSlice)) &&
+                       std::chrono::steady_clock::now() - start < home_step_time()) {
                 }
                 if (more) return;
                 for (const quick::PartyRow& p : owes_->take())
@@ -326,7 +329,8 @@ bool HomeWork::step(StepState& state) {
                 if (!dues_->walk)
                     dues_->walk = std::make_unique<gst::MonthDuesWalk>(books_, dues_->months == 0 ? p : m, d);
                 const auto start = std::chrono::steady_clock::now();
-                while ((more = dues_->walk->step(kDuesSlice)) && std::chrono::steady_clock::now() - start < home_step_time()) {
+                while ((more = dues_->walk->step(kDuesSlice)) &&
+                       std::chrono::steady_clock::now() - start < home_step_time()) {
                 }
                 if (more) return;
                 for (gst::StatLine& l : dues_->walk->take_lines()) dues_->lines.push_back(std::move(l));
