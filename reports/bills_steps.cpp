@@ -45,10 +45,6 @@ bool matches(const Remembered& r, const std::string& state, const RQuery& q) {
     return r.state == state && r.key == q.key && r.from == q.from && r.to == q.to && r.id == q.id;
 }
 
-}  // namespace
-
-namespace {
-
 // The index of the first of the side's parties from `next` on (only the
 // query's party when it names one); the ledgers' count when none is left.
 std::size_t next_party(Books& books, const RQuery& q, bool receivable, std::size_t next) {

@@ -81,15 +81,19 @@ int sales_month(int m, int part) {
 // for tens of milliseconds.
 class BestSellers {
 public:
-    BestSellers(Books& books, int from, int to) : books_(books), day_(from), to_(to) {}
+    // The posting rules and the place are those of the books when it is made.
+    BestSellers(Books& books, int from, int to)
+        : books_(books),
+          day_(from),
+          to_(to),
+          sql_("SELECT i.item, SUM(i.amount) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes ty ON "
+               "ty.id=v.vtype WHERE ty.base='Sales' AND v.date=? AND " +
+               books.posting_filter("v") + " GROUP BY i.item") {}
 
     // Reads the next day; false once every day is read.
     bool step() {
         if (day_ > to_) return false;
-        db::Statement st(books_.db,
-                         "SELECT i.item, SUM(i.amount) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes ty ON "
-                         "ty.id=v.vtype WHERE ty.base='Sales' AND v.date=? AND " +
-                             books_.posting_filter("v") + " GROUP BY i.item");
+        db::Statement st(books_.db, sql_);
         st.bind_int(day_);
         while (st.step()) sums_[sqlite3_column_int64(st, 0)] += sqlite3_column_int64(st, 1);
         day_ = add_days(day_, 1);
@@ -116,6 +120,7 @@ public:
 private:
     Books& books_;
     int day_, to_;
+    std::string sql_;
     std::unordered_map<std::int64_t, std::int64_t> sums_;
 };
 
