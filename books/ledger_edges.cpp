@@ -667,9 +667,9 @@ std::size_t ledger_edges_missing(Books& b, int hi) {
 }
 
 int& ledger_edge_part_months() {
-    // A year's months of every ledger and place from nothing take about a
-    // frame's share on the million-voucher company; three, a quarter of it.
-    static int months = 3;
+    // Three months of every ledger and place from nothing take some 12 to
+    // 15 ms on the million-voucher company; two, under 10.
+    static int months = 2;
     return months;
 }
 

@@ -391,7 +391,7 @@ AgeingWalk::AgeingWalk(Books& books, int date, std::vector<std::int64_t> ledgers
 AgeingWalk::~AgeingWalk() = default;
 
 int& ageing_step_days() {
-    static int days = 10;
+    static int days = 1;
     return days;
 }
 
@@ -649,32 +649,46 @@ void month_balances(Books& books, int date, MonthFigures& f) {
 }
 
 // Purchases less debit notes, less the purchases saved as expense or asset
-// bills (group 1), from the month's start to the date.
-void month_purchases(Books& books, int date, MonthFigures& f) {
-    __int128 purchases = 0;
-    for (const auto& [key, s] :
-         party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", date / 100 * 100 + 1, date, date))
-        if (key / 2 == 0) purchases += s.first - s.second;
-        else purchases -= s.second;
-    f.purchases = held(purchases);
+// bills (group 1), dated from..to, added to sum.
+void add_purchases(Books& books, int from, int to, __int128& sum) {
+    for (const auto& [key, s] : party_sums(books, SumGroup::kExpenseBill, "Purchase", "Debit Note", from, to, to))
+        if (key / 2 == 0) sum += s.first - s.second;
+        else sum -= s.second;
 }
 
-// Debits to the expense heads from the month's start to the date, summed per
-// ledger by SQLite (in two 32-bit halves) and then over the heads under
-// Indirect Expenses that are no duty ledgers.
-void month_expenses(Books& books, int date, MonthFigures& f) {
-    db::Statement st(books.db, "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
-                               "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
-                                   books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger");
-    st.bind_int(date / 100 * 100 + 1).bind_int(date);
-    WideSum expenses;
+// The query of add_expenses for the books' posting rules and place.
+std::string expenses_sql(Books& books) {
+    return "SELECT e.ledger, SUM(e.amount>>32), SUM(e.amount&4294967295) FROM entries e "
+           "JOIN vouchers v ON v.id=e.voucher WHERE v.date BETWEEN ? AND ? AND " +
+           books.posting_filter("v") + " AND e.amount>0 GROUP BY e.ledger";
+}
+
+// Debits to the expense heads dated from..to, summed per ledger by SQLite (in
+// two 32-bit halves) and then over the heads under Indirect Expenses that are
+// no duty ledgers, added to sum; sql is expenses_sql of the books.
+void add_expenses(Books& books, const std::string& sql, int from, int to, __int128& sum) {
+    db::Statement st(books.db, sql);
+    st.bind_int(from).bind_int(to);
     while (st.step()) {
         const std::int64_t ledger = sqlite3_column_int64(st, 0);
         const Ledger* l = books.ledger_by_id(ledger);
         if (l && l->duty_head.empty() && books.ledger_is_under(ledger, "Indirect Expenses"))
-            expenses.add((static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2));
+            sum += (static_cast<__int128>(sqlite3_column_int64(st, 1)) << 32) + sqlite3_column_int64(st, 2);
     }
-    f.expenses = expenses.value();
+}
+
+// The purchases from the month's start to the date.
+void month_purchases(Books& books, int date, MonthFigures& f) {
+    __int128 purchases = 0;
+    add_purchases(books, date / 100 * 100 + 1, date, purchases);
+    f.purchases = held(purchases);
+}
+
+// The expenses from the month's start to the date.
+void month_expenses(Books& books, int date, MonthFigures& f) {
+    __int128 expenses = 0;
+    add_expenses(books, expenses_sql(books), date / 100 * 100 + 1, date, expenses);
+    f.expenses = held(expenses);
 }
 
 // The month k months after yyyymm (before it for k below 0), as yyyymm.
@@ -738,8 +752,59 @@ void month_figures_part(Books& books, int date, int part, MonthFigures& f) {
     if (part == 1) return month_purchases(books, date, f);
     if (part == 2) return month_expenses(books, date, f);
     if (part < 0 || part >= kMonthFigureParts) return;
-    const int m = months_on(first_of_six(date), part - 3);
+    const int m = months_on(first_of_six(date), part - kFirstSalesPart);
     add_net_sales(books, date, m * 100 + 1, month_end(m * 100 + 1), f);
+}
+
+MonthPartWalk::MonthPartWalk(Books& books, int date, int part) : books_(books), date_(date), part_(part) {
+    if (part_ >= kFirstSalesPart) {
+        const int m = months_on(first_of_six(date), part_ - kFirstSalesPart);
+        day_ = m * 100 + 1;
+        to_ = month_end(day_);
+    } else {
+        day_ = date / 100 * 100 + 1;
+        to_ = date;
+    }
+    if (part_ == 2) sql_ = expenses_sql(books);
+    if (part_ < 1 || part_ >= kMonthFigureParts) day_ = to_ + 1;
+}
+
+bool MonthPartWalk::step() {
+    if (day_ > to_) return false;
+    if (part_ == 1) {
+        add_purchases(books_, day_, day_, sum_);
+    } else if (part_ == 2) {
+        add_expenses(books_, sql_, day_, day_, sum_);
+    } else {
+        // A whole month before the date's is read from its stored party
+        // amounts when it can be, as add_net_sales reads it.
+        __int128 sales = 0, notes = 0;
+        if (days_ == 0 && day_ / 100 < date_ / 100 &&
+            party_month_sums(books_, day_ / 100, "Sales", "Credit Note", sales, notes)) {
+            sum_ = upto_ = sales - notes;
+            day_ = to_ + 1;
+            return false;
+        }
+        for (const auto& [key, s] : party_sums(books_, SumGroup::kNone, "Sales", "Credit Note", day_, day_, date_)) {
+            sum_ += s.first - s.second;
+            if (key % 2 == 1) upto_ += s.first - s.second;
+        }
+    }
+    day_ = add_days(day_, 1);
+    ++days_;
+    return day_ <= to_;
+}
+
+void MonthPartWalk::put(MonthFigures& f) const {
+    if (part_ == 1) {
+        f.purchases = held(sum_);
+    } else if (part_ == 2) {
+        f.expenses = held(sum_);
+    } else if (part_ >= kFirstSalesPart && part_ < kMonthFigureParts) {
+        const int m = months_on(first_of_six(date_), part_ - kFirstSalesPart);
+        if (m == date_ / 100) f.sales = held(upto_);
+        f.months.emplace_back(kMonthNames[m % 100 - 1], held(sum_));
+    }
 }
 
 }  // namespace quick

@@ -151,6 +151,28 @@ MonthFigures month_figures(Books& books, int date);
 // in turn give what month_figures gives.
 constexpr int kMonthFigureParts = 9;
 void month_figures_part(Books& books, int date, int part, MonthFigures& f);
+// The first part of month_figures_part that adds a month's net sales.
+constexpr int kFirstSalesPart = 3;
+// A part of month_figures_part after the first read a day at a time: a month
+// of a large company's vouchers takes tens of milliseconds to read at once.
+// A month of net sales the store of party amounts holds is read from it in
+// one step, as month_figures_part reads it.
+class MonthPartWalk {
+public:
+    // The posting rules and the place are those of the books when it is made.
+    MonthPartWalk(Books& books, int date, int part);
+    // Reads the next day of the part's period; false once it is read whole.
+    bool step();
+    int days_read() const { return days_; }
+    // Does to f what month_figures_part of the part does.
+    void put(MonthFigures& f) const;
+
+private:
+    Books& books_;
+    int date_, part_, day_ = 0, to_ = 0, days_ = 0;
+    std::string sql_;
+    __int128 sum_ = 0, upto_ = 0;  // of the period, and of its days up to the date
+};
 // Sum of the absolute party amounts of the posted vouchers of the base type
 // dated from..to, in paise (held at the 64-bit bounds).
 std::int64_t party_total(Books& books, int from, int to, const std::string& base);

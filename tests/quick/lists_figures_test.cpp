@@ -2,7 +2,9 @@
 // in what order, item stock and low stock, the month figures on a date with
 // its six months of net sales, and sums that stay sound on absurd amounts.
 #include <limits>
+#include <utility>
 
+#include "books/party_month.h"
 #include "quick/conventions.h"
 #include "quick/items.h"
 #include "quick/lists.h"
@@ -212,6 +214,21 @@ TEST_F(HomeLists, MonthFiguresInPartsAreOneCallsFigures) {
         const quick::MonthFigures whole = quick::month_figures(b, date);
         EXPECT_EQ(figures_text(parts), figures_text(whole));
         ASSERT_EQ(whole.months.size(), 6u);
+        // The parts after the first a day at a time, the months of sales
+        // from the store and summed afresh.
+        for (const bool store : {true, false}) {
+            const bool kept = std::exchange(party_month_store_on(), store);
+            quick::MonthFigures walked;
+            quick::month_figures_part(b, date, 0, walked);
+            for (int k = 1; k < quick::kMonthFigureParts; ++k) {
+                quick::MonthPartWalk walk(b, date, k);
+                while (walk.step()) {
+                }
+                walk.put(walked);
+            }
+            party_month_store_on() = kept;
+            EXPECT_EQ(figures_text(walked), figures_text(whole)) << "store " << store;
+        }
     }
     EXPECT_EQ(quick::month_figures(b, 20270331).sales, 30000 + 40000 + 1100 - 5000);
 }

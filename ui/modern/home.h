@@ -23,6 +23,7 @@ class Books;
 struct StepState;
 namespace quick {
 class PartyListWalk;
+class MonthPartWalk;
 class AgeingWalk;
 }
 
@@ -110,6 +111,7 @@ private:
     struct BestRun;
     std::shared_ptr<BestRun> best_;  // the month's sales by item while they are read
     std::shared_ptr<quick::PartyListWalk> owes_;  // the party list while it is read
+    std::shared_ptr<quick::MonthPartWalk> month_part_;  // a part of the month's figures while it is read
 };
 
 // From this many vouchers (the highest voucher id), or this many ledgers,

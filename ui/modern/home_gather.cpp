@@ -33,7 +33,7 @@ namespace mui {
 
 namespace {
 
-constexpr std::size_t kHomeStockSlice = 20000;  // item lines read in one step of a stock walk
+constexpr std::size_t kHomeStockSlice = 2000;  // item lines read in one call of a stock walk
 constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
 constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
 constexpr std::size_t kDuesSlice = 2000;        // tax entries summed or vouchers read whole at a time for the dues
@@ -67,10 +67,34 @@ std::int64_t held_paise(__int128 v) {
 // The first day of the month before the month yyyymm, as yyyymm.
 int month_before(int month) { return month % 100 == 1 ? (month / 100 - 1) * 100 + 12 : month - 1; }
 
-// The first part of month_figures_part that adds a month's net sales, and
-// the month (yyyymm) a part from it adds, of the six ending with the month m
-// (the last part adds m's own).
-constexpr int kFirstSalesPart = 3;
+// The time of one home step, from when it is made. A walk's calls run
+// while another as long as the longest of the step so far still ends
+// within the step's time, so that the step ends about then rather than a
+// long call past it.
+class StepClock {
+public:
+    StepClock() : start_(std::chrono::steady_clock::now()) {}
+    // Calls part until it returns false (then false) or the step has no time
+    // for another call (then true); part is called at least once.
+    template <class Part>
+    bool run(Part&& part) {
+        for (;;) {
+            const auto before = std::chrono::steady_clock::now();
+            if (!part()) return false;
+            const auto after = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, after - before);
+            if (after - start_ + longest_ > home_step_time()) return true;
+        }
+    }
+    bool over() const { return std::chrono::steady_clock::now() - start_ >= home_step_time(); }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// The month (yyyymm) a part of month_figures_part from quick::kFirstSalesPart
+// adds, of the six ending with the month m (the last part adds m's own).
 int sales_month(int m, int part) {
     for (int k = part; k < quick::kMonthFigureParts - 1; ++k) m = month_before(m);
     return m;
@@ -160,8 +184,15 @@ bool HomeWork::step_stock(StepState& state) {
     const int d = out_.date;
     if (stage_ == kItemStock) {
         if (quick::item_stock_remembered(books_, d)) return false;
-        if (!stock_->items) stock_->items = std::make_unique<StockValuesWalk>(books_, quick::item_stock_from(books_, d), d);
-        if (stock_->items->step(kHomeStockSlice)) {
+        // Making the walk (it finds the stored edge to start from) is a
+        // step of its own.
+        bool more = !stock_->items;
+        if (more) {
+            stock_->items = std::make_unique<StockValuesWalk>(books_, quick::item_stock_from(books_, d), d);
+        } else {
+            more = StepClock().run([&] { return stock_->items->step(kHomeStockSlice); });
+        }
+        if (more) {
             state.text = "Stock values: " + std::to_string(stock_->items->rows_read() / 1000) + " thousand lines";
             return true;
         }
@@ -209,9 +240,10 @@ bool HomeWork::step(StepState& state) {
             break;
         }
         case kMonthFigures:
-            // The balances first, then the net sales a month a step. The
-            // ledger edges the balances read and a whole month of sales the
-            // store misses are stored first, a part a step.
+            // The balances first, then the purchases, the expenses and the
+            // net sales of each month, days at a time. The ledger edges the
+            // balances read and a whole month of sales the store misses are
+            // stored first, a part a step.
             if (figure_part_ == 0 && edge_steps_ != 0) {
                 const int hi = balances_edge_month(books_, d);
                 if (edge_steps_ < 0) edge_steps_ = ledger_edge_steps(books_, hi);
@@ -222,7 +254,8 @@ bool HomeWork::step(StepState& state) {
                 }
                 edge_steps_ = 0;
             }
-            if (figure_part_ >= kFirstSalesPart && figure_part_ < quick::kMonthFigureParts - 1) {
+            if (!month_part_ && figure_part_ >= quick::kFirstSalesPart &&
+                figure_part_ < quick::kMonthFigureParts - 1) {
                 // Writes between the parts start the month again: after its
                 // steps run out, month_figures_part stores it whole.
                 if (month_steps_ < 0) month_steps_ = party_month_part_steps(books_);
@@ -236,7 +269,23 @@ bool HomeWork::step(StepState& state) {
                 }
                 month_steps_ = -1;
             }
-            quick::month_figures_part(books_, d, figure_part_, o.figures);
+            if (figure_part_ == 0) {
+                quick::month_figures_part(books_, d, figure_part_, o.figures);
+            } else {
+                // The parts after the balances days at a time until the step
+                // has run its time.
+                if (!month_part_) month_part_ = std::make_shared<quick::MonthPartWalk>(books_, d, figure_part_);
+                const bool more = StepClock().run([&] { return month_part_->step(); });
+                if (more) {
+                    state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +
+                                 std::to_string(quick::kMonthFigureParts) + ", " +
+                                 std::to_string(month_part_->days_read()) + " days read";
+                    state.done = stage_;
+                    return true;
+                }
+                month_part_->put(o.figures);
+                month_part_.reset();
+            }
             if (++figure_part_ < quick::kMonthFigureParts) {
                 state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +
                              std::to_string(quick::kMonthFigureParts);
@@ -267,10 +316,7 @@ bool HomeWork::step(StepState& state) {
             bool more = false;
             guarded(o.owes_note, [&] {
                 if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
-                const auto start = std::chrono::steady_clock::now();
-                while ((more = owes_->step(kOwesSlice)) &&
-                       std::chrono::steady_clock::now() - start < home_step_time()) {
-                }
+                more = StepClock().run([&] { return owes_->step(kOwesSlice); });
                 if (more) return;
                 for (const quick::PartyRow& p : owes_->take())
                     if (p.balance > 0) o.owes.emplace_back(p.name, p.balance);
@@ -294,9 +340,7 @@ bool HomeWork::step(StepState& state) {
             bool more = false;
             guarded(o.best_note, [&] {
                 if (!best_) best_ = std::make_shared<BestRun>(BestRun{BestSellers(books_, s, d)});
-                const auto start = std::chrono::steady_clock::now();
-                while ((more = best_->sellers.step()) && std::chrono::steady_clock::now() - start < home_step_time()) {
-                }
+                more = StepClock().run([&] { return best_->sellers.step(); });
                 if (!more) o.best = best_->sellers.lines();
             });
             if (o.best_note.empty() && more) {
@@ -333,10 +377,7 @@ bool HomeWork::step(StepState& state) {
                 if (!dues_) dues_ = std::make_shared<DuesRun>();
                 if (!dues_->walk)
                     dues_->walk = std::make_unique<gst::MonthDuesWalk>(books_, dues_->months == 0 ? p : m, d);
-                const auto start = std::chrono::steady_clock::now();
-                while ((more = dues_->walk->step(kDuesSlice)) &&
-                       std::chrono::steady_clock::now() - start < home_step_time()) {
-                }
+                more = StepClock().run([&] { return dues_->walk->step(kDuesSlice); });
                 if (more) return;
                 for (gst::StatLine& l : dues_->walk->take_lines()) dues_->lines.push_back(std::move(l));
                 dues_->walk.reset();
@@ -411,6 +452,7 @@ bool HomeWork::step(StepState& state) {
 
 bool HomeWork::gather_ageing_slice() {
     const int d = out_.date;
+    StepClock clock;
     if (!ageing_started_) {
         // The debtors kept bill by bill are aged by their bills one by one;
         // the others together, from the ledgers' month summary and the
@@ -421,12 +463,8 @@ bool HomeWork::gather_ageing_slice() {
             if (books_.ledger_is_under(l.id, "Sundry Debtors")) (l.billwise ? debtors_ : plain).push_back(l.id);
         ageing_ = std::make_shared<quick::AgeingWalk>(books_, d, std::move(plain));
     }
-    const auto start = std::chrono::steady_clock::now();
     if (ageing_) {
-        bool more = true;
-        while ((more = ageing_->step()) && std::chrono::steady_clock::now() - start < home_step_time()) {
-        }
-        if (more) return true;
+        if (clock.run([&] { return ageing_->step(); })) return true;
         for (int k = 0; k < 4; ++k) aged_[k] += ageing_->buckets()[static_cast<std::size_t>(k)];
         ageing_.reset();
     }
@@ -436,7 +474,7 @@ bool HomeWork::gather_ageing_slice() {
             if (b.amount <= 0) continue;
             aged_[quick::age_bucket(d, b.date != 0 ? b.date : d)] += b.amount;
         }
-        if (std::chrono::steady_clock::now() - start >= home_step_time()) {
+        if (clock.over()) {
             ++next_debtor_;
             break;
         }

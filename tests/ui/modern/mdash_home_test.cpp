@@ -4,11 +4,13 @@
 // the latest transactions, the margins, the branches card, gathering once per
 // refresh (and behind the progress screen), the keys, buttons, cards and the
 // "+ Add More" menu.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -383,6 +385,63 @@ TEST_F(MdashHome, BestSellersAreReadADayAStep) {
                                      {"Item 4", 30000}, {"Item 5", 20000}};
     EXPECT_EQ(work.result().best, best);
     EXPECT_TRUE(work.result().best_note.empty()) << work.result().best_note;
+}
+
+// The month's figures after the balances, read a day a step (a step's time
+// set to nothing here): the purchases and the expenses of each day of the
+// month so far, then the net sales of the six months, the date's own month
+// to its end; together they are what one reading of the figures gives.
+TEST_F(MdashHome, MonthFiguresAreReadADayAStep) {
+    struct StepTime {
+        std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::milliseconds(0));
+        ~StepTime() { mui::home_step_time() = kept; }
+    } step_time;
+    Books& b = books();
+    const std::int64_t buyer = ledger("Buyer", "Sundry Debtors");
+    const std::int64_t seller = ledger("Seller", "Sundry Creditors");
+    const std::int64_t purchases = ledger("Purchases", "Purchase Accounts");
+    const std::int64_t rent = ledger("Rent", "Indirect Expenses");
+    const std::int64_t cash = b.ledger_by_name("Cash")->id;
+    classic("Sales", 20260815, buyer, sales_ledger(), 4000);
+    classic("Sales", 20260902, buyer, sales_ledger(), 10000);
+    classic("Sales", 20260914, buyer, sales_ledger(), 2000);
+    classic("Sales", 20260920, buyer, sales_ledger(), 700);  // after the date: in the month's line only
+    classic("Credit Note", 20260905, buyer, sales_ledger(), -1500);
+    classic("Purchase", 20260903, seller, purchases, -7000);
+    classic("Purchase", 20260915, seller, purchases, -900);  // after the date
+    classic("Debit Note", 20260910, seller, purchases, 1000);
+    classic("Payment", 20260904, rent, cash, 2500);
+    classic("Payment", 20260913, rent, cash, 500);
+    classic("Payment", 20260830, rent, cash, 800);  // last month
+
+    mui::HomeWork work(b, 20260914);
+    StepState st;
+    std::vector<std::string> texts;
+    while (work.step(st)) texts.push_back(st.text);
+    const auto seen = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), "The month's figures: " + text) != texts.end();
+    };
+    // A step a day: fourteen days of purchases, then of expenses, and the
+    // thirty days of September's sales.
+    EXPECT_TRUE(seen("1 of 9, 13 days read"));
+    EXPECT_FALSE(seen("1 of 9, 14 days read"));
+    EXPECT_TRUE(seen("2 of 9, 13 days read"));
+    EXPECT_FALSE(seen("2 of 9, 14 days read"));
+    EXPECT_TRUE(seen("8 of 9, 29 days read"));
+    EXPECT_FALSE(seen("8 of 9, 30 days read"));
+
+    const quick::MonthFigures& got = work.result().figures;
+    const quick::MonthFigures whole = quick::month_figures(b, 20260914);
+    EXPECT_EQ(got.purchases, whole.purchases);
+    EXPECT_EQ(got.expenses, whole.expenses);
+    EXPECT_EQ(got.sales, whole.sales);
+    EXPECT_EQ(got.months, whole.months);
+    EXPECT_EQ(got.purchases, 7000 - 1000);
+    EXPECT_EQ(got.expenses, 2500 + 500);
+    EXPECT_EQ(got.sales, 10000 + 2000 - 1500);
+    ASSERT_EQ(got.months.size(), 6u);
+    EXPECT_EQ(got.months[4], HomeLine("Aug", 4000));
+    EXPECT_EQ(got.months[5], HomeLine("Sep", 10000 + 2000 + 700 - 1500));
 }
 
 TEST_F(MdashHome, GathersOncePerRefreshAndReadsNothingWhilePainting) {
