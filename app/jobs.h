@@ -9,6 +9,8 @@
 //
 // A step run cuts long company work into small steps that the UI thread runs
 // in time slices behind a progress screen (ProgressScreen), driven by timer 7.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +35,35 @@ struct StepState {
 // Does one small piece of work, updates the state and returns true while more
 // remains; false when finished. Reports failure by throwing std::runtime_error.
 using StepFn = std::function<bool(StepState&)>;
+
+// The time of one step, from when the clock is made. A walk's calls run
+// while another as long as the longest of the step so far would still end
+// within the step's time, so that the step ends about then rather than a
+// long call past it.
+class StepClock {
+public:
+    explicit StepClock(std::chrono::steady_clock::duration limit)
+        : start_(std::chrono::steady_clock::now()), limit_(limit) {}
+    // Calls part until it returns false (then false) or the step has no time
+    // for another call (then true); part is called at least once.
+    template <class Part>
+    bool run(Part&& part) {
+        for (;;) {
+            const auto before = std::chrono::steady_clock::now();
+            if (!part()) return false;
+            const auto after = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, after - before);
+            if (after - start_ + longest_ > limit_) return true;
+        }
+    }
+    // Whether the step's time has run out.
+    bool over() const { return std::chrono::steady_clock::now() - start_ >= limit_; }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::duration limit_;
+    std::chrono::steady_clock::duration longest_{};
+};
 
 struct BackgroundJob {
     App* app = nullptr;

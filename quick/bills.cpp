@@ -249,9 +249,12 @@ public:
             stage_ = parties_.empty() ? 2 : 1;
             return stage_ != 2;
         }
-        if (stage_ == 1 && (few_ ? read_party() : read_part(std::max<std::size_t>(limit, 1)))) {
-            finish();
-            stage_ = 2;
+        // The open amounts are worked out in calls of their own: for a month
+        // of a large company's vouchers they take some milliseconds.
+        if (stage_ == 3) {
+            if (finish(std::max<std::size_t>(limit, 1) * 4)) stage_ = 2;
+        } else if (stage_ == 1 && (few_ ? read_party() : read_part(std::max<std::size_t>(limit, 1)))) {
+            stage_ = 3;
         }
         return stage_ != 2;
     }
@@ -657,13 +660,20 @@ private:
         return vouchers < limit;
     }
 
-    void finish() {
-        for (const auto& [party, list] : items_) {
+    // The open amounts of the next parties read, until about `limit` of
+    // their vouchers are looked at; true once every party's are known.
+    bool finish(std::size_t limit) {
+        if (!finishing_) {
+            finishing_ = true;
+            finish_at_ = items_.begin();
+        }
+        for (std::size_t looked = 0; finish_at_ != items_.end() && looked < limit; ++finish_at_) {
+            const auto& [party, list] = *finish_at_;
             const std::int64_t t = total_[party];
             if (t == 0) continue;
             std::int64_t left = t < 0 ? -t : t;
             auto& open = open_[party];
-            for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it) {
+            for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it, ++looked) {
                 const std::int64_t amount = it->second;
                 if (amount == 0 || (amount > 0) != (t > 0)) continue;
                 const std::int64_t size = amount < 0 ? -amount : amount;
@@ -671,6 +681,7 @@ private:
                 left -= std::min(size, left);
             }
         }
+        return finish_at_ == items_.end();
     }
 
     Books& b_;
@@ -678,7 +689,7 @@ private:
     int from_;
     bool few_;
     bool together_;                 // the parties' vouchers are read together, not a party a step
-    int stage_ = 0;                 // 0 totals, 1 reading, 2 done
+    int stage_ = 0;                 // 0 totals, 1 reading, 3 reading done, 2 done
     std::size_t at_ = 0;            // next party to read (few parties)
     int lo_;                        // date and id of the last voucher read (every party)
     std::int64_t last_ = std::numeric_limits<std::int64_t>::min();
@@ -693,6 +704,9 @@ private:
     bool months_read_ = false;
     // Every party's vouchers from the period's start, oldest first.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> items_;
+    bool finishing_ = false;
+    // The next party of items_ whose open amounts finish works out.
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>>::const_iterator finish_at_;
     // The open amount of each voucher, by party: a voucher may touch two of them.
     std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::int64_t>> open_;
 };
@@ -729,7 +743,9 @@ struct TxnListWalk::State {
     int lo = 0;  // date and id of the last voucher read (walking the period)
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     std::size_t read = 0;
-    std::vector<ListedVoucher> rows;
+    // A deque: a month of a large company's vouchers moved to a vector twice
+    // the size would hold a step for tens of milliseconds.
+    std::deque<ListedVoucher> rows;
     std::unique_ptr<PlainPending> plain;
     std::size_t at = 0;
     std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party

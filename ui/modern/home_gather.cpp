@@ -67,32 +67,6 @@ std::int64_t held_paise(__int128 v) {
 // The first day of the month before the month yyyymm, as yyyymm.
 int month_before(int month) { return month % 100 == 1 ? (month / 100 - 1) * 100 + 12 : month - 1; }
 
-// The time of one home step, from when it is made. A walk's calls run
-// while another as long as the longest of the step so far still ends
-// within the step's time, so that the step ends about then rather than a
-// long call past it.
-class StepClock {
-public:
-    StepClock() : start_(std::chrono::steady_clock::now()) {}
-    // Calls part until it returns false (then false) or the step has no time
-    // for another call (then true); part is called at least once.
-    template <class Part>
-    bool run(Part&& part) {
-        for (;;) {
-            const auto before = std::chrono::steady_clock::now();
-            if (!part()) return false;
-            const auto after = std::chrono::steady_clock::now();
-            longest_ = std::max(longest_, after - before);
-            if (after - start_ + longest_ > home_step_time()) return true;
-        }
-    }
-    bool over() const { return std::chrono::steady_clock::now() - start_ >= home_step_time(); }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::duration longest_{};
-};
-
 // The month (yyyymm) a part of month_figures_part from quick::kFirstSalesPart
 // adds, of the six ending with the month m (the last part adds m's own).
 int sales_month(int m, int part) {
@@ -190,7 +164,7 @@ bool HomeWork::step_stock(StepState& state) {
         if (more) {
             stock_->items = std::make_unique<StockValuesWalk>(books_, quick::item_stock_from(books_, d), d);
         } else {
-            more = StepClock().run([&] { return stock_->items->step(kHomeStockSlice); });
+            more = StepClock(home_step_time()).run([&] { return stock_->items->step(kHomeStockSlice); });
         }
         if (more) {
             state.text = "Stock values: " + std::to_string(stock_->items->rows_read() / 1000) + " thousand lines";
@@ -275,7 +249,7 @@ bool HomeWork::step(StepState& state) {
                 // The parts after the balances days at a time until the step
                 // has run its time.
                 if (!month_part_) month_part_ = std::make_shared<quick::MonthPartWalk>(books_, d, figure_part_);
-                const bool more = StepClock().run([&] { return month_part_->step(); });
+                const bool more = StepClock(home_step_time()).run([&] { return month_part_->step(); });
                 if (more) {
                     state.text = std::string(kStageText[stage_]) + ": " + std::to_string(figure_part_) + " of " +
                                  std::to_string(quick::kMonthFigureParts) + ", " +
@@ -316,7 +290,7 @@ bool HomeWork::step(StepState& state) {
             bool more = false;
             guarded(o.owes_note, [&] {
                 if (!owes_) owes_ = std::make_shared<quick::PartyListWalk>(books_, d, true);
-                more = StepClock().run([&] { return owes_->step(kOwesSlice); });
+                more = StepClock(home_step_time()).run([&] { return owes_->step(kOwesSlice); });
                 if (more) return;
                 for (const quick::PartyRow& p : owes_->take())
                     if (p.balance > 0) o.owes.emplace_back(p.name, p.balance);
@@ -340,7 +314,7 @@ bool HomeWork::step(StepState& state) {
             bool more = false;
             guarded(o.best_note, [&] {
                 if (!best_) best_ = std::make_shared<BestRun>(BestRun{BestSellers(books_, s, d)});
-                more = StepClock().run([&] { return best_->sellers.step(); });
+                more = StepClock(home_step_time()).run([&] { return best_->sellers.step(); });
                 if (!more) o.best = best_->sellers.lines();
             });
             if (o.best_note.empty() && more) {
@@ -377,7 +351,7 @@ bool HomeWork::step(StepState& state) {
                 if (!dues_) dues_ = std::make_shared<DuesRun>();
                 if (!dues_->walk)
                     dues_->walk = std::make_unique<gst::MonthDuesWalk>(books_, dues_->months == 0 ? p : m, d);
-                more = StepClock().run([&] { return dues_->walk->step(kDuesSlice); });
+                more = StepClock(home_step_time()).run([&] { return dues_->walk->step(kDuesSlice); });
                 if (more) return;
                 for (gst::StatLine& l : dues_->walk->take_lines()) dues_->lines.push_back(std::move(l));
                 dues_->walk.reset();
@@ -452,7 +426,7 @@ bool HomeWork::step(StepState& state) {
 
 bool HomeWork::gather_ageing_slice() {
     const int d = out_.date;
-    StepClock clock;
+    StepClock clock(home_step_time());
     if (!ageing_started_) {
         // The debtors kept bill by bill are aged by their bills one by one;
         // the others together, from the ledgers' month summary and the

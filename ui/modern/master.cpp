@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/stock.h"
@@ -34,6 +35,9 @@ constexpr int kListRowH = 52;  // one row of the list, gap included
 constexpr int kDetailX = 396;  // left edge of the record's card
 constexpr int kWheelRows = 3;
 constexpr int kLastDate = 99991231;
+// The time of a step of the stock and party runs: a key waits for the step
+// under way.
+constexpr std::chrono::milliseconds kStepTime{10};
 
 }  // namespace
 
@@ -187,12 +191,13 @@ bool Master::start_stock_steps() {
     app->run_steps(
         "Working out the stock figures",
         [books, walk](StepState& st) {
-            if (!*walk) *walk = std::make_unique<StockValuesWalk>(*books, quick::item_stock_from(*books, kLastDate), kLastDate);
-            const auto t0 = std::chrono::steady_clock::now();
-            bool more = true;
-            do {
-                more = (*walk)->step(20000);
-            } while (more && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(40));
+            // Making the walk (it finds the stored edge to start from) is a
+            // step of its own.
+            bool more = !*walk;
+            if (more)
+                *walk = std::make_unique<StockValuesWalk>(*books, quick::item_stock_from(*books, kLastDate), kLastDate);
+            else
+                more = StepClock(kStepTime).run([&] { return (*walk)->step(2000); });
             st.text = "Item lines read: " + std::to_string((*walk)->rows_read());
             if (more) return true;
             quick::remember_item_stock(*books, kLastDate, std::move((*walk)->values()));
@@ -226,11 +231,7 @@ bool Master::start_party_steps() {
     app->run_steps(
         "Reading the parties",
         [walk, n = b.ledgers.size()](StepState& st) {
-            const auto t0 = std::chrono::steady_clock::now();
-            bool more = true;
-            do {
-                more = walk->step(2000);
-            } while (more && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(40));
+            const bool more = StepClock(kStepTime).run([&] { return walk->step(2000); });
             st.total = static_cast<int>(n);
             st.done = static_cast<int>(walk->ledgers_read());
             st.text = "Ledgers read: " + std::to_string(walk->ledgers_read());

@@ -44,7 +44,7 @@ constexpr int kFontNormal = 0;    // Painter fonts
 constexpr int kFontSemibold = 1;
 constexpr int kFontFigure = 6;
 constexpr int kFontItalic = 5;
-constexpr std::chrono::milliseconds kWalkSlice{20};  // candidate rows looked at in one step
+constexpr std::chrono::milliseconds kWalkSlice{10};  // the time of one step
 // Vouchers of the period read at a time: a part of a period of every kind
 // (the expenses) can take several times its share when its vouchers' lines
 // are not yet in the cache, so parts stay small enough that even such a one
@@ -197,9 +197,7 @@ struct TxnList::Load {
     // once `walk` is spent into `out`.
     bool read_list(const std::string& of_base, std::vector<quick::Txn>& out, StepState& st) {
         if (!list_walk) list_walk = std::make_unique<quick::TxnListWalk>(app->books, from, to, of_base, 0);
-        const auto begin = std::chrono::steady_clock::now();
-        bool more = true;
-        while (more && std::chrono::steady_clock::now() - begin < kWalkSlice) more = list_walk->step(kListPart);
+        const bool more = StepClock(kWalkSlice).run([&] { return list_walk->step(kListPart); });
         st.done = static_cast<int>(list_walk->rows_read());
         if (more) return false;
         out = list_walk->take();
@@ -234,6 +232,9 @@ struct TxnList::Load {
         // Rows cost differently (a payment's notes ask more than a sale's
         // check), so a step walks rows for a slice of time, not a count.
         const auto begin = std::chrono::steady_clock::now();
+        // Room for every row at once: a month of a large company's rows moved
+        // to twice the room would hold a step for tens of milliseconds.
+        if (at == 0) rows.reserve(candidates.size());
         while (at < candidates.size()) {
             walk(candidates[at]);
             ++at;
