@@ -221,6 +221,18 @@ void App::destroy_retired() {
     }
 }
 
+void App::free_in_parts(std::function<bool()> part) {
+    if (!part) return;
+    free_parts.push_back(std::move(part));
+    if (window && !painting) window->set_timer(kTimerFreeScreens, 1);
+}
+
+bool App::free_next_part() {
+    if (free_parts.empty()) return false;
+    if (!free_parts.front()()) free_parts.pop_front();
+    return !free_parts.empty();
+}
+
 bool App::is_editing() {
     for (auto& s : screens)
         if (s->is_editing()) return true;
@@ -341,6 +353,8 @@ void App::on_timer(int id) {
     case kTimerFreeScreens:
         window->kill_timer(kTimerFreeScreens);
         destroy_retired();
+        // A part a tick, so that input comes in between.
+        if (free_next_part()) window->set_timer(kTimerFreeScreens, 1);
         break;
     default: break;  // unknown ids are ignored
     }

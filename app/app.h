@@ -9,6 +9,7 @@
 // reads the settings, makes the window and pushes the first screen. The event
 // loop hands every platform event to handle_event() (the window procedure).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,9 @@ public:
     // ---- period and screens --------------------------------------------------
     int period_from = 0, period_to = 0;
     int today = 0;  // the working date
+    // What screens that went away left to be freed a part at a time
+    // (free_in_parts), oldest first. Before the screens: it outlives them.
+    std::deque<std::function<bool()>> free_parts;
     std::vector<std::unique_ptr<Screen>> screens;  // bottom first
     std::vector<std::unique_ptr<Screen>> retired;  // popped, not yet destroyed
     int content_w = 1084, content_h = 690;         // area left to the screens at the last paint
@@ -223,6 +227,13 @@ public:
     void retire_all();
     void clear_stack() { retire_all(); }
     void destroy_retired();
+    // Keeps `part` (nothing when it is empty) to be called on the free-screens
+    // timer, once the frame is shown and no input waits, until it returns
+    // false: for large things a screen leaves that would hold the window for
+    // tens of milliseconds if freed at once.
+    void free_in_parts(std::function<bool()> part);
+    // Calls the oldest part kept; false when none is left.
+    bool free_next_part();
     Screen* top_screen() const { return screens.empty() ? nullptr : screens.back().get(); }
     bool is_editing();
     bool at_home();

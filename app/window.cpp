@@ -99,7 +99,7 @@ void App::paint_window() {
     // Freeing a long report can take tens of milliseconds: it is done once
     // the frame without it is on the screen and no input waits, not when the
     // next key or click comes (which frees what is still left first).
-    if (!retired.empty()) window->set_timer(kTimerFreeScreens, 1);
+    if (!retired.empty() || !free_parts.empty()) window->set_timer(kTimerFreeScreens, 1);
 }
 
 // A paint of part of the window draws everything through the canvas's

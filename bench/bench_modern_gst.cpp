@@ -65,6 +65,8 @@ bool each() { return std::getenv("KP_BENCH_FRAMES") != nullptr; }
 
 struct Opening {
     double leave_ms = 0;                    // the screens before it taken off and destroyed
+    int free_parts = 0;                     // then the parts they left to free
+    double free_part_ms = 0;                // the largest of them
     double first_ms = 0, first_cpu_ms = 0;  // made, pushed, pending work, first paint
     int first_statements = 0;               // in that paint
     int slices = 0;
@@ -105,6 +107,15 @@ struct GstBench {
         app.retire_all();
         app.destroy_retired();
         o.leave_ms = bench::ms_since(l0);
+        // What the screens left to free a part at a time, as the timer frees it.
+        while (!app.free_parts.empty()) {
+            const auto p0 = bench::Clock::now();
+            app.free_next_part();
+            const double part_ms = bench::ms_since(p0);
+            if (each()) std::printf("    freeing, part %d: %.2f ms\n", o.free_parts + 1, part_ms);
+            o.free_part_ms = std::max(o.free_part_ms, part_ms);
+            ++o.free_parts;
+        }
         const auto t0 = bench::Clock::now();
         const double c0 = bench::thread_cpu_ms();
         auto made = mui::make_mreport(app, q);
@@ -150,6 +161,8 @@ struct GstBench {
 void print(const char* name, const Opening& o) {
     std::printf("  %s (%zu rows), load %.2f:\n", name, o.rows, load_average());
     std::printf("    the report before it destroyed  %8.2f ms\n", o.leave_ms);
+    if (o.free_parts > 0)
+        std::printf("    its rows freed in %3d parts, the largest %.2f ms\n", o.free_parts, o.free_part_ms);
     std::printf("    first frame                     %8.2f ms (cpu %.2f ms, %d statements in its paint)\n",
                 o.first_ms, o.first_cpu_ms, o.first_statements);
     if (o.slices > 0) {

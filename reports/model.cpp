@@ -1,11 +1,14 @@
 // Report records, the shared cell texts, the balance-column choice and the
 // CSV text of a finished report.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include "foundation/util.h"
+#include "platform/memory.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -54,6 +57,42 @@ RRow& next_row(std::vector<RRow>& rows, std::size_t& filled, std::size_t cells) 
     r.link.clear();
     r.colours.clear();
     return r;
+}
+
+std::function<bool()> let_go_in_parts(RTable&& table, std::vector<std::vector<std::string>>&& texts) {
+    struct Left {
+        std::vector<std::vector<RRow>> rows;
+        std::vector<std::vector<std::string>> texts;
+    };
+    auto left = std::make_shared<Left>();
+    for (RSection& s : table.sections)
+        if (s.rows.size() > kSpareRowsMost) left->rows.push_back(std::move(s.rows));
+    for (std::vector<std::string>& t : texts)
+        if (t.size() > kSpareRowsMost) left->texts.push_back(std::move(t));
+    {
+        const RTable rest = std::move(table);
+        const std::vector<std::vector<std::string>> rest_texts = std::move(texts);
+    }
+    if (left->rows.empty() && left->texts.empty()) return {};
+    return [left] {
+        // About 4 ms of rows, the memory handed back included.
+        constexpr std::size_t kPart = 20000;
+        std::size_t freed = 0;
+        // Frees the last rows of the last list, from its end, so nothing moves.
+        const auto take = [&freed](auto& lists) {
+            while (freed < kPart && !lists.empty()) {
+                auto& last = lists.back();
+                const std::size_t n = std::min(kPart - freed, last.size());
+                last.erase(last.end() - static_cast<std::ptrdiff_t>(n), last.end());
+                freed += n;
+                if (last.empty()) lists.pop_back();
+            }
+        };
+        take(left->rows);
+        take(left->texts);
+        plat::give_back_free_memory();
+        return !left->rows.empty() || !left->texts.empty();
+    };
 }
 
 std::string drcr_cell(std::int64_t v) {

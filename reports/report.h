@@ -147,6 +147,14 @@ std::vector<RRow> take_spare_rows();
 // cells when every row is written.
 RRow& next_row(std::vector<RRow>& rows, std::size_t& filled, std::size_t cells);
 
+// Lets go of a table a screen showed: its grids of more than kSpareRowsMost
+// rows, and the texts kept beside their rows, go a part at a time through
+// the function given (each call frees some thousands of rows and is true
+// while more are left); the rest of the table goes at once. Freeing half a
+// million rows at once would hold the window for tens of milliseconds. An
+// empty function when nothing was that large.
+std::function<bool()> let_go_in_parts(RTable&& table, std::vector<std::vector<std::string>>&& texts = {});
+
 // "" for 0, else the magnitude with " Dr" (positive) or " Cr" (negative).
 std::string drcr_cell(std::int64_t paise);
 // format_paise with a blank zero for a sum held in 128 bits: beyond the int64

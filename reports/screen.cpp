@@ -114,6 +114,10 @@ ReportScreen::ReportScreen(App& a, RQuery q) : query(std::move(q)) {
     query.detailed = false;
 }
 
+ReportScreen::~ReportScreen() {
+    if (app) app->free_in_parts(let_go_in_parts(std::move(table), std::move(row_ids)));
+}
+
 ModernReportScreen& modern_report_screen() {
     static ModernReportScreen viewer;
     return viewer;

@@ -21,6 +21,7 @@ namespace reports {
 class ReportScreen : public Screen {
 public:
     ReportScreen(App& app, RQuery q);
+    ~ReportScreen() override;
 
     RQuery query;
     RTable table;

@@ -87,15 +87,18 @@ std::int64_t item_line_count(Books& books) {
 }
 
 bool StockSteps::step(Books& books, StepState& st) {
+    // Making the walk (it finds the stored edges to start from) is a step of
+    // its own.
+    bool more = true;
     if (!walk) {
         state = books_state(books);
         walk = std::make_unique<ClosingStockWalk>(books, dates);
+    } else {
+        const auto t0 = std::chrono::steady_clock::now();
+        do {
+            more = walk->step(statement_slice_lines());
+        } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    bool more = true;
-    do {
-        more = walk->step(statement_slice_lines());
-    } while (more && std::chrono::steady_clock::now() - t0 < statement_step_time());
     const std::int64_t read = walk->rows_read();
     st.total = static_cast<int>(std::max(lines, read) / 1000);
     st.done = static_cast<int>(read / 1000);

@@ -218,10 +218,15 @@ bool prepare_stock_report(App& app, const RQuery& q, std::function<void()> again
             const auto in_time = [&t0] { return std::chrono::steady_clock::now() - t0 < statement_step_time(); };
             bool more = true;
             if (!work->stock_done) {
-                if (!work->walk) work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
-                do {
-                    more = work->walk->step(statement_slice_lines());
-                } while (more && in_time());
+                // Making the walk (it finds the stored edge to start from)
+                // is a step of its own.
+                if (!work->walk) {
+                    work->walk = std::make_unique<StockValuesWalk>(*b, from, to);
+                } else {
+                    do {
+                        more = work->walk->step(statement_slice_lines());
+                    } while (more && in_time());
+                }
                 const std::int64_t read = work->walk->rows_read();
                 st.total = static_cast<int>(std::max(work->lines, read) / 1000);
                 st.done = static_cast<int>(read / 1000);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "reports/report.h"
 #include "reports/screen.h"
@@ -243,6 +246,49 @@ TEST(SpareRows, OnlyTheLastLargeGridLetGoIsKeptAndHandedOverOnce) {
     const std::vector<RRow> spare = take_spare_rows();
     ASSERT_EQ(spare.size(), kSpareRowsLeast);
     EXPECT_EQ(spare.front().cells, std::vector<std::string>{"last"});
+}
+
+// A table a screen let go: its grids past the largest the spare rows keep,
+// and the texts beside their rows, go a part at a time; the rest at once,
+// a grid the spare rows keep among it.
+TEST(LetGoInParts, OnlyTheLargeGridsAndTextsGoAPartAtATime) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> grids;  // rows of each grid
+        std::size_t texts;               // texts beside the rows of one grid
+        bool in_parts;
+        std::size_t spare;               // the spare rows kept after
+    } cases[] = {
+        {"small grids", {3, 0, 10}, 10, false, 0},
+        {"a grid the spare rows keep", {kSpareRowsLeast + 5, 2}, kSpareRowsLeast + 5, false, kSpareRowsLeast + 5},
+        {"a grid past them", {kSpareRowsMost + 1}, 0, true, 0},
+        {"texts past them", {kSpareRowsLeast}, kSpareRowsMost + 1, true, kSpareRowsLeast},
+        {"three large grids and a kept one", {kSpareRowsMost * 2, kSpareRowsLeast, kSpareRowsMost + 7, 3 * kSpareRowsMost},
+         kSpareRowsMost * 2, true, kSpareRowsLeast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_spare_rows();
+        RTable t;
+        t.title = "Long";
+        for (const std::size_t n : c.grids) {
+            RSection& s = t.sections.emplace_back(std::vector<std::string>{"A"}, std::vector<int>{1}, "l");
+            s.rows.assign(n, RRow({"a row of the grid, longer than a short text"}));
+        }
+        std::vector<std::vector<std::string>> texts(1, std::vector<std::string>(c.texts, std::string(40, 'x')));
+        std::function<bool()> part = let_go_in_parts(std::move(t), std::move(texts));
+        EXPECT_TRUE(t.sections.empty());
+        EXPECT_TRUE(t.title.empty());
+        EXPECT_EQ(take_spare_rows().size(), c.spare);
+        ASSERT_EQ(static_cast<bool>(part), c.in_parts);
+        if (!part) continue;
+        int calls = 1;
+        while (part()) ASSERT_LT(++calls, 1000);
+        EXPECT_GT(calls, 1);
+        // Nothing of it comes back as spare rows.
+        EXPECT_TRUE(take_spare_rows().empty());
+        EXPECT_FALSE(part());
+    }
 }
 
 TEST(SpareRows, ACopiedOrMovedGridKeepsItsRowsWhenTheOtherGoes) {

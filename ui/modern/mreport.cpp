@@ -92,7 +92,10 @@ MReport::MReport(App& app, const reports::RQuery& q) : query(q) {
         load();
 }
 
-MReport::~MReport() { *alive_ = false; }
+MReport::~MReport() {
+    *alive_ = false;
+    if (app) app->free_in_parts(reports::let_go_in_parts(std::move(table), std::move(folded_)));
+}
 
 void MReport::add_fields() {
     Field period;

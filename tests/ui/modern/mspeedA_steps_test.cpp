@@ -13,6 +13,7 @@
 #include "app/progress_screen.h"
 #include "platform/keys.h"
 #include "reports/lists_flows.h"
+#include "reports/report.h"
 #include "reports/statement_steps.h"
 #include "reports/stock_reports.h"
 #include "tests/support/step_screens.h"
@@ -186,6 +187,31 @@ TEST_F(SpeedViewer, ALongListOfMastersIsBuiltBehindTheProgressScreen) {
         EXPECT_TRUE(found) << "the search finds " << c.found;
         ASSERT_TRUE(h.escape_to(depth));
     }
+}
+
+// A long report that leaves the screen is freed a part at a time on the
+// timer once its last frame is shown, not in the key that closes it nor at
+// once; a key in between frees no more than its own part.
+TEST_F(SpeedViewer, ALongReportLeftIsFreedAPartATimeOnTheTimer) {
+    mui::MReport* r = push_day_book();
+    ASSERT_NE(r, nullptr);
+    stepscreens::run_out(h);
+    ASSERT_EQ(h.top<mui::MReport>(), r);
+    ASSERT_FALSE(r->table.sections.empty());
+    r->table.sections[0].rows.assign(reports::kSpareRowsMost * 3, reports::RRow({"a long row of a long report"}));
+    App& app = h.app();
+    app.pop();
+    app.destroy_retired();
+    ASSERT_EQ(app.free_parts.size(), 1u);
+    h.press(plat::VK_DOWN);  // input meanwhile: the rows are still there
+    EXPECT_EQ(app.free_parts.size(), 1u);
+    int ticks = 0;
+    while (!app.free_parts.empty() && ticks < 1000) {
+        h.advance(1);
+        ++ticks;
+    }
+    EXPECT_TRUE(app.free_parts.empty());
+    EXPECT_GT(ticks, 1);
 }
 
 TEST_F(SpeedViewer, AShortDayBookIsBuiltAtOnce) {
