@@ -263,8 +263,11 @@ TEST(LetGoInParts, OnlyTheLargeGridsAndTextsGoAPartAtATime) {
         {"a grid the spare rows keep", {kSpareRowsLeast + 5, 2}, kSpareRowsLeast + 5, false, kSpareRowsLeast + 5},
         {"a grid past them", {kSpareRowsMost + 1}, 0, true, 0},
         {"texts past them", {kSpareRowsLeast}, kSpareRowsMost + 1, true, kSpareRowsLeast},
-        {"three large grids and a kept one", {kSpareRowsMost * 2, kSpareRowsLeast, kSpareRowsMost + 7, 3 * kSpareRowsMost},
-         kSpareRowsMost * 2, true, kSpareRowsLeast},
+        {"three large grids and a kept one",
+         {kSpareRowsMost * 2, kSpareRowsLeast, kSpareRowsMost + 7, 3 * kSpareRowsMost},
+         kSpareRowsMost * 2,
+         true,
+         kSpareRowsLeast},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
