@@ -743,9 +743,7 @@ struct TxnListWalk::State {
     int lo = 0;  // date and id of the last voucher read (walking the period)
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     std::size_t read = 0;
-    // A deque: a month of a large company's vouchers moved to a vector twice
-    // the size would hold a step for tens of milliseconds.
-    std::deque<ListedVoucher> rows;
+    std::vector<ListedVoucher> rows;
     std::unique_ptr<PlainPending> plain;
     std::size_t at = 0;
     std::unordered_map<std::int64_t, std::vector<Bill>> party_bills;  // worked out once for each bill-wise party
