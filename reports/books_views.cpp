@@ -244,8 +244,9 @@ void DayBookBuilder::read(int from, int to) {
         reserved_ = true;
         RQuery rest = q;
         rest.from = from;
-        s.rows.reserve(filled_ + static_cast<std::size_t>(std::max<std::int64_t>(
-                                     0, day_book_voucher_count(books, rest))));
+        const std::int64_t left =
+            expected_ >= 0 ? expected_ - vouchers_ : day_book_voucher_count(books, rest);
+        s.rows.reserve(filled_ + static_cast<std::size_t>(std::max<std::int64_t>(0, left)));
     }
     // The list comes in date order: a date's text is made once for its run.
     books.each_voucher_row(from, to, base_, q.id, vtype_, [&](const VoucherRow& v) {

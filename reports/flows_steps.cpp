@@ -103,6 +103,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         std::vector<int> dates;                   // funds flow: the month edges
         std::vector<int> days;                    // the others: the days
         std::size_t next = 0;
+        bool regrouped = false;  // the cash flow: the balances for the regrouping worked out
         bool stock_done = false;
         std::shared_ptr<StockSteps> stock;  // the closing-stock walk while it runs
     };
@@ -161,6 +162,13 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                 st.done = static_cast<int>(work->next + (work->stock_done ? 1 : 0));
                 st.text = "Month edges worked out: " + std::to_string(work->next) + " of " +
                           std::to_string(work->dates.size());
+            } else if (q.key != "stats" && q.key != "register" && !work->regrouped) {
+                // The balances the parties are regrouped by, worked out for
+                // the period in a step of their own and kept for the days.
+                work->regrouped = true;
+                PartyRegroup regroup(*b, q.from, q.to);
+                st.done = 0;
+                st.text = "Days counted: 0 of " + std::to_string(total);
             } else {
                 const int day = work->days[work->next++];
                 if (q.key == "stats") {

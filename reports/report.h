@@ -24,6 +24,7 @@
 //                   stock and godown summaries, item vouchers, item-wise
 //                   gross profit, orders outstanding, history, and the
 //                   stock figures worked out in steps (stock_reports.h)
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -473,6 +474,9 @@ public:
     // Reads the vouchers of the next `days` days of the period (at least
     // one); false once the period's last day is read.
     bool step(int days);
+    // The vouchers of the period, counted elsewhere: the room for the rows is
+    // made for them, rather than counted again in the first read.
+    void expect(std::int64_t vouchers) { expected_ = std::max<std::int64_t>(vouchers, 0); }
     // Reads whatever is left and returns the table; the builder is spent.
     RTable finish();
     // Vouchers read so far.
@@ -495,6 +499,7 @@ private:
     int next_ = 0;  // the next day to read; 0 when every day is read
     std::int64_t vouchers_ = 0;
     bool reserved_ = false;  // room for the rows of the rest of the period was made
+    std::int64_t expected_ = -1;  // the period's vouchers, when expect() was told them
     // Rows [0, filled_) of s_ are the day book's. When reusing_ (no detail
     // rows asked for), s_ began as the spare rows of a grid let go, written
     // over one by one; finish() drops those left over.

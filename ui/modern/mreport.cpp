@@ -209,7 +209,14 @@ struct DayBookWork {
             st.text = "Vouchers counted: " + std::to_string(vouchers);
             return true;
         }
-        if (!builder) builder = std::make_unique<reports::DayBookBuilder>(books, query);
+        if (!builder) {
+            // Making the builder is a step of its own; the vouchers counted
+            // above are those it makes room for.
+            builder = std::make_unique<reports::DayBookBuilder>(books, query);
+            builder->expect(vouchers);
+            st.text = "Vouchers read: 0";
+            return true;
+        }
         if (!read_all) {
             const std::int64_t before = builder->vouchers_read();
             const bool more = builder->step(days);

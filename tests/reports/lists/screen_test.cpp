@@ -209,9 +209,10 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
             };
         for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
         // The statistics, the cash flow and the register count a day's
-        // vouchers a step: thirty for April.
+        // vouchers a step: thirty for April; the cash flow works out the
+        // balances its parties are regrouped by in a step before them.
         if (std::string(c.key) != "fundsflow") {
-            EXPECT_EQ(steps, 30);
+            EXPECT_EQ(steps, std::string(c.key) == "cashflow" ? 31 : 30);
         }
         ReportScreen* s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h.status();

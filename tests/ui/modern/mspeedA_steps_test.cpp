@@ -6,6 +6,7 @@
 // again on its key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,12 @@ TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     mui::viewer_fold_rows() = fold_rows;
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.front(), "Vouchers counted: " + std::to_string(vouchers));
+    // Once counted, the reading starts with a step that makes room for them.
+    const auto first_read = std::find_if(said.begin(), said.end(), [](const std::string& text) {
+        return text.rfind("Vouchers read: ", 0) == 0;
+    });
+    ASSERT_NE(first_read, said.end());
+    EXPECT_EQ(*first_read, "Vouchers read: 0");
     std::size_t folds = 0;
     for (const std::string& text : said) folds += text.rfind("Rows laid out: ", 0) == 0;
     h.repaint();
