@@ -30,6 +30,13 @@ using mui::HomeLine;
 
 class MdashHome : public MdashApp {};
 
+// The home's step time set to nothing while it lives: a step of a walk
+// makes one call of it.
+struct NoStepTime {
+    std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::milliseconds(0));
+    ~NoStepTime() { mui::home_step_time() = kept; }
+};
+
 TEST_F(MdashHome, EmptyCompanyShowsItsEmptyTextsAndNeverCallsMissingPayrollGoodNews) {
     // The behaviour without payroll: its hooks taken away for this test.
     struct WithoutPayroll {
@@ -354,10 +361,7 @@ TEST_F(MdashHome, FiguresGatheredInStepsAreTheWholeReadings) {
 // the item made first; sales of another month, a cancelled sale and a
 // purchase left out.
 TEST_F(MdashHome, BestSellersAreReadADayAStep) {
-    struct StepTime {
-        std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::milliseconds(0));
-        ~StepTime() { mui::home_step_time() = kept; }
-    } step_time;
+    const NoStepTime step_time;
     Books& b = books();
     const std::int64_t buyer = ledger("Buyer", "Sundry Debtors");
     const std::int64_t seller = ledger("Seller", "Sundry Creditors");
@@ -392,10 +396,7 @@ TEST_F(MdashHome, BestSellersAreReadADayAStep) {
 // month so far, then the net sales of the six months, the date's own month
 // to its end; together they are what one reading of the figures gives.
 TEST_F(MdashHome, MonthFiguresAreReadADayAStep) {
-    struct StepTime {
-        std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::milliseconds(0));
-        ~StepTime() { mui::home_step_time() = kept; }
-    } step_time;
+    const NoStepTime step_time;
     Books& b = books();
     const std::int64_t buyer = ledger("Buyer", "Sundry Debtors");
     const std::int64_t seller = ledger("Seller", "Sundry Creditors");
