@@ -53,7 +53,7 @@ public:
             if (!part()) return false;
             const auto after = std::chrono::steady_clock::now();
             longest_ = std::max(longest_, after - before);
-            if (after - start_ + longest_ > limit_) return true;
+            if (after - start_ + longest_ >= limit_) return true;
         }
     }
     // Whether the step's time has run out.

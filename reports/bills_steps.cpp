@@ -358,31 +358,21 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             // first parts read from a cold file take many times longer than
             // the rest, and a party may have thousands of vouchers. A party
             // not read whole goes on in the next step.
-            using Clock = std::chrono::steady_clock;
-            const Clock::time_point t0 = Clock::now();
-            const Clock::duration budget = std::chrono::milliseconds(bills_step_ms());
-            Clock::duration longest{};  // the longest part of this step
             std::size_t parties = 0;
             bool more = true;
             std::vector<OpenItem> part;
-            do {
+            StepClock(std::chrono::milliseconds(bills_step_ms())).run([&] {
                 if (!work->reader) {
                     work->next = next_party(*b, q, receivable, work->next);
-                    if (work->next == b->ledgers.size()) {
-                        more = false;
-                        break;
-                    }
+                    if (work->next == b->ledgers.size()) return more = false;
                     work->reader = std::make_unique<OpenItemsReader>(*b, b->ledgers[work->next].id, q.to);
                 }
-                const Clock::time_point p0 = Clock::now();
-                const bool unread = work->reader->read(bills_read_entries());
-                longest = std::max(longest, Clock::now() - p0);
-                if (unread) continue;
+                if (work->reader->read(bills_read_entries())) return true;
                 for (OpenItem& it : work->reader->take()) part.push_back(std::move(it));
                 work->reader.reset();
                 ++work->next;
-                ++parties;
-            } while (parties < bills_slice_parties() && Clock::now() - t0 + longest < budget);
+                return ++parties < bills_slice_parties();
+            });
             work->count += part.size();
             if (!part.empty()) work->parts.push_back(std::move(part));
             st.total = static_cast<int>(work->ledgers);
