@@ -743,6 +743,12 @@ struct TxnListWalk::State {
     int lo = 0;  // date and id of the last voucher read (walking the period)
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     std::size_t read = 0;
+    // The period's vouchers of the base are counted a month a call before
+    // the listing, so that the rows have their room at once: moving a large
+    // list to twice the room holds one call for tens of milliseconds.
+    bool counted = false;
+    int count_at = 0, count_to = 0;
+    std::size_t expected = 0;
     std::vector<ListedVoucher> rows;
     std::unique_ptr<PlainPending> plain;
     std::size_t at = 0;
@@ -750,7 +756,22 @@ struct TxnListWalk::State {
     std::vector<Txn> out;
 
     State(Books& books, int f, int t, std::string bs, std::int64_t p)
-        : b(books), from(f), to(t), base(std::move(bs)), party(p), lo(f) {}
+        : b(books), from(f), to(t), base(std::move(bs)), party(p), lo(f), count_at(f) {}
+
+    // Counts the next month's vouchers of the base, cancelled and optional
+    // ones too (the count is room, not rows); true once the period is counted.
+    bool count_month() {
+        if (count_at > count_to) return true;
+        const int end = std::min(month_end(count_at), count_to);
+        db::Statement st(b.db, base.empty() ? "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ?1 AND ?2"
+                                            : "SELECT COUNT(*) FROM vouchers WHERE vtype IN (SELECT id FROM vtypes "
+                                              "WHERE base=?3) AND date BETWEEN ?1 AND ?2");
+        st.bind_int(count_at).bind_int(end);
+        if (!base.empty()) st.bind_text(base);
+        if (st.step()) expected += static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+        count_at = add_days(end, 1);
+        return count_at > count_to;
+    }
 
     std::string conditions() const {
         return " AND COALESCE(v.cancelled,0)=0 AND COALESCE(v.optional,0)=0" + b.place_condition("v") +
@@ -789,6 +810,7 @@ struct TxnListWalk::State {
                 st.bind_int(party).bind_int(from).bind_int(to);
                 while (st.step()) ids.push_back(sqlite3_column_int64(st, 0));
                 ids_read = true;
+                rows.reserve(ids.size());
                 return ids.empty();
             }
             // A statement names at most this many ids.
@@ -839,6 +861,7 @@ struct TxnListWalk::State {
         found.erase(std::unique(found.begin(), found.end()), found.end());
         for (const auto& [date, id] : found) ids.push_back(id);
         ids_read = true;
+        rows.reserve(ids.size());
     }
 
     // The earliest date of the rows (the period's start when none).
@@ -903,6 +926,16 @@ bool TxnListWalk::step(std::size_t limit) {
             s.started = true;
             s.cash = ledger_id(s.b, "Cash");
             s.by_index = s.party != 0 && party_by_index(s.b, s.from, s.to, s.party);
+            // A party's list is read by its ids, or is short.
+            s.counted = s.party != 0;
+            if (!s.counted)
+                s.count_to = std::min(s.to, static_cast<int>(db::query_int(s.b.db, "SELECT MAX(date) FROM vouchers")));
+        }
+        if (!s.counted && !s.by_index) {
+            if (!s.count_month()) return true;
+            s.counted = true;
+            s.rows.reserve(s.expected);
+            return true;
         }
         if (s.list(limit)) {
             // Chosen vouchers need their parties' vouchers from the earliest
@@ -928,6 +961,8 @@ bool TxnListWalk::step(std::size_t limit) {
 }
 
 std::size_t TxnListWalk::rows_read() const { return s_->read; }
+
+std::size_t TxnListWalk::room() const { return s_->rows.capacity(); }
 
 std::vector<Txn> TxnListWalk::take() { return std::move(s_->out); }
 

@@ -49,6 +49,8 @@ public:
     bool step(std::size_t limit);
     // Vouchers of the period read so far.
     std::size_t rows_read() const;
+    // The rows the walk has room for: made once, before the first is read.
+    std::size_t room() const;
     // The rows, newest first; the walk is spent.
     std::vector<Txn> take();
 

@@ -40,6 +40,24 @@ std::vector<quick::Txn> walked_list(Books& b, int from, int to, const std::strin
     return walk.take();
 }
 
+// Whether the walk of every voucher of the period made room for its rows
+// before reading the first and never again, room enough for them all.
+bool room_made_once(Books& b, int from, int to, const std::string& base, std::size_t limit) {
+    quick::TxnListWalk walk(b, from, to, base, 0);
+    std::size_t room = 0;
+    bool more = true;
+    while (more) {
+        more = walk.step(limit);
+        if (walk.rows_read() == 0) {
+            room = walk.room();
+        } else if (walk.room() != room) {
+            ADD_FAILURE() << "room " << walk.room() << " after " << walk.rows_read() << " rows, " << room << " before";
+            return false;
+        }
+    }
+    return walk.room() >= walk.rows_read();
+}
+
 // Sets how a party's vouchers are found, and puts it back.
 class FindSetting {
 public:
@@ -148,6 +166,9 @@ public:
                     EXPECT_EQ(q2t::txn_rows_text(walked_list(b, from, to, base, p, limit, parts)), whole);
                     if (p == 0 && base.empty()) {
                         EXPECT_GE(parts, min_parts);
+                    }
+                    if (p == 0) {
+                        EXPECT_TRUE(room_made_once(b, from, to, base, limit));
                     }
                     EXPECT_EQ(q2t::txn_rows_text(walked_list(b, from, to, base, p, 1, parts)), whole);
                 }
