@@ -238,6 +238,39 @@ int main() {
 
     // A section's load (its first paint) and its frames: the pointer moving,
     // the wheel turning and, where it has one, a search typed and cleared.
+    // The steps a paint started behind the progress screen, each timed, and
+    // the paint after them.
+    const auto progress = [&](App& on, mui::MScreen& screen) {
+        int calls = 0;
+        double largest = 0, largest_cpu = 0;
+        ProgressScreen* timed = nullptr;
+        while (auto* ps = dynamic_cast<ProgressScreen*>(on.top_screen())) {
+            if (ps != timed) {
+                // Each call of the step function timed on its own.
+                timed = ps;
+                ps->step = [&, inner = std::move(ps->step)](StepState& st) {
+                    const auto t1 = bench::Clock::now();
+                    const double c1 = thread_cpu_ms();
+                    const bool more = inner(st);
+                    largest = std::max(largest, bench::ms_since(t1));
+                    largest_cpu = std::max(largest_cpu, thread_cpu_ms() - c1);
+                    ++calls;
+                    return more;
+                };
+            }
+            ps->run_slice();
+        }
+        if (calls == 0) return;
+        on.run_pending_work();
+        const auto t1 = bench::Clock::now();
+        canvas.reset_state();
+        {
+            Painter p(canvas, 1.0);
+            screen.paint(p, rc);
+        }
+        std::printf("    %d steps behind the progress screen, largest %.1f ms (cpu %.1f ms); the paint after %.1f ms\n",
+                    calls, largest, largest_cpu, bench::ms_since(t1));
+    };
     const auto section = [&](App& on, mui::MScreen& screen, const char* title, const char16_t* search) {
         screen.section = true;
         const auto t0 = bench::Clock::now();
@@ -249,6 +282,7 @@ int main() {
         }
         std::printf("  %s: load and first paint %.1f ms (cpu %.1f ms)\n", title, bench::ms_since(t0),
                     thread_cpu_ms() - c0);
+        progress(on, screen);
         const auto frames = [&](const char* what, const std::function<void(int)>& input) {
             sqlite3_trace_v2(on.books.db.handle(), SQLITE_TRACE_STMT, count_list_statement, nullptr);
             const int before = lists_statements;
@@ -315,6 +349,7 @@ int main() {
         }
         std::printf("  Service Jobs, pending of the year (%s): load and first paint %.1f ms (cpu %.1f ms)\n", when,
                     bench::ms_since(t0), thread_cpu_ms() - c0);
+        progress(app2, pending);
     }
     {
         mui::ServiceList service(app2);

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "books/books.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -118,6 +120,39 @@ std::vector<Job> service_jobs(Books& books, int from, int to, const std::string&
         if (job_has_status(j, status)) out.push_back(std::move(j));
     }
     return out;
+}
+
+bool has_more_jobs_than(Books& books, std::size_t n) {
+    ensure_service_tables(books);
+    db::Statement st(books.db, "SELECT COUNT(*) FROM (SELECT 1 FROM svc_jobs LIMIT ?)");
+    st.bind_int(static_cast<std::int64_t>(n) + 1);
+    return st.step() && static_cast<std::size_t>(sqlite3_column_int64(st, 0)) > n;
+}
+
+ServiceJobWalk::ServiceJobWalk(Books& books, int from, int to) : books_(books), from_(from), to_(to) {}
+
+bool ServiceJobWalk::step(std::size_t limit, std::vector<Job>& part) {
+    part.clear();
+    if (!found_) {
+        ensure_service_tables(books_);
+        db::Statement st(books_.db, "SELECT id FROM svc_jobs WHERE date BETWEEN ? AND ? ORDER BY date DESC, id DESC");
+        st.bind_int(from_).bind_int(to_);
+        while (st.step()) ids_.push_back(sqlite3_column_int64(st, 0));
+        found_ = true;
+        return at_ < ids_.size();
+    }
+    // A statement names at most this many ids.
+    constexpr std::size_t kIdsPerStatement = 500;
+    const std::size_t n = std::min({std::max<std::size_t>(limit, 1), kIdsPerStatement, ids_.size() - at_});
+    if (n == 0) return false;
+    std::string sql = std::string("SELECT ") + kJobColumns + " FROM svc_jobs WHERE id IN (?";
+    for (std::size_t i = 1; i < n; ++i) sql += ",?";
+    db::Statement st(books_.db, sql + ") ORDER BY date DESC, id DESC");
+    for (std::size_t i = 0; i < n; ++i) st.bind_int(ids_[at_ + i]);
+    part.reserve(n);
+    while (st.step()) part.push_back(job_from_row(st));
+    at_ += n;
+    return at_ < ids_.size();
 }
 
 bool job_has_status(const Job& job, const std::string& status) {

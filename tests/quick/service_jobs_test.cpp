@@ -125,6 +125,68 @@ TEST_F(ServiceJobs, ListFiltersAndOrder) {
     EXPECT_TRUE(quick::service_jobs(b, 20260503, 20260503, "Open").empty());
 }
 
+// Every column of the jobs, one job a line.
+std::string jobs_text(const std::vector<quick::Job>& jobs) {
+    std::string out;
+    for (const quick::Job& j : jobs)
+        out += std::to_string(j.id) + "|" + j.no + "|" + std::to_string(j.date) + "|" + std::to_string(j.party) + "|" +
+               j.customer + "|" + j.phone + "|" + j.product + "|" + j.serial + "|" + j.problem + "|" + j.call_by +
+               "|" + j.assigned + "|" + j.status + "|" + j.notes + "|" + std::to_string(j.charges) + "|" +
+               std::to_string(j.done) + "|" + std::to_string(j.item) + "|" + j.kind + "\n";
+    return out;
+}
+
+TEST_F(ServiceJobs, WalkInPartsGivesTheListOfTheWholePeriod) {
+    // Jobs several to a date with ids against the dates' order, some on the
+    // period's first and last days, some outside it; more of them than one
+    // statement of the walk names.
+    quick::ensure_service_tables(b);
+    const int from = 20260501, to = 20260731;
+    struct Case {
+        const char* name;
+        int jobs;
+    };
+    const std::vector<Case> cases{{"none", 0}, {"one", 1}, {"a few", 7}, {"more than a statement names", 1300}};
+    const std::vector<std::size_t> parts{1, 3, 250, 100000};
+    int next_id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec_sql(b.db, "DELETE FROM svc_jobs");
+        for (int i = 0; i < c.jobs; ++i) {
+            const int date = i % 11 == 0 ? (i % 2 ? 20260430 : 20260801) : i % 7 == 0 ? (i % 2 ? from : to)
+                                                                          : 20260601 + (c.jobs - i) % 25;
+            const int id = next_id++;
+            exec_sql(b.db, "INSERT INTO svc_jobs(id,no,date,party,customer,phone,product,serial,status,charges,"
+                           "kind) VALUES(" + std::to_string(id) + ",'J-" + std::to_string(id) + "'," +
+                               std::to_string(date) + ",0,'Customer " + std::to_string(i % 13) +
+                               "','98','Fan','S" + std::to_string(i) + "','" + (i % 3 ? "Open" : "Done") +
+                               "'," + std::to_string(100 * i) + ",'Repair')");
+        }
+        const std::string whole = jobs_text(quick::service_jobs(b, from, to, ""));
+        for (const std::size_t part : parts) {
+            SCOPED_TRACE(part);
+            quick::ServiceJobWalk walk(b, from, to);
+            std::vector<quick::Job> got, piece;
+            int steps = 0;
+            bool more = true;
+            while (more) {
+                more = walk.step(part, piece);
+                ++steps;
+                EXPECT_LE(piece.size(), part);
+                for (quick::Job& j : piece) got.push_back(std::move(j));
+                ASSERT_LT(steps, 5000);
+            }
+            EXPECT_EQ(jobs_text(got), whole);
+            EXPECT_EQ(walk.read(), walk.total());
+            EXPECT_EQ(walk.total(), got.size());
+            // The first step finds the jobs; each later one reads a part.
+            if (part == 1) {
+                EXPECT_EQ(steps, static_cast<int>(got.size()) + 1);
+            }
+        }
+    }
+}
+
 TEST_F(ServiceJobs, DeleteTakesTheHistoryAndIsNoted) {
     quick::Job j = repair_job(20260501, "Asha");
     const std::int64_t id = quick::save_service_job(b, j, "meena");

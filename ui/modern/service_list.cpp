@@ -3,10 +3,13 @@
 #include "ui/modern/service_list.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "foundation/dates.h"
@@ -101,20 +104,72 @@ Field job_list_field(const char* key, const char* label, const char* text,
 
 }  // namespace
 
+namespace {
+
+void count_job(JobCounts& c, const quick::Job& j) {
+    if (j.status == "Open") {
+        ++c.open;
+    } else if (j.status == "Done" || j.status == "Delivered") {
+        ++c.done;
+        c.charges += j.charges;
+    } else if (j.status != "Cancelled") {
+        ++c.working;
+    }
+}
+
+constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of a stepped load
+constexpr std::size_t kJobsPart = 250;             // jobs read by one call of the walk
+
+}  // namespace
+
 JobCounts count_jobs(const std::vector<quick::Job>& all) {
     JobCounts c;
-    for (const quick::Job& j : all) {
-        if (j.status == "Open") {
-            ++c.open;
-        } else if (j.status == "Done" || j.status == "Delivered") {
-            ++c.done;
-            c.charges += j.charges;
-        } else if (j.status != "Cancelled") {
-            ++c.working;
-        }
-    }
+    for (const quick::Job& j : all) count_job(c, j);
     return c;
 }
+
+std::size_t& service_list_step_jobs() {
+    static std::size_t limit = 3000;
+    return limit;
+}
+
+// One reading of the period's jobs: the cards count every job, the table
+// keeps those passing the status filter, each with its search text.
+struct ServiceList::Load {
+    quick::ServiceJobWalk walk;
+    std::string status;
+    std::vector<quick::Job> part, jobs;
+    std::vector<std::string> keys;
+    JobCounts counts;
+
+    Load(Books& books, int from, int to, std::string filter) : walk(books, from, to), status(std::move(filter)) {}
+
+    // One call of the walk; true while jobs are left.
+    bool call() {
+        const bool more = walk.step(kJobsPart, part);
+        // Room for every job once they are found: a year's jobs moved to
+        // twice the room would hold a step.
+        if (jobs.capacity() < walk.total()) {
+            jobs.reserve(walk.total());
+            keys.reserve(walk.total());
+        }
+        for (quick::Job& j : part) {
+            count_job(counts, j);
+            if (status != "All" && !quick::job_has_status(j, status)) continue;
+            keys.push_back(lower(j.customer + " " + j.phone + " " + j.product + " " + j.serial + " " + j.no));
+            jobs.push_back(std::move(j));
+        }
+        return more;
+    }
+
+    bool step(StepState& st) {
+        const bool more = StepClock(kStepTime).run([this] { return call(); });
+        st.text = "Service jobs read";
+        st.total = static_cast<int>(walk.total());
+        st.done = static_cast<int>(walk.read());
+        return more;
+    }
+};
 
 ServiceList::ServiceList(App& app) {
     attach(app);
@@ -130,29 +185,56 @@ ServiceList::ServiceList(App& app) {
     kit.fields.push_back(std::move(q));
 }
 
-ServiceList::~ServiceList() = default;
+ServiceList::~ServiceList() {
+    // A stepped load still running finds its screen gone.
+    if (loading_) *loading_ = false;
+}
 
-void ServiceList::load() {
-    int from = 0, to = 0;
-    period_dates(*app, kit.value("period"), from, to);
-    const std::string& status = kit.value("status");
-    // The period is read once: the cards count every job of it, the table
-    // shows those passing the status filter.
-    std::vector<quick::Job> all = quick::service_jobs(app->books, from, to, "");
-    counts = count_jobs(all);
-    if (status == "All") {
-        jobs = std::move(all);
-    } else {
-        jobs.clear();
-        for (quick::Job& j : all)
-            if (quick::job_has_status(j, status)) jobs.push_back(std::move(j));
-    }
-    keys_.clear();
-    keys_.reserve(jobs.size());
-    for (const quick::Job& j : jobs)
-        keys_.push_back(lower(j.customer + " " + j.phone + " " + j.product + " " + j.serial + " " + j.no));
+void ServiceList::set_jobs(Load& load) {
+    jobs = std::move(load.jobs);
+    keys_ = std::move(load.keys);
+    counts = load.counts;
     shown_valid_ = false;
     loaded = true;
+}
+
+void ServiceList::start_load() {
+    stopped_ = false;
+    int from = 0, to = 0;
+    period_dates(*app, kit.value("period"), from, to);
+    // The period is read once: the cards count every job of it, the table
+    // shows those passing the status filter.
+    auto load = std::make_shared<Load>(app->books, from, to, kit.value("status"));
+    if (!quick::has_more_jobs_than(app->books, service_list_step_jobs())) {
+        while (load->call()) {
+        }
+        set_jobs(*load);
+        return;
+    }
+    // The table is empty until the jobs are read, not those of the last
+    // period or filter.
+    jobs.clear();
+    keys_.clear();
+    counts = {};
+    shown_valid_ = false;
+    auto alive = std::make_shared<bool>(true);
+    loading_ = alive;
+    App* a = app;
+    app->run_steps(
+        "Reading the service jobs", [load](StepState& st) { return load->step(st); },
+        [this, load, alive, a] {
+            if (!*alive) return;
+            loading_.reset();
+            set_jobs(*load);
+            a->invalidate();
+        },
+        [this, alive] {
+            if (!*alive) return;
+            loading_.reset();
+            loaded = true;  // Alt+F5 reads them again
+            stopped_ = true;
+        },
+        "Stop reading the service jobs?");
 }
 
 const std::vector<std::size_t>& ServiceList::shown() {
@@ -179,7 +261,7 @@ bool ServiceList::on_key(const Key& k) {
 }
 
 void ServiceList::draw(Painter& p, const plat::Rect& rc) {
-    if (!loaded) load();
+    if (!loaded && !loading_) start_load();
     App* a = app;
     const int x0 = rc.x1, w = rc.width(), top = rc.y1;
 
@@ -239,7 +321,11 @@ void ServiceList::draw(Painter& p, const plat::Rect& rc) {
         y += kJobRowH;
     }
     if (count == 0)
-        p.text(x0 + 40, y + 6, w - 80, 30, "No service jobs here - + New Service Job", theme::faint, kFontItalic, 'l');
+        p.text(x0 + 40, y + 6, w - 80, 30,
+               loading_   ? "Reading the service jobs..."
+               : stopped_ ? "Stopped - the jobs were not read. Alt+F5 reads them again."
+                          : "No service jobs here - + New Service Job",
+               theme::faint, kFontItalic, 'l');
 }
 
 std::unique_ptr<MScreen> make_service_list(App& app) { return std::make_unique<ServiceList>(app); }

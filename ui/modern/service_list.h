@@ -2,6 +2,7 @@
 // The Modern section "Service Jobs": the repair and service jobs of a period
 // with four summary cards, a status filter and a search, each row opening
 // the job form.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,8 +45,14 @@ public:
     const std::vector<std::size_t>& shown();
 
 private:
-    void load();
+    struct Load;
+    // Reads the period's jobs: at once when they are few, else behind the
+    // progress screen, the table empty meanwhile.
+    void start_load();
+    void set_jobs(Load& load);
 
+    std::shared_ptr<bool> loading_;   // set while a stepped load runs (its token)
+    bool stopped_ = false;            // the last load was stopped: nothing was read
     std::vector<std::string> keys_;   // lower-cased search text of each job
     std::vector<std::size_t> shown_;
     std::string shown_for_;
@@ -55,6 +62,10 @@ private:
     // instead of walking every job; null when nothing is shown.
     const quick::Job* longest_[5] = {};
 };
+
+// Jobs (of any date) beyond which Service Jobs reads a period's jobs behind
+// the progress screen.
+std::size_t& service_list_step_jobs();
 
 // The section screen of "service".
 std::unique_ptr<MScreen> make_service_list(App& app);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/painter.h"
+#include "app/progress_screen.h"
 #include "app/theme.h"
 #include "platform/canvas.h"
 #include "quick/labels.h"
@@ -271,7 +272,8 @@ TEST_F(MListsService, OneReadGivesEachStatusTheJobsOfItsOwnQuery) {
             books().db.handle(), SQLITE_TRACE_STMT,
             [](unsigned, void* ctx, void* stmt, void*) -> int {
                 const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-                if (sql.find("SELECT") == 0 && sql.find("FROM svc_jobs") != std::string::npos) ++*static_cast<int*>(ctx);
+                if (sql.find("SELECT") == 0 && sql.find("FROM svc_jobs WHERE date") != std::string::npos)
+                    ++*static_cast<int*>(ctx);
                 return 0;
             },
             &reads);
@@ -287,6 +289,82 @@ TEST_F(MListsService, OneReadGivesEachStatusTheJobsOfItsOwnQuery) {
         EXPECT_EQ(list()->counts.working, 3);
         EXPECT_EQ(list()->counts.done, 2);
     }
+}
+
+// Sets the jobs beyond which the list reads behind the progress screen, and puts it back.
+class StepJobs {
+public:
+    explicit StepJobs(std::size_t n) { mui::service_list_step_jobs() = n; }
+    ~StepJobs() { mui::service_list_step_jobs() = kept_; }
+
+private:
+    std::size_t kept_ = mui::service_list_step_jobs();
+};
+
+TEST_F(MListsService, ALongPeriodIsReadInStepsBehindTheProgressScreen) {
+    fill_jobs();
+    const char* statuses[] = {"Open", "In Progress", "Done", "Delivered", "Cancelled"};
+    for (int i = 0; i < 40; ++i)
+        job("Walk " + std::to_string(i), "98" + std::to_string(i), "Fan", i % 3 ? "" : "F-" + std::to_string(i),
+            statuses[i % 5], 100 * i, 20260601 + i % 9);
+    show("service");
+    // Each filter read at once, then in steps: the same jobs in the same
+    // order, the same search texts, the same cards.
+    for (const std::string status : {"Pending", "All", "Done"}) {
+        SCOPED_TRACE(status);
+        const auto read = [&](bool steps) {
+            const StepJobs limit(steps ? 1 : 100000);
+            ServiceList* l = h.find<ServiceList>();
+            l->kit.find("status")->text = status;
+            l->refresh();
+            h.repaint();
+            EXPECT_EQ(h.top<ProgressScreen>() != nullptr, steps);
+            if (steps) {
+                EXPECT_FALSE(l->loaded);
+                EXPECT_TRUE(h.drawn_text_contains("Reading the service jobs..."));
+                EXPECT_FALSE(h.drawn_text_contains("No service jobs here")) << "an unread list is not an empty one";
+            }
+            for (int i = 0; i < 200 && h.top<ProgressScreen>(); ++i) h.advance(50);
+            EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+            h.repaint();
+            EXPECT_TRUE(l->loaded);
+            std::string out = std::to_string(l->counts.open) + " " + std::to_string(l->counts.working) + " " +
+                              std::to_string(l->counts.done) + " " +
+                              std::to_string(static_cast<long long>(l->counts.charges)) + "\n";
+            for (const quick::Job& j : l->jobs) out += std::to_string(j.id) + " " + j.status + "\n";
+            // The search finds the same jobs.
+            l->kit.find("q")->text = "f-1";
+            for (std::size_t i : l->shown()) out += "found " + std::to_string(l->jobs[i].id) + "\n";
+            l->kit.find("q")->text = "";
+            return out;
+        };
+        const std::string at_once = read(false);
+        EXPECT_GT(at_once.size(), 40u);
+        EXPECT_EQ(read(true), at_once);
+    }
+}
+
+TEST_F(MListsService, StoppedReadingSaysSoAndAltF5ReadsAgain) {
+    fill_jobs();
+    {
+        const StepJobs limit(1);
+        h.app().show_section("service");
+        h.repaint();
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr);
+        ps->finish(false, "");
+        h.repaint();
+    }
+    ServiceList* l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->loaded) << "a stopped reading is not started again by the next paint";
+    EXPECT_TRUE(l->jobs.empty());
+    EXPECT_EQ(count_drawn("Stopped - the jobs were not read. Alt+F5 reads them again."), 1);
+    EXPECT_EQ(count_drawn("No service jobs here - + New Service Job"), 0);
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    EXPECT_EQ(l->jobs.size(), 4u);  // June's pending jobs
+    EXPECT_EQ(count_drawn("Stopped - the jobs were not read. Alt+F5 reads them again."), 0);
 }
 
 TEST_F(MListsService, ChargesCardAddsInAWideSum) {
