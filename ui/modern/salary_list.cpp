@@ -4,13 +4,17 @@
 #include "ui/modern/salary_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "books/books.h"
@@ -63,7 +67,10 @@ std::string works_in_text(App& app, const EmployeeRow& e) {
 
 SalaryList::SalaryList(App& app) { attach(app); }
 
-SalaryList::~SalaryList() = default;
+SalaryList::~SalaryList() {
+    // A stepped reading still running finds its screen gone.
+    if (loading_) *loading_ = false;
+}
 
 void SalaryList::step_month(int by) {
     if (month == 0) month = first_month(*app);
@@ -79,40 +86,39 @@ void SalaryList::step_month(int by) {
     loaded = false;
 }
 
-void SalaryList::load() {
-    App& a = *app;
-    if (month == 0) month = first_month(a);
-    employees.clear();
-    rows.clear();
-    lines.clear();
-    gross = net = paid = advances = 0;
-    has_advances = false;
-    failure.clear();
-    measured_ = false;
-    loaded = true;  // a failure is shown, not asked again at every paint
-    try {
-        employees = list_employees(a.books, month);
-        rows = salary_rows(a.books, month, month, 0);
-    } catch (const std::exception& ex) {
-        employees.clear();
-        rows.clear();
-        failure = ex.what();
-        return;
-    }
+std::size_t& salary_list_step_employees() {
+    static std::size_t limit = 300;
+    return limit;
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of a stepped reading
+constexpr std::size_t kLinesPart = 100;            // employees' lines made by one call
+
+}  // namespace
+
+// One reading of a month: its employees, its salary rows and advances, then
+// each employee's line and the totals.
+struct SalaryList::Load {
+    App* app = nullptr;
+    int month = 0;
+    std::vector<EmployeeRow> employees;
+    std::vector<SalaryRow> rows;
     std::map<std::int64_t, const SalaryRow*> of_month;
-    for (const SalaryRow& r : rows) {
-        if (r.month == month) {
-            of_month[r.employee] = &r;
-        } else {
-            advances += r.paid;
-            has_advances = true;
-        }
-    }
-    for (const EmployeeRow& e : employees) {
+    std::vector<Line> lines;
+    __int128 gross = 0, net = 0, paid = 0, advances = 0;
+    bool has_advances = false;
+    std::string failure;  // why the payroll could not be read
+    static constexpr int kFailed = 3;
+    int stage = 0;       // 0 employees, 1 salary rows, 2 lines; kFailed: read no further
+    std::size_t at = 0;  // the next employee to make a line for
+
+    Line line_of(const EmployeeRow& e) {
         Line l;
         l.employee = e.ledger;
         l.cells[0] = employee_caption(e);
-        l.cells[1] = works_in_text(a, e);
+        l.cells[1] = works_in_text(*app, e);
         l.cells[2].assign(1, '-');  // no slip: a dash under Gross
         auto it = of_month.find(e.ledger);
         if (it != of_month.end()) {
@@ -129,8 +135,105 @@ void SalaryList::load() {
             net += r.net;
             paid += r.paid;
         }
-        lines.push_back(std::move(l));
+        return l;
     }
+
+    // The next piece of the reading; true while more is left. A failure is
+    // kept to be shown and ends the reading with nothing else.
+    bool call() {
+        if (stage == kFailed) return false;
+        try {
+            if (stage == 0) {
+                employees = list_employees(app->books, month);
+                stage = 1;
+                return true;
+            }
+            if (stage == 1) {
+                rows = salary_rows(app->books, month, month, 0);
+                for (const SalaryRow& r : rows) {
+                    if (r.month == month) {
+                        of_month[r.employee] = &r;
+                    } else {
+                        advances += r.paid;
+                        has_advances = true;
+                    }
+                }
+                lines.reserve(employees.size());
+                stage = 2;
+            }
+            for (const std::size_t end = std::min(at + kLinesPart, employees.size()); at < end; ++at)
+                lines.push_back(line_of(employees[at]));
+            return at < employees.size();
+        } catch (const std::exception& ex) {
+            Load none;
+            none.app = app;
+            none.month = month;
+            none.failure = ex.what();
+            none.stage = kFailed;
+            *this = std::move(none);
+            return false;
+        }
+    }
+
+    bool step(StepState& st) {
+        const bool more = StepClock(kStepTime).run([this] { return call(); });
+        st.text = "Employees read";
+        st.total = static_cast<int>(employees.size());
+        st.done = static_cast<int>(at);
+        return more;
+    }
+};
+
+void SalaryList::set_load(Load& load) {
+    employees = std::move(load.employees);
+    rows = std::move(load.rows);
+    lines = std::move(load.lines);
+    gross = load.gross;
+    net = load.net;
+    paid = load.paid;
+    advances = load.advances;
+    has_advances = load.has_advances;
+    failure = std::move(load.failure);
+    measured_ = false;
+    loaded = true;  // a failure is shown, not asked again at every paint
+}
+
+void SalaryList::start_load() {
+    stopped_ = false;
+    if (month == 0) month = first_month(*app);
+    auto load = std::make_shared<Load>();
+    load->app = app;
+    load->month = month;
+    // The month's employees are read at once; a large payroll's salaries
+    // and lines are read behind the progress screen, the table empty
+    // meanwhile.
+    if (!load->call() || load->employees.size() <= salary_list_step_employees()) {
+        while (load->call()) {
+        }
+        set_load(*load);
+        return;
+    }
+    Load none;
+    set_load(none);
+    loaded = false;
+    auto alive = std::make_shared<bool>(true);
+    loading_ = alive;
+    App* a = app;
+    app->run_steps(
+        "Reading the salaries", [load](StepState& st) { return load->step(st); },
+        [this, load, alive, a] {
+            if (!*alive) return;
+            loading_.reset();
+            set_load(*load);
+            a->invalidate();
+        },
+        [this, alive] {
+            if (!*alive) return;
+            loading_.reset();
+            loaded = true;  // Alt+F5 reads them again
+            stopped_ = true;
+        },
+        "Stop reading the salaries?");
 }
 
 bool SalaryList::key(const Key& k) {
@@ -164,7 +267,7 @@ void SalaryList::make_all_slips() {
 }
 
 void SalaryList::draw(Painter& p, const plat::Rect& rc) {
-    if (!loaded) load();
+    if (!loaded && !loading_) start_load();
     App* a = app;
     const int x0 = rc.x1, w = rc.width();
     int K = rc.y1 + 16 - scroll;
@@ -232,7 +335,12 @@ void SalaryList::draw(Painter& p, const plat::Rect& rc) {
         p.text(x0 + 40, y, w - 80, 36, failure, bad_colour(), kFontSemibold, 'l');
         y += row_h;
     } else if (n == 0) {
-        p.text(x0 + 40, y, w - 80, 36, "No employees yet - + Employee (Tally mode: Home > Salary > Employees)",
+        // While the salaries are read, or when the reading was stopped, the
+        // month is not an empty one.
+        p.text(x0 + 40, y, w - 80, 36,
+               loading_   ? "Reading the salaries..."
+               : stopped_ ? "Stopped - the salaries were not read. Alt+F5 reads them again."
+                          : "No employees yet - + Employee (Tally mode: Home > Salary > Employees)",
                theme::faint, kFontNormal, 'l');
         y += row_h;
     }
@@ -302,9 +410,25 @@ void SalaryList::measure(Painter& p) {
     const __int128 totals[4] = {gross, net, paid, net - paid};
     for (int c = 0; c < 4; ++c)
         cell_need_[static_cast<std::size_t>(c) + 2] = p.text_width(wide_money(totals[c], c == 3), kFontSemibold) + 20;
+    // Figures alike but for their digits take the width of their shape with
+    // every digit the font's widest one: a shape is measured once, not each
+    // of a thousand employees' figures.
+    char widest = '0';
+    int widest_width = p.text_width(std::string(8, widest), kFontNormal);
+    for (char d = '1'; d <= '9'; ++d) {
+        const int w = p.text_width(std::string(8, d), kFontNormal);
+        if (w > widest_width) widest = d, widest_width = w;
+    }
+    std::unordered_map<std::string, int> shapes;
     for (const Line& l : lines)
-        for (std::size_t c = 2; c < 6; ++c)
-            cell_need_[c] = std::max(cell_need_[c], p.text_width(l.cells[c], kFontNormal) + 20);
+        for (std::size_t c = 2; c < 6; ++c) {
+            std::string shape = l.cells[c];
+            for (char& ch : shape)
+                if (ch >= '0' && ch <= '9') ch = widest;
+            const auto [it, fresh] = shapes.try_emplace(std::move(shape), 0);
+            if (fresh) it->second = p.text_width(it->first, kFontNormal) + 20;
+            cell_need_[c] = std::max(cell_need_[c], it->second);
+        }
     measured_ = true;
 }
 

@@ -4,6 +4,7 @@
 // month, and the actions make or edit slip, pay, make all slips and the
 // salary register.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +50,13 @@ public:
     void make_all_slips();
 
 private:
-    void load();
+    struct Load;
+    // Reads the month: at once for a small payroll, else its salaries behind
+    // the progress screen.
+    void start_load();
+    void set_load(Load& load);
+    std::shared_ptr<bool> loading_;  // set while a stepped reading runs (its token)
+    bool stopped_ = false;           // the last reading was stopped: nothing was read
     // Measures the figures once after each load: cell_need_[c] is the width
     // column c's widest amount needs, the total's included (0 for the
     // Employee and Works in columns).
@@ -61,6 +68,10 @@ private:
 // Where the employee works: the tender's name, else the branch's, else
 // "Head Office" when the company has branches (or the place is gone); else empty.
 std::string works_in_text(App& app, const EmployeeRow& e);
+
+// Employees of a month beyond which Salary reads the month's salaries behind
+// the progress screen.
+std::size_t& salary_list_step_employees();
 
 // The section screen of "salary".
 std::unique_ptr<MScreen> make_salary_list(App& app);

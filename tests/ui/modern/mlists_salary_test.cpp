@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <utility>
 
 #include "app/painter.h"
+#include "app/progress_screen.h"
 #include "app/theme.h"
 #include "platform/canvas.h"
 #include "tests/ui/modern/mlists_fixture.h"
@@ -366,6 +368,87 @@ TEST_F(MListsSalary, MakeAllSlipsSkipsDoneAndUnpaidAndCollectsFailures) {
 // pixel, what the whole table drawn at once shows at that height (only the
 // lines in view are drawn), and every button in view is there to click at
 // the same place.
+// Sets the employees beyond which the list reads behind the progress screen, and puts it back.
+class StepEmployees {
+public:
+    explicit StepEmployees(std::size_t n) { mui::salary_list_step_employees() = n; }
+    ~StepEmployees() { mui::salary_list_step_employees() = kept_; }
+
+private:
+    std::size_t kept_ = mui::salary_list_step_employees();
+};
+
+TEST_F(MListsSalary, ALargePayrollIsReadInStepsBehindTheProgressScreen) {
+    fill_payroll();
+    for (int i = 0; i < 250; ++i) {
+        const std::int64_t id = 100 + i;
+        pay.employees.push_back(employee(id, "Worker " + std::to_string(i), i % 2 ? "Fitter" : "", 1000000 + i * 100,
+                                         i % 5 ? 0 : jaipur));
+        if (i % 3 != 0)
+            pay.rows.push_back(row(id, 202606, 1000 + i, 1000000 + i * 100, 900000 + i * 100, i % 4 ? 900000 : 0));
+        if (i % 7 == 0) pay.rows.push_back(row(id, -202606, 0, 0, 0, 10000 + i));
+    }
+    show("salary");
+    // The month read at once, then in steps, then in steps with the salary
+    // rows failing: the same lines, totals and advances; the failure said.
+    const auto read = [&](bool steps) {
+        const StepEmployees limit(steps ? 1 : 100000);
+        SalaryList* l = h.find<SalaryList>();
+        l->refresh();
+        h.repaint();
+        EXPECT_EQ(h.top<ProgressScreen>() != nullptr, steps);
+        if (steps) {
+            EXPECT_FALSE(l->loaded);
+            EXPECT_TRUE(h.drawn_text_contains("Reading the salaries..."));
+            EXPECT_FALSE(h.drawn_text_contains("No employees yet")) << "an unread month is not an empty one";
+        }
+        for (int i = 0; i < 200 && h.top<ProgressScreen>(); ++i) h.advance(50);
+        EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+        h.repaint();
+        EXPECT_TRUE(l->loaded);
+        std::string out = l->failure + "\n";
+        for (const SalaryList::Line& line : l->lines) {
+            out += std::to_string(line.employee) + " " + std::to_string(line.slip) + (line.underpaid ? " under" : "");
+            for (const std::string& c : line.cells) out += "|" + c;
+            out += "\n";
+        }
+        for (const __int128 v : {l->gross, l->net, l->paid, l->advances}) out += std::to_string(static_cast<long long>(v)) + " ";
+        out += l->has_advances ? "advances" : "none";
+        return out;
+    };
+    const std::string at_once = read(false);
+    EXPECT_EQ(std::count(at_once.begin(), at_once.end(), '\n'), 254);
+    EXPECT_EQ(read(true), at_once);
+    mui::payroll_hooks().salary_rows = [](Books&, int, int, std::int64_t) -> std::vector<SalaryRow> {
+        throw std::runtime_error("The payroll file could not be read");
+    };
+    EXPECT_EQ(read(true), "The payroll file could not be read\n0 0 0 0 none");
+    EXPECT_EQ(count_drawn("The payroll file could not be read"), 1);
+    EXPECT_EQ(count_drawn("Total"), 0);
+}
+
+TEST_F(MListsSalary, StoppedReadingSaysSoAndAltF5ReadsAgain) {
+    fill_payroll();
+    {
+        const StepEmployees limit(1);
+        h.app().show_section("salary");
+        h.repaint();
+        ProgressScreen* ps = h.top<ProgressScreen>();
+        ASSERT_NE(ps, nullptr);
+        ps->finish(false, "");
+        h.repaint();
+    }
+    SalaryList* l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->loaded) << "a stopped reading is not started again by the next paint";
+    EXPECT_TRUE(l->lines.empty());
+    EXPECT_EQ(count_drawn("Stopped - the salaries were not read. Alt+F5 reads them again."), 1);
+    h.press(plat::VK_F5, false, true);
+    h.repaint();
+    EXPECT_EQ(l->lines.size(), 3u);  // Deepa joins in July
+    EXPECT_EQ(count_drawn("Stopped - the salaries were not read. Alt+F5 reads them again."), 0);
+}
+
 TEST_F(MListsSalary, LongPayrollPageIsTheWholeTableSeenThroughTheWindow) {
     fill_payroll();
     for (int i = 0; i < 90; ++i) {
