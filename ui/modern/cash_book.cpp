@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <numeric>
 
@@ -21,7 +22,8 @@ namespace mui {
 
 namespace {
 
-constexpr int kReadSlice = 8000;   // entries read by one step
+constexpr int kReadSlice = 2000;   // entries read by one call of a step
+constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of the reading
 constexpr int kNameSlice = 25000;  // entries named by one step
 
 // An exact sum held within the 64-bit range, symmetric so that its size can
@@ -207,7 +209,10 @@ bool CashRowsWork::step(StepState& state) {
             stage_ = kReadRows;
             break;
         case kReadRows:
-            read_slice();
+            StepClock(kStepTime).run([this] {
+                read_slice();
+                return stage_ == kReadRows;
+            });
             state.text = "Reading the entries";
             break;
         case kSortRows:
