@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,24 @@ std::int64_t vouchers_dated(Books& books, int from, int to, std::int64_t at_most
     return st.step() ? sqlite3_column_int64(st, 0) : 0;
 }
 
+// Reads up to gst_slice_vouchers() more vouchers with read(n), a part of at
+// most a hundred at a time, for about a step's time; false once every
+// voucher is read.
+template <class Read>
+bool read_a_step(Read&& read) {
+    constexpr std::size_t kPart = 100;
+    constexpr std::chrono::milliseconds kStepTime{10};
+    std::size_t left = gst_slice_vouchers();
+    bool more = true;
+    StepClock(kStepTime).run([&] {
+        const std::size_t n = std::min(left, kPart);
+        left -= n;
+        more = read(n);
+        return more && left > 0;
+    });
+    return more;
+}
+
 // A period's vouchers counted a month a call, for the progress figures: a
 // year of the date index read at once from a cold file holds the window for
 // tens of milliseconds.
@@ -113,12 +132,18 @@ struct GstSteps {
     PeriodCount count;
     bool room_made = false;  // the walk's room for them made, in a step of its own
     std::unique_ptr<GstPass> pass;
-    bool fix = false;  // the correction list's lines are made too
+    bool pass_read = false;  // every voucher read and the results kept; the pass goes next
+    bool read_same = false;  // the books were as they were when the pass began
+    bool fix = false;        // the correction list's lines are made too
     std::unique_ptr<FixListBuild> lines;
 
     bool step(Books& books, StepState& st) {
         if (state.empty()) state = reports::books_state(books);
         if (pass) {
+            if (pass_read) {
+                pass.reset();
+                return read_same && fix;
+            }
             if (expected < 0) {
                 if (count.step(books, query.from, query.to)) expected = count.vouchers;
                 st.text = "Vouchers counted: " + std::to_string(count.vouchers);
@@ -130,28 +155,33 @@ struct GstSteps {
                 st.text = "Vouchers read: 0";
                 return true;
             }
-            const bool more = pass->step(gst_slice_vouchers());
+            const bool more = read_a_step([this](std::size_t n) { return pass->step(n); });
             const std::int64_t read = pass->read();
             st.total = static_cast<int>(std::max(expected, read));
             st.done = static_cast<int>(read);
             st.text = "Vouchers read: " + std::to_string(read);
             if (more) return true;
             // Kept only for the books the pass read.
-            const bool same = reports::books_state(books) == state;
-            if (same) {
+            read_same = reports::books_state(books) == state;
+            if (read_same) {
                 if (pass->gstr1) kept_gstr1().keep(state, query.from, query.to, pass->gstr1->take());
                 if (pass->gstr3b) kept_gstr3b().keep(state, query.from, query.to, pass->gstr3b->figures());
                 if (pass->checks) kept_problems().keep(state, query.from, query.to, pass->checks->take());
             }
-            pass.reset();
-            if (!same || !fix) return false;
+            // Letting go of the pass (a year's voucher numbers among it) is
+            // a step of its own, and so is making the lines.
+            pass_read = true;
+            return true;
+        }
+        if (!lines) {
+            if (!pass_read || !read_same || !fix) return false;
+            pass_read = false;
             // The lines in steps of their own, when there are many.
             const auto problems = held_problems(books, query.from, query.to);
             if (!problems || problems->size() < gst_fix_step_rows()) return false;
             lines = std::make_unique<FixListBuild>(books, query, problems);
             return true;
         }
-        if (!lines) return false;
         const bool more = lines->step(gst_fix_slice_rows());
         st.total = static_cast<int>(std::min<std::size_t>(lines->total(), 1 << 30));
         st.done = static_cast<int>(std::min<std::size_t>(lines->done(), 1 << 30));
@@ -356,7 +386,7 @@ bool prepare_stattrack_report(App& app, const reports::RQuery& q, std::function<
                 st.text = "Vouchers read: 0";
                 return true;
             }
-            const bool more = work->walk->step(gst_slice_vouchers());
+            const bool more = read_a_step([&work](std::size_t n) { return work->walk->step(n); });
             const std::int64_t read = work->walk->read();
             st.total = static_cast<int>(std::max(work->count.vouchers, read));
             st.done = static_cast<int>(read);

@@ -4,12 +4,14 @@
 #include "ui/modern/mreport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <limits>
 #include <utility>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "app/progress_screen.h"
 #include "app/theme.h"
@@ -157,7 +159,7 @@ std::int64_t& day_book_step_vouchers() {
 }
 
 std::size_t& viewer_fold_rows() {
-    // About 20 ms of rows.
+    // About 20 ms of rows, folded 10 ms at a time.
     static std::size_t rows = 20000;
     return rows;
 }
@@ -175,6 +177,7 @@ bool MReport::long_day_book() {
 namespace {
 
 bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string>>& folded, std::size_t rows);
+bool fold_a_step(const reports::RTable& table, std::vector<std::vector<std::string>>& folded);
 
 // A day book read behind the progress screen: a run of days a step, the run
 // grown or shrunk so that a step reads about a thousand vouchers, in the
@@ -240,7 +243,7 @@ struct DayBookWork {
             built = true;
             return true;
         }
-        const bool more = fold_rows(table, folded, viewer_fold_rows());
+        const bool more = fold_a_step(table, folded);
         std::size_t done = 0;
         for (const auto& f : folded) done += f.size();
         st.text = "Rows laid out: " + std::to_string(done);
@@ -328,6 +331,22 @@ bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string
     return false;
 }
 
+// Folds up to viewer_fold_rows() more rows, a part at a time, for about a
+// step's time; false once every row is.
+bool fold_a_step(const reports::RTable& table, std::vector<std::vector<std::string>>& folded) {
+    constexpr std::size_t kPart = 2000;
+    constexpr std::chrono::milliseconds kStepTime{10};
+    std::size_t left = viewer_fold_rows();
+    bool more = true;
+    StepClock(kStepTime).run([&] {
+        const std::size_t n = std::min(left, kPart);
+        left -= n;
+        more = fold_rows(table, folded, n);
+        return more && left > 0;
+    });
+    return more;
+}
+
 // The rows of a table, all sections.
 std::size_t row_count(const reports::RTable& table) {
     std::size_t n = 0;
@@ -337,7 +356,7 @@ std::size_t row_count(const reports::RTable& table) {
 
 // Folds the next rows of a built table for the search; false once all are.
 bool fold_step(ViewerBuild& built, StepState& st) {
-    const bool more = fold_rows(built.table, built.folded, viewer_fold_rows());
+    const bool more = fold_a_step(built.table, built.folded);
     std::size_t folded = 0;
     for (const auto& f : built.folded) folded += f.size();
     st.total = static_cast<int>(std::min<std::size_t>(row_count(built.table), 1 << 30));

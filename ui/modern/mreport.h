@@ -37,7 +37,8 @@ std::int64_t& day_book_step_vouchers();
 // The longest slice of that reading between two turns of the event loop, in ms.
 int& day_book_slice_ms();
 // Rows of a table built behind the progress screen above which its rows are
-// folded for the search in steps of the run, and rows folded in one step.
+// folded for the search in steps of the run, and the most rows folded in one
+// step (fewer where they take longer than a step's time).
 std::size_t& viewer_fold_rows();
 
 // One row the viewer shows: its section, the row in the viewer's table, and
