@@ -594,16 +594,39 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     const std::string search = lower(trim(kit.value("q")));
     if (kept_.generation != generation_ || kept_.search != search || kept_.level != level ||
         kept_.detailed != query.detailed) {
+        // A NUL in the search could match across two cells: nothing passes.
+        const bool impossible = search.find('\0') != std::string::npos;
+        // A search typed on from the last shows some of the rows that one
+        // showed: they are looked at again, in their place, not every row.
+        const bool narrower = kept_.generation == generation_ && kept_.level == level &&
+                              kept_.detailed == query.detailed && kept_.rows.size() == table.sections.size() &&
+                              !kept_.search.empty() && search.size() > kept_.search.size() &&
+                              search.starts_with(kept_.search) && !impossible;
         kept_.generation = generation_;
         kept_.search = search;
         kept_.level = level;
         kept_.detailed = query.detailed;
-        kept_.rows.assign(table.sections.size(), {});
-        // A NUL in the search could match across two cells: nothing passes.
-        const bool impossible = search.find('\0') != std::string::npos;
+        if (narrower) {
+            for (std::size_t s = 0; s < table.sections.size(); ++s) {
+                const reports::RRow* const first = table.sections[s].rows.data();
+                std::vector<VisibleRow>& rows = kept_.rows[s];
+                rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                          [&](const VisibleRow& v) {
+                                              return v.kind == 1 && folded_[s][static_cast<std::size_t>(
+                                                                        v.row - first)].find(search) == std::string::npos;
+                                          }),
+                           rows.end());
+            }
+            return kept_.rows[static_cast<std::size_t>(section)];
+        }
+        // The rows are written over those shown before, in their room: a long
+        // table's rows put in new memory at each key would cost the key more
+        // than looking at them.
+        kept_.rows.resize(table.sections.size());
         for (std::size_t s = 0; s < table.sections.size(); ++s) {
             const reports::RSection& sec = table.sections[s];
             std::vector<VisibleRow>& out = kept_.rows[s];
+            out.clear();
             out.reserve(sec.head.size() + (search.empty() ? sec.rows.size() : 0) + 1 + sec.tail.size());
             const int si = static_cast<int>(s);
             for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});

@@ -4,6 +4,7 @@
 // and what each kind of link opens.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,68 @@ TEST_F(ViewerRows, SearchFiltersTheLoadedRowsKeepingHeadTotalAndTail) {
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(h.drawn_text_contains("Nothing in this period"));
     EXPECT_FALSE(h.drawn_text_contains("Nothing to show"));
+}
+
+TEST_F(ViewerRows, SearchTypedOnTakenBackOrChangedShowsWhatAFreshSearchShows) {
+    // The rows a search kept are looked at again as it is typed on, and
+    // found again as it is taken back: every step must show the rows the
+    // table itself gives for the text, the level and the mode.
+    mui::MReport* r = open_shaped("long", true);
+    ASSERT_NE(r, nullptr);
+    const auto fresh = [&] {
+        std::string text = r->kit.value("q");
+        const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const reports::RSection& sec = r->table.sections[0];
+        std::vector<std::string> out;
+        for (const reports::RRow& row : sec.head) out.push_back(row.cells[0]);
+        for (const reports::RRow& row : sec.rows) {
+            if (r->query.detailed && row.level >= r->level) continue;
+            if (!text.empty()) {
+                std::string joined;
+                for (const std::string& c : row.cells) joined += c + '\n';
+                for (char& c : joined) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (row.cells.empty() || joined.find(text) == std::string::npos) continue;
+            }
+            out.push_back(row.cells.empty() ? std::string() : row.cells[0]);
+        }
+        out.push_back("Total");
+        out.push_back("Closing Balance");
+        return out;
+    };
+    r->kit.focus_key("q");
+    // Each step: keys typed ("<" takes one back), or a level picked.
+    const std::vector<std::string> steps{"l",  "i",   "n",      "e",      " ",      "1",  "2",  "<",  "<",  "<", "5",
+                                         "<<<<<", "a", "s", "h", "level 1", "<", "level All", "<", "<<", "l",
+                                         "ine", "=line 10", "=old bill", "<<<<", "<<<<", "old", "<<<", "1", "<",
+                                         "9", "0"};
+    int shown = 0;
+    std::string typed;  // the search after each step
+    for (const std::string& step : steps) {
+        SCOPED_TRACE("'" + step + "' from the search '" + r->kit.value("q") + "'");
+        r->kit.focus_key("q");
+        if (step.starts_with("level ")) {
+            h.repaint();
+            ASSERT_TRUE(click_text(step.substr(6)));
+            EXPECT_EQ(r->level, step == "level 1" ? 1 : 99);
+        } else if (step[0] == '=') {
+            r->kit.find("q")->text = step.substr(1);  // put in whole, as a paste does
+            h.repaint();
+        } else if (step[0] == '<') {
+            for (std::size_t i = 0; i < step.size(); ++i) h.press(plat::VK_BACK);
+        } else {
+            h.type(step);
+        }
+        const std::vector<std::string> want = fresh();
+        EXPECT_EQ(first_cells(*r), want);
+        typed += r->kit.value("q") + "|";
+        shown += static_cast<int>(want.size());
+    }
+    EXPECT_EQ(typed, "l|li|lin|line|line |line 1|line 12|line 1|line |line|line5||a|as|ash|ash|as|as|a||l|line|"
+                     "line 10|old bill|old ||old||1||9|90|");
+    EXPECT_GT(shown, 29 * 4) << "the steps show rows, not only the head, total and tail";
+    EXPECT_EQ(r->runs, 1);
 }
 
 TEST_F(ViewerRows, GstBannerShowsTheCountAndTheHelpText) {
