@@ -11,6 +11,7 @@
 // in time slices behind a progress screen (ProgressScreen), driven by timer 7.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,6 +65,21 @@ private:
     std::chrono::steady_clock::duration limit_;
     std::chrono::steady_clock::duration longest_{};
 };
+
+// Calls read(n) on parts of at most `part` items, `most` items in all, for
+// about `time`: a step that reads up to a number of items, but no more than
+// fit in its time. False once read(n) says nothing is left.
+template <class Read>
+bool read_within(std::chrono::steady_clock::duration time, std::size_t most, std::size_t part, Read&& read) {
+    bool more = true;
+    StepClock(time).run([&] {
+        const std::size_t n = std::min(most, part);
+        most -= n;
+        more = read(n);
+        return more && most > 0;
+    });
+    return more;
+}
 
 struct BackgroundJob {
     App* app = nullptr;

@@ -93,17 +93,7 @@ std::int64_t vouchers_dated(Books& books, int from, int to, std::int64_t at_most
 // voucher is read.
 template <class Read>
 bool read_a_step(Read&& read) {
-    constexpr std::size_t kPart = 100;
-    constexpr std::chrono::milliseconds kStepTime{10};
-    std::size_t left = gst_slice_vouchers();
-    bool more = true;
-    StepClock(kStepTime).run([&] {
-        const std::size_t n = std::min(left, kPart);
-        left -= n;
-        more = read(n);
-        return more && left > 0;
-    });
-    return more;
+    return read_within(std::chrono::milliseconds(10), gst_slice_vouchers(), 100, read);
 }
 
 // A period's vouchers counted a month a call, for the progress figures: a

@@ -334,17 +334,8 @@ bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string
 // Folds up to viewer_fold_rows() more rows, a part at a time, for about a
 // step's time; false once every row is.
 bool fold_a_step(const reports::RTable& table, std::vector<std::vector<std::string>>& folded) {
-    constexpr std::size_t kPart = 2000;
-    constexpr std::chrono::milliseconds kStepTime{10};
-    std::size_t left = viewer_fold_rows();
-    bool more = true;
-    StepClock(kStepTime).run([&] {
-        const std::size_t n = std::min(left, kPart);
-        left -= n;
-        more = fold_rows(table, folded, n);
-        return more && left > 0;
-    });
-    return more;
+    return read_within(std::chrono::milliseconds(10), viewer_fold_rows(), 2000,
+                       [&](std::size_t n) { return fold_rows(table, folded, n); });
 }
 
 // The rows of a table, all sections.

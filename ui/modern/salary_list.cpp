@@ -216,20 +216,10 @@ void SalaryList::start_load() {
     Load none;
     set_load(none);
     loaded = false;
-    auto alive = std::make_shared<bool>(true);
-    loading_ = alive;
-    App* a = app;
-    app->run_steps(
-        "Reading the salaries", [load](StepState& st) { return load->step(st); },
-        [this, load, alive, a] {
-            if (!*alive) return;
-            loading_.reset();
-            set_load(*load);
-            a->invalidate();
-        },
-        [this, alive] {
-            if (!*alive) return;
-            loading_.reset();
+    read_in_steps(
+        *app, loading_, "Reading the salaries", [load](StepState& st) { return load->step(st); },
+        [this, load] { set_load(*load); },
+        [this] {
             loaded = true;  // Alt+F5 reads them again
             stopped_ = true;
         },

@@ -280,4 +280,21 @@ int next_column(int& x, const std::vector<Column>& columns, std::size_t& index) 
     return w;
 }
 
+void read_in_steps(App& app, std::shared_ptr<bool>& loading, const std::string& title, StepFn step,
+                   std::function<void()> done, std::function<void()> stopped, const std::string& stop_question) {
+    auto alive = std::make_shared<bool>(true);
+    loading = alive;
+    std::shared_ptr<bool>* token = &loading;  // the screen's, while *alive
+    App* a = &app;
+    const auto end = [alive, token, a](const std::function<void()>& then) {
+        if (!*alive) return;
+        token->reset();
+        then();
+        a->invalidate();
+    };
+    app.run_steps(
+        title, std::move(step), [end, done = std::move(done)] { end(done); },
+        [end, stopped = std::move(stopped)] { end(stopped); }, stop_question);
+}
+
 }  // namespace mui

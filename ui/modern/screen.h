@@ -4,9 +4,11 @@
 // wheel turns and pointer moves are offered, view mode, the armed Save and
 // the way back (the closing and quitting questions).
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/jobs.h"
 #include "app/screen.h"
 #include "ui/modern/helpers.h"
 #include "ui/modern/kit.h"
@@ -96,5 +98,13 @@ private:
 // The document form's column stepper: returns the width of the column at
 // `index`, adds it to x and moves index on.
 int next_column(int& x, const std::vector<Column>& columns, std::size_t& index);
+
+// Runs a screen's reading behind the progress screen. `loading` (the
+// screen's own) holds the run's token while it runs: the screen's destructor
+// sets it false, and neither end then touches the screen. done takes what
+// was read, stopped says the reading was stopped; the window is drawn again
+// after either.
+void read_in_steps(App& app, std::shared_ptr<bool>& loading, const std::string& title, StepFn step,
+                   std::function<void()> done, std::function<void()> stopped, const std::string& stop_question);
 
 }  // namespace mui

@@ -217,20 +217,10 @@ void ServiceList::start_load() {
     keys_.clear();
     counts = {};
     shown_valid_ = false;
-    auto alive = std::make_shared<bool>(true);
-    loading_ = alive;
-    App* a = app;
-    app->run_steps(
-        "Reading the service jobs", [load](StepState& st) { return load->step(st); },
-        [this, load, alive, a] {
-            if (!*alive) return;
-            loading_.reset();
-            set_jobs(*load);
-            a->invalidate();
-        },
-        [this, alive] {
-            if (!*alive) return;
-            loading_.reset();
+    read_in_steps(
+        *app, loading_, "Reading the service jobs", [load](StepState& st) { return load->step(st); },
+        [this, load] { set_jobs(*load); },
+        [this] {
             loaded = true;  // Alt+F5 reads them again
             stopped_ = true;
         },

@@ -305,20 +305,10 @@ void TxnList::start_load() {
     }
     // A large period is read behind the progress screen; the list shows its
     // empty frame meanwhile and the rows once the reading is done.
-    auto alive = std::make_shared<bool>(true);
-    loading_ = alive;
-    App* a = app;
-    app->run_steps(
-        "Reading the documents", [load](StepState& st) { return load->step(st); },
-        [this, load, alive, a] {
-            if (!*alive) return;
-            loading_.reset();
-            set_rows(std::move(load->rows), std::move(load->notes));
-            a->invalidate();
-        },
-        [this, alive] {
-            if (!*alive) return;
-            loading_.reset();
+    read_in_steps(
+        *app, loading_, "Reading the documents", [load](StepState& st) { return load->step(st); },
+        [this, load] { set_rows(std::move(load->rows), std::move(load->notes)); },
+        [this] {
             set_rows({}, {});  // Ctrl+R reads again
             stopped_ = true;
         },
