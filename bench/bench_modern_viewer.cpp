@@ -66,6 +66,7 @@ struct Figures {
     int steps = 0;
     std::size_t rows = 0;
     double paint_ms = 0, pointer_ms = 0, wheel_ms = 0, keys_ms = 0, search_ms = 0;
+    int search_ticks = 0;  // frames of the searches looked for a part to a tick
     int frame_statements = 0;
     int after_steps_statements = 0;  // in the first paint after the steps
     // The period's end changed in the To field, once to a month earlier and
@@ -105,9 +106,23 @@ struct ViewerBench {
             worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c0);
             if (std::getenv("KP_BENCH_FRAMES")) std::printf("    %s frame %d: %.2f ms\n", what, i, t);
             w = std::max(w, t);
+            // A search over many rows goes on a part to a tick: each tick,
+            // with the paint after it, is a frame of its own.
+            for (int tick = 0;; ++tick) {
+                const auto t1 = bench::Clock::now();
+                const double c1 = bench::thread_cpu_ms();
+                if (!app.run_read_soon()) break;
+                const double ms = bench::ms_since(t1) + paint(r);
+                worst_cpu = std::max(worst_cpu, bench::thread_cpu_ms() - c1);
+                if (std::getenv("KP_BENCH_FRAMES"))
+                    std::printf("    %s frame %d tick %d: %.2f ms\n", what, i, tick, ms);
+                w = std::max(w, ms);
+                ++ticks;
+            }
         }
         return w;
     }
+    int ticks = 0;  // of the searches looked for a part to a tick
 
     // What the App does between the input and the next paint.
     void settle() { app.run_pending_work(); }
@@ -255,6 +270,7 @@ struct ViewerBench {
         });
         r->kit.focus_key("q");
         const std::u16string typed = u"sharma gu";
+        const int ticks_before = ticks;
         f.search_ms = worst(*r, "search", [&](int i) {
             const int at = i % 18;
             if (at < 9) {
@@ -265,6 +281,7 @@ struct ViewerBench {
                 r->key(key_of(plat::VK_BACK));
             }
         });
+        f.search_ticks = ticks - ticks_before;
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
         f.frame_statements = statements;
         f.worst_frame_cpu_ms = worst_cpu;
@@ -298,9 +315,10 @@ void print(const char* name, const Figures& f) {
     std::printf("  pointer moving, worst of 100             %8.2f ms\n", f.pointer_ms);
     std::printf("  wheel, worst of 100                      %8.2f ms\n", f.wheel_ms);
     std::printf("  row keys, worst of 100                   %8.2f ms\n", f.keys_ms);
-    std::printf("  search typed and cleared, worst of 100   %8.2f ms\n", f.search_ms);
-    std::printf("  worst of those 500 frames in cpu time    %8.2f ms\n", f.worst_frame_cpu_ms);
-    std::printf("  statements in those 500 frames           %8d     (aim 0)\n", f.frame_statements);
+    std::printf("  search typed and cleared, worst of 100   %8.2f ms  (and of %d ticks looking)\n", f.search_ms,
+                f.search_ticks);
+    std::printf("  worst of those frames in cpu time        %8.2f ms\n", f.worst_frame_cpu_ms);
+    std::printf("  statements in those frames               %8d     (aim 0)\n", f.frame_statements);
 }
 
 // The balance sheet's preparing steps run one at a time (the progress screen

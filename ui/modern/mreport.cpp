@@ -164,6 +164,17 @@ std::size_t& viewer_fold_rows() {
     return rows;
 }
 
+std::size_t& viewer_search_step_rows() {
+    // About a millisecond of looking.
+    static std::size_t rows = 100000;
+    return rows;
+}
+
+std::size_t& viewer_search_part_rows() {
+    static std::size_t rows = 20000;
+    return rows;
+}
+
 int& day_book_slice_ms() {
     static int ms = 50;
     return ms;
@@ -201,14 +212,15 @@ struct DayBookWork {
         st.slice_ms = day_book_slice_ms();
         reports::PlaceKeeper place(books, query);
         if (counted_to < query.to) {
-            // The period's vouchers counted a month a step, for the progress
+            // The period's vouchers counted ten days a step, for the progress
             // figures: a year's date index read at once from a cold file
-            // holds the window for a tenth of a second.
-            reports::RQuery month = query;
-            month.from = counted_to == 0 ? query.from : add_days(counted_to, 1);
-            month.to = std::min(query.to, month_end(month.from));
-            vouchers += reports::day_book_voucher_count(books, month);
-            counted_to = month.to;
+            // holds the window for a tenth of a second, and a busy month of
+            // it for more than a frame.
+            reports::RQuery days = query;
+            days.from = counted_to == 0 ? query.from : add_days(counted_to, 1);
+            days.to = std::min({query.to, month_end(days.from), add_days(days.from, 9)});
+            vouchers += reports::day_book_voucher_count(books, days);
+            counted_to = days.to;
             st.text = "Vouchers counted: " + std::to_string(vouchers);
             return true;
         }
@@ -560,7 +572,9 @@ void MReport::put_gap_to_capital() {
 // so that no search key folds the report again.
 void MReport::index_rows(std::vector<std::vector<std::string>> folded) {
     max_level_ = 0;
-    kept_ = Kept();
+    // The rows kept, and a search under way, were of the last table.
+    kept_.generation = ~0ull;
+    looking_ = Looking();
     bool whole = folded.size() == table.sections.size();
     for (std::size_t s = 0; whole && s < table.sections.size(); ++s)
         whole = folded[s].size() == table.sections[s].rows.size();
@@ -583,58 +597,179 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     static const std::vector<VisibleRow> none;
     if (section < 0 || static_cast<std::size_t>(section) >= table.sections.size()) return none;
     const std::string search = lower(trim(kit.value("q")));
-    if (kept_.generation != generation_ || kept_.search != search || kept_.level != level ||
-        kept_.detailed != query.detailed) {
-        // A NUL in the search could match across two cells: nothing passes.
-        const bool impossible = search.find('\0') != std::string::npos;
-        // A search typed on from the last shows some of the rows that one
-        // showed: they are looked at again, in their place, not every row.
-        const bool narrower = kept_.generation == generation_ && kept_.level == level &&
-                              kept_.detailed == query.detailed && kept_.rows.size() == table.sections.size() &&
-                              !kept_.search.empty() && search.size() > kept_.search.size() &&
-                              search.starts_with(kept_.search) && !impossible;
+    const bool same_view = kept_.generation == generation_ && kept_.level == level &&
+                           kept_.detailed == query.detailed && !kept_.chain.empty();
+    if (!same_view || kept_.chain.back().search != search) find_rows(search);
+    return kept_.chain.back().rows[static_cast<std::size_t>(section)];
+}
+
+void MReport::find_rows(const std::string& search) {
+    std::vector<Found>& chain = kept_.chain;
+    const bool same_view = kept_.generation == generation_ && kept_.level == level &&
+                           kept_.detailed == query.detailed && !chain.empty();
+    if (!same_view) {
+        // Another table, level or mode: nothing kept holds its rows.
         kept_.generation = generation_;
-        kept_.search = search;
         kept_.level = level;
         kept_.detailed = query.detailed;
-        if (narrower) {
-            for (std::size_t s = 0; s < table.sections.size(); ++s) {
-                const reports::RRow* const first = table.sections[s].rows.data();
-                std::vector<VisibleRow>& rows = kept_.rows[s];
-                rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                          [&](const VisibleRow& v) {
-                                              return v.kind == 1 && folded_[s][static_cast<std::size_t>(
-                                                                        v.row - first)].find(search) == std::string::npos;
-                                          }),
-                           rows.end());
-            }
-            return kept_.rows[static_cast<std::size_t>(section)];
-        }
-        // The rows are written over those shown before, in their room: a long
-        // table's rows put in new memory at each key would cost the key more
-        // than looking at them.
-        kept_.rows.resize(table.sections.size());
-        for (std::size_t s = 0; s < table.sections.size(); ++s) {
-            const reports::RSection& sec = table.sections[s];
-            std::vector<VisibleRow>& out = kept_.rows[s];
-            out.clear();
-            out.reserve(sec.head.size() + (search.empty() ? sec.rows.size() : 0) + 1 + sec.tail.size());
-            const int si = static_cast<int>(s);
-            for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});
-            for (std::size_t i = 0; i < sec.rows.size(); ++i) {
-                const reports::RRow& r = sec.rows[i];
-                if (query.detailed && r.level >= level) continue;
-                if (!search.empty()) {
-                    if (impossible || r.cells.empty()) continue;
-                    if (folded_[s][i].find(search) == std::string::npos) continue;
-                }
-                out.push_back({si, &r, 1});
-            }
-            if (sec.has_total) out.push_back({si, &sec.total, 2});
-            for (const reports::RRow& r : sec.tail) out.push_back({si, &r, 3});
+        for (; !chain.empty(); chain.pop_back()) kept_.spare.push_back(std::move(chain.back().rows));
+    } else if (looking_.on && looking_.search == search) {
+        return;  // being looked for; the rows found last stay until it is
+    }
+    if (!looking_.rows.empty()) kept_.spare.push_back(std::move(looking_.rows));
+    looking_ = Looking();
+    Looking l;
+    l.search = search;
+    l.impossible = search.find('\0') != std::string::npos;
+    // The longest search kept that the new one starts with: its rows hold
+    // every row the new one shows.
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        if (search.starts_with(chain[i].search)) {
+            l.base = static_cast<int>(i);
+            break;
         }
     }
-    return kept_.rows[static_cast<std::size_t>(section)];
+    if (l.base >= 0 && chain[static_cast<std::size_t>(l.base)].search == search) {
+        // A key taken back: the rows that search showed are shown again.
+        for (; chain.size() > static_cast<std::size_t>(l.base) + 1; chain.pop_back())
+            kept_.spare.push_back(std::move(chain.back().rows));
+        return;
+    }
+    std::size_t rows = 0;
+    if (l.base < 0) {
+        for (const reports::RSection& sec : table.sections) rows += sec.rows.size();
+    } else {
+        for (const std::vector<VisibleRow>& v : chain[static_cast<std::size_t>(l.base)].rows) rows += v.size();
+    }
+    l.rows = take_room();
+    // Room for every row that could pass, made once: rows moved to twice the
+    // room as they come would cost a part more than looking at them.
+    for (std::size_t s = 0; s < table.sections.size(); ++s) {
+        const reports::RSection& sec = table.sections[s];
+        l.rows[s].reserve(l.base >= 0 ? chain[static_cast<std::size_t>(l.base)].rows[s].size()
+                                      : sec.head.size() + sec.rows.size() + 1 + sec.tail.size());
+    }
+    if (!same_view || search.empty() || rows <= viewer_search_step_rows()) {
+        look(l, std::numeric_limits<std::size_t>::max());
+        keep(std::move(l));
+        return;
+    }
+    // Many rows: looked at a part to a tick, so that no key waits for them all.
+    l.on = true;
+    looking_ = std::move(l);
+    look_soon();
+}
+
+bool MReport::look(Looking& l, std::size_t n) {
+    const std::string& search = l.search;
+    const auto passes = [&](const std::string& folded, const reports::RRow& r) {
+        return search.empty() || (!l.impossible && !r.cells.empty() && folded.find(search) != std::string::npos);
+    };
+    for (; l.section < table.sections.size(); ++l.section, l.at = 0) {
+        if (n == 0) return true;
+        const std::size_t s = l.section;
+        const int si = static_cast<int>(s);
+        const reports::RSection& sec = table.sections[s];
+        const std::vector<std::string>& folded = folded_[s];
+        std::vector<VisibleRow>& out = l.rows[s];
+        if (l.base >= 0) {
+            // Among the rows a shorter search showed, in their order.
+            const std::vector<VisibleRow>& from = kept_.chain[static_cast<std::size_t>(l.base)].rows[s];
+            const reports::RRow* const first = sec.rows.data();
+            for (; l.at < from.size() && n > 0; ++l.at, --n) {
+                const VisibleRow& v = from[l.at];
+                if (v.kind != 1 || passes(folded[static_cast<std::size_t>(v.row - first)], *v.row)) out.push_back(v);
+            }
+            if (l.at < from.size()) return true;
+            continue;
+        }
+        if (l.at == 0 && out.empty()) {
+            for (const reports::RRow& r : sec.head) out.push_back({si, &r, 0});
+        }
+        for (; l.at < sec.rows.size() && n > 0; ++l.at, --n) {
+            const reports::RRow& r = sec.rows[l.at];
+            if (query.detailed && r.level >= level) continue;
+            if (passes(folded[l.at], r)) out.push_back({si, &r, 1});
+        }
+        if (l.at < sec.rows.size()) return true;
+        if (sec.has_total) out.push_back({si, &sec.total, 2});
+        for (const reports::RRow& r : sec.tail) out.push_back({si, &r, 3});
+    }
+    return false;
+}
+
+void MReport::keep(Looking&& l) {
+    std::vector<Found>& chain = kept_.chain;
+    // The searches after the one it started from are not typed on to it.
+    const std::size_t stays = l.base < 0 ? 0 : static_cast<std::size_t>(l.base) + 1;
+    for (; chain.size() > stays; chain.pop_back()) kept_.spare.push_back(std::move(chain.back().rows));
+    chain.push_back(Found{std::move(l.search), std::move(l.rows)});
+    // Besides every row (the empty search, which each first key looks
+    // among), at most about twice the table's rows are kept: the widest
+    // searches go first.
+    const auto rows_of = [](const SectionRows& rows) {
+        std::size_t n = 0;
+        for (const std::vector<VisibleRow>& v : rows) n += v.size();
+        return n;
+    };
+    std::size_t table_rows = 0, kept = 0;
+    for (const reports::RSection& sec : table.sections)
+        table_rows += sec.head.size() + sec.rows.size() + 1 + sec.tail.size();
+    const std::size_t first = !chain.front().search.empty() ? 0 : 1;
+    for (std::size_t i = first; i < chain.size(); ++i) kept += rows_of(chain[i].rows);
+    while (chain.size() > first + 1 && kept > 2 * table_rows) {
+        kept -= rows_of(chain[first].rows);
+        kept_.spare.push_back(std::move(chain[first].rows));
+        chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    // Two lots of room are enough to write the next searches over: the
+    // largest are kept.
+    const auto room_of = [](const SectionRows& rows) {
+        std::size_t n = 0;
+        for (const std::vector<VisibleRow>& v : rows) n += v.capacity();
+        return n;
+    };
+    std::sort(kept_.spare.begin(), kept_.spare.end(),
+              [&](const SectionRows& a, const SectionRows& b) { return room_of(a) < room_of(b); });
+    if (kept_.spare.size() > 2) kept_.spare.erase(kept_.spare.begin(), kept_.spare.end() - 2);
+}
+
+MReport::SectionRows MReport::take_room() {
+    // The rows are written over those of a search no longer kept, in their
+    // room: a long table's rows put in new memory at each key would cost the
+    // key more than looking at them.
+    SectionRows rows;
+    if (!kept_.spare.empty()) {
+        rows = std::move(kept_.spare.back());  // the largest
+        kept_.spare.pop_back();
+    }
+    for (std::vector<VisibleRow>& v : rows) v.clear();
+    rows.resize(table.sections.size());
+    return rows;
+}
+
+void MReport::look_soon() {
+    const std::weak_ptr<bool> alive = alive_;
+    app->read_soon(1, [this, alive] {
+        if (auto p = alive.lock(); !p || !*p) return;
+        changed_.clear();
+        // A key, a level or a run since then starts the look again or ends it.
+        if (!table.sections.empty()) visible_rows(0);
+        if (!looking_.on) return;
+        const bool more = read_within(std::chrono::milliseconds(4), std::max<std::size_t>(1, viewer_search_step_rows()),
+                                      std::max<std::size_t>(1, viewer_search_part_rows()),
+                                      [this](std::size_t n) { return look(looking_, n); });
+        if (more) {
+            changed_.push_back(plat::Rect{});  // nothing shown changes yet
+            look_soon();
+            return;
+        }
+        keep(std::move(looking_));
+        looking_ = Looking();
+        // As the key that asked for them did: the rows found start at the top.
+        selected = -1;
+        top_row = 0;
+    });
 }
 
 // ---- fields ----------------------------------------------------------------------
@@ -889,6 +1024,8 @@ void MReport::pending_work() {
     // A large company's first run waits until the viewer is on top, where
     // its steps can run behind the progress screen.
     if (!loaded && (app->top_screen() == this || !large_)) load();
+    // A search over many rows starts looking here, not in the paint.
+    if (loaded && !table.sections.empty()) visible_rows(0);
 }
 
 void MReport::draw(Painter& p, const plat::Rect& rc) {

@@ -40,6 +40,11 @@ int& day_book_slice_ms();
 // folded for the search in steps of the run, and the most rows folded in one
 // step (fewer where they take longer than a step's time).
 std::size_t& viewer_fold_rows();
+// Rows a search looks at above which it looks at them a part to a tick
+// (App::read_soon), at most this many a tick, while the rows found last stay
+// shown; and the rows one part looks at between two looks at the clock.
+std::size_t& viewer_search_step_rows();
+std::size_t& viewer_search_part_rows();
 
 // One row the viewer shows: its section, the row in the viewer's table, and
 // its kind: 0 head row, 1 ordinary row, 2 total row, 3 tail row.
@@ -78,6 +83,9 @@ public:
     // The rows of a section passing the search and the level, kept until the
     // table, the search text, the level or the detailed flag change.
     const std::vector<VisibleRow>& visible_rows(int section);
+    // A search over many rows is being looked for a part to a tick; the rows
+    // of the search before it are shown until it is found.
+    bool searching() const { return looking_.on; }
     // The deepest indent level of the ordinary rows; 0 when there are none.
     int max_level() const { return max_level_; }
     // The difference in opening balances the link under a balance sheet or
@@ -135,13 +143,43 @@ private:
     std::int64_t opening_gap_ = 0;  // the difference in opening balances a balance sheet or trial balance shows
     bool large_ = false;            // the company is large enough for step runs (read once)
     std::uint64_t generation_ = 0;  // counts the runs: the kept rows belong to one
+    using SectionRows = std::vector<std::vector<VisibleRow>>;
+    // The rows one search shows, a list per section.
+    struct Found {
+        std::string search;
+        SectionRows rows;
+    };
     struct Kept {
         std::uint64_t generation = ~0ull;
-        std::string search;
         int level = -1;
         bool detailed = false;
-        std::vector<std::vector<VisibleRow>> rows;
+        // What is shown (the last) and the shorter searches it was typed on
+        // from, each starting the next: a key taken back shows one again,
+        // and a key typed on looks only at the rows of the last.
+        std::vector<Found> chain;
+        // The room of rows no longer kept, written over by the next search.
+        std::vector<SectionRows> spare;
     } kept_;
+    // A search looked for a part at a time: among the rows of chain[base]
+    // (or the table's, base -1), up to `at` of `section` looked at so far.
+    struct Looking {
+        bool on = false;
+        std::string search;
+        bool impossible = false;  // it holds a NUL, which could match across two cells
+        int base = -1;
+        std::size_t section = 0, at = 0;
+        SectionRows rows;
+    } looking_;
+    // Makes the rows for the search typed: at once when they are kept or
+    // few rows are to be looked at, else starts looking a part to a tick.
+    void find_rows(const std::string& search);
+    // Looks at up to n more rows for `l`; false once every row has been.
+    bool look(Looking& l, std::size_t n);
+    // Keeps what `l` found as the rows shown, after the search it started from.
+    void keep(Looking&& l);
+    // The next part of the search under way, a tick from now.
+    void look_soon();
+    SectionRows take_room();
     // The lower-cased cells of every body row, joined by NULs, made by each run.
     std::vector<std::vector<std::string>> folded_;
     // Alive while the viewer is: the step run's callbacks check it.

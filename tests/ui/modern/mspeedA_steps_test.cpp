@@ -78,8 +78,8 @@ protected:
     }
 };
 
-// The steps count the period's vouchers a month a step first (not in the
-// click that opens the viewer), then read them, build the table, and fold
+// The steps count the period's vouchers ten days a step first (not in the
+// click that opens the viewer, nor a busy month in one step), then read them, build the table, and fold
 // its rows for the search a part a step (not all in the frame that shows it).
 TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     const std::string whole = speed_rows_dump(reports::run_report(books(), day_book_query()));
@@ -101,7 +101,20 @@ TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     ASSERT_TRUE(stepscreens::run_out(h));
     mui::viewer_fold_rows() = fold_rows;
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.front(), "Vouchers counted: " + std::to_string(vouchers));
+    // 1-10, 11-20, 21-30 and 31 May, each the count so far.
+    std::vector<std::string> counts;
+    std::int64_t so_far = 0;
+    for (const auto& [from, to] : {std::pair{20260501, 20260510}, std::pair{20260511, 20260520},
+                                   std::pair{20260521, 20260530}, std::pair{20260531, 20260531}}) {
+        reports::RQuery days = day_book_query();
+        days.from = from;
+        days.to = to;
+        so_far += reports::day_book_voucher_count(books(), days);
+        counts.push_back("Vouchers counted: " + std::to_string(so_far));
+    }
+    EXPECT_EQ(so_far, vouchers);
+    ASSERT_GE(said.size(), counts.size());
+    EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 4), counts);
     // Once counted, the reading starts with a step that makes room for them.
     const auto first_read = std::find_if(said.begin(), said.end(), [](const std::string& text) {
         return text.rfind("Vouchers read: ", 0) == 0;

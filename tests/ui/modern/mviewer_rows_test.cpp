@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@
 namespace mviewer_test {
 namespace {
 
-// A report of one section ("two" in sub: a second section of many rows):
-// a head row, rows of indent levels 0 to 2, a total and a tail row.
+// A report of one section ("two" in sub: a second section of many rows;
+// "long": sixty more rows in the first): a head row, rows of indent levels 0
+// to 2, a total and a tail row.
 reports::RTable shaped_report(const reports::RQuery& q) {
     reports::RTable t;
     t.title = "Shaped Report";
@@ -34,13 +36,14 @@ reports::RTable shaped_report(const reports::RQuery& q) {
     s.set_total({"Total", "350.00"});
     s.tail.emplace_back(std::vector<std::string>{"Closing Balance", "360.00"});
     t.sections.push_back(s);
-    if (q.sub == "two") {
+    if (q.sub.find("two") != std::string::npos) {
         reports::RSection more({"Month", "Sales"}, {1, 1}, "lr");
-        for (int i = 1; i <= 60; ++i) more.rows.emplace_back(std::vector<std::string>{"Row " + std::to_string(i), "1.00"});
+        for (int i = 1; i <= 60; ++i)
+            more.rows.emplace_back(std::vector<std::string>{"Row " + std::to_string(i), "1.00"});
         t.sections.push_back(more);
     }
     if (q.sub == "empty") t.sections.assign(1, reports::RSection({"Particulars"}, {1}, "l"));
-    if (q.sub == "long")
+    if (q.sub.find("long") != std::string::npos)
         for (int i = 1; i <= 60; ++i)
             t.sections[0].rows.emplace_back(std::vector<std::string>{"Line " + std::to_string(i), "1.00"}, 0, false,
                                             "voucher:" + std::to_string(i));
@@ -174,64 +177,110 @@ TEST_F(ViewerRows, SearchFiltersTheLoadedRowsKeepingHeadTotalAndTail) {
 
 TEST_F(ViewerRows, SearchTypedOnTakenBackOrChangedShowsWhatAFreshSearchShows) {
     // The rows a search kept are looked at again as it is typed on, and
-    // found again as it is taken back: every step must show the rows the
-    // table itself gives for the text, the level and the mode.
-    mui::MReport* r = open_shaped("long", true);
-    ASSERT_NE(r, nullptr);
-    const auto fresh = [&] {
-        std::string text = r->kit.value("q");
-        const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-        text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const reports::RSection& sec = r->table.sections[0];
-        std::vector<std::string> out;
-        for (const reports::RRow& row : sec.head) out.push_back(row.cells[0]);
-        for (const reports::RRow& row : sec.rows) {
-            if (r->query.detailed && row.level >= r->level) continue;
-            if (!text.empty()) {
-                std::string joined;
-                for (const std::string& c : row.cells) joined += c + '\n';
-                for (char& c : joined) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                if (row.cells.empty() || joined.find(text) == std::string::npos) continue;
-            }
-            out.push_back(row.cells.empty() ? std::string() : row.cells[0]);
-        }
-        out.push_back("Total");
-        out.push_back("Closing Balance");
-        return out;
+    // shown again as it is taken back: every step must show the rows the
+    // table itself gives for the text, the level and the mode. A report of
+    // many rows looks for them a part to a tick, keeping the rows found last
+    // on the screen meanwhile; keys typed while it looks start it again.
+    struct Mode {
+        const char* name;
+        std::size_t step_rows, part_rows;
     };
-    r->kit.focus_key("q");
-    // Each step: keys typed ("<" takes one back), or a level picked.
-    const std::vector<std::string> steps{"l",  "i",   "n",      "e",      " ",      "1",  "2",  "<",  "<",  "<", "5",
-                                         "<<<<<", "a", "s", "h", "level 1", "<", "level All", "<", "<<", "l",
-                                         "ine", "=line 10", "=old bill", "<<<<", "<<<<", "old", "<<<", "1", "<",
-                                         "9", "0"};
-    int shown = 0;
-    std::string typed;  // the search after each step
-    for (const std::string& step : steps) {
-        SCOPED_TRACE("'" + step + "' from the search '" + r->kit.value("q") + "'");
+    const std::size_t step_rows = mui::viewer_search_step_rows(), part_rows = mui::viewer_search_part_rows();
+    for (const Mode mode : {Mode{"at once", step_rows, part_rows}, Mode{"a part to a tick", 2, 1}}) {
+        SCOPED_TRACE(mode.name);
+        const bool ticks = mode.step_rows == 2;
+        mui::viewer_search_step_rows() = mode.step_rows;
+        mui::viewer_search_part_rows() = mode.part_rows;
+        mui::MReport* r = open_shaped("long two", true);
+        ASSERT_NE(r, nullptr);
+        const auto fresh = [&](int section) {
+            std::string text = r->kit.value("q");
+            const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+            text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const reports::RSection& sec = r->table.sections[static_cast<std::size_t>(section)];
+            std::vector<std::string> out;
+            for (const reports::RRow& row : sec.head) out.push_back(row.cells[0]);
+            for (const reports::RRow& row : sec.rows) {
+                if (r->query.detailed && row.level >= r->level) continue;
+                if (!text.empty()) {
+                    std::string joined;
+                    for (const std::string& c : row.cells) joined += c + '\n';
+                    for (char& c : joined) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    if (row.cells.empty() || joined.find(text) == std::string::npos) continue;
+                }
+                out.push_back(row.cells.empty() ? std::string() : row.cells[0]);
+            }
+            if (sec.has_total) out.push_back(sec.total.cells[0]);
+            for (const reports::RRow& row : sec.tail) out.push_back(row.cells[0]);
+            return out;
+        };
         r->kit.focus_key("q");
-        if (step.starts_with("level ")) {
-            h.repaint();
-            ASSERT_TRUE(click_text(step.substr(6)));
-            EXPECT_EQ(r->level, step == "level 1" ? 1 : 99);
-        } else if (step[0] == '=') {
-            r->kit.find("q")->text = step.substr(1);  // put in whole, as a paste does
-            h.repaint();
-        } else if (step[0] == '<') {
-            for (std::size_t i = 0; i < step.size(); ++i) h.press(plat::VK_BACK);
-        } else {
-            h.type(step);
+        // Each step: keys typed ("<" takes one back), or a level picked.
+        const std::vector<std::string> steps{"l",  "i",   "n",      "e",      " ",      "1",  "2",  "<",  "<",  "<", "5",
+                                             "<<<<<", "a", "s", "h", "level 1", "<", "level All", "<", "<<", "l",
+                                             "ine", "=line 10", "=old bill", "<<<<", "<<<<", "old", "<<<", "1", "<",
+                                             "9", "0", "=row 1", "<<<<<", "row", "<", "w 2"};
+        // The steps that take keys back to a search shown a moment ago: it is
+        // shown again at once, without looking.
+        const std::set<std::size_t> shown_again{7, 8, 9, 11};
+        // The steps whose look is left under way when the next keys come.
+        const std::set<std::size_t> left_looking{13, 24, 30};
+        int shown = 0, looked = 0;
+        std::string typed;  // the search after each step
+        std::vector<std::vector<std::string>> before = {first_cells(*r, 0), first_cells(*r, 1)};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const std::string& step = steps[i];
+            SCOPED_TRACE("'" + step + "' from the search '" + r->kit.value("q") + "'");
+            r->kit.focus_key("q");
+            if (step.starts_with("level ")) {
+                h.repaint();
+                ASSERT_TRUE(click_text(step.substr(6)));
+                EXPECT_EQ(r->level, step == "level 1" ? 1 : 99);
+            } else if (step[0] == '=') {
+                r->kit.find("q")->text = step.substr(1);  // put in whole, as a paste does
+                h.repaint();
+            } else if (step[0] == '<') {
+                for (std::size_t k = 0; k < step.size(); ++k) h.press(plat::VK_BACK);
+            } else {
+                h.type(step);
+            }
+            typed += r->kit.value("q") + "|";
+            if (!ticks) {
+                EXPECT_FALSE(r->searching());
+            } else if (shown_again.count(i)) {
+                EXPECT_FALSE(r->searching()) << "a search taken back to one kept is shown at once";
+            } else if (r->searching()) {
+                ++looked;
+                // Until it is found the rows of the search before stay, and
+                // the paint looks no further.
+                EXPECT_EQ(first_cells(*r, 0), before[0]);
+                EXPECT_EQ(first_cells(*r, 1), before[1]);
+                h.repaint();
+                if (left_looking.count(i)) continue;
+                for (int tick = 0; tick < 1000 && r->searching(); ++tick) h.advance(1);
+                EXPECT_FALSE(r->searching());
+            }
+            before = {first_cells(*r, 0), first_cells(*r, 1)};
+            for (int section = 0; section < 2; ++section) {
+                const std::vector<std::string> want = fresh(section);
+                EXPECT_EQ(before[static_cast<std::size_t>(section)], want) << "section " << section;
+                shown += static_cast<int>(want.size());
+            }
         }
-        const std::vector<std::string> want = fresh();
-        EXPECT_EQ(first_cells(*r), want);
-        typed += r->kit.value("q") + "|";
-        shown += static_cast<int>(want.size());
+        EXPECT_EQ(typed,
+                  "l|li|lin|line|line |line 1|line 12|line 1|line |line|line5||a|as|ash|ash|as|as|a||l|line|"
+                  "line 10|old bill|old ||old||1||9|90|row 1||row|ro|row 2|");
+        EXPECT_GT(shown, 37 * 6) << "the steps show rows, not only the heads, totals and tails";
+        EXPECT_EQ(r->runs, 1);
+        if (ticks) {
+            EXPECT_GT(looked, 15) << "the searches over the table's rows were looked for a part to a tick";
+        }
+        h.app().pop();
+        h.repaint();
     }
-    EXPECT_EQ(typed, "l|li|lin|line|line |line 1|line 12|line 1|line |line|line5||a|as|ash|ash|as|as|a||l|line|"
-                     "line 10|old bill|old ||old||1||9|90|");
-    EXPECT_GT(shown, 29 * 4) << "the steps show rows, not only the head, total and tail";
-    EXPECT_EQ(r->runs, 1);
+    mui::viewer_search_step_rows() = step_rows;
+    mui::viewer_search_part_rows() = part_rows;
 }
 
 TEST_F(ViewerRows, GstBannerShowsTheCountAndTheHelpText) {
