@@ -14,8 +14,10 @@
 // written). Two runs of the program: the Modern mode (the home with the
 // pointer moving over it, then Parties and Items with Down held at about
 // 30 keys a second, the wheel over the list and the pointer moving; then
-// eight reports opened from the report list, each the first time, and the
-// list of all parties scrolled by the wheel and by Down) and the classic
+// eight reports opened from the report list, each the first time, the
+// list of all parties scrolled by the wheel and by Down, and a search typed
+// into the receivables and taken back, the frames after each key counted
+// until the program rests) and the classic
 // mode (the home menu with Down and Up, then reports opened from it by
 // their keys, each the first time, the chart of accounts twice). Parties and Items also take the
 // pointer moving over the list's rows with a Down every eighth event, so
@@ -289,6 +291,44 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
     print_kind(what, fig, load);
 }
 
+// Like run_kind, and then every frame that follows the answer until the
+// program rests (a search over many rows shows what it found a few ticks
+// after the key), each timed from the program taking its cause (the key, or
+// the tick) as "in program".
+void run_kind_to_rest(Program& prog, const char* what, const std::function<void(int)>& send) {
+    if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
+    const double load = load_average();
+    const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
+    Figures fig, later;
+    const int count = event_count();
+    for (int i = 0; i < count; ++i) {
+        const long long sent = now_ns();
+        send(i);
+        Frame f;
+        if (fig.answer(prog, sent, kNoFrameMs, f) && each)
+            std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f)\n", i, fig.wall.back(),
+                        fig.in_program.back(), fig.paint.back(), fig.cpu.back());
+        while (prog.next_frame(f, 150)) {
+            later.wall.push_back((f.shown - sent) / 1e6);
+            later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
+            later.paint.push_back((f.shown - f.paint) / 1e6);
+            later.cpu.push_back(f.cpu / 1e6);
+            later.to_display.push_back(f.to_display());
+            if (each)
+                std::printf("      then %.2f ms after the key (in program %.2f, paint %.2f, its CPU %.2f)\n",
+                            later.wall.back(), later.in_program.back(), later.paint.back(), later.cpu.back());
+        }
+        const long long next = sent + kCadenceMs * 1000000LL;
+        if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
+    }
+    print_kind(what, fig, load);
+    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
+                "to the display %5.2f, %6.2f; shown after the key median %.2f, worst %.2f ms\n",
+                "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
+                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu), median(later.to_display),
+                worst(later.to_display), median(later.wall), worst(later.wall));
+}
+
 // Reports opened from the Modern report list, each the first time in this
 // run of the program (so its texts are laid out afresh): the frame that
 // answers the click (the viewer, or the progress screen where its figures
@@ -435,6 +475,24 @@ void reports(Program& prog) {
     run_kind(prog, "Report, wheel over the rows", [&](int i) { prog.button(i % 40 < 20 ? 5 : 4); });
     prog.settle(500, 5000);
     run_kind(prog, "Report, Down held", [&](int) { prog.key(XK_Down); });
+    prog.settle(500, 5000);
+    prog.key(XK_Escape);
+    prog.settle(500, 5000);
+    // Receivables again (its figures are remembered): a search typed into
+    // its 666,667 rows and taken back key by key.
+    const Opening receivables = card("Receivables", 1, 1);
+    prog.click(receivables.x, receivables.y);
+    prog.settle(1000, 120000);
+    // The search field: 538 from the content's left, 70 below the viewer's
+    // top (20 below the top bar), 34 high.
+    prog.click(kSidebarW + 538 + 100, kTopBarH + 20 + 70 + 17);
+    prog.settle(500, 5000);
+    const KeySym typed[] = {XK_s, XK_h, XK_a, XK_r, XK_m, XK_a, XK_space, XK_g, XK_u};
+    run_kind_to_rest(prog, "Report, a search typed and taken back", [&](int i) {
+        const int at = i % 18;
+        prog.key(at < 9 ? typed[at] : XK_BackSpace);
+    });
+    prog.shot("Receivables searched");
     prog.settle(500, 5000);
     prog.key(XK_Escape);
     prog.settle(500, 5000);
