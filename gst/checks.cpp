@@ -4,7 +4,9 @@
 #include "gst/checks.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -62,24 +64,88 @@ struct NumberHash {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
 };
 
+// The memory of the numbers' store: blocks the store gives back are kept
+// until free_one hands them to the system one at a time, since a year's
+// numbers handed back at once cost this much memory's pages in one go.
+class HeldBlocks : public std::pmr::memory_resource {
+public:
+    HeldBlocks() { loose_.reserve(64); }
+    ~HeldBlocks() override {
+        while (free_one()) {
+        }
+    }
+    HeldBlocks(const HeldBlocks&) = delete;
+    HeldBlocks& operator=(const HeldBlocks&) = delete;
+    // Frees the last block given back; false once none is left.
+    bool free_one() {
+        if (loose_.empty()) return false;
+        const Block b = loose_.back();
+        loose_.pop_back();
+        ::operator delete(b.p, std::align_val_t(b.align));
+        return !loose_.empty();
+    }
+
+private:
+    struct Block {
+        void* p;
+        std::size_t align;
+    };
+    std::vector<Block> loose_;
+
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        return ::operator new(bytes, std::align_val_t(align));
+    }
+    void do_deallocate(void* p, std::size_t /*bytes*/, std::size_t align) override {
+        // The store gives back a block or two a growth step: room for them
+        // was made, and one beyond it is freed at once.
+        if (loose_.size() < loose_.capacity())
+            loose_.push_back(Block{p, align});
+        else
+            ::operator delete(p, std::align_val_t(align));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
 // What the walk remembers from voucher to voucher.
 struct Walk {
     explicit Walk(Books& b) : books(b) {}
+    ~Walk() {
+        // The store before the room it was made in, both before the blocks.
+        number_store.reset();
+        if (room) held->deallocate(room, room_bytes, alignof(std::max_align_t));
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
 
     Books& books;
     std::vector<GstProblem> out;
     std::set<std::int64_t> items_reported;       // stock items already found wanting an HSN/SAC
     // Type name + "|" + number -> vouchers seen: a year's numbers, kept in
-    // large blocks so that the walk lets go of them at once. The map itself
-    // lives in those blocks too and is never destroyed: all it holds is
-    // memory of the blocks, and its destructor would visit every one of
-    // half a million numbers (70 ms at a million vouchers) to free nothing.
+    // large blocks so that the walk lets go of them a block at a time. The
+    // map itself lives in those blocks too and is never destroyed: all it
+    // holds is memory of the blocks, and its destructor would visit every
+    // one of half a million numbers (70 ms at a million vouchers) to free
+    // nothing.
     using NumberMap = std::pmr::unordered_map<std::pmr::string, int, NumberHash, std::equal_to<>>;
+    std::unique_ptr<HeldBlocks> held = std::make_unique<HeldBlocks>();
     std::unique_ptr<std::pmr::monotonic_buffer_resource> number_store =
-        std::make_unique<std::pmr::monotonic_buffer_resource>();
-    NumberMap& numbers = *new (number_store->allocate(sizeof(NumberMap), alignof(NumberMap)))
-                             NumberMap(number_store.get());
+        std::make_unique<std::pmr::monotonic_buffer_resource>(held.get());
+    NumberMap* numbers = new_numbers();
     std::string number_key;  // the key looked up, made in place
+    // Room for a year's numbers made ahead a part at a time (see make_room).
+    void* room = nullptr;
+    std::size_t room_bytes = 0, room_written = 0;
+
+    NumberMap* new_numbers() {
+        return new (number_store->allocate(sizeof(NumberMap), alignof(NumberMap))) NumberMap(number_store.get());
+    }
+    // The numbers start afresh in the room made (none has been seen yet),
+    // with buckets for n of them.
+    void numbers_in_room(std::size_t n) {
+        number_store = std::make_unique<std::pmr::monotonic_buffer_resource>(room, room_bytes, held.get());
+        numbers = new_numbers();
+        numbers->reserve(n);
+    }
     // What does not change from voucher to voucher, worked out once a walk.
     std::unordered_set<std::int64_t> items_sound;          // items without dated history whose HSN/SAC is right
     std::unordered_map<std::int64_t, bool> party_ledgers;  // ledger -> under Sundry Debtors or Creditors
@@ -92,8 +158,9 @@ struct Walk {
     // How many vouchers of the type have had the number, this one included.
     int seen_number(const std::string& type, const std::string& number) {
         number_key.assign(type).append("|").append(number);
-        auto at = numbers.find(std::string_view(number_key));
-        if (at == numbers.end()) at = numbers.emplace(std::pmr::string(number_key, numbers.get_allocator()), 0).first;
+        auto at = numbers->find(std::string_view(number_key));
+        if (at == numbers->end())
+            at = numbers->emplace(std::pmr::string(number_key, numbers->get_allocator()), 0).first;
         return ++at->second;
     }
 };
@@ -257,14 +324,47 @@ void GstCheckWalk::add(const Voucher& v, const std::string& base) {
 
 std::int64_t GstCheckWalk::read() const { return s_->vouchers.read(); }
 
-void GstCheckWalk::expect(std::int64_t vouchers) {
+bool GstCheckWalk::make_room(std::int64_t vouchers) {
     // A voucher has a problem or two at most, as a rule: room for a quarter
     // more. A number a voucher at most: the numbers' table never grows all
-    // at once in the middle of the walk.
-    if (vouchers > 0) {
-        s_->walk.out.reserve(static_cast<std::size_t>(vouchers + vouchers / 4));
-        s_->walk.numbers.reserve(static_cast<std::size_t>(vouchers));
+    // at once in the middle of the walk. Its buckets are new memory the
+    // table writes all at once as it makes them (4 MB for half a million
+    // numbers), so that memory is written here first, a megabyte a call.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    Walk& w = s_->walk;
+    if (vouchers <= 0 || !w.numbers || w.numbers->size() != 0) return false;
+    const auto n = static_cast<std::size_t>(vouchers);
+    if (!w.room) {
+        // The buckets (a prime number of them, up to a tenth more than
+        // asked for) and the map, with some to spare.
+        w.room_bytes = (n + n / 4 + 64) * sizeof(void*) + sizeof(Walk::NumberMap) + 256;
+        w.room = w.held->allocate(w.room_bytes, alignof(std::max_align_t));
+        w.room_written = 0;
+        w.out.reserve(n + n / 4);
+        return true;
     }
+    if (w.room_written < w.room_bytes) {
+        const std::size_t part = std::min(kPart, w.room_bytes - w.room_written);
+        std::memset(static_cast<char*>(w.room) + w.room_written, 0, part);
+        w.room_written += part;
+        return true;
+    }
+    w.numbers_in_room(n);
+    return false;
+}
+
+bool GstCheckWalk::let_go_a_part() {
+    Walk& w = s_->walk;
+    if (w.number_store) {
+        // The store gives its blocks back to the held ones, the room among
+        // them; none is handed to the system yet.
+        w.number_store.reset();
+        w.numbers = nullptr;
+        if (w.room) w.held->deallocate(w.room, w.room_bytes, alignof(std::max_align_t));
+        w.room = nullptr;
+        return true;
+    }
+    return w.held->free_one();
 }
 
 std::vector<GstProblem> GstCheckWalk::take() { return std::move(s_->walk.out); }

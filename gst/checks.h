@@ -57,9 +57,15 @@ public:
     bool step(std::size_t vouchers);
     // Vouchers read so far.
     std::int64_t read() const;
-    // Makes room for the problems of about this many vouchers at once, so that
-    // a long walk never moves those found so far in one go.
-    void expect(std::int64_t vouchers);
+    // Makes room for the problems and numbers of about this many vouchers,
+    // so that a long walk never moves those found so far in one go: a part
+    // a call, before the first voucher is checked; false once the room is
+    // made (or there is none to make).
+    bool make_room(std::int64_t vouchers);
+    // Once the walk is over and its problems taken: lets go of a part of
+    // its memory (a year's voucher numbers, a block a call); false once
+    // nothing is left to let go of. The walk checks nothing more after it.
+    bool let_go_a_part();
     // The problems found (once the walk is over, all of them).
     std::vector<GstProblem> take();
     // Or fed by a walk of the caller's in date and id order base by base

@@ -131,6 +131,9 @@ struct GstSteps {
         if (state.empty()) state = reports::books_state(books);
         if (pass) {
             if (pass_read) {
+                // A year's voucher numbers go back a block a step, the rest
+                // of the pass after them.
+                if (pass->checks && pass->checks->let_go_a_part()) return true;
                 pass.reset();
                 return read_same && fix;
             }
@@ -140,8 +143,9 @@ struct GstSteps {
                 return true;
             }
             if (!room_made) {
-                room_made = true;
-                if (pass->checks) pass->checks->expect(expected);
+                // Made a part a step: the numbers' room is new memory written
+                // a megabyte at a time.
+                room_made = !(pass->checks && pass->checks->make_room(expected));
                 st.text = "Vouchers read: 0";
                 return true;
             }

@@ -4,6 +4,7 @@
 // reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "gst/checks.h"
@@ -239,6 +240,52 @@ TEST_F(GstChecks, WalkOrderFieldsAndLeftOutVouchers) {
     }
     EXPECT_EQ(got[2].vtype, "Credit Note");
     EXPECT_EQ(gst::gst_problem_count(b, 20260601, 20260630), 4u);
+}
+
+// A walk run in steps makes the room for a year's numbers a part a call
+// before it reads, and lets go of it a part a call after it is taken: it
+// finds what the walk at once finds, the repeated numbers among it, with
+// that room as small, as large or larger than the numbers it meets.
+TEST_F(GstChecks, RoomMadeAndLetGoInPartsFindsWhatTheWalkAtOnceFinds) {
+    for (int i = 0; i < 40; ++i)
+        set_number(taxed_sale(20260801 + i % 20, local, widget), "R-" + std::to_string(i % 15));
+    const std::vector<gst::GstProblem> at_once = gst::gst_check_voucher(b, 20260801, 20260831);
+    ASSERT_EQ(std::count_if(at_once.begin(), at_once.end(), [](const gst::GstProblem& p) { return p.code == "dupno"; }),
+              15);
+    struct Case {
+        std::int64_t expected;  // vouchers the room is made for
+        int calls;              // make_room calls that return true
+    };
+    // One call takes the room, then a call a megabyte of it: room for n
+    // numbers is ten bytes a number and a little over (three megabytes for
+    // 300,000).
+    for (const Case c : {Case{0, 0}, Case{1, 2}, Case{40, 2}, Case{300000, 4}}) {
+        SCOPED_TRACE(c.expected);
+        gst::GstCheckWalk walk(b, 20260801, 20260831);
+        int calls = 0;
+        while (walk.make_room(c.expected)) ++calls;
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_FALSE(walk.make_room(c.expected)) << "made once";
+        while (walk.step(7)) {
+        }
+        const std::vector<gst::GstProblem> found = walk.take();
+        ASSERT_EQ(found.size(), at_once.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].voucher, at_once[i].voucher);
+            EXPECT_EQ(found[i].code, at_once[i].code);
+        }
+        int parts = 1;
+        while (walk.let_go_a_part()) ++parts;
+        EXPECT_GE(parts, 2) << "the store, then its blocks";
+        EXPECT_FALSE(walk.let_go_a_part());
+    }
+    // Once a voucher is read, no room is made under the numbers seen.
+    gst::GstCheckWalk late(b, 20260801, 20260831);
+    ASSERT_TRUE(late.step(1));
+    EXPECT_FALSE(late.make_room(100));
+    while (late.step(100)) {
+    }
+    EXPECT_EQ(late.take().size(), at_once.size());
 }
 
 TEST_F(GstChecks, SummaryForTheReports) {
