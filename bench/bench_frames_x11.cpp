@@ -270,32 +270,11 @@ void print_kind(const char* what, const Figures& f, double load) {
 
 // `count` events, the i-th sent by send(i), each timed to the first frame
 // that answers an event and is shown after it was sent; the next is sent a
-// cadence after the last one (or once its frame is shown, when later).
-void run_kind(Program& prog, const char* what, const std::function<void(int)>& send) {
-    if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
-    const double load = load_average();
-    const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
-    Figures fig;
-    const int count = event_count();
-    for (int i = 0; i < count; ++i) {
-        const long long sent = now_ns();
-        send(i);
-        Frame f;
-        if (fig.answer(prog, sent, kNoFrameMs, f) && each)
-            std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d in %d)\n",
-                        i, fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
-                        f.y, f.parts);
-        const long long next = sent + kCadenceMs * 1000000LL;
-        if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
-    }
-    print_kind(what, fig, load);
-}
-
-// Like run_kind, and then every frame that follows the answer until the
-// program rests (a search over many rows shows what it found a few ticks
-// after the key), each timed from the program taking its cause (the key, or
-// the tick) as "in program".
-void run_kind_to_rest(Program& prog, const char* what, const std::function<void(int)>& send) {
+// cadence after the last one (or once its frame is shown, when later). With
+// to_rest, every frame that follows the answer until the program rests is
+// counted too (a search over many rows shows what it found a few ticks after
+// the key), from its paint, as the frame trace times no tick.
+void run_kind(Program& prog, const char* what, const std::function<void(int)>& send, bool to_rest = false) {
     if (const char* only = std::getenv("KP_BENCH_ONLY"); only && *only && !std::strstr(what, only)) return;
     const double load = load_average();
     const bool each = std::getenv("KP_BENCH_FRAMES") != nullptr;
@@ -306,9 +285,10 @@ void run_kind_to_rest(Program& prog, const char* what, const std::function<void(
         send(i);
         Frame f;
         if (fig.answer(prog, sent, kNoFrameMs, f) && each)
-            std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f)\n", i, fig.wall.back(),
-                        fig.in_program.back(), fig.paint.back(), fig.cpu.back());
-        while (prog.next_frame(f, 150)) {
+            std::printf("    %d: %.2f ms (in program %.2f, paint %.2f, its CPU %.2f; area %dx%d at %d,%d in %d)\n",
+                        i, fig.wall.back(), fig.in_program.back(), fig.paint.back(), fig.cpu.back(), f.w, f.h, f.x,
+                        f.y, f.parts);
+        while (to_rest && prog.next_frame(f, 150)) {
             later.wall.push_back((f.shown - sent) / 1e6);
             later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
             later.paint.push_back((f.shown - f.paint) / 1e6);
@@ -322,6 +302,7 @@ void run_kind_to_rest(Program& prog, const char* what, const std::function<void(
         if (now_ns() < next) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now_ns()));
     }
     print_kind(what, fig, load);
+    if (!to_rest) return;
     std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
                 "to the display %5.2f, %6.2f; shown after the key median %.2f, worst %.2f ms\n",
                 "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
@@ -488,10 +469,13 @@ void reports(Program& prog) {
     prog.click(kSidebarW + 538 + 100, kTopBarH + 20 + 70 + 17);
     prog.settle(500, 5000);
     const KeySym typed[] = {XK_s, XK_h, XK_a, XK_r, XK_m, XK_a, XK_space, XK_g, XK_u};
-    run_kind_to_rest(prog, "Report, a search typed and taken back", [&](int i) {
-        const int at = i % 18;
-        prog.key(at < 9 ? typed[at] : XK_BackSpace);
-    });
+    run_kind(
+        prog, "Report, a search typed and taken back",
+        [&](int i) {
+            const int at = i % 18;
+            prog.key(at < 9 ? typed[at] : XK_BackSpace);
+        },
+        true);
     prog.shot("Receivables searched");
     prog.settle(500, 5000);
     prog.key(XK_Escape);
