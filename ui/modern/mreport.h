@@ -179,6 +179,7 @@ private:
     void keep(Looking&& l);
     // The next part of the search under way, a tick from now.
     void look_soon();
+    // Room for a search's rows: that of a search no longer kept, when there is one.
     SectionRows take_room();
     // The lower-cased cells of every body row, joined by NULs, made by each run.
     std::vector<std::vector<std::string>> folded_;

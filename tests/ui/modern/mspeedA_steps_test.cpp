@@ -79,8 +79,9 @@ protected:
 };
 
 // The steps count the period's vouchers ten days a step first (not in the
-// click that opens the viewer, nor a busy month in one step), then read them, build the table, and fold
-// its rows for the search a part a step (not all in the frame that shows it).
+// click that opens the viewer, nor a busy month in one step), then read
+// them, build the table, and fold its rows for the search a part a step
+// (not all in the frame that shows it).
 TEST_F(SpeedViewer, ALongDayBookIsReadInStepsAndGivesTheReportsRows) {
     const std::string whole = speed_rows_dump(reports::run_report(books(), day_book_query()));
     const std::int64_t vouchers = reports::day_book_voucher_count(books(), day_book_query());

@@ -217,10 +217,15 @@ TEST_F(ViewerRows, SearchTypedOnTakenBackOrChangedShowsWhatAFreshSearchShows) {
         };
         r->kit.focus_key("q");
         // Each step: keys typed ("<" takes one back), or a level picked.
-        const std::vector<std::string> steps{"l",  "i",   "n",      "e",      " ",      "1",  "2",  "<",  "<",  "<", "5",
-                                             "<<<<<", "a", "s", "h", "level 1", "<", "level All", "<", "<<", "l",
-                                             "ine", "=line 10", "=old bill", "<<<<", "<<<<", "old", "<<<", "1", "<",
-                                             "9", "0", "=row 1", "<<<<<", "row", "<", "w 2"};
+        const std::vector<std::string> steps{
+            // 0 to 11
+            "l", "i", "n", "e", " ", "1", "2", "<", "<", "<", "5", "<<<<<",
+            // 12 to 22
+            "a", "s", "h", "level 1", "<", "level All", "<", "<<", "l", "ine", "=line 10",
+            // 23 to 33
+            "=old bill", "<<<<", "<<<<", "old", "<<<", "1", "<", "9", "0", "=row 1", "<<<<<",
+            // 34 to 36
+            "row", "<", "w 2"};
         // The steps that take keys back to a search shown a moment ago: it is
         // shown again at once, without looking.
         const std::set<std::size_t> shown_again{7, 8, 9, 11};
