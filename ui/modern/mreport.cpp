@@ -597,17 +597,19 @@ const std::vector<VisibleRow>& MReport::visible_rows(int section) {
     static const std::vector<VisibleRow> none;
     if (section < 0 || static_cast<std::size_t>(section) >= table.sections.size()) return none;
     const std::string search = lower(trim(kit.value("q")));
-    const bool same_view = kept_.generation == generation_ && kept_.level == level &&
-                           kept_.detailed == query.detailed && !kept_.chain.empty();
-    if (!same_view || kept_.chain.back().search != search) find_rows(search);
+    if (!same_view() || kept_.chain.back().search != search) find_rows(search);
     return kept_.chain.back().rows[static_cast<std::size_t>(section)];
+}
+
+bool MReport::same_view() const {
+    return kept_.generation == generation_ && kept_.level == level && kept_.detailed == query.detailed &&
+           !kept_.chain.empty();
 }
 
 void MReport::find_rows(const std::string& search) {
     std::vector<Found>& chain = kept_.chain;
-    const bool same_view = kept_.generation == generation_ && kept_.level == level &&
-                           kept_.detailed == query.detailed && !chain.empty();
-    if (!same_view) {
+    const bool same = same_view();
+    if (!same) {
         // Another table, level or mode: nothing kept holds its rows.
         kept_.generation = generation_;
         kept_.level = level;
@@ -635,21 +637,23 @@ void MReport::find_rows(const std::string& search) {
             kept_.spare.push_back(std::move(chain.back().rows));
         return;
     }
+    // The rows to look at, and room for every one that could pass, made
+    // once: rows moved to twice the room as they come would cost a part
+    // more than looking at them.
     std::size_t rows = 0;
-    if (l.base < 0) {
-        for (const reports::RSection& sec : table.sections) rows += sec.rows.size();
-    } else {
-        for (const std::vector<VisibleRow>& v : chain[static_cast<std::size_t>(l.base)].rows) rows += v.size();
-    }
     l.rows = take_room();
-    // Room for every row that could pass, made once: rows moved to twice the
-    // room as they come would cost a part more than looking at them.
     for (std::size_t s = 0; s < table.sections.size(); ++s) {
         const reports::RSection& sec = table.sections[s];
-        l.rows[s].reserve(l.base >= 0 ? chain[static_cast<std::size_t>(l.base)].rows[s].size()
-                                      : sec.head.size() + sec.rows.size() + 1 + sec.tail.size());
+        if (l.base >= 0) {
+            const std::size_t n = chain[static_cast<std::size_t>(l.base)].rows[s].size();
+            rows += n;
+            l.rows[s].reserve(n);
+        } else {
+            rows += sec.rows.size();
+            l.rows[s].reserve(sec.head.size() + sec.rows.size() + 1 + sec.tail.size());
+        }
     }
-    if (!same_view || search.empty() || rows <= viewer_search_step_rows()) {
+    if (!same || search.empty() || rows <= viewer_search_step_rows()) {
         look(l, std::numeric_limits<std::size_t>::max());
         keep(std::move(l));
         return;

@@ -170,6 +170,8 @@ private:
         std::size_t section = 0, at = 0;
         SectionRows rows;
     } looking_;
+    // The rows kept are of the table, level and mode shown.
+    bool same_view() const;
     // Makes the rows for the search typed: at once when they are kept or
     // few rows are to be looked at, else starts looking a part to a tick.
     void find_rows(const std::string& search);
