@@ -37,6 +37,11 @@ struct StepState {
 // remains; false when finished. Reports failure by throwing std::runtime_error.
 using StepFn = std::function<bool(StepState&)>;
 
+// The time of one step of a run behind the progress screen. A key or a click
+// that comes during the run waits for the step under way and is then answered
+// in a frame of its own: a step this long leaves both within 8 ms.
+inline constexpr std::chrono::milliseconds kStepTime{5};
+
 // The time of one step, from when the clock is made. A walk's calls run
 // while another as long as the longest of the step so far would still end
 // within the step's time, so that the step ends about then rather than a

@@ -668,8 +668,8 @@ std::size_t ledger_edges_missing(Books& b, int hi) {
 
 int& ledger_edge_part_months() {
     // Three months of every ledger and place from nothing take some 12 to
-    // 15 ms on the million-voucher company; two, under 10.
-    static int months = 2;
+    // 15 ms on the million-voucher company; two, under 10; one, about 5.
+    static int months = 1;
     return months;
 }
 

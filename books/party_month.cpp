@@ -214,9 +214,9 @@ bool party_month_missing(Books& books, int ym) {
 bool store_party_month(Books& books, int ym) { return party_month_missing(books, ym) && store(books, ym); }
 
 std::size_t& party_month_part_vouchers() {
-    // A step of some 8 to 10 ms on the million-voucher company, whose
-    // months hold some 42,000 vouchers each.
-    static std::size_t vouchers = 9000;
+    // A step of some 4 ms on the million-voucher company, whose months hold
+    // some 42,000 vouchers each.
+    static std::size_t vouchers = 4000;
     return vouchers;
 }
 

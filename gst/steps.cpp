@@ -93,7 +93,7 @@ std::int64_t vouchers_dated(Books& books, int from, int to, std::int64_t at_most
 // voucher is read.
 template <class Read>
 bool read_a_step(Read&& read) {
-    return read_within(std::chrono::milliseconds(10), gst_slice_vouchers(), 100, read);
+    return read_within(kStepTime, gst_slice_vouchers(), 100, read);
 }
 
 // A period's vouchers counted a month a call, for the progress figures: a

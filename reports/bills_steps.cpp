@@ -260,7 +260,7 @@ std::int64_t& bills_step_vouchers() {
 }
 
 int& bills_step_ms() {
-    static int ms = 10;
+    static int ms = static_cast<int>(kStepTime.count());
     return ms;
 }
 

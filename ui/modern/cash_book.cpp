@@ -23,7 +23,6 @@ namespace mui {
 namespace {
 
 constexpr int kReadSlice = 2000;   // entries read by one call of a step
-constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of the reading
 constexpr int kNameSlice = 25000;  // entries named by one step
 
 // An exact sum held within the 64-bit range, symmetric so that its size can

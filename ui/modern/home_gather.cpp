@@ -36,7 +36,7 @@ namespace {
 constexpr std::size_t kHomeStockSlice = 2000;  // item lines read in one call of a stock walk
 constexpr std::size_t kAgeingSlice = 250;       // debtors aged in one step at most
 constexpr std::size_t kOwesSlice = 2000;        // ledgers of the party list worked out at a time
-constexpr std::size_t kDuesSlice = 2000;        // tax entries summed or vouchers read whole at a time for the dues
+constexpr std::size_t kDuesSlice = 1000;        // tax entries summed or vouchers read whole at a time for the dues
 constexpr std::size_t kRecentRows = 8;
 
 enum HomeStage {
@@ -485,7 +485,7 @@ bool HomeWork::large() const {
 std::chrono::milliseconds& home_step_time() {
     // About what the other runs behind the progress screen take a step: a
     // key waits for the step under way.
-    static std::chrono::milliseconds t{10};
+    static std::chrono::milliseconds t{kStepTime};
     return t;
 }
 

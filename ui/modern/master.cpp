@@ -37,7 +37,6 @@ constexpr int kWheelRows = 3;
 constexpr int kLastDate = 99991231;
 // The time of a step of the stock and party runs: a key waits for the step
 // under way.
-constexpr std::chrono::milliseconds kStepTime{10};
 
 }  // namespace
 

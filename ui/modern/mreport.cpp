@@ -159,7 +159,7 @@ std::int64_t& day_book_step_vouchers() {
 }
 
 std::size_t& viewer_fold_rows() {
-    // About 20 ms of rows, folded 10 ms at a time.
+    // About 20 ms of rows, folded a step's time at a time.
     static std::size_t rows = 20000;
     return rows;
 }
@@ -346,7 +346,7 @@ bool fold_rows(const reports::RTable& table, std::vector<std::vector<std::string
 // Folds up to viewer_fold_rows() more rows, a part at a time, for about a
 // step's time; false once every row is.
 bool fold_a_step(const reports::RTable& table, std::vector<std::vector<std::string>>& folded) {
-    return read_within(std::chrono::milliseconds(10), viewer_fold_rows(), 2000,
+    return read_within(kStepTime, viewer_fold_rows(), 2000,
                        [&](std::size_t n) { return fold_rows(table, folded, n); });
 }
 

@@ -93,7 +93,6 @@ std::size_t& salary_list_step_employees() {
 
 namespace {
 
-constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of a stepped reading
 constexpr std::size_t kLinesPart = 100;            // employees' lines made by one call
 
 }  // namespace

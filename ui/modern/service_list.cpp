@@ -117,7 +117,6 @@ void count_job(JobCounts& c, const quick::Job& j) {
     }
 }
 
-constexpr std::chrono::milliseconds kStepTime{10};  // the time of one step of a stepped load
 constexpr std::size_t kJobsPart = 250;             // jobs read by one call of the walk
 
 }  // namespace

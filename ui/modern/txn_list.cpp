@@ -44,12 +44,11 @@ constexpr int kFontNormal = 0;    // Painter fonts
 constexpr int kFontSemibold = 1;
 constexpr int kFontFigure = 6;
 constexpr int kFontItalic = 5;
-constexpr std::chrono::milliseconds kWalkSlice{10};  // the time of one step
 // Vouchers of the period read at a time: a part of a period of every kind
 // (the expenses) can take several times its share when its vouchers' lines
 // are not yet in the cache, so parts stay small enough that even such a one
 // keeps the step near its slice of time.
-constexpr std::size_t kListPart = 250;
+constexpr std::size_t kListPart = 125;
 
 // What each list key reads and offers.
 struct TxnKind {
@@ -197,7 +196,7 @@ struct TxnList::Load {
     // once `walk` is spent into `out`.
     bool read_list(const std::string& of_base, std::vector<quick::Txn>& out, StepState& st) {
         if (!list_walk) list_walk = std::make_unique<quick::TxnListWalk>(app->books, from, to, of_base, 0);
-        const bool more = StepClock(kWalkSlice).run([&] { return list_walk->step(kListPart); });
+        const bool more = StepClock(kStepTime).run([&] { return list_walk->step(kListPart); });
         st.done = static_cast<int>(list_walk->rows_read());
         if (more) return false;
         out = list_walk->take();
@@ -238,7 +237,7 @@ struct TxnList::Load {
         while (at < candidates.size()) {
             walk(candidates[at]);
             ++at;
-            if (at % 64 == 0 && std::chrono::steady_clock::now() - begin >= kWalkSlice) break;
+            if (at % 64 == 0 && std::chrono::steady_clock::now() - begin >= kStepTime) break;
         }
         st.total = static_cast<int>(candidates.size());
         st.done = static_cast<int>(at);
