@@ -1432,6 +1432,9 @@ struct StockValuesWalk::State {
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
     bool over = false;
+    // The figures are worked out and the steps let go of the items' states,
+    // a part a step: all of them at once hold the window for 10 to 20 ms.
+    bool letting_go = false;
     std::map<std::int64_t, StockValue> result;
     std::string batch;
     bool restoring = false;  // the steps are restoring the edge the walk starts from
@@ -1501,7 +1504,8 @@ struct StockValuesWalk::State {
         opened = true;
     }
 
-    // After the last line and the edges stored: the figures.
+    // After the last line and the edges stored: the figures. The items'
+    // states are let go of by the steps after.
     void finish() {
         edges->stop(books);
         for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -1509,9 +1513,20 @@ struct StockValuesWalk::State {
             v.opening_value = opening_values[i];
             result[books.items[i].id] = std::move(v);
         }
-        passes.clear();
         lines.reset();
+        letting_go = true;
+    }
+
+    // Lets go of a part of the items' states; false once all are gone and
+    // the walk is over.
+    bool let_go_some() {
+        for (std::size_t n = std::max<std::size_t>(stock_edge_items_per_step(), 1); n > 0 && !passes.empty(); --n)
+            passes.pop_back();
+        if (!passes.empty()) return true;
+        std::vector<Valuation>().swap(passes);
+        letting_go = false;
         over = true;
+        return false;
     }
 };
 
@@ -1543,13 +1558,13 @@ std::map<std::int64_t, StockValue>& StockValuesWalk::values() { return s_->resul
 bool StockValuesWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
+    if (s.letting_go) return s.let_go_some();
     if (s.restoring && (s.restore_some(), s.restoring)) return true;
     // A step stores a part of the edges due; the one that stores the last
-    // goes on with the lines.
+    // goes on with the lines, or works out the figures at the walk's end.
     if (s.storing) {
         s.store_some();
-        if (s.storing) return true;
-        if (s.over) return false;
+        if (s.storing || s.letting_go) return true;
     }
     Books& books = s.books;
     db::Statement& st = *s.lines;
@@ -1560,7 +1575,7 @@ bool StockValuesWalk::step(std::size_t rows) {
             s.lines.reset();
             s.storing = INT_MAX;
             s.store_some();
-            return !s.over;
+            return true;
         }
         const int row_date = sqlite3_column_int(st, 1);
         // What follows on a new date (edges kept, opening values read) sees

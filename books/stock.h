@@ -65,8 +65,9 @@ public:
     StockValuesWalk& operator=(const StockValuesWalk&) = delete;
     // Reads up to `rows` item lines (at least one), or restores a part of
     // the stored edge the pass starts from, or stores a part of an edge it
-    // passes (stock_edge_items_per_step items; no line is read then); false
-    // once the pass is over and values() holds every item's figures.
+    // passes (stock_edge_items_per_step items; no line is read then), or,
+    // once the figures are worked out, lets go of as many items' states;
+    // false once the pass is over and values() holds every item's figures.
     bool step(std::size_t rows);
     bool done() const;
     std::int64_t rows_read() const;
@@ -116,7 +117,8 @@ std::int64_t item_openings_value(Books& books);
 
 // How many items' states a step of StockValuesWalk or ClosingStockWalk
 // restores from the stored edge its pass starts from, or stores of an edge
-// it passes (each such part written by itself).
+// it passes (each such part written by itself), or a StockValuesWalk lets
+// go of after its figures.
 std::size_t& stock_edge_items_per_step();
 
 // StockValuesWalk run to its end.

@@ -148,6 +148,43 @@ TEST_F(Varied, SlicesOfAnySizeGiveTheSameFigures) {
     }
 }
 
+// At its end the walk works out every item's figures in one step and lets
+// go of the items' states in the steps after, a part a step: letting go of a
+// large company's states at once held the window for 10 to 20 ms.
+TEST_F(Varied, TheWalkLetsGoOfTheItemsStatesAPartAStepAfterItsFigures) {
+    const std::size_t kept = stock_edge_items_per_step();
+    struct Restore {
+        std::size_t n;
+        ~Restore() { stock_edge_items_per_step() = n; }
+    } restore{kept};
+    const std::size_t n = b.items.size();
+    ASSERT_GE(n, 3u);
+    for (const Period& p : {kPeriods[0], kPeriods[4]}) {
+        for (const std::size_t part : {std::size_t{1}, std::size_t{2}, n}) {
+            SCOPED_TRACE(std::string(p.name) + ", items a part: " + std::to_string(part));
+            stock_edge_items_per_step() = part;
+            StockValuesWalk walk(b, p.from, p.to);
+            int after_figures = 0;  // steps taken once the figures were whole
+            bool whole = false;
+            for (int steps = 0;; ++steps) {
+                ASSERT_LT(steps, 1000000);
+                const bool more = walk.step(100000);
+                if (whole) {
+                    ++after_figures;
+                    // The figures stay as they were worked out.
+                    expect_same(walk.values(), item_by_item(p.from, p.to));
+                }
+                if (!more) break;
+                EXPECT_FALSE(walk.done());
+                whole = whole || walk.values().size() == n;
+            }
+            EXPECT_TRUE(walk.done());
+            EXPECT_EQ(after_figures, static_cast<int>((n + part - 1) / part));
+            expect_same(walk.values(), item_by_item(p.from, p.to));
+        }
+    }
+}
+
 TEST_F(Varied, AWorkingPlaceValuesOnlyItsOwnGodowns) {
     // The West and North godowns belong to a branch.
     for (Godown& g : b.godowns)
