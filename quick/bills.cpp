@@ -758,11 +758,13 @@ struct TxnListWalk::State {
     State(Books& books, int f, int t, std::string bs, std::int64_t p)
         : b(books), from(f), to(t), base(std::move(bs)), party(p), lo(f), count_at(f) {}
 
-    // Counts the next month's vouchers of the base, cancelled and optional
-    // ones too (the count is room, not rows); true once the period is counted.
-    bool count_month() {
+    // Counts the vouchers of the base of the next ten days within a month,
+    // cancelled and optional ones too (the count is room, not rows); true
+    // once the period is counted. A busy month of a large company counted at
+    // once holds the window for more than a frame.
+    bool count_days() {
         if (count_at > count_to) return true;
-        const int end = std::min(month_end(count_at), count_to);
+        const int end = std::min({month_end(count_at), count_to, add_days(count_at, 9)});
         db::Statement st(b.db, base.empty() ? "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ?1 AND ?2"
                                             : "SELECT COUNT(*) FROM vouchers WHERE vtype IN (SELECT id FROM vtypes "
                                               "WHERE base=?3) AND date BETWEEN ?1 AND ?2");
@@ -932,7 +934,7 @@ bool TxnListWalk::step(std::size_t limit) {
                 s.count_to = std::min(s.to, static_cast<int>(db::query_int(s.b.db, "SELECT MAX(date) FROM vouchers")));
         }
         if (!s.counted && !s.by_index) {
-            if (!s.count_month()) return true;
+            if (!s.count_days()) return true;
             s.counted = true;
             s.rows.reserve(s.expected);
             return true;

@@ -208,6 +208,41 @@ TEST_F(MspeedBWalks, ListReadInPartsEqualsTheWholeList) {
     }
 }
 
+// Before it reads them, the list counts the period's vouchers for their room
+// ten days of a month a step (1-10, 11-20, 21 to the month's end but the
+// 31st, the 31st alone), up to the last voucher's date: a busy month counted
+// in one step held the window for more than a frame.
+TEST_F(MspeedBWalks, ThePeriodsVouchersAreCountedTenDaysAStepBeforeTheyAreRead) {
+    for (const int date : {20260401, 20260415, 20260430, 20260501, 20260531})
+        voucher("Sales", date, ravi, 9000);
+    struct Case {
+        int from, to;
+        int steps;  // counting, the last with the room made
+    };
+    const Case cases[] = {
+        {20260401, 20260430, 3},  // 1-10, 11-20, 21-30
+        {20260401, 20260531, 7},  // April's three, May's four
+        {20260425, 20260512, 3},  // 25-30, 1-10, 11-12
+        {20260501, 20261231, 4},  // May's four: nothing is dated after 31 May
+        {20260531, 20260531, 1},
+    };
+    for (const Case& c : cases)
+        for (const std::string base : {"", "Sales"}) {
+            SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to) + " base '" + base + "'");
+            quick::TxnListWalk walk(b, c.from, c.to, base, 0);
+            int steps = 0;
+            bool more = true;
+            while (more && walk.room() == 0) {
+                more = walk.step(1000);
+                ++steps;
+                EXPECT_EQ(walk.rows_read(), 0u);
+            }
+            EXPECT_EQ(steps, c.steps);
+            while (more) more = walk.step(1000);
+            EXPECT_EQ(q2t::txn_rows_text(walk.take()), q2t::txn_rows_text(quick::txn_list(b, c.from, c.to, base, 0)));
+        }
+}
+
 TEST_F(MspeedBWalks, PartyOfEveryKindOnThePeriodsEdges) {
     // Kiran (plain) in every kind of voucher; Ravi (bill-wise) too; a journal
     // naming Ravi that also touches Kiran, a cancelled sale, a quotation and
