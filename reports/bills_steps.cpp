@@ -105,13 +105,20 @@ bool OutstandingTable::before(std::uint32_t x, std::uint32_t y) const {
 bool OutstandingTable::order_some(bool whole) {
     const std::size_t n = items_->size();
     const auto less = [this](std::uint32_t x, std::uint32_t y) { return before(x, y); };
-    if (order_.empty() && n > 0) {
-        order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
-    }
     const std::size_t part = std::max<std::size_t>(bills_sort_step_places(), 1);
+    const bool at_once = whole || n <= part;
+    // The places, and the room the merges write into, are new memory, given
+    // a few parts a step: a million bills' places written at once hold the
+    // window for several milliseconds of new pages.
+    const std::size_t room = at_once ? n : 8 * part;
+    if (order_.size() < n) {
+        order_.reserve(n);
+        const std::size_t end = std::min(n, order_.size() + room);
+        for (std::size_t i = order_.size(); i < end; ++i) order_.push_back(static_cast<std::uint32_t>(i));
+        if (!at_once) return false;
+    }
     // The places are sorted, not the items; at once when asked for the whole.
-    if (whole || n <= part) {
+    if (at_once) {
         std::sort(order_.begin(), order_.end(), less);
         return true;
     }
@@ -120,10 +127,14 @@ bool OutstandingTable::order_some(bool whole) {
         std::sort(order_.begin() + static_cast<std::ptrdiff_t>(sorted_),
                   order_.begin() + static_cast<std::ptrdiff_t>(end), less);
         sorted_ = end;
-        if (sorted_ < n) return false;
+        return false;
+    }
+    if (merged_.size() < n) {
+        merged_.reserve(n);
+        merged_.resize(std::min(n, merged_.size() + room));
+        if (merged_.size() < n) return false;
         // The merges begin: runs of `part` places, merged two by two.
         width_ = part;
-        merged_.resize(n);
         lo_ = 0;
         i_ = 0;
         j_ = std::min(n, width_);
@@ -215,21 +226,21 @@ RTable OutstandingTable::finish() {
 }
 
 std::size_t& bills_table_step_rows() {
-    // About 10 ms of bills at a million vouchers, as the other steps.
-    static std::size_t rows = 5000;
+    // About 5 ms of bills at a million vouchers, as the other steps.
+    static std::size_t rows = 2500;
     return rows;
 }
 
 std::size_t& bills_join_step_items() {
-    // About 5 ms of items moved at a million vouchers: a step moves whole
+    // About 3 ms of items moved at a million vouchers: a step moves whole
     // parts, so it may move nearly twice as many.
-    static std::size_t items = 25000;
+    static std::size_t items = 12500;
     return items;
 }
 
 std::size_t& bills_sort_step_places() {
-    // Under 10 ms of sorting or merging at a million vouchers.
-    static std::size_t places = 32768;
+    // Under 5 ms of sorting or merging at a million vouchers.
+    static std::size_t places = 16384;
     return places;
 }
 

@@ -37,9 +37,10 @@ void forget_open_items();
 // report's order (by date, then party, then voucher), each later one lays
 // out up to `rows` bills. bills_outstanding runs it whole; the viewer runs it
 // behind the progress screen when the bills are many. Asked for fewer rows
-// than there are bills, the order is made a part a step too: runs of
-// bills_sort_step_places() places sorted one a step, then merged that many
-// places a step; the order is a total one, so it is that of one sort.
+// than there are bills, the order is made a part a step too: the places
+// written eight runs a step, runs of bills_sort_step_places() places sorted
+// one a step, the merges' room written eight runs a step, then that many
+// places merged a step; the order is a total one, so it is that of one sort.
 class OutstandingTable {
 public:
     OutstandingTable(Books& books, const RQuery& q, bool receivable,
