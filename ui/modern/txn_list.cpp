@@ -48,7 +48,7 @@ constexpr int kFontItalic = 5;
 // (the expenses) can take several times its share when its vouchers' lines
 // are not yet in the cache, so parts stay small enough that even such a one
 // keeps the step near its slice of time.
-constexpr std::size_t kListPart = 125;
+constexpr std::size_t kListPart = 250;
 
 // What each list key reads and offers.
 struct TxnKind {
