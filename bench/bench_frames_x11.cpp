@@ -242,6 +242,14 @@ struct Figures {
         ++no_frame;
         return false;
     }
+    // Adds a frame that follows the answer: timed from the input it took,
+    // else (a tick's, a run's step) from its paint.
+    void add_after(const Frame& f) {
+        in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
+        paint.push_back((f.shown - f.paint) / 1e6);
+        cpu.push_back(f.cpu / 1e6);
+        to_display.push_back(f.to_display());
+    }
 };
 
 double median(std::vector<double> v) {
@@ -268,6 +276,20 @@ void print_kind(const char* what, const Figures& f, double load) {
                 worst(f.to_display), f.no_frame, load);
 }
 
+// The line of the frames that followed a kind's answers; with the times
+// from the events (wall), when they were taken, how long after the event
+// the frames were shown.
+void print_after(const Figures& later) {
+    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
+                "to the display %5.2f, %6.2f",
+                "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
+                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu), median(later.to_display),
+                worst(later.to_display));
+    if (!later.wall.empty())
+        std::printf("; shown after the key median %.2f, worst %.2f ms", median(later.wall), worst(later.wall));
+    std::printf("\n");
+}
+
 // `count` events, the i-th sent by send(i), each timed to the first frame
 // that answers an event and is shown after it was sent; the next is sent a
 // cadence after the last one (or once its frame is shown, when later). With
@@ -290,10 +312,7 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
                         f.y, f.parts);
         while (to_rest && prog.next_frame(f, 150)) {
             later.wall.push_back((f.shown - sent) / 1e6);
-            later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
-            later.paint.push_back((f.shown - f.paint) / 1e6);
-            later.cpu.push_back(f.cpu / 1e6);
-            later.to_display.push_back(f.to_display());
+            later.add_after(f);
             if (each)
                 std::printf("      then %.2f ms after the key (in program %.2f, paint %.2f, its CPU %.2f)\n",
                             later.wall.back(), later.in_program.back(), later.paint.back(), later.cpu.back());
@@ -303,11 +322,7 @@ void run_kind(Program& prog, const char* what, const std::function<void(int)>& s
     }
     print_kind(what, fig, load);
     if (!to_rest) return;
-    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
-                "to the display %5.2f, %6.2f; shown after the key median %.2f, worst %.2f ms\n",
-                "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
-                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu), median(later.to_display),
-                worst(later.to_display), median(later.wall), worst(later.wall));
+    print_after(later);
 }
 
 // Reports opened from the Modern report list, each the first time in this
@@ -355,10 +370,7 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         const long long until = now_ns() + 120000 * 1000000LL;
         while (now_ns() < until && prog.next_frame(f, 600)) {
             ++frames;
-            later.paint.push_back((f.shown - f.paint) / 1e6);
-            later.cpu.push_back(f.cpu / 1e6);
-            later.in_program.push_back(f.input != 0 ? (f.shown - f.input) / 1e6 : (f.shown - f.paint) / 1e6);
-            later.to_display.push_back(f.to_display());
+            later.add_after(f);
             worst_paint = std::max(worst_paint, later.paint.back());
             worst_cpu = std::max(worst_cpu, later.cpu.back());
             if (each && later.in_program.back() > 8)
@@ -392,11 +404,7 @@ void run_openings(Program& prog, const char* what, const std::vector<Opening>& c
         prog.settle(500, 10000);
     }
     print_kind(what, first, load);
-    std::printf("  %-30s %3zu frames: in program %5.2f, %6.2f; paint %5.2f, %6.2f; its CPU %5.2f, %6.2f; "
-                "to the display %5.2f, %6.2f\n",
-                "  and the frames after them", later.paint.size(), median(later.in_program), worst(later.in_program),
-                median(later.paint), worst(later.paint), median(later.cpu), worst(later.cpu), median(later.to_display),
-                worst(later.to_display));
+    print_after(later);
     print_kind("  Esc while a run works", during, load);
 }
 

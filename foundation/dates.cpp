@@ -1,5 +1,6 @@
 #include "foundation/dates.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +69,8 @@ int month_end(int date) {
     if (first_next > INT_MAX) return 0;
     return add_days(static_cast<int>(first_next), -1);
 }
+
+int ten_days_end(int date, int to) { return std::min({to, month_end(date), add_days(date, 9)}); }
 
 std::string date_text(int date) {
     if (date == 0) return {};

@@ -16,6 +16,9 @@ int date_from_days(int days);
 int add_days(int date, int days);
 // The last day of the date's month.
 int month_end(int date);
+// The last day of the ten days from `date` within its month, at most `to`: a
+// month read ten days a part runs 1-10, 11-20, 21-30 and the 31st alone.
+int ten_days_end(int date, int to);
 
 // "1-Apr-24" style text; 0 gives an empty text.
 std::string date_text(int date);

@@ -109,11 +109,7 @@ private:
 // What the walk remembers from voucher to voucher.
 struct Walk {
     explicit Walk(Books& b) : books(b) {}
-    ~Walk() {
-        // The store before the room it was made in, both before the blocks.
-        number_store.reset();
-        if (room) held->deallocate(room, room_bytes, alignof(std::max_align_t));
-    }
+    ~Walk() { drop_numbers(); }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
@@ -136,6 +132,14 @@ struct Walk {
     void* room = nullptr;
     std::size_t room_bytes = 0, room_written = 0;
 
+    // The store before the room it was made in, both given back to the
+    // held blocks (none is handed to the system yet).
+    void drop_numbers() {
+        number_store.reset();
+        numbers = nullptr;
+        if (room) held->deallocate(room, room_bytes, alignof(std::max_align_t));
+        room = nullptr;
+    }
     NumberMap* new_numbers() {
         return new (number_store->allocate(sizeof(NumberMap), alignof(NumberMap))) NumberMap(number_store.get());
     }
@@ -356,12 +360,7 @@ bool GstCheckWalk::make_room(std::int64_t vouchers) {
 bool GstCheckWalk::let_go_a_part() {
     Walk& w = s_->walk;
     if (w.number_store) {
-        // The store gives its blocks back to the held ones, the room among
-        // them; none is handed to the system yet.
-        w.number_store.reset();
-        w.numbers = nullptr;
-        if (w.room) w.held->deallocate(w.room, w.room_bytes, alignof(std::max_align_t));
-        w.room = nullptr;
+        w.drop_numbers();
         return true;
     }
     return w.held->free_one();

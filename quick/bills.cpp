@@ -764,7 +764,7 @@ struct TxnListWalk::State {
     // once holds the window for more than a frame.
     bool count_days() {
         if (count_at > count_to) return true;
-        const int end = std::min({month_end(count_at), count_to, add_days(count_at, 9)});
+        const int end = ten_days_end(count_at, count_to);
         db::Statement st(b.db, base.empty() ? "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ?1 AND ?2"
                                             : "SELECT COUNT(*) FROM vouchers WHERE vtype IN (SELECT id FROM vtypes "
                                               "WHERE base=?3) AND date BETWEEN ?1 AND ?2");

@@ -16,6 +16,7 @@
 #include "app/progress_screen.h"
 #include "app/theme.h"
 #include "books/books.h"
+#include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "reports/gst_period.h"
@@ -218,7 +219,7 @@ struct DayBookWork {
             // it for more than a frame.
             reports::RQuery days = query;
             days.from = counted_to == 0 ? query.from : add_days(counted_to, 1);
-            days.to = std::min({query.to, month_end(days.from), add_days(days.from, 9)});
+            days.to = ten_days_end(days.from, query.to);
             vouchers += reports::day_book_voucher_count(books, days);
             counted_to = days.to;
             st.text = "Vouchers counted: " + std::to_string(vouchers);
