@@ -106,61 +106,90 @@ std::vector<int> ledger_totals_top_months(Books& books, int from, int to) {
     return out;
 }
 
-std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
-    std::map<std::int64_t, LedgerTotals> out;
-    const int s = fy_start_of(company.fy_from, from);
+namespace {
+
+std::int64_t top_ledger_id(const Books& books) {
     std::int64_t top = 0;
-    for (const Ledger& l : ledgers) top = std::max(top, l.id);
-    LedgerSumTable before_year(top, ledgers.size()), in_year(top, ledgers.size()), period(top, ledgers.size());
-    add_range_sums(*this, 0, add_days(s, -1), before_year);
-    add_range_sums(*this, s, add_days(from, -1), in_year);
-    add_range_sums(*this, from, to, period);
+    for (const Ledger& l : books.ledgers) top = std::max(top, l.id);
+    return top;
+}
+
+}  // namespace
+
+LedgerTotalsWalk::LedgerTotalsWalk(Books& books, int from, int to, HeldBackBalances* held_back)
+    : books_(books),
+      from_(from),
+      to_(to),
+      year_(fy_start_of(books.company.fy_from, from)),
+      held_back_(held_back),
+      before_year_(top_ledger_id(books), books.ledgers.size()),
+      in_year_(top_ledger_id(books), books.ledgers.size()),
+      period_(top_ledger_id(books), books.ledgers.size()) {}
+
+bool LedgerTotalsWalk::step() {
+    switch (stage_++) {
+    case 0: add_range_sums(books_, 0, add_days(year_, -1), before_year_); return true;
+    case 1: add_range_sums(books_, year_, add_days(from_, -1), in_year_); return true;
+    case 2: add_range_sums(books_, from_, to_, period_); return true;
+    case 3: make_records(); return false;
+    default: return false;
+    }
+}
+
+void LedgerTotalsWalk::make_records() {
+    const int s = year_;
     // How many of each table's ledgers are in the masters.
     std::size_t found[3] = {0, 0, 0};
-    for (const Ledger& l : ledgers) {
-        const bool pl = is_pl_nature(ledger_nature(l.id));
+    for (const Ledger& l : books_.ledgers) {
+        const bool pl = is_pl_nature(books_.ledger_nature(l.id));
         LedgerTotals t;
-        if (!pl || company.books_from >= s)
-            t.opening = ledger_opening(l);
-        else if (held_back)
-            if (const std::int64_t opening = ledger_opening(l); opening != 0) (*held_back)[l.id] += opening;
-        if (const DrCr* x = before_year.find(l.id)) {
+        if (!pl || books_.company.books_from >= s)
+            t.opening = books_.ledger_opening(l);
+        else if (held_back_)
+            if (const std::int64_t opening = books_.ledger_opening(l); opening != 0) (*held_back_)[l.id] += opening;
+        if (const DrCr* x = before_year_.find(l.id)) {
             ++found[0];
             if (!pl)
                 t.opening += x->dr - x->cr;
-            else if (held_back)
-                (*held_back)[l.id] += x->dr - x->cr;
+            else if (held_back_)
+                (*held_back_)[l.id] += x->dr - x->cr;
         }
-        if (const DrCr* x = in_year.find(l.id)) {
+        if (const DrCr* x = in_year_.find(l.id)) {
             ++found[1];
             t.opening += x->dr - x->cr;
         }
-        if (const DrCr* x = period.find(l.id)) {
+        if (const DrCr* x = period_.find(l.id)) {
             ++found[2];
             t.debit += x->dr;
             t.credit += x->cr;
         }
-        out.emplace_hint(out.end(), l.id, t);
+        out_.emplace_hint(out_.end(), l.id, t);
     }
     // Entries of ledgers missing from the masters: no opening, every sum
     // before the period in the opening.
-    if (found[0] == before_year.size() && found[1] == in_year.size() && found[2] == period.size()) return out;
+    if (found[0] == before_year_.size() && found[1] == in_year_.size() && found[2] == period_.size()) return;
     std::unordered_map<std::int64_t, LedgerTotals> missing;
-    before_year.each([&](std::int64_t id, const DrCr& x) {
-        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    before_year_.each([&](std::int64_t id, const DrCr& x) {
+        if (!books_.ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
     });
-    in_year.each([&](std::int64_t id, const DrCr& x) {
-        if (!ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
+    in_year_.each([&](std::int64_t id, const DrCr& x) {
+        if (!books_.ledger_by_id(id)) missing[id].opening += x.dr - x.cr;
     });
-    period.each([&](std::int64_t id, const DrCr& x) {
-        if (!ledger_by_id(id)) {
+    period_.each([&](std::int64_t id, const DrCr& x) {
+        if (!books_.ledger_by_id(id)) {
             LedgerTotals& t = missing[id];
             t.debit += x.dr;
             t.credit += x.cr;
         }
     });
-    for (const auto& [id, t] : missing) out.emplace(id, t);
-    return out;
+    for (const auto& [id, t] : missing) out_.emplace(id, t);
+}
+
+std::map<std::int64_t, LedgerTotals> Books::all_ledger_totals(int from, int to, HeldBackBalances* held_back) {
+    LedgerTotalsWalk walk(*this, from, to, held_back);
+    while (walk.step()) {
+    }
+    return walk.take();
 }
 
 bool Books::vouchers_before(int date) {

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "books/balances.h"
+#include "books/records.h"
+
 class Books;
 
 // Debits and credits (both positive) of posted entries.
@@ -88,6 +91,30 @@ private:
 
 // ledger_range_sums of every ledger added into the table.
 void add_range_sums(Books& books, int a, int b, LedgerSumTable& into);
+
+// Books::all_ledger_totals worked out a part a call, for a run behind the
+// progress screen: the sums before the period's financial year, those of the
+// year before the period and the period's each in a call of their own, then
+// every ledger's record. The records are those all_ledger_totals gives (it
+// runs a walk out), held_back filled the same way.
+class LedgerTotalsWalk {
+public:
+    LedgerTotalsWalk(Books& books, int from, int to, HeldBackBalances* held_back);
+    // False once the records are made.
+    bool step();
+    // The records, once step() has answered false.
+    std::map<std::int64_t, LedgerTotals> take() { return std::move(out_); }
+
+private:
+    void make_records();
+
+    Books& books_;
+    int from_, to_, year_;
+    HeldBackBalances* held_back_;
+    LedgerSumTable before_year_, in_year_, period_;
+    int stage_ = 0;
+    std::map<std::int64_t, LedgerTotals> out_;
+};
 
 // The last whole month (yyyymm) whose sums add_range_sums and
 // ledger_place_sums read from the summary for the dates a..b (through the

@@ -216,9 +216,10 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
     run_token() = token;
     auto stage = std::make_shared<int>(0);
     auto stock = std::make_shared<StockSteps>();
+    auto totals = std::make_shared<PeriodTotalsWalk>(q.from, q.to);
     app.run_steps(
         "Working out the ratios",
-        [&books, q, token, stage, stock](StepState& st) {
+        [&books, q, token, stage, stock, totals](StepState& st) {
             PlaceKeeper place(books, q);
             st.total = 2;
             if (*stage == 0) {
@@ -237,8 +238,11 @@ bool prepare_ratios(App& app, const RQuery& q, std::function<void()> again,
                 }
                 st.text = "Stock values";
             } else {
-                period_totals(books, q.from, q.to);
                 st.text = "Ledger totals";
+                if (totals->step(books)) {
+                    st.done = 1;
+                    return true;
+                }
             }
             st.done = ++*stage;
             return *stage < 2;

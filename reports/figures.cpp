@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "books/ledger_month.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/report.h"
@@ -103,14 +104,24 @@ void remember_dim_rows(Books& books, const std::string& kind, int from, int to, 
     m.dims[{kind, {from, to, books.working_branch, books.working_tender}}] = std::move(rows);
 }
 
-const TotalsMap& period_totals(Books& books, int from, int to) {
-    Memory& m = memory();
+namespace {
+
+// The totals remembered for the books as they are now, with room for
+// another period: forgotten when the books changed or sixteen are kept.
+void totals_for(Memory& m, const Books& books) {
     const BooksStamp now = stamp_of(books);
     if (!(now == m.totals_stamp) || m.totals.size() >= 16) {
         m.totals.clear();
         m.held_back.clear();
         m.totals_stamp = now;
     }
+}
+
+}  // namespace
+
+const TotalsMap& period_totals(Books& books, int from, int to) {
+    Memory& m = memory();
+    totals_for(m, books);
     const PlaceKey key{from, to, books.working_branch, books.working_tender};
     auto it = m.totals.find(key);
     if (it == m.totals.end()) {
@@ -125,6 +136,31 @@ bool totals_remembered(Books& books, int from, int to) {
     const Memory& m = memory();
     return stamp_of(books) == m.totals_stamp &&
            m.totals.count({from, to, books.working_branch, books.working_tender}) != 0;
+}
+
+PeriodTotalsWalk::PeriodTotalsWalk(int from, int to) : from_(from), to_(to) {}
+
+PeriodTotalsWalk::~PeriodTotalsWalk() = default;
+
+bool PeriodTotalsWalk::step(Books& books) {
+    if (!walk_) {
+        if (totals_remembered(books, from_, to_)) return false;
+        state_ = books_state(books);
+        walk_ = std::make_unique<LedgerTotalsWalk>(books, from_, to_, &held_);
+    }
+    if (walk_->step()) return true;
+    // Kept only for the books the walk read; else period_totals works them
+    // out again.
+    if (books_state(books) == state_) {
+        Memory& m = memory();
+        totals_for(m, books);
+        const PlaceKey key{from_, to_, books.working_branch, books.working_tender};
+        m.held_back[key] = std::move(held_);
+        m.totals[key] = walk_->take();
+    }
+    walk_.reset();
+    held_.clear();
+    return false;
 }
 
 std::int64_t closing_stock_value(Books& books, int date) {

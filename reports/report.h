@@ -36,6 +36,7 @@
 #include "books/books.h"
 
 class App;
+class LedgerTotalsWalk;
 
 namespace reports {
 
@@ -272,6 +273,24 @@ const TotalsMap& period_totals(Books& books, int from, int to);
 // Whether period_totals of the period are remembered for the books as they
 // are now, in the working place.
 bool totals_remembered(Books& books, int from, int to);
+// period_totals worked out a part a call, for a run behind the progress
+// screen (the books unchanged meanwhile, in one working place): step()
+// answers true while there is more to do, and once it answers false
+// period_totals of the period finds them remembered.
+class PeriodTotalsWalk {
+public:
+    PeriodTotalsWalk(int from, int to);
+    ~PeriodTotalsWalk();
+    PeriodTotalsWalk(const PeriodTotalsWalk&) = delete;
+    PeriodTotalsWalk& operator=(const PeriodTotalsWalk&) = delete;
+    bool step(Books& books);
+
+private:
+    int from_, to_;
+    std::string state_;  // the books' state at the first step
+    HeldBackBalances held_;
+    std::unique_ptr<LedgerTotalsWalk> walk_;
+};
 // The closing stock value on the date for the working place; remembered until
 // the books change.
 std::int64_t closing_stock_value(Books& books, int date);

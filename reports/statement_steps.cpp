@@ -87,7 +87,7 @@ std::int64_t item_line_count(Books& books) {
 }
 
 bool StockSteps::step(Books& books, StepState& st) {
-    // Making the walk (it finds the stored edges to start from) is a step of
+    // Making the walk (it finds the items with physical counts) is a step of
     // its own.
     bool more = true;
     if (!walk) {
@@ -138,8 +138,9 @@ std::vector<std::pair<int, int>> statement_totals_periods(Books& books, const RQ
 }
 
 bool StatementSteps::step(Books& books, StepState& st) {
-    // The walk's last slice is a step of its own; then one period's totals
-    // a step, remembered by period_totals itself.
+    // The walk's last slice is a step of its own; then each period's totals
+    // a part a step (a whole period's take about 10 ms at a million
+    // vouchers), the edges they pass stored first.
     const bool walked = !stock.dates.empty();
     if (walked) {
         if (stock.step(books, st)) return true;
@@ -147,10 +148,13 @@ bool StatementSteps::step(Books& books, StepState& st) {
     }
     bool edge = false;
     if (!walked && next < periods.size()) {
-        edge = store_period_edge(books);
+        edge = !totals && store_period_edge(books);
         if (!edge) {
-            period_totals(books, periods[next].first, periods[next].second);
-            ++next;
+            if (!totals) totals = std::make_shared<PeriodTotalsWalk>(periods[next].first, periods[next].second);
+            if (!totals->step(books)) {
+                totals.reset();
+                ++next;
+            }
         }
     }
     st.total = static_cast<int>(periods.size());

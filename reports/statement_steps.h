@@ -70,6 +70,7 @@ struct StatementSteps {
     StockSteps stock;
     std::vector<std::pair<int, int>> periods;  // ledger totals still to work out
     std::size_t next = 0;                     // the first period not yet worked out
+    std::shared_ptr<PeriodTotalsWalk> totals;  // that period's totals, while a part a step
 
     // Fills st's total, done and text.
     bool step(Books& books, StepState& st);

@@ -887,6 +887,7 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreAPartAStep) 
         ASSERT_FALSE(work.periods.empty());
         StepState st;
         int edges = 0;
+        std::map<std::size_t, int> totals_steps;  // by period
         for (int guard = 0; guard < 400; ++guard) {
             const std::size_t edges_before = stored_edges(*this).size();
             const std::size_t periods_before = work.next;
@@ -897,8 +898,9 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreAPartAStep) 
             }
             const std::size_t stored = stored_edges(*this).size() - edges_before;
             // A step builds a part of an edge (storing it with its last
-            // part), or works out a period's totals and stores none.
-            if (work.next == periods_before) {
+            // part), or works out a part of a period's totals and stores none.
+            if (st.text == "Ledger totals: storing the ledgers' month ends") {
+                EXPECT_EQ(work.next, periods_before) << guard;
                 EXPECT_LE(stored, 1u) << guard;
                 if (months == 0) {
                     EXPECT_EQ(stored, 1u) << guard;
@@ -906,10 +908,13 @@ TEST_F(LedgerEdges, StatementStepsStoreTheEdgesTheirTotalsWouldStoreAPartAStep) 
                 edges += static_cast<int>(stored);
             } else {
                 EXPECT_EQ(stored, 0u) << guard;
+                ++totals_steps[periods_before];
             }
             if (!more) break;
         }
         EXPECT_EQ(work.next, work.periods.size());
+        // Each period's totals take a few steps, not one.
+        for (std::size_t k = 0; k < work.periods.size(); ++k) EXPECT_GT(totals_steps[k], 1) << k;
         EXPECT_EQ(edges, c.edges);
         const std::map<int, std::string> stepped = stored_edges(*this);
         const std::string shown = reports::table_csv(reports::run_report(b, q));
