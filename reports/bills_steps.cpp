@@ -8,6 +8,7 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "app/jobs.h"
@@ -306,6 +307,7 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
         bool read_all = false;
         std::vector<OpenItem> items;
         bool regrouped = false;  // the balances for the regrouping worked out
+        std::optional<PeriodTotalsWalk> totals;
         std::unique_ptr<OpenItemsReader> reader;  // the party being read
     };
     auto work = std::make_shared<Work>();
@@ -333,13 +335,25 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
                     std::vector<OpenItem>& part = work->parts[work->joined++];
                     moved += part.size();
                     std::move(part.begin(), part.end(), std::back_inserter(work->items));
-                    std::vector<OpenItem>().swap(part);
                 }
                 st.total = static_cast<int>(std::min<std::size_t>(work->count, 1 << 30));
                 st.done = static_cast<int>(std::min<std::size_t>(work->items.size(), 1 << 30));
                 st.text = "Bills put together: " + std::to_string(work->items.size()) + " of " +
                           std::to_string(work->count);
                 if (work->joined < work->parts.size()) return true;
+                // The parts' memory goes back last part first, a few parts a
+                // step, in the steps after the last is moved. Let go of in
+                // the order read, the last part would take the room of all
+                // the others with it (the allocator hands back the top of
+                // its heap in one piece): 8-10 ms in one step.
+                if (moved == 0) {
+                    std::size_t freed = 0;
+                    while (!work->parts.empty() && freed < bills_join_step_items()) {
+                        freed += work->parts.back().size();
+                        work->parts.pop_back();
+                    }
+                }
+                if (!work->parts.empty()) return true;
                 // Kept only for the books the run read.
                 if (books_state(*b) == work->state) {
                     auto& list = remembered();
@@ -354,15 +368,18 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             }
             // As run_report builds the report: parties by the sign of their
             // balance (only while they are read: putting the parts together
-            // reads nothing). The first step works out the balances alone.
+            // reads nothing). The first steps work out the balances alone.
             ReportRun run;
             LedgerEdgeReads edge_reads(*b);
-            PartyRegroup regroup(*b, q.from, q.to);
             if (!work->regrouped) {
-                work->regrouped = true;
+                // The balances of every ledger for the regrouping, a part a
+                // step: at a million vouchers they take about 10 ms.
+                if (!work->totals) work->totals.emplace(q.from, q.to);
+                if (!party_bal_on(*b) || !work->totals->step(*b)) work->regrouped = true;
                 st.text = "Ledgers looked at: 0 of " + std::to_string(work->ledgers);
                 return true;
             }
+            PartyRegroup regroup(*b, q.from, q.to);
             // A party's entries a part at a time, up to bills_slice_parties()
             // parties or about bills_step_ms(): another part is read only
             // where one as long as the longest of the step still fits. The

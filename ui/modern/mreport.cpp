@@ -410,6 +410,13 @@ struct TableLayout {
             }
         }
         if (!laid_out) {
+            if (built->ready) {
+                // The bills' order and the table's room are let go of in a
+                // step of their own, not with the last bills laid out.
+                bills.reset();
+                st.text = "Rows laid out: 0";
+                return folding(st);
+            }
             const bool more = bills->step(reports::bills_table_step_rows());
             st.slice_ms = 0;
             st.total = static_cast<int>(std::min<std::size_t>(bills->total(), 1 << 30));
@@ -424,8 +431,7 @@ struct TableLayout {
                 reports::label_report(*books, query, built->table);
             }
             built->ready = true;
-            bills.reset();
-            return folding(st);
+            return true;
         }
         return fold_step(*built, st);
     }

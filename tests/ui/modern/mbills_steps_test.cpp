@@ -7,6 +7,7 @@
 // is built at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -257,9 +258,9 @@ TEST_F(BillsSteps, OpenItemsGatheredInSlicesAreThoseOfOneGathering) {
 }
 
 // A party's entries are read a part at a time across the run's steps (an
-// entry a part, a part a step here), after a first step that works out the
-// balances the parties are regrouped by; the viewer then shows what a whole
-// build shows.
+// entry a part, a part a step here), after the first steps that work out the
+// balances the parties are regrouped by, a part a step; the viewer then
+// shows what a whole build shows.
 TEST_F(BillsSteps, APartyIsReadAFewEntriesAStep) {
     struct Knobs {
         std::size_t entries = std::exchange(reports::bills_read_entries(), 1);
@@ -275,9 +276,18 @@ TEST_F(BillsSteps, APartyIsReadAFewEntriesAStep) {
         const std::size_t depth = h.app().screens.size();
         std::vector<std::string> texts;
         mui::MReport* r = nullptr;
+        // The steps up to the one that leaves the balances worked out.
+        std::size_t balances = 0;
+        bool worked_out = false;
         ASSERT_NO_FATAL_FAILURE(open_in_steps(key, r, [&](const std::string& text) {
             if (text.rfind("Ledgers looked at", 0) == 0) texts.push_back(text);
+            if (!worked_out) {
+                ++balances;
+                worked_out = reports::totals_remembered(books(), 20260401, 20270331);
+            }
         }));
+        EXPECT_TRUE(worked_out);
+        EXPECT_GT(balances, 1u) << "the balances are worked out a part a step";
         // The side's parties as the run reads them: regrouped by the sign
         // of their balance (a debtor paid in advance reads as a creditor).
         std::size_t parties = 0, entries = 0;
@@ -292,9 +302,9 @@ TEST_F(BillsSteps, APartyIsReadAFewEntriesAStep) {
             }
         }
         ASSERT_GT(entries, parties) << "parties of more than one entry";
-        // The balances' step; a step an entry and one more a party to find
+        // The balances' steps; a step an entry and one more a party to find
         // it read; one to find no party left.
-        EXPECT_EQ(texts.size(), 1 + entries + parties + 1);
+        EXPECT_EQ(texts.size(), balances + entries + parties + 1);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front(), "Ledgers looked at: 0 of " + std::to_string(books().ledgers.size()));
         expect_whole_build(*r);
@@ -470,7 +480,7 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
         ordered_in_parts(items->size(), ordering(texts));
         // The parties' items, read a party a step, are put together a party a
         // step after the last party is read, the last step with all of them
-        // (its text stays up for the step that lays the first bills out).
+        // (its text stays up while their memory is let go of).
         std::vector<std::string> together;
         for (const std::string& t : texts)
             if (t.rfind("Bills put together: ", 0) == 0 && (together.empty() || together.back() != t))
@@ -481,6 +491,14 @@ TEST_F(BillsSteps, ManyBillsAreLaidOutAPartAStep) {
         std::set<std::int64_t> parties;
         for (const OpenItem& it : *items) parties.insert(it.ledger);
         EXPECT_EQ(together.size(), std::max<std::size_t>(parties.size(), 1));
+        // The parts' memory is let go of a part a step (a party's here) in
+        // the steps after the one that moves the last part, under the same
+        // text, not all in that step.
+        if (!items->empty()) {
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), together.back()),
+                      static_cast<std::ptrdiff_t>(parties.size() + 1))
+                << testing::PrintToString(texts);
+        }
         expect_whole_build(*r);
         h.press(plat::VK_ESCAPE);
         ASSERT_EQ(h.app().screens.size(), depth);
