@@ -1238,6 +1238,8 @@ struct ClosingStockWalk::State {
     std::optional<EdgeWalk> edges;
     std::optional<db::Statement> lines;
     std::int64_t rows = 0;
+    bool setting_up = false;         // the steps are setting the walk up to start before `beginning`
+    int beginning = 0;
     bool restoring = false;          // the steps are restoring the edge the walk starts from
     // The steps are storing edges that lie before this date, the lines let
     // go (INT_MAX: those left at the walk's end); 0 while they read lines.
@@ -1266,10 +1268,24 @@ struct ClosingStockWalk::State {
     }
 
     // Sets the walk up to read the lines after the stored edge nearest
-    // before `need` (or from the books' beginning) up to the last date. The
-    // edge is restored by the steps that follow, a part at a time.
+    // before `need` (or from the books' beginning) up to the last date, in
+    // the next two steps: finding the edges to start from and to store takes
+    // one (5-6 ms on a large file read for the first time), making every
+    // item's pass the other. The edge is then restored by the steps that
+    // follow, a part at a time.
     void begin(int need) {
-        edges.emplace(books, need, last_date(), true);
+        setting_up = true;
+        beginning = need;
+        edges.reset();
+    }
+
+    // A step of the setting up.
+    void set_up_some() {
+        if (!edges) {
+            edges.emplace(books, beginning, last_date(), true);
+            return;
+        }
+        setting_up = false;
         // A walk that stores edges keeps every item's places as a stored
         // state holds them.
         if (edges->storing()) counted.assign(books.items.size(), 1);
@@ -1359,6 +1375,11 @@ const std::vector<std::int64_t>& ClosingStockWalk::values() const { return s_->r
 bool ClosingStockWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
+    // The steps that set the walk up read no line.
+    if (s.setting_up) {
+        s.set_up_some();
+        return true;
+    }
     // The step that ends the restoring goes on with the lines.
     if (s.restoring && (s.restore_some(), s.restoring)) return true;
     // A step stores a part of the edges due; the one that stores the last
@@ -1396,10 +1417,8 @@ bool ClosingStockWalk::step(std::size_t rows) {
             s.value_on(s.order[s.next++]);
             valued = true;
         }
-        if (valued && s.jump(row_date)) {
-            if (s.restoring && (s.restore_some(), s.restoring)) return true;
-            continue;
-        }
+        // A jump sets the walk up again in the steps after.
+        if (valued && s.jump(row_date)) return true;
         const std::size_t i = s.at.find(sqlite3_column_int64(st, 0));
         if (i == ItemIndex::kNone) continue;
         StockLine line;
@@ -1437,6 +1456,7 @@ struct StockValuesWalk::State {
     bool letting_go = false;
     std::map<std::int64_t, StockValue> result;
     std::string batch;
+    bool setting_up = false;  // the steps are setting the walk up
     bool restoring = false;  // the steps are restoring the edge the walk starts from
     // The steps are storing edges that lie before this date, the lines let
     // go (INT_MAX: those left at the walk's end); 0 while they read lines.
@@ -1451,6 +1471,22 @@ struct StockValuesWalk::State {
         passes.reserve(books.items.size());
         for (std::size_t i = 0; i < books.items.size(); ++i)
             passes.emplace_back(books.company, from, true, books.company.books_from, split);
+    }
+
+    // A step of the setting up: the edges to start from and to store, then
+    // every item's pass.
+    void set_up_some() {
+        if (!edges) {
+            // The state as an edge keeps it is counted from the books'
+            // beginning: a period that begins before the books has none.
+            edges.emplace(books, split ? add_days(from, -1) : 0, to, split || from == books.company.books_from);
+            return;
+        }
+        setting_up = false;
+        make_passes();
+        opening_values.assign(books.items.size(), 0);
+        restoring = edges->begin_restore(books);
+        if (!restoring) open();
     }
 
     // Restores a part of the edge; once it is read the walk opens its lines.
@@ -1538,13 +1574,8 @@ StockValuesWalk::StockValuesWalk(Books& books, int from, int to) : s_(std::make_
         s.over = true;
         return;
     }
-    // The state as an edge keeps it is counted from the books' beginning: a
-    // period that begins before the books has none.
-    s.edges.emplace(books, s.split ? add_days(from, -1) : 0, to, s.split || from == books.company.books_from);
-    s.make_passes();
-    s.opening_values.assign(books.items.size(), 0);
-    s.restoring = s.edges->begin_restore(books);
-    if (!s.restoring) s.open();
+    // The first two steps set the walk up, as the closing-stock walk's do.
+    s.setting_up = true;
 }
 
 StockValuesWalk::~StockValuesWalk() = default;
@@ -1559,6 +1590,11 @@ bool StockValuesWalk::step(std::size_t rows) {
     State& s = *s_;
     if (s.over) return false;
     if (s.letting_go) return s.let_go_some();
+    // The steps that set the walk up read no line.
+    if (s.setting_up) {
+        s.set_up_some();
+        return true;
+    }
     if (s.restoring && (s.restore_some(), s.restoring)) return true;
     // A step stores a part of the edges due; the one that stores the last
     // goes on with the lines, or works out the figures at the walk's end.

@@ -27,12 +27,11 @@ public:
 
     std::vector<std::int64_t> sliced(const std::vector<int>& dates, std::size_t rows) {
         ClosingStockWalk walk(b, dates);
-        int steps = 0;
-        while (walk.step(rows)) ++steps;
+        // No step reads more lines than asked (the steps that set the walk
+        // up, restore or store an edge read none).
+        for (std::int64_t read = 0; walk.step(rows); read = walk.rows_read())
+            EXPECT_LE(walk.rows_read() - read, static_cast<std::int64_t>(rows));
         EXPECT_TRUE(walk.done());
-        if (rows == 1) {
-            EXPECT_EQ(steps, walk.rows_read());  // one line a step
-        }
         return walk.values();
     }
 };
@@ -88,10 +87,18 @@ TEST_F(Walk, NoDatesAndAnEmptyStep) {
     EXPECT_TRUE(none.done());
     EXPECT_FALSE(none.step(10));
     EXPECT_TRUE(none.values().empty());
-    // Zero rows still reads one line, so a caller can never spin in place.
+    // The first two steps set the walk up (finding the edges to start from,
+    // then making the items' passes) and read no line; then zero rows still
+    // reads one line, so a caller can never spin in place.
     ClosingStockWalk one(b, {20280331});
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_TRUE(one.step(0));
+        EXPECT_EQ(one.rows_read(), 0) << step;
+    }
     EXPECT_TRUE(one.step(0));
     EXPECT_EQ(one.rows_read(), 1);
+    EXPECT_TRUE(one.step(0));
+    EXPECT_EQ(one.rows_read(), 2);
 }
 
 }  // namespace

@@ -145,11 +145,12 @@ TEST_F(PartBooks, mspeedC_AnEdgeRestoredInPartsGivesTheFullWalksFigures) {
         PartSize part(size);
         std::vector<int> restoring;
         EXPECT_EQ(stepped(restoring), want);
-        // The edge is read a part at a time, one part a step; the step
-        // that reads the last part goes on with the lines.
+        // Two steps set the walk up (the edges found, then the items'
+        // passes made); the edge is then read a part at a time, one part a
+        // step, and the step that reads the last part goes on with the lines.
         for (std::size_t k = 0; k < std::size(kPartPeriods); ++k) {
             const std::int64_t rows = edge_rows(kPartPeriods[k].edge);
-            EXPECT_EQ(restoring[k], (rows - 1) / static_cast<std::int64_t>(size))
+            EXPECT_EQ(restoring[k], 2 + (rows - 1) / static_cast<std::int64_t>(size))
                 << kPartPeriods[k].edge;
         }
     }
