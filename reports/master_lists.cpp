@@ -112,6 +112,9 @@ RTable ledgers_report(Books& books, const RQuery& q) {
     // company of thousands of ledgers opened again asks the allocator for
     // next to nothing.
     s.rows = take_spare_rows();
+    // Room for a row a ledger at once, the first time: grown row by row, the
+    // rows of thousands of ledgers are moved to new room a dozen times.
+    s.rows.reserve(books.ledgers.size());
     std::size_t filled = 0;
     for (const Ledger& l : books.ledgers) {
         if (l.grp == 0) continue;
