@@ -962,6 +962,8 @@ bool TxnListWalk::step(std::size_t limit) {
     }
 }
 
+int TxnListWalk::part() const { return s_->stage; }
+
 std::size_t TxnListWalk::rows_read() const { return s_->read; }
 
 std::size_t TxnListWalk::room() const { return s_->rows.capacity(); }

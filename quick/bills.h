@@ -47,6 +47,11 @@ public:
     TxnListWalk& operator=(const TxnListWalk&) = delete;
 
     bool step(std::size_t limit);
+    // The part of the walk under way (listing, the plain parties' open
+    // amounts, the paid states): a caller that times its steps by their
+    // calls ends a step where the part changes, as a call of the next part
+    // may take many times one of the last.
+    int part() const;
     // Vouchers of the period read so far.
     std::size_t rows_read() const;
     // The rows the walk has room for: made once, before the first is read.

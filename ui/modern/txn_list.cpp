@@ -196,7 +196,15 @@ struct TxnList::Load {
     // once `walk` is spent into `out`.
     bool read_list(const std::string& of_base, std::vector<quick::Txn>& out, StepState& st) {
         if (!list_walk) list_walk = std::make_unique<quick::TxnListWalk>(app->books, from, to, of_base, 0);
-        const bool more = StepClock(kStepTime).run([&] { return list_walk->step(kListPart); });
+        // A step ends where the walk's part changes: the clock judges the
+        // next call by the longest so far, and a call of the next part may
+        // take many times one of the last.
+        bool more = true;
+        StepClock(kStepTime).run([&] {
+            const int part = list_walk->part();
+            more = list_walk->step(kListPart);
+            return more && list_walk->part() == part;
+        });
         st.done = static_cast<int>(list_walk->rows_read());
         if (more) return false;
         out = list_walk->take();

@@ -64,5 +64,31 @@ TEST_F(MspeedBListSteps, EveryListReadInStepsEqualsTheListReadAtOnce) {
     }
 }
 
+// A step of the reading ends where the list's walk goes from listing the
+// vouchers to the plain parties' open amounts, and from those to the paid
+// states: a step judges whether another call fits by its longest call so
+// far, and the first call of the next part may take many times that. So
+// however fast the machine, the month is read in a step a part at least.
+TEST_F(MspeedBListSteps, AStepEndsWhereTheReadingsPartChanges) {
+    fill_june();
+    mui::txn_list_step_vouchers() = 1;
+    h.app().show_section("sale");
+    h.repaint();
+    ProgressScreen* ps = h.top<ProgressScreen>();
+    ASSERT_NE(ps, nullptr);
+    int steps = 0;
+    ps->step = [&steps, inner = std::move(ps->step)](StepState& st) {
+        const bool more = inner(st);
+        if (st.text == "Documents of the period") ++steps;
+        return more;
+    };
+    for (int i = 0; i < 400 && h.top<ProgressScreen>(); ++i) h.advance(50);
+    EXPECT_EQ(h.top<ProgressScreen>(), nullptr);
+    EXPECT_GE(steps, 3);
+    mui::TxnList* l = h.top<mui::TxnList>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->rows.empty());
+}
+
 }  // namespace
 }  // namespace mlists_test
