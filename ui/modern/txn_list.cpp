@@ -144,6 +144,9 @@ struct TxnList::Load {
     int stage = 0;
     std::size_t at = 0;
     std::unique_ptr<quick::TxnListWalk> list_walk;  // the list being read (stages 0 and 1)
+    // A walk read out, let go of in a step of its own: a month of a large
+    // company's vouchers takes about 5 ms to let go of.
+    std::unique_ptr<quick::TxnListWalk> spent_walk;
     std::vector<quick::Txn> candidates;
     std::vector<quick::Txn> rows;
     std::map<std::int64_t, std::pair<std::string, std::string>> notes;
@@ -208,12 +211,16 @@ struct TxnList::Load {
         st.done = static_cast<int>(list_walk->rows_read());
         if (more) return false;
         out = list_walk->take();
-        list_walk.reset();
+        spent_walk = std::move(list_walk);
         return true;
     }
 
     bool step(StepState& st) {
         Books& b = app->books;
+        if (spent_walk) {
+            spent_walk.reset();
+            return true;
+        }
         if (stage == 0) {
             st.text = "Documents of the period";
             if (!read_list(base, candidates, st)) return true;
