@@ -14,6 +14,29 @@
 
 // ---- JobRunner ----------------------------------------------------------------
 
+namespace {
+
+thread_local StepInputProbe* step_input_probe = nullptr;
+
+}  // namespace
+
+bool StepClock::input_ends_step(std::chrono::steady_clock::time_point now) {
+    if (!step_input_probe || now - start_ < kStepBeforeInput || now - asked_ < kAskEvery) return false;
+    asked_ = now;
+    return StepInputProbe::input_waiting();
+}
+
+StepInputProbe::StepInputProbe(std::function<bool()> waiting)
+    : waiting_(std::move(waiting)), outer_(step_input_probe) {
+    step_input_probe = this;
+}
+
+StepInputProbe::~StepInputProbe() { step_input_probe = outer_; }
+
+bool StepInputProbe::input_waiting() {
+    return step_input_probe && step_input_probe->waiting_ && step_input_probe->waiting_();
+}
+
 JobRunner::~JobRunner() {
     detach_window();
     join_all();

@@ -46,10 +46,15 @@ inline constexpr std::chrono::milliseconds kStepTime{5};
 // while another as long as the longest of the step so far would still end
 // within the step's time, so that the step ends about then rather than a
 // long call past it.
+//
+// A key, a click or the pointer that comes while a slice of steps runs also
+// ends the step after the call under way, once the step has run
+// kStepBeforeInput: the frame that answers it (a question over the progress
+// screen takes up to 4-5 ms) then still comes within 8 ms.
 class StepClock {
 public:
     explicit StepClock(std::chrono::steady_clock::duration limit)
-        : start_(std::chrono::steady_clock::now()), limit_(limit) {}
+        : start_(std::chrono::steady_clock::now()), limit_(limit), asked_(start_) {}
     // Calls part until it returns false (then false) or the step has no time
     // for another call (then true); part is called at least once.
     template <class Part>
@@ -60,15 +65,38 @@ public:
             const auto after = std::chrono::steady_clock::now();
             longest_ = std::max(longest_, after - before);
             if (after - start_ + longest_ >= limit_) return true;
+            if (input_ends_step(after)) return true;
         }
     }
     // Whether the step's time has run out.
     bool over() const { return std::chrono::steady_clock::now() - start_ >= limit_; }
 
 private:
+    static constexpr std::chrono::milliseconds kStepBeforeInput{2};
+    // How often the step asks whether input waits.
+    static constexpr std::chrono::milliseconds kAskEvery{1};
+    bool input_ends_step(std::chrono::steady_clock::time_point now);
+
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::duration limit_;
     std::chrono::steady_clock::duration longest_{};
+    std::chrono::steady_clock::time_point asked_;  // when the step last asked
+};
+
+// Whether input waits, for the step clocks of the thread while it lives:
+// the progress screen sets one for each slice of steps it runs. Without one
+// (a walk run out at once, a job's thread) no input ends a step.
+class StepInputProbe {
+public:
+    explicit StepInputProbe(std::function<bool()> waiting);
+    ~StepInputProbe();
+    StepInputProbe(const StepInputProbe&) = delete;
+    StepInputProbe& operator=(const StepInputProbe&) = delete;
+    static bool input_waiting();
+
+private:
+    std::function<bool()> waiting_;
+    StepInputProbe* outer_;
 };
 
 // Calls read(n) on parts of at most `part` items, `most` items in all, for

@@ -65,6 +65,8 @@ void ProgressScreen::run_slice() {
         // A key, a click or the pointer waiting ends the slice after the
         // step running: it is answered before the run goes on.
         plat::Platform* window = app ? app->window : nullptr;
+        // The same ends a step that times its calls, after the call under way.
+        const StepInputProbe probe([window] { return window && window->input_waiting(); });
         std::int64_t cpu = cpu0, longest = 0;
         do {
             if (!step) throw std::bad_function_call();

@@ -352,6 +352,68 @@ TEST_F(ProgressTest, InputWaitingEndsTheSliceAfterTheStepRunning) {
     EXPECT_EQ(stop_calls, 0);
 }
 
+// Within a step that times its calls, the user's input waiting ends the
+// step after the call under way once the step has run 2 ms, not at the end
+// of its time; what the user did not do ends nothing, and outside the
+// progress screen's slices nothing is asked. The calls wait 1 ms each and
+// the step's time is far longer than its calls, so a slow machine changes
+// nothing.
+TEST_F(ProgressTest, InputWaitingEndsATimedStepAfterTheCallRunning) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        bool input;
+    };
+    const Case cases[] = {
+        {"a key", [this] { win.inject_key('A'); }, true},
+        {"a click", [this] { win.inject_click(300, 200); }, true},
+        {"nothing", [] {}, false},
+        {"a job's end", [this] { win.post_job_done(7); }, false},
+    };
+    constexpr int kCalls = 20;
+    int calls = 0;
+    const auto timed_step = [&calls] {
+        calls = 0;
+        return StepClock(std::chrono::seconds(60)).run([&calls] {
+            std::this_thread::sleep_for(1ms);
+            return ++calls < kCalls;
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stepped = false;
+        app->run_steps(
+            "Reading",
+            [&](StepState&) {
+                if (stepped) return false;
+                stepped = true;
+                return timed_step();
+            },
+            on_done, on_stop, "Stop?");
+        ProgressScreen* ps = progress();
+        ASSERT_NE(ps, nullptr);
+        c.send();
+        ps->run_slice();
+        if (c.input) {
+            EXPECT_GE(calls, 1);
+            EXPECT_LE(calls, 3);
+        } else {
+            EXPECT_EQ(calls, kCalls);
+        }
+        win.pump();
+        for (int i = 0; i < 10 && progress(); ++i) {
+            progress()->run_slice();
+            win.pump();
+        }
+        ASSERT_EQ(progress(), nullptr);
+    }
+    // A key waiting outside a slice ends no step.
+    win.inject_key('A');
+    timed_step();
+    EXPECT_EQ(calls, kCalls);
+    win.pump();
+}
+
 TEST_F(ProgressTest, EscNoResumesEscYesStops) {
     int steps = 0;
     app->run_steps(
