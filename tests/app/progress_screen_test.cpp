@@ -297,17 +297,19 @@ TEST_F(ProgressTest, SlicesFollowTheRunsOwnLength) {
     }
 }
 
+// What is sent to the window, and whether it is the user's input.
+struct Sent {
+    const char* name;
+    std::function<void()> send;
+    bool input;
+};
+
 // The user's input waiting ends a slice after the step running, so that it
 // is answered before the run goes on; the run goes on in the next slice,
 // whole again once nothing waits. What the user did not do (a job's end)
 // ends nothing.
 TEST_F(ProgressTest, InputWaitingEndsTheSliceAfterTheStepRunning) {
-    struct Case {
-        const char* name;
-        std::function<void()> send;
-        bool input;
-    };
-    const Case cases[] = {
+    const Sent cases[] = {
         {"a key", [this] { win.inject_key('A'); }, true},
         {"a character", [this] { win.inject_char(u'a'); }, true},
         {"a click", [this] { win.inject_click(300, 200); }, true},
@@ -333,7 +335,7 @@ TEST_F(ProgressTest, InputWaitingEndsTheSliceAfterTheStepRunning) {
     ps->run_slice();
     const int whole = steps;
     EXPECT_GE(whole, 90);
-    for (const Case& c : cases) {
+    for (const Sent& c : cases) {
         SCOPED_TRACE(c.name);
         c.send();
         int before = steps;
@@ -359,12 +361,7 @@ TEST_F(ProgressTest, InputWaitingEndsTheSliceAfterTheStepRunning) {
 // the step's time is far longer than its calls, so a slow machine changes
 // nothing.
 TEST_F(ProgressTest, InputWaitingEndsATimedStepAfterTheCallRunning) {
-    struct Case {
-        const char* name;
-        std::function<void()> send;
-        bool input;
-    };
-    const Case cases[] = {
+    const Sent cases[] = {
         {"a key", [this] { win.inject_key('A'); }, true},
         {"a click", [this] { win.inject_click(300, 200); }, true},
         {"nothing", [] {}, false},
@@ -379,7 +376,7 @@ TEST_F(ProgressTest, InputWaitingEndsATimedStepAfterTheCallRunning) {
             return ++calls < kCalls;
         });
     };
-    for (const Case& c : cases) {
+    for (const Sent& c : cases) {
         SCOPED_TRACE(c.name);
         bool stepped = false;
         app->run_steps(
