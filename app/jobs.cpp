@@ -12,7 +12,7 @@
 #include "app/progress_screen.h"
 #include "platform/platform.h"
 
-// ---- JobRunner ----------------------------------------------------------------
+// ---- step clocks and input ---------------------------------------------------
 
 namespace {
 
@@ -36,6 +36,8 @@ StepInputProbe::~StepInputProbe() { step_input_probe = outer_; }
 bool StepInputProbe::input_waiting() {
     return step_input_probe && step_input_probe->waiting_ && step_input_probe->waiting_();
 }
+
+// ---- JobRunner ----------------------------------------------------------------
 
 JobRunner::~JobRunner() {
     detach_window();

@@ -345,7 +345,7 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
                 // step, in the steps after the last is moved. Let go of in
                 // the order read, the last part would take the room of all
                 // the others with it (the allocator hands back the top of
-                // its heap in one piece): 8-10 ms in one step.
+                // its heap in one piece): 8-15 ms in one step.
                 if (moved == 0) {
                     std::size_t freed = 0;
                     while (!work->parts.empty() && freed < bills_join_step_items()) {

@@ -411,8 +411,8 @@ struct TableLayout {
         }
         if (!laid_out) {
             if (built->ready) {
-                // The bills' order and the table's room are let go of in a
-                // step of their own, not with the last bills laid out.
+                // The bills' order is let go of in a step of its own, not
+                // with the last bills laid out.
                 bills.reset();
                 st.text = "Rows laid out: 0";
                 return folding(st);
