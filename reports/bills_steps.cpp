@@ -277,9 +277,17 @@ int& bills_step_ms() {
 }
 
 std::size_t& bills_read_entries() {
-    // Under 5 ms of entries read from a cold file at a million vouchers.
+    // About 1 ms of entries once the file's pages are mapped, at a million
+    // vouchers.
     static std::size_t n = 16;
     return n;
+}
+
+std::size_t next_bills_read_part(std::size_t part, std::chrono::steady_clock::duration took) {
+    const std::size_t most = std::max<std::size_t>(bills_read_entries(), 1);
+    if (took > kStepTime / 2) return std::clamp<std::size_t>(part / 2, 1, most);
+    if (took < kStepTime / 5) return std::clamp<std::size_t>(part * 2, 1, most);
+    return std::clamp<std::size_t>(part, 1, most);
 }
 
 std::size_t& bills_slice_parties() {
@@ -309,6 +317,7 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
         bool regrouped = false;  // the balances for the regrouping worked out
         std::optional<PeriodTotalsWalk> totals;
         std::unique_ptr<OpenItemsReader> reader;  // the party being read
+        std::size_t read_part = std::max<std::size_t>(bills_read_entries() / 4, 1);  // entries a call
     };
     auto work = std::make_shared<Work>();
     {
@@ -395,7 +404,10 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
                     if (work->next == b->ledgers.size()) return more = false;
                     work->reader = std::make_unique<OpenItemsReader>(*b, b->ledgers[work->next].id, q.to);
                 }
-                if (work->reader->read(bills_read_entries())) return true;
+                const auto before = std::chrono::steady_clock::now();
+                const bool party_left = work->reader->read(work->read_part);
+                work->read_part = next_bills_read_part(work->read_part, std::chrono::steady_clock::now() - before);
+                if (party_left) return true;
                 for (OpenItem& it : work->reader->take()) part.push_back(std::move(it));
                 work->reader.reset();
                 ++work->next;

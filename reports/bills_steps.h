@@ -3,6 +3,7 @@
 // of the side's parties read a few parties per step behind the progress
 // screen, then remembered for the books as they were, so the report is built
 // at once from them until the books change.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -92,14 +93,24 @@ std::unique_ptr<OutstandingTable> outstanding_in_steps(Books& books, const RQuer
 
 // The number of vouchers from which the bills are gathered in steps, the
 // most parties read in one step (fewer when they take longer than
-// bills_step_ms()), the entries of a party read at a time (a step stops
-// between two such parts once it has taken bills_step_ms(), also within a
-// party), and the items put together in one step once every party is read.
+// bills_step_ms()), the most entries of a party read at a time (a step
+// stops between two such parts once it has taken bills_step_ms(), also
+// within a party; see next_bills_read_part), and the items put together in
+// one step once every party is read.
 std::int64_t& bills_step_vouchers();
 std::size_t& bills_slice_parties();
 int& bills_step_ms();
 std::size_t& bills_read_entries();
 std::size_t& bills_join_step_items();
+
+// The entries of a party the bills' run reads in its next call, after a
+// call of `part` entries that took `took`. The first reads of the file's
+// pages in a process take many times the later ones (16 entries 3-9 ms at a
+// million vouchers, against about 1 ms once its pages are mapped), so a
+// call over half the step time halves the part, to no fewer than one entry
+// (none would read the whole party), and one under a fifth doubles it
+// again, up to bills_read_entries(). The run starts at a quarter of that.
+std::size_t next_bills_read_part(std::size_t part, std::chrono::steady_clock::duration took);
 
 // For "receivable" and "payable" on a company with at least
 // bills_step_vouchers() vouchers: starts gathering the open items behind the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -545,6 +546,31 @@ TEST_F(BillsSteps, TheTrackersPaintsReadNothing) {
     EXPECT_FALSE(h.top<mui::MReport>()->table.sections.empty());
     EXPECT_TRUE(painted.sql.empty()) << testing::PrintToString(painted.sql);
     EXPECT_GT(painted.outside, 0);
+}
+
+// The entries a call reads of a party follow how long the last call took:
+// halved after a slow one, doubled after a quick one, and always at least
+// one (a read of none reads the whole party at once) and at most the
+// entries set for a call.
+TEST(BillsReadPart, TheEntriesACallReadsFollowTheLastCallsTime) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::size_t most, part;
+        std::chrono::microseconds took;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {16, 16, 9000us, 8},  {16, 4, 3000us, 2},   {16, 1, 9000us, 1},  {16, 4, 100us, 8},
+        {16, 16, 100us, 16},  {16, 12, 500us, 16},  {16, 8, 1500us, 8},  {16, 64, 1500us, 16},
+        {1, 1, 9000us, 1},    {1, 1, 100us, 1},     {0, 1, 100us, 1},    {16, 0, 1500us, 1},
+    };
+    const std::size_t kept = reports::bills_read_entries();
+    for (const Case& c : cases) {
+        reports::bills_read_entries() = c.most;
+        EXPECT_EQ(reports::next_bills_read_part(c.part, c.took), c.want)
+            << c.most << " most, " << c.part << " entries in " << c.took.count() << " us";
+    }
+    reports::bills_read_entries() = kept;
 }
 
 }  // namespace
