@@ -123,8 +123,8 @@ LedgerTotalsWalk::LedgerTotalsWalk(Books& books, int from, int to, HeldBackBalan
       year_(fy_start_of(books.company.fy_from, from)),
       held_back_(held_back),
       before_year_(top_ledger_id(books), books.ledgers.size()),
-      in_year_(top_ledger_id(books), books.ledgers.size()),
-      period_(top_ledger_id(books), books.ledgers.size()) {}
+      in_year_(before_year_),  // empty, of the same room
+      period_(before_year_) {}
 
 bool LedgerTotalsWalk::step() {
     switch (stage_++) {
@@ -137,13 +137,12 @@ bool LedgerTotalsWalk::step() {
 }
 
 void LedgerTotalsWalk::make_records() {
-    const int s = year_;
     // How many of each table's ledgers are in the masters.
     std::size_t found[3] = {0, 0, 0};
     for (const Ledger& l : books_.ledgers) {
         const bool pl = is_pl_nature(books_.ledger_nature(l.id));
         LedgerTotals t;
-        if (!pl || books_.company.books_from >= s)
+        if (!pl || books_.company.books_from >= year_)
             t.opening = books_.ledger_opening(l);
         else if (held_back_)
             if (const std::int64_t opening = books_.ledger_opening(l); opening != 0) (*held_back_)[l.id] += opening;
