@@ -472,9 +472,10 @@ void drop_walks_shown_unneeded(Books& books, std::vector<PlaceStock>& parts, std
 // shown empty and one reading every godown that had one is valued as the
 // whole company, neither walked for itself.
 struct GodownSorting {
-    std::vector<PlaceStock> none, whole, parts;
+    std::vector<PlaceStock> none, whole, parts, left;
     std::set<std::int64_t> named;
     std::int64_t at = -1, top = 0;  // the last line id looked at (-1: none yet), the highest
+    std::size_t sorted = 0;         // the places of `parts` sorted so far
 };
 
 struct DimStockWalk::State {
@@ -643,8 +644,8 @@ void DimStockWalk::State::plan(std::vector<PlaceStock> none, std::vector<PlaceSt
 }
 
 std::int64_t& godown_sort_lines() {
-    // A step of about a quarter of a slice on the million-voucher company.
-    static std::int64_t lines = 50000;
+    // About 3-4 ms of line ids on the million-voucher company (50,000 took 7-9 ms).
+    static std::int64_t lines = 20000;
     return lines;
 }
 
@@ -662,13 +663,14 @@ void DimStockWalk::State::sort_step() {
         st.bind_int(t.at).bind_int(to);
         while (st.step()) t.named.insert(sqlite3_column_int64(st, 0));
         t.at = to;
-        if (t.at < t.top) return;
+        return;
     }
-    // A place none of whose godowns was ever named holds no stock on any
-    // date (the edges a walk of it would store are stored, each empty); one
-    // that reads every godown ever named holds the whole company's.
-    std::vector<PlaceStock> left;
-    for (PlaceStock& p : t.parts) {
+    // A place a step, in steps after the line ids': a place none of whose
+    // godowns was ever named holds no stock on any date (the edges a walk of
+    // it would store are stored, each empty, a write of a few milliseconds);
+    // one that reads every godown ever named holds the whole company's.
+    if (t.sorted < t.parts.size()) {
+        PlaceStock& p = t.parts[t.sorted++];
         place(p);
         bool some = false, every = true;
         for (std::int64_t g : t.named) {
@@ -686,12 +688,15 @@ void DimStockWalk::State::sort_step() {
         } else if (every) {
             t.whole.push_back(std::move(p));
         } else {
-            left.push_back(std::move(p));
+            t.left.push_back(std::move(p));
         }
+        books.working_branch = branch;
+        books.working_tender = tender;
+        return;
     }
     GodownSorting done = std::move(t);
     sorting.reset();
-    plan(std::move(done.none), std::move(done.whole), std::move(left));
+    plan(std::move(done.none), std::move(done.whole), std::move(done.left));
 }
 
 DimStockWalk::~DimStockWalk() {

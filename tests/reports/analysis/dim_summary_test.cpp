@@ -5,6 +5,7 @@
 // places, post-dated and optional vouchers, and periods that start inside
 // the books or in a later year.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <iterator>
 #include <string>
@@ -253,6 +254,61 @@ TEST_F(DimRows, PlacesWhoseGodownsNeverHadALineAreWalkedByNoWalkOfTheirOwn) {
                 exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
                 EXPECT_EQ(text_of(row), text_of(per_place(row.id, by_tender, c.from, c.to)));
             }
+        }
+    }
+    godown_sort_lines() = kept_lines;
+}
+
+namespace {
+
+// The statements of one step, by their text before values are bound.
+int traced_step_statement(unsigned, void* out, void* stmt, void*) {
+    static_cast<std::vector<std::string>*>(out)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+}
+
+}  // namespace
+
+// Looking through the line ids for the godowns named and storing the empty
+// edges of a place whose godowns never had a line each take a few
+// milliseconds on a large company: no step does both, nor stores two
+// places' edges.
+TEST_F(DimRows, NoStepBothLooksThroughLineIdsAndStoresAPlacesEmptyEdges) {
+    const std::int64_t kept_lines = godown_sort_lines();
+    const std::int64_t east = dim("Branch", "East"), west = dim("Branch", "West");
+    godown("East Store", east);
+    godown("West Store", west);
+    for (const std::int64_t sort_lines : {std::int64_t{1}, std::int64_t{100000}}) {
+        SCOPED_TRACE("line ids a step: " + std::to_string(sort_lines));
+        godown_sort_lines() = sort_lines;
+        forget_figures();
+        forget_stock_values();
+        exec_sql(b.db, "DELETE FROM stock_place_edges; DELETE FROM stock_edges; DELETE FROM stock_edge_marks");
+        DimSummaryWalk walk(b, "Branch", 20270401, 20280331);
+        std::vector<std::string> sql;
+        int looking = 0, storing = 0;
+        bool more = true;
+        for (int guard = 0; more && guard < 100000; ++guard) {
+            sql.clear();
+            sqlite3_trace_v2(b.db.handle(), SQLITE_TRACE_STMT, traced_step_statement, &sql);
+            more = walk.step();
+            sqlite3_trace_v2(b.db.handle(), 0, nullptr, nullptr);
+            int looks = 0, stores = 0;
+            for (const std::string& s : sql) {
+                if (s.find("FROM inv WHERE rowid>") != std::string::npos) ++looks;
+                if (s.find("INSERT INTO stock_place_edges") != std::string::npos) ++stores;
+            }
+            looking += looks > 0;
+            storing += stores > 0;
+            EXPECT_FALSE(looks > 0 && stores > 0) << "step " << guard;
+        }
+        EXPECT_GT(looking, 0);
+        // East's and West's edges, each in a step of its own.
+        EXPECT_GE(storing, 2);
+        const std::vector<DimFigures> rows = walk.take();
+        for (const DimFigures& row : rows) {
+            if (row.id != east && row.id != west) continue;
+            EXPECT_EQ(row.stock, 0) << row.name;
         }
     }
     godown_sort_lines() = kept_lines;
