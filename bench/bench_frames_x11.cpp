@@ -41,7 +41,9 @@
 // KP_BENCH_ONLY a text: only the kinds whose name holds it are run (the
 // program still goes through the pages on the way, for a profile of some);
 // KP_BENCH_SHOTS a folder: the screen before and after each report opened is
-// written there (PPM), to see where the clicks went.
+// written there (PPM), to see where the clicks went. KP_BENCH_REPORTS_FIRST=1
+// opens the Modern reports straight after the home, before the Parties and
+// Items pages have painted anything: the first report of a fresh program.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -497,6 +499,10 @@ void modern(const bench::XServer& x, const Home& home) {
     std::printf("Modern mode, %dx%d\n", kScreenW, kScreenH);
     run_kind(prog, "home, pointer moving", [&](int i) { prog.move(spread_x(i), spread_y(i)); });
     // The side bar's rows: Home, Parties, Items, 38 high from 122.
+    if (const char* first = std::getenv("KP_BENCH_REPORTS_FIRST"); first && *first == '1') {
+        reports(prog);
+        return;
+    }
     const char* names[2] = {"Parties", "Items"};
     for (int s = 0; s < 2; ++s) {
         prog.click(100, 122 + 38 * (s + 1) + 19);
