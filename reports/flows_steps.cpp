@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "app/jobs.h"
+#include "books/books.h"
+#include "books/ledger_edges.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
@@ -104,6 +107,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
         std::vector<int> days;                    // the others: the days
         std::size_t next = 0;
         bool regrouped = false;  // the cash flow: the balances for the regrouping worked out
+        std::optional<PeriodTotalsWalk> totals;  // those balances, a part a step
         bool stock_done = false;
         std::shared_ptr<StockSteps> stock;  // the closing-stock walk while it runs
     };
@@ -164,9 +168,11 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                           std::to_string(work->dates.size());
             } else if (q.key != "stats" && q.key != "register" && !work->regrouped) {
                 // The balances the parties are regrouped by, worked out for
-                // the period in a step of their own and kept for the days.
-                work->regrouped = true;
-                PartyRegroup regroup(*b, q.from, q.to);
+                // the period a part a step (at a million vouchers about 10 ms
+                // at once) and kept for the days.
+                LedgerEdgeReads edge_reads(*b);
+                if (!work->totals) work->totals.emplace(q.from, q.to);
+                if (!party_bal_on(*b) || !work->totals->step(*b)) work->regrouped = true;
                 st.done = 0;
                 st.text = "Days counted: 0 of " + std::to_string(total);
             } else {

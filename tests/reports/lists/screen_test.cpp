@@ -198,21 +198,36 @@ TEST_F(ListsOnScreen, FlowsOfALargeCompanyComeFromTheProgressScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const std::size_t depth = h.depth();
+        // The balances the cash flow regroups by, not left by the reports before.
+        forget_figures();
         open(c.key, c.sub);
         EXPECT_NE(h.top<ProgressScreen>(), nullptr);
-        // The steps run, counted.
-        int steps = 0;
+        // The steps run, counted: those before the first day's, and those
+        // that leave the balances of the regrouping worked out.
+        int steps = 0, before_days = 0, balances = 0;
+        bool worked_out = false;
         if (ProgressScreen* p = h.top<ProgressScreen>())
-            p->step = [inner = p->step, &steps](StepState& st) {
+            p->step = [inner = p->step, &steps, &before_days, &balances, &worked_out, this](StepState& st) {
                 ++steps;
-                return inner(st);
+                const bool more = inner(st);
+                if (st.text.rfind("Days counted: 0 of", 0) == 0) ++before_days;
+                if (!worked_out) {
+                    ++balances;
+                    worked_out = totals_remembered(b(), 20260401, 20260430);
+                }
+                return more;
             };
         for (int k = 0; k < 2000 && h.top<ProgressScreen>(); ++k) h.advance(50);
         // The statistics, the cash flow and the register count a day's
         // vouchers a step: thirty for April; the cash flow works out the
-        // balances its parties are regrouped by in a step before them.
-        if (std::string(c.key) != "fundsflow") {
-            EXPECT_EQ(steps, std::string(c.key) == "cashflow" ? 31 : 30);
+        // balances its parties are regrouped by before them, a part a step.
+        if (std::string(c.key) == "cashflow") {
+            EXPECT_TRUE(worked_out);
+            EXPECT_GT(before_days, 1) << "the balances are worked out a part a step";
+            EXPECT_EQ(balances, before_days);
+            EXPECT_EQ(steps, before_days + 30);
+        } else if (std::string(c.key) != "fundsflow") {
+            EXPECT_EQ(steps, 30);
         }
         ReportScreen* s = h.top<ReportScreen>();
         ASSERT_NE(s, nullptr) << h.status();
