@@ -66,8 +66,9 @@ std::int64_t& statement_step_lines() {
 }
 
 std::size_t& statement_slice_lines() {
-    // A few milliseconds of item lines on the million-voucher company.
-    static std::size_t rows = 5000;
+    // About 2-4 ms of item lines on the million-voucher company; 5,000 took
+    // 7-9 ms where the lines were read from the file for the first time.
+    static std::size_t rows = 2500;
     return rows;
 }
 
