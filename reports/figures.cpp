@@ -146,7 +146,10 @@ bool PeriodTotalsWalk::step(Books& books) {
     if (!walk_) {
         if (totals_remembered(books, from_, to_)) return false;
         state_ = books_state(books);
+        // Made in a call of its own: its tables take room for every ledger id,
+        // and the first sums read take 4-5 ms on a large company.
         walk_ = std::make_unique<LedgerTotalsWalk>(books, from_, to_, &held_);
+        return true;
     }
     if (walk_->step()) return true;
     // Kept only for the books the walk read; else period_totals works them

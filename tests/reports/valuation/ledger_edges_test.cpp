@@ -1046,3 +1046,48 @@ TEST_F(LedgerEdges, AnEdgeBuiltInPartsHoldsWhatOneBuiltWholeHolds) {
             EXPECT_EQ(stored_edges(*this), parted);
         }
 }
+
+namespace {
+
+int count_statement(unsigned, void* count, void*, void*) {
+    ++*static_cast<int*>(count);
+    return 0;
+}
+
+}  // namespace
+
+// The totals of a period worked out a part a call: the call that makes the
+// walk (room for every ledger id) reads nothing, each later call reads a
+// part, and the totals left remembered are those of all_ledger_totals.
+TEST_F(LedgerEdges, PeriodTotalsAreWorkedOutAPartACallTheFirstReadingNothing) {
+    for (const LedgerEdgePeriod& p : kLedgerEdgePeriods) {
+        SCOPED_TRACE(p.name);
+        reports::forget_figures();
+        const std::map<std::int64_t, LedgerTotals> whole = b.all_ledger_totals(p.from, p.to);
+        reports::forget_figures();
+        reports::PeriodTotalsWalk walk(p.from, p.to);
+        std::vector<int> statements;
+        bool more = true;
+        while (more && statements.size() < 100) {
+            int n = 0;
+            sqlite3_trace_v2(b.db.handle(), SQLITE_TRACE_STMT, count_statement, &n);
+            more = walk.step(b);
+            sqlite3_trace_v2(b.db.handle(), 0, nullptr, nullptr);
+            statements.push_back(n);
+        }
+        ASSERT_FALSE(more);
+        ASSERT_GE(statements.size(), 3u);
+        EXPECT_EQ(statements.front(), 0) << "the first call reads nothing";
+        EXPECT_GT(statements[1], 0) << "the next reads a part";
+        ASSERT_TRUE(reports::totals_remembered(b, p.from, p.to));
+        const reports::TotalsMap& kept = reports::period_totals(b, p.from, p.to);
+        ASSERT_EQ(kept.size(), whole.size());
+        for (const auto& [id, t] : whole) {
+            const auto it = kept.find(id);
+            ASSERT_NE(it, kept.end()) << id;
+            EXPECT_EQ(it->second.opening, t.opening) << id;
+            EXPECT_EQ(it->second.debit, t.debit) << id;
+            EXPECT_EQ(it->second.credit, t.credit) << id;
+        }
+    }
+}
