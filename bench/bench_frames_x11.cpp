@@ -498,11 +498,11 @@ void modern(const bench::XServer& x, const Home& home) {
     open_company(prog);
     std::printf("Modern mode, %dx%d\n", kScreenW, kScreenH);
     run_kind(prog, "home, pointer moving", [&](int i) { prog.move(spread_x(i), spread_y(i)); });
-    // The side bar's rows: Home, Parties, Items, 38 high from 122.
     if (const char* first = std::getenv("KP_BENCH_REPORTS_FIRST"); first && *first == '1') {
         reports(prog);
         return;
     }
+    // The side bar's rows: Home, Parties, Items, 38 high from 122.
     const char* names[2] = {"Parties", "Items"};
     for (int s = 0; s < 2; ++s) {
         prog.click(100, 122 + 38 * (s + 1) + 19);
