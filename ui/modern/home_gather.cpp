@@ -164,7 +164,14 @@ bool HomeWork::step_stock(StepState& state) {
         if (more) {
             stock_->items = std::make_unique<StockValuesWalk>(books_, quick::item_stock_from(books_, d), d);
         } else {
-            more = StepClock(home_step_time()).run([&] { return stock_->items->step(kHomeStockSlice); });
+            // A call that reads no line sets the walk up or stores its edges,
+            // and ends the step: the walk's two calls that set it up took
+            // 7-8 ms together at a million vouchers.
+            StepClock(home_step_time()).run([&] {
+                const std::int64_t read = stock_->items->rows_read();
+                more = stock_->items->step(kHomeStockSlice);
+                return more && stock_->items->rows_read() != read;
+            });
         }
         if (more) {
             state.text = "Stock values: " + std::to_string(stock_->items->rows_read() / 1000) + " thousand lines";

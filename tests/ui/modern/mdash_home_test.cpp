@@ -356,6 +356,33 @@ TEST_F(MdashHome, FiguresGatheredInStepsAreTheWholeReadings) {
     EXPECT_TRUE(got.owes_note.empty()) << got.owes_note;
 }
 
+// The stock walk of the home's stock card: a call that reads no line (the
+// two that set the walk up, those that store its edges) ends its step, even
+// with a step's time of a minute, and the value is the whole reading's.
+TEST_F(MdashHome, TheStockWalksCallsThatReadNoLineEndTheirStep) {
+    const std::chrono::milliseconds kept = std::exchange(mui::home_step_time(), std::chrono::minutes(1));
+    Books& b = books();
+    const std::int64_t buyer = ledger("Buyer", "Sundry Debtors");
+    const std::int64_t seller = ledger("Seller", "Sundry Creditors");
+    std::vector<std::int64_t> items;
+    for (int i = 0; i < 3; ++i) items.push_back(goods("Item " + std::to_string(i), 100));
+    for (int k = 0; k < 12; ++k) {
+        quick_doc(quick::kPurchase, seller, 20260405 + (k % 5) * 100, items[static_cast<std::size_t>(k) % 3], 20, 80);
+        quick_doc(quick::kSale, buyer, 20260410 + (k % 5) * 100, items[static_cast<std::size_t>(k) % 3], 5, 100);
+    }
+    mui::HomeWork work(b, 20260914);
+    StepState st;
+    int stock_steps = 0;
+    while (work.step(st))
+        if (st.text.rfind("Stock values", 0) == 0) ++stock_steps;
+    mui::home_step_time() = kept;
+    // The walk made, then set up in two steps of their own; its lines are
+    // read in the step after them.
+    EXPECT_EQ(stock_steps, 3);
+    EXPECT_EQ(work.result().figures.stock_value, quick::month_figures(b, 20260914).stock_value);
+    EXPECT_NE(work.result().figures.stock_value, 0);
+}
+
 // The best sellers of the month so far, read a day a step (a step's time
 // set to nothing here): the five items of the largest sales, of equal sales
 // the item made first; sales of another month, a cancelled sale and a
