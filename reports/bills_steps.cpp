@@ -383,8 +383,7 @@ bool prepare_bills_report(App& app, const RQuery& q, std::function<void()> again
             if (!work->regrouped) {
                 // The balances of every ledger for the regrouping, a part a
                 // step: at a million vouchers they take about 10 ms.
-                if (!work->totals) work->totals.emplace(q.from, q.to);
-                if (!party_bal_on(*b) || !work->totals->step(*b)) work->regrouped = true;
+                work->regrouped = !party_regroup_step(*b, work->totals, q.from, q.to);
                 st.text = "Ledgers looked at: 0 of " + std::to_string(work->ledgers);
                 return true;
             }

@@ -51,6 +51,13 @@ PartyRegroup::~PartyRegroup() {
     if (!moved_.empty()) books_.masters_changed();
 }
 
+bool party_regroup_step(Books& books, std::optional<PeriodTotalsWalk>& walk, int from, int to) {
+    if (!party_bal_on(books)) return false;
+    LedgerEdgeReads edge_reads(books);
+    if (!walk) walk.emplace(from, to);
+    return walk->step(books);
+}
+
 PlaceKeeper::PlaceKeeper(Books& books)
     : b(books), branch(books.working_branch), tender(books.working_tender) {}
 

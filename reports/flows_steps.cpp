@@ -12,8 +12,6 @@
 
 #include "app/app.h"
 #include "app/jobs.h"
-#include "books/books.h"
-#include "books/ledger_edges.h"
 #include "foundation/util.h"
 #include "reports/dashboard.h"
 #include "reports/lists_flows.h"
@@ -170,9 +168,7 @@ bool prepare_flow_report(App& app, const RQuery& q, std::function<void()> again,
                 // The balances the parties are regrouped by, worked out for
                 // the period a part a step (at a million vouchers about 10 ms
                 // at once) and kept for the days.
-                LedgerEdgeReads edge_reads(*b);
-                if (!work->totals) work->totals.emplace(q.from, q.to);
-                if (!party_bal_on(*b) || !work->totals->step(*b)) work->regrouped = true;
+                work->regrouped = !party_regroup_step(*b, work->totals, q.from, q.to);
                 st.done = 0;
                 st.text = "Days counted: 0 of " + std::to_string(total);
             } else {

@@ -291,6 +291,11 @@ private:
     HeldBackBalances held_;
     std::unique_ptr<LedgerTotalsWalk> walk_;
 };
+// For a run behind the progress screen that regroups the parties as
+// PartyRegroup does: works out a part of the balances it regroups them by
+// for the period (in `walk`, kept by the run); false once they are
+// remembered, or at once when the parties keep their groups.
+bool party_regroup_step(Books& books, std::optional<PeriodTotalsWalk>& walk, int from, int to);
 // The closing stock value on the date for the working place; remembered until
 // the books change.
 std::int64_t closing_stock_value(Books& books, int date);
