@@ -342,6 +342,40 @@ int compare_values(const V& a, const V& b, Coll coll) {
 
 // ---- the plan ----
 
+// A partial index's condition that a walk of its table weighs itself: a
+// column of INTEGER affinity against a whole number, or IS [NOT] NULL.
+struct Condition {
+    enum class Op { eq, ne, lt, le, gt, ge, is, is_not };
+    Op op = Op::eq;
+    int cid = -2;       // the column's place in the records (-1: the rowid); -2: no such condition
+    bool null = false;  // against NULL (IS and IS NOT only)
+    std::int64_t value = 0;
+};
+
+// True when a row whose column holds v meets the condition, as SQLite's
+// WHERE takes it: the number keeps the column's values as they are (the
+// column's affinity is numeric), so text and blobs rank above every number,
+// and NULL meets only IS NOT.
+bool meets(const Condition& c, const RecordValue& v) {
+    if (c.null) return (v.type == SQLITE_NULL) == (c.op == Condition::Op::is);
+    if (v.type == SQLITE_NULL) return c.op == Condition::Op::is_not;
+    RecordValue number;
+    number.type = SQLITE_INTEGER;
+    number.i = c.value;
+    const int order = compare_values(v, number, Coll::binary);
+    switch (c.op) {
+        case Condition::Op::eq:
+        case Condition::Op::is: return order == 0;
+        case Condition::Op::ne:
+        case Condition::Op::is_not: return order != 0;
+        case Condition::Op::lt: return order < 0;
+        case Condition::Op::le: return order <= 0;
+        case Condition::Op::gt: return order > 0;
+        case Condition::Op::ge: return order >= 0;
+    }
+    return false;
+}
+
 // One index of a plain rowid table, compared with its table: a pass over
 // the index, and a pass over its table shared with a few other indexes.
 struct IndexPlan {
@@ -356,6 +390,7 @@ struct IndexPlan {
     std::int64_t entries = -1;  // a partial index's entries in its b-tree
     std::vector<int> key_cids;  // read from the file: each key column's place in the table's records (-1: the rowid)
     std::uint32_t root = 0;     // read from the file: the index's b-tree
+    Condition condition;        // read from the file: a partial index's, when the walk of the table weighs it
 };
 
 // pages: a b-tree's pages listed by dbstat. Read from the file: tree_index
@@ -474,6 +509,85 @@ bool read_keys(sqlite3* handle, const std::string& rid, int alias, IndexPlan& ix
     return info.st && !ix.coll.empty();
 }
 
+// A partial index's condition (the text after its WHERE) of a shape the
+// walk of its table weighs itself: a column of the table whose declared
+// type gives it INTEGER affinity, one of = == <> != < <= > >= IS and IS NOT,
+// and a whole number (NULL after IS or IS NOT). False for anything else,
+// which SQL weighs instead.
+bool simple_condition(sqlite3* handle, const std::string& table, int alias, const std::string& text, Condition& out) {
+    std::string_view t(text);
+    auto skip_space = [&t] {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\n' || t.front() == '\t' || t.front() == '\r'))
+            t.remove_prefix(1);
+    };
+    auto word = [&t] {
+        std::size_t n = 0;
+        while (n < t.size() && is_word_char(t[n])) ++n;
+        const std::string_view w = t.substr(0, n);
+        t.remove_prefix(n);
+        return w;
+    };
+    skip_space();
+    // A bare name (one in quotes is left to SQL).
+    if (t.empty() || (t.front() >= '0' && t.front() <= '9')) return false;
+    const std::string column(word());
+    if (column.empty()) return false;
+    skip_space();
+    using Op = Condition::Op;
+    static constexpr std::pair<std::string_view, Op> kSigns[] = {{"==", Op::eq}, {"<>", Op::ne}, {"!=", Op::ne},
+                                                                 {"<=", Op::le}, {">=", Op::ge}, {"=", Op::eq},
+                                                                 {"<", Op::lt},  {">", Op::gt}};
+    bool sign = false;
+    for (const auto& [text_of, op] : kSigns) {
+        if (t.substr(0, text_of.size()) != text_of) continue;
+        out.op = op;
+        t.remove_prefix(text_of.size());
+        sign = true;
+        break;
+    }
+    if (!sign) {
+        if (!same_word(word(), "IS")) return false;
+        skip_space();
+        const std::string_view before_not = t;
+        out.op = Op::is_not;
+        if (!same_word(word(), "NOT")) {
+            t = before_not;
+            out.op = Op::is;
+        }
+    }
+    skip_space();
+    const std::string_view before_null = t;
+    out.null = same_word(word(), "NULL");
+    if (out.null && sign) return false;
+    if (!out.null) {
+        t = before_null;
+        bool negative = false;
+        if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+            negative = t.front() == '-';
+            t.remove_prefix(1);
+        }
+        const std::string_view digits = word();
+        if (digits.empty() || digits.size() > 18 ||
+            !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return false;
+        std::int64_t value = 0;
+        for (const char ch : digits) value = value * 10 + (ch - '0');
+        out.value = negative ? -value : value;
+    }
+    skip_space();
+    if (!t.empty()) return false;
+    Query info(handle, "SELECT cid, name, upper(type) FROM pragma_table_info(?)");
+    sqlite3_bind_text(info.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+        if (!same_word(column, info.text(1))) continue;
+        if (info.text(2).find("INT") == std::string::npos) return false;
+        const int cid = sqlite3_column_int(info.st, 0);
+        out.cid = cid == alias ? -1 : cid;
+        return true;
+    }
+    return false;
+}
+
 // The passes over a table (SELECT ... NOT INDEXED) for the indexes `chosen`
 // of `indexes` (numbered from `base` in the plan), each with its key
 // columns and rowid in `keys` and a partial index's condition in
@@ -568,8 +682,9 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
 
 // The passes of one table's indexes read from the file, added to the plan:
 // a walk of each index's b-tree, and one walk of the table's for all its
-// indexes but the partial ones (whose conditions only SQL can weigh: their
-// rows are read by a pass over the table, as above). With own set the walks
+// indexes but the partial ones whose conditions only SQL can weigh (see
+// simple_condition: their rows are read by a pass over the table, as
+// above). With own set the walks
 // also do SQLite's quick check of the table (see Job::own), and the table
 // is walked even with no index. False (nothing added) when the table is of
 // a kind the walks do not read.
@@ -638,17 +753,24 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
         jobs.push_back({JobKind::tree_index, {}, static_cast<int>(base + i), {}, rows / 2, {}});
         jobs.back().root = indexes[i].root;
         jobs.back().own = own;
-        if (indexes[i].partial) {
+        if (indexes[i].partial &&
+            !simple_condition(handle, table, alias, conditions[i].substr(1, conditions[i].size() - 2),
+                              indexes[i].condition)) {
             partial.push_back(i);
             continue;
         }
         rows_walk.indexes.push_back(static_cast<int>(base + i));
+        auto item = [&items](const std::string& expr) {
+            auto at = std::find(items.begin(), items.end(), expr);
+            if (at == items.end()) at = items.insert(items.end(), expr);
+            return static_cast<int>(at - items.begin());
+        };
         for (const int cid : indexes[i].key_cids)
             rows_walk.fields = std::max(rows_walk.fields, static_cast<std::size_t>(cid + 1));
-        for (const std::string& k : keys[i]) {
-            auto at = std::find(items.begin(), items.end(), k);
-            if (at == items.end()) at = items.insert(items.end(), k);
-            indexes[i].table_columns.push_back(static_cast<int>(at - items.begin()));
+        for (const std::string& k : keys[i]) indexes[i].table_columns.push_back(item(k));
+        if (indexes[i].partial) {
+            rows_walk.fields = std::max(rows_walk.fields, static_cast<std::size_t>(indexes[i].condition.cid + 1));
+            indexes[i].condition_column = item(conditions[i]);  // for a row read by SQL
         }
     }
     if (!rows_walk.indexes.empty()) {
@@ -993,6 +1115,7 @@ std::string fold_row_by_sql(sqlite3_stmt* st, std::int64_t rowid, const std::vec
     sqlite3_bind_int64(st, 1, rowid);
     if (sqlite3_step(st) != SQLITE_ROW) return "row " + std::to_string(rowid) + " cannot be read";
     for (IndexPlan* ix : indexes) {
+        if (ix->condition_column >= 0 && !admits(st, ix->condition_column)) continue;
         std::uint64_t h = 0x243f6a8885a308d3ULL;
         for (const int c : ix->table_columns) h = hash_column(st, c, h);
         ix->table_side.add(h);
@@ -1026,6 +1149,9 @@ void run_tree_table(sqlite3* handle, const PageFile& file, Job& job, Plan& plan,
         rowid.i = entry.rowid;
         if (values.size() >= job.fields) {
             for (IndexPlan* ix : indexes) {
+                if (ix->condition.cid != -2 &&
+                    !meets(ix->condition, ix->condition.cid < 0 ? rowid : values[static_cast<std::size_t>(ix->condition.cid)]))
+                    continue;
                 std::uint64_t h = 0x243f6a8885a308d3ULL;
                 for (const int cid : ix->key_cids)
                     h = hash_value(cid < 0 ? rowid : values[static_cast<std::size_t>(cid)], h);

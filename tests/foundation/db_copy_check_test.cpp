@@ -535,6 +535,58 @@ TEST(DbCopyCheck, WholeFilesOfEveryKindOfIndexPass) {
     EXPECT_EQ(db::check_copy_file(path, db::CopyCheck::quick, stop), "ok");
 }
 
+// Partial indexes whose conditions the walk of the table weighs itself (a
+// column of INTEGER affinity against a number) meet the rows SQLite puts in
+// them, whatever the column holds; with the condition of the schema changed
+// to another, the index no longer holds its rows. Conditions of other shapes,
+// and rows written before their column was added, go through SQL.
+TEST(DbCopyCheck, PartialIndexesMeetTheirRowsAsSQLiteWeighsTheirConditions) {
+    const std::string values =
+        "NULL, 0, 3, -2, 2, 2.0, 2.5, -0.5, '2', ' 3 ', 'abc', '', x'00', x'', 1e300, -1e300, "
+        "-9223372036854775808, 9223372036854775807, 0.0, '0x10', 7";
+    struct Case {
+        const char* condition;
+        const char* changed;  // another condition, meeting other rows
+    };
+    const Case cases[] = {
+        {"k IS NOT 0", "k IS 0"},     {"k = 3", "k <> 3"},        {"k != -2", "k == -2"},
+        {"k < 2", "k >= 2"},          {"k<=2", "k>2"},            {"k IS NULL", "k IS NOT NULL"},
+        {"id > 10", "id <= 10"},      {"k >= +2", "k < +2"},      {"K is  not\n-2", "k is -2"},
+        {"m > 4", "m < 5"},           {"t = 2", "t <> 2"},        {"k + 0 > 1", "k + 0 <= 1"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        for (const bool changed : {false, true}) {
+            const std::string path = dir.str("case" + std::to_string(++n) + ".db");
+            run_script(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, k INTEGER, t TEXT, x TEXT);"
+                             "WITH v(k) AS (VALUES (" + [&] {
+                                 std::string rows = values;
+                                 for (std::size_t at = 0; (at = rows.find(", ", at)) != std::string::npos; at += 4)
+                                     rows.replace(at, 2, "), (");
+                                 return rows;
+                             }() + ")) INSERT INTO t(k, t) SELECT k, k FROM v;"
+                             "UPDATE t SET x = printf('x%d', id);"
+                             "ALTER TABLE t ADD COLUMN m INTEGER DEFAULT 5;"
+                             "INSERT INTO t(k, t, x, m) SELECT k, t, x || 'b', rowid % 9 FROM t;"
+                             "CREATE INDEX ix ON t(x) WHERE " + std::string(c.condition) + ";");
+            if (HasFatalFailure()) return;
+            ASSERT_GT(std::stoi(first_text(path, "SELECT count(*) FROM t WHERE " + std::string(c.condition))), 0);
+            if (changed) set_index_sql(path, "CREATE INDEX ix ON t(x) WHERE " + std::string(c.changed));
+            EXPECT_EQ(first_text(path, "PRAGMA integrity_check") == "ok", !changed);
+            for (const int threads : {1, 3}) {
+                const std::string found = check(path, threads);
+                if (changed) {
+                    EXPECT_NE(found.find("index ix"), std::string::npos) << found << " (" << threads << " connections)";
+                } else {
+                    EXPECT_EQ(found, "ok") << threads << " connections";
+                }
+            }
+        }
+    }
+}
+
 // Tables whose records do not hold every column their indexes take: rows
 // written before a column was added (its default stands in), and the
 // INTEGER PRIMARY KEY kept as the rowid (unless declared DESC, when it is a
