@@ -345,7 +345,7 @@ int compare_values(const V& a, const V& b, Coll coll) {
 // A partial index's condition that a walk of its table weighs itself: a
 // column of INTEGER affinity against a whole number, or IS [NOT] NULL.
 struct Condition {
-    enum class Op { eq, ne, lt, le, gt, ge, is, is_not };
+    enum class Op { eq, ne, lt, le, gt, ge, is, is_not, empty };  // empty: length(column) = 0
     Op op = Op::eq;
     int cid = -2;       // the column's place in the records (-1: the rowid); -2: no such condition
     bool null = false;  // against NULL (IS and IS NOT only)
@@ -357,6 +357,10 @@ struct Condition {
 // column's affinity is numeric), so text and blobs rank above every number,
 // and NULL meets only IS NOT.
 bool meets(const Condition& c, const RecordValue& v) {
+    // The length of text in characters before its first NUL, of a blob in
+    // bytes; none of NULL, and at least a digit of a number.
+    if (c.op == Condition::Op::empty)
+        return (v.type == SQLITE_TEXT && (v.s.empty() || v.s.front() == '\0')) || (v.type == SQLITE_BLOB && v.s.empty());
     if (c.null) return (v.type == SQLITE_NULL) == (c.op == Condition::Op::is);
     if (v.type == SQLITE_NULL) return c.op == Condition::Op::is_not;
     RecordValue number;
@@ -372,6 +376,7 @@ bool meets(const Condition& c, const RecordValue& v) {
         case Condition::Op::le: return order <= 0;
         case Condition::Op::gt: return order > 0;
         case Condition::Op::ge: return order >= 0;
+        case Condition::Op::empty: break;
     }
     return false;
 }
@@ -391,6 +396,12 @@ struct IndexPlan {
     std::vector<int> key_cids;  // read from the file: each key column's place in the table's records (-1: the rowid)
     std::uint32_t root = 0;     // read from the file: the index's b-tree
     Condition condition;        // read from the file: a partial index's, when the walk of the table weighs it
+    // Of a WITHOUT ROWID table's index, each entry ends with the columns of
+    // the primary key that its keys leave out (key_cids then also gives
+    // their places in the records), in place of the rowid.
+    bool rowid_tail = true;
+    std::vector<Coll> tail_coll;
+    std::vector<bool> tail_desc;
 };
 
 // pages: a b-tree's pages listed by dbstat. Read from the file: tree_index
@@ -418,6 +429,9 @@ struct Job {
     // Of a walk of a table that followed the copy: the rows whose records
     // are shorter than the table, read by SQL once the copy is closed.
     std::vector<std::int64_t> later = {};
+    // Of a WITHOUT ROWID table: its primary key in the plan's indexes (its
+    // b-tree is the table's, the key's columns first in each record).
+    int pk = -1;
 };
 
 // SQLite's quick check of the whole file is one pass on one thread, the
@@ -512,8 +526,8 @@ bool read_keys(sqlite3* handle, const std::string& rid, int alias, IndexPlan& ix
 // A partial index's condition (the text after its WHERE) of a shape the
 // walk of its table weighs itself: a column of the table whose declared
 // type gives it INTEGER affinity, one of = == <> != < <= > >= IS and IS NOT,
-// and a whole number (NULL after IS or IS NOT). False for anything else,
-// which SQL weighs instead.
+// and a whole number (NULL after IS or IS NOT); or length(column) = 0. False
+// for anything else, which SQL weighs instead.
 bool simple_condition(sqlite3* handle, const std::string& table, int alias, const std::string& text, Condition& out) {
     std::string_view t(text);
     auto skip_space = [&t] {
@@ -528,11 +542,23 @@ bool simple_condition(sqlite3* handle, const std::string& table, int alias, cons
         return w;
     };
     skip_space();
-    // A bare name (one in quotes is left to SQL).
+    // A bare name (one in quotes is left to SQL), or length(name).
     if (t.empty() || (t.front() >= '0' && t.front() <= '9')) return false;
-    const std::string column(word());
+    std::string column(word());
     if (column.empty()) return false;
     skip_space();
+    bool length = false;
+    if (same_word(column, "length") && !t.empty() && t.front() == '(') {
+        t.remove_prefix(1);
+        skip_space();
+        if (t.empty() || (t.front() >= '0' && t.front() <= '9')) return false;
+        column = std::string(word());
+        skip_space();
+        if (column.empty() || t.empty() || t.front() != ')') return false;
+        t.remove_prefix(1);
+        skip_space();
+        length = true;
+    }
     using Op = Condition::Op;
     static constexpr std::pair<std::string_view, Op> kSigns[] = {{"==", Op::eq}, {"<>", Op::ne}, {"!=", Op::ne},
                                                                  {"<=", Op::le}, {">=", Op::ge}, {"=", Op::eq},
@@ -576,11 +602,15 @@ bool simple_condition(sqlite3* handle, const std::string& table, int alias, cons
     }
     skip_space();
     if (!t.empty()) return false;
+    if (length) {
+        if (out.null || out.op != Op::eq || out.value != 0) return false;
+        out.op = Op::empty;
+    }
     Query info(handle, "SELECT cid, name, upper(type) FROM pragma_table_info(?)");
     sqlite3_bind_text(info.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
         if (!same_word(column, info.text(1))) continue;
-        if (info.text(2).find("INT") == std::string::npos) return false;
+        if (!length && info.text(2).find("INT") == std::string::npos) return false;
         const int cid = sqlite3_column_int(info.st, 0);
         out.cid = cid == alias ? -1 : cid;
         return true;
@@ -786,6 +816,118 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
     return true;
 }
 
+// The passes of a WITHOUT ROWID table read from the file, added to the
+// plan; they also do SQLite's quick check of the table (see Job::own). The
+// table's b-tree is its primary key's index holding every column: one walk
+// reads it, each record whole, its NOT NULL columns holding a value and its
+// keys each after the one before, and folds each record for the table's
+// other indexes; a walk of each of those reads its entries. False (nothing
+// added) when a column left out of a short record could stand for anything
+// but NULL (a default), or an index is of a kind the walks do not read.
+bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& plan) {
+    const auto table_root = plan.roots.find(table);
+    if (!plan.from_file || table_root == plan.roots.end()) return false;
+    IndexPlan pk;
+    pk.unique = true;
+    pk.rowid_tail = false;
+    {
+        Query q(handle, "SELECT name FROM pragma_index_list(?) WHERE origin = 'pk'");
+        sqlite3_bind_text(q.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return false;
+        pk.name = q.text(0);
+    }
+    auto collation = [](const std::string& name, Coll& out) {
+        const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
+                                        [&name](const char* c) { return same_word(name, c); });
+        out = static_cast<Coll>(known - std::begin(kCollations));
+        return known != std::end(kCollations);
+    };
+    // Each column's place in the records: the primary key's index lists
+    // them in that order.
+    std::map<int, int> place;
+    std::vector<std::pair<int, std::string>> not_null;
+    {
+        Query q(handle, "SELECT x.cid, x.key, x.\"desc\", x.coll, c.name, c.\"notnull\", c.dflt_value IS NULL "
+                        "FROM pragma_index_xinfo(?1) x LEFT JOIN pragma_table_info(?2) c ON c.cid = x.cid ORDER BY x.seqno");
+        sqlite3_bind_text(q.st, 1, pk.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(q.st, 2, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
+            const int cid = sqlite3_column_int(q.st, 0);
+            if (cid < 0 || sqlite3_column_type(q.st, 4) == SQLITE_NULL || place.count(cid)) return false;
+            const int at = static_cast<int>(place.size());
+            place[cid] = at;
+            if (sqlite3_column_int(q.st, 1) != 0) {
+                Coll c = Coll::binary;
+                if (!collation(q.text(3), c) || static_cast<int>(pk.coll.size()) != at) return false;
+                pk.coll.push_back(c);
+                pk.desc.push_back(sqlite3_column_int(q.st, 2) != 0);
+            } else if (sqlite3_column_int(q.st, 6) == 0) {
+                return false;  // a default a short record would leave out
+            }
+            if (sqlite3_column_int(q.st, 5) != 0) not_null.emplace_back(at, table + "." + q.text(4));
+        }
+        if (!q.st || pk.coll.empty() ||
+            static_cast<std::int64_t>(place.size()) !=
+                single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?)", table))
+            return false;
+    }
+    std::vector<IndexPlan> indexes;
+    Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?) WHERE origin <> 'pk'");
+    sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
+        IndexPlan ix;
+        ix.name = list.text(0);
+        ix.unique = sqlite3_column_int(list.st, 1) != 0;
+        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        ix.rowid_tail = false;
+        const auto root = plan.roots.find(ix.name);
+        if (root == plan.roots.end()) return false;
+        ix.root = root->second;
+        Query info(handle, "SELECT cid, key, \"desc\", coll FROM pragma_index_xinfo(?) ORDER BY seqno");
+        sqlite3_bind_text(info.st, 1, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+        while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+            const auto at = place.find(sqlite3_column_int(info.st, 0));
+            Coll c = Coll::binary;
+            if (at == place.end() || !collation(info.text(3), c)) return false;  // an expression, or a collation of the file's own
+            const bool key = sqlite3_column_int(info.st, 1) != 0;
+            if (key && !ix.tail_coll.empty()) return false;
+            (key ? ix.coll : ix.tail_coll).push_back(c);
+            (key ? ix.desc : ix.tail_desc).push_back(sqlite3_column_int(info.st, 2) != 0);
+            ix.key_cids.push_back(at->second);
+        }
+        if (!info.st || ix.coll.empty()) return false;
+        if (ix.partial) {
+            std::string condition;
+            if (!partial_condition(schema_sql(handle, "index", ix.name), condition) ||
+                !simple_condition(handle, table, -3, condition, ix.condition) || ix.condition.cid < 0)
+                return false;
+            ix.condition.cid = place.at(ix.condition.cid);
+        }
+        indexes.push_back(std::move(ix));
+    }
+    if (!list.st) return false;
+    // Rows, to start the largest walks first.
+    const std::int64_t rows = std::max<std::int64_t>(1, single_int(handle, "SELECT count(*) FROM " + quoted_name(table)));
+    const auto base = static_cast<int>(plan.indexes.size());
+    Job rows_walk{JobKind::tree_table, {}, -1, {}, rows * 2, {}};
+    rows_walk.root = table_root->second;
+    rows_walk.own = true;
+    rows_walk.not_null = std::move(not_null);
+    rows_walk.pk = base;
+    rows_walk.fields = place.size();
+    plan.indexes.push_back(std::move(pk));
+    for (auto& ix : indexes) {
+        const int at = static_cast<int>(plan.indexes.size());
+        plan.jobs.push_back({JobKind::tree_index, {}, at, {}, rows / 2, {}});
+        plan.jobs.back().root = ix.root;
+        plan.jobs.back().own = true;
+        rows_walk.indexes.push_back(at);
+        plan.indexes.push_back(std::move(ix));
+    }
+    plan.jobs.push_back(std::move(rows_walk));
+    return true;
+}
+
 // Whether the passes read the file's b-trees themselves: a file in UTF-8
 // (the order of text under NOCASE and RTRIM is taken byte by byte), with
 // no pages in a write-ahead log, whose pages are all there; with the root
@@ -833,12 +975,14 @@ Plan make_plan(sqlite3* handle, bool full, bool split, bool source = false) {
     struct Table {
         std::string name;
         bool plain;
+        bool without_rowid;  // and not STRICT
     };
     std::vector<Table> tables;
     {
-        Query q(handle, "SELECT name, type = 'table' AND NOT wr AND NOT strict FROM pragma_table_list WHERE schema = 'main' "
-                        "AND type IN ('table', 'shadow') ORDER BY name");
-        while (q.st && sqlite3_step(q.st) == SQLITE_ROW) tables.push_back({q.text(0), sqlite3_column_int(q.st, 1) != 0});
+        Query q(handle, "SELECT name, type = 'table' AND NOT wr AND NOT strict, type = 'table' AND wr AND NOT strict "
+                        "FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'shadow') ORDER BY name");
+        while (q.st && sqlite3_step(q.st) == SQLITE_ROW)
+            tables.push_back({q.text(0), sqlite3_column_int(q.st, 1) != 0, sqlite3_column_int(q.st, 2) != 0});
         if (!q.st) {
             // No list of tables to go by: SQLite's whole check.
             if (full) plan.jobs.front().sql = "PRAGMA integrity_check";
@@ -871,6 +1015,7 @@ Plan make_plan(sqlite3* handle, bool full, bool split, bool source = false) {
         const bool generated =
             single_int(handle, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", t.name) != 0;
         if (own && t.plain && !checks && !generated && plan_tree_passes(handle, t.name, rows, plan, true)) continue;
+        if (own && t.without_rowid && !checks && !generated && plan_without_rowid_passes(handle, t.name, plan)) continue;
         if (!full || (indexes == 0 && !checks) ||
             (t.plain && !checks && !generated &&
              (plan_tree_passes(handle, t.name, rows, plan, false) ||
@@ -1064,6 +1209,17 @@ std::vector<std::uint32_t>& walk_list(Plan& plan, const Job& job, std::vector<st
     return job.list >= 0 ? plan.page_lists[static_cast<std::size_t>(job.list)] : spare;
 }
 
+// The order of two entries by their values from `from` on, each under its
+// collation and order (the first that differ decides).
+int compare_entries(const std::vector<RecordValue>& a, const std::vector<RecordValue>& b, std::size_t from,
+                    const std::vector<Coll>& coll, const std::vector<bool>& desc) {
+    for (std::size_t k = 0; k < coll.size(); ++k) {
+        const int order = compare_values(a[from + k], b[from + k], coll[k]);
+        if (order != 0) return desc[k] ? -order : order;
+    }
+    return 0;
+}
+
 // An index's entries in the order of its b-tree: each folded as the pass
 // over its table folds its row, each in order after the one before it.
 void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
@@ -1072,6 +1228,7 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
     if (job.own) walk.check_pages();
     const std::size_t keys = ix.coll.size();
+    const std::size_t tail = ix.rowid_tail ? 1 : ix.tail_coll.size();
     // The entry before stays whole in the other of two buffers.
     std::vector<unsigned char> held[2];
     std::vector<RecordValue> values[2];
@@ -1081,24 +1238,24 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
         std::vector<unsigned char>& bytes = held[now];
         std::vector<RecordValue>& current = values[now];
         bytes.assign(entry.data, entry.data + entry.size);
-        if (!decode_record(bytes.data(), bytes.size(), keys + 2, current) || current.size() != keys + 1 ||
-            current[keys].type != SQLITE_INTEGER)
+        if (!decode_record(bytes.data(), bytes.size(), keys + tail + 1, current) || current.size() != keys + tail ||
+            (ix.rowid_tail && current[keys].type != SQLITE_INTEGER))
             return "malformed entry in index " + ix.name;
         std::uint64_t h = 0x243f6a8885a308d3ULL;
         for (const RecordValue& v : current) h = hash_value(v, h);
         ix.index_side.add(h);
         if (!first) {
             const std::vector<RecordValue>& previous = values[1 - now];
-            int order = 0;
+            const int order = compare_entries(previous, current, 0, ix.coll, ix.desc);
             bool has_null = false;
-            for (std::size_t k = 0; k < keys && order == 0; ++k) {
-                order = compare_values(previous[k], current[k], ix.coll[k]);
-                if (ix.desc[k]) order = -order;
-            }
             for (std::size_t k = 0; k < keys; ++k) has_null = has_null || current[k].type == SQLITE_NULL;
             if (order == 0 && ix.unique && !has_null) return "non-unique entry in index " + ix.name;
-            if (order > 0 || (order == 0 && previous[keys].i >= current[keys].i))
-                return "index " + ix.name + " is out of order at row " + std::to_string(current[keys].i);
+            if (ix.rowid_tail) {
+                if (order > 0 || (order == 0 && previous[keys].i >= current[keys].i))
+                    return "index " + ix.name + " is out of order at row " + std::to_string(current[keys].i);
+            } else if (order > 0 || (order == 0 && compare_entries(previous, current, keys, ix.tail_coll, ix.tail_desc) >= 0)) {
+                return "index " + ix.name + " is out of order";
+            }
         }
         first = false;
         now = 1 - now;
@@ -1106,6 +1263,48 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     });
     // The walk reads every entry of the b-tree, a partial index's too.
     if (ix.partial) ix.entries = ix.index_side.count;
+}
+
+// The records of a WITHOUT ROWID table in the order of its b-tree, each
+// read whole, its NOT NULL columns holding a value (a column a short record
+// leaves out holds NULL), its primary key after the one before, and folded
+// for each of the table's other indexes as the index's entry for it would be.
+void run_tree_without_rowid(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
+    const IndexPlan& pk = plan.indexes[static_cast<std::size_t>(job.pk)];
+    std::vector<IndexPlan*> indexes;
+    for (const int i : job.indexes) indexes.push_back(&plan.indexes[static_cast<std::size_t>(i)]);
+    std::vector<std::uint32_t> spare;
+    TreeWalk walk(file, walk_list(plan, job, spare), stop);
+    walk.check_pages();
+    std::vector<unsigned char> held[2];
+    std::vector<RecordValue> values[2];
+    int now = 0;
+    bool first = true;
+    job.finding = walk.walk(job.root, false, [&](const TreeEntry& entry) -> std::string {
+        std::vector<unsigned char>& bytes = held[now];
+        std::vector<RecordValue>& current = values[now];
+        bytes.assign(entry.data, entry.data + entry.size);
+        if (!decode_record(bytes.data(), bytes.size(), job.fields, current, true))
+            return "malformed record in " + pk.name;
+        current.resize(job.fields);
+        for (const auto& [at, name] : job.not_null)
+            if (current[static_cast<std::size_t>(at)].type == SQLITE_NULL) return "NULL value in " + name;
+        if (!first) {
+            const int order = compare_entries(values[1 - now], current, 0, pk.coll, pk.desc);
+            if (order == 0) return "non-unique entry in index " + pk.name;
+            if (order > 0) return "index " + pk.name + " is out of order";
+        }
+        for (IndexPlan* ix : indexes) {
+            if (ix->condition.cid != -2 && !meets(ix->condition, current[static_cast<std::size_t>(ix->condition.cid)]))
+                continue;
+            std::uint64_t h = 0x243f6a8885a308d3ULL;
+            for (const int at : ix->key_cids) h = hash_value(current[static_cast<std::size_t>(at)], h);
+            ix->table_side.add(h);
+        }
+        first = false;
+        now = 1 - now;
+        return {};
+    });
 }
 
 // A row read by SQL (the statement reads the columns of the table pass by
@@ -1238,6 +1437,8 @@ void run_job(sqlite3* handle, const PageFile* file, Job& job, Plan& plan, const 
                 job.finding = "cannot read the copy";
             } else if (job.kind == JobKind::tree_index) {
                 run_tree_index(*file, job, plan, stop);
+            } else if (job.kind == JobKind::tree_table && job.pk >= 0) {
+                run_tree_without_rowid(*file, job, plan, stop);
             } else if (job.kind == JobKind::tree_table) {
                 run_tree_table(handle, *file, job, plan, stop);
             } else {

@@ -587,6 +587,104 @@ TEST(DbCopyCheck, PartialIndexesMeetTheirRowsAsSQLiteWeighsTheirConditions) {
     }
 }
 
+// Sets the statement of a table or an index in the schema.
+void set_schema_sql(const std::string& path, const std::string& name, const std::string& sql) {
+    run_script(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '" + sql + "' WHERE name = '" + name +
+                         "'; PRAGMA writable_schema=OFF;");
+}
+
+// WITHOUT ROWID tables (a primary key of several columns in its own
+// collations and orders, indexes whose entries end with the key's other
+// columns, partial ones, records past a page, and records written before a
+// column was added): whole they pass, and each kind of damage is refused.
+TEST(DbCopyCheck, WithoutRowidTablesPassWholeAndTheirDamageIsFound) {
+    const std::string script =
+        "CREATE TABLE w(a INTEGER, b TEXT COLLATE NOCASE, c, d BLOB, e INTEGER NOT NULL, PRIMARY KEY(b DESC, a)) "
+        "WITHOUT ROWID;"
+        "CREATE INDEX w_c ON w(c);"
+        "CREATE UNIQUE INDEX w_e ON w(e, a);"
+        "CREATE INDEX w_empty ON w(a, b) WHERE length(d)=0;"
+        "CREATE INDEX w_some ON w(c, e) WHERE e IS NOT 0;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+        "INSERT INTO w(a, b, c, d, e) SELECT i % 7, printf('%s%04d', CASE i % 2 WHEN 0 THEN 'Name' ELSE 'nAME' END, i),"
+        "  CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * 0.5 WHEN 2 THEN printf('c-%04d', i) ELSE i END,"
+        "  CASE i % 3 WHEN 0 THEN x'' WHEN 1 THEN NULL ELSE randomblob(CASE WHEN i % 50 = 2 THEN 6000 ELSE 8 END) END,"
+        "  i FROM n;"
+        "ALTER TABLE w ADD COLUMN f INTEGER;"
+        "CREATE INDEX w_f ON w(f, c);"
+        "WITH RECURSIVE n(i) AS (SELECT 1201 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO w(a, b, c, d, e, f) SELECT i % 7, printf('Name%04d', i), printf('c-%04d', i), x'',"
+        "  CASE WHEN i < 1208 THEN 0 ELSE i END, i % 11 "
+        "FROM n;"
+        // Left to SQLite's own check: a condition of another shape, a column added with a default.
+        "CREATE TABLE v(k TEXT PRIMARY KEY, x INTEGER) WITHOUT ROWID;"
+        "CREATE INDEX v_x ON v(x) WHERE x + 0 > 2;"
+        "INSERT INTO v SELECT b, e FROM w;"
+        "CREATE TABLE u(k INTEGER PRIMARY KEY, x) WITHOUT ROWID;"
+        "INSERT INTO u SELECT e + a * 100000, c FROM w;"
+        "ALTER TABLE u ADD COLUMN y DEFAULT 4;"
+        "CREATE INDEX u_y ON u(y);";
+    // The table's statement (with the column added) with a part changed.
+    auto change_table_sql = [](const std::string& path, const std::string& from, const std::string& to) {
+        std::string sql = first_text(path, "SELECT sql FROM sqlite_schema WHERE name = 'w'");
+        const std::size_t at = sql.find(from);
+        ASSERT_NE(at, std::string::npos) << sql;
+        set_schema_sql(path, "w", sql.replace(at, from.size(), to));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* finding;       // a part of the check's finding; "ok" for a whole file
+        bool sqlite_finds = true;  // SQLite's whole check finds it too
+    };
+    const Case cases[] = {
+        {"whole", [](const std::string&) {}, "ok"},
+        {"a partial index's condition changed",
+         [](const std::string& p) { set_schema_sql(p, "w_some", "CREATE INDEX w_some ON w(c, e) WHERE e IS NOT 1"); },
+         "wrong # of entries in index w_some"},
+        {"an index of empty blobs made whole",
+         [](const std::string& p) { set_schema_sql(p, "w_empty", "CREATE INDEX w_empty ON w(a, b)"); },
+         "wrong # of entries in index w_empty"},
+        {"a NULL in a NOT NULL column",
+         [&](const std::string& p) { change_table_sql(p, " c,", " c NOT NULL,"); }, "NULL value in w.c"},
+        {"the primary key's order turned", [&](const std::string& p) { change_table_sql(p, "b DESC", "b"); },
+         "out of order", false},
+        {"two records of a table page swapped",
+         [](const std::string& p) {
+             edit_page(p, leaf_page(p, "w", 1), [](std::string& b) {
+                 const unsigned first = get_be16(b, 8);
+                 put_be16(b, 8, get_be16(b, 10));
+                 put_be16(b, 10, first);
+             });
+         },
+         "index sqlite_autoindex_w_1 is out of order", false},
+        {"a changed byte in the table's page", [](const std::string& p) { change_on_page(p, "w", "c-", 0, 'C'); },
+         "index w_"},
+        {"a letter's case changed in an index's NOCASE column",
+         [](const std::string& p) { change_on_page(p, "w_c", "AME", 0, 'a'); }, "index w_c", false},
+        {"a changed byte in an index page", [](const std::string& p) { change_on_page(p, "w_e", "AME", 0, '#'); },
+         "index w_e"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.str("case" + std::to_string(++n) + ".db");
+        run_script(path, script);
+        if (HasFatalFailure()) return;
+        c.damage(path);
+        if (HasFatalFailure()) return;
+        const bool whole = std::string(c.finding) == "ok";
+        if (whole || c.sqlite_finds) {
+            EXPECT_EQ(first_text(path, "PRAGMA integrity_check") == "ok", whole);
+        }
+        for (const int threads : {1, 3}) {
+            const std::string found = check(path, threads);
+            EXPECT_NE(found.find(c.finding), std::string::npos) << found << " (" << threads << " connections)";
+        }
+    }
+}
+
 // Tables whose records do not hold every column their indexes take: rows
 // written before a column was added (its default stands in), and the
 // INTEGER PRIMARY KEY kept as the rowid (unless declared DESC, when it is a
@@ -696,11 +794,15 @@ TEST(DbCopyCheckDamaged, EveryCopySQLiteRefusesIsRefused) {
                "CREATE UNIQUE INDEX ux_w ON t(w) WHERE w IS NOT NULL;"
                "CREATE TABLE c(k INTEGER CHECK (k >= 0), v TEXT);"
                "CREATE INDEX c_v ON c(v);"
+               "CREATE TABLE wr(k TEXT, n INTEGER NOT NULL, b BLOB, PRIMARY KEY(n, k)) WITHOUT ROWID;"
+               "CREATE INDEX wr_k ON wr(k);"
+               "CREATE INDEX wr_empty ON wr(n) WHERE length(b) = 0;"
                "CREATE TABLE gone(x);"
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
                "INSERT INTO t(x, y, z, w) SELECT printf('Name %04d', i * 7 % 1500), i % 40, i * 0.25, "
                "  CASE WHEN i % 3 = 0 THEN NULL ELSE randomblob(6) END FROM n;"
                "INSERT INTO c SELECT id, x FROM t WHERE id <= 600;"
+               "INSERT INTO wr SELECT x, id % 9, CASE WHEN id % 4 = 0 THEN x'' ELSE w END FROM t WHERE id <= 900;"
                "INSERT INTO gone SELECT randomblob(2000) FROM t LIMIT 30;"
                "DROP TABLE gone;");
     if (HasFatalFailure()) return;
