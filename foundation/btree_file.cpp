@@ -75,45 +75,58 @@ bool PageFile::read(std::uint32_t page, unsigned char* into) const {
 bool decode_record(const unsigned char* data, std::size_t size, std::size_t most, std::vector<RecordValue>& out,
                    bool whole) {
     out.clear();
+    if (size == 0) return false;
     const unsigned char* end = data + size;
-    std::uint64_t header = 0;
-    std::size_t at = get_varint(data, end, header);
-    if (at == 0 || header > size || header < at) return false;
+    std::uint64_t header = data[0];
+    std::size_t at = 1;
+    if (header >= 0x80) {
+        at = get_varint(data, end, header);
+        if (at == 0) return false;
+    }
+    if (header > size || header < at) return false;
     std::uint64_t body = header;
+    // The size of the values of each serial type below 12 (10 and 11 are
+    // not used).
+    static constexpr unsigned char kLengths[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
     while (at < header && out.size() < most) {
-        std::uint64_t serial = 0;
-        const std::size_t n = get_varint(data + at, data + header, serial);
-        if (n == 0) return false;
-        at += n;
-        RecordValue v;
-        std::uint64_t length = 0;
-        if (serial >= 12) {
-            length = (serial - 12) / 2;
-            v.type = serial & 1 ? SQLITE_TEXT : SQLITE_BLOB;
+        std::uint64_t serial = data[at];
+        if (serial < 0x80) {
+            ++at;
         } else {
-            static constexpr unsigned char kLengths[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-            if (serial == 10 || serial == 11) return false;
-            length = kLengths[serial];
-            v.type = serial == 0 ? SQLITE_NULL : serial == 7 ? SQLITE_FLOAT : SQLITE_INTEGER;
+            const std::size_t n = get_varint(data + at, data + header, serial);
+            if (n == 0) return false;
+            at += n;
         }
+        RecordValue& v = out.emplace_back();
+        if (serial >= 12) {
+            const std::uint64_t length = (serial - 12) / 2;
+            if (length > size - body) return false;
+            v.type = serial & 1 ? SQLITE_TEXT : SQLITE_BLOB;
+            v.s = std::string_view(reinterpret_cast<const char*>(data + body), static_cast<std::size_t>(length));
+            body += length;
+            continue;
+        }
+        if (serial == 10 || serial == 11) return false;
+        const std::uint64_t length = kLengths[serial];
         if (length > size - body) return false;
         const unsigned char* p = data + body;
-        if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-            v.s = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-        } else if (serial == 8 || serial == 9) {
-            v.i = static_cast<std::int64_t>(serial - 8);
-        } else if (v.type != SQLITE_NULL) {
-            // Big-endian, two's complement for integers; IEEE 754 for a real.
-            std::uint64_t bits = (p[0] & 0x80) && serial != 7 ? ~std::uint64_t{0} : 0;
-            for (std::uint64_t k = 0; k < length; ++k) bits = (bits << 8) | p[k];
-            if (serial == 7) {
-                std::memcpy(&v.d, &bits, sizeof v.d);
-            } else {
-                v.i = static_cast<std::int64_t>(bits);
-            }
-        }
         body += length;
-        out.push_back(v);
+        if (serial == 0) continue;  // NULL, as made
+        if (serial == 8 || serial == 9) {
+            v.type = SQLITE_INTEGER;
+            v.i = static_cast<std::int64_t>(serial - 8);
+            continue;
+        }
+        // Big-endian, two's complement for integers; IEEE 754 for a real.
+        std::uint64_t bits = (p[0] & 0x80) && serial != 7 ? ~std::uint64_t{0} : 0;
+        for (std::uint64_t k = 0; k < length; ++k) bits = (bits << 8) | p[k];
+        if (serial == 7) {
+            v.type = SQLITE_FLOAT;
+            std::memcpy(&v.d, &bits, sizeof v.d);
+        } else {
+            v.type = SQLITE_INTEGER;
+            v.i = static_cast<std::int64_t>(bits);
+        }
     }
     if (!whole) return true;
     while (at < header) {
@@ -121,7 +134,6 @@ bool decode_record(const unsigned char* data, std::size_t size, std::size_t most
         const std::size_t n = get_varint(data + at, data + header, serial);
         if (n == 0 || serial == 10 || serial == 11) return false;
         at += n;
-        static constexpr unsigned char kLengths[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
         const std::uint64_t length = serial >= 12 ? (serial - 12) / 2 : kLengths[serial];
         if (length > size - body) return false;
         body += length;
@@ -250,8 +262,36 @@ std::string TreeWalk::page_finding(const unsigned char* buf, std::uint32_t page,
         if (next != 0 && next <= block + size) return "Freeblocks out of order" + on_page;
         block = next;
     }
-    // The cells mostly lie from the end of the page backwards, the free
-    // blocks in order (as checked above): sorted at little cost.
+    // Each byte of the cell area used once at most, marked in a bitmap of
+    // the page; the bytes left over are the fragments.
+    used_.assign((usable + 63) / 64, 0);
+    std::uint64_t taken = 0;
+    bool apart = true;
+    for (const std::uint64_t span : spans_) {
+        const std::uint64_t first = span >> 32, last = span & 0xffffffffu;
+        if (first < content) {
+            apart = false;
+            break;
+        }
+        for (std::uint64_t word = first / 64; word <= last / 64; ++word) {
+            const std::uint64_t from = word == first / 64 ? first % 64 : 0, to = word == last / 64 ? last % 64 : 63;
+            const std::uint64_t bits = (to == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to + 1)) - 1) &
+                                       ~((std::uint64_t{1} << from) - 1);
+            if (used_[word] & bits) apart = false;
+            used_[word] |= bits;
+        }
+        if (!apart) break;
+        taken += last - first + 1;
+    }
+    if (apart) {
+        const std::uint64_t fragments = usable - content - taken;
+        if (fragments == buf[header + 7]) return {};
+        return "Fragmentation of " + std::to_string(fragments) + " bytes reported as " +
+               std::to_string(buf[header + 7]) + on_page;
+    }
+    // Bytes used twice: the spans in order tell the first of them. The
+    // cells mostly lie from the end of the page backwards, the free blocks
+    // in order (as checked above): sorted at little cost.
     const auto blocks = spans_.begin() + static_cast<std::ptrdiff_t>(cells);
     if (!std::is_sorted(spans_.begin(), blocks)) {
         std::reverse(spans_.begin(), blocks);

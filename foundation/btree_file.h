@@ -112,6 +112,7 @@ private:
     bool table_ = false;
     bool check_ = false;
     std::vector<std::uint64_t> spans_;  // of the page checked: each cell and free block, first << 32 | last byte
+    std::vector<std::uint64_t> used_;   // of the page checked: a bit for each byte of a cell or free block
     std::size_t leaf_depth_ = 0;        // of the leaves met, once one is
     bool any_leaf_ = false, any_key_ = false;
     std::int64_t last_key_ = 0;  // of a table: the last rowid or interior key met
