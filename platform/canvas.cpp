@@ -95,6 +95,7 @@ public:
             lru_.splice(lru_.begin(), lru_, it->second);
             return it->second->laid;
         }
+        ++made_;
         PangoLayout* l = pango_layout_new(ctx_);
         pango_layout_set_font_description(l, desc(f));
         pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
@@ -119,7 +120,7 @@ public:
         return lru_.front().laid;
     }
 
-    TextCacheStats stats() const { return {lru_.size(), bytes_, kLayoutCacheEntries, kLayoutCacheBytes}; }
+    TextCacheStats stats() const { return {lru_.size(), bytes_, kLayoutCacheEntries, kLayoutCacheBytes, made_}; }
 
     static std::size_t entry_cost(std::size_t text_bytes) {
         return kLayoutFixedBytes + text_bytes * kLayoutBytesPerByte;
@@ -179,6 +180,7 @@ private:
     std::list<Entry> lru_;
     std::unordered_map<KeyView, std::list<Entry>::iterator, KeyHash> index_;
     std::size_t bytes_ = 0;  // sum of the entries' costs
+    std::size_t made_ = 0;   // layouts made since the thread began
 };
 
 // A rounded rectangle path with elliptical corners of radii rx, ry.

@@ -76,12 +76,14 @@ struct TextEdge {
 
 // The layout cache of the calling thread: entries kept, their estimated
 // bytes, and the bounds it keeps under (the layout made last may pass the
-// byte bound alone, until the next one is made).
+// byte bound alone, until the next one is made); and the layouts it has
+// made, kept or since forgotten.
 struct TextCacheStats {
     std::size_t entries = 0;
     std::size_t bytes = 0;
     std::size_t max_entries = 0;
     std::size_t max_bytes = 0;
+    std::size_t made = 0;
 };
 TextCacheStats text_cache_stats();
 

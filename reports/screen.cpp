@@ -17,6 +17,7 @@
 #include "books/bulk_delete.h"
 #include "books/voucher_hooks.h"
 #include "foundation/util.h"
+#include "platform/canvas.h"
 #include "reports/dashboard.h"
 #include "reports/gst_period.h"
 #include "reports/lists_flows.h"
@@ -246,19 +247,28 @@ void ReportScreen::rebuild() {
             master_list_rows(app->books, query) > master_list_step_rows()) {
             app->run_steps(
                 "Laying out the report",
-                [self, run_build](StepState&) {
-                    if (self->builds == run_build) {
-                        self->laying_out_ = true;
-                        self->rebuild();
-                        self->laying_out_ = false;
-                        // The run's end brings the screen back on top: it
-                        // keeps this table while the books stay as they are.
-                        if (self->error_text.empty()) self->laid_out_state_ = books_state(self->app->books);
+                [self, expected = run_build, built = false](StepState&) mutable {
+                    if (self->builds != expected) return false;
+                    if (built) {
+                        // The texts of the table's first page in a step of
+                        // their own: the frame that first shows the table
+                        // finds them laid out.
+                        self->lay_out_first_texts();
+                        return false;
                     }
-                    return false;
+                    self->laying_out_ = true;
+                    self->rebuild();
+                    self->laying_out_ = false;
+                    built = true;
+                    expected = self->builds;
+                    // The run's end brings the screen back on top: it
+                    // keeps this table while the books stay as they are.
+                    if (self->error_text.empty()) self->laid_out_state_ = books_state(self->app->books);
+                    return true;
                 },
                 [] {},
-                [self] {
+                [self, run_build] {
+                    if (self->builds != run_build) return;  // laid out: only its texts were left
                     self->table.notes.clear();
                     self->error_text = "Stopped - the report was not laid out";
                 },
@@ -473,6 +483,32 @@ RTable ReportScreen::output_table() {
 }
 
 // ---- drawing ----------------------------------------------------------------------------
+
+// Lays out, in the text cache the paint draws from, the texts of the
+// table's headings, totals and as many of its first rows as the window
+// shows: a list of thousands of ledgers otherwise lays out a whole page of
+// new texts in the frame that first shows it.
+void ReportScreen::lay_out_first_texts() {
+    if (!app->window || table.sections.empty()) return;
+    if (!measure_) measure_ = std::make_unique<plat::Canvas>(1, 1);
+    Painter p(*measure_, app->scale);
+    const auto shown = static_cast<std::size_t>(app->window->client_height() / std::max(app->scale, 0.1) / kRowH + 1);
+    auto row = [&p](const RRow& r) {
+        const int font = (r.bold || r.band) ? kSemibold : (r.italic ? kItalic : kRegular);
+        for (const std::string& cell : r.cells)
+            if (!cell.empty()) p.text_width(cell, font);
+    };
+    for (const RSection& s : table.sections) {
+        for (const std::string& h : s.headers)
+            if (!h.empty()) p.text_width(h, kSmallBold);
+        for (const RRow& r : s.head) row(r);
+        for (std::size_t i = 0; i < s.rows.size() && i < shown; ++i) row(s.rows[i]);
+        for (const RRow& r : s.tail) row(r);
+        if (s.has_total)
+            for (const std::string& cell : s.total.cells)
+                if (!cell.empty()) p.text_width(cell, kSemibold);
+    }
+}
 
 std::string ReportScreen::title() {
     return table.title.empty() ? report_title(query.key) : table.title;

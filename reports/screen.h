@@ -16,6 +16,10 @@
 #include "app/screen.h"
 #include "reports/report.h"
 
+namespace plat {
+class Canvas;
+}
+
 namespace reports {
 
 class ReportScreen : public Screen {
@@ -73,6 +77,8 @@ private:
     bool vertical_ = false;  // the F12 option "vertical" as the last rebuild read it
     bool laying_out_ = false;  // rebuilding inside the step that lays a long list out
     std::string laid_out_state_;  // the books' state that step laid the list out for; empty when none
+    std::unique_ptr<plat::Canvas> measure_;  // laying texts out outside a paint
+    void lay_out_first_texts();
     std::string option(const std::string& key, const std::string& def);
     bool option_on(const std::string& key, bool def);
     bool cursor_pair(int& s, int& r);

@@ -13,7 +13,9 @@
 #include <sqlite3.h>
 
 #include "app/app.h"
+#include "app/painter.h"
 #include "app/progress_screen.h"
+#include "platform/canvas.h"
 #include "reports/lists_flows.h"
 #include "reports/screen.h"
 #include "reports/statement_steps.h"
@@ -142,6 +144,43 @@ TEST_F(StatementSteps, ALongListOfLedgersIsLaidOutBehindTheProgressScreen) {
         expect_direct_table(*s);
         ASSERT_TRUE(h.escape_to(depth));
     }
+}
+
+// The list laid out behind the progress screen also lays out the texts of
+// its first page there, in a step of their own: the frame that first shows
+// the table (on a list of thousands of ledgers, a whole page of new texts)
+// finds them in the text cache.
+TEST_F(StatementSteps, ALongListsFirstPageIsLaidOutBeforeTheFrameThatShowsIt) {
+    plat::Canvas scratch(1, 1);
+    Painter measure(scratch, app().scale);
+    // Other texts first push every earlier one out of the cache.
+    for (std::size_t i = 0; i <= plat::text_cache_stats().max_entries; ++i) measure.text_width("filler " + std::to_string(i), 0);
+    const std::size_t limit = std::exchange(master_list_step_rows(), 3);
+    open("coa");
+    ASSERT_NE(h.top<ProgressScreen>(), nullptr);
+    // The run's slices, with no paint between them.
+    int slices = 0;
+    while (h.top<ProgressScreen>() && slices < 100) {
+        app().progress_tick();
+        ++slices;
+    }
+    master_list_step_rows() = limit;
+    ReportScreen* s = h.top<ReportScreen>();
+    ASSERT_NE(s, nullptr) << h.status();
+    const RSection& list = s->table.sections.at(0);
+    ASSERT_GT(list.rows.size(), 12u);
+    const std::size_t made = plat::text_cache_stats().made;
+    for (std::size_t r = 0; r < 12; ++r) {
+        const RRow& row = list.rows[r];
+        // The report screen's fonts: regular 0, semibold 1, italic 5.
+        const int font = row.bold || row.band ? 1 : row.italic ? 5 : 0;
+        for (const std::string& cell : row.cells) measure.text_width(cell, font);
+    }
+    for (const std::string& heading : list.headers) measure.text_width(heading, 3);
+    EXPECT_EQ(plat::text_cache_stats().made, made) << "texts of the first rows laid out only when first drawn";
+    // The frame then shows them.
+    h.repaint();
+    EXPECT_TRUE(h.drawn_text_contains(list.rows[1].cells.at(1))) << list.rows[1].cells.at(1);
 }
 
 // The branch-wise and tender-wise summaries work out their places' figures
