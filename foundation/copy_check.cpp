@@ -899,9 +899,11 @@ bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& 
         if (ix.partial) {
             std::string condition;
             if (!partial_condition(schema_sql(handle, "index", ix.name), condition) ||
-                !simple_condition(handle, table, -3, condition, ix.condition) || ix.condition.cid < 0)
+                !simple_condition(handle, table, -3, condition, ix.condition))
                 return false;
-            ix.condition.cid = place.at(ix.condition.cid);
+            const auto at = place.find(ix.condition.cid);
+            if (at == place.end()) return false;
+            ix.condition.cid = at->second;
         }
         indexes.push_back(std::move(ix));
     }
