@@ -453,6 +453,16 @@ struct Plan {
     std::map<std::string, std::uint32_t> roots;  // each table's and index's b-tree
 };
 
+// The index of the row a list of a table's indexes (name, "unique",
+// partial, as pragma_index_list gives them) stands on.
+IndexPlan listed_index(const Query& list) {
+    IndexPlan ix;
+    ix.name = list.text(0);
+    ix.unique = sqlite3_column_int(list.st, 1) != 0;
+    ix.partial = sqlite3_column_int(list.st, 2) != 0;
+    return ix;
+}
+
 // A name for the rowid that no column of the table takes, or "".
 std::string rowid_name(sqlite3* handle, const std::string& table) {
     std::vector<std::string> columns;
@@ -667,10 +677,7 @@ bool plan_table_passes(sqlite3* handle, const std::string& table, std::int64_t r
     Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
     sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
-        IndexPlan ix;
-        ix.name = list.text(0);
-        ix.unique = sqlite3_column_int(list.st, 1) != 0;
-        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        IndexPlan ix = listed_index(list);
         std::string columns, order;
         keys.emplace_back();
         conditions.emplace_back();
@@ -751,10 +758,7 @@ bool plan_tree_passes(sqlite3* handle, const std::string& table, std::int64_t ro
     Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
     sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
-        IndexPlan ix;
-        ix.name = list.text(0);
-        ix.unique = sqlite3_column_int(list.st, 1) != 0;
-        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        IndexPlan ix = listed_index(list);
         const auto root = plan.roots.find(ix.name);
         if (root == plan.roots.end()) return false;
         ix.root = root->second;
@@ -875,10 +879,7 @@ bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& 
     Query list(handle, "SELECT name, \"unique\", partial FROM pragma_index_list(?) WHERE origin <> 'pk'");
     sqlite3_bind_text(list.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (list.st && sqlite3_step(list.st) == SQLITE_ROW) {
-        IndexPlan ix;
-        ix.name = list.text(0);
-        ix.unique = sqlite3_column_int(list.st, 1) != 0;
-        ix.partial = sqlite3_column_int(list.st, 2) != 0;
+        IndexPlan ix = listed_index(list);
         ix.rowid_tail = false;
         const auto root = plan.roots.find(ix.name);
         if (root == plan.roots.end()) return false;
@@ -1222,6 +1223,28 @@ int compare_entries(const std::vector<RecordValue>& a, const std::vector<RecordV
     return 0;
 }
 
+// The entry a walk reads now and the one before it, each decoded from its
+// own copy of its bytes (a walk moves on from the page an entry lies on).
+struct EntryPair {
+    std::vector<unsigned char> held[2];
+    std::vector<RecordValue> values[2];
+    int now = 0;
+    bool first = true;
+    // The entry's first `most` values into current(); false when malformed
+    // (see decode_record).
+    bool read(const TreeEntry& entry, std::size_t most, bool whole) {
+        held[now].assign(entry.data, entry.data + entry.size);
+        return decode_record(held[now].data(), held[now].size(), most, values[now], whole);
+    }
+    std::vector<RecordValue>& current() { return values[now]; }
+    // The entry before, or null for the first.
+    const std::vector<RecordValue>* previous() const { return first ? nullptr : &values[1 - now]; }
+    void next() {
+        first = false;
+        now = 1 - now;
+    }
+};
+
 // An index's entries in the order of its b-tree: each folded as the pass
 // over its table folds its row, each in order after the one before it.
 void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomic<bool>& stop) {
@@ -1231,23 +1254,17 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
     if (job.own) walk.check_pages();
     const std::size_t keys = ix.coll.size();
     const std::size_t tail = ix.rowid_tail ? 1 : ix.tail_coll.size();
-    // The entry before stays whole in the other of two buffers.
-    std::vector<unsigned char> held[2];
-    std::vector<RecordValue> values[2];
-    int now = 0;
-    bool first = true;
+    EntryPair pair;
     job.finding = walk.walk(job.root, false, [&](const TreeEntry& entry) -> std::string {
-        std::vector<unsigned char>& bytes = held[now];
-        std::vector<RecordValue>& current = values[now];
-        bytes.assign(entry.data, entry.data + entry.size);
-        if (!decode_record(bytes.data(), bytes.size(), keys + tail + 1, current) || current.size() != keys + tail ||
+        std::vector<RecordValue>& current = pair.current();
+        if (!pair.read(entry, keys + tail + 1, false) || current.size() != keys + tail ||
             (ix.rowid_tail && current[keys].type != SQLITE_INTEGER))
             return "malformed entry in index " + ix.name;
         std::uint64_t h = 0x243f6a8885a308d3ULL;
         for (const RecordValue& v : current) h = hash_value(v, h);
         ix.index_side.add(h);
-        if (!first) {
-            const std::vector<RecordValue>& previous = values[1 - now];
+        if (const std::vector<RecordValue>* before = pair.previous()) {
+            const std::vector<RecordValue>& previous = *before;
             const int order = compare_entries(previous, current, 0, ix.coll, ix.desc);
             bool has_null = false;
             for (std::size_t k = 0; k < keys; ++k) has_null = has_null || current[k].type == SQLITE_NULL;
@@ -1259,8 +1276,7 @@ void run_tree_index(const PageFile& file, Job& job, Plan& plan, const std::atomi
                 return "index " + ix.name + " is out of order";
             }
         }
-        first = false;
-        now = 1 - now;
+        pair.next();
         return {};
     });
     // The walk reads every entry of the b-tree, a partial index's too.
@@ -1278,21 +1294,15 @@ void run_tree_without_rowid(const PageFile& file, Job& job, Plan& plan, const st
     std::vector<std::uint32_t> spare;
     TreeWalk walk(file, walk_list(plan, job, spare), stop);
     walk.check_pages();
-    std::vector<unsigned char> held[2];
-    std::vector<RecordValue> values[2];
-    int now = 0;
-    bool first = true;
+    EntryPair pair;
     job.finding = walk.walk(job.root, false, [&](const TreeEntry& entry) -> std::string {
-        std::vector<unsigned char>& bytes = held[now];
-        std::vector<RecordValue>& current = values[now];
-        bytes.assign(entry.data, entry.data + entry.size);
-        if (!decode_record(bytes.data(), bytes.size(), job.fields, current, true))
-            return "malformed record in " + pk.name;
+        std::vector<RecordValue>& current = pair.current();
+        if (!pair.read(entry, job.fields, true)) return "malformed record in " + pk.name;
         current.resize(job.fields);
         for (const auto& [at, name] : job.not_null)
             if (current[static_cast<std::size_t>(at)].type == SQLITE_NULL) return "NULL value in " + name;
-        if (!first) {
-            const int order = compare_entries(values[1 - now], current, 0, pk.coll, pk.desc);
+        if (const std::vector<RecordValue>* previous = pair.previous()) {
+            const int order = compare_entries(*previous, current, 0, pk.coll, pk.desc);
             if (order == 0) return "non-unique entry in index " + pk.name;
             if (order > 0) return "index " + pk.name + " is out of order";
         }
@@ -1303,8 +1313,7 @@ void run_tree_without_rowid(const PageFile& file, Job& job, Plan& plan, const st
             for (const int at : ix->key_cids) h = hash_value(current[static_cast<std::size_t>(at)], h);
             ix->table_side.add(h);
         }
-        first = false;
-        now = 1 - now;
+        pair.next();
         return {};
     });
 }
