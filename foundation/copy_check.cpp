@@ -343,7 +343,8 @@ int compare_values(const V& a, const V& b, Coll coll) {
 // ---- the plan ----
 
 // A partial index's condition that a walk of its table weighs itself: a
-// column of INTEGER affinity against a whole number, or IS [NOT] NULL.
+// column of INTEGER affinity against a whole number or IS [NOT] NULL, or a
+// column's length equal to 0 (see simple_condition).
 struct Condition {
     enum class Op { eq, ne, lt, le, gt, ge, is, is_not, empty };  // empty: length(column) = 0
     Op op = Op::eq;
