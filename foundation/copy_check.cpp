@@ -511,6 +511,15 @@ bool plan_reads_index(sqlite3* handle, const std::string& sql, const std::string
     return uses;
 }
 
+// The collation of that name into out; false for one of the file's own,
+// whose order the passes do not know.
+bool known_collation(const std::string& name, Coll& out) {
+    const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
+                                    [&name](const char* c) { return same_word(name, c); });
+    out = static_cast<Coll>(known - std::begin(kCollations));
+    return known != std::end(kCollations);
+}
+
 // An index's key columns: into ix their collations (SQLite's own only,
 // whose order the passes know), orders and places in the table's records
 // (-1 for the rowid, which `alias` also stands for), and into columns each
@@ -522,11 +531,9 @@ bool read_keys(sqlite3* handle, const std::string& rid, int alias, IndexPlan& ix
     while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
         const int cid = sqlite3_column_int(info.st, 0);
         if (cid == -2) return false;  // an expression
-        const std::string coll = info.text(3);
-        const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
-                                        [&coll](const char* name) { return same_word(coll, name); });
-        if (known == std::end(kCollations)) return false;
-        ix.coll.push_back(static_cast<Coll>(known - std::begin(kCollations)));
+        Coll coll = Coll::binary;
+        if (!known_collation(info.text(3), coll)) return false;
+        ix.coll.push_back(coll);
         ix.desc.push_back(sqlite3_column_int(info.st, 2) != 0);
         ix.key_cids.push_back(cid == alias ? -1 : cid);
         columns.push_back(cid < 0 ? rid : quoted_name(info.text(1)));
@@ -841,12 +848,6 @@ bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& 
         if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) return false;
         pk.name = q.text(0);
     }
-    auto collation = [](const std::string& name, Coll& out) {
-        const auto known = std::find_if(std::begin(kCollations), std::end(kCollations),
-                                        [&name](const char* c) { return same_word(name, c); });
-        out = static_cast<Coll>(known - std::begin(kCollations));
-        return known != std::end(kCollations);
-    };
     // Each column's place in the records: the primary key's index lists
     // them in that order.
     std::map<int, int> place;
@@ -863,7 +864,7 @@ bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& 
             place[cid] = at;
             if (sqlite3_column_int(q.st, 1) != 0) {
                 Coll c = Coll::binary;
-                if (!collation(q.text(3), c) || static_cast<int>(pk.coll.size()) != at) return false;
+                if (!known_collation(q.text(3), c) || static_cast<int>(pk.coll.size()) != at) return false;
                 pk.coll.push_back(c);
                 pk.desc.push_back(sqlite3_column_int(q.st, 2) != 0);
             } else if (sqlite3_column_int(q.st, 6) == 0) {
@@ -890,7 +891,7 @@ bool plan_without_rowid_passes(sqlite3* handle, const std::string& table, Plan& 
         while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
             const auto at = place.find(sqlite3_column_int(info.st, 0));
             Coll c = Coll::binary;
-            if (at == place.end() || !collation(info.text(3), c)) return false;  // an expression, or a collation of the file's own
+            if (at == place.end() || !known_collation(info.text(3), c)) return false;  // an expression, or a collation of the file's own
             const bool key = sqlite3_column_int(info.st, 1) != 0;
             if (key && !ix.tail_coll.empty()) return false;
             (key ? ix.coll : ix.tail_coll).push_back(c);

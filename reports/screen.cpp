@@ -484,6 +484,9 @@ RTable ReportScreen::output_table() {
 
 // ---- drawing ----------------------------------------------------------------------------
 
+// The font a row's cells are drawn in.
+static int row_font(const RRow& r) { return (r.bold || r.band) ? kSemibold : (r.italic ? kItalic : kRegular); }
+
 // Lays out, in the text cache the paint draws from, the texts of the
 // table's headings, totals and as many of its first rows as the window
 // shows: a list of thousands of ledgers otherwise lays out a whole page of
@@ -494,7 +497,7 @@ void ReportScreen::lay_out_first_texts() {
     Painter p(*measure_, app->scale);
     const auto shown = static_cast<std::size_t>(app->window->client_height() / std::max(app->scale, 0.1) / kRowH + 1);
     auto row = [&p](const RRow& r) {
-        const int font = (r.bold || r.band) ? kSemibold : (r.italic ? kItalic : kRegular);
+        const int font = row_font(r);
         for (const std::string& cell : r.cells)
             if (!cell.empty()) p.text_width(cell, font);
     };
@@ -542,7 +545,7 @@ void ReportScreen::draw_section(Painter& p, int si, int x, int y, int w, int h, 
         else if (edge)
             p.fill(x + 2, ry, w - 4, kRowH, palette.soft_fill);
         if (is_sel) p.fill(x + 2, ry, 3, kRowH, theme_amber);
-        const int font = (r.bold || r.band) ? kSemibold : (r.italic ? kItalic : kRegular);
+        const int font = row_font(r);
         for (std::size_t k = 0; k < r.cells.size() && k < col_x.size(); ++k) {
             std::uint32_t colour = r.level > 0 ? theme_muted : theme_text;
             if (k < r.colours.size() && r.colours[k] == 'g') colour = palette.positive;
